@@ -1,0 +1,59 @@
+// The program's millisecond tick. Every time-out in QV Init is measured on a
+// 32-bit tick that wraps after about 49.7 days; the tick comes from a clock
+// that tests replace with a fake one, so nothing has to sleep.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace qv {
+
+class IClock {
+public:
+    virtual ~IClock() = default;
+    // Milliseconds on a monotonic scale, wrapping at 2^32.
+    virtual std::uint32_t Ticks() const = 0;
+};
+
+// The monotonic system clock (CLOCK_MONOTONIC), unaffected by changes of the
+// wall-clock time.
+class MonotonicClock final : public IClock {
+public:
+    std::uint32_t Ticks() const override;
+};
+
+// A clock that only moves when told to; thread-safe.
+class FakeClock final : public IClock {
+public:
+    explicit FakeClock(std::uint32_t start = 0) : now_(start) {}
+    std::uint32_t Ticks() const override { return now_.load(std::memory_order_relaxed); }
+    void Set(std::uint32_t ticks) { now_.store(ticks, std::memory_order_relaxed); }
+    void Advance(std::uint32_t ms) { now_.fetch_add(ms, std::memory_order_relaxed); }
+
+private:
+    std::atomic<std::uint32_t> now_;
+};
+
+// The clock the program reads its tick from; the monotonic clock unless a
+// test has installed another one.
+IClock& CurrentClock();
+// Installs a clock (nullptr restores the monotonic one). The caller keeps
+// ownership and must keep it alive while installed.
+void SetCurrentClock(IClock* clock);
+
+// The current tick of the installed clock.
+std::uint32_t GetTickCount();
+
+// Installs a clock for the lifetime of a scope (tests).
+class ScopedClock {
+public:
+    explicit ScopedClock(IClock& clock) : previous_(&CurrentClock()) { SetCurrentClock(&clock); }
+    ~ScopedClock() { SetCurrentClock(previous_); }
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+
+private:
+    IClock* previous_;
+};
+
+}  // namespace qv
