@@ -16,10 +16,10 @@ constexpr const char* kNoRootSend =
 constexpr const char* kNoRootBuffer =
     "GetComBuffer: VOrvDistributor chain does not begin with VOrvTopDistributor";
 
-[[noreturn]] void RangeError() { throw EQvError("Range check error"); }
+[[noreturn]] void ThrowRangeError() { throw EQvError("Range check error"); }
 
 int CheckDirection(int direction) {
-    if (direction < 0 || direction > 1) RangeError();
+    if (direction < 0 || direction > 1) ThrowRangeError();
     return direction;
 }
 
@@ -65,11 +65,11 @@ VOrvGeneralDistributor::~VOrvGeneralDistributor() {
                    "].Destroy: Please call DeleteChannel after communication termination");
     DetachChildren();
     if (parent_) LeaveParent();
-    if (top_ && top_ != this) top_->Unpin(this);
+    if (top_ && top_ != this) top_->NodeLeft();
     top_ = nullptr;
 }
 
-VOrvDistributor_DataRecord& VOrvGeneralDistributor::Handlers(int Direction) {
+VOrvDistributor_Handlers& VOrvGeneralDistributor::Handlers(int Direction) {
     return dir_[CheckDirection(Direction)];
 }
 
@@ -78,13 +78,7 @@ VOrvTopDistributor& VOrvGeneralDistributor::RequireTop(const char* message) cons
     return *top_;
 }
 
-VOrvDistributor_ChannelRecord& VOrvGeneralDistributor::Entry(int BufferIndex) {
-    if (BufferIndex < 0) RangeError();
-    auto& channels = dir_[BufferIndex & 1].Channels;
-    const auto ci = static_cast<std::size_t>(BufferIndex >> 1);
-    if (ci >= channels.size()) RangeError();
-    return channels[ci];
-}
+void VOrvGeneralDistributor::RangeError() { ThrowRangeError(); }
 
 int VOrvGeneralDistributor::ChannelIndexOf(TDistributorChannel Channel, const char* message) {
     if (!Channel) {
@@ -108,6 +102,7 @@ std::int32_t VOrvGeneralDistributor::GetWantedLengthByIndex(int BufferIndex) {
 
 void VOrvGeneralDistributor::SetWantedLengthByIndex(int BufferIndex, std::int32_t Length) {
     Entry(BufferIndex).WantedLength = Length;
+    if (top_) top_->WantedWritten();
 }
 
 bool VOrvGeneralDistributor::GetCutFailedByIndex(int BufferIndex) {
@@ -116,6 +111,7 @@ bool VOrvGeneralDistributor::GetCutFailedByIndex(int BufferIndex) {
 
 void VOrvGeneralDistributor::SetCutFailedByIndex(int BufferIndex, bool Failed) {
     Entry(BufferIndex).CutFailed = Failed;
+    if (top_) top_->WantedWritten();
 }
 
 const TComBuffer* VOrvGeneralDistributor::GetComBuffer(TDistributorChannel Channel, int Direction) {
@@ -169,17 +165,24 @@ void VOrvGeneralDistributor::SetActiveChild(VOrvGeneralDistributor* Child) {
             }
         }
     }
-    if (changed && top_) top_->DropAllBuffers();
+    if (changed && top_) {
+        top_->WantedWritten();
+        top_->DropAllBuffers();
+    }
 }
 
 bool VOrvGeneralDistributor::GetActive(int Direction) { return dir_[CheckDirection(Direction)].Active; }
 
 void VOrvGeneralDistributor::SetActive(int Direction, bool Value) {
     dir_[CheckDirection(Direction)].Active = Value;
+    if (top_) top_->WantedWritten();
 }
 
 void VOrvGeneralDistributor::SetTopOfSubtree(VOrvTopDistributor* top) {
-    if (top_ && top_ != top) top_->Unpin(this);
+    if (top_ != top) {
+        if (top_) top_->NodeLeft();
+        if (top) top->NodeJoined();
+    }
     top_ = top;
     for (auto* child : children_) child->SetTopOfSubtree(top);
 }
@@ -239,7 +242,6 @@ void VOrvDistributor::SetDistributor(VOrvGeneralDistributor* Parent) {
 VOrvTopDistributor::VOrvTopDistributor(std::string name) : VOrvGeneralDistributor(std::move(name)) {
     top_ = this;
     for (int i = 0; i < 2; ++i) records_.push_back(std::make_unique<TopDataRecord>());
-    pins_.reserve(32);
     stack_.reserve(8);
 }
 
@@ -359,42 +361,48 @@ void VOrvTopDistributor::DropAllBuffers() {
     }
 }
 
-std::size_t VOrvTopDistributor::Pin(VOrvGeneralDistributor* node) {
-    pins_.push_back(node);
-    return pins_.size() - 1;
-}
-
-void VOrvTopDistributor::Unpin(VOrvGeneralDistributor* node) {
-    for (auto& pinned : pins_)
-        if (pinned == node) pinned = nullptr;
-}
-
-namespace {
-
-// Drops the pins taken in a scope, also when a handler throws.
-class PinScope {
-public:
-    explicit PinScope(std::vector<VOrvGeneralDistributor*>& pins) : pins_(pins), size_(pins.size()) {}
-    ~PinScope() { pins_.resize(size_); }
-    PinScope(const PinScope&) = delete;
-    PinScope& operator=(const PinScope&) = delete;
-
-private:
-    std::vector<VOrvGeneralDistributor*>& pins_;
-    std::size_t size_;
+struct VOrvTopDistributor::Watch {
+    const VOrvTopDistributor& top;
+    const VOrvGeneralDistributor* node;
+    std::uint64_t gone;
+    Watch(const VOrvTopDistributor& t, const VOrvGeneralDistributor* n) : top(t), node(n), gone(t.gone_) {}
+    // Whether the node has left the tree (or was freed) since the last look.
+    bool Lost() {
+        if (top.gone_ == gone) return false;
+        gone = top.gone_;
+        return !top.InTree(node);
+    }
 };
 
-}  // namespace
+bool VOrvTopDistributor::InTree(const VOrvGeneralDistributor* node) const {
+    // Compares addresses only: a freed node is never dereferenced.
+    for (const auto& flat : const_cast<VOrvTopDistributor*>(this)->Flat())
+        if (flat.node == node) return true;
+    return false;
+}
 
-// Visits the children of a pinned node in list order. A child that leaves
-// the list during its visit is replaced by the last child, which is visited
-// next; the walk stops when the node itself leaves the tree.
+void VOrvTopDistributor::RebuildFlat() {
+    flat_.clear();
+    auto add = [this](auto& self, VOrvGeneralDistributor* node) -> void {
+        const std::size_t at = flat_.size();
+        flat_.push_back({node, 0});
+        for (auto* child : node->children_) self(self, child);
+        flat_[at].end = flat_.size();
+    };
+    add(add, this);
+    flatShape_ = shape_;
+}
+
+// Visits the children of a node in list order. A child that leaves the list
+// during its visit is replaced by the last child, which is visited next; the
+// walk stops when the node itself leaves the tree.
 template <typename Visit>
-void VOrvTopDistributor::ForEachChild(VOrvGeneralDistributor* node, std::size_t pin, Visit&& visit) {
+void VOrvTopDistributor::ForEachChild(VOrvGeneralDistributor* node, Visit&& visit) {
+    Watch watch(*this, node);
     for (std::size_t i = 0; i < node->children_.size();) {
         VOrvGeneralDistributor* child = node->children_[i];
         if (!visit(child)) return;
-        if (!Alive(pin)) return;
+        if (watch.Lost()) return;
         if (i < node->children_.size() && node->children_[i] == child) ++i;
     }
 }
@@ -408,7 +416,6 @@ void VOrvTopDistributor::Dispatch(int BufferIndex, std::uint32_t& TheTime) {
     R->Busy = true;
     const std::size_t slot = stack_.size();
     stack_.push_back({BufferIndex, StackMark::Running});
-    PinScope pinScope(pins_);
 
     // However the dispatch ends: release the record (unless its channel was
     // deleted and the record freed) and pop the finished stack entries.
@@ -431,7 +438,10 @@ void VOrvTopDistributor::Dispatch(int BufferIndex, std::uint32_t& TheTime) {
         }
     } endGuard{*this, R, slot};
 
+    const TDistributorChannel channel = R->Channel;
     auto current = [this, slot] { return stack_[slot].BufferIndex; };
+    const bool cleanAtStart = R->CleanAt == wantedWrites_;
+    bool touched = false;  // entries written by the decode pass or the poll chain
     int n = 0;
     do {
         R->Again = false;
@@ -440,20 +450,13 @@ void VOrvTopDistributor::Dispatch(int BufferIndex, std::uint32_t& TheTime) {
             auto& own = Entry(current());
             own.WantedLength = 0;
             own.CutFailed = true;
-            DecodePass(this, slot, TheTime);
+            touched = true;
+            DecodePass(this, slot, channel, TheTime);
             if (StackDeleted(slot)) return;
         }
-        int bi = current();
-        VOrvGeneralDistributor* lowest = nullptr;
-        std::int32_t length = INT32_MAX;
-        LowestSearch(this, bi, lowest, length, true);
-        if (!lowest) {
-            length = INT32_MAX;
-            LowestSearch(this, bi, lowest, length, false);
-        }
+        const int bi = current();
+        VOrvGeneralDistributor* lowest = n == 0 && cleanAtStart ? nullptr : LowestSearch(bi);
         if (lowest) {
-            PinScope lowestScope(pins_);
-            const std::size_t lowestPin = Pin(lowest);
             const auto& taken = lowest->Entry(bi);
             const std::size_t P = std::min(static_cast<std::size_t>(taken.WantedLength), R->Buffer.size());
             const bool failed = taken.CutFailed;
@@ -462,47 +465,53 @@ void VOrvTopDistributor::Dispatch(int BufferIndex, std::uint32_t& TheTime) {
             if (P > R->Transferred) fresh.assign(bytes.substr(R->Transferred, P - R->Transferred));
             const std::string piece(bytes.substr(0, P));
             R->Transferred = static_cast<std::uint32_t>(P);
-            TransferPass(this, slot, TheTime, failed, lowest, fresh);
+            Watch watch(*this, lowest);
+            TransferPass(this, slot, channel, TheTime, failed, lowest, fresh);
             if (StackDeleted(slot)) return;
             if (!piece.empty()) {
-                bool processed = failed;
-                if (Alive(lowestPin)) processed = lowest->Entry(current()).CutFailed;
-                R->Buffer.Consume(P);
-                R->Transferred = R->Transferred > P ? R->Transferred - static_cast<std::uint32_t>(P) : 0;
                 // A taker that left the tree while the piece was shown loses
                 // its poll; the bytes were shown and are gone.
-                if (Alive(lowestPin) && !PollChain(lowest, slot, TheTime, piece, processed)) return;
+                const bool lost = watch.Lost();
+                const bool processed = lost ? failed : lowest->Entry(current()).CutFailed;
+                R->Buffer.Consume(P);
+                R->Transferred = R->Transferred > P ? R->Transferred - static_cast<std::uint32_t>(P) : 0;
+                touched = true;
+                if (!lost && !PollChain(lowest, slot, channel, TheTime, piece, processed)) return;
             }
         } else if (n > 0 && R->Buffer.size() > R->Transferred) {
             // Bytes nobody wants: shown once, kept for later cycles.
             const std::string fresh(R->Buffer.View().substr(R->Transferred));
             R->Transferred = static_cast<std::uint32_t>(R->Buffer.size());
-            TransferPass(this, slot, TheTime, true, nullptr, fresh);
+            TransferPass(this, slot, channel, TheTime, true, nullptr, fresh);
             if (StackDeleted(slot)) return;
         }
         ++n;
     } while (Entry(current()).WantedLength != 0 || n < 2 || R->Again);
-    WantedReset(this, current());
+    if (touched || R->CleanAt != wantedWrites_) {
+        WantedReset(current());
+        R->CleanAt = wantedWrites_;
+    }
 }
 
-void VOrvTopDistributor::DecodePass(VOrvGeneralDistributor* node, std::size_t slot, std::uint32_t TheTime) {
+void VOrvTopDistributor::DecodePass(VOrvGeneralDistributor* node, std::size_t slot, TDistributorChannel channel,
+                                    std::uint32_t TheTime) {
     int bi = stack_[slot].BufferIndex;
-    auto& record = node->dir_[bi & 1];
-    if (!record.Active) return;
-    const auto ci = static_cast<std::size_t>(bi >> 1);
-    auto& entry = record.Channels[ci];
-    entry.WantedLength = 0;
-    entry.CutFailed = true;
-    PinScope scope(pins_);
-    const std::size_t pin = Pin(node);
-    const TDistributorChannel channel = records_[static_cast<std::size_t>(bi)]->Channel;
-    auto stop = [&] { return !Alive(pin) || StackDeleted(slot); };
-    if (ci == 0 && record.Decode) {
-        record.Decode(node, TheTime);
+    const int d = bi & 1;
+    {
+        auto& record = node->dir_[d];
+        if (!record.Active) return;
+        auto& entry = record.Channels[static_cast<std::size_t>(bi >> 1)];
+        entry.WantedLength = 0;
+        entry.CutFailed = true;
+    }
+    Watch watch(*this, node);
+    auto stop = [&] { return watch.Lost() || StackDeleted(slot); };
+    if (bi < 2 && node->dir_[d].Decode) {
+        node->dir_[d].Decode(node, TheTime);
         if (stop()) return;
     }
-    if (record.AdvancedDecode) {
-        record.AdvancedDecode(node, channel, TheTime);
+    if (node->dir_[d].AdvancedDecode) {
+        node->dir_[d].AdvancedDecode(node, channel, TheTime);
         if (stop()) return;
     }
     if (node->OnAdvancedComDecode) {
@@ -512,90 +521,107 @@ void VOrvTopDistributor::DecodePass(VOrvGeneralDistributor* node, std::size_t sl
         node->OnAdvancedComDecode(node, channel, &own, TheTime);
         if (stop()) return;
     }
-    ForEachChild(node, pin, [&](VOrvGeneralDistributor* child) {
-        DecodePass(child, slot, TheTime);
+    ForEachChild(node, [&](VOrvGeneralDistributor* child) {
+        DecodePass(child, slot, channel, TheTime);
         return !StackDeleted(slot);
     });
 }
 
-void VOrvTopDistributor::LowestSearch(VOrvGeneralDistributor* node, int BufferIndex,
-                                      VOrvGeneralDistributor*& Best, std::int32_t& Length, bool TieRule) {
-    const auto& record = node->dir_[BufferIndex & 1];
-    if (!record.Active) return;
-    const auto& entry = record.Channels[static_cast<std::size_t>(BufferIndex >> 1)];
-    const std::int32_t W = entry.WantedLength;
-    if (W > 0 && W <= Length) {
-        if (!(TieRule && W == Length && entry.CutFailed)) {
-            Best = node;
-            Length = W;
+// The node wanting the fewest bytes; among equals the last one whose cut is
+// good, or the first of them when all are cut as failed.
+VOrvGeneralDistributor* VOrvTopDistributor::LowestSearch(int BufferIndex) {
+    const auto& flat = Flat();
+    const auto d = static_cast<std::size_t>(BufferIndex & 1);
+    const auto ci = static_cast<std::size_t>(BufferIndex >> 1);
+    auto search = [&](bool tieRule, bool& wanted) {
+        VOrvGeneralDistributor* best = nullptr;
+        std::int32_t length = INT32_MAX;
+        for (std::size_t i = 0; i < flat.size();) {
+            const auto& record = flat[i].node->dir_[d];
+            if (!record.Active) {
+                i = flat[i].end;
+                continue;
+            }
+            const auto& entry = record.Channels[ci];
+            const std::int32_t W = entry.WantedLength;
+            if (W > 0) {
+                wanted = true;
+                if (W <= length && !(tieRule && W == length && entry.CutFailed)) {
+                    best = flat[i].node;
+                    length = W;
+                }
+            }
+            ++i;
         }
-    }
-    for (auto* child : node->children_) LowestSearch(child, BufferIndex, Best, Length, TieRule);
+        return best;
+    };
+    bool wanted = false;
+    VOrvGeneralDistributor* best = search(true, wanted);
+    // Without a result only nodes wanting the largest length, all cut as
+    // failed, can be left: the search without the tie rule takes the first.
+    if (!best && wanted) best = search(false, wanted);
+    return best;
 }
 
-void VOrvTopDistributor::TransferPass(VOrvGeneralDistributor* node, std::size_t slot, std::uint32_t TheTime,
-                                      bool failed, VOrvGeneralDistributor* Lowest, std::string_view Data) {
+void VOrvTopDistributor::TransferPass(VOrvGeneralDistributor* node, std::size_t slot, TDistributorChannel channel,
+                                      std::uint32_t TheTime, bool failed, VOrvGeneralDistributor* Lowest,
+                                      std::string_view Data) {
     const int bi = stack_[slot].BufferIndex;
-    auto& record = node->dir_[bi & 1];
-    if (!record.Active) return;
+    const int d = bi & 1;
+    if (!node->dir_[d].Active) return;
     const bool main = bi < 2;
-    PinScope scope(pins_);
-    const std::size_t pin = Pin(node);
-    const TDistributorChannel channel = records_[static_cast<std::size_t>(bi)]->Channel;
-    auto stop = [&] { return !Alive(pin) || StackDeleted(slot); };
-    if (main && record.CharPoll) {
+    Watch watch(*this, node);
+    auto stop = [&] { return watch.Lost() || StackDeleted(slot); };
+    if (main && node->dir_[d].CharPoll) {
         for (const char c : Data) {
-            record.CharPoll(node, TheTime, static_cast<std::uint8_t>(c));
+            node->dir_[d].CharPoll(node, TheTime, static_cast<std::uint8_t>(c));
             if (stop()) return;
         }
     }
-    if (record.AdvancedCharPoll) {
+    if (node->dir_[d].AdvancedCharPoll) {
         for (const char c : Data) {
-            record.AdvancedCharPoll(node, channel, TheTime, static_cast<std::uint8_t>(c));
+            node->dir_[d].AdvancedCharPoll(node, channel, TheTime, static_cast<std::uint8_t>(c));
             if (stop()) return;
         }
     }
-    if (main && record.Transfer) {
-        record.Transfer(node, TheTime, Data, Lowest, failed);
+    if (main && node->dir_[d].Transfer) {
+        node->dir_[d].Transfer(node, TheTime, Data, Lowest, failed);
         if (stop()) return;
     }
-    if (record.AdvancedTransfer) {
-        record.AdvancedTransfer(node, channel, TheTime, Data, Lowest, failed);
+    if (node->dir_[d].AdvancedTransfer) {
+        node->dir_[d].AdvancedTransfer(node, channel, TheTime, Data, Lowest, failed);
         if (stop()) return;
     }
-    ForEachChild(node, pin, [&](VOrvGeneralDistributor* child) {
-        TransferPass(child, slot, TheTime, failed, Lowest, Data);
+    ForEachChild(node, [&](VOrvGeneralDistributor* child) {
+        TransferPass(child, slot, channel, TheTime, failed, Lowest, Data);
         return !StackDeleted(slot);
     });
 }
 
-bool VOrvTopDistributor::PollChain(VOrvGeneralDistributor* lowest, std::size_t slot, std::uint32_t TheTime,
-                                   std::string_view Piece, bool processed) {
-    // The whole chain is pinned, so a handler that frees its own node (a
-    // component released inside its own event) ends nothing but that node.
-    PinScope scope(pins_);
-    const std::size_t first = pins_.size();
-    for (auto* node = lowest; node; node = node->parent_) Pin(node);
-    const std::size_t end = pins_.size();
-    for (std::size_t at = first; at < end; ++at) {
-        VOrvGeneralDistributor* node = pins_[at];
-        if (!node) return true;
+bool VOrvTopDistributor::PollChain(VOrvGeneralDistributor* lowest, std::size_t slot, TDistributorChannel channel,
+                                   std::uint32_t TheTime, std::string_view Piece, bool processed) {
+    for (VOrvGeneralDistributor* node = lowest; node;) {
         int bi = stack_[slot].BufferIndex;
-        auto& record = node->dir_[bi & 1];
+        const int d = bi & 1;
+        // Kept in case a handler frees the node (a component released inside
+        // its own event): its ancestors still see the piece it took.
         const VOrvDistributor_ChannelRecord carried = node->Entry(bi);
-        const TDistributorChannel channel = records_[static_cast<std::size_t>(bi)]->Channel;
-        if (bi < 2 && record.Poll) {
-            record.Poll(node, TheTime, Piece, processed);
+        VOrvGeneralDistributor* const parent = node->parent_;
+        Watch watch(*this, node);
+        if (bi < 2 && node->dir_[d].Poll) {
+            node->dir_[d].Poll(node, TheTime, Piece, processed);
             if (StackDeleted(slot)) return false;
         }
-        if (pins_[at] && record.AdvancedPoll) record.AdvancedPoll(node, channel, TheTime, Piece, processed);
+        bool lost = watch.Lost();
+        if (!lost && node->dir_[d].AdvancedPoll) {
+            node->dir_[d].AdvancedPoll(node, channel, TheTime, Piece, processed);
+            lost = watch.Lost();
+        }
         if (StackDeleted(slot) || stack_.size() > slot + 1) return false;
-        if (node == this) return true;
-        VOrvGeneralDistributor* parent = at + 1 < end ? pins_[at + 1] : nullptr;
-        if (!parent) return true;
+        if (node == this || !parent || !InTree(parent)) return true;
         bi = stack_[slot].BufferIndex;
         auto& up = parent->Entry(bi);
-        if (pins_[at]) {
+        if (!lost && node->parent_ == parent) {
             auto& own = node->Entry(bi);
             up.WantedLength = own.WantedLength;
             up.CutFailed = own.CutFailed;
@@ -605,17 +631,25 @@ bool VOrvTopDistributor::PollChain(VOrvGeneralDistributor* lowest, std::size_t s
             up.WantedLength = carried.WantedLength;
             up.CutFailed = carried.CutFailed;
         }
+        node = parent;
     }
     return true;
 }
 
-void VOrvTopDistributor::WantedReset(VOrvGeneralDistributor* node, int BufferIndex) {
-    auto& record = node->dir_[BufferIndex & 1];
-    if (!record.Active) return;
-    auto& entry = record.Channels[static_cast<std::size_t>(BufferIndex >> 1)];
-    entry.WantedLength = 0;
-    entry.CutFailed = true;
-    for (auto* child : node->children_) WantedReset(child, BufferIndex);
+void VOrvTopDistributor::WantedReset(int BufferIndex) {
+    const auto& flat = Flat();
+    const auto d = static_cast<std::size_t>(BufferIndex & 1);
+    const auto ci = static_cast<std::size_t>(BufferIndex >> 1);
+    for (std::size_t i = 0; i < flat.size();) {
+        auto& record = flat[i].node->dir_[d];
+        if (!record.Active) {
+            i = flat[i].end;
+            continue;
+        }
+        record.Channels[ci].WantedLength = 0;
+        record.Channels[ci].CutFailed = true;
+        ++i;
+    }
 }
 
 void VOrvTopDistributor::TimerPollPass(VOrvGeneralDistributor* node, std::uint32_t& TheTime) {
@@ -625,21 +659,20 @@ void VOrvTopDistributor::TimerPollPass(VOrvGeneralDistributor* node, std::uint32
         return;
     }
     node->nodeTime_ = TheTime;
-    PinScope scope(pins_);
-    const std::size_t pin = Pin(node);
-    ForEachChild(node, pin, [&](VOrvGeneralDistributor* child) {
+    Watch watch(*this, node);
+    ForEachChild(node, [&](VOrvGeneralDistributor* child) {
         TimerPollPass(child, TheTime);
         return true;
     });
-    if (!Alive(pin) || !node->OnTimerPoll) return;
+    if (watch.Lost() || !node->OnTimerPoll) return;
     node->timerBusy_ = true;
     try {
         node->OnTimerPoll(node, TheTime);
     } catch (...) {
-        if (Alive(pin)) node->timerBusy_ = false;
+        if (!watch.Lost()) node->timerBusy_ = false;
         throw;
     }
-    if (!Alive(pin)) return;
+    if (watch.Lost()) return;
     node->timerBusy_ = false;
     if (node->timerAgain_) {
         node->timerAgain_ = false;

@@ -16,7 +16,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,12 +85,13 @@ using TDistributorAdvancedTransferProc = std::function<void(
 using TDistributorChannelProc =
     std::function<void(VOrvGeneralDistributor* Sender, TDistributorChannel Channel,
                        PVOrvDistributor_ChannelRecord rec, std::uint32_t TheTime)>;
+// (rec is valid for the call; adding or deleting a channel moves it.)
 using TDistributorUpdateComHandlerProc = std::function<void(
     VOrvGeneralDistributor* Sender, VOrvCommunicationComponent*& handler, TDistributorChannel& channel)>;
 
-// The handlers and channel entries of one direction of a node. The plain
-// handlers see the main channel only; the advanced ones every channel.
-struct VOrvDistributor_DataRecord {
+// The handlers of one direction of a node. The plain handlers see the main
+// channel only; the advanced ones every channel.
+struct VOrvDistributor_Handlers {
     TDistributorPollProc Decode;
     TDistributorDataProc Poll;
     TDistributorCharProc CharPoll;
@@ -100,10 +100,13 @@ struct VOrvDistributor_DataRecord {
     TDistributorAdvancedDataProc AdvancedPoll;
     TDistributorAdvancedCharProc AdvancedCharPoll;
     TDistributorAdvancedTransferProc AdvancedTransfer;
+};
+
+// One direction of a node: its handlers, its active flag and its entry per
+// channel index.
+struct VOrvDistributor_DataRecord : VOrvDistributor_Handlers {
     bool Active = true;
-    // One entry per channel index. A deque, so that an entry handed to a
-    // handler stays put while channels are added.
-    std::deque<VOrvDistributor_ChannelRecord> Channels{1};
+    std::vector<VOrvDistributor_ChannelRecord> Channels = std::vector<VOrvDistributor_ChannelRecord>(1);
 };
 
 class VOrvGeneralDistributor {
@@ -120,9 +123,9 @@ public:
     std::string Name;
     bool GlobalEnabled = true;
 
-    // The records of receive (0) and send (1); a direction above 1 is a
+    // The handlers of receive (0) and send (1); a direction above 1 is a
     // range error.
-    VOrvDistributor_DataRecord& Handlers(int Direction);
+    VOrvDistributor_Handlers& Handlers(int Direction);
 
     // Events. Each Recv/Send pair is the receive or send field of Handlers().
     TDistributorPollProc OnTimerPoll;
@@ -184,7 +187,13 @@ protected:
 
     // The root reached through this node, or an exception with `message`.
     VOrvTopDistributor& RequireTop(const char* message) const;
-    VOrvDistributor_ChannelRecord& Entry(int BufferIndex);
+    VOrvDistributor_ChannelRecord& Entry(int BufferIndex) {
+        auto& channels = dir_[BufferIndex & 1].Channels;
+        const auto ci = static_cast<std::size_t>(BufferIndex >> 1);
+        if (BufferIndex < 0 || ci >= channels.size()) RangeError();
+        return channels[ci];
+    }
+    [[noreturn]] static void RangeError();
     int ChannelIndexOf(TDistributorChannel Channel, const char* message);
     // Sets the cached root of the node and its subtree; the nodes that leave a
     // tree are forgotten by its root's running passes.
@@ -267,6 +276,8 @@ private:
         TComBuffer Buffer;
         TDistributorChannel Channel = nullptr;
         bool Released = true;
+        // wantedWrites_ when the tree's entries of this buffer were last reset.
+        std::uint64_t CleanAt = ~std::uint64_t{0};
     };
     enum class StackMark : std::uint8_t { Running, Deleted, Finished };
     struct StackEntry {
@@ -277,30 +288,52 @@ private:
     TopDataRecord& Record(int BufferIndex);
     bool StackDeleted(std::size_t slot) const { return stack_[slot].Mark == StackMark::Deleted; }
 
-    // Nodes in use by a running pass; a node that leaves the tree or is
-    // destroyed is set to nullptr here, so the pass does not touch it again.
-    std::size_t Pin(VOrvGeneralDistributor* node);
-    bool Alive(std::size_t pin) const { return pins_[pin] != nullptr; }
-    void Unpin(VOrvGeneralDistributor* node);
+    // Handlers may free or detach nodes. Every node that leaves the tree
+    // counts in gone_; a pass that sees the count move checks whether the
+    // node it works on is still in the tree before touching it again.
+    struct Watch;
+    bool InTree(const VOrvGeneralDistributor* node) const;
+    void NodeLeft() { ++gone_, ++shape_; }
+    void NodeJoined() { ++shape_, ++wantedWrites_; }
+    // Counts every outside change of wanted lengths, cut flags and active
+    // flags: while it stands still after a dispatch's final reset, the next
+    // dispatch's first lowest search has nothing to find.
+    void WantedWritten() { ++wantedWrites_; }
 
-    void DecodePass(VOrvGeneralDistributor* node, std::size_t slot, std::uint32_t TheTime);
-    void LowestSearch(VOrvGeneralDistributor* node, int BufferIndex, VOrvGeneralDistributor*& Best,
-                      std::int32_t& Length, bool TieRule);
-    void TransferPass(VOrvGeneralDistributor* node, std::size_t slot, std::uint32_t TheTime,
-                      bool failed, VOrvGeneralDistributor* Lowest, std::string_view Data);
+    // The tree in pre-order, each node with the end of its subtree; rebuilt
+    // when the shape changed. Used by the passes that call no handler.
+    struct FlatNode {
+        VOrvGeneralDistributor* node;
+        std::size_t end;
+    };
+    const std::vector<FlatNode>& Flat() {
+        if (flatShape_ != shape_) RebuildFlat();
+        return flat_;
+    }
+    void RebuildFlat();
+
+    void DecodePass(VOrvGeneralDistributor* node, std::size_t slot, TDistributorChannel channel,
+                    std::uint32_t TheTime);
+    VOrvGeneralDistributor* LowestSearch(int BufferIndex);
+    void TransferPass(VOrvGeneralDistributor* node, std::size_t slot, TDistributorChannel channel,
+                      std::uint32_t TheTime, bool failed, VOrvGeneralDistributor* Lowest, std::string_view Data);
     // False when the dispatch must end at once.
-    bool PollChain(VOrvGeneralDistributor* lowest, std::size_t slot, std::uint32_t TheTime,
-                   std::string_view Piece, bool processed);
-    void WantedReset(VOrvGeneralDistributor* node, int BufferIndex);
+    bool PollChain(VOrvGeneralDistributor* lowest, std::size_t slot, TDistributorChannel channel,
+                   std::uint32_t TheTime, std::string_view Piece, bool processed);
+    void WantedReset(int BufferIndex);
     void TimerPollPass(VOrvGeneralDistributor* node, std::uint32_t& TheTime);
     template <typename Visit>
-    void ForEachChild(VOrvGeneralDistributor* node, std::size_t pin, Visit&& visit);
+    void ForEachChild(VOrvGeneralDistributor* node, Visit&& visit);
     template <typename Fn>
     void ForEachNode(VOrvGeneralDistributor* node, Fn&& fn);
 
     std::vector<std::unique_ptr<TopDataRecord>> records_;
     std::vector<StackEntry> stack_;
-    std::vector<VOrvGeneralDistributor*> pins_;
+    std::vector<FlatNode> flat_;
+    std::uint64_t gone_ = 0;
+    std::uint64_t shape_ = 0;
+    std::uint64_t flatShape_ = ~std::uint64_t{0};
+    std::uint64_t wantedWrites_ = 0;
     VOrvCommunicationComponent* comHandler_ = nullptr;
     bool tickGuard_ = false;
     bool destroying_ = false;
