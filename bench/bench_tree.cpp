@@ -4,6 +4,7 @@
 // consumer that never finds its line end, and a byte counter.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,15 @@ int main(int argc, char** argv) {
     // Lines end in CR LF; 401 bytes without one are cut as a bad piece.
     lines.OnAdvancedRecvDecode = [](VOrvGeneralDistributor* n, TDistributorChannel ch, std::uint32_t) {
         const std::string_view s = n->GetComBuffer(ch, kDirRecv)->View();
-        const auto end = s.find("\r\n");
+        std::size_t end = std::string_view::npos;
+        for (const char* p = s.data(); (p = static_cast<const char*>(
+                                            std::memchr(p, '\r', s.size() - (p - s.data())))) != nullptr;
+             ++p) {
+            if (p + 1 < s.data() + s.size() && p[1] == '\n') {
+                end = static_cast<std::size_t>(p - s.data());
+                break;
+            }
+        }
         if (end != std::string_view::npos) {
             n->SetWantedLength(ch, kDirRecv, static_cast<std::int32_t>(end + 2));
             n->SetCutFailed(ch, kDirRecv, false);

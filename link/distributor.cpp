@@ -699,7 +699,7 @@ void VOrvTopDistributor::TimerTick(void* /*Sender*/) {
 void VOrvTopDistributor::ReceiveData(TDistributorChannel Channel, const std::uint8_t* Buffer,
                                      std::size_t BufferLength) {
     if (!ComHandlerEnabled) return;
-    const int bi = FindOrAddChannel(Channel) * 2;
+    const int bi = ChannelIndexOf(Channel, nullptr) * 2;
     Record(bi).Buffer.Append(std::string_view(reinterpret_cast<const char*>(Buffer), BufferLength));
     std::uint32_t TheTime = GetTickCount();
     nodeTime_ = TheTime;
