@@ -3,12 +3,12 @@
 // messages in posting order. When a post finds the queue empty it calls the
 // owner's wake-up callback, which must make the owner drain the queue soon
 // (a window plugs it into its event loop, tests into a small loop). The
-// callback runs on the posting thread and must not block.
+// callback runs on the posting thread: it only schedules the drain, never
+// drains or blocks itself (the owner may be waiting for that thread).
 #pragma once
 
 #include <deque>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -20,22 +20,22 @@ class TOwnerQueue {
 public:
     using WakeUp = std::function<void()>;
 
+    // Once this returns, the previous callback is neither running nor called
+    // again, so its target may go away.
     void SetWakeUp(WakeUp wakeUp) {
-        auto shared = wakeUp ? std::make_shared<const WakeUp>(std::move(wakeUp)) : nullptr;
-        std::lock_guard lock(mutex_);
-        wakeUp_ = std::move(shared);
+        std::lock_guard call(callMutex_);
+        wakeUp_ = std::move(wakeUp);
     }
 
     // Any thread.
     void Post(T message) {
-        std::shared_ptr<const WakeUp> wake;
+        bool wasEmpty = false;
         {
             std::lock_guard lock(mutex_);
-            const bool wasEmpty = items_.empty();
+            wasEmpty = items_.empty();
             items_.push_back(std::move(message));
-            if (wasEmpty) wake = wakeUp_;
         }
-        if (wake) (*wake)();
+        if (wasEmpty) Wake();
     }
 
     // The owner: the oldest message, if any.
@@ -62,18 +62,19 @@ public:
     // Calls the wake-up again, for an owner that stopped draining early
     // (a handler raised) and left messages behind.
     void Rearm() {
-        std::shared_ptr<const WakeUp> wake;
-        {
-            std::lock_guard lock(mutex_);
-            if (!items_.empty()) wake = wakeUp_;
-        }
-        if (wake) (*wake)();
+        if (!Empty()) Wake();
     }
 
 private:
+    void Wake() {
+        std::lock_guard call(callMutex_);
+        if (wakeUp_) wakeUp_();
+    }
+
     mutable std::mutex mutex_;
     std::deque<T> items_;
-    std::shared_ptr<const WakeUp> wakeUp_;
+    std::mutex callMutex_;
+    WakeUp wakeUp_;
 };
 
 }  // namespace qv
