@@ -4,7 +4,7 @@
 #include "bench_util.h"
 
 #include "link/comm_port.h"
-#include "tests/link/pty_fixture.h"
+#include "tests/link/owner_loop.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,7 @@
 #include "link/comm_port.h"
 
 #include "core/error.h"
+#include "core/ticks.h"
 #include "platform/clock.h"
 #include "platform/serial_devices.h"
 
@@ -482,7 +483,7 @@ void TVRQComm32::UpdateModemStatus(std::uint32_t word) {
 void TVRQComm32::PollModemStatus() {
     if (handle_ != Handle::Valid) return;
     const std::uint32_t now = GetTickCount();
-    if (!port_detail::TicksElapsed(lastModemRead_.load(), timeouts_.ModemPollPeriod, now)) return;
+    if (!TicksElapsed(lastModemRead_.load(), timeouts_.ModemPollPeriod, now)) return;
     std::uint32_t word = 0;
     switch (port_.GetModemStatus(word)) {
     case TModemResult::Ok:

@@ -1,5 +1,6 @@
 #include "link/port_threads.h"
 
+#include "core/ticks.h"
 #include "platform/clock.h"
 #include "platform/serial_port.h"
 
@@ -14,19 +15,6 @@
 #include <unistd.h>
 
 namespace qv {
-
-namespace port_detail {
-
-bool TicksElapsed(std::uint32_t start, std::uint32_t interval, std::uint32_t now) {
-    if (now < start) {
-        if (now >= 0x80000000u || start < 0x80000000u) return true;  // the clock went back
-        now += 0x80000000u;
-        start -= 0x80000000u;
-    }
-    return now - start > interval;
-}
-
-}  // namespace port_detail
 
 namespace {
 
@@ -167,7 +155,7 @@ void TReadThread::Run() {
                 watching = false;
                 continue;
             }
-            if (port_detail::TicksElapsed(link.LastModemRead->load(), 10, GetTickCount()))
+            if (TicksElapsed(link.LastModemRead->load(), 10, GetTickCount()))
                 link.Queue->Post({TPortMessageKind::ModemPoll, 0, 0, {}});
         }
         ::tcflush(link.Fd, TCIFLUSH);

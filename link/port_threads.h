@@ -110,10 +110,4 @@ private:
     std::thread thread_;
 };
 
-namespace port_detail {
-// Whether more than `interval` ms have passed from `start` to `now` on the
-// wrapping 32-bit tick (stand-in until the shared tick helpers land).
-bool TicksElapsed(std::uint32_t start, std::uint32_t interval, std::uint32_t now);
-}  // namespace port_detail
-
 }  // namespace qv

@@ -1,6 +1,6 @@
 #include "link/comm_port.h"
 
-#include "pty_fixture.h"
+#include "tests/link/owner_loop.h"
 
 #include <gtest/gtest.h>
 

@@ -30,23 +30,28 @@ struct FakeBox : IPortBox {
 
 const std::string kAutoPatterns = std::string("*cyg_ser*") + '\0' + "*slab_ser*" + '\0' + "VCP*";
 
+// A closed port that does not reconnect on its own, on "COM1", and a box
+// showing that name.
 class PortList : public ::testing::Test {
 protected:
+    void SetUp() override {
+        port.SetAutoReconnect(false);
+        box.text = "COM1";
+    }
     void TearDown() override { SetSerialSysfsRoot({}); }
     void Use(test::FakeSysfs& sysfs) { SetSerialSysfsRoot(sysfs.Root()); }
+
+    test::FakeSysfs sysfs;
+    TVRQComm32 port;
+    FakeBox box;
 };
 
 TEST_F(PortList, OneMatchingAdapterBecomesThePort) {
-    test::FakeSysfs sysfs;
     sysfs.AddTty("ttyUSB0", "cp210x", "usb-serial");
     sysfs.AddTty("ttyACM0", "cdc_acm", "usb");
     sysfs.AddSerialCoreTty("ttyS0", "serial", "4");
     Use(sysfs);
 
-    TVRQComm32 port;
-    port.SetAutoReconnect(false);
-    FakeBox box;
-    box.text = "COM1";
     std::string patterns = kAutoPatterns;
     EXPECT_TRUE(port.FillPortCombo(&box, patterns));
     EXPECT_EQ(patterns, "/dev/ttyUSB0");
@@ -61,17 +66,12 @@ TEST_F(PortList, OneMatchingAdapterBecomesThePort) {
 }
 
 TEST_F(PortList, SeveralOrNoMatchingAdaptersChooseNothing) {
-    test::FakeSysfs sysfs;
     sysfs.AddTty("ttyUSB0", "cp210x", "usb-serial");
     sysfs.AddTty("ttyUSB1", "ftdi_sio", "usb-serial");
     sysfs.AddTty("ttyACM0", "cdc_acm", "usb");
     sysfs.AddVirtualTty("rfcomm0");
     Use(sysfs);
 
-    TVRQComm32 port;
-    port.SetAutoReconnect(false);
-    FakeBox box;
-    box.text = "COM1";
     std::string patterns = kAutoPatterns;
     EXPECT_TRUE(port.FillPortCombo(&box, patterns));
     EXPECT_EQ(patterns, "/dev/ttyUSB1");  // the list is searched from its end
@@ -91,11 +91,7 @@ TEST_F(PortList, SeveralOrNoMatchingAdaptersChooseNothing) {
 }
 
 TEST_F(PortList, SelectingThePortInTheBox) {
-    test::FakeSysfs sysfs;
     Use(sysfs);
-    TVRQComm32 port;
-    port.SetAutoReconnect(false);
-    FakeBox box;
     // No devices at all: nothing is filled.
     EXPECT_FALSE(port.UpdatePortCombo(&box));
     EXPECT_FALSE(port.UpdatePortCombo(nullptr));

@@ -1,5 +1,6 @@
 #include "platform/serial_port.h"
 
+#include "tests/platform/pty_pair.h"
 #include "tests/test_util.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <sstream>
 
 #include <fcntl.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -17,24 +17,7 @@
 namespace qv {
 namespace {
 
-class Pty {
-public:
-    Pty() {
-        char name[128] = {};
-        if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) std::abort();
-        path_ = name;
-    }
-    ~Pty() {
-        ::close(master_);
-        ::close(slave_);
-    }
-    int Master() const { return master_; }
-    const std::string& Path() const { return path_; }
-
-private:
-    int master_ = -1, slave_ = -1;
-    std::string path_;
-};
+using Pty = test::PtyPair;
 
 TEST(SerialPort, PortNamesBecomeDevicePathsAndNothingElse) {
     const std::pair<const char*, const char*> cases[] = {
@@ -140,7 +123,7 @@ TEST(SerialPort, AppliedSettingsAreWhatTheTerminalReports) {
     Pty pty;
     TSerialPort port;
     TSerialError error;
-    ASSERT_TRUE(port.Open(pty.Path(), error)) << error.Message;
+    ASSERT_TRUE(port.Open(pty.SlavePath(), error)) << error.Message;
 
     TSerialSettings s;
     s.BaudRate = 9600;
@@ -206,12 +189,12 @@ TEST(SerialPort, OpenRefusesWhatIsNotASerialDeviceWithAdvice) {
 // as an unprivileged user when the test runs as root.
 TEST(SerialPort, HoldsTheDeviceExclusively) {
     Pty pty;
-    ASSERT_EQ(::chmod(pty.Path().c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(pty.SlavePath().c_str(), 0666), 0);
     auto otherOpen = [&]() -> int {  // errno of a second open, 0 on success
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
-            const int fd = ::open(pty.Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            const int fd = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
             ::_exit(fd >= 0 ? 0 : errno);
         }
         int status = 0;
@@ -221,12 +204,12 @@ TEST(SerialPort, HoldsTheDeviceExclusively) {
     ASSERT_EQ(otherOpen(), 0);
     TSerialPort port;
     TSerialError error;
-    ASSERT_TRUE(port.Open(pty.Path(), error)) << error.Message;
+    ASSERT_TRUE(port.Open(pty.SlavePath(), error)) << error.Message;
     EXPECT_EQ(otherOpen(), EBUSY);
     // The advice for a busy port names the likely culprit.
     TSerialPort second;
     if (::geteuid() != 0) {
-        EXPECT_FALSE(second.Open(pty.Path(), error));
+        EXPECT_FALSE(second.Open(pty.SlavePath(), error));
         EXPECT_EQ(error.Kind, TSerialErrorKind::Busy);
         EXPECT_NE(error.Message.find("modem manager"), std::string::npos);
     }
@@ -242,7 +225,7 @@ TEST(SerialPort, ClosingRestoresTheSettingsFoundAtOpen) {
     {
         TSerialPort port;
         TSerialError error;
-        ASSERT_TRUE(port.Open(pty.Path(), error)) << error.Message;
+        ASSERT_TRUE(port.Open(pty.SlavePath(), error)) << error.Message;
         TSerialSettings s;
         s.BaudRate = 14400;
         ASSERT_TRUE(port.Apply(s, error)) << error.Message;
@@ -261,7 +244,7 @@ TEST(SerialPort, PseudoTerminalHasNoModemLinesAndIsNotLost) {
     Pty pty;
     TSerialPort port;
     TSerialError error;
-    ASSERT_TRUE(port.Open(pty.Path(), error)) << error.Message;
+    ASSERT_TRUE(port.Open(pty.SlavePath(), error)) << error.Message;
     std::uint32_t word = 1;
     EXPECT_EQ(port.GetModemStatus(word), TModemResult::NoLines);
     EXPECT_EQ(word, 0u);

@@ -1,47 +1,16 @@
-// A pseudo-terminal pair whose far end (the master) plays the device, and a
-// small owner loop that stands in for the window's event loop.
+// A small owner loop that stands in for the window's event loop.
 #pragma once
 
 #include "link/comm_port.h"
+#include "tests/platform/pty_pair.h"
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
 
-#include <pty.h>
-#include <unistd.h>
-
 namespace qv::test {
-
-class PtyPair {
-public:
-    PtyPair() {
-        char name[128] = {};
-        if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) std::abort();
-        path_ = name;
-    }
-    ~PtyPair() {
-        CloseMaster();
-        if (slave_ >= 0) ::close(slave_);
-    }
-    PtyPair(const PtyPair&) = delete;
-    PtyPair& operator=(const PtyPair&) = delete;
-
-    int Master() const { return master_; }
-    const std::string& SlavePath() const { return path_; }
-    void CloseMaster() {
-        if (master_ >= 0) ::close(master_);
-        master_ = -1;
-    }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::string path_;
-};
 
 // The port's wake-up lands here; RunUntil delivers the port's messages on
 // the calling thread until a condition holds or the time is up.
