@@ -13,7 +13,7 @@
 #include <vector>
 
 #include <poll.h>
-#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -22,11 +22,11 @@ using namespace std::chrono_literals;
 using qv::bench::NowMs;
 using qv::bench::Report;
 
+// CPU time of all threads of the process, from the scheduler's own account.
 double CpuMs() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
-           (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
 struct Bench {

@@ -333,6 +333,7 @@ bool TVRQComm32::Open() {
     link_->Queue = &queue_;
     link_->LastModemRead = &lastModemRead_;
     link_->EvtChar.store(chars_.Evt);
+    link_->PollPeriod.store(timeouts_.ModemPollPeriod);
     link_->NoTxEmpty = driverName_.rfind("BTPORT", 0) == 0;
     if (link_->StopFd < 0) {
         Fail("Cannot create the stop event of the port threads.");
@@ -482,6 +483,7 @@ void TVRQComm32::UpdateModemStatus(std::uint32_t word) {
 
 void TVRQComm32::PollModemStatus() {
     if (handle_ != Handle::Valid) return;
+    if (link_) link_->PollPeriod.store(timeouts_.ModemPollPeriod);
     const std::uint32_t now = GetTickCount();
     if (!TicksElapsed(lastModemRead_.load(), timeouts_.ModemPollPeriod, now)) return;
     std::uint32_t word = 0;
@@ -641,16 +643,30 @@ void TVRQComm32::Assign(const TVRQComm32& Source) {
 // ------------------------------------------------------ configuration text
 
 std::string TVRQComm32::GetConfigAsString() const {
-    std::string t = Quoted(commPort_);
-    t += ",\"" + std::to_string(BaudRateValue(baudRate_)) + "\"";
-    t += ",\"" + std::to_string(4 + static_cast<int>(dataBits_)) + "\"";
-    t += ",\"" + std::string(kStopBitTexts[static_cast<int>(stopBits_)]) + "\"";
-    t += ",\"" + std::string(kParityTexts[static_cast<int>(parity_)]) + "\"";
-    t += ",\"" + std::to_string(signals_.dtrControl_) + "/" + (signals_.dtr_ ? "1" : "0") + " " +
-         std::to_string(signals_.rtsControl_) + "/" + (signals_.rts_ ? "1" : "0") + "\"";
-    t += ",\"";
-    for (int i = 0; i < 5; ++i) t += (i ? " " : "") + std::to_string(timeouts_.values_[i]);
-    return t + "\"";
+    std::string lines = std::to_string(signals_.dtrControl_);
+    lines += signals_.dtr_ ? "/1 " : "/0 ";
+    lines += std::to_string(signals_.rtsControl_);
+    lines += signals_.rts_ ? "/1" : "/0";
+    std::string times;
+    for (std::uint32_t v : timeouts_.values_) {
+        if (!times.empty()) times += ' ';
+        times += std::to_string(v);
+    }
+    const std::string fields[] = {
+        commPort_,
+        std::to_string(BaudRateValue(baudRate_)),
+        std::to_string(4 + static_cast<int>(dataBits_)),
+        kStopBitTexts[static_cast<int>(stopBits_)],
+        kParityTexts[static_cast<int>(parity_)],
+        lines,
+        times,
+    };
+    std::string text;
+    for (const auto& field : fields) {
+        if (!text.empty()) text += ',';
+        text += Quoted(field);
+    }
+    return text;
 }
 
 void TVRQComm32::SetConfigAsString(const std::string& Text) {

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/serial_port.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -67,6 +68,22 @@ struct LineCounters {
     }
 };
 
+// The owner reads the modem lines once this has passed since the last read.
+std::uint32_t PollPeriod(const TPortLink& link) { return std::max<std::uint32_t>(10, link.PollPeriod.load()); }
+
+// How long the read thread may sleep: 100 ms while there are line counters
+// to watch, else until the modem lines are due (at least 100 ms), and 10 ms
+// while the send queue drains. Nothing wakes the thread or its owner
+// without a reason.
+int WaitTime(const TPortLink& link, bool watchCounters) {
+    if (link.TxPending.load()) return 10;
+    if (watchCounters) return 100;
+    const std::uint32_t period = PollPeriod(link);
+    const std::uint32_t since = GetTickCount() - link.LastModemRead->load();
+    const std::uint32_t due = since < period ? period - since + 1 : 0;
+    return static_cast<int>(std::clamp<std::uint32_t>(due, 100, 60000));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- read thread
@@ -91,7 +108,7 @@ void TReadThread::Run() {
 
         for (;;) {
             fds[0].revents = fds[1].revents = 0;
-            const int timeout = link.TxPending.load() ? 10 : 100;
+            const int timeout = WaitTime(link, counters.supported);
             const int n = ::poll(fds, watching ? 2 : 1, watching ? timeout : -1);
             if (n < 0) {
                 if (errno == EINTR) continue;
@@ -155,7 +172,7 @@ void TReadThread::Run() {
                 watching = false;
                 continue;
             }
-            if (TicksElapsed(link.LastModemRead->load(), 10, GetTickCount()))
+            if (TicksElapsed(link.LastModemRead->load(), PollPeriod(link), GetTickCount()))
                 link.Queue->Post({TPortMessageKind::ModemPoll, 0, 0, {}});
         }
         ::tcflush(link.Fd, TCIFLUSH);

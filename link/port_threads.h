@@ -61,6 +61,8 @@ struct TPortLink {
     TPortQueue* Queue = nullptr;
     // Tick of the last successful modem-status read, written by the owner.
     std::atomic<std::uint32_t>* LastModemRead = nullptr;
+    // The owner's least time between two reads of the modem lines.
+    std::atomic<std::uint32_t> PollPeriod{10};
     std::atomic<char> EvtChar{0};
     // Bluetooth ports never report an empty send queue.
     bool NoTxEmpty = false;
