@@ -297,50 +297,74 @@ bool SkipAssignedValue(std::string_view s, std::size_t& pos, std::string_view se
     }
 }
 
-// ComparePattern from text position t and pattern position p; `wild` tells
-// whether a wildcard has been used. On 0, tEnd and pEnd receive the ends.
-int ComparePatternFrom(std::string_view text, std::size_t t, std::string_view pattern,
-                       std::size_t p, std::string_view terminators, bool wild, std::size_t& tEnd,
-                       std::size_t& pEnd) {
-    const auto patternEnds = [&](std::size_t at) {
-        return at >= pattern.size() || CharInSet(pattern[at], terminators);
-    };
-    for (;;) {
-        if (patternEnds(p)) {
-            tEnd = t;
-            pEnd = p;
-            return 0;
-        }
-        const char pc = pattern[p];
-        if (t >= text.size()) {
-            if (pc != '*') return wild ? -1 : -2;
-            ++p;
-            wild = true;
-            continue;
-        }
-        if (pc == '*') {
-            if (patternEnds(p + 1)) {
-                tEnd = text.size();
-                pEnd = p + 1;
+// ComparePattern. After a '*' only 0 or -1 can come out (a try that fails
+// everywhere ends at the end of the text, where the rest sorts first), so the
+// tries after a '*' remember the places where the rest failed: a pattern with
+// many stars then takes polynomial time, not exponential.
+class PatternComparer {
+public:
+    PatternComparer(std::string_view text, std::string_view pattern, std::string_view terminators)
+        : text_(text), pattern_(pattern), terminators_(terminators) {}
+
+    // Compares from text position t and pattern position p; `wild` tells
+    // whether a wildcard has been used. On 0, tEnd and pEnd receive the ends.
+    int From(std::size_t t, std::size_t p, bool wild, std::size_t& tEnd, std::size_t& pEnd) {
+        for (;;) {
+            if (PatternEnds(p)) {
+                tEnd = t;
+                pEnd = p;
                 return 0;
             }
-            // The shortest run after which the rest matches; the last try, at
-            // the end of the text, gives the order otherwise.
-            for (;; ++t) {
-                const int r = ComparePatternFrom(text, t, pattern, p + 1, terminators, true, tEnd, pEnd);
-                if (r == 0 || t >= text.size()) return r;
+            const char pc = pattern_[p];
+            if (t >= text_.size()) {
+                if (pc != '*') return wild ? -1 : -2;
+                ++p;
+                wild = true;
+                continue;
             }
+            if (pc == '*') {
+                if (PatternEnds(p + 1)) {
+                    tEnd = text_.size();
+                    pEnd = p + 1;
+                    return 0;
+                }
+                // The shortest run after which the rest matches.
+                for (;; ++t) {
+                    int r = -1;
+                    if (!Failed(t, p + 1)) {
+                        r = From(t, p + 1, true, tEnd, pEnd);
+                        if (r != 0) MarkFailed(t, p + 1);
+                    }
+                    if (r == 0 || t >= text_.size()) return r;
+                }
+            }
+            if (pc == '?') {
+                wild = true;
+            } else if (pc != text_[t]) {
+                const bool before = static_cast<unsigned char>(text_[t]) < static_cast<unsigned char>(pc);
+                return (before ? -1 : 1) * (wild ? 1 : 2);
+            }
+            ++t;
+            ++p;
         }
-        if (pc == '?') {
-            wild = true;
-        } else if (pc != text[t]) {
-            const int order = static_cast<unsigned char>(text[t]) < static_cast<unsigned char>(pc) ? -1 : 1;
-            return wild ? order : 2 * order;
-        }
-        ++t;
-        ++p;
     }
-}
+
+private:
+    bool PatternEnds(std::size_t p) const {
+        return p >= pattern_.size() || CharInSet(pattern_[p], terminators_);
+    }
+    std::size_t Index(std::size_t t, std::size_t p) const { return t * (pattern_.size() + 1) + p; }
+    bool Failed(std::size_t t, std::size_t p) const {
+        return !failed_.empty() && failed_[Index(t, p)];
+    }
+    void MarkFailed(std::size_t t, std::size_t p) {
+        if (failed_.empty()) failed_.resize((text_.size() + 1) * (pattern_.size() + 1));
+        failed_[Index(t, p)] = true;
+    }
+
+    std::string_view text_, pattern_, terminators_;
+    std::vector<bool> failed_;
+};
 
 // A reading cursor over the text of CutDateTime; blanks and tabs around
 // numbers and separators are skipped.
@@ -755,8 +779,8 @@ bool MatchWildcard(std::string_view Pattern, std::string_view Text) {
 int ComparePattern(std::size_t& Pos, std::string_view Text, std::string_view Pattern,
                    std::size_t& PatternPos, std::string_view Terminators) {
     std::size_t textEnd = 0, patternEnd = 0;
-    const int r = ComparePatternFrom(Text, std::min(Pos, Text.size()), Pattern, PatternPos,
-                                     Terminators, false, textEnd, patternEnd);
+    PatternComparer comparer(Text, Pattern, Terminators);
+    const int r = comparer.From(std::min(Pos, Text.size()), PatternPos, false, textEnd, patternEnd);
     if (r == 0) {
         Pos = textEnd;
         PatternPos = patternEnd;

@@ -311,6 +311,9 @@ TEST(ComparePattern, OrderMagnitudeAndEnds) {
         {"AB", 0, "AB*", "", 0, 2, 3},
         {"", 0, "**", "", 0, 0, 2},
         {"A", 0, "", "", 0, 0, 0},
+        // Many stars against a long text that does not match must still end.
+        {std::string(300, 'a'), 0, "*a*a*a*a*a*a*a*a*a*a*a*a*b", "", -1, 0, 0},
+        {std::string(300, 'a') + "b!", 0, "*a*a*a*a*a*a*a*a*a*a*a*a*b", "", 0, 301, 26},
     };
     for (const auto& c : cases) {
         std::size_t pos = c.pos, patternPos = 0;
