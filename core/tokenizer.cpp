@@ -1,78 +1,39 @@
 #include "core/tokenizer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
-#include <stdexcept>
 #include <vector>
+
+#include "core/diagnostics.h"
+#include "core/value_text.h"
 
 namespace qv {
 namespace {
 
-// ------------------------------------------------------------ private stand-ins
-// TODO(merge): replace by DebugAlert, SafeEncodeDateEx and the date helpers of
-// the diagnostics and value-text modules once they are on main.
+// Day count since 30 December 1899 of a calendar date, and back.
+constexpr std::chrono::sys_days kDayZero =
+    std::chrono::sys_days(std::chrono::year(1899) / std::chrono::December / 30);
 
-void DebugAlert(const std::string& text) {
-    try {
-        throw std::runtime_error(text);
-    } catch (const std::runtime_error&) {
-    }
+std::chrono::year_month_day DecodeDays(TDateTime value) {
+    const auto days = static_cast<std::int64_t>(std::floor(value));
+    return std::chrono::year_month_day(kDayZero + std::chrono::days(days));
 }
 
-// Day count since 30 December 1899 of a proleptic Gregorian date.
-std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yoe = y - era * 400;
-    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468 + 25569;
-}
-
-void CivilFromDays(std::int64_t days, int& y, int& m, int& d) {
-    const std::int64_t z = days - 25569 + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
-
-bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeapYear(y) ? 29 : days[m - 1];
-}
-
+// The current local date-time, milliseconds included.
 TDateTime LocalNow() {
     timespec ts{};
     ::clock_gettime(CLOCK_REALTIME, &ts);
     tm local{};
     ::localtime_r(&ts.tv_sec, &local);
+    using namespace std::chrono;
+    const year_month_day date{year(local.tm_year + 1900), month(static_cast<unsigned>(local.tm_mon + 1)),
+                              day(static_cast<unsigned>(local.tm_mday))};
     const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
                            static_cast<double>(ts.tv_nsec / 1000000) / 1000.0;
-    return static_cast<double>(DaysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday)) +
-           seconds / 86400.0;
-}
-
-TDateTime SafeEncodeDateEx(int year, int month, int day, bool& error) {
-    if (year >= 0 && year <= 90) year += 2000;
-    else if (year >= 91 && year <= 99) year += 1900;
-    const int y = year;
-    const int m = month >= 1 && month <= 12 ? month : 1;
-    const int d = day >= 1 && day <= 31 ? day : 1;
-    error = m != month || d != day;
-    if (y < 1 || y > 9999 || d > DaysInMonth(y, m)) {
-        error = true;
-        return std::floor(LocalNow());
-    }
-    return static_cast<double>(DaysFromCivil(y, m, d));
+    return static_cast<double>((sys_days(date) - kDayZero).count()) + seconds / 86400.0;
 }
 
 // ------------------------------------------------------------------ helpers
@@ -568,8 +529,10 @@ TDateTime CutDateTime(std::string& S, bool& Error, std::string_view DateSeps,
                       TDateTime Now) {
     Error = true;
     const TDateTime today = std::floor(Now);
-    int todayYear = 0, todayMonth = 0, todayDay = 0;
-    CivilFromDays(static_cast<std::int64_t>(today), todayYear, todayMonth, todayDay);
+    const std::chrono::year_month_day todayDate = DecodeDays(today);
+    const int todayYear = static_cast<int>(todayDate.year());
+    const int todayMonth = static_cast<int>(static_cast<unsigned>(todayDate.month()));
+    const int todayDay = static_cast<int>(static_cast<unsigned>(todayDate.day()));
 
     // The date of the three fields in reading order; -1 stands for today's.
     const auto encode = [&](int f1, int f2, int f3, bool& error) {

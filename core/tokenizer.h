@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/value_text.h"
+
 namespace qv {
 
 // The common separator sets.
@@ -116,9 +118,6 @@ int ScanNumber(std::size_t& Pos, std::string_view Text, int Default, int Base);
 // in automatic mode '$' also switches after leading zeros and a leading 'x'
 // switches too; anything read beyond a lone '-' counts ('$' alone gives 0).
 int CutNumber(std::string& S, int Default, int Base);
-
-// A date-time as a day count since 30 December 1899, the time as the fraction.
-using TDateTime = double;
 
 // Reads a date and time from the front of S, as modems answer the clock query
 // ('24/05/17,13:45:00+08' with '/', ':', ',' and Order 2). Order 0 reads
