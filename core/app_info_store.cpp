@@ -68,22 +68,7 @@ std::string FromFileText(std::string_view utf8) {
 // A text value counts as an integer only when it is a decimal number (read
 // up to its first zero byte) within 32 bits.
 bool DecimalToInt(std::string_view text, std::int32_t& value) {
-    text = text.substr(0, text.find('\0'));
-    bool negative = false;
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty() || text.size() > 10) return false;
-    std::int64_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    if (negative) v = -v;
-    if (v < INT32_MIN || v > INT32_MAX) return false;
-    value = static_cast<std::int32_t>(v);
-    return true;
+    return ParseDecimalInt32(text.substr(0, text.find('\0')), value);
 }
 
 bool ToInteger(const std::optional<SettingsValue>& v, std::int32_t& value) {

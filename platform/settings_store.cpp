@@ -158,24 +158,6 @@ bool Unquote(std::string_view line, std::size_t& pos, std::string& out) {
     return false;
 }
 
-bool ParseInteger(std::string_view s, std::int32_t& value) {
-    bool negative = false;
-    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
-        negative = s[0] == '-';
-        s.remove_prefix(1);
-    }
-    if (s.empty() || s.size() > 10) return false;
-    std::int64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    if (negative) v = -v;
-    if (v < INT32_MIN || v > INT32_MAX) return false;
-    value = static_cast<std::int32_t>(v);
-    return true;
-}
-
 bool CanWriteBareName(std::string_view name) {
     if (name.empty() || !IsPlainText(name) || IsBlank(name.front()) || IsBlank(name.back()))
         return false;
@@ -271,6 +253,24 @@ std::string HomeFolder() {
 }
 
 }  // namespace
+
+bool ParseDecimalInt32(std::string_view text, std::int32_t& value) {
+    bool negative = false;
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.size() > 10) return false;
+    std::int64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (negative) v = -v;
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+    value = static_cast<std::int32_t>(v);
+    return true;
+}
 
 std::string NormalizeKeyPath(std::string_view path) {
     std::string out;
@@ -404,7 +404,7 @@ SettingsTree SettingsTree::Parse(std::string_view text, std::vector<Problem>& pr
             // A bare value that is not a number is taken as text, as a person
             // editing the file may well write it.
             std::int32_t n = 0;
-            value = ParseInteger(rest, n) ? SettingsValue::FromInteger(n)
+            value = ParseDecimalInt32(rest, n) ? SettingsValue::FromInteger(n)
                                           : SettingsValue::FromText(std::string(rest));
         }
         if (inBadSection) continue;  // already reported at its section line

@@ -45,6 +45,9 @@ struct SettingsValue {
     bool operator==(const SettingsValue&) const = default;
 };
 
+// A decimal number with an optional sign, within 32 bits, and nothing else.
+bool ParseDecimalInt32(std::string_view text, std::int32_t& value);
+
 // A key path with empty components removed: "\A\\B\" becomes "A\B".
 std::string NormalizeKeyPath(std::string_view path);
 

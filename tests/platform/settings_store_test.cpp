@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -251,17 +252,18 @@ TEST(SettingsStore, KilledWriterLeavesACompleteFile) {
     Scratch s;
     const auto blob = [](std::int32_t n) { return std::string(200000, static_cast<char>('a' + n % 26)); };
     std::mt19937 random(12345);
-    std::int32_t last = -1;
-    int sawProgress = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (int round = 0; round < 25 && std::chrono::steady_clock::now() < deadline; ++round) {
+    std::int32_t last = 0;
+    for (int round = 0; round < 25; ++round) {
+        int saved[2];
+        ASSERT_EQ(::pipe(saved), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::close(saved[0]);
             SettingsStore store(s.where);
             store.OnReport = [](const std::string&) { ::_exit(3); };
-            const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             auto v = store.Read(TLayer::User, kApp, "Counter");
             std::int32_t n = v ? v->Integer : 0;
             while (std::chrono::steady_clock::now() < stop) {
@@ -270,30 +272,49 @@ TEST(SettingsStore, KilledWriterLeavesACompleteFile) {
                 store.Write(kApp, "Blob", SettingsValue::FromText(blob(n)));
                 store.Write(kApp, "Counter", SettingsValue::FromInteger(n));
                 if (!store.EndUpdate()) ::_exit(4);
+                if (::write(saved[1], "s", 1) != 1) ::_exit(5);
             }
             ::_exit(0);
         }
-        // A save takes some milliseconds (it waits for the disk): kill within
-        // the first few saves, at any point of one.
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 80000));
+        ::close(saved[1]);
+        struct Reaper {  // the writer never outlives a failed check
+            pid_t pid;
+            ~Reaper() {
+                if (pid > 0 && ::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
+            }
+        } reaper{child};
+        // Let the writer finish 0 to 2 saves, then kill it somewhere in the
+        // next one (a save takes some milliseconds: it waits for the disk).
+        const int saves = static_cast<int>(random() % 3);
+        for (int i = 0; i < saves; ++i) {
+            pollfd p{saved[0], POLLIN, 0};
+            char c;
+            ASSERT_EQ(::poll(&p, 1, 10000), 1);
+            ASSERT_EQ(::read(saved[0], &c, 1), 1);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 15000));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        reaper.pid = 0;
+        ::close(saved[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "writer ended by itself with " << WEXITSTATUS(status);
 
-        if (!fs::exists(s.where.UserFile)) continue;  // killed before its first save
+        if (!fs::exists(s.where.UserFile)) {
+            ASSERT_EQ(saves, 0);
+            continue;  // killed before its first save
+        }
         auto reader = s.Open();
         const auto counter = reader->Read(TLayer::User, kApp, "Counter");
         const auto text = reader->Read(TLayer::User, kApp, "Blob");
         ASSERT_TRUE(s.reports.empty()) << s.reports.front();
         ASSERT_TRUE(counter && text);
         EXPECT_EQ(text->Text, blob(counter->Integer));
-        EXPECT_GE(counter->Integer, last);
-        sawProgress += counter->Integer > last;
+        EXPECT_GE(counter->Integer, last + saves);
         last = counter->Integer;
         EXPECT_EQ(Mode(s.where.UserFile), 0600u);
     }
-    EXPECT_GT(sawProgress, 1);
+    EXPECT_GT(last, 5);
 
     // The next save clears the temporary files the killed writers left.
     ASSERT_TRUE(s.Open()->Write(kApp, "Done", SettingsValue::FromInteger(1)));
