@@ -595,7 +595,7 @@ bool SettingsStore::FileLayer::Save() {
     if (lock.Get() >= 0) {
         const auto until = std::chrono::steady_clock::now() + kLockWait;
         while (!(locked = ::flock(lock.Get(), LOCK_EX | LOCK_NB) == 0) &&
-               std::chrono::steady_clock::now() < until)
+               (errno == EWOULDBLOCK || errno == EINTR) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (locked) RemoveStaleTemps();
