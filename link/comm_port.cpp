@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/ticks.h"
+#include "core/tokenizer.h"
 #include "platform/clock.h"
 #include "platform/serial_devices.h"
 
@@ -27,66 +28,6 @@ constexpr std::uint32_t kReportCurrent = 3;
 
 IPortSettingsDialog* g_dialog = nullptr;
 std::function<void(const std::string&)> g_trace;
-
-// ---- stand-ins for the shared tokeniser, until it lands
-
-// Cuts the next word off the front of `s`: a plain token up to a blank,
-// comma or tab, or a double-quoted token taken whole (a doubled quote stands
-// for one); the separator after it is removed.
-std::string CutWord(std::string& s) {
-    auto isSep = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
-    std::string token;
-    std::size_t i = 0;
-    if (s.empty()) return token;
-    if (s[0] != '"') {
-        while (i < s.size() && !isSep(s[i])) token += s[i++];
-        if (i < s.size()) ++i;
-        s.erase(0, i);
-        return token;
-    }
-    i = 1;
-    for (;;) {
-        if (i >= s.size()) {  // unterminated
-            s.clear();
-            return {};
-        }
-        if (s[i] != '"') {
-            token += s[i++];
-            continue;
-        }
-        ++i;
-        if (i < s.size() && s[i] == '"') {
-            token += '"';
-            ++i;
-            continue;
-        }
-        break;
-    }
-    if (i < s.size() && isSep(s[i])) ++i;
-    s.erase(0, i);
-    return token;
-}
-
-// Whole-text wildcard match, case-sensitive: '?' one character, '*' any run.
-bool MatchWildcard(const std::string& pattern, const std::string& text) {
-    std::size_t p = 0, t = 0, starP = std::string::npos, starT = 0;
-    while (t < text.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
-            ++p;
-            ++t;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starT = t;
-        } else if (starP != std::string::npos) {
-            p = starP + 1;
-            t = ++starT;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-}
 
 // ---- small text helpers
 
