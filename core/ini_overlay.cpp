@@ -4,27 +4,10 @@
 #include <string_view>
 
 #include "core/hex_text.h"
+#include "core/tokenizer.h"
 
 namespace qv {
 namespace {
-
-// Stand-in for the tokeniser's MatchWildcard until it lands: case-sensitive,
-// '?' one character, '*' any run; the whole text must match.
-bool MatchFrom(std::string_view pattern, std::string_view text) {
-    if (text.empty()) return pattern.empty() || pattern == "*";
-    if (pattern.empty()) return false;
-    const char p = pattern.front();
-    if (p == '*') {
-        if (text.front() == '*' && MatchFrom(pattern.substr(1), text.substr(1))) return true;
-        return MatchFrom(pattern.substr(1), text) || MatchFrom(pattern, text.substr(1));
-    }
-    if (p != '?' && p != text.front()) return false;
-    return MatchFrom(pattern.substr(1), text.substr(1));
-}
-
-bool MatchWildcard(std::string_view pattern, std::string_view text) {
-    return pattern == text || MatchFrom(pattern, text);
-}
 
 bool IsBlank(std::string_view line) { return TrimControls(line).empty(); }
 

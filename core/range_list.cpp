@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/tokenizer.h"
+
 namespace qv {
 namespace {
 
@@ -17,15 +19,6 @@ int ReadNumber(std::string_view s, std::size_t& i) {
     long long value = 0;
     for (; i < s.size() && IsDigit(s[i]); ++i) value = std::min<long long>(value * 10 + (s[i] - '0'), INT_MAX);
     return static_cast<int>(value);
-}
-
-// Stand-in for the tokeniser's CutWord until it lands: the text up to the
-// first blank, comma or tab, which is cut off with it.
-std::string_view CutWord(std::string_view& s) {
-    const std::size_t end = s.find_first_of(" ,\t");
-    const std::string_view word = s.substr(0, end);
-    s = end == std::string_view::npos ? std::string_view() : s.substr(end + 1);
-    return word;
 }
 
 // Ranges held wide enough that high + 1 cannot overflow.
@@ -98,9 +91,13 @@ bool InRangeList(std::string_view list, int number) {
 
 std::string ParseRangeList(std::string_view text, bool& error) {
     error = text.size() < 2 || text.front() != '(' || text.back() != ')';
-    if (!error) text = text.substr(1, text.size() - 2);
+    std::string rest(error ? text : text.substr(1, text.size() - 2));
     Ranges items;
-    while (!text.empty()) ReadItems(CutWord(text), items);
+    while (!rest.empty()) {
+        const std::size_t before = rest.size();
+        ReadItems(CutWord(rest), items);
+        if (rest.size() == before) break;  // a cutter that consumes nothing must not hang us
+    }
     return Format(Normalise(std::move(items)));
 }
 

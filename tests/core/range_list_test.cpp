@@ -66,6 +66,7 @@ TEST(RangeList, ParseRangeList) {
         {"(3-1,4)", "4", false},  // a reversed range holds no number
         {"(99999999999)", "2147483647", false},
         {"1-3", "1-3", true},
+        {"(1-3", "1-3", true},  // read as a group that runs to the end
         {"", "", true},
         {"(", "", true},
     };
