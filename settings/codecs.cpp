@@ -183,7 +183,7 @@ std::string DecodePhoneSemiOctets(std::span<const std::uint8_t> bytes) {
     std::string text;
     if (bytes.size() < 2) return text;
     const std::uint8_t type = bytes[1];
-    if (type == kTypeInternational) text = "+";
+    if (type == kTypeInternational) text.push_back('+');
     const size_t n = std::min<size_t>(bytes[0], 2 * (bytes.size() - 2));
     for (size_t i = 0; i < n; ++i) {
         const std::uint8_t b = bytes[2 + i / 2];
@@ -194,7 +194,10 @@ std::string DecodePhoneSemiOctets(std::span<const std::uint8_t> bytes) {
             text += kSemiOctetDigits[v];
         }
     }
-    if (type != kTypeInternational && type != kTypeUnknown) text += "," + std::to_string(type);
+    if (type != kTypeInternational && type != kTypeUnknown) {
+        text.push_back(',');
+        text.append(std::to_string(type));
+    }
     return text;
 }
 
