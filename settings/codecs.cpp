@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/value_text.h"
+
 namespace qv {
 namespace {
 
-// Stand-ins for the telephony character table and the fixed-point reader of
-// the core library, until those land there.
+// Stand-in for the telephony character table of the core library, until it
+// lands there.
 constexpr char kSemiOctetDigits[] = "0123456789*#+BD?";
 
 int CharToSemiOctet(char c, int def) {
@@ -21,87 +23,6 @@ int CharToSemiOctet(char c, int def) {
         case 'd': case 'D': return 14;
         default: return def;
     }
-}
-
-// Decimal text with optional sign and fraction, scaled by 10^decimals and
-// rounded half to even on the first dropped digit.
-int StrToFixedPoint(std::string_view text, int decimals, bool& error, int def) {
-    enum { Start, Zero, Integer, Fraction } state = Start;
-    error = false;
-    bool negative = false;
-    long long result = 0;
-    long long place = 0;
-    auto scale = [&](long long v) {
-        for (int i = 0; i < decimals; ++i) v *= 10;
-        return v;
-    };
-    for (char c : text) {
-        const bool digit = c >= '0' && c <= '9';
-        switch (state) {
-            case Start:
-                if (c >= '1' && c <= '9') {
-                    result = c - '0';
-                    state = Integer;
-                } else if (c == '0') {
-                    state = Zero;
-                } else if (c == '-') {
-                    negative = !negative;
-                } else if (c != ' ') {
-                    error = true;
-                    return def;
-                }
-                break;
-            case Zero:
-            case Integer:
-                if (digit) {
-                    if (result > 214748364) {
-                        error = true;
-                        return def;
-                    }
-                    result = result * 10 + (c - '0');
-                    state = Integer;
-                } else if (c == ',' || c == '.') {
-                    result = scale(result);
-                    if (result > 2147483647) {
-                        error = true;
-                        return def;
-                    }
-                    place = 1;
-                    for (int i = 1; i < decimals; ++i) place *= 10;
-                    if (decimals == 0) place = 0;
-                    state = Fraction;
-                } else {
-                    error = true;
-                    if (state == Zero) return 0;
-                    const long long v = std::min(scale(result), 2147483647LL);
-                    return static_cast<int>(negative ? -v : v);
-                }
-                break;
-            case Fraction:
-                if (!digit) {
-                    error = true;
-                    return static_cast<int>(negative ? -result : result);
-                }
-                if (place == 0) {
-                    const int d = c - '0';
-                    if ((d > 5 || (d == 5 && (result & 1))) && result < 2147483647) ++result;
-                    return static_cast<int>(negative ? -result : result);
-                }
-                result += (c - '0') * place;
-                if (result > 2147483647) {
-                    error = true;
-                    return negative ? -2147483647 : 2147483647;
-                }
-                place /= 10;
-                break;
-        }
-    }
-    if (state == Start) {
-        error = true;
-        return def;
-    }
-    if (state != Fraction) result = std::min(scale(result), 2147483647LL);
-    return static_cast<int>(negative ? -result : result);
 }
 
 // A whole decimal number: optional leading blanks and sign, then digits only.
@@ -215,7 +136,7 @@ std::string DecodePhoneSemiOctetsInverted(std::span<const std::uint8_t> bytes) {
 
 std::uint16_t EncodeLogTime(std::string_view hours, std::string_view minutes,
                             std::string_view seconds, bool& error) {
-    const int thousandths = StrToFixedPoint(seconds, 3, error, 0);
+    const int thousandths = StrToFixedPoint(seconds, 3, error, 0, true);
     constexpr long long kNotANumber = -2147483647LL;
     long long h = 0;
     long long m = 0;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/diagnostics.h"
 #include "settings/setting.h"
 #include "settings/settings_host.h"
 
@@ -317,7 +318,10 @@ bool VConfigByteArray::mirror2Showing() {
 int VConfigByteArray::GetExpectedLength() {
     bool error = false;
     int length = Root->Measure(*this, 0, error, bsMirrorValid);
-    if (error) ++length;  // the first byte still missing
+    if (error) {
+        ++length;  // the first byte still missing
+        DebugAlert("Je to šťastné? To jako bajt vrací expected=0??");
+    }
     return std::min(length, MemorySize);
 }
 
