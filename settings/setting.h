@@ -27,6 +27,8 @@ enum VSettingOperation : int {
 };
 
 class VSettingTop;
+template <typename TDependant>
+class TDependantList;
 
 class VSetting {
 public:
@@ -90,6 +92,8 @@ protected:
 
 private:
     friend class VSettingTop;
+    template <typename TDependant>
+    friend class TDependantList;
 };
 
 class VSettingTop : public VSetting {

@@ -1,41 +1,12 @@
 #include "settings/values.h"
 
-#include <algorithm>
-
 #include "settings/config_image.h"
 
 namespace qv {
-namespace {
-
-// Moves the last element into the removed one's place.
-template <typename T>
-void RemoveSwapLast(std::vector<T*>& list, T* item) {
-    const auto it = std::find(list.begin(), list.end(), item);
-    if (it == list.end()) return;
-    *it = list.back();
-    list.pop_back();
-}
-
-template <typename T>
-bool IsDependant(const std::vector<T*>& list, VSetting* sender) {
-    auto* d = dynamic_cast<T*>(sender);
-    return d && std::find(list.begin(), list.end(), d) != list.end();
-}
-
-template <typename T>
-bool BroadcastTo(const std::vector<T*>& list, int op) {
-    bool changed = false;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i]->AcceptsOperation(op)) changed = list[i]->DoOperation(op) || changed;
-    }
-    return changed;
-}
-
-}  // namespace
 
 // --- Dependant bases --------------------------------------------------------
 
-VSettingByteDependant::VSettingByteDependant(VSettingByte* value) : VSetting(value) {
+VSettingByteDependant::VSettingByteDependant(VSettingByte* value) : TSettingDependant(value) {
     if (value) value->AddDependant(this);
 }
 
@@ -43,13 +14,7 @@ VSettingByteDependant::~VSettingByteDependant() {
     if (auto* value = static_cast<VSettingByte*>(GetOwner())) value->RemoveDependant(this);
 }
 
-bool VSettingByteDependant::SetViewValue(std::uint8_t value) {
-    if (value == ViewValue) return false;
-    ViewValue = value;
-    return true;
-}
-
-VSettingBitDependant::VSettingBitDependant(VSettingBit* value) : VSetting(value) {
+VSettingBitDependant::VSettingBitDependant(VSettingBit* value) : TSettingDependant(value) {
     if (value) value->AddDependant(this);
 }
 
@@ -57,24 +22,12 @@ VSettingBitDependant::~VSettingBitDependant() {
     if (auto* value = static_cast<VSettingBit*>(GetOwner())) value->RemoveDependant(this);
 }
 
-bool VSettingBitDependant::SetViewValue(std::uint8_t value) {
-    if (value == ViewValue) return false;
-    ViewValue = value;
-    return true;
-}
-
-VSettingWordDependant::VSettingWordDependant(VSettingWord* value) : VSetting(value) {
+VSettingWordDependant::VSettingWordDependant(VSettingWord* value) : TSettingDependant(value) {
     if (value) value->AddDependant(this);
 }
 
 VSettingWordDependant::~VSettingWordDependant() {
     if (auto* value = static_cast<VSettingWord*>(GetOwner())) value->RemoveDependant(this);
-}
-
-bool VSettingWordDependant::SetViewValue(std::uint16_t value) {
-    if (value == ViewValue) return false;
-    ViewValue = value;
-    return true;
 }
 
 // --- Layout elements of the values ------------------------------------------
@@ -129,18 +82,9 @@ bool VSettingWord2Eep::Parse(VConfigByteArray& image, int& position, int /*lengt
 VSettingByte::VSettingByte(VSetting* owner)
     : VSetting(owner), Eep(std::make_unique<VSettingByte2Eep>(*this)) {}
 
-VSettingByte::~VSettingByte() {
-    std::vector<VSettingByteDependant*> dependants;
-    dependants.swap(Dependants);
-    for (auto* d : dependants) DestroyOwned(d);
-}
+int VSettingByte::AddDependant(VSettingByteDependant* dependant) { return Dependants.Add(dependant); }
 
-int VSettingByte::AddDependant(VSettingByteDependant* dependant) {
-    Dependants.push_back(dependant);
-    return static_cast<int>(Dependants.size()) - 1;
-}
-
-void VSettingByte::RemoveDependant(VSettingByteDependant* dependant) { RemoveSwapLast(Dependants, dependant); }
+void VSettingByte::RemoveDependant(VSettingByteDependant* dependant) { Dependants.Remove(dependant); }
 
 void VSettingByte::SetValueAndNotify(std::uint8_t value) {
     Value = value;
@@ -161,22 +105,20 @@ void VSettingByte::LoadValue(std::uint8_t value) {
 }
 
 void VSettingByte::Changed(VSetting* sender) {
-    if (!IsDependant(Dependants, sender)) return;
-    const std::uint8_t view = static_cast<VSettingByteDependant*>(sender)->GetViewValue();
+    VSettingByteDependant* dependant = Dependants.Find(sender);
+    if (!dependant) return;
+    const std::uint8_t view = dependant->GetViewValue();
     if (view != Value) SetValueAndNotify(view);
     VSetting::Changed(sender);
 }
 
 bool VSettingByte::DoOperation(int op) {
     const bool changed = VSetting::DoOperation(op);
-    return BroadcastTo(Dependants, op) || changed;
+    return Dependants.Broadcast(op) || changed;
 }
 
 void VSettingByte::Refresh() {
-    for (size_t i = 0; i < Dependants.size(); ++i) {
-        Dependants[i]->SetViewValue(Value);
-        Dependants[i]->Refresh();
-    }
+    Dependants.Push(Value);
     VSetting::Refresh();
     // The length cannot change: the groups above become dirty, not changed.
     Eep->SetChanged(false);
@@ -198,18 +140,9 @@ bool VSettingByte::Revert() {
 
 VSettingBit::VSettingBit(VSetting* owner) : VSetting(owner) {}
 
-VSettingBit::~VSettingBit() {
-    std::vector<VSettingBitDependant*> dependants;
-    dependants.swap(Dependants);
-    for (auto* d : dependants) DestroyOwned(d);
-}
+int VSettingBit::AddDependant(VSettingBitDependant* dependant) { return Dependants.Add(dependant); }
 
-int VSettingBit::AddDependant(VSettingBitDependant* dependant) {
-    Dependants.push_back(dependant);
-    return static_cast<int>(Dependants.size()) - 1;
-}
-
-void VSettingBit::RemoveDependant(VSettingBitDependant* dependant) { RemoveSwapLast(Dependants, dependant); }
+void VSettingBit::RemoveDependant(VSettingBitDependant* dependant) { Dependants.Remove(dependant); }
 
 void VSettingBit::LoadValue(std::uint8_t value) {
     if (value != Value) {
@@ -227,21 +160,19 @@ bool VSettingBit::SetValue(std::uint8_t value) {
 }
 
 void VSettingBit::Changed(VSetting* sender) {
-    if (!IsDependant(Dependants, sender)) return;
-    Value = static_cast<VSettingBitDependant*>(sender)->GetViewValue();
+    VSettingBitDependant* dependant = Dependants.Find(sender);
+    if (!dependant) return;
+    Value = dependant->GetViewValue();
     VSetting::Changed(sender);
 }
 
 bool VSettingBit::DoOperation(int op) {
     const bool changed = VSetting::DoOperation(op);
-    return BroadcastTo(Dependants, op) || changed;
+    return Dependants.Broadcast(op) || changed;
 }
 
 void VSettingBit::Refresh() {
-    for (size_t i = 0; i < Dependants.size(); ++i) {
-        Dependants[i]->SetViewValue(Value);
-        Dependants[i]->Refresh();
-    }
+    Dependants.Push(Value);
     VSetting::Refresh();
 }
 
@@ -262,18 +193,9 @@ bool VSettingBit::Revert() {
 VSettingWord::VSettingWord(VSetting* owner)
     : VSetting(owner), Eep(std::make_unique<VSettingWord2Eep>(*this)) {}
 
-VSettingWord::~VSettingWord() {
-    std::vector<VSettingWordDependant*> dependants;
-    dependants.swap(Dependants);
-    for (auto* d : dependants) DestroyOwned(d);
-}
+int VSettingWord::AddDependant(VSettingWordDependant* dependant) { return Dependants.Add(dependant); }
 
-int VSettingWord::AddDependant(VSettingWordDependant* dependant) {
-    Dependants.push_back(dependant);
-    return static_cast<int>(Dependants.size()) - 1;
-}
-
-void VSettingWord::RemoveDependant(VSettingWordDependant* dependant) { RemoveSwapLast(Dependants, dependant); }
+void VSettingWord::RemoveDependant(VSettingWordDependant* dependant) { Dependants.Remove(dependant); }
 
 void VSettingWord::LoadValue(std::uint16_t value) {
     Value = value;
@@ -288,21 +210,19 @@ bool VSettingWord::SetValue(std::uint16_t value) {
 }
 
 void VSettingWord::Changed(VSetting* sender) {
-    if (!IsDependant(Dependants, sender)) return;
-    Value = static_cast<VSettingWordDependant*>(sender)->GetViewValue();
+    VSettingWordDependant* dependant = Dependants.Find(sender);
+    if (!dependant) return;
+    Value = dependant->GetViewValue();
     VSetting::Changed(sender);
 }
 
 bool VSettingWord::DoOperation(int op) {
     const bool changed = VSetting::DoOperation(op);
-    return BroadcastTo(Dependants, op) || changed;
+    return Dependants.Broadcast(op) || changed;
 }
 
 void VSettingWord::Refresh() {
-    for (size_t i = 0; i < Dependants.size(); ++i) {
-        Dependants[i]->SetViewValue(Value);
-        Dependants[i]->Refresh();
-    }
+    Dependants.Push(Value);
     VSetting::Refresh();
     Eep->SetChanged(false);
 }

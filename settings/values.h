@@ -7,6 +7,7 @@
 // dependant. Byte and word values bring their own layout element.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -22,39 +23,90 @@ class VSettingByte;
 class VSettingBit;
 class VSettingWord;
 
+// What every dependant base holds: a view value of its own.
+template <typename TView>
+class TSettingDependant : public VSetting {
+public:
+    virtual TView GetViewValue() { return ViewValue; }
+    virtual bool SetViewValue(TView value) {
+        if (value == ViewValue) return false;
+        ViewValue = value;
+        return true;
+    }
+
+protected:
+    using VSetting::VSetting;
+    TView ViewValue{};
+};
+
 // Dependant bases: created with the value as owner, which registers them
 // and frees them with itself; a dependant destroyed first leaves its value.
-class VSettingByteDependant : public VSetting {
+class VSettingByteDependant : public TSettingDependant<std::uint8_t> {
 public:
     explicit VSettingByteDependant(VSettingByte* value);
     ~VSettingByteDependant() override;
-    virtual std::uint8_t GetViewValue() { return ViewValue; }
-    virtual bool SetViewValue(std::uint8_t value);
-
-protected:
-    std::uint8_t ViewValue = 0;
 };
 
-class VSettingBitDependant : public VSetting {
+class VSettingBitDependant : public TSettingDependant<std::uint8_t> {
 public:
     explicit VSettingBitDependant(VSettingBit* value);
     ~VSettingBitDependant() override;
-    virtual std::uint8_t GetViewValue() { return ViewValue; }
-    virtual bool SetViewValue(std::uint8_t value);
-
-protected:
-    std::uint8_t ViewValue = 0;
 };
 
-class VSettingWordDependant : public VSetting {
+class VSettingWordDependant : public TSettingDependant<std::uint16_t> {
 public:
     explicit VSettingWordDependant(VSettingWord* value);
     ~VSettingWordDependant() override;
-    virtual std::uint16_t GetViewValue() { return ViewValue; }
-    virtual bool SetViewValue(std::uint16_t value);
+};
 
-protected:
-    std::uint16_t ViewValue = 0;
+// The dependants of a value, in the order they were added: owned, freed
+// with it, each told the value on refresh.
+template <typename TDependant>
+class TDependantList {
+public:
+    TDependantList() = default;
+    ~TDependantList() {
+        std::vector<TDependant*> items;
+        items.swap(items_);
+        for (TDependant* d : items) VSetting::DestroyOwned(d);
+    }
+    TDependantList(const TDependantList&) = delete;
+    TDependantList& operator=(const TDependantList&) = delete;
+
+    int Add(TDependant* dependant) {
+        items_.push_back(dependant);
+        return static_cast<int>(items_.size()) - 1;
+    }
+    // The last dependant moves into the removed one's place.
+    void Remove(TDependant* dependant) {
+        const auto it = std::find(items_.begin(), items_.end(), dependant);
+        if (it == items_.end()) return;
+        *it = items_.back();
+        items_.pop_back();
+    }
+    // The dependant among these that `sender` is, or none.
+    TDependant* Find(VSetting* sender) const {
+        auto* d = dynamic_cast<TDependant*>(sender);
+        return d && std::find(items_.begin(), items_.end(), d) != items_.end() ? d : nullptr;
+    }
+    bool Broadcast(int op) {
+        bool changed = false;
+        // By index: a handler may add dependants.
+        for (size_t i = 0; i < items_.size(); ++i) {
+            if (items_[i]->AcceptsOperation(op)) changed = items_[i]->DoOperation(op) || changed;
+        }
+        return changed;
+    }
+    template <typename TView>
+    void Push(TView value) {
+        for (size_t i = 0; i < items_.size(); ++i) {
+            items_[i]->SetViewValue(value);
+            items_[i]->Refresh();
+        }
+    }
+
+private:
+    std::vector<TDependant*> items_;
 };
 
 // One byte in the image: the value itself.
@@ -84,7 +136,6 @@ private:
 class VSettingByte : public VSetting {
 public:
     explicit VSettingByte(VSetting* owner);
-    ~VSettingByte() override;
 
     virtual int AddDependant(VSettingByteDependant* dependant);
     virtual void RemoveDependant(VSettingByteDependant* dependant);
@@ -112,7 +163,7 @@ protected:
     std::uint8_t Value = 0;
     std::uint8_t Committed = 0;
     std::uint8_t ImageValue = 0;
-    std::vector<VSettingByteDependant*> Dependants;  // owned
+    TDependantList<VSettingByteDependant> Dependants;
 
 private:
     friend class VSettingByte2Eep;
@@ -125,7 +176,6 @@ private:
 class VSettingBit : public VSetting {
 public:
     explicit VSettingBit(VSetting* owner);
-    ~VSettingBit() override;
 
     virtual int AddDependant(VSettingBitDependant* dependant);
     virtual void RemoveDependant(VSettingBitDependant* dependant);
@@ -143,13 +193,12 @@ public:
 protected:
     std::uint8_t Value = 0;
     std::uint8_t Committed = 0;
-    std::vector<VSettingBitDependant*> Dependants;  // owned
+    TDependantList<VSettingBitDependant> Dependants;
 };
 
 class VSettingWord : public VSetting {
 public:
     explicit VSettingWord(VSetting* owner);
-    ~VSettingWord() override;
 
     int AddDependant(VSettingWordDependant* dependant);
     void RemoveDependant(VSettingWordDependant* dependant);
@@ -168,7 +217,7 @@ public:
 protected:
     std::uint16_t Value = 0;
     std::uint16_t Committed = 0;
-    std::vector<VSettingWordDependant*> Dependants;  // owned
+    TDependantList<VSettingWordDependant> Dependants;
 
 private:
     std::unique_ptr<VSettingWord2Eep> Eep;

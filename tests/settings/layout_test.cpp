@@ -10,22 +10,15 @@
 
 #include "settings/config_image.h"
 #include "tests/settings/fake_settings_host.h"
+#include "tests/settings/test_layout.h"
 #include "tests/test_util.h"
 
 namespace qv {
 namespace {
 
-class Layout : public ::testing::Test {
+class Layout : public ::testing::Test, protected test::TestElements {
 protected:
     Layout() { image.SetMemorySize(2048); }
-
-    template <typename T, typename... Args>
-    T* El(Args&&... args) {
-        auto p = std::make_unique<T>(std::forward<Args>(args)...);
-        T* raw = p.get();
-        elements.push_back(std::move(p));
-        return raw;
-    }
 
     // A group of fixed bytes inside `group`.
     template <typename G>
@@ -46,7 +39,6 @@ protected:
 
     test::FakeSettingsHost host;
     VConfigByteArray image;
-    std::vector<std::unique_ptr<VEepSetting>> elements;
 };
 
 TEST_F(Layout, SingleByteChecksum) {

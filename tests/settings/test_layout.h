@@ -23,12 +23,23 @@
 
 namespace qv::test {
 
-struct TestLayout {
+// Owns the layout elements a test creates, as the controller's list does.
+struct TestElements {
+    std::vector<std::unique_ptr<VEepSetting>> elements;
+
+    template <typename T, typename... Args>
+    T* El(Args&&... args) {
+        auto p = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = p.get();
+        elements.push_back(std::move(p));
+        return raw;
+    }
+};
+
+struct TestLayout : TestElements {
     static constexpr int kLength = 34;
 
     VSettingTop top;
-    // The controller's list of layout elements.
-    std::vector<std::unique_ptr<VEepSetting>> elements;
     VSettingByte* b1 = new VSettingByte(&top);
     VSettingByte* b2 = new VSettingByte(&top);
     VSettingByte* b3 = new VSettingByte(&top);
@@ -43,14 +54,6 @@ struct TestLayout {
     VESGZeltGroup* zeltOpt = nullptr;
     VEepSettingGroup* optional = nullptr;
     VESG8Group* g8 = nullptr;
-
-    template <typename T, typename... Args>
-    T* El(Args&&... args) {
-        auto p = std::make_unique<T>(std::forward<Args>(args)...);
-        T* raw = p.get();
-        elements.push_back(std::move(p));
-        return raw;
-    }
 
     explicit TestLayout(VConfigByteArray& image) {
         VEepSettingGroup* root = image.GetRoot();
