@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/value_text.h"
+#include "platform/settings_store.h"
 
 namespace qv {
 namespace {
@@ -23,23 +24,6 @@ int CharToSemiOctet(char c, int def) {
         case 'd': case 'D': return 14;
         default: return def;
     }
-}
-
-// A whole decimal number: optional leading blanks and sign, then digits only.
-bool ReadDecimalInt(std::string_view text, long long& value) {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == text.size()) return false;
-    long long v = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        v = v * 10 + (text[i] - '0');
-        if (v > 2147483647LL) return false;
-    }
-    value = negative ? -v : v;
-    return true;
 }
 
 void Complement(std::vector<std::uint8_t>& bytes) {
@@ -81,8 +65,8 @@ std::vector<std::uint8_t> EncodePhoneSemiOctets(std::string_view text, bool& err
             continue;
         }
         if (c == ',') {
-            long long t = 0;
-            if (ReadDecimalInt(text.substr(i + 1), t) && t >= 0 && t <= 255) {
+            std::int32_t t = 0;
+            if (ParseDecimalInt32(text.substr(i + 1), t) && t >= 0 && t <= 255) {
                 type = static_cast<std::uint8_t>(t);
             } else {
                 type = defaultType;
@@ -137,11 +121,11 @@ std::string DecodePhoneSemiOctetsInverted(std::span<const std::uint8_t> bytes) {
 std::uint16_t EncodeLogTime(std::string_view hours, std::string_view minutes,
                             std::string_view seconds, bool& error) {
     const int thousandths = StrToFixedPoint(seconds, 3, error, 0, true);
-    constexpr long long kNotANumber = -2147483647LL;
-    long long h = 0;
-    long long m = 0;
-    if (!ReadDecimalInt(hours, h)) h = kNotANumber;
-    if (!ReadDecimalInt(minutes, m)) m = kNotANumber;
+    constexpr std::int32_t kNotANumber = -2147483647;
+    std::int32_t h = 0;
+    std::int32_t m = 0;
+    if (!ParseDecimalInt32(hours, h)) h = kNotANumber;
+    if (!ParseDecimalInt32(minutes, m)) m = kNotANumber;
     const double total = static_cast<double>(h) * 3600000.0 + static_cast<double>(m) * 60000.0 +
                          static_cast<double>(thousandths);
     constexpr double kTenDaysMs = 864000000.0;

@@ -17,9 +17,9 @@
 namespace qv {
 namespace {
 
-constexpr TColor kColorRed = 0x0000FF;
-constexpr TColor kColorBlue = 0xFF0000;
-constexpr TColor kColorPurple = 0x800080;
+constexpr TColor kColorRed = RGBColor(255, 0, 0);
+constexpr TColor kColorBlue = RGBColor(0, 0, 255);
+constexpr TColor kColorPurple = RGBColor(128, 0, 128);
 
 void ShowTextsError(const char* key, std::u32string_view builtIn) {
     ISettingsHost& host = SettingsHost();

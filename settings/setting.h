@@ -32,9 +32,9 @@ class TDependantList;
 
 class VSetting {
 public:
-    static constexpr TColor ColorBlack = 0x000000;
-    static constexpr TColor ColorRed = 0x0000FF;
-    static constexpr TColor ColorBlue = 0xFF0000;
+    static constexpr TColor ColorBlack = RGBColor(0, 0, 0);
+    static constexpr TColor ColorRed = RGBColor(255, 0, 0);
+    static constexpr TColor ColorBlue = RGBColor(0, 0, 255);
 
     // A setting created with the root as owner registers with it and is
     // freed by it; one created under another setting belongs to that one.

@@ -10,13 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/color.h"
+
 namespace qv {
 
 class VSettingTop;
 class VConfigByteArray_EEPROMid;
-
-// Colours as the windows store them: 0x00BBGGRR.
-using TColor = std::int32_t;
 
 class ISettingsHost {
 public:
