@@ -5,6 +5,7 @@
 
 #include "core/diagnostics.h"
 #include "core/error.h"
+#include "link/comm_component.h"
 #include "platform/clock.h"
 
 namespace qv {
@@ -247,6 +248,7 @@ VOrvTopDistributor::VOrvTopDistributor(std::string name) : VOrvGeneralDistributo
 
 VOrvTopDistributor::~VOrvTopDistributor() {
     destroying_ = true;
+    SetComHandler(nullptr);
     if (ChannelCount() > 1)
         DebugAlert("VOrvTopDistributor(" + Name +
                    ").Destroy: Please call DeleteChannel after communication termination");
@@ -707,8 +709,37 @@ void VOrvTopDistributor::ReceiveData(TDistributorChannel Channel, const std::uin
     if (DoTimerAfterData) TimerTick(this);
 }
 
+namespace {
+
+// The root's handler on its link; a type of its own, so that the root can
+// tell its handler from another one when it unbinds.
+struct ReceiveForwarder {
+    VOrvTopDistributor* top;
+    void operator()(VOrvCommunicationComponent*, TCommChannel channel, const std::uint8_t* buffer,
+                    std::uint16_t length) const {
+        top->ReceiveData(channel, buffer, length);
+    }
+};
+
+}  // namespace
+
+void VOrvTopDistributor::SetComHandler(VOrvCommunicationComponent* handler) {
+    if (comHandler_) {
+        const TAdvancedEventReceiveData current = comHandler_->GetOnAdvancedReceiveData();
+        if (const auto* forwarder = current.target<ReceiveForwarder>(); forwarder && forwarder->top == this)
+            comHandler_->SetOnAdvancedReceiveData(nullptr);
+        DeleteChannel(nullptr);
+    }
+    comHandler_ = handler;
+    if (comHandler_) {
+        comHandler_->SetOnAdvancedReceiveData(ReceiveForwarder{this});
+        DeleteChannel(nullptr);
+    }
+}
+
 void VOrvTopDistributor::SendComData(std::uint32_t& TheTime, std::string_view Data) {
-    // TODO(link): hand the bytes to the bound link.
+    if (comHandler_) comHandler_->Send(Data.data(), static_cast<std::uint32_t>(Data.size()));
+    // Echoed and cut also when nothing is bound.
     Record(1).Buffer.Append(Data);
     Dispatch(1, TheTime);
 }
@@ -719,7 +750,7 @@ void VOrvTopDistributor::SendComDataToChannel(TDistributorChannel Channel, std::
     TDistributorChannel target = Channel;
     if (OnUpdateHandler) OnUpdateHandler(this, link, target);
     if (!link) return;
-    // TODO(link): link->SendToChannel(target, Data).
+    link->SendToChannel(target, Data.data(), static_cast<std::uint32_t>(Data.size()));
     const int bi = FindOrAddChannel(Channel) * 2 + 1;
     Record(bi).Buffer.Append(Data);
     Dispatch(bi, TheTime);

@@ -237,6 +237,10 @@ public:
     TDistributorUpdateComHandlerProc OnUpdateHandler;
 
     VOrvCommunicationComponent* GetComHandler() const { return comHandler_; }
+    // Binds the link: its received data reaches ReceiveData, and the main
+    // channel is emptied on binding and unbinding. The link must stay alive
+    // while it is bound; unbind it (nullptr) before freeing it.
+    void SetComHandler(VOrvCommunicationComponent* handler);
 
     const TComBuffer* GetComBufferByIndex(int BufferIndex) override;
     void SendComData(std::uint32_t& TheTime, std::string_view Data) override;

@@ -4,20 +4,11 @@
 #include <cstring>
 
 #include "core/codepage.h"
+#include "core/hex_text.h"
 
 namespace qv {
 
 namespace {
-
-// Hexadecimal digits; the shared helpers take their place once core has them.
-char HexDigitChar(unsigned value) { return value < 16 ? "0123456789ABCDEF"[value] : '?'; }
-
-int HexDigitValue(char c, int fallback) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return fallback;
-}
 
 std::string Hex4(unsigned value) {
     char text[8];
@@ -50,7 +41,7 @@ std::string CommandPayload(std::uint8_t command, std::span<const std::uint8_t> p
     payload.reserve(1 + 2 * params.size());
     payload.push_back(static_cast<char>(command));
     for (const std::uint8_t b : params) {
-        payload.push_back(HexDigitChar(b & 0x0Fu));
+        payload.push_back(HexDigitChar(b & 0x0F));
         payload.push_back(HexDigitChar(b >> 4));
     }
     return payload;
