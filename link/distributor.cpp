@@ -415,6 +415,9 @@ void VOrvTopDistributor::Dispatch(int BufferIndex, std::uint32_t& TheTime) {
         R->Again = true;
         return;
     }
+    // Nothing buffered and nothing wanted since the last reset: the dispatch
+    // would end at once and its reset would change nothing.
+    if (R->Buffer.empty() && R->CleanAt == wantedWrites_) return;
     R->Busy = true;
     const std::size_t slot = stack_.size();
     stack_.push_back({BufferIndex, StackMark::Running});

@@ -140,7 +140,9 @@ std::optional<TFrameCut> CutFrame(std::string_view buffer, bool lineClear) {
 namespace {
 
 void CutInto(VOrvGeneralDistributor& node, TDistributorChannel channel, int direction, bool lineClear) {
-    const TComBuffer* buffer = node.GetComBuffer(channel, direction);
+    // The main channel is always index 0.
+    const TComBuffer* buffer =
+        channel ? node.GetComBuffer(channel, direction) : node.GetComBufferByIndex(direction);
     const auto cut = CutFrame(buffer->View(), lineClear);
     if (!cut) return;
     node.SetWantedLength(channel, direction, cut->length);
