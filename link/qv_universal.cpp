@@ -55,11 +55,13 @@ bool TQVUniversal::FreeIfReleased() {
     return true;
 }
 
-void TQVUniversal::TimerPoll(VOrvGeneralDistributor* Sender, std::uint32_t TheTime) {
-    if (CallDepth != 0) return;  // a step is running: this tick is skipped
+// Runs one engine call under the call depth guard; afterwards a release
+// that waited for it frees the component, also when the engine failed.
+template <typename Call>
+void TQVUniversal::EngineCall(Call&& call) {
     ++CallDepth;
     try {
-        if (Engine) Engine->TimerPoll(Sender, TheTime);
+        if (Engine) call(*Engine);
     } catch (...) {
         --CallDepth;
         FreeIfReleased();
@@ -69,20 +71,16 @@ void TQVUniversal::TimerPoll(VOrvGeneralDistributor* Sender, std::uint32_t TheTi
     FreeIfReleased();
 }
 
+void TQVUniversal::TimerPoll(VOrvGeneralDistributor* Sender, std::uint32_t TheTime) {
+    if (CallDepth != 0) return;  // a step is running: this tick is skipped
+    EngineCall([&](TQVInternal& engine) { engine.TimerPoll(Sender, TheTime); });
+}
+
 void TQVUniversal::RecvPoll(VOrvGeneralDistributor* Sender, TDistributorChannel Channel, std::uint32_t TheTime,
                             std::string_view Data, bool& processed) {
     if (Activity == qvuniOff || GetConnState() == TConnState::Idle) return;
     // A frame is delivered even inside a running step; the engines allow for it.
-    ++CallDepth;
-    try {
-        if (Engine) Engine->DataPoll(Sender, Channel, TheTime, Data, processed);
-    } catch (...) {
-        --CallDepth;
-        FreeIfReleased();
-        throw;
-    }
-    --CallDepth;
-    FreeIfReleased();
+    EngineCall([&](TQVInternal& engine) { engine.DataPoll(Sender, Channel, TheTime, Data, processed); });
 }
 
 void TQVUniversal::RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel, std::uint32_t) {

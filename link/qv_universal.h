@@ -191,6 +191,8 @@ protected:
     // Frees the component when a release waits and no engine call runs;
     // true when it did (nothing of the component may be touched then).
     bool FreeIfReleased();
+    template <typename Call>
+    void EngineCall(Call&& call);
     // Opens the tree's link when it is closed.
     void OpenLink();
 
