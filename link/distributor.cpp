@@ -378,12 +378,12 @@ struct VOrvTopDistributor::Watch {
 
 bool VOrvTopDistributor::InTree(const VOrvGeneralDistributor* node) const {
     // Compares addresses only: a freed node is never dereferenced.
-    for (const auto& flat : const_cast<VOrvTopDistributor*>(this)->Flat())
+    for (const auto& flat : Flat())
         if (flat.node == node) return true;
     return false;
 }
 
-void VOrvTopDistributor::RebuildFlat() {
+void VOrvTopDistributor::RebuildFlat() const {
     flat_.clear();
     auto add = [this](auto& self, VOrvGeneralDistributor* node) -> void {
         const std::size_t at = flat_.size();
@@ -391,7 +391,7 @@ void VOrvTopDistributor::RebuildFlat() {
         for (auto* child : node->children_) self(self, child);
         flat_[at].end = flat_.size();
     };
-    add(add, this);
+    add(add, const_cast<VOrvTopDistributor*>(this));
     flatShape_ = shape_;
 }
 

@@ -310,11 +310,11 @@ private:
         VOrvGeneralDistributor* node;
         std::size_t end;
     };
-    const std::vector<FlatNode>& Flat() {
+    const std::vector<FlatNode>& Flat() const {
         if (flatShape_ != shape_) RebuildFlat();
         return flat_;
     }
-    void RebuildFlat();
+    void RebuildFlat() const;
 
     void DecodePass(VOrvGeneralDistributor* node, std::size_t slot, TDistributorChannel channel,
                     std::uint32_t TheTime);
@@ -333,10 +333,10 @@ private:
 
     std::vector<std::unique_ptr<TopDataRecord>> records_;
     std::vector<StackEntry> stack_;
-    std::vector<FlatNode> flat_;
+    mutable std::vector<FlatNode> flat_;  // a cache
     std::uint64_t gone_ = 0;
     std::uint64_t shape_ = 0;
-    std::uint64_t flatShape_ = ~std::uint64_t{0};
+    mutable std::uint64_t flatShape_ = ~std::uint64_t{0};
     std::uint64_t wantedWrites_ = 0;
     VOrvCommunicationComponent* comHandler_ = nullptr;
     bool tickGuard_ = false;
