@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <ctime>
 #include <functional>
 #include <istream>
@@ -315,44 +318,75 @@ std::string TempSuffix() {
 // a failed load puts the tree back exactly as it was, nodes kept in place.
 class XmlLoadJournal {
 public:
-    ~XmlLoadJournal() = default;
+    // Everything a load may change of the node it loads into.
+    void SaveAll(VOrvXmlNode* node) { entries_.push_back(Full(node)); }
 
-    void Save(VOrvXmlNode* node) { entries_.push_back(Snapshot(node)); }
-
-    // Also takes the node's children out of the tree (they are freed when the
-    // load succeeds, or put back when it fails).
+    // As SaveAll, and takes the node's children out of the tree (they are
+    // freed when the load succeeds, or put back when it fails).
     void SaveAndTakeChildren(VOrvXmlNode* node) {
-        Entry e = Snapshot(node);
+        Entry e = Full(node);
         e.takesChildren = true;
         e.children = std::move(node->children_);
+        entries_.push_back(std::move(e));
+    }
+
+    // Takes the text out of the node, leaving it empty.
+    void TakeText(VOrvXmlNode* node) {
+        Entry e;
+        e.node = node;
+        e.kind = Kind::Text;
+        if (node->ext_) e.data = std::move(node->ext_->Text);
+        if (node->ext_) node->ext_->Text.clear();
+        entries_.push_back(std::move(e));
+    }
+
+    void SaveTag(VOrvXmlNode* node) {
+        Entry e;
+        e.node = node;
+        e.kind = Kind::Tag;
+        e.data = node->tag_;
+        e.nameLength = node->nameLength_;
         entries_.push_back(std::move(e));
     }
 
     void Rollback() {
         for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
             VOrvXmlNode* node = it->node;
-            node->tag_ = std::move(it->tag);
-            node->nameLength_ = it->nameLength;
-            node->ext_ = std::move(it->ext);
-            if (it->takesChildren) node->children_ = std::move(it->children);
+            switch (it->kind) {
+            case Kind::Full:
+                node->tag_ = std::move(it->data);
+                node->nameLength_ = it->nameLength;
+                node->ext_ = std::move(it->ext);
+                if (it->takesChildren) node->children_ = std::move(it->children);
+                break;
+            case Kind::Text:
+                if (node->ext_) node->ext_->Text = std::move(it->data);
+                break;
+            case Kind::Tag:
+                node->tag_ = std::move(it->data);
+                node->nameLength_ = it->nameLength;
+                break;
+            }
         }
         entries_.clear();
     }
 
 private:
+    enum class Kind { Full, Text, Tag };
     struct Entry {
         VOrvXmlNode* node = nullptr;
-        std::string tag;
-        size_t nameLength = 0;
-        std::unique_ptr<VOrvXMLNode_advanced> ext;
+        Kind kind = Kind::Full;
         bool takesChildren = false;
+        size_t nameLength = 0;
+        std::string data;  // the tag, or the text
+        std::unique_ptr<VOrvXMLNode_advanced> ext;
         std::unique_ptr<VOrvXmlNode::ChildList> children;
     };
 
-    static Entry Snapshot(VOrvXmlNode* node) {
+    static Entry Full(VOrvXmlNode* node) {
         Entry e;
         e.node = node;
-        e.tag = node->tag_;
+        e.data = node->tag_;
         e.nameLength = node->nameLength_;
         if (node->ext_) e.ext = std::make_unique<VOrvXMLNode_advanced>(*node->ext_);
         return e;
@@ -363,55 +397,193 @@ private:
 
 namespace {
 
+// Open addressing from a hash to child positions; the caller compares the
+// keys themselves, so the table holds only positions and hashes.
+class PositionTable {
+public:
+    static constexpr size_t kNone = SIZE_MAX;
+
+    explicit PositionTable(size_t most) {
+        size_t capacity = 16;
+        while (capacity < most * 2) capacity <<= 1;
+        entries_.resize(capacity);
+        mask_ = capacity - 1;
+    }
+
+    // The entry for `hash` whose position `same` accepts, or kNone.
+    template <typename Same>
+    size_t Find(uint64_t hash, Same same) const {
+        for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
+            const Entry& e = entries_[i];
+            if (e.pos == kEmpty) return kNone;
+            if (e.hash == hash && same(e.pos)) return i;
+        }
+    }
+
+    uint32_t& Pos(size_t entry) { return entries_[entry].pos; }
+
+    // The table never holds more than `most` entries, so it never fills up.
+    void Insert(uint64_t hash, uint32_t pos) {
+        size_t i = hash & mask_;
+        while (entries_[i].pos != kEmpty) i = (i + 1) & mask_;
+        entries_[i] = {hash, pos};
+    }
+
+    // Removes an entry, moving later entries of its run back so that every
+    // entry stays reachable from its home.
+    void Erase(size_t i) {
+        for (size_t j = (i + 1) & mask_; entries_[j].pos != kEmpty; j = (j + 1) & mask_) {
+            const size_t home = entries_[j].hash & mask_;
+            const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+            if (!stays) {
+                entries_[i] = entries_[j];
+                i = j;
+            }
+        }
+        entries_[i].pos = kEmpty;
+    }
+
+private:
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+    struct Entry {
+        uint64_t hash = 0;
+        uint32_t pos = kEmpty;
+    };
+    std::vector<Entry> entries_;
+    size_t mask_ = 0;
+};
+
 // Positions of a parent's children by name and key, so that merging many
 // siblings of one name finds each in constant time. Built for one element
-// of a file while it is merged; the child list does not change meanwhile.
+// of a file while it is merged; the child list does not change meanwhile,
+// only a child's key may (Move).
 class ChildIndex {
 public:
-    ChildIndex(const VOrvXmlNode& parent) : key_(parent.KeyAttribute()) {
+    enum How { None, ByKey, Lacking, Last };
+    struct Hit {
+        How how = None;
+        uint32_t pos = 0;
+    };
+
+    explicit ChildIndex(const VOrvXmlNode& parent)
+        : key_(parent.KeyAttribute()), first_(key_.empty() ? 0 : parent.ChildCount()) {
         const size_t n = parent.ChildCount();
+        slots_.resize(n);
         for (size_t i = 0; i < n; ++i) {
             const VOrvXmlNode& child = *parent.Child(static_cast<ptrdiff_t>(i));
-            NameEntry& e = byName_[child.UpperName()];
-            e.last = static_cast<uint32_t>(i);
-            if (auto k = ChildKey(child, key_)) e.byKey[std::move(*k)].push_back(static_cast<uint32_t>(i));
-            else e.lacking.push_back(static_cast<uint32_t>(i));
+            const auto pos = static_cast<uint32_t>(i);
+            const uint32_t name = NameOf(child.UpperName());
+            names_[name].second.last = pos;
+            slots_[i].name = name;
+            slots_[i].key = ChildKey(child, key_);
+            Add(pos);
         }
     }
 
-    // The position FindChild would give, or -1.
-    ptrdiff_t Find(const FileKey& fk) const {
-        const auto it = byName_.find(fk.upperName);
-        if (it == byName_.end()) return -1;
-        const NameEntry& e = it->second;
+    // The child FindChild would give.
+    Hit Find(const FileKey& fk) {
+        uint32_t name = 0;
+        while (name < names_.size() && names_[name].first != fk.upperName) ++name;
+        if (name == names_.size()) return {};
+        const NameEntry& e = names_[name].second;
+        Hit hit{Last, e.last};
         if (fk.carries) {
-            const auto k = e.byKey.find(fk.wanted);
-            if (k != e.byKey.end() && !k->second.empty()) return k->second.front();
-            if (fk.nonEmpty) return -1;
+            // Files list siblings in the tree's order: try the next one first.
+            // While the keys of the name are unique, a match is the first.
+            if (next_ < slots_.size() && e.shared.empty() && slots_[next_].name == name &&
+                slots_[next_].key == fk.wanted) {
+                hit = {ByKey, next_};
+            } else if (const size_t first = FindFirst(name, fk.wanted); first != PositionTable::kNone) {
+                hit = {ByKey, first_.Pos(first)};
+            } else if (fk.nonEmpty) {
+                return {};
+            }
         } else if (!e.lacking.empty()) {
-            return e.lacking.front();
+            hit = {Lacking, e.lacking.front()};
         }
-        return e.last;
+        next_ = hit.pos + 1;
+        return hit;
     }
 
-    // A child's key may change when the file's attributes are applied.
-    void Move(const std::string& upperName, uint32_t pos, const std::optional<std::u16string>& from,
-              const std::optional<std::u16string>& to) {
-        NameEntry& e = byName_[upperName];
-        Remove(from ? e.byKey[*from] : e.lacking, pos);
-        Insert(to ? e.byKey[*to] : e.lacking, pos);
+    // A child's key changed when the file's attributes were applied.
+    void Move(uint32_t pos, std::optional<std::u16string> to) {
+        Remove(pos);
+        slots_[pos].key = std::move(to);
+        Add(pos);
     }
 
+    const std::optional<std::u16string>& KeyAt(uint32_t pos) const { return slots_[pos].key; }
     const std::string& Key() const { return key_; }
 
 private:
     struct NameEntry {
         std::vector<uint32_t> lacking;
-        std::unordered_map<std::u16string, std::vector<uint32_t>> byKey;
+        // All positions of the keys that several children share.
+        std::unordered_map<std::u16string, std::vector<uint32_t>> shared;
         uint32_t last = 0;
     };
+    struct Slot {
+        uint32_t name = 0;
+        std::optional<std::u16string> key;
+    };
 
-    static void Remove(std::vector<uint32_t>& v, uint32_t pos) {
+    // Children of a parent have one name or a few.
+    uint32_t NameOf(const std::string& upperName) {
+        for (uint32_t i = 0; i < names_.size(); ++i) {
+            if (names_[i].first == upperName) return i;
+        }
+        names_.emplace_back(upperName, NameEntry{});
+        return static_cast<uint32_t>(names_.size() - 1);
+    }
+
+    static uint64_t Hash(uint32_t name, std::u16string_view key) {
+        return std::hash<std::u16string_view>{}(key) ^ (uint64_t{name} * 0x9E3779B97F4A7C15ull);
+    }
+
+    // The entry holding the first position of a name and key.
+    size_t FindFirst(uint32_t name, std::u16string_view key) const {
+        return first_.Find(Hash(name, key), [&](uint32_t p) {
+            return slots_[p].name == name && slots_[p].key && *slots_[p].key == key;
+        });
+    }
+
+    void Add(uint32_t pos) {
+        const Slot& slot = slots_[pos];
+        NameEntry& e = names_[slot.name].second;
+        if (!slot.key) {
+            Insert(e.lacking, pos);
+            return;
+        }
+        const size_t first = FindFirst(slot.name, *slot.key);
+        if (first == PositionTable::kNone) {
+            first_.Insert(Hash(slot.name, *slot.key), pos);
+            return;
+        }
+        std::vector<uint32_t>& all = e.shared[*slot.key];
+        if (all.empty()) all.push_back(first_.Pos(first));
+        Insert(all, pos);
+        first_.Pos(first) = all.front();
+    }
+
+    void Remove(uint32_t pos) {
+        const Slot& slot = slots_[pos];
+        NameEntry& e = names_[slot.name].second;
+        if (!slot.key) {
+            Erase(e.lacking, pos);
+            return;
+        }
+        const size_t first = FindFirst(slot.name, *slot.key);
+        const auto s = e.shared.find(*slot.key);
+        if (s == e.shared.end()) {
+            first_.Erase(first);
+            return;
+        }
+        Erase(s->second, pos);
+        first_.Pos(first) = s->second.front();
+        if (s->second.size() == 1) e.shared.erase(s);
+    }
+
+    static void Erase(std::vector<uint32_t>& v, uint32_t pos) {
         const auto it = std::lower_bound(v.begin(), v.end(), pos);
         if (it != v.end() && *it == pos) v.erase(it);
     }
@@ -420,7 +592,10 @@ private:
     }
 
     std::string key_;
-    std::unordered_map<std::string, NameEntry> byName_;
+    std::vector<std::pair<std::string, NameEntry>> names_;
+    std::vector<Slot> slots_;
+    PositionTable first_;
+    uint32_t next_ = 0;
 };
 
 // Small parents are searched directly; the index pays off above this.
@@ -433,8 +608,8 @@ public:
     XmlReader(std::istream& in, XmlLoadJournal& journal) : in_(in), journal_(journal) {}
 
     bool Load(VOrvXmlNode* root, XmlLoadMode mode) {
-        journal_.Save(root);
-        std::string tag;
+        journal_.SaveAll(root);
+        std::string& tag = TagBuffer(0);
         if (!ReadTopTag(root, tag)) return false;
         if (tag.size() < 5 || ToUpper(tag.substr(0, 4)) != "?XML" || tag.back() != '?')
             return Fail("the file does not begin with an XML declaration");
@@ -446,7 +621,8 @@ public:
             declaration += tag;
         }
         root->SetDeclaration(declaration);
-        return ReadElement(root, tag, mode == XmlLoadMode::Merge ? Mode::Merge : Mode::Replace, true, 1);
+        return ReadElement(root, tag, mode == XmlLoadMode::Merge ? Mode::Merge : Mode::Replace, true, 1,
+                           nullptr);
     }
 
     const std::string& Error() const { return error_; }
@@ -454,6 +630,13 @@ public:
 private:
     enum class Mode { Merge, Replace, Skip };
     static constexpr size_t kBlockSize = 64 * 1024;
+
+    // Tells whether reading an element changed how its key attribute is
+    // written.
+    struct KeyWatch {
+        std::string_view key;
+        bool changed = false;
+    };
 
     int Get() {
         if (pos_ == len_) {
@@ -473,6 +656,12 @@ private:
         pos_ = 0;
         if (in_.bad()) readError_ = true;
         return len_ > 0;
+    }
+
+    // One tag buffer per nesting level, reused by all elements of that level.
+    std::string& TagBuffer(int depth) {
+        while (tagBuffers_.size() <= static_cast<size_t>(depth)) tagBuffers_.emplace_back();
+        return tagBuffers_[static_cast<size_t>(depth)];
     }
 
     bool Fail(const std::string& what) {
@@ -545,11 +734,8 @@ private:
     }
 
     // Applies the attributes of a start tag (`rest`: what follows the name).
-    bool ReadAttributes(VOrvXmlNode* node, std::string_view rest) {
-        struct Attr {
-            std::string_view name, written;
-        };
-        std::vector<Attr> attrs;
+    bool ReadAttributes(VOrvXmlNode* node, std::string_view rest, bool saveTag, KeyWatch* watch) {
+        attrs_.clear();
         const size_t n = rest.size();
         size_t i = 0;
         const auto isEnd = [](char c) { return c == '\r' || c == '\n' || c == ' ' || c == '/'; };
@@ -563,12 +749,12 @@ private:
                 ++i;
             }
             if (i == n) {
-                attrs.push_back({Trim(rest.substr(nameStart)), {}});
+                attrs_.push_back({Trim(rest.substr(nameStart)), {}});
                 break;
             }
             const std::string_view name = Trim(rest.substr(nameStart, i - nameStart));
             if (++i == n) return Fail("attribute without a value");
-            size_t valueStart = i;
+            const size_t valueStart = i;
             if (rest[i] == '"') {
                 const size_t q = rest.find('"', i + 1);
                 if (q == std::string_view::npos) return Fail("unterminated attribute value");
@@ -578,68 +764,98 @@ private:
                 while (i < n && !isEnd(rest[i])) ++i;
                 if (i == n) return Fail("unquoted attribute value at the end of the tag");
             }
-            attrs.push_back({name, rest.substr(valueStart, i - valueStart)});
+            attrs_.push_back({name, rest.substr(valueStart, i - valueStart)});
             if (i < n && rest[i] == '/') ++i;
         }
 
-        if (node->tag_.find_first_not_of(" \t\r\n", node->nameLength_) == std::string::npos) {
+        std::string& tag = node->tag_;
+        // The key as written before the first change, to tell whether it moved.
+        std::optional<std::string> keyBefore;
+        bool changed = false;
+        const auto beforeChange = [&] {
+            if (changed) return;
+            changed = true;
+            if (saveTag) journal_.SaveTag(node);
+            if (watch) keyBefore = WrittenKey(*node, watch->key);
+        };
+        if (tag.find_first_not_of(" \t\r\n", node->nameLength_) == std::string::npos) {
             // A bare node takes the attributes as written.
-            node->tag_.resize(node->nameLength_);
             const size_t from = rest.find_first_not_of(" \t\r\n");
-            if (from != std::string_view::npos) {
-                node->tag_ += ' ';
-                node->tag_.append(rest.substr(from));
+            if (from != std::string_view::npos || tag.size() != node->nameLength_) {
+                beforeChange();
+                tag.resize(node->nameLength_);
+                if (from != std::string_view::npos) {
+                    tag += ' ';
+                    tag.append(rest.substr(from));
+                }
             }
         } else {
-            for (const Attr& a : attrs) node->SetAttributeRaw(a.name, a.written, true);
+            for (const Attr& a : attrs_) {
+                const XmlAttributeLocation loc = node->FindAttribute(a.name);
+                if (loc.kind == XmlAttributeLocation::Bare && a.written.empty()) continue;  // already so
+                if ((loc.kind == XmlAttributeLocation::Quoted || loc.kind == XmlAttributeLocation::Unquoted) &&
+                    std::string_view(tag).substr(loc.valueStart, loc.end - loc.valueStart) == a.written)
+                    continue;
+                beforeChange();
+                node->SetAttributeRaw(a.name, a.written, true);
+            }
         }
+        if (watch && changed) watch->changed = WrittenKey(*node, watch->key) != keyBefore;
         return true;
     }
 
-    bool ReadElement(VOrvXmlNode* node, std::string_view rawTag, Mode mode, bool existing, int depth) {
+    static std::optional<std::string> WrittenKey(const VOrvXmlNode& node, std::string_view key) {
+        const XmlAttributeLocation loc = node.FindAttribute(key);
+        if (loc.kind == XmlAttributeLocation::Absent) return std::nullopt;
+        return std::string(WrittenValue(node.TagText(), loc));
+    }
+
+    bool ReadElement(VOrvXmlNode* node, std::string_view rawTag, Mode mode, bool existing, int depth,
+                     KeyWatch* watch) {
         if (depth > kXmlMaxDepth)
             return Fail("elements nested deeper than " + std::to_string(kXmlMaxDepth) + " levels");
-        std::string tag(Trim(rawTag));
+        // The tag stays in the caller's buffer while this element is read.
+        std::string_view tag = Trim(rawTag);
         if (tag.empty()) return Fail("empty tag");
-        if (tag[0] == '/') return Fail("unexpected end tag <" + tag + ">");
+        if (tag[0] == '/') return Fail("unexpected end tag <" + std::string(tag) + ">");
         const bool selfClosing = tag.back() == '/';
-        if (selfClosing) tag.pop_back();
-        const size_t nameLength = FirstWordLength(tag);
-        const std::string upperName = ToUpper(std::string_view(tag).substr(0, nameLength));
+        if (selfClosing) tag.remove_suffix(1);
+        const std::string_view name = tag.substr(0, FirstWordLength(tag));
 
         if (mode == Mode::Merge && node->ReplaceOnLoad()) mode = Mode::Replace;
         if (mode == Mode::Replace) {
             if (existing) journal_.SaveAndTakeChildren(node);
             node->Clear(false);
-            node->SetName(std::string_view(tag).substr(0, nameLength));
+            node->SetName(name);
         } else if (mode == Mode::Merge) {
-            journal_.Save(node);
-            if (node->ext_) node->ext_->Text.clear();
+            if (existing) journal_.TakeText(node);
+            else if (node->ext_) node->ext_->Text.clear();
         }
-        if (mode != Mode::Skip && node->UpperName() != upperName) mode = Mode::Skip;
-        if (mode != Mode::Skip && !ReadAttributes(node, std::string_view(tag).substr(nameLength)))
+        if (mode != Mode::Skip && !SameNoCase(node->Name(), name)) mode = Mode::Skip;
+        if (mode != Mode::Skip &&
+            !ReadAttributes(node, tag.substr(name.size()), existing && mode == Mode::Merge, watch))
             return false;
         if (selfClosing) return true;
 
         std::unique_ptr<ChildIndex> index;
-        std::string piece, child;
+        std::string& child = TagBuffer(depth);
         for (;;) {
-            piece.clear();
+            piece_.clear();
             for (int c; (c = Get()) != '<';) {
-                if (c < 0) return Fail("the file ends inside element <" + tag.substr(0, nameLength) + ">");
-                if (mode != Mode::Skip && c != '\r' && c != '\n') piece.push_back(static_cast<char>(c));
+                if (c < 0) return Fail("the file ends inside element <" + std::string(name) + ">");
+                if (mode != Mode::Skip && c != '\r' && c != '\n') piece_.push_back(static_cast<char>(c));
             }
             if (mode != Mode::Skip) {
-                const std::string_view text = Trim(piece);
+                const std::string_view text = Trim(piece_);
                 if (!text.empty()) node->Ext().Text.append(text);
             }
             if (!ReadTagBody(child)) return false;
 
             if (child.starts_with("/")) {
                 const std::string_view endName = Trim(std::string_view(child).substr(1));
-                if (!endName.empty() && ToUpper(endName) != upperName)
+                if (!endName.empty() && !SameNoCase(endName, name))
                     return Fail("end tag </" + std::string(endName) + "> does not close <" +
-                                tag.substr(0, nameLength) + ">");
+                                std::string(name) + ">");
                 return true;
             }
             if (child.starts_with("!--")) {
@@ -647,10 +863,10 @@ private:
                 continue;
             }
             if (mode == Mode::Skip) {
-                if (!ReadElement(nullptr, child, Mode::Skip, false, depth + 1)) return false;
+                if (!ReadElement(nullptr, child, Mode::Skip, false, depth + 1, nullptr)) return false;
             } else if (mode == Mode::Replace) {
                 VOrvXmlNode* fresh = node->AddChildNamed(Trim(child));
-                if (!ReadElement(fresh, child, Mode::Replace, false, depth + 1)) return false;
+                if (!ReadElement(fresh, child, Mode::Replace, false, depth + 1, nullptr)) return false;
             } else if (!MergeChild(node, child, index, depth)) {
                 return false;
             }
@@ -663,21 +879,27 @@ private:
         if (lookup.ends_with("/")) lookup.remove_suffix(1);
         if (!index && node->ChildCount() <= kIndexThreshold) {
             VOrvXmlNode* target = node->FindChild(lookup);
-            return ReadElement(target, child, target ? Mode::Merge : Mode::Skip, true, depth + 1);
+            return ReadElement(target, child, target ? Mode::Merge : Mode::Skip, target != nullptr,
+                               depth + 1, nullptr);
         }
         if (!index) index = std::make_unique<ChildIndex>(*node);
         const FileKey fk = ReadFileKey(lookup, index->Key());
-        const ptrdiff_t pos = index->Find(fk);
-        if (pos < 0) return ReadElement(nullptr, child, Mode::Skip, false, depth + 1);
-        VOrvXmlNode* target = node->Child(pos);
-        if (!fk.carries) return ReadElement(target, child, Mode::Merge, true, depth + 1);
+        const ChildIndex::Hit hit = index->Find(fk);
+        if (hit.how == ChildIndex::None) return ReadElement(nullptr, child, Mode::Skip, false, depth + 1, nullptr);
+        VOrvXmlNode* target = node->Child(hit.pos);
         // Applying the file's attributes may change the child's key.
-        const auto before = ChildKey(*target, index->Key());
-        if (!ReadElement(target, child, Mode::Merge, true, depth + 1)) return false;
-        const auto after = ChildKey(*target, index->Key());
-        if (before != after) index->Move(fk.upperName, static_cast<uint32_t>(pos), before, after);
+        KeyWatch watch{index->Key()};
+        if (!ReadElement(target, child, Mode::Merge, true, depth + 1, &watch)) return false;
+        if (watch.changed) {
+            std::optional<std::u16string> after = ChildKey(*target, index->Key());
+            if (after != index->KeyAt(hit.pos)) index->Move(hit.pos, std::move(after));
+        }
         return true;
     }
+
+    struct Attr {
+        std::string_view name, written;
+    };
 
     std::istream& in_;
     XmlLoadJournal& journal_;
@@ -686,6 +908,9 @@ private:
     size_t offset_ = 0, line_ = 1;
     bool readError_ = false;
     std::string error_;
+    std::deque<std::string> tagBuffers_;  // stable while deeper levels are added
+    std::string piece_;
+    std::vector<Attr> attrs_;
 };
 
 // --- the node ---------------------------------------------------------------

@@ -258,6 +258,62 @@ TEST_P(XmlTreeMerge, MatchesByNameAndKeyAndSkipsTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(FewAndManyChildren, XmlTreeMerge, ::testing::Values(0, 20));
 
+// Merging many siblings goes through an index; it must find exactly what
+// FindChild finds, also while keys repeat and change as files are applied.
+TEST(XmlTreeMerge, IndexedLookupAgreesWithFindChild) {
+    std::mt19937 rng(5);
+    struct Attrs {
+        std::string text;                                       // as written after the name
+        std::vector<std::pair<std::string, std::string>> list;  // name and written value
+    };
+    // Tree children rarely have an empty key, so that files with one often
+    // fall back to the last child, which may lack the key until then.
+    const auto key = [&](bool inTree) -> Attrs {
+        const std::string a = "\"" + std::to_string(rng() % 40) + "\"", b = "\"" + std::to_string(rng() % 40) + "\"";
+        switch (rng() % 11) {
+        case 0: return {"", {}};  // lacks the key
+        case 1: return {" y=" + a, {{"y", a}}};
+        case 2: if (!inTree) return {" id=\"\"", {{"id", "\"\""}}}; [[fallthrough]];
+        case 3: if (!inTree) return {" id", {{"id", ""}}}; [[fallthrough]];
+        case 4: return {" id=" + a + " id=" + b, {{"id", a}, {"id", b}}};
+        case 5: return {" x id=" + a, {{"x id", a}}};  // a name without "=" joins the next
+        case 6: return {"\tid=" + a, {{"id", a}}};     // not seen by the lookup, applied by the reader
+        default: return {" id=" + a, {{"id", a}}};
+        }
+    };
+    const char* names[] = {"item", "ITEM", "other"};
+    for (int round = 0; round < 100; ++round) {
+        auto loaded = CreateXmlDocument("r");
+        auto expected = CreateXmlDocument("r");
+        for (VOrvXmlNode* list : {loaded->AddChild("list"), expected->AddChild("list")}) list->SetKeyAttribute("id");
+        for (int i = 0; i < 60; ++i) {
+            const std::string tag = std::string(i % 5 ? "item" : "other") + key(true).text;
+            loaded->Child(0)->AddChild(tag);
+            expected->Child(0)->AddChild(tag);
+        }
+        std::string file = kDecl + "<r><list>";
+        for (int i = 0; i < 120; ++i) {
+            const std::string name = names[rng() % 3], text = "t" + std::to_string(i);
+            const Attrs attrs = key(false);
+            file += "<" + name + attrs.text + ">" + text + "</" + name + ">";
+            // What the merge must do, through FindChild.
+            VOrvXmlNode* target = expected->Child(0)->FindChild(name + attrs.text);
+            if (!target) continue;
+            if (target->TagText() == target->Name()) {
+                const size_t from = attrs.text.find_first_not_of(" \t");
+                if (from != std::string::npos) target->ReplaceTagText(" " + attrs.text.substr(from), target->TagText().size() + 1, 0);
+            } else {
+                for (const auto& [attr, written] : attrs.list) target->SetAttributeRaw(attr, written);
+            }
+            target->SetRawText(text);
+        }
+        file += "</list></r>";
+        std::string error;
+        ASSERT_TRUE(Load(*loaded, file, XmlLoadMode::Merge, &error)) << error;
+        ASSERT_EQ(Save(*loaded), Save(*expected)) << "round " << round;
+    }
+}
+
 TEST(XmlTreeRead, MergeAppliesAttributesAndReplacesFlaggedSubtrees) {
     auto doc = CreateXmlDocument("r");
     VOrvXmlNode* v = doc->AddChild("v a=\"1\" b=\"2\"");
