@@ -1,14 +1,11 @@
 #include "core/xml_escape.h"
 
+#include "core/diagnostics.h"
 #include "core/utf8.h"
 
 namespace qv {
 
 namespace {
-
-// Stand-in for the developer assertion of the diagnostics module, which has
-// no visible effect; replaced when that module lands.
-void DebugAlert(std::string_view) {}
 
 constexpr uint32_t kTooLarge = 0x110000;  // numeric references saturate here
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <istream>
 #include <optional>
@@ -335,8 +335,10 @@ public:
         Entry e;
         e.node = node;
         e.kind = Kind::Text;
-        if (node->ext_) e.data = std::move(node->ext_->Text);
-        if (node->ext_) node->ext_->Text.clear();
+        if (node->ext_) {
+            e.data = std::move(node->ext_->Text);
+            node->ext_->Text.clear();
+        }
         entries_.push_back(std::move(e));
     }
 
