@@ -1,13 +1,10 @@
 #include "core/xml_tree.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <deque>
 #include <functional>
 #include <istream>
@@ -15,14 +12,11 @@
 #include <ostream>
 #include <unordered_map>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "core/codepage.h"
 #include "core/error.h"
 #include "core/utf8.h"
 #include "core/xml_escape.h"
+#include "platform/atomic_file.h"
 
 namespace qv {
 
@@ -287,27 +281,8 @@ private:
     std::string buf_;
 };
 
-std::string ErrnoText(int err) { return std::strerror(err); }
-
-void WriteAll(int fd, std::string_view data, const std::string& fileName) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw EQvError("Cannot write file \"" + fileName + "\": " + ErrnoText(errno));
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-}
-
-std::string TempSuffix() {
-    static std::atomic<unsigned> counter{0};
-    const unsigned long value = (static_cast<unsigned long>(::getpid()) << 20) ^
-                                (counter.fetch_add(1) * 2654435761u) ^
-                                static_cast<unsigned long>(::time(nullptr));
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%lx", value);
-    return buf;
+std::string CannotWrite(const std::filesystem::path& file) {
+    return "Cannot write file \"" + file.string() + "\": " + std::strerror(errno);
 }
 
 }  // namespace
@@ -1191,40 +1166,13 @@ void VOrvXmlNode::SaveToStream(std::ostream& stream) const {
 }
 
 bool VOrvXmlNode::SaveToFile(const std::filesystem::path& fileName) const {
-    const std::string name = fileName.string();
-    std::filesystem::path dir = fileName.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = (dir / ("." + fileName.filename().string() + ".tmp-" + TempSuffix())).string();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-
-    try {
-        struct stat st;
-        if (::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
-        XmlWriter writer([&](std::string_view data) { WriteAll(fd, data, name); });
-        writer.Document(*this);
-        if (::fsync(fd) != 0) throw EQvError("Cannot write file \"" + name + "\": " + ErrnoText(errno));
-        const int rc = ::close(fd);
-        fd = -1;
-        if (rc != 0) throw EQvError("Cannot write file \"" + name + "\": " + ErrnoText(errno));
-        if (::rename(temp.c_str(), name.c_str()) != 0)
-            throw EQvError("Cannot replace file \"" + name + "\": " + ErrnoText(errno));
-    } catch (...) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(temp.c_str());
-        throw;
-    }
-    // Make the rename itself durable.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    AtomicFileWriter file(fileName);
+    if (!file.Open()) return false;
+    XmlWriter writer([&](std::string_view data) {
+        if (!file.Write(data)) throw EQvError(CannotWrite(fileName));
+    });
+    writer.Document(*this);
+    if (!file.Commit()) throw EQvError(CannotWrite(fileName));
     return true;
 }
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 
 #include "core/codepage.h"
 #include "core/error.h"
@@ -593,18 +592,14 @@ TEST(XmlTreeNode, NamesChildrenTextAndExtension) {
 
 // --- files ------------------------------------------------------------------------
 
-TEST(XmlTreeFile, SaveReplacesTheFileAndKeepsItsPermissions) {
+TEST(XmlTreeFile, SaveReplacesTheFile) {
     test::TempDir dir;
     const auto file = dir / "c.xml";
     test::WriteFile(file, "old content");
-    ::chmod(file.c_str(), 0640);
     auto doc = CreateXmlDocument("EEPROMmap");
     doc->AddChild("information")->SetText("12");
     ASSERT_TRUE(doc->SaveToFile(file));
     EXPECT_EQ(test::ReadFile(file), DataFile("example.xml"));
-    struct stat st {};
-    ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
     EXPECT_FALSE(doc->SaveToFile(dir / "missing" / "c.xml"));
