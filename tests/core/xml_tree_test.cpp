@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(FewAndManyChildren, XmlTreeMerge, ::testing::Values(0, 
 
 // Merging many siblings goes through an index; it must find exactly what
 // FindChild finds, also while keys repeat and change as files are applied.
-TEST(XmlTreeMerge, IndexedLookupAgreesWithFindChild) {
+TEST(XmlTreeRead, IndexedMergeAgreesWithFindChild) {
     std::mt19937 rng(5);
     struct Attrs {
         std::string text;                                       // as written after the name
@@ -380,10 +380,13 @@ TEST(XmlTreeRead, FileOfAnEarlierVersionIsWrittenBackWellFormed) {
     EXPECT_EQ(XmlLint(dir / "c.xml", &lint), 0) << lint;
 }
 
-TEST(XmlTreeRead, LenientReferencesLoad) {
+TEST(XmlTreeRead, TextsAreTrimmedAndDecodedLeniently) {
     auto doc = CreateXmlNode("");
-    ASSERT_TRUE(Load(*doc, kDecl + "<r><t>&#99999999;&bogus;&#x41;&</t></r>", XmlLoadMode::Replace));
+    ASSERT_TRUE(Load(*doc, kDecl + "<r><t>&#99999999;&bogus;&#x41;&</t><u>\r\n  a\r\n  b\t\r\n</u></r>",
+                     XmlLoadMode::Replace));
     EXPECT_EQ(doc->GetNode("t")->GetText(), "?&bogus;A?");
+    // Line breaks written as they are belong to the layout, not the text.
+    EXPECT_EQ(doc->GetNode("u")->GetText(), "a  b");
 }
 
 // Every malformed file fails with a reason and leaves the tree as it was,
