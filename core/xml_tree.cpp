@@ -294,82 +294,88 @@ std::string CannotWrite(const std::filesystem::path& file) {
 class XmlLoadJournal {
 public:
     // Everything a load may change of the node it loads into.
-    void SaveAll(VOrvXmlNode* node) { entries_.push_back(Full(node)); }
+    void SaveAll(VOrvXmlNode* node) { Push(node, Kind::Full, full_.size(), {}); full_.push_back(Full(node)); }
 
     // As SaveAll, and takes the node's children out of the tree (they are
     // freed when the load succeeds, or put back when it fails).
     void SaveAndTakeChildren(VOrvXmlNode* node) {
-        Entry e = Full(node);
-        e.takesChildren = true;
-        e.children = std::move(node->children_);
-        entries_.push_back(std::move(e));
+        SaveAll(node);
+        full_.back().takesChildren = true;
+        full_.back().children = std::move(node->children_);
     }
 
     // Takes the text out of the node, leaving it empty.
     void TakeText(VOrvXmlNode* node) {
-        Entry e;
-        e.node = node;
-        e.kind = Kind::Text;
+        std::string text;
         if (node->ext_) {
-            e.data = std::move(node->ext_->Text);
+            text = std::move(node->ext_->Text);
             node->ext_->Text.clear();
         }
-        entries_.push_back(std::move(e));
+        Push(node, Kind::Text, 0, std::move(text));
     }
 
-    void SaveTag(VOrvXmlNode* node) {
-        Entry e;
-        e.node = node;
-        e.kind = Kind::Tag;
-        e.data = node->tag_;
-        e.nameLength = node->nameLength_;
-        entries_.push_back(std::move(e));
-    }
+    void SaveTag(VOrvXmlNode* node) { Push(node, Kind::Tag, node->nameLength_, node->tag_); }
 
     void Rollback() {
-        for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-            VOrvXmlNode* node = it->node;
-            switch (it->kind) {
-            case Kind::Full:
-                node->tag_ = std::move(it->data);
-                node->nameLength_ = it->nameLength;
-                node->ext_ = std::move(it->ext);
-                if (it->takesChildren) node->children_ = std::move(it->children);
-                break;
-            case Kind::Text:
-                if (node->ext_) node->ext_->Text = std::move(it->data);
-                break;
-            case Kind::Tag:
-                node->tag_ = std::move(it->data);
-                node->nameLength_ = it->nameLength;
-                break;
+        for (auto chunk = chunks_.rbegin(); chunk != chunks_.rend(); ++chunk) {
+            for (auto it = chunk->rbegin(); it != chunk->rend(); ++it) {
+                VOrvXmlNode* node = it->node;
+                switch (it->kind) {
+                case Kind::Full: {
+                    FullState& f = full_[it->extra];
+                    node->tag_ = std::move(f.tag);
+                    node->nameLength_ = f.nameLength;
+                    node->ext_ = std::move(f.ext);
+                    if (f.takesChildren) node->children_ = std::move(f.children);
+                    break;
+                }
+                case Kind::Text:
+                    if (node->ext_) node->ext_->Text = std::move(it->data);
+                    break;
+                case Kind::Tag:
+                    node->tag_ = std::move(it->data);
+                    node->nameLength_ = it->extra;
+                    break;
+                }
             }
         }
-        entries_.clear();
+        chunks_.clear();
+        full_.clear();
     }
 
 private:
-    enum class Kind { Full, Text, Tag };
+    enum class Kind : uint8_t { Full, Text, Tag };
     struct Entry {
-        VOrvXmlNode* node = nullptr;
-        Kind kind = Kind::Full;
-        bool takesChildren = false;
-        size_t nameLength = 0;
+        VOrvXmlNode* node;
+        size_t extra;      // the name length of a Tag, the place in full_ of a Full
         std::string data;  // the tag, or the text
+        Kind kind;
+    };
+    struct FullState {
+        std::string tag;
+        size_t nameLength = 0;
         std::unique_ptr<VOrvXMLNode_advanced> ext;
+        bool takesChildren = false;
         std::unique_ptr<VOrvXmlNode::ChildList> children;
     };
+    // Entries live in chunks that never move, so a large file costs no copying.
+    static constexpr size_t kChunk = 4096;
 
-    static Entry Full(VOrvXmlNode* node) {
-        Entry e;
-        e.node = node;
-        e.data = node->tag_;
-        e.nameLength = node->nameLength_;
-        if (node->ext_) e.ext = std::make_unique<VOrvXMLNode_advanced>(*node->ext_);
-        return e;
+    void Push(VOrvXmlNode* node, Kind kind, size_t extra, std::string data) {
+        if (chunks_.empty() || chunks_.back().size() == kChunk) chunks_.emplace_back().reserve(kChunk);
+        chunks_.back().push_back({node, extra, std::move(data), kind});
     }
 
-    std::vector<Entry> entries_;
+    static FullState Full(VOrvXmlNode* node) {
+        FullState f;
+        f.tag = node->tag_;
+        f.nameLength = node->nameLength_;
+        if (node->ext_) f.ext = std::make_unique<VOrvXMLNode_advanced>(*node->ext_);
+        return f;
+    }
+
+    std::vector<std::vector<Entry>> chunks_;
+    std::vector<FullState> full_;  // the root and the replaced nodes
 };
 
 namespace {

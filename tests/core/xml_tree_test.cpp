@@ -177,6 +177,10 @@ TEST(XmlTreeWrite, LargeTreeSurvivesSaveLoadSaveAndIsWellFormed) {
     // gives the same file too.
     maker.values = false;
     auto skeleton = maker.Make();
+    // A file cut short changes nothing, however much was read before.
+    const std::string empty = Save(*skeleton);
+    EXPECT_FALSE(Load(*skeleton, written.substr(0, written.size() - 20), XmlLoadMode::Merge));
+    EXPECT_TRUE(Save(*skeleton) == empty);
     std::string error;
     ASSERT_TRUE(Load(*skeleton, written, XmlLoadMode::Merge, &error)) << error;
     EXPECT_TRUE(Save(*skeleton) == written);
