@@ -796,8 +796,9 @@ bool VOrvLanguage::ReadOverride(std::string_view section, const std::string& nam
 
 std::string VOrvLanguage::LookupInRecord(const LanguageRecord& record, std::string_view section,
                                          std::string_view key, int index, std::string_view def, int depth) const {
-    std::string requested(key);
-    if (index != -1) requested += "_" + std::to_string(index);
+    std::string indexed;
+    if (index != -1) indexed.append(key).append(1, '_').append(std::to_string(index));
+    const std::string_view requested = index != -1 ? std::string_view(indexed) : key;
     const TPreparedLines::TFound found = record.Prepared.Find(record.Lines, section, requested);
     if (!found.Found) {
         if (!(section == "General" && requested == "LanguageId")) {

@@ -94,7 +94,8 @@ std::string ReadIniValueRaw(const std::string& path, std::string_view section, s
     std::ifstream file(path, std::ios::binary);
     if (!file) return std::string();
 
-    std::string pattern = "[" + std::string(section) + "]";
+    std::string pattern(1, '[');
+    pattern.append(section).append(1, ']');
     bool inSection = false;
     bool matching = true;  // the current line still matches the pattern
     bool atStart = true;   // a byte-order mark may come first
@@ -178,7 +179,8 @@ bool OverlayLanguageLines(TLanguageLines& target, const TLanguageLines& source, 
                 while (end > begin && IsBlank(target[end - 1])) --end;
             } else {
                 if (!target.empty() && !IsBlank(target.back())) target.emplace_back();
-                target.push_back("[" + std::string(name) + "]");
+                std::string header(1, '[');
+                target.push_back(header.append(name).append(1, ']'));
                 begin = end = target.size();
                 changed = true;
             }
