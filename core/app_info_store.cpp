@@ -1,0 +1,147 @@
+#include "core/app_info_store.h"
+
+#include "core/codepage.h"
+
+namespace qv {
+
+namespace {
+
+using TLayer = SettingsStore::TLayer;
+
+// The settings file is UTF-8 so that a person can read and edit it; inside
+// the program texts are Windows-1250.
+std::string ToFileText(std::string_view cp1250) {
+    std::string out;
+    out.reserve(cp1250.size());
+    for (char32_t c : DecodeCodePage(CodePage::Cp1250, cp1250)) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Characters Windows-1250 lacks become '?'; a byte that does not begin a
+// well-formed UTF-8 sequence is taken as a Windows-1250 byte, so a file an
+// administrator saved in that code page still reads right.
+std::string FromFileText(std::string_view utf8) {
+    std::u32string chars;
+    chars.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        std::size_t n = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3
+                                   : (b >= 0xF0 && b <= 0xF4)   ? 4
+                                                                : 0;
+        char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+        if (n == 0 || i + n > utf8.size()) {
+            n = 0;
+        } else {
+            for (std::size_t k = 1; k < n; ++k) {
+                const auto t = static_cast<unsigned char>(utf8[i + k]);
+                if ((t & 0xC0) != 0x80) {
+                    n = 0;
+                    break;
+                }
+                c = (c << 6) | (t & 0x3F);
+            }
+            const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+            if (n > 1 && (c < least[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) n = 0;
+        }
+        if (n == 0) {
+            chars += ByteToUnicode(CodePage::Cp1250, b);
+            ++i;
+        } else {
+            chars += c;
+            i += n;
+        }
+    }
+    return EncodeCodePage(CodePage::Cp1250, chars);
+}
+
+// A text value counts as an integer only when it is a decimal number (read
+// up to its first zero byte) within 32 bits.
+bool DecimalToInt(std::string_view text, std::int32_t& value) {
+    return ParseDecimalInt32(text.substr(0, text.find('\0')), value);
+}
+
+bool ToInteger(const std::optional<SettingsValue>& v, std::int32_t& value) {
+    if (!v) return false;
+    if (!v->IsText()) {
+        value = v->Integer;
+        return true;
+    }
+    return DecimalToInt(v->Text, value);
+}
+
+std::string ToText(const SettingsValue& v) {
+    return v.IsText() ? FromFileText(v.Text) : std::to_string(v.Integer);
+}
+
+}  // namespace
+
+VOrvAppInfo::VOrvAppInfo(SettingsStore* store) : store_(store ? store : &SettingsStore::Process()) {}
+
+void VOrvAppInfo::SetRegistryPath(std::string path) {
+    if (path.empty() || path.back() != '\\') path += '\\';
+    registryPath_ = std::move(path);
+}
+
+std::string VOrvAppInfo::ApplicationKey() const { return registryPath_ + appName_; }
+
+std::string VOrvAppInfo::StoreKey(std::string_view subkey) const {
+    return ToFileText("\\" + ApplicationKey() + "\\" + std::string(subkey));
+}
+
+std::int32_t VOrvAppInfo::ReadInteger(std::string_view Subkey, std::string_view Name,
+                                      std::int32_t Default) {
+    std::int32_t value = Default;
+    ToInteger(store_->Read(TLayer::User, StoreKey(Subkey), ToFileText(Name)), value);
+    return value;
+}
+
+bool VOrvAppInfo::WriteInteger(std::string_view Subkey, std::string_view Name, std::int32_t Value) {
+    const std::string key = StoreKey(Subkey);
+    const std::string name = ToFileText(Name);
+    const auto old = store_->Read(TLayer::User, key, name);
+    return store_->Write(key, name,
+                         old && old->IsText() ? SettingsValue::FromText(std::to_string(Value))
+                                              : SettingsValue::FromInteger(Value));
+}
+
+std::string VOrvAppInfo::ReadString(std::string_view Subkey, std::string_view Name,
+                                    std::string_view Default) {
+    const auto v = store_->Read(TLayer::User, StoreKey(Subkey), ToFileText(Name));
+    return v ? ToText(*v) : std::string(Default);
+}
+
+bool VOrvAppInfo::WriteString(std::string_view Subkey, std::string_view Name, std::string_view Value) {
+    return store_->Write(StoreKey(Subkey), ToFileText(Name), SettingsValue::FromText(ToFileText(Value)));
+}
+
+std::int32_t VOrvAppInfo::ReadMachineInteger(std::string_view Subkey, std::string_view Name,
+                                             std::int32_t Default) {
+    const std::string key = StoreKey(Subkey);
+    const std::string name = ToFileText(Name);
+    std::int32_t value = Default;
+    for (TLayer layer : {TLayer::Machine, TLayer::User}) ToInteger(store_->Read(layer, key, name), value);
+    return value;
+}
+
+std::string VOrvAppInfo::ReadMachineString(std::string_view Subkey, std::string_view Name,
+                                           std::string_view Default) {
+    const std::string key = StoreKey(Subkey);
+    const std::string name = ToFileText(Name);
+    std::string value(Default);
+    for (TLayer layer : {TLayer::Machine, TLayer::User})
+        if (const auto v = store_->Read(layer, key, name)) value = ToText(*v);
+    return value;
+}
+
+}  // namespace qv

@@ -1,0 +1,60 @@
+// The application's name and its settings: every option of the program lives
+// under the application key (RegistryPath + AppName, "Software\ORV s.r.o.\QV
+// Init"), per user, with machine-wide values an administrator may provide.
+// The window half (placements, message boxes, start-up events) builds on this
+// class in the window layer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/settings_store.h"
+
+namespace qv {
+
+class VOrvAppInfo {
+public:
+    // Uses `store`, or the program's own store when none is given; the store
+    // must outlive this object.
+    explicit VOrvAppInfo(SettingsStore* store = nullptr);
+    virtual ~VOrvAppInfo() = default;
+
+    // Texts are Windows-1250, like every text inside the program.
+    const std::string& AppName() const { return appName_; }
+    void SetAppName(std::string name) { appName_ = std::move(name); }
+    const std::string& RegistryPath() const { return registryPath_; }
+    // Appends "\" when the path does not end with one.
+    void SetRegistryPath(std::string path);
+
+    // RegistryPath + AppName, the key all of the subkeys below are under.
+    std::string ApplicationKey() const;
+
+    // The user's value: an integer, or a text holding a decimal number;
+    // `Default` when absent or not a number.
+    std::int32_t ReadInteger(std::string_view Subkey, std::string_view Name, std::int32_t Default);
+    // Stores an integer; a value that exists as text stays text (decimal).
+    // False when the value could not be saved (the store reports why).
+    bool WriteInteger(std::string_view Subkey, std::string_view Name, std::int32_t Value);
+    // The user's text; an integer as decimal text; `Default` when absent.
+    std::string ReadString(std::string_view Subkey, std::string_view Name, std::string_view Default);
+    bool WriteString(std::string_view Subkey, std::string_view Name, std::string_view Value);
+
+    // The machine-wide value, replaced by the user's where the user has one:
+    // texts count only when they hold a decimal number.
+    std::int32_t ReadMachineInteger(std::string_view Subkey, std::string_view Name,
+                                    std::int32_t Default);
+    std::string ReadMachineString(std::string_view Subkey, std::string_view Name,
+                                  std::string_view Default);
+
+    SettingsStore& Store() { return *store_; }
+
+private:
+    std::string StoreKey(std::string_view subkey) const;
+
+    SettingsStore* store_;
+    std::string appName_ = "[Unknown]";
+    std::string registryPath_ = "Software\\ORV s.r.o.\\";
+};
+
+}  // namespace qv
