@@ -1,6 +1,7 @@
 // Text lookups in a realistic language (about a thousand keys across the
 // sections of the windows, the settings and the reports, some reached through
 // a device suffix, a pattern key or a reference) and full language switches.
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ int main() {
     using namespace qv;
     constexpr int kSections = 40, kKeys = 25;  // 1000 keys
     qv::test::TempDir dir;
+    // The program's settings store, empty: every text is looked for among the
+    // user's overrides once per language switch.
+    ::setenv("QVINIT_SETTINGS_ROOT", (dir / "settings").c_str(), 1);
     qv::test::WriteFile(dir / "czech.lng", MakeLanguage(0x0405, "Cesky", kSections, kKeys));
     qv::test::WriteFile(dir / "german.lng", MakeLanguage(0x0407, "Deutsch", kSections, kKeys));
 

@@ -9,6 +9,7 @@
 
 #include "core/codepage.h"
 #include "core/format_settings.h"
+#include "core/tokenizer.h"
 #include "platform/system_locale.h"
 
 namespace qv {
@@ -19,7 +20,7 @@ VOrvLanguage* gProcessInstance = nullptr;
 // A reference may lead to another reference; a chain this long is a loop.
 constexpr int kMaxReferenceDepth = 16;
 
-// ---- Private stand-ins for the shared text helpers (UTF-8, tokens, hex) ----
+// ---- Private stand-ins for the shared text helpers (UTF-8, hex) ----
 
 std::u32string Utf8ToWide(std::string_view s) {
     std::u32string out;
@@ -65,88 +66,6 @@ std::string WideToUtf8(std::u32string_view s) {
         }
     }
     return out;
-}
-
-// Reads the first token of `rest` with the separators space, comma and tab,
-// consuming the separator that ends it: a bare word, a group in parentheses,
-// or quoted pieces and character codes ("General", "a""b"#13).
-std::string CutReferenceToken(std::string_view& rest) {
-    auto isSep = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
-    std::string token;
-    if (rest.empty()) return token;
-    const char first = rest.front();
-    if (first == '(') {
-        const size_t close = rest.find(')');
-        if (close == std::string_view::npos) {
-            token = rest.substr(1);
-            rest = std::string_view();
-            return token;
-        }
-        token = rest.substr(1, close - 1);
-        rest.remove_prefix(close + 1);
-        if (!rest.empty() && isSep(rest.front())) rest.remove_prefix(1);
-        return token;
-    }
-    if (first != '"' && first != '#') {
-        size_t end = 0;
-        while (end < rest.size() && !isSep(rest[end])) ++end;
-        token = rest.substr(0, end);
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-        return token;
-    }
-    enum { InQuotes, AfterQuote, CodeStart, Code } state = first == '"' ? InQuotes : CodeStart;
-    unsigned code = 0;
-    for (size_t i = 1; i < rest.size(); ++i) {
-        const char c = rest[i];
-        const bool digit = c >= '0' && c <= '9';
-        switch (state) {
-            case InQuotes:
-                if (c == '"') {
-                    state = AfterQuote;
-                } else {
-                    token += c;
-                }
-                break;
-            case AfterQuote:
-                if (c == '"') {
-                    token += '"';
-                    state = InQuotes;
-                } else if (c == '#') {
-                    state = CodeStart;
-                } else {
-                    rest.remove_prefix(isSep(c) ? i + 1 : i);
-                    return token;
-                }
-                break;
-            case CodeStart:
-                if (!digit) {
-                    rest.remove_prefix(i);
-                    return token;
-                }
-                code = static_cast<unsigned>(c - '0');
-                state = Code;
-                break;
-            case Code:
-                if (digit) {
-                    code = (code * 10 + static_cast<unsigned>(c - '0')) % 256;
-                    break;
-                }
-                token += static_cast<char>(code);
-                if (c == '"') {
-                    state = InQuotes;
-                } else if (c == '#') {
-                    state = CodeStart;
-                } else {
-                    rest.remove_prefix(isSep(c) ? i + 1 : i);
-                    return token;
-                }
-                break;
-        }
-    }
-    if (state == Code) token += static_cast<char>(code);
-    if (state == InQuotes || state == CodeStart) token.clear();
-    rest = std::string_view();
-    return token;
 }
 
 std::string HexToBytes(std::string_view hex) {
@@ -783,15 +702,30 @@ std::string VOrvLanguage::LookupAt(std::string_view section, std::string_view ke
 }
 
 bool VOrvLanguage::ReadOverride(std::string_view section, const std::string& name, std::string& value) const {
-    for (const std::string& source : overrideSources_) {
-        for (std::string_view s = section;;) {
-            if (overrideStore_->ReadText(source + "\\" + std::string(s), name, value)) return true;
-            const size_t dot = s.rfind('.');
-            if (dot == std::string_view::npos) break;
-            s = s.substr(0, dot);
+    std::string cacheKey(section);
+    cacheKey.append(1, '\0').append(name);
+    auto cached = overrideCache_.find(cacheKey);
+    if (cached == overrideCache_.end()) {
+        std::optional<std::string> found;
+        for (const std::string& source : overrideSources_) {
+            for (std::string_view s = section; !found;) {
+                std::string text;
+                if (overrideStore_->ReadText(source + "\\" + std::string(s), name, text)) {
+                    // The store keeps UTF-8; the language's texts are in its code page.
+                    found = IsUtf8() ? text : WideToAnsi(Utf8ToWide(text));
+                    break;
+                }
+                const size_t dot = s.rfind('.');
+                if (dot == std::string_view::npos) break;
+                s = s.substr(0, dot);
+            }
+            if (found) break;
         }
+        cached = overrideCache_.emplace(std::move(cacheKey), std::move(found)).first;
     }
-    return false;
+    if (!cached->second) return false;
+    value = *cached->second;
+    return true;
 }
 
 std::string VOrvLanguage::LookupInRecord(const LanguageRecord& record, std::string_view section,
@@ -814,9 +748,10 @@ std::string VOrvLanguage::LookupInRecord(const LanguageRecord& record, std::stri
     if (found.Value.empty()) return std::string();
     if (found.Value.front() == '@') {
         if (depth >= kMaxReferenceDepth) return StoredFormOfDefault(def);
-        std::string_view rest = found.Value.substr(1);
-        const std::string refSection = CutReferenceToken(rest);
-        std::string refKey(rest);
+        // "@", the section as a token, one separator, the key.
+        std::string refKey(found.Value.substr(1));
+        bool cutSeparator = true;
+        const std::string refSection = CutTokenStr(refKey, cutSeparator, " ,\t");
         refKey += found.Remainder;
         return LookupAt(refSection, refKey, def, -1, -1, depth + 1);
     }
@@ -898,15 +833,17 @@ void VOrvLanguage::ApplyLanguage() {
     LanguageRecord& record = *languages_[static_cast<size_t>(currentIndex_)];
 
     // The override sources are opened once per switch.
+    if (!storeChosen_) {
+        overrideStore_ = std::make_shared<TSettingsStoreOverrides>(SettingsStore::Process());
+        storeChosen_ = true;
+    }
     overrideSources_.clear();
+    overrideCache_.clear();
     if (overrideStore_) {
         std::string base = RegistryPath;
         while (!base.empty() && base.back() == '\\') base.pop_back();
-        if (base.empty() || overrideStore_->KeyExists(base)) {
-            for (int32_t id : {record.LanguageId, PrimaryLangId(record.LanguageId), 0}) {
-                const std::string path = base.empty() ? Hex4(id) : base + "\\" + Hex4(id);
-                if (overrideStore_->KeyExists(path)) overrideSources_.push_back(path);
-            }
+        for (int32_t id : {record.LanguageId, PrimaryLangId(record.LanguageId), 0}) {
+            overrideSources_.push_back(base.empty() ? Hex4(id) : base + "\\" + Hex4(id));
         }
     }
 
@@ -990,6 +927,13 @@ std::string VOrvLanguage::WideToAnsiForLanguage(std::u32string_view text, int32_
 }
 
 // ---------------------------------------------------------------------------
+
+bool TSettingsStoreOverrides::ReadText(const std::string& path, const std::string& name, std::string& value) const {
+    const std::optional<SettingsValue> v = store_.Read(SettingsStore::TLayer::User, path, name);
+    if (!v) return false;
+    value = v->IsText() ? v->Text : std::to_string(v->Integer);
+    return true;
+}
 
 std::string GetLocaleText(int32_t languageId, int item, std::string_view def) {
     std::string text = SystemText(languageId, item);

@@ -13,11 +13,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/language_file.h"
+#include "platform/settings_store.h"
 
 namespace qv {
 
@@ -52,9 +55,19 @@ struct LanguageRecord {
 class TTextOverrideStore {
 public:
     virtual ~TTextOverrideStore() = default;
-    virtual bool KeyExists(const std::string& path) const = 0;
-    // False when the key or the value is absent.
+    // The text value `name` of key `path`, as stored (UTF-8); false when the
+    // key or the value is absent.
     virtual bool ReadText(const std::string& path, const std::string& name, std::string& value) const = 0;
+};
+
+// The overrides in the user's layer of the settings store.
+class TSettingsStoreOverrides : public TTextOverrideStore {
+public:
+    explicit TSettingsStoreOverrides(SettingsStore& store) : store_(store) {}
+    bool ReadText(const std::string& path, const std::string& name, std::string& value) const override;
+
+private:
+    SettingsStore& store_;
 };
 
 // Kinds of components whose lists the form translation translates.
@@ -109,8 +122,12 @@ public:
     // "." and AllFormsSuffix, or empty.
     std::string FormsSuffix() const { return allFormsSuffix_.empty() ? std::string() : "." + allFormsSuffix_; }
 
-    // Where the text overrides are read; null reads none.
-    void SetOverrideStore(std::shared_ptr<const TTextOverrideStore> store) { overrideStore_ = std::move(store); }
+    // Where the text overrides are read (by default the program's settings
+    // store); null reads none. Takes effect at the next language switch.
+    void SetOverrideStore(std::shared_ptr<const TTextOverrideStore> store) {
+        overrideStore_ = std::move(store);
+        storeChosen_ = true;
+    }
 
     // ---- Events ----
     std::function<void(VOrvLanguage*)> OnChangingLanguage;
@@ -223,7 +240,11 @@ private:
     int currentIndex_ = -1;
     std::vector<TImage> images_;
     std::shared_ptr<const TTextOverrideStore> overrideStore_;
+    bool storeChosen_ = false;
     std::vector<std::string> overrideSources_;  // keys of the current language's overrides
+    // Overrides read since the last switch, by section and value name: the
+    // store is asked once per text, not at every lookup.
+    mutable std::unordered_map<std::string, std::optional<std::string>> overrideCache_;
 };
 
 // The text of a locale item for a language identifier: the system's data,

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <numeric>
 
+#include "core/tokenizer.h"
+
 namespace qv {
 namespace {
 
@@ -285,31 +287,14 @@ std::string StoredFormOfDefault(std::string_view text) {
 }
 
 bool MatchKeyPattern(std::string_view pattern, std::string_view key, std::string_view& rest) {
-    // Each "*" takes the shortest run that lets the rest match; only the last
-    // "*" met is ever widened, which keeps the time linear in practice.
-    size_t p = 0, k = 0;
-    size_t starP = std::string_view::npos, starK = 0;
-    while (k < key.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            if (p + 1 == pattern.size()) {
-                rest = key.substr(k);
-                return true;
-            }
-            starP = p++;
-            starK = k;
-        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == key[k])) {
-            ++p;
-            ++k;
-        } else if (starP != std::string_view::npos) {
-            p = starP + 1;
-            k = ++starK;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    if (p != pattern.size()) return false;
-    rest = std::string_view();
+    // A final "*" takes the rest of the key; the part before it must match a
+    // prefix of the key, and a pattern without one the whole key.
+    const bool finalStar = !pattern.empty() && pattern.back() == '*';
+    if (finalStar) pattern.remove_suffix(1);
+    std::size_t pos = 0, patternPos = 0;
+    if (ComparePattern(pos, key, pattern, patternPos, {}) != 0) return false;
+    if (!finalStar && pos != key.size()) return false;
+    rest = finalStar ? key.substr(pos) : std::string_view();
     return true;
 }
 

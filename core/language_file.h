@@ -61,8 +61,9 @@ std::string DecodeLanguageValue(std::string_view stored);
 // the control characters other than CR and LF.
 std::string StoredFormOfDefault(std::string_view text);
 
-// Whether a key pattern ("*" any run, "?" one character) matches the whole
-// key; `rest` receives what a final "*" of the pattern matched.
+// Whether a key pattern ("?" one character, "*" the shortest run after which
+// the rest of the pattern matches) matches the whole key; a final "*" takes
+// the rest of the key, which `rest` receives.
 bool MatchKeyPattern(std::string_view pattern, std::string_view key, std::string_view& rest);
 
 // The index of prepared lines. Preparing sorts the lines of each section

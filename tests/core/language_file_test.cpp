@@ -67,7 +67,8 @@ TEST(LanguageText, KeyPatternsMatchTheWholeKeyAndGiveWhatTheFinalStarMatched) {
         {"ComboBypassSt*Dow?_*", "ComboBypassStopDow4_Hint", true, "Hint"},
         {"ComboBypassSt*Dow*_Hint", "ComboBypassStartDow1_Hint", true, ""},
         {"ComboBypassSt*Dow*_Hint", "ComboBypassStartDow1_3", false, ""},
-        {"a*b", "axbxb", true, ""},
+        {"a*b", "axb", true, ""},
+        {"a*b", "axbxb", false, ""},  // "*" takes the shortest run: the pattern covers "axb" only
         {"a?", "a", false, ""},
         {"a*", "a", true, ""},
         {"*", "", true, ""},

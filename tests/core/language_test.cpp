@@ -191,13 +191,15 @@ TEST(Language, StoreOverridesComeFirstForTheCurrentLanguage) {
     auto store = std::make_shared<test::FakeOverrideStore>();
     store->keys["0405\\Texts"]["ConfigLong"] = "from the store";
     store->keys["0405\\Texts"]["ReallyDeleteUsers_7"] = "seven";
+    store->keys["0405\\Texts"]["Quoted"] = "\"as stored\"";
     store->keys["0005\\Common"]["Yes"] = "Jasně";
     store->keys["0000\\FormMain"]["Caption"] = "main window";
     store->keys["0407\\Texts"]["ConfigLong"] = "aus dem Speicher";
     LoadedLanguage language(LanguageSetUp().Cfg(kLngData + "czech_config").Store(store));
     EXPECT_EQ(language->Text("ConfigLong"), "from the store");
     EXPECT_EQ(language->GetIndexedText("Texts", "ReallyDeleteUsers", "", 7), "seven");
-    EXPECT_EQ(language->GetText("Common", "Yes", ""), "Jasně");  // stored as given, not decoded
+    EXPECT_EQ(language->Text("Quoted"), "\"as stored\"");
+    EXPECT_EQ(language->GetText("Common", "Yes", ""), Utf8ToCp(CodePage::Cp1250, "Jasně"));  // not decoded
     EXPECT_EQ(language->GetText("FormMain.19D382", "Caption", "x"), "main window");
     EXPECT_EQ(language->GetText("Texts", "CommPortOK", ""), Utf8ToCp(CodePage::Cp1250, "Připojeno"));
     // The sources follow the language switch.
@@ -205,6 +207,20 @@ TEST(Language, StoreOverridesComeFirstForTheCurrentLanguage) {
     EXPECT_EQ(language->Text("ConfigLong"), "aus dem Speicher");
     EXPECT_EQ(language->GetText("Common", "Yes", ""), "Ja");
     EXPECT_EQ(language->GetText("FormMain", "Caption", "x"), "main window");
+}
+
+TEST(Language, OverridesComeFromTheUsersSettingsFile) {
+    test::TempDir dir;
+    test::WriteFile(dir / "settings.ini",
+                    "[0405\\Texts]\nConfigLong=\"Přepsáno\"\n[0009\\Common]\nYes=\"Yep\"\n"
+                    "[Software\\ORV s.r.o.\\QV Init\\Options\\General]\nLanguage=\"English\"\n");
+    SettingsStore store(SettingsLocation{dir / "settings.ini", {}});
+    LoadedLanguage language(LanguageSetUp().Store(std::make_shared<TSettingsStoreOverrides>(store)));
+    EXPECT_EQ(language->Text("ConfigLong"), Utf8ToCp(CodePage::Cp1250, "Přepsáno"));
+    EXPECT_EQ(language->GetText("Common", "Yes", ""), "Ano");
+    language->SetLanguageByName("English");
+    EXPECT_EQ(language->GetText("Common", "Yes", ""), "Yep");
+    EXPECT_EQ(language->Text("ConfigLong"), "The settings do not fit into the device memory!");
 }
 
 TEST(Language, SwitchingByNameRereadsTheLanguageFile) {

@@ -50,12 +50,6 @@ class FakeOverrideStore : public TTextOverrideStore {
 public:
     std::map<std::string, std::map<std::string, std::string>> keys;
 
-    bool KeyExists(const std::string& path) const override {
-        for (const auto& [key, values] : keys) {
-            if (key == path || key.compare(0, path.size() + 1, path + "\\") == 0) return true;
-        }
-        return false;
-    }
     bool ReadText(const std::string& path, const std::string& name, std::string& value) const override {
         const auto key = keys.find(path);
         if (key == keys.end()) return false;
