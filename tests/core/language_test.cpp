@@ -124,6 +124,44 @@ TEST(Language, FilesAddLanguagesOnlyFromTheConfigurationFolder) {
     // A file with bare LF line ends has no identifier the pre-read can find.
     LoadedLanguage lf(LanguageSetUp().Cfg(kLngData + "lf_only"));
     EXPECT_EQ(lf->Languages().size(), 3u);
+
+    // The program's data folder adds languages too; the configuration folder wins.
+    test::TempDir cfg;
+    test::WriteFile(cfg / "mine.lng", "[General]\r\nLanguageId=0x041B\r\n[Texts]\r\nConfigLong=\"moje\"\r\n");
+    LoadedLanguage data(LanguageSetUp().Data(kLngData + "added").Cfg(cfg.path().string()));
+    data->SetLanguageByName("Slovensky");
+    ASSERT_EQ(data->LanguageId(), 0x041B);
+    EXPECT_EQ(data->Text("ConfigLong"), "moje");
+    EXPECT_EQ(data->CurrentRecord()->FilePath, (cfg / "mine.lng").string());
+}
+
+TEST(Language, BuiltInLanguagesCarryTheirFlagsAndCharsets) {
+    LoadedLanguage language(LanguageSetUp().Locale("en_GB.UTF-8"));
+    const struct {
+        int32_t id;
+        const char* fileName;
+        uint8_t charset;
+        const char* flagKey;
+    } cases[] = {
+        {0x0405, "Czech.lng", 238, "0405"},
+        {0x0407, "German.lng", 0, "0407"},
+        {0x0809, "English.lng", 0, "0809"},
+    };
+    for (const auto& c : cases) {
+        const LanguageRecord* r = language->FindRecord(c.id);
+        ASSERT_NE(r, nullptr) << c.fileName;
+        EXPECT_EQ(r->FileName, c.fileName);
+        EXPECT_EQ(r->Charset, c.charset) << c.fileName;
+        EXPECT_EQ(r->IsUserDefault, c.id == 0x0809) << c.fileName;
+        ASSERT_GE(r->ImageIndex, 0) << c.fileName;
+        const auto& image = language->Images()[static_cast<size_t>(r->ImageIndex)];
+        EXPECT_EQ(image.Key, c.flagKey);
+        EXPECT_EQ(image.Icon.size(), 318u);  // a 16 x 16 icon with 16 colours
+    }
+    EXPECT_EQ(language->Images().size(), 3u);
+    EXPECT_EQ(language->AnyRecords().size(), 4u);
+    EXPECT_TRUE(language->StartupLanguages.empty());
+    EXPECT_TRUE(language->StartupAnyLanguages.empty());
 }
 
 TEST(Language, ScanTakesOnlyLanguageFilesWithAUsableIdentifier) {
@@ -143,6 +181,11 @@ TEST(Language, ScanTakesOnlyLanguageFilesWithAUsableIdentifier) {
     language->SetLanguageByName("Polski");
     EXPECT_TRUE(language->IsUtf8());
     EXPECT_EQ(language->Text("ConfigLong"), "Ustawienia nie mieszczą się w pamięci urządzenia!");  // UTF-8 bytes
+    // Texts for windows pass through the language's code page, defaults too.
+    EXPECT_EQ(language->LookupConverted("Texts", "ConfigLong", ""),
+              Utf8ToCp(CodePage::Cp1250, "Ustawienia nie mieszczą się w pamięci urządzenia!"));
+    EXPECT_EQ(language->LookupConverted("Texts", "Missing", Utf8ToCp(CodePage::Cp1250, "Žluť")),
+              Utf8ToCp(CodePage::Cp1250, "Žluť"));
     // The file for every variant of Czech overrides the built-in shared text.
     language->SetLanguageByName(Utf8ToCp(CodePage::Cp1250, "Česky"));
     EXPECT_EQ(language->GetText("Common", "Yes", ""), "Jo");
@@ -288,26 +331,47 @@ TEST(Language, SwitchingFillsTheFormatSettings) {
     EXPECT_EQ(fs.CurrencyString, "\x80");  // the euro sign
 }
 
-TEST(Language, ALanguageTheSystemDoesNotKnowTakesItsNamesFromItsFile) {
+TEST(Language, FileLanguagesTakeNamesAndCharsetsFromTheSystemOrTheirFile) {
     test::FormatSettingsGuard guard;
     test::TempDir dir;
+    auto file = [&](const char* name, const std::string& general) {
+        test::WriteFile(dir / name, "[General]\r\n" + general);
+    };
     // Afrikaans: an identifier without system data here.
-    test::WriteFile(dir / "Afrikaans.lng",
-                    "[General]\r\nLanguageId=0x0436\r\n"
-                    "LOCALE_SDAYNAME7=\"Sondag\"\r\nLOCALE_SDECIMAL=\",\"\r\nLOCALE_SSHORTDATE=\"yyyy/MM/dd\"\r\n"
-                    "LOCALE_ITIME=\"1\"\r\nLOCALE_ITLZERO=\"1\"\r\n");
+    file("afrikaans.lng", "LanguageId=0x0436\r\nLOCALE_SDAYNAME7=\"Sondag\"\r\nLOCALE_SDECIMAL=\",\"\r\n"
+                          "LOCALE_SSHORTDATE=\"yyyy/MM/dd\"\r\nLOCALE_ITIME=\"1\"\r\nLOCALE_ITLZERO=\"1\"\r\n");
+    file("slovak.lng", "LanguageId=0x041B\r\n");
+    file("swiss.lng", "LanguageId=0x0807\r\nLanguageName=\"Deutsch\"\r\n");
+    file("austrian.lng", "LanguageId=0x0C07\r\nLanguageName=\"Deutsch\"\r\n");
     LoadedLanguage language(LanguageSetUp().Cfg(dir.path().string()));
-    // No LanguageName and no system name: the file name.
+
+    // The user's language, the user's charset, the western charset (equal
+    // names by identifier), and last a charset the system cannot tell.
+    std::vector<std::pair<std::string, int32_t>> order;
+    for (const auto& r : language->Languages()) order.emplace_back(CpToUtf8(CodePage::Cp1250, r->Name), r->LanguageId);
+    EXPECT_EQ(order, (std::vector<std::pair<std::string, int32_t>>{{"Česky", 0x0405},
+                                                                    {"slovenčina", 0x041B},
+                                                                    {"Deutsch", 0x0407},
+                                                                    {"Deutsch", 0x0807},
+                                                                    {"Deutsch", 0x0C07},
+                                                                    {"English", 0x0809},
+                                                                    {"Afrikaans", 0x0436}}));
+    EXPECT_EQ(language->Languages().back()->Charset, 1);
+
+    // A name that several languages have: the last of them.
+    language->SetLanguageByName("Deutsch");
+    EXPECT_EQ(language->LanguageId(), 0x0C07);
+
+    // Without system data the names and formats come from the file, but the
+    // separators only ever from the system.
     language->SetLanguageByName("Afrikaans");
     ASSERT_EQ(language->LanguageId(), 0x0436);
     const TFormatSettings& fs = FormatSettings();
     EXPECT_EQ(fs.LongDayNames[0], "Sondag");
+    EXPECT_EQ(fs.LongDayNames[1], "Montag");  // kept from the language before: neither system nor file has it
     EXPECT_EQ(fs.ShortDateFormat, "yyyy/MM/dd");
     EXPECT_EQ(fs.LongTimeFormat, "hh:mm:ss");
-    EXPECT_EQ(fs.DecimalSeparator, '.');  // separators come from the system only
-    // A charset the system cannot tell ranks last.
-    EXPECT_EQ(language->CurrentRecord()->Charset, 1);
-    EXPECT_EQ(language->Languages().back()->LanguageId, 0x0436);
+    EXPECT_EQ(fs.DecimalSeparator, '.');
 }
 
 TEST(Language, DamagedFilesAreSkipped) {

@@ -63,11 +63,13 @@ public:
 struct LanguageSetUp {
     const char* userLocale = "cs_CZ.UTF-8";
     std::string cfgDirectory;  // empty: an empty folder
+    std::string dataDirectory;
     std::vector<std::string> runtimeDirs;
     std::shared_ptr<const TTextOverrideStore> store;
 
     LanguageSetUp& Locale(const char* name) { userLocale = name; return *this; }
     LanguageSetUp& Cfg(std::string folder) { cfgDirectory = std::move(folder); return *this; }
+    LanguageSetUp& Data(std::string folder) { dataDirectory = std::move(folder); return *this; }
     LanguageSetUp& Runtime(std::vector<std::string> folders) { runtimeDirs = std::move(folders); return *this; }
     LanguageSetUp& Store(std::shared_ptr<const TTextOverrideStore> s) { store = std::move(s); return *this; }
 };
@@ -79,7 +81,7 @@ public:
         ScopedUserLocale locale(setUp.userLocale);
         language_ = std::make_unique<VOrvLanguage>();
         SetUpMainLanguage(*language_);
-        language_->SetDataDirectory("");
+        language_->SetDataDirectory(setUp.dataDirectory);
         language_->SetCfgDirectory(setUp.cfgDirectory.empty() ? empty_.path().string() : setUp.cfgDirectory);
         language_->SetRuntimeDirs(setUp.runtimeDirs);
         language_->SetOverrideStore(setUp.store);
