@@ -137,15 +137,16 @@ bool ReadLanguageFile(const std::string& path, TLanguageLines& lines) {
     std::ifstream f(path, std::ios::binary);
     if (!f) return false;
     std::string bytes;
-    bytes.resize(kMaxLanguageFileSize + 1);
-    f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    char buf[65536];
+    while (f.read(buf, sizeof buf), f.gcount() > 0) {
+        bytes.append(buf, static_cast<size_t>(f.gcount()));
+        if (bytes.size() > kMaxLanguageFileSize) {
+            ReportSkippedFile(path, "file too large");
+            return false;
+        }
+    }
     if (f.bad()) {
         ReportSkippedFile(path, "read error");
-        return false;
-    }
-    bytes.resize(static_cast<size_t>(f.gcount()));
-    if (bytes.size() > kMaxLanguageFileSize) {
-        ReportSkippedFile(path, "file too large");
         return false;
     }
     lines = SplitLanguageText(bytes);

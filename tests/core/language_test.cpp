@@ -135,6 +135,34 @@ TEST(Language, FilesAddLanguagesOnlyFromTheConfigurationFolder) {
     EXPECT_EQ(data->CurrentRecord()->FilePath, (cfg / "mine.lng").string());
 }
 
+TEST(Language, TheConfigurationFolderIsRelativeToTheCurrentFolder) {
+    const auto saved = std::filesystem::current_path();
+    std::filesystem::current_path(kLngData + "added");
+    LoadedLanguage language(LanguageSetUp().Cfg("."));
+    std::filesystem::current_path(saved);
+    EXPECT_NE(language->FindRecord(0x041B), nullptr);
+    EXPECT_EQ(language->FindRecord(0x041B)->FilePath, kLngData + "added/Slovak.lng");
+}
+
+TEST(Language, OlderStoredVersionsGainTheNewerTranslationKinds) {
+    const unsigned charset = Bit(vol_t_Charset), rich = Bit(vol_tRichEdit) | Bit(vol_t_RichHTML);
+    const struct {
+        const char* version;
+        unsigned gained;
+    } cases[] = {
+        {"1.25", 0}, {"1.20", 0}, {"1.19", rich}, {"1.10", rich}, {"1.09", charset | rich},
+        {"0.99", charset | rich}, {"1", 0}, {"", 0}, {"2.0", 0},
+    };
+    for (const auto& c : cases) {
+        VOrvLanguage language;
+        language.Version = c.version;
+        language.Translate = Bit(vol_tMemo);
+        language.UpgradeStoredVersion();
+        EXPECT_EQ(language.Translate, Bit(vol_tMemo) | c.gained) << c.version;
+        EXPECT_EQ(language.Version, "1.25");
+    }
+}
+
 TEST(Language, BuiltInLanguagesCarryTheirFlagsAndCharsets) {
     LoadedLanguage language(LanguageSetUp().Locale("en_GB.UTF-8"));
     const struct {
@@ -381,8 +409,12 @@ TEST(Language, DamagedFilesAreSkipped) {
     std::string garbage = "[General]\r\nLanguageId=0x0415\r\n";
     for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 37) % 256);
     test::WriteFile(dir / "garbage.lng", garbage);
+    std::string large = "[General]\r\nLanguageId=0x0416\r\n[Texts]\r\n";
+    while (large.size() <= kMaxLanguageFileSize) large += "Key=\"value\"\r\n";
+    test::WriteFile(dir / "large.lng", large);
     LoadedLanguage language(LanguageSetUp().Cfg(dir.path().string()));
     EXPECT_EQ(language->FindRecord(0x041B), nullptr);
+    EXPECT_EQ(language->FindRecord(0x0416), nullptr);
     // Lines that mean nothing are kept and never found.
     ASSERT_NE(language->FindRecord(0x0415), nullptr);
     EXPECT_EQ(language->Lookup("Texts", "ConfigLong", "d", -1, 0x0415), "d");
