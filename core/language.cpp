@@ -9,6 +9,8 @@
 
 #include "core/codepage.h"
 #include "core/format_settings.h"
+#include "core/hex_text.h"
+#include "core/ini_overlay.h"
 #include "core/tokenizer.h"
 #include "platform/system_locale.h"
 
@@ -20,7 +22,7 @@ VOrvLanguage* gProcessInstance = nullptr;
 // A reference may lead to another reference; a chain this long is a loop.
 constexpr int kMaxReferenceDepth = 16;
 
-// ---- Private stand-ins for the shared text helpers (UTF-8, hex) ----
+// ---- Private stand-ins for the shared UTF-8 conversions ----
 
 std::u32string Utf8ToWide(std::string_view s) {
     std::u32string out;
@@ -64,22 +66,6 @@ std::string WideToUtf8(std::u32string_view s) {
             out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
             out += static_cast<char>(0x80 | (c & 0x3F));
         }
-    }
-    return out;
-}
-
-std::string HexToBytes(std::string_view hex) {
-    auto value = [](char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return -1;
-    };
-    std::string out;
-    out.reserve(hex.size() / 2);
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        const int hi = value(hex[i]), lo = value(hex[i + 1]);
-        out += static_cast<char>(hi < 0 || lo < 0 ? 0 : hi * 16 + lo);
     }
     return out;
 }
@@ -463,7 +449,7 @@ void VOrvLanguage::LoadFlag(LanguageRecord& record) {
             return;
         }
     }
-    std::string icon = HexToBytes(GeneralText(record, "IconString", ""));
+    std::string icon = HexToBin(GeneralText(record, "IconString", ""));
     // Only what looks like an icon file is kept.
     if (icon.size() < 6 || icon.compare(0, 4, std::string("\0\0\1\0", 4)) != 0) return;
     images_.push_back({key, std::move(icon)});
@@ -603,7 +589,7 @@ bool VOrvLanguage::MergeFile(LanguageRecord& record, const std::string& path, bo
     if (!ReadLanguageFile(path, lines)) return false;
     if (RemoveByteOrderMark(lines)) record.Utf8 = true;
     JoinContinuationLines(lines);
-    if (OverlayLanguageLines(record.Lines, lines, overwrite)) record.Prepared.Clear();
+    if (IniOverlay(record.Lines, lines, overwrite)) record.Prepared.Clear();
     return true;
 }
 
@@ -744,11 +730,11 @@ std::string VOrvLanguage::LookupInRecord(const LanguageRecord& record, std::stri
                 if (shared && shared != &record) return LookupInRecord(*shared, section, requested, -1, def, depth);
             }
         }
-        return StoredFormOfDefault(def);
+        return UnquoteString(QuoteString(def));  // the default in its stored form
     }
     if (found.Value.empty()) return std::string();
     if (found.Value.front() == '@') {
-        if (depth >= kMaxReferenceDepth) return StoredFormOfDefault(def);
+        if (depth >= kMaxReferenceDepth) return UnquoteString(QuoteString(def));
         // "@", the section as a token, one separator, the key.
         std::string refKey(found.Value.substr(1));
         bool cutSeparator = true;
@@ -756,7 +742,7 @@ std::string VOrvLanguage::LookupInRecord(const LanguageRecord& record, std::stri
         refKey += found.Remainder;
         return LookupAt(refSection, refKey, def, -1, -1, depth + 1);
     }
-    return DecodeLanguageValue(found.Value);
+    return UnquoteString(found.Value);
 }
 
 std::string VOrvLanguage::LookupConverted(std::string_view section, std::string_view key, std::string_view def,

@@ -9,7 +9,13 @@
 namespace qv {
 namespace {
 
-bool IsBlank(std::string_view line) { return TrimControls(line).empty(); }
+// The text without the characters 0-32 at both ends, as a view.
+std::string_view Trimmed(std::string_view text) {
+    auto isControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    while (!text.empty() && isControl(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isControl(text.back())) text.remove_suffix(1);
+    return text;
+}
 
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
@@ -23,7 +29,7 @@ enum LineKind : uint32_t { kHeader = 0, kPatternKey = 1, kPlainKey = 2, kOther =
 LineKind KindOf(std::string_view line) {
     std::string_view name;
     if (SectionHeaderName(line, name)) return kHeader;
-    const std::string_view t = TrimControls(line);
+    const std::string_view t = Trimmed(line);
     if (t.size() <= 1) return kOther;
     const size_t pos = t.find_first_of("\"*=?");
     if (pos == std::string_view::npos || t[pos] == '"') return kOther;
@@ -56,9 +62,9 @@ void JoinContinuationLines(TLanguageLines& lines) {
     TLanguageLines reversed;
     reversed.reserve(lines.size());
     for (size_t i = lines.size(); i-- > 0;) {
-        const std::string_view line = TrimControls(lines[i]);
+        const std::string_view line = Trimmed(lines[i]);
         if (line.size() > 1 && line.back() == '+' && !reversed.empty()) {
-            const std::string_view next = TrimControls(reversed.back());
+            const std::string_view next = Trimmed(reversed.back());
             const char before = line[line.size() - 2];
             std::string joined;
             if (!next.empty() && before == '"' && next.front() == '"') {
@@ -77,15 +83,8 @@ void JoinContinuationLines(TLanguageLines& lines) {
     lines.assign(std::make_move_iterator(reversed.rbegin()), std::make_move_iterator(reversed.rend()));
 }
 
-std::string_view TrimControls(std::string_view text) {
-    auto isControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    while (!text.empty() && isControl(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isControl(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 bool SectionHeaderName(std::string_view line, std::string_view& name) {
-    const std::string_view t = TrimControls(line);
+    const std::string_view t = Trimmed(line);
     if (t.size() < 2 || t.front() != '[' || t.back() != ']') return false;
     name = t.substr(1, t.size() - 2);
     return true;
@@ -158,132 +157,6 @@ std::string ReadIniValueRaw(const std::string& path, std::string_view section, s
         }
     }
     return std::string();
-}
-
-bool OverlayLanguageLines(TLanguageLines& target, const TLanguageLines& source, bool overwrite) {
-    bool changed = false;
-    bool inSection = false;
-    size_t begin = 0, end = 0;  // body of the current target section
-    for (const std::string& line : source) {
-        std::string_view name;
-        if (SectionHeaderName(line, name)) {
-            inSection = true;
-            size_t h = 0;
-            for (; h < target.size(); ++h) {
-                std::string_view other;
-                if (SectionHeaderName(target[h], other) && other == name) break;
-            }
-            if (h < target.size()) {
-                begin = h + 1;
-                end = begin;
-                std::string_view other;
-                while (end < target.size() && !SectionHeaderName(target[end], other)) ++end;
-                while (end > begin && IsBlank(target[end - 1])) --end;
-            } else {
-                if (!target.empty() && !IsBlank(target.back())) target.emplace_back();
-                std::string header(1, '[');
-                target.push_back(header.append(name).append(1, ']'));
-                begin = end = target.size();
-                changed = true;
-            }
-            continue;
-        }
-        if (!inSection || IsBlank(line)) continue;
-        const std::string_view key = KeyPart(line);
-        size_t j = begin;
-        while (j < end && KeyPart(target[j]) != key) ++j;
-        if (j == end) {
-            target.insert(target.begin() + static_cast<std::ptrdiff_t>(overwrite ? begin : end), line);
-            ++end;
-            changed = true;
-        } else if (overwrite && target[j] != line) {
-            target[j] = line;
-            changed = true;
-        }
-    }
-    return changed;
-}
-
-std::string DecodeLanguageValue(std::string_view stored) {
-    enum { Start, InPiece, AfterQuote, Hash, Digit1, Digit2, Stop } state = Start;
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return -1;
-    };
-    std::string out;
-    unsigned code = 0;
-    for (size_t i = 0; i < stored.size() && state != Stop; ++i) {
-        const char c = stored[i];
-        switch (state) {
-            case Start:
-                if (c == '"') {
-                    state = InPiece;
-                } else if (c == '#') {
-                    code = 0;
-                    state = Hash;
-                } else {
-                    out += c;
-                    state = InPiece;
-                }
-                break;
-            case InPiece:
-                if (c == '"') {
-                    state = AfterQuote;
-                } else {
-                    out += c;
-                }
-                break;
-            case AfterQuote:
-                if (c == '"') {
-                    out += '"';
-                    state = InPiece;
-                } else if (c == '#') {
-                    code = 0;
-                    state = Hash;
-                } else {
-                    state = Stop;
-                }
-                break;
-            case Hash:
-                if (digit(c) >= 0) {
-                    code = static_cast<unsigned>(digit(c));
-                    state = Digit1;
-                } else {
-                    state = Stop;
-                }
-                break;
-            case Digit1:
-            case Digit2:
-                if (digit(c) >= 0) {
-                    code = code * 10 + static_cast<unsigned>(digit(c));
-                    if (state == Digit1) {
-                        state = Digit2;
-                    } else {
-                        out += static_cast<char>(code & 0xFF);
-                        state = Start;
-                    }
-                } else {
-                    out += static_cast<char>(code & 0xFF);
-                    code = 0;
-                    state = c == '#' ? Hash : c == '"' ? InPiece : Stop;
-                }
-                break;
-            case Stop: break;
-        }
-    }
-    if (state == Digit1 || state == Digit2) out += static_cast<char>(code & 0xFF);
-    return out;
-}
-
-std::string StoredFormOfDefault(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 32 || c == '\r' || c == '\n') out += c;
-    }
-    return out;
 }
 
 bool MatchKeyPattern(std::string_view pattern, std::string_view key, std::string_view& rest) {

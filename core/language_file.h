@@ -31,10 +31,6 @@ bool RemoveByteOrderMark(TLanguageLines& lines);
 // with "b" keep both pieces.
 void JoinContinuationLines(TLanguageLines& lines);
 
-// The text without the characters up to and including the space (codes
-// 0-32) at both ends.
-std::string_view TrimControls(std::string_view text);
-
 // The section name of a header line ("[Texts]" gives "Texts"), or false when
 // the line is no header.
 bool SectionHeaderName(std::string_view line, std::string_view& name);
@@ -45,21 +41,6 @@ bool SectionHeaderName(std::string_view line, std::string_view& name);
 // enclosing pair of double quotes and without decoding. At most 200
 // characters are taken. Empty when the file, section or key is missing.
 std::string ReadIniValueRaw(const std::string& path, std::string_view section, std::string_view key);
-
-// Overlays the lines of `source` onto `target`, section by section: missing
-// sections are appended, missing keys inserted (at the start of the section
-// with overwrite, at its end without), and with overwrite existing keys take
-// the source line. True when target changed.
-bool OverlayLanguageLines(TLanguageLines& target, const TLanguageLines& source, bool overwrite);
-
-// The text of a stored value: quoted pieces ("a""b" gives a"b), character
-// codes (#13), and literal text before the first of them; decoding stops at
-// the first character that continues none of them.
-std::string DecodeLanguageValue(std::string_view stored);
-
-// The default of a lookup as decoding its stored form gives it back: without
-// the control characters other than CR and LF.
-std::string StoredFormOfDefault(std::string_view text);
 
 // Whether a key pattern ("?" one character, "*" the shortest run after which
 // the rest of the pattern matches) matches the whole key; a final "*" takes

@@ -1,5 +1,8 @@
 #include "core/language_file.h"
 
+#include "core/hex_text.h"
+#include "core/ini_overlay.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/test_util.h"
@@ -50,10 +53,7 @@ TEST(LanguageText, ValuesDecodeQuotedPiecesAndCodesAndStopAtTheFirstStrayCharact
         {"\"x", "x"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(DecodeLanguageValue(c.stored), c.text) << c.stored;
-
-    // A default comes back as its stored form decodes: CR and LF stay, other controls go.
-    EXPECT_EQ(StoredFormOfDefault("a\x01\tb\r\n\xC8"), "ab\r\n\xC8");
+    for (const auto& c : cases) EXPECT_EQ(UnquoteString(c.stored), c.text) << c.stored;
 }
 
 TEST(LanguageText, KeyPatternsMatchTheWholeKeyAndGiveWhatTheFinalStarMatched) {
@@ -147,15 +147,15 @@ TEST(LanguageText, OverlayOverwritesOrOnlyAddsAndAppendsNewSections) {
     const TLanguageLines source = Lines({"ignored=0", "[A]", "X=9", "W=8", "", "[C]", "V=7"});
 
     TLanguageLines over = target;
-    EXPECT_TRUE(OverlayLanguageLines(over, source, true));
+    EXPECT_TRUE(IniOverlay(over, source, true));
     EXPECT_EQ(over, Lines({"[A]", "W=8", "X=9", "Y=2", "", "[B]", "Z=3", "", "[C]", "V=7"}));
 
     TLanguageLines add = target;
-    EXPECT_TRUE(OverlayLanguageLines(add, source, false));
+    EXPECT_TRUE(IniOverlay(add, source, false));
     EXPECT_EQ(add, Lines({"[A]", "X=1", "Y=2", "W=8", "", "[B]", "Z=3", "", "[C]", "V=7"}));
 
     // Nothing new: no change reported.
-    EXPECT_FALSE(OverlayLanguageLines(over, source, true));
+    EXPECT_FALSE(IniOverlay(over, source, true));
 }
 
 TEST(LanguageText, TheIdentifierPreReadNeedsCrLfLineStarts) {
