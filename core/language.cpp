@@ -24,7 +24,7 @@ constexpr int kMaxReferenceDepth = 16;
 
 // ---- Private stand-ins for the shared UTF-8 conversions ----
 
-std::u32string Utf8ToWide(std::string_view s) {
+std::u32string Utf8ToChars(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
@@ -48,7 +48,7 @@ std::u32string Utf8ToWide(std::string_view s) {
     return out;
 }
 
-std::string WideToUtf8(std::u32string_view s) {
+std::string CharsToUtf8(std::u32string_view s) {
     std::string out;
     for (char32_t c : s) {
         if (c < 0x80) {
@@ -65,6 +65,36 @@ std::string WideToUtf8(std::u32string_view s) {
             out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
             out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
             out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Wide texts are UTF-16, as the code that takes them (XML, windows) keeps them.
+std::u16string CharsToUtf16(std::u32string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    for (char32_t c : s) {
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+            out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(c));
+        }
+    }
+    return out;
+}
+
+std::u32string Utf16ToChars(std::u16string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char16_t u = s[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            out.push_back(0x10000 + ((char32_t{u} - 0xD800) << 10) + (s[i + 1] - 0xDC00u));
+            ++i;
+        } else {
+            out.push_back(u);
         }
     }
     return out;
@@ -176,7 +206,7 @@ std::string SystemText(int32_t languageId, int item) {
     const std::string text = SystemLocaleInfo(languageId, item);
     if (text.empty()) return text;
     const CodePage cp = CodePageOfName(SystemLocaleInfo(languageId, LOCALE_IDEFAULTANSICODEPAGE));
-    return EncodeCodePage(cp, Utf8ToWide(text));
+    return EncodeCodePage(cp, Utf8ToChars(text));
 }
 
 CodePage CodePageOfLanguage(int32_t languageId) {
@@ -699,7 +729,7 @@ bool VOrvLanguage::ReadOverride(std::string_view section, const std::string& nam
                 std::string text;
                 if (overrideStore_->ReadText(source + "\\" + std::string(s), name, text)) {
                     // The store keeps UTF-8; the language's texts are in its code page.
-                    found = IsUtf8() ? text : WideToAnsi(Utf8ToWide(text));
+                    found = IsUtf8() ? text : EncodeCodePage(CodePageOfLanguage(LanguageId()), Utf8ToChars(text));
                     break;
                 }
                 const size_t dot = s.rfind('.');
@@ -748,13 +778,14 @@ std::string VOrvLanguage::LookupInRecord(const LanguageRecord& record, std::stri
 std::string VOrvLanguage::LookupConverted(std::string_view section, std::string_view key, std::string_view def,
                                           int index, int32_t languageId) const {
     if (!IsUtf8()) return Lookup(section, key, def, index, languageId);
-    const std::string result = Lookup(section, key, WideToUtf8(AnsiToWide(def)), index, languageId);
-    return WideToAnsi(Utf8ToWide(result));
+    const CodePage cp = CodePageOfLanguage(LanguageId());
+    const std::string result = Lookup(section, key, CharsToUtf8(DecodeCodePage(cp, def)), index, languageId);
+    return EncodeCodePage(cp, Utf8ToChars(result));
 }
 
-std::u32string VOrvLanguage::GetWideText(std::string_view section, std::string_view key,
-                                         std::u32string_view def) const {
-    if (IsUtf8()) return Utf8ToWide(GetText(section, key, WideToUtf8(def)));
+std::u16string VOrvLanguage::GetWideText(std::string_view section, std::string_view key,
+                                         std::u16string_view def) const {
+    if (IsUtf8()) return CharsToUtf16(Utf8ToChars(GetText(section, key, CharsToUtf8(Utf16ToChars(def)))));
     return AnsiToWide(GetText(section, key, WideToAnsi(def)));
 }
 
@@ -895,22 +926,22 @@ void VOrvLanguage::FillFormatSettings(int32_t lcid) const {
 
 // ---- Code pages ----
 
-std::u32string VOrvLanguage::AnsiToWide(std::string_view text) const {
-    return DecodeCodePage(CodePageOfLanguage(LanguageId()), text);
+std::u16string VOrvLanguage::AnsiToWide(std::string_view text) const {
+    return CharsToUtf16(DecodeCodePage(CodePageOfLanguage(LanguageId()), text));
 }
 
-std::string VOrvLanguage::WideToAnsi(std::u32string_view text) const {
-    return EncodeCodePage(CodePageOfLanguage(LanguageId()), text);
+std::string VOrvLanguage::WideToAnsi(std::u16string_view text) const {
+    return EncodeCodePage(CodePageOfLanguage(LanguageId()), Utf16ToChars(text));
 }
 
-std::u32string VOrvLanguage::AnsiToWideForLanguage(std::string_view text, int32_t languageId) {
+std::u16string VOrvLanguage::AnsiToWideForLanguage(std::string_view text, int32_t languageId) {
     if (languageId == -1) languageId = gProcessInstance ? gProcessInstance->LanguageId() : 0;
-    return DecodeCodePage(CodePageOfLanguage(languageId), text);
+    return CharsToUtf16(DecodeCodePage(CodePageOfLanguage(languageId), text));
 }
 
-std::string VOrvLanguage::WideToAnsiForLanguage(std::u32string_view text, int32_t languageId) {
+std::string VOrvLanguage::WideToAnsiForLanguage(std::u16string_view text, int32_t languageId) {
     if (languageId == -1) languageId = gProcessInstance ? gProcessInstance->LanguageId() : 0;
-    return EncodeCodePage(CodePageOfLanguage(languageId), text);
+    return EncodeCodePage(CodePageOfLanguage(languageId), Utf16ToChars(text));
 }
 
 // ---------------------------------------------------------------------------

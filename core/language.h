@@ -171,7 +171,8 @@ public:
     // result pass through the language's code page.
     std::string LookupConverted(std::string_view section, std::string_view key, std::string_view def,
                                 int index = -1, int32_t languageId = -1) const;
-    std::u32string GetWideText(std::string_view section, std::string_view key, std::u32string_view def) const;
+    // Wide texts are UTF-16.
+    std::u16string GetWideText(std::string_view section, std::string_view key, std::u16string_view def) const;
 
     // ---- Languages ----
     std::string LanguageName() const;
@@ -190,12 +191,12 @@ public:
     std::string NativeLanguageName(const LanguageRecord& record) const;
 
     // ---- Code pages ----
-    std::u32string AnsiToWide(std::string_view text) const;
-    std::string WideToAnsi(std::u32string_view text) const;
+    std::u16string AnsiToWide(std::string_view text) const;
+    std::string WideToAnsi(std::u16string_view text) const;
     // In the code page of a language; -1 is the current language of the
     // process-wide component.
-    static std::u32string AnsiToWideForLanguage(std::string_view text, int32_t languageId);
-    static std::string WideToAnsiForLanguage(std::u32string_view text, int32_t languageId);
+    static std::u16string AnsiToWideForLanguage(std::string_view text, int32_t languageId);
+    static std::string WideToAnsiForLanguage(std::u16string_view text, int32_t languageId);
 
     // The first component created, while it lives.
     static VOrvLanguage* ProcessInstance();

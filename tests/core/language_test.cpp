@@ -214,6 +214,8 @@ TEST(Language, ScanTakesOnlyLanguageFilesWithAUsableIdentifier) {
               Utf8ToCp(CodePage::Cp1250, "Ustawienia nie mieszczą się w pamięci urządzenia!"));
     EXPECT_EQ(language->LookupConverted("Texts", "Missing", Utf8ToCp(CodePage::Cp1250, "Žluť")),
               Utf8ToCp(CodePage::Cp1250, "Žluť"));
+    EXPECT_EQ(language->GetWideText("Texts", "ConfigLong", u""), u"Ustawienia nie mieszczą się w pamięci urządzenia!");
+    EXPECT_EQ(language->GetWideText("Texts", "Missing", u"Žluť"), u"Žluť");
     // The file for every variant of Czech overrides the built-in shared text.
     language->SetLanguageByName(Utf8ToCp(CodePage::Cp1250, "Česky"));
     EXPECT_EQ(language->GetText("Common", "Yes", ""), "Jo");
@@ -422,14 +424,15 @@ TEST(Language, DamagedFilesAreSkipped) {
 
 TEST(Language, CodePageConversionsFollowTheLanguage) {
     LoadedLanguage language;
-    EXPECT_EQ(language->AnsiToWide("\x8A"), U"\u0160");  // Š in Central European
+    EXPECT_EQ(language->AnsiToWide("\x8A"), u"\u0160");  // Š in Central European
+    EXPECT_EQ(language->AnsiToWide("\xA3"), u"\u0141");
     language->SetLanguageByName("English");
-    EXPECT_EQ(language->AnsiToWide("\x8A"), U"\u0160");  // the same byte is Š in Western too
-    EXPECT_EQ(language->AnsiToWide("\xA3"), U"\u00A3");
-    EXPECT_EQ(VOrvLanguage::AnsiToWideForLanguage("\xA3", 0x0405), U"\u0141");
-    EXPECT_EQ(VOrvLanguage::WideToAnsiForLanguage(U"\u00A3", -1), "\xA3");
-    EXPECT_EQ(language->GetWideText("Common", "Yes", U"x"), U"Yes");
-    EXPECT_EQ(language->GetWideText("Texts", "NoSuch", U"\u00A3"), U"\u00A3");
+    EXPECT_EQ(language->AnsiToWide("\x8A"), u"\u0160");  // the same byte is Š in Western too
+    EXPECT_EQ(language->AnsiToWide("\xA3"), u"\u00A3");
+    EXPECT_EQ(VOrvLanguage::AnsiToWideForLanguage("\xA3", 0x0405), u"\u0141");
+    EXPECT_EQ(VOrvLanguage::WideToAnsiForLanguage(u"\u00A3\U0001F600", -1), "\xA3?");
+    EXPECT_EQ(language->GetWideText("Common", "Yes", u"x"), u"Yes");
+    EXPECT_EQ(language->GetWideText("Texts", "NoSuch", u"\u00A3"), u"\u00A3");
 }
 
 }  // namespace
