@@ -12,6 +12,7 @@
 #include "core/hex_text.h"
 #include "core/ini_overlay.h"
 #include "core/tokenizer.h"
+#include "core/utf8.h"
 #include "platform/system_locale.h"
 
 namespace qv {
@@ -21,54 +22,6 @@ VOrvLanguage* gProcessInstance = nullptr;
 
 // A reference may lead to another reference; a chain this long is a loop.
 constexpr int kMaxReferenceDepth = 16;
-
-// ---- Private stand-ins for the shared UTF-8 conversions ----
-
-std::u32string Utf8ToChars(std::string_view s) {
-    std::u32string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-        char32_t ch = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-        bool ok = extra >= 0 && i + static_cast<size_t>(extra) < s.size();
-        for (int k = 1; ok && k <= extra; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-            if ((c & 0xC0) != 0x80) ok = false;
-            ch = (ch << 6) | (c & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(ch);
-        i += static_cast<size_t>(extra) + 1;
-    }
-    return out;
-}
-
-std::string CharsToUtf8(std::u32string_view s) {
-    std::string out;
-    for (char32_t c : s) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 // Wide texts are UTF-16, as the code that takes them (XML, windows) keeps them.
 std::u16string CharsToUtf16(std::u32string_view s) {
@@ -99,6 +52,9 @@ std::u32string Utf16ToChars(std::u16string_view s) {
     }
     return out;
 }
+
+std::u32string FromUtf8(std::string_view s) { return Utf16ToChars(Utf8ToWide(s)); }
+std::string ToUtf8(std::u32string_view s) { return WideToUtf8(CharsToUtf16(s)); }
 
 // An integer as language files write it: decimal, or hexadecimal after "0x"
 // or "$", with an optional sign; hexadecimal values wrap into 32 bits.
@@ -206,7 +162,7 @@ std::string SystemText(int32_t languageId, int item) {
     const std::string text = SystemLocaleInfo(languageId, item);
     if (text.empty()) return text;
     const CodePage cp = CodePageOfName(SystemLocaleInfo(languageId, LOCALE_IDEFAULTANSICODEPAGE));
-    return EncodeCodePage(cp, Utf8ToChars(text));
+    return EncodeCodePage(cp, FromUtf8(text));
 }
 
 CodePage CodePageOfLanguage(int32_t languageId) {
@@ -729,7 +685,7 @@ bool VOrvLanguage::ReadOverride(std::string_view section, const std::string& nam
                 std::string text;
                 if (overrideStore_->ReadText(source + "\\" + std::string(s), name, text)) {
                     // The store keeps UTF-8; the language's texts are in its code page.
-                    found = IsUtf8() ? text : EncodeCodePage(CodePageOfLanguage(LanguageId()), Utf8ToChars(text));
+                    found = IsUtf8() ? text : EncodeCodePage(CodePageOfLanguage(LanguageId()), FromUtf8(text));
                     break;
                 }
                 const size_t dot = s.rfind('.');
@@ -779,13 +735,13 @@ std::string VOrvLanguage::LookupConverted(std::string_view section, std::string_
                                           int index, int32_t languageId) const {
     if (!IsUtf8()) return Lookup(section, key, def, index, languageId);
     const CodePage cp = CodePageOfLanguage(LanguageId());
-    const std::string result = Lookup(section, key, CharsToUtf8(DecodeCodePage(cp, def)), index, languageId);
-    return EncodeCodePage(cp, Utf8ToChars(result));
+    const std::string result = Lookup(section, key, ToUtf8(DecodeCodePage(cp, def)), index, languageId);
+    return EncodeCodePage(cp, FromUtf8(result));
 }
 
 std::u16string VOrvLanguage::GetWideText(std::string_view section, std::string_view key,
                                          std::u16string_view def) const {
-    if (IsUtf8()) return CharsToUtf16(Utf8ToChars(GetText(section, key, CharsToUtf8(Utf16ToChars(def)))));
+    if (IsUtf8()) return Utf8ToWide(GetText(section, key, WideToUtf8(def)));
     return AnsiToWide(GetText(section, key, WideToAnsi(def)));
 }
 

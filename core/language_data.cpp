@@ -4,6 +4,7 @@
 
 #include "core/codepage.h"
 #include "core/language.h"
+#include "core/utf8.h"
 
 namespace qv {
 namespace {
@@ -367,18 +368,8 @@ Apply="Ü&bernehmen"
 
 // A UTF-8 text of the source in a language's code page.
 std::string InCodePage(CodePage cp, std::string_view utf8) {
-    std::u32string wide;
-    for (size_t i = 0; i < utf8.size();) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        const int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-        char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + static_cast<size_t>(k) < utf8.size(); ++k) {
-            c = (c << 6) | (static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]) & 0x3F);
-        }
-        wide.push_back(c);
-        i += static_cast<size_t>(extra) + 1;
-    }
-    return EncodeCodePage(cp, wide);
+    const std::u16string wide = Utf8ToWide(utf8);
+    return EncodeCodePage(cp, std::u32string(wide.begin(), wide.end()));
 }
 
 std::string Language(CodePage cp, std::string_view fileName, std::string_view name, int32_t id,

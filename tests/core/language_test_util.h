@@ -12,6 +12,7 @@
 #include "core/codepage.h"
 #include "core/language.h"
 #include "core/language_data.h"
+#include "core/utf8.h"
 #include "tests/test_util.h"
 
 namespace qv::test {
@@ -98,33 +99,13 @@ private:
 // Texts of the test tables are written in UTF-8 and compared in the code page
 // of their language.
 inline std::string Utf8ToCp(CodePage cp, std::string_view utf8) {
-    std::u32string wide;
-    for (size_t i = 0; i < utf8.size();) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        const int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-        char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        wide.push_back(c);
-        i += static_cast<size_t>(extra) + 1;
-    }
-    return EncodeCodePage(cp, wide);
+    const std::u16string wide = Utf8ToWide(utf8);
+    return EncodeCodePage(cp, std::u32string(wide.begin(), wide.end()));
 }
 
 inline std::string CpToUtf8(CodePage cp, std::string_view bytes) {
-    std::string out;
-    for (char32_t c : DecodeCodePage(cp, bytes)) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    const std::u32string chars = DecodeCodePage(cp, bytes);
+    return WideToUtf8(std::u16string(chars.begin(), chars.end()));  // both code pages stay in the BMP
 }
 
 }  // namespace qv::test
