@@ -12,6 +12,7 @@
 #include "settings/config_image.h"
 #include "settings/time_values.h"
 #include "tests/settings/fake_settings_host.h"
+#include "tests/settings/string_edit.h"
 #include "tests/settings/test_layout.h"
 
 namespace qv {
@@ -19,16 +20,7 @@ namespace {
 
 using namespace std::string_literals;
 
-// A binding as a control would drive it.
-class StringView : public VSettingVarByteArrayDependant {
-public:
-    using VSettingVarByteArrayDependant::VSettingVarByteArrayDependant;
-    void UserSets(const std::string& bytes) {
-        ViewValue = bytes;
-        Changed(this);
-    }
-    const std::string& Shown() const { return ViewValue; }
-};
+using StringView = test::StringEdit;
 
 std::string Bytes(const std::vector<int>& bytes) {
     std::string out;

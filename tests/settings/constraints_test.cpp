@@ -9,6 +9,7 @@
 
 #include "settings/byte_strings.h"
 #include "tests/settings/fake_settings_host.h"
+#include "tests/settings/string_edit.h"
 #include "tests/test_util.h"
 
 namespace qv {
@@ -41,25 +42,7 @@ protected:
     VSettingTop top;
 };
 
-// A binding as a control would drive it.
-class StringEdit : public VSettingVarByteArrayDependant {
-public:
-    using VSettingVarByteArrayDependant::VSettingVarByteArrayDependant;
-    void UserSets(const std::string& bytes) {
-        ViewValue = bytes;
-        Changed(this);
-    }
-    bool ShowReadOnly() override {
-        ++readOnly;
-        return false;
-    }
-    bool ShowEditable() override {
-        ++editable;
-        return false;
-    }
-    int readOnly = 0;
-    int editable = 0;
-};
+using test::StringEdit;
 
 class ByteEdit : public VSettingByteDependant {
 public:
