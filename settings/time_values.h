@@ -32,7 +32,7 @@ public:
     explicit VSVBA_42BypassTime(VSVBA_4* value);
     ~VSVBA_42BypassTime() override;
 
-    // Part 0 second, 1 minute, 2 hour, 3 day of the week; none outside.
+    // The parts: 0 second, 1 minute, 2 hour, 3 day of the week; none outside.
     VSettingByte* GetPart(int index) const;
     void SetXmlNode(VOrvXmlNode* node) { XmlNode = node; }
 
