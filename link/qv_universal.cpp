@@ -1,22 +1,11 @@
 #include "link/qv_universal.h"
 
+#include "core/language.h"
 #include "link/comm_component.h"
 #include "link/frame.h"
 #include "platform/clock.h"
 
 namespace qv {
-
-namespace {
-
-// The text of a key in a language section, with a fallback. The language
-// component does not exist yet; until it does, every lookup gives the
-// fallback, as it does for a component without a language.
-std::string LookupText(VOrvLanguage* /*language*/, const std::string& /*section*/, const std::string& /*key*/,
-                       const std::string& fallback) {
-    return fallback;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- TQVInternal
 
@@ -205,7 +194,8 @@ void TQVUniversal::DoDebug(int level, const std::string& text) {
 
 std::string TQVUniversal::TranslateMonitoring(const std::string& key, const std::string& fallback) const {
     if (!Language || LanguageSectionMonitoring.empty()) return fallback;
-    return LookupText(Language, LanguageSectionMonitoring, key, fallback);
+    // The window texts of the language, as its wide texts are.
+    return Language->LookupConverted(LanguageSectionMonitoring, key, fallback);
 }
 
 // --------------------------------------------------------- TQVMemoryComponent

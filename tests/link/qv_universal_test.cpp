@@ -11,6 +11,7 @@
 #include "link/frame.h"
 #include "platform/clock.h"
 #include "settings/config_image.h"
+#include "tests/core/language_test_util.h"
 
 namespace qv {
 namespace {
@@ -276,7 +277,6 @@ TEST_F(Component, EventsAndFramesGoOut) {
     comp->DoError(severity, "QVuni_DeviceDead");
     EXPECT_EQ(severity, 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"progress 40", "read 4", "error QVuni_DeviceDead"}));
-    EXPECT_EQ(comp->TranslateMonitoring("AutoState", "Stav automatu"), "Stav automatu");
 
     // A line clear, then a command: on the link unchanged, cut as one sent frame.
     std::vector<std::string> cut;
@@ -354,6 +354,21 @@ TEST_F(Component, ByteCallbacksThroughTheImage) {
     EXPECT_EQ(engine.frames.size(), 8u);
     for (int a = 4; a < 8; ++a) EXPECT_TRUE(image.GetByteStatus(a) & bsToWrite) << a;
     EXPECT_EQ(image.GetMirrorByte(6), 0);
+}
+
+TEST_F(Component, MonitoringCaptionsComeFromTheLanguageWhenItHasASection) {
+    test::TempDir cfg;
+    test::WriteFile(cfg / "mine.lng",
+                    "[General]\r\nLanguageId=0x0405\r\n[QvMonitor]\r\nAutoState=\"Stav automatu SK\"\r\n");
+    test::LoadedLanguage language(test::LanguageSetUp().Cfg(cfg.path().string()));
+    ASSERT_EQ(language->LanguageId(), 0x0405);
+
+    EXPECT_EQ(comp->TranslateMonitoring("AutoState", "x"), "x");  // no language
+    comp->Language = &*language;
+    EXPECT_EQ(comp->TranslateMonitoring("AutoState", "x"), "x");  // no section
+    comp->LanguageSectionMonitoring = "QvMonitor";
+    EXPECT_EQ(comp->TranslateMonitoring("AutoState", "x"), "Stav automatu SK");
+    EXPECT_EQ(comp->TranslateMonitoring("Operator", "GSM"), "GSM");
 }
 
 TEST_F(Component, UnassignedCallbacksGiveZero) {
