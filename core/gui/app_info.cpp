@@ -16,6 +16,7 @@
 
 #include "core/error.h"
 #include "core/gui/control_helpers.h"
+#include "core/gui/forms.h"
 #include "core/gui/qt_text.h"
 #include "core/ticks.h"
 
@@ -30,23 +31,7 @@ std::map<std::string, VOrvAppInfoGui::TFormFactory>& FormClasses() {
     return classes;
 }
 
-// Windows of the application, not menus, tool tips and other pop-ups.
-bool IsForm(const QWidget* w) {
-    if (!w || !w->isWindow()) return false;
-    switch (w->windowType()) {
-        case Qt::Window:
-        case Qt::Dialog:
-        case Qt::Sheet:
-        case Qt::Drawer:
-        case Qt::Tool:
-        case Qt::SplashScreen:
-            return true;
-        default:
-            return false;
-    }
-}
-
-std::string FormName(const QWidget* form) { return FromQString(form->objectName()); }
+std::string FormName(const QWidget* form) { return ComponentName(form); }
 
 std::string FormKey(const std::string& name) { return std::string(kFormsKey) + "\\" + name; }
 

@@ -12,7 +12,11 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace qv::test {
 
