@@ -322,11 +322,11 @@ void VOrvAppInfoGui::LoadFormPlacement(QWidget* Form, bool RestoreVisibility, bo
     if (toBeVisible)
         QMetaObject::invokeMethod(
             Form,
-            [this, form] {
+            [self = QPointer<VOrvAppInfoGui>(this), form] {
                 if (!form) return;
                 form->show();
                 form->raise();
-                NoteOnTop(form);
+                if (self) self->NoteOnTop(form);
             },
             Qt::QueuedConnection);
 }
