@@ -62,22 +62,18 @@ QTabWidget* TabOfPage(const QObject* page, int& index) {
     return index >= 0 ? tabs : nullptr;
 }
 
-// A custom control's caption: a writable text property of its own.
-QMetaProperty TextProperty(const QObject* c) {
+// A writable text property declared by the component's class: "text" for a
+// custom control's caption, "toolTip" for hints.
+QMetaProperty StringProperty(const QObject* c, const char* name) {
     const QMetaObject* meta = c->metaObject();
-    const int i = meta->indexOfProperty("text");
+    const int i = meta->indexOfProperty(name);
     if (i < 0) return {};
     const QMetaProperty p = meta->property(i);
     return p.isWritable() && p.metaType().id() == QMetaType::QString ? p : QMetaProperty();
 }
 
-QMetaProperty HintProperty(const QObject* c) {
-    const QMetaObject* meta = c->metaObject();
-    const int i = meta->indexOfProperty("toolTip");
-    if (i < 0) return {};
-    const QMetaProperty p = meta->property(i);
-    return p.isWritable() && p.metaType().id() == QMetaType::QString ? p : QMetaProperty();
-}
+QMetaProperty TextProperty(const QObject* c) { return StringProperty(c, "text"); }
+QMetaProperty HintProperty(const QObject* c) { return StringProperty(c, "toolTip"); }
 
 QStringList ToLines(const QString& text) {
     if (text.isEmpty()) return {};
