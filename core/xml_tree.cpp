@@ -14,6 +14,7 @@
 
 #include "core/codepage.h"
 #include "core/error.h"
+#include "core/language.h"
 #include "core/utf8.h"
 #include "core/xml_escape.h"
 #include "platform/atomic_file.h"
@@ -22,10 +23,9 @@ namespace qv {
 
 namespace {
 
-// Stand-ins for the language component's conversions: node texts are kept in
-// the current language's ANSI code page, unquoted attribute values are read in
-// the system code page. Both are Windows-1250 until that component lands.
-CodePage CurrentAnsiCodePage() { return CodePage::Cp1250; }
+// Unquoted attribute values are read in the system code page, which inside
+// this program is always Windows-1250. Node texts follow the current
+// language's code page (the language component converts them).
 CodePage SystemCodePage() { return CodePage::Cp1250; }
 
 std::u16string AnsiToWide(CodePage cp, std::string_view text) {
@@ -36,22 +36,6 @@ std::u16string AnsiToWide(CodePage cp, std::string_view text) {
         out.push_back(static_cast<char16_t>(ByteToUnicode(cp, static_cast<unsigned char>(c))));
     }
     return out;
-}
-
-std::string WideToAnsi(CodePage cp, std::u16string_view text) {
-    std::u32string chars;
-    chars.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            chars.push_back(0x10000 + ((char32_t{u} - 0xD800) << 10) + (text[i + 1] - 0xDC00));
-            ++i;
-        } else {
-            chars.push_back(u);
-        }
-    }
-    return EncodeCodePage(cp, chars, '?');
 }
 
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
@@ -927,11 +911,11 @@ void VOrvXmlNode::ReplaceTagText(std::string_view text, size_t start, size_t cou
 }
 
 std::string VOrvXmlNode::GetText() const {
-    return WideToAnsi(CurrentAnsiCodePage(), EscapedUtf8ToWide(GetRawText()));
+    return VOrvLanguage::WideToAnsiForLanguage(EscapedUtf8ToWide(GetRawText()), -1);
 }
 
 void VOrvXmlNode::SetText(std::string_view text) {
-    SetRawText(WideToEscapedUtf8(AnsiToWide(CurrentAnsiCodePage(), text)));
+    SetRawText(WideToEscapedUtf8(VOrvLanguage::AnsiToWideForLanguage(text, -1)));
 }
 
 const std::string& VOrvXmlNode::GetRawText() const {

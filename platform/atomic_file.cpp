@@ -15,21 +15,23 @@ namespace {
 
 // A name beside the target that no other writer picks at the same moment;
 // O_EXCL settles the rare clash.
-std::string TempName(const std::filesystem::path& target) {
+std::string TempName(const std::filesystem::path& target, const std::string& prefix) {
     static std::atomic<unsigned> counter{0};
     const unsigned long value = (static_cast<unsigned long>(::getpid()) << 20) ^
                                 (counter.fetch_add(1) * 2654435761u) ^
                                 static_cast<unsigned long>(::time(nullptr));
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".tmp-%lx", value);
+    std::snprintf(suffix, sizeof suffix, "%lx", value);
     std::filesystem::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
-    return (dir / ("." + target.filename().string() + suffix)).string();
+    const std::string start = prefix.empty() ? "." + target.filename().string() + ".tmp-" : prefix;
+    return (dir / (start + suffix)).string();
 }
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::move(target)) {}
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, std::string tempPrefix)
+    : target_(std::move(target)), tempPrefix_(std::move(tempPrefix)) {}
 
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
@@ -42,11 +44,18 @@ void AtomicFileWriter::Discard() {
     errno = err;
 }
 
+bool AtomicFileWriter::Fail(TStep step) {
+    failedStep_ = step;
+    Discard();
+    return false;
+}
+
 bool AtomicFileWriter::Open() {
     Discard();
     failed_ = false;
+    failedStep_ = TStep::None;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = TempName(target_);
+        std::string name = TempName(target_, tempPrefix_);
         // The umask applies to the mode given here, as for any new file.
         fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd_ >= 0) {
@@ -55,8 +64,9 @@ bool AtomicFileWriter::Open() {
             if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd_, st.st_mode & 07777);
             return true;
         }
-        if (errno != EEXIST) return false;
+        if (errno != EEXIST) break;
     }
+    failedStep_ = TStep::Open;
     return false;
 }
 
@@ -70,6 +80,7 @@ bool AtomicFileWriter::Write(std::string_view bytes) {
         if (n < 0) {
             if (errno == EINTR) continue;
             failed_ = true;
+            failedStep_ = TStep::Write;
             return false;
         }
         bytes.remove_prefix(static_cast<size_t>(n));
@@ -82,16 +93,11 @@ bool AtomicFileWriter::Commit() {
         if (fd_ < 0) errno = EBADF;
         return false;
     }
-    if (::fsync(fd_) != 0) {
-        Discard();
-        return false;
-    }
+    if (::fsync(fd_) != 0) return Fail(TStep::Flush);
     const int rc = ::close(fd_);
     fd_ = -1;
-    if (rc != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
-        Discard();
-        return false;
-    }
+    if (rc != 0) return Fail(TStep::Close);
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(TStep::Rename);
     temp_.clear();
     // Make the rename itself durable.
     std::filesystem::path dir = target_.parent_path();

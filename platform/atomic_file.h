@@ -12,7 +12,12 @@ namespace qv {
 
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(std::filesystem::path target);
+    // The step at which a call failed, for callers that tell them apart.
+    enum class TStep { None, Open, Write, Flush, Close, Rename };
+
+    // The temporary file's name starts with `tempPrefix` (a caller may look
+    // for those a killed program left); by default ".<target name>.tmp-".
+    explicit AtomicFileWriter(std::filesystem::path target, std::string tempPrefix = {});
     // Removes the temporary file unless Commit succeeded.
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
@@ -27,14 +32,22 @@ public:
     bool Commit();
 
     const std::filesystem::path& Target() const { return target_; }
+    TStep FailedStep() const { return failedStep_; }
+    // The open temporary file, to set its mode or read its status before
+    // Commit; -1 when none is open.
+    int Handle() const { return fd_; }
 
 private:
     void Discard();
 
+    bool Fail(TStep step);
+
     std::filesystem::path target_;
+    std::string tempPrefix_;
     std::string temp_;
     int fd_ = -1;
     bool failed_ = false;
+    TStep failedStep_ = TStep::None;
 };
 
 }  // namespace qv

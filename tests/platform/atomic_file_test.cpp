@@ -1,6 +1,8 @@
 #include "platform/atomic_file.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -60,6 +62,7 @@ TEST(AtomicFile, FailuresLeaveNothingBehind) {
     test::TempDir dir;
     AtomicFileWriter missing(dir / "no" / "c.xml");
     EXPECT_FALSE(missing.Open());
+    EXPECT_EQ(missing.FailedStep(), AtomicFileWriter::TStep::Open);
     EXPECT_FALSE(missing.Write("x"));
 
     std::filesystem::create_directory(dir / "folder");
@@ -67,8 +70,25 @@ TEST(AtomicFile, FailuresLeaveNothingBehind) {
     ASSERT_TRUE(overFolder.Open());
     ASSERT_TRUE(overFolder.Write("x"));
     EXPECT_FALSE(overFolder.Commit());
+    EXPECT_EQ(overFolder.FailedStep(), AtomicFileWriter::TStep::Rename);
+    EXPECT_EQ(overFolder.Handle(), -1);
     EXPECT_EQ(FilesIn(dir.path()), 1u);
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+}
+
+// A caller that clears what killed writers left must recognise the names.
+TEST(AtomicFile, TemporaryFileTakesTheGivenPrefix) {
+    test::TempDir dir;
+    AtomicFileWriter file(dir / "s.ini", "s.ini.tmp-");
+    ASSERT_TRUE(file.Open());
+    ASSERT_GE(file.Handle(), 0);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind("s.ini.tmp-", 0), 0u) << names[0];
+    ASSERT_TRUE(file.Write("x") && file.Commit());
+    EXPECT_EQ(test::ReadFile(dir / "s.ini"), "x");
+    EXPECT_EQ(FilesIn(dir.path()), 1u);
 }
 
 }  // namespace
