@@ -1,0 +1,359 @@
+#include "link/comm_port.h"
+
+#include "tests/link/owner_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+using test::OwnerLoop;
+using test::PtyPair;
+
+std::vector<std::uint8_t> Pattern(std::size_t size, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::vector<std::uint8_t> bytes(size);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(gen());
+    return bytes;
+}
+
+// Writes everything to fd in pieces of varied size; gives up after `limit`.
+bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    std::mt19937 gen(7);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        const std::size_t piece = std::min<std::size_t>(bytes.size() - done, 1 + gen() % 5000);
+        const ssize_t w = ::write(fd, bytes.data() + done, piece);
+        if (w < 0) return false;
+        done += static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> ReadExactly(int fd, std::size_t size, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    std::vector<std::uint8_t> got;
+    std::uint8_t buf[4096];
+    while (got.size() < size && std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        got.insert(got.end(), buf, buf + n);
+    }
+    return got;
+}
+
+// A port on the slave side of a pseudo-terminal, closed, not reconnecting.
+struct PortOnPty {
+    PtyPair pty;
+    std::vector<TCommState> states;  // outlives the port, whose end still reports
+    TVRQComm32 port;
+    OwnerLoop loop{port};
+
+    PortOnPty() {
+        port.SetAutoReconnect(false);
+        port.SetCommPort(pty.SlavePath());
+        port.SetOnStateChange([this](VOrvCommunicationComponent*, TCommState s) { states.push_back(s); });
+    }
+    bool OpenAndSettle() {
+        if (!port.Open()) return false;
+        return loop.RunUntil([&] { return !states.empty() && states.back() == TCommState::Open; },
+                             2s);
+    }
+};
+
+TEST(CommPort, ReceivedBytesArriveInOrderOnTheOwnerThreadInBoundedPieces) {
+    PortOnPty p;
+    ASSERT_TRUE(p.OpenAndSettle()) << p.port.LastError();
+
+    const auto sent = Pattern(300 * 1024, 1);
+    std::vector<std::uint8_t> got;
+    std::size_t largest = 0;
+    bool offThread = false;
+    const auto owner = std::this_thread::get_id();
+    int advanced = 0;
+    p.port.SetOnReceiveData([&](VOrvCommunicationComponent* sender, const std::uint8_t* b,
+                                std::uint16_t n) {
+        EXPECT_EQ(sender, &p.port);
+        offThread |= std::this_thread::get_id() != owner;
+        largest = std::max<std::size_t>(largest, n);
+        got.insert(got.end(), b, b + n);
+    });
+    p.port.SetOnAdvancedReceiveData(
+        [&](VOrvCommunicationComponent*, TCommChannel channel, const std::uint8_t*, std::uint16_t) {
+            EXPECT_EQ(channel, nullptr);
+            ++advanced;
+        });
+
+    std::atomic<bool> written{false};
+    std::thread writer([&] { written = WriteAll(p.pty.Master(), sent, 20s); });
+    p.loop.RunUntil([&] { return got.size() >= sent.size(); }, 30s);
+    writer.join();
+
+    ASSERT_TRUE(written);
+    EXPECT_EQ(got.size(), sent.size());
+    EXPECT_TRUE(got == sent);
+    EXPECT_FALSE(offThread);
+    EXPECT_LE(largest, 2048u);
+    EXPECT_GT(advanced, 0);
+
+    // A pseudo-terminal has no modem lines; that does not make the port lost.
+    p.port.Timeouts().ModemPollPeriod = 0;
+    p.loop.RunFor(300ms);
+    EXPECT_EQ(p.port.GetState(), TCommState::Open);
+    EXPECT_EQ(p.states, (std::vector<TCommState>{TCommState::Closed, TCommState::Open}));
+}
+
+TEST(CommPort, SentBytesArriveWholeAtTheFarEnd) {
+    PortOnPty p;
+    ASSERT_TRUE(p.OpenAndSettle()) << p.port.LastError();
+    int txEmpty = 0;
+    p.port.OnTxEmpty = [&](TVRQComm32*) { ++txEmpty; };
+
+    const auto sent = Pattern(200 * 1024, 2);
+    std::vector<std::uint8_t> got;
+    std::thread reader([&] { got = ReadExactly(p.pty.Master(), sent.size(), 20s); });
+    std::mt19937 gen(3);
+    for (std::size_t done = 0; done < sent.size();) {
+        const std::size_t piece = std::min<std::size_t>(sent.size() - done, 1 + gen() % 3000);
+        ASSERT_TRUE(p.port.Send(sent.data() + done, static_cast<std::uint32_t>(piece)));
+        done += piece;
+    }
+    reader.join();
+    EXPECT_TRUE(got == sent) << got.size() << " of " << sent.size() << " bytes";
+    EXPECT_TRUE(p.loop.RunUntil([&] { return txEmpty > 0; }, 2s));
+}
+
+TEST(CommPort, ClosingTheFarEndMakesThePortLostPromptly) {
+    PortOnPty p;
+    ASSERT_TRUE(p.OpenAndSettle()) << p.port.LastError();
+    p.port.Timeouts().ModemPollPeriod = 10;
+
+    const auto start = std::chrono::steady_clock::now();
+    p.pty.CloseMaster();
+    ASSERT_TRUE(p.loop.RunUntil([&] { return p.states.back() == TCommState::Lost; }, 5s));
+    const auto took = std::chrono::steady_clock::now() - start;
+    // About one read-thread pass plus the poll period; generous for loaded machines.
+    EXPECT_LT(took, 500ms);
+    EXPECT_EQ(p.port.GetState(), TCommState::Lost);
+    EXPECT_FALSE(p.port.IsOpen());
+    EXPECT_FALSE(p.port.Send("x", 1));
+    // Closing a lost port makes it closed.
+    p.port.Close();
+    p.loop.RunUntil([&] { return p.states.back() == TCommState::Closed; }, 2s);
+    EXPECT_EQ(p.states, (std::vector<TCommState>{TCommState::Closed, TCommState::Open,
+                                                 TCommState::Lost, TCommState::Closed}));
+}
+
+TEST(CommPort, NoDataEventFollowsAClose) {
+    PortOnPty p;
+    ASSERT_TRUE(p.OpenAndSettle()) << p.port.LastError();
+    int received = 0;
+    p.port.SetOnReceiveData([&](VOrvCommunicationComponent*, const std::uint8_t*, std::uint16_t) {
+        ++received;
+    });
+    // Data arrives and is queued, but the owner does not get to it before closing.
+    const int wakeUps = p.loop.WakeUps();
+    const auto bytes = Pattern(6000, 4);
+    ASSERT_TRUE(WriteAll(p.pty.Master(), bytes, 5s));
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (p.loop.WakeUps() == wakeUps && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(50ms);
+    ASSERT_GT(p.loop.WakeUps(), wakeUps);
+
+    p.port.Close();
+    p.loop.RunFor(200ms);
+    EXPECT_EQ(received, 0);
+    EXPECT_EQ(p.states.back(), TCommState::Closed);
+    EXPECT_FALSE(p.port.Send("x", 1));
+}
+
+TEST(CommPort, StateReports) {
+    PtyPair pty;
+    std::vector<int> states;  // outlives the port, whose end still reports
+    TVRQComm32 port;
+    OwnerLoop loop(port);
+    port.SetAutoReconnect(false);
+    port.SetCommPort(pty.SlavePath());
+    // Nothing is reported before a handler is set.
+    port.Close();
+    loop.RunFor(20ms);
+    port.SetOnAdvancedStateChange(
+        [&](VOrvCommunicationComponent* sender, TCommChannel channel, TCommState s) {
+            EXPECT_EQ(channel, sender);  // the port itself, whatever the main channel
+            states.push_back(static_cast<int>(s));
+        });
+    loop.RunFor(20ms);
+    EXPECT_EQ(states, (std::vector<int>{1}));
+
+    // Opening an open port reopens it without reporting the close in between.
+    ASSERT_TRUE(port.Open());
+    ASSERT_TRUE(port.Open());
+    loop.RunFor(50ms);
+    EXPECT_EQ(states, (std::vector<int>{1, 2}));
+
+    // An open that fails leaves the port blocked, with a message a user can act on.
+    port.SetCommPort("/dev/qv-no-such-port");
+    loop.RunFor(50ms);
+    EXPECT_EQ(states, (std::vector<int>{1, 2, 1, 0}));
+    EXPECT_EQ(port.GetState(), TCommState::Lost);
+    EXPECT_NE(port.LastError().find("plugged in"), std::string::npos) << port.LastError();
+
+    // A name that is neither a device path nor COMn is refused, never searched for.
+    port.SetCommPort("ttyUSB0");
+    EXPECT_FALSE(port.Open());
+    EXPECT_NE(port.LastError().find("not a port name"), std::string::npos);
+}
+
+TEST(CommPort, LineSettingsTheDeviceRefusesFailWithAClearErrorButKeepThePortOpen) {
+    PortOnPty p;
+    // A pseudo-terminal always carries 8 data bits without parity.
+    p.port.SetDataBits(TDataBits::_7);
+    p.port.SetParity(TParity::Even);
+    ASSERT_TRUE(p.port.Open());
+    EXPECT_TRUE(p.port.IsOpen());
+    EXPECT_NE(p.port.LastError().find("7 data bits"), std::string::npos) << p.port.LastError();
+
+    p.port.SetDataBits(TDataBits::_8);
+    EXPECT_NE(p.port.LastError().find("even parity"), std::string::npos) << p.port.LastError();
+    p.port.SetParity(TParity::None);
+    EXPECT_TRUE(p.port.UpdateDCB2()) << p.port.LastError();
+
+    p.port.SetDataBits(TDataBits::_4);
+    EXPECT_NE(p.port.LastError().find("4 data bits"), std::string::npos) << p.port.LastError();
+    EXPECT_TRUE(p.port.IsOpen());
+}
+
+// Port settings as they stand, read from the configuration text.
+TEST(CommPort, ConfigurationText) {
+    TVRQComm32 port;
+    port.SetAutoReconnect(false);
+    const std::string defaults = R"("COM1","19200","8","1","None","1/1 1/1","10 0 0 0 0")";
+    EXPECT_EQ(port.GetConfigAsString(), defaults);
+
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // the text written is read back unchanged
+        {defaults.c_str(), defaults.c_str()},
+        // missing, empty and "*" fields keep the current value
+        {R"("*","9600")", R"("COM1","9600","8","1","None","1/1 1/1","10 0 0 0 0")"},
+        {R"("","","7","*","Even")", R"("COM1","19200","7","1","Even","1/1 1/1","10 0 0 0 0")"},
+        {"", defaults.c_str()},
+        // values outside the tables keep the current value
+        {R"("COM1","12000","9","3","even")", defaults.c_str()},
+        {R"(*,*,*,1.5,Space)", R"("COM1","19200","8","1.5","Space","1/1 1/1","10 0 0 0 0")"},
+        // lines: control ordinals and levels in several spellings
+        {R"("*","*","*","*","*","2/false 3/TRUE")",
+         R"("COM1","19200","8","1","None","2/0 3/1","10 0 0 0 0")"},
+        {R"("*","*","*","*","*","0/1 4/0")",
+         R"("COM1","19200","8","1","None","0/1 1/0","10 0 0 0 0")"},
+        {R"("*","*","*","*","*","*","1 2 x 4 5")",
+         R"("COM1","19200","8","1","None","1/1 1/1","1 2 0 4 5")"},
+        {R"("/dev/ttyUSB3","460800","5","2","Mark","1/0 2/1","0 100 0 50 0")",
+         R"("/dev/ttyUSB3","460800","5","2","Mark","1/0 2/1","0 100 0 50 0")"},
+        // a name with a quote is written so that it reads back
+        {R"("/dev/odd""name")", R"("/dev/odd""name","19200","8","1","None","1/1 1/1","10 0 0 0 0")"},
+    };
+    for (const auto& c : cases) {
+        TVRQComm32 p;
+        p.SetAutoReconnect(false);
+        p.SetConfigAsString(c.text);
+        EXPECT_EQ(p.GetConfigAsString(), c.expected) << c.text;
+        EXPECT_FALSE(p.IsOpen());
+        TVRQComm32 again;
+        again.SetAutoReconnect(false);
+        again.SetConfigAsString(p.GetConfigAsString());
+        EXPECT_EQ(again.GetConfigAsString(), p.GetConfigAsString()) << c.text;
+    }
+    TVRQComm32 p;
+    p.SetAutoReconnect(false);
+    p.SetConfigAsString(R"("/dev/odd""name")");
+    EXPECT_EQ(p.CommPort(), "/dev/odd\"name");
+}
+
+TEST(CommPort, ConfigurationTextReopensWhenAutoReconnecting) {
+    PortOnPty p;
+    ASSERT_TRUE(p.OpenAndSettle());
+    // A change closes an open port; without reconnection it stays closed.
+    p.port.SetConfigAsString(R"("*","9600")");
+    EXPECT_FALSE(p.port.IsOpen());
+    p.port.SetAutoReconnect(true);  // opens again
+    EXPECT_TRUE(p.port.IsOpen());
+    p.port.SetConfigAsString(R"("*","38400")");
+    EXPECT_TRUE(p.port.IsOpen());
+    EXPECT_EQ(p.port.BaudRate(), TBaudRate::__38400);
+    // The same text again changes nothing and keeps the port as it is.
+    p.port.SetConfigAsString(p.port.GetConfigAsString());
+    EXPECT_TRUE(p.port.IsOpen());
+}
+
+TEST(CommPort, AssignCopiesSettingsButNotThePortName) {
+    TVRQComm32 a, b;
+    a.SetAutoReconnect(false);
+    b.SetAutoReconnect(false);
+    a.SetCommPort("COM5");
+    b.SetCommPort("COM7");
+    a.SetConfigAsString(R"("*","57600","7","2","Odd","0/0 2/1","5 6 7 8 9")");
+    a.Timeouts().ModemPollPeriod = 1000;
+    int hangups = 0;
+    a.OnRequestHangup = [&](TVRQComm32*) { ++hangups; };
+    b.Assign(a);
+    EXPECT_EQ(b.CommPort(), "COM7");
+    EXPECT_EQ(b.GetConfigAsString(), R"("COM7","57600","7","2","Odd","0/0 2/1","5 6 7 8 9")");
+    EXPECT_EQ(b.Timeouts().ModemPollPeriod, 10u);
+    ASSERT_TRUE(b.OnRequestHangup);
+    b.OnRequestHangup(&b);
+    EXPECT_EQ(hangups, 1);
+}
+
+TEST(CommPort, SettingsDialogRoundTrip) {
+    struct FakeDialog : IPortSettingsDialog {
+        TResult result = TResult::Confirmed;
+        TSerialSettings seen;
+        TResult Execute(const std::string&, TSerialSettings& s, bool) override {
+            seen = s;
+            s.BaudRate = 115200;
+            s.Parity = 1;
+            s.RtsControl = 0;
+            s.OutxCtsFlow = true;  // not taken from the dialog
+            return result;
+        }
+    } dialog;
+    TVRQComm32 port;
+    port.SetAutoReconnect(false);
+    EXPECT_FALSE(port.ConfigDialog(true));  // no dialog installed
+    SetPortSettingsDialog(&dialog);
+    dialog.result = IPortSettingsDialog::TResult::Cancelled;
+    EXPECT_TRUE(port.ConfigDialog(true));
+    EXPECT_EQ(dialog.seen.BaudRate, 19200u);
+    EXPECT_EQ(port.BaudRate(), TBaudRate::__19200);
+    dialog.result = IPortSettingsDialog::TResult::Confirmed;
+    EXPECT_FALSE(port.ConfigDialog(false));  // the closed port cannot take it
+    EXPECT_EQ(port.BaudRate(), TBaudRate::_115200);
+    EXPECT_EQ(port.Parity(), TParity::Odd);
+    EXPECT_EQ(port.Signals().RTSControl(), VOrvSignalControl_RTSOff);
+    EXPECT_FALSE(port.Signals().CTSHandshake());
+    SetPortSettingsDialog(nullptr);
+}
+
+}  // namespace
+}  // namespace qv
