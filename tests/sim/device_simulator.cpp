@@ -170,7 +170,7 @@ bool DeviceSimulator::WaitUntil(const std::function<bool()>& pred, int timeout_m
 }
 
 bool DeviceSimulator::WaitIdle(int timeout_ms) {
-    return WaitUntil([this] { return output_.empty() && delayed_.empty() && input_.empty(); },
+    return WaitUntil([this] { return output_.empty() && input_.empty(); },
                      timeout_ms);
 }
 
@@ -214,15 +214,12 @@ void DeviceSimulator::Emit(int request, std::string bytes, bool counted) {
         }
         if (drop) return;
     }
-    if (due <= now) {
-        Enqueue(bytes, now);
-    } else {
-        delayed_.push_back({due, std::move(bytes)});
-    }
+    Enqueue(bytes, due);
 }
 
-void DeviceSimulator::Enqueue(const std::string& bytes, double now) {
-    double due = std::max(last_output_due_, now);
+void DeviceSimulator::Enqueue(const std::string& bytes, double start) {
+    // A device answers in order: a late reply holds back the ones after it.
+    double due = std::max(last_output_due_, start);
     for (char c : bytes) {
         due += byte_ms_;
         output_.push_back({due, c});
@@ -265,13 +262,6 @@ void DeviceSimulator::Run() {
     tick_due_ = 0;
     while (!stop_) {
         double now = Now();
-        // Delayed replies whose time has come join the output in due order.
-        std::stable_sort(delayed_.begin(), delayed_.end(),
-                         [](const Delayed& a, const Delayed& b) { return a.due < b.due; });
-        while (!delayed_.empty() && delayed_.front().due <= now) {
-            Enqueue(delayed_.front().bytes, now);
-            delayed_.erase(delayed_.begin());
-        }
         ProcessInput(now);
         if (tick_due_ >= 0 && tick_due_ <= now) tick_due_ = persona_->OnTick(ctx);
         WriteOutput(now);
@@ -281,7 +271,6 @@ void DeviceSimulator::Run() {
         // due, input arrives or the thread is told to stop.
         double next = now + 50;
         if (!input_.empty()) next = std::min(next, input_.front().due);
-        if (!delayed_.empty()) next = std::min(next, delayed_.front().due);
         if (tick_due_ >= 0) next = std::min(next, tick_due_);
         bool want_out = false;
         if (!output_.empty()) {

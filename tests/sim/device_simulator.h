@@ -39,7 +39,7 @@ struct TrafficRecord {
 struct Fault {
     enum class Kind {
         Drop,             // the reply is not sent
-        Delay,            // the reply is sent delay_ms later
+        Delay,            // the reply, and every one after it, comes delay_ms later
         CorruptChecksum,  // the reply's checksum byte is wrong
         GoSilent,         // this reply and everything after it are not sent
     };
@@ -99,7 +99,7 @@ public:
     // Paces both directions at `baud` with 10 bits a byte; 0 (the default)
     // moves bytes as fast as the pty does.
     void SetBaud(int baud);
-    // Time the device takes before each reply.
+    // Time the device takes before each reply (replies keep their order).
     void SetReplyDelayMs(int ms);
     void AddFault(const Fault& fault);
     void SetSilent(bool silent);
@@ -135,15 +135,11 @@ private:
         double due;
         char byte;
     };
-    struct Delayed {
-        double due;
-        std::string bytes;
-    };
 
     double Now() const;
     void Run();
     void Emit(int request, std::string bytes, bool counted);
-    void Enqueue(const std::string& bytes, double now);
+    void Enqueue(const std::string& bytes, double start);
     void ProcessInput(double now);
     void WriteOutput(double now);
     void Log(Direction direction, std::string_view bytes, double now);
@@ -173,7 +169,6 @@ private:
     std::string line_;
     std::deque<Timed> output_;
     double last_output_due_ = 0;
-    std::vector<Delayed> delayed_;
     double tick_due_ = 0;
     std::vector<TrafficRecord> traffic_;
     Memory memory_{};
