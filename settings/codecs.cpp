@@ -1,0 +1,181 @@
+#include "settings/codecs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/value_text.h"
+#include "platform/settings_store.h"
+
+namespace qv {
+namespace {
+
+// Stand-in for the telephony character table of the core library, until it
+// lands there.
+constexpr char kSemiOctetDigits[] = "0123456789*#+BD?";
+
+int CharToSemiOctet(char c, int def) {
+    if (c >= '0' && c <= '9') return c - '0';
+    switch (c) {
+        case '*': return 10;
+        case '#': return 11;
+        case '+': case 'p': case 'P': case 'c': case 'C': return 12;
+        case 'b': case 'B': return 13;
+        case 'd': case 'D': return 14;
+        default: return def;
+    }
+}
+
+void Complement(std::vector<std::uint8_t>& bytes) {
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(~b);
+}
+
+constexpr std::uint8_t kTypeInternational = 0x91;
+constexpr std::uint8_t kTypeUnknown = 0x81;
+constexpr int kMaxPhoneDigits = 20;
+
+}  // namespace
+
+std::uint8_t IntToBcd(int value) {
+    value = std::clamp(value, 0, 159);
+    return static_cast<std::uint8_t>((value / 10) << 4 | (value % 10));
+}
+
+int BcdToInt(std::uint8_t bcd) { return (bcd >> 4) * 10 + (bcd & 0x0F); }
+
+std::vector<std::uint8_t> EncodePhoneSemiOctets(std::string_view text, bool& error) {
+    error = false;
+    std::vector<std::uint8_t> out;
+    if (text.empty() || CharToSemiOctet(text[0], -1) < 0) return out;
+    const std::uint8_t defaultType = text[0] == '+' ? kTypeInternational : kTypeUnknown;
+    std::uint8_t type = defaultType;
+    size_t i = text[0] == '+' ? 1 : 0;
+    std::vector<std::uint8_t> digits;
+    int count = 0;
+    for (; i < text.size() && count < kMaxPhoneDigits; ++i) {
+        const char c = text[i];
+        const int v = CharToSemiOctet(c, -1);
+        if (v >= 0) {
+            if (count % 2 == 0) {
+                digits.push_back(static_cast<std::uint8_t>(0xF0 | v));
+            } else {
+                digits.back() = static_cast<std::uint8_t>((digits.back() & 0x0F) | v << 4);
+            }
+            ++count;
+            continue;
+        }
+        if (c == ',') {
+            std::int32_t t = 0;
+            if (ParseDecimalInt32(text.substr(i + 1), t) && t >= 0 && t <= 255) {
+                type = static_cast<std::uint8_t>(t);
+            } else {
+                type = defaultType;
+                error = true;
+            }
+        } else {
+            error = true;
+        }
+        break;
+    }
+    out.reserve(2 + digits.size());
+    out.push_back(static_cast<std::uint8_t>(count));
+    out.push_back(type);
+    out.insert(out.end(), digits.begin(), digits.end());
+    return out;
+}
+
+std::string DecodePhoneSemiOctets(std::span<const std::uint8_t> bytes) {
+    std::string text;
+    if (bytes.size() < 2) return text;
+    const std::uint8_t type = bytes[1];
+    if (type == kTypeInternational) text.push_back('+');
+    const size_t n = std::min<size_t>(bytes[0], 2 * (bytes.size() - 2));
+    for (size_t i = 0; i < n; ++i) {
+        const std::uint8_t b = bytes[2 + i / 2];
+        const int v = i % 2 == 0 ? (b & 0x0F) : (b >> 4);
+        if (v == 12) {
+            text += text.empty() ? '+' : 'p';
+        } else {
+            text += kSemiOctetDigits[v];
+        }
+    }
+    if (type != kTypeInternational && type != kTypeUnknown) {
+        text.push_back(',');
+        text.append(std::to_string(type));
+    }
+    return text;
+}
+
+std::vector<std::uint8_t> EncodePhoneSemiOctetsInverted(std::string_view text, bool& error) {
+    std::vector<std::uint8_t> out = EncodePhoneSemiOctets(text, error);
+    Complement(out);
+    return out;
+}
+
+std::string DecodePhoneSemiOctetsInverted(std::span<const std::uint8_t> bytes) {
+    std::vector<std::uint8_t> plain(bytes.begin(), bytes.end());
+    Complement(plain);
+    return DecodePhoneSemiOctets(plain);
+}
+
+std::uint16_t EncodeLogTime(std::string_view hours, std::string_view minutes,
+                            std::string_view seconds, bool& error) {
+    const int thousandths = StrToFixedPoint(seconds, 3, error, 0, true);
+    constexpr std::int32_t kNotANumber = -2147483647;
+    std::int32_t h = 0;
+    std::int32_t m = 0;
+    if (!ParseDecimalInt32(hours, h)) h = kNotANumber;
+    if (!ParseDecimalInt32(minutes, m)) m = kNotANumber;
+    const double total = static_cast<double>(h) * 3600000.0 + static_cast<double>(m) * 60000.0 +
+                         static_cast<double>(thousandths);
+    constexpr double kTenDaysMs = 864000000.0;
+    if (total < 0 || total > kTenDaysMs) error = true;
+    if (error) return 0;
+
+    auto t = static_cast<std::uint32_t>(std::floor((total + 50.0) / 100.0));
+    unsigned exponent = 0;
+    std::uint32_t dropped = 0;
+    while (t > 2048) {
+        dropped = t & 3;
+        t >>= 2;
+        ++exponent;
+    }
+    if (dropped & 2) ++t;  // round half up on the last step
+    return static_cast<std::uint16_t>(t * 16 + exponent);
+}
+
+TLogTimeTexts DecodeLogTime(std::uint16_t word) {
+    // 64-bit throughout: the largest word is about 4.4e14 ms.
+    const long long mantissa = word >> 4;
+    const long long power = 1LL << (2 * (word & 0x0F));
+    long long d = mantissa * power * 100;
+    const long long half = power * 50;
+
+    auto floorDiv = [](long long a, long long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    static constexpr long long kSteps[] = {600000, 60000, 10000, 1000, 100};
+    long long step = 100;
+    for (long long p : kSteps) {
+        const long long firstMultiple = -floorDiv(-(d - half), p);  // ceil((d - half) / p)
+        if (firstMultiple <= floorDiv(d + half - 1, p)) {
+            step = p;
+            break;
+        }
+    }
+    d = (d + step / 2) / step * step;
+
+    TLogTimeTexts out;
+    const long long h = d / 3600000;
+    const long long min = (d % 3600000) / 60000;
+    const long long sec = (d % 60000) / 1000;
+    const long long tenths = (d % 1000) / 100;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%lld", h);
+    out.Hours = buf;
+    std::snprintf(buf, sizeof buf, h != 0 ? "%02lld" : "%lld", min);
+    out.Minutes = buf;
+    std::snprintf(buf, sizeof buf, d >= 60000 ? "%02lld.%lld" : "%lld.%lld", sec, tenths);
+    out.Seconds = buf;
+    return out;
+}
+
+}  // namespace qv

@@ -1,0 +1,49 @@
+// Value formats of the configuration memory and their texts: BCD bytes, phone
+// numbers as GSM semi-octets (plain and bit-inverted) and the 16-bit
+// logarithmic duration ("log time"). Pure functions: bad input sets an error
+// flag, nothing throws.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// Tens in the high nibble, units in the low one. Meant for 0-99; 100-159 give
+// the high nibbles A-F; other values are clamped into 0-159.
+std::uint8_t IntToBcd(int value);
+// High nibble x 10 + low nibble; nibbles above 9 are not refused (0xFF gives 165).
+int BcdToInt(std::uint8_t bcd);
+
+// Phone number to its plain semi-octet form: digit count, type of address
+// (0x91 after a leading "+", 0x81 otherwise, or the 0-255 value written after
+// a ","), then the digits two to a byte, the first in the low nibble, an odd
+// count padded with 0xF. At most 20 digits are taken. A text that does not
+// begin with a phone character gives no bytes and no error.
+std::vector<std::uint8_t> EncodePhoneSemiOctets(std::string_view text, bool& error);
+std::string DecodePhoneSemiOctets(std::span<const std::uint8_t> bytes);
+
+// The same with every byte complemented: the form the phone lists store, in
+// which erased memory (0xFF bytes) reads as a number without digits.
+std::vector<std::uint8_t> EncodePhoneSemiOctetsInverted(std::string_view text, bool& error);
+std::string DecodePhoneSemiOctetsInverted(std::span<const std::uint8_t> bytes);
+
+// Duration as mantissa (bits 4-15) x 4^exponent (bits 0-3) tenths of a
+// second. Encoding takes up to 10 days; on error the result is 0.
+std::uint16_t EncodeLogTime(std::string_view hours, std::string_view minutes,
+                            std::string_view seconds, bool& error);
+
+struct TLogTimeTexts {
+    std::string Hours;
+    std::string Minutes;
+    std::string Seconds;
+};
+// Rounded to the coarsest step (10 min, 1 min, 10 s, 1 s, 0.1 s) that the
+// word's precision allows. Words beyond 24.8 days (an erased 0xFFFF among
+// them) are shown with their full number of hours.
+TLogTimeTexts DecodeLogTime(std::uint16_t word);
+
+}  // namespace qv

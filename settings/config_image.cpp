@@ -1,0 +1,515 @@
+#include "settings/config_image.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <fstream>
+#include <sstream>
+
+#include "core/diagnostics.h"
+#include "settings/setting.h"
+#include "settings/settings_host.h"
+
+namespace qv {
+namespace {
+
+constexpr TColor kColorRed = RGBColor(255, 0, 0);
+constexpr TColor kColorBlue = RGBColor(0, 0, 255);
+constexpr TColor kColorPurple = RGBColor(128, 0, 128);
+
+void ShowTextsError(const char* key, std::u32string_view builtIn) {
+    ISettingsHost& host = SettingsHost();
+    host.ShowError(host.Text("Texts", key, BuiltInText(builtIn)));
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Replaces `target` with `bytes` so that a reader sees the old file or the
+// new one, never a part: a temporary file in the same folder, flushed to
+// disk, renamed over the target.
+bool ReplaceFileAtomically(const std::filesystem::path& target, const std::string& bytes) {
+    std::filesystem::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    std::string temp = (dir / (target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+
+    struct stat st {};
+    mode_t mode;
+    if (::stat(target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+}  // namespace
+
+// --- VConfigByteArray_EEPROMid ----------------------------------------------
+
+std::uint8_t VConfigByteArray_EEPROMid::setSize(int memorySize) {
+    if (memorySize == 0) return 255;
+    for (int k = 0; k <= 9; ++k) {
+        if (memorySize == 128 << k) return static_cast<std::uint8_t>(k);
+    }
+    for (int k = 0; k <= 11; ++k) {
+        if (memorySize == 96 << k) return static_cast<std::uint8_t>(16 + k);
+    }
+    SettingsHost().ShowDeveloperError("VConfigByteArray.EEPROMid.setSize: bad size");
+    return 0;
+}
+
+std::uint32_t VConfigByteArray_EEPROMid::GetId() const {
+    return static_cast<std::uint32_t>(IdHigh) << 16 | static_cast<std::uint32_t>(IdMiddle) << 8 | IdLow;
+}
+
+std::array<std::uint8_t, VConfigByteArray_EEPROMid::kHeaderBytes>
+VConfigByteArray_EEPROMid::HeaderBytes() const {
+    return {SizeCode,
+            IdLow,
+            IdMiddle,
+            IdHigh,
+            VersionMinor,
+            VersionMajor,
+            Reserved[0],
+            Reserved[1],
+            static_cast<std::uint8_t>(DataLength & 0xFF),
+            static_cast<std::uint8_t>(DataLength >> 8 & 0xFF),
+            static_cast<std::uint8_t>(DataLength >> 16 & 0xFF),
+            static_cast<std::uint8_t>(DataLength >> 24 & 0xFF)};
+}
+
+bool VConfigByteArray_EEPROMid::LoadFromFile(std::istream& in) {
+    std::uint8_t word[2];
+    if (!in.read(reinterpret_cast<char*>(word), 2)) return false;
+    HeaderSize = static_cast<std::uint16_t>(word[0] | word[1] << 8);
+    const int k = HeaderSize >= kHeaderBytes ? kHeaderBytes : kShortHeaderBytes;
+    std::uint8_t b[kHeaderBytes] = {};
+    if (!in.read(reinterpret_cast<char*>(b), k)) return false;
+    SizeCode = b[0];
+    IdLow = b[1];
+    IdMiddle = b[2];
+    IdHigh = b[3];
+    VersionMinor = b[4];
+    VersionMajor = b[5];
+    DataLength = 0;
+    if (k == kHeaderBytes) {
+        Reserved = {b[6], b[7]};
+        DataLength = static_cast<std::uint32_t>(b[8]) | static_cast<std::uint32_t>(b[9]) << 8 |
+                     static_cast<std::uint32_t>(b[10]) << 16 | static_cast<std::uint32_t>(b[11]) << 24;
+        // The data always begins right after the header, however long it is.
+        in.seekg(2 + HeaderSize, std::ios::beg);
+    }
+    return true;
+}
+
+bool VConfigByteArray_EEPROMid::SaveToFile(std::ostream& out) {
+    const std::uint8_t word[2] = {static_cast<std::uint8_t>(HeaderSize & 0xFF),
+                                  static_cast<std::uint8_t>(HeaderSize >> 8)};
+    if (!out.write(reinterpret_cast<const char*>(word), 2)) return false;
+    const auto bytes = HeaderBytes();
+    return static_cast<bool>(out.write(reinterpret_cast<const char*>(bytes.data()), kHeaderBytes));
+}
+
+// --- VConfigByteArray: sizes and bytes ---------------------------------------
+
+VConfigByteArray::VConfigByteArray() : Root(std::make_unique<VEepSettingGroup>("topest settings")) {}
+
+VConfigByteArray::~VConfigByteArray() = default;
+
+void VConfigByteArray::SetAllocSize(int n) {
+    if (n == AllocSize || n < 0) return;
+    const auto size = static_cast<size_t>(n);
+    Mirror.resize(size, 255);
+    Showing.resize(size, 255);
+    MirrorState.resize(size, 0);
+    ShowingState.resize(size, 0);
+    AllocSize = n;
+}
+
+void VConfigByteArray::Grow() {
+    const long long b = AllocSize >= 64 ? 4LL * AllocSize - 1 : 128;
+    long long size = 1;
+    while (size * 2 <= b) size *= 2;
+    SetAllocSize(static_cast<int>(std::min<long long>(size, INT_MAX)));
+}
+
+void VConfigByteArray::EnsurePosition(int pos) {
+    while (pos >= AllocSize) Grow();
+}
+
+void VConfigByteArray::SetMemorySize(int n) {
+    MemorySize = n;
+    Root->MarkChanged();
+}
+
+bool VConfigByteArray::SetConfigLength(int n) {
+    ConfigLength = n;
+    return true;
+}
+
+void VConfigByteArray::SetMirrorByte(int pos, std::uint8_t value, int kind) {
+    if (pos < 0) return;
+    EnsurePosition(pos);
+    ISettingsHost& host = SettingsHost();
+    const bool readCheck = host.ReadCheckOption() || host.UserLevel() == 0;
+    const auto p = static_cast<size_t>(pos);
+    if (readCheck && kind != mrkConfirmed) {
+        switch (MirrorState[p]) {
+            case 0:
+                Mirror[p] = value;
+                MirrorState[p] = 1;
+                break;
+            case 1:
+                if (value != Mirror[p] || kind == mrkWritten) {
+                    Mirror[p] = value;
+                } else {
+                    MirrorState[p] = 2;
+                }
+                break;
+            default:
+                if (value != Mirror[p]) {
+                    Mirror[p] = value;
+                    MirrorState[p] = 1;
+                }
+                break;
+        }
+    } else {
+        Mirror[p] = value;
+        MirrorState[p] = 2;
+    }
+}
+
+std::uint8_t VConfigByteArray::GetMirrorByte(int pos) const {
+    if (pos < 0 || pos >= AllocSize || MirrorState[static_cast<size_t>(pos)] == 0) return 0;
+    return Mirror[static_cast<size_t>(pos)];
+}
+
+void VConfigByteArray::setShowingByte(int pos, std::uint8_t value) {
+    if (pos < 0) return;
+    EnsurePosition(pos);
+    if (pos >= ConfigLength) ConfigLength = pos + 1;
+    const auto p = static_cast<size_t>(pos);
+    if (ShowingState[p] == 2) {
+        SettingsHost().ShowDeveloperError("VConfigByteArray.setShowingByte: uz je valid");
+    }
+    Showing[p] = value;
+    ShowingState[p] = 2;
+}
+
+std::uint8_t VConfigByteArray::GetShowingByte(int pos) const {
+    // The used length may run ahead of the arrays (it is set from a measure).
+    if (pos < 0 || pos >= ConfigLength || pos >= AllocSize) return 255;
+    const auto p = static_cast<size_t>(pos);
+    return ShowingState[p] == 2 ? Showing[p] : 255;
+}
+
+std::uint8_t VConfigByteArray::GetByte(int mask, int pos) const {
+    return mask == bsMirrorValid ? GetMirrorByte(pos) : GetShowingByte(pos);
+}
+
+int VConfigByteArray::GetByteStatus(int pos) const {
+    if (pos < 0) return 0;
+    if (pos >= AllocSize) return bsInMemory | bsToRead;
+    const auto p = static_cast<size_t>(pos);
+    const int mirror = MirrorState[p];
+    const bool showing = ShowingState[p] == 2;
+    int status = mirror == 2 ? bsMirrorValid : mirror == 1 ? bsReadOnce : 0;
+    if (showing) status |= bsShowingValid;
+    if (pos >= MemorySize) return status;
+    status |= bsInMemory;
+    if (showing) status |= bsShowingInMemory;
+    if ((!showing && mirror != 2) || (showing && mirror == 1 && Mirror[p] == Showing[p])) {
+        status |= bsToRead;
+    }
+    if (showing && (mirror == 0 || Mirror[p] != Showing[p])) status |= bsToWrite;
+    return status;
+}
+
+void VConfigByteArray::ClearMirrorState(int pos) {
+    if (pos >= 0 && pos < ConfigLength && pos < AllocSize) MirrorState[static_cast<size_t>(pos)] = 0;
+}
+
+void VConfigByteArray::ClearMirrorStates() { std::fill(MirrorState.begin(), MirrorState.end(), 0); }
+
+void VConfigByteArray::ClearShowingStates() { std::fill(ShowingState.begin(), ShowingState.end(), 0); }
+
+// --- Layout passes ----------------------------------------------------------
+
+int VConfigByteArray::Interpret() { return InterpretImage(*this, -1); }
+
+int VConfigByteArray::InterpretImage(VConfigByteArray& bytes, int expectedLength) {
+    ISettingsHost& host = SettingsHost();
+    VSettingTop* top = host.Settings();
+    // Measured twice: pointers pick their addresses up in the first pass, so
+    // the groups they address measure right only in the second.
+    bool error = false;
+    Root->Measure(bytes, 0, error, bsShowingValid);
+    error = false;
+    const int length = Root->Measure(bytes, 0, error, bsShowingValid);
+    if (error) {
+        ShowTextsError("ErrorReadingEep", U"Chyba při Interpretaci nastavení zařízení");
+        if (top) top->RequestRevert();
+        return -1;
+    }
+    if (expectedLength >= 0 && length != expectedLength) {
+        // Bytes the layout does not account for: refused before anything is
+        // loaded into the settings.
+        if (top) top->RequestRevert();
+        return -1;
+    }
+    int position = 0;
+    if (Root->Parse(bytes, position, length) || position != length) {
+        ShowTextsError("ErrorReadingEep", U"Chyba při interpretaci nastavení zařízení");
+        if (top) top->RequestRevert();
+        return -1;
+    }
+    if (top) top->RequestCommit();
+    return length;
+}
+
+bool VConfigByteArray::mirror2Showing() {
+    for (int pos = 0; pos < AllocSize; ++pos) {
+        const auto p = static_cast<size_t>(pos);
+        if (MirrorState[p] != 2) continue;
+        if (ShowingState[p] != 2) {
+            setShowingByte(pos, Mirror[p]);
+        } else if (Showing[p] != Mirror[p]) {
+            SettingsHost().ShowDeveloperError(
+                "VConfigByteArray.mirror2Showing: mirror and showing valid, but not equal");
+        }
+    }
+    Root->MarkChanged();
+    const int length = Interpret();
+    ConfigLength = std::max(length, 0);
+    return length >= 0;
+}
+
+int VConfigByteArray::GetExpectedLength() {
+    bool error = false;
+    int length = Root->Measure(*this, 0, error, bsMirrorValid);
+    if (error) {
+        ++length;  // the first byte still missing
+        DebugAlert("Je to šťastné? To jako bajt vrací expected=0??");
+    }
+    return std::min(length, MemorySize);
+}
+
+int VConfigByteArray::MeasureWrite(bool& ok) {
+    int position = 0;
+    ok = Root->Write(*this, position, true);
+    return position;
+}
+
+bool VConfigByteArray::BuildLayout(bool force, bool clearHead) {
+    ISettingsHost& host = SettingsHost();
+    // Two measuring passes: the first teaches every pointer its group's
+    // address, the second runs with those addresses in place.
+    bool measured = false;
+    MeasureWrite(measured);
+    const int end = MeasureWrite(measured);
+    if (!force && end > MemorySize) {
+        ShowTextsError("ConfigLong", U"Nastavení se nevejde do paměti zařízení!");
+        return false;
+    }
+    host.MarkWriteButton(!measured);
+    // The used-length fields are written before the bytes they count: they
+    // must carry the length of this layout, not of an earlier one.
+    ConfigLength = end;
+
+    // A rehearsal checks every pointer against its measured address and is
+    // discarded.
+    ClearShowingStates();
+    int position = 0;
+    const bool rehearsed = Root->Write(*this, position, false);
+    ClearShowingStates();
+    if (!rehearsed) return false;
+
+    bool written = false;
+    {
+        VSettingTop::TBusy busy(host.Settings());
+        position = 0;
+        written = Root->Write(*this, position, false);
+    }
+    if (clearHead && position >= HeaderLength) {
+        // The head is sent last; until then it goes out as zeros.
+        if (HeaderLength > 0) EnsurePosition(HeaderLength - 1);
+        for (int pos = 0; pos < HeaderLength; ++pos) {
+            ShowingState[static_cast<size_t>(pos)] = 0;
+            setShowingByte(pos, 0);
+        }
+    }
+    return written;
+}
+
+void VConfigByteArray::UpdateMemoryLabels() {
+    const bool changed = Root->IsChanged();
+    Root->ClearDirty();
+    if (!changed) return;
+    ISettingsHost& host = SettingsHost();
+    bool ok = false;
+    const int end = MeasureWrite(ok);
+    host.MarkWriteButton(!ok);
+    ConfigLength = end;
+    TColor color = kColorPurple;
+    if (end > MemorySize) {
+        color = kColorRed;
+    } else if (100LL * end <= 98LL * MemorySize) {
+        color = kColorBlue;
+    }
+    host.ShowMemoryLabels(MemorySize, ConfigLength, MemorySize - ConfigLength, color);
+}
+
+void VConfigByteArray::SetDeviceId(std::uint32_t id, int major, int minor) {
+    EEPROMid.IdLow = static_cast<std::uint8_t>(id & 0xFF);
+    EEPROMid.IdMiddle = static_cast<std::uint8_t>(id >> 8 & 0xFF);
+    EEPROMid.IdHigh = static_cast<std::uint8_t>(id >> 16 & 0xFF);
+    EEPROMid.VersionMinor = static_cast<std::uint8_t>(minor);
+    EEPROMid.VersionMajor = static_cast<std::uint8_t>(major);
+    ISettingsHost& host = SettingsHost();
+    host.ShowDevice(host.GetDeviceName(id, major * 256 + minor),
+                    std::to_string(major) + "." + std::to_string(minor));
+}
+
+void VConfigByteArray::NewRoot(const std::string& name) { Root = std::make_unique<VEepSettingGroup>(name); }
+
+void VConfigByteArray::ResetForPlug(std::uint8_t variant) {
+    HeaderLength = 0;
+    LengthByPointer = false;
+    OutputTextsNeedName = true;
+    DeviceVariant = variant;
+}
+
+// --- Dump files -------------------------------------------------------------
+
+bool VConfigByteArray::LoadFromEepFile(const std::filesystem::path& file) {
+    EepError = TEepFileError::None;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        EepError = TEepFileError::CannotOpen;
+        return false;
+    }
+    in.seekg(0, std::ios::end);
+    const std::streamoff fileSize = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (fileSize < 0) {
+        EepError = TEepFileError::CannotOpen;
+        return false;
+    }
+
+    VConfigByteArray_EEPROMid header;
+    if (!header.LoadFromFile(in)) {
+        EepError = TEepFileError::BadHeader;
+        return false;
+    }
+    // Everything is checked and read before the controller plugs a device
+    // module: a damaged file leaves the current configuration alone.
+    const std::streamoff dataStart = 2 + static_cast<std::streamoff>(header.HeaderSize);
+    const std::uint32_t n = header.DataLength;
+    if (n > 0 && (static_cast<long long>(n) > MemorySize ||
+                  dataStart + static_cast<std::streamoff>(n) > fileSize)) {
+        EepError = TEepFileError::BadDataLength;
+        return false;
+    }
+    std::string data(n, '\0');
+    if (n > 0 && !in.read(data.data(), static_cast<std::streamsize>(n))) {
+        EepError = TEepFileError::BadDataLength;
+        return false;
+    }
+
+    ISettingsHost& host = SettingsHost();
+    host.AdjustEEPROMid(header);
+    if (host.PlugMemoryMap(header.GetId(), header.VersionMajor, header.VersionMinor, false)) {
+        EepError = TEepFileError::Refused;
+        return false;
+    }
+
+    // Parsed from a scratch image; the bytes become this image's only when
+    // they parse into the settings exactly.
+    const int length = static_cast<int>(n);
+    VConfigByteArray scratch;
+    scratch.MemorySize = MemorySize;
+    scratch.SetAllocSize(length);
+    scratch.ConfigLength = length;
+    for (int i = 0; i < length; ++i) {
+        scratch.Showing[static_cast<size_t>(i)] = static_cast<std::uint8_t>(data[static_cast<size_t>(i)]);
+        scratch.ShowingState[static_cast<size_t>(i)] = 2;
+    }
+    if (InterpretImage(scratch, length) != length) {
+        EepError = TEepFileError::NotInterpreted;
+        return false;
+    }
+
+    SetAllocSize(length);
+    std::copy(scratch.Showing.begin(), scratch.Showing.end(), Showing.begin());
+    std::fill(ShowingState.begin(), ShowingState.end(), 2);
+    ConfigLength = length;
+    EEPROMid = header;
+    return true;
+}
+
+bool VConfigByteArray::SaveToEepFile(const std::filesystem::path& file) {
+    EepError = TEepFileError::None;
+    struct TWriteFull {
+        bool& flag;
+        TWriteFull(bool& f, bool on) : flag(f) { flag = on; }
+        ~TWriteFull() { flag = false; }
+    };
+    bool laidOut = false;
+    {
+        TWriteFull full(WriteFull, SettingsHost().WriteFullOption());
+        laidOut = BuildLayout(true, false);
+    }
+    if (!laidOut) {
+        BuildLayout(true, false);  // back to the ordinary layout
+        EepError = TEepFileError::LayoutFailed;
+        return false;
+    }
+
+    EEPROMid.SizeCode = VConfigByteArray_EEPROMid::setSize(MemorySize);
+    EEPROMid.DataLength = static_cast<std::uint32_t>(ConfigLength);
+    EEPROMid.HeaderSize = VConfigByteArray_EEPROMid::kHeaderBytes;
+    std::ostringstream out;
+    EEPROMid.SaveToFile(out);
+    for (int pos = 0; pos < ConfigLength; ++pos) out.put(static_cast<char>(GetShowingByte(pos)));
+
+    BuildLayout(true, false);  // the ordinary layout, without the write-full option
+
+    if (!out || !ReplaceFileAtomically(file, out.str())) {
+        EepError = TEepFileError::CannotWrite;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace qv

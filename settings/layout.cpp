@@ -1,0 +1,357 @@
+#include "settings/layout.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "settings/config_image.h"
+#include "settings/settings_host.h"
+
+namespace qv {
+namespace {
+
+bool HasMask(const VConfigByteArray& image, int pos, int mask) {
+    return (image.GetByteStatus(pos) & mask) != 0;
+}
+
+}  // namespace
+
+std::uint16_t Crc16Modbus(const std::uint8_t* data, std::size_t length, std::uint16_t crc) {
+    for (std::size_t i = 0; i < length; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+}
+
+// --- VEepSetting ------------------------------------------------------------
+
+VEepSetting::~VEepSetting() {
+    if (parent) parent->Forget(this);
+}
+
+void VEepSetting::SetChanged(bool flag) {
+    changed = changed || flag;
+    for (VEepSetting* e = this; e->parent;) {
+        VEepSettingGroup* p = e->parent;
+        if (p->dirty && (!flag || p->changed)) break;
+        p->dirty = true;
+        p->changed = p->changed || flag;
+        e = p;
+    }
+}
+
+// --- VEepSettingGroup -------------------------------------------------------
+
+VEepSettingGroup::VEepSettingGroup(std::string name) : name(std::move(name)) {}
+
+VEepSettingGroup::~VEepSettingGroup() {
+    for (VEepSetting* child : children) child->parent = nullptr;
+}
+
+void VEepSettingGroup::Forget(VEepSetting* child) {
+    const auto it = std::find(children.begin(), children.end(), child);
+    if (it != children.end()) children.erase(it);
+    child->parent = nullptr;
+}
+
+VEepSettingGroup* VEepSettingGroup::addSubSetting(VEepSetting* child) {
+    if (!child) return this;
+    SetChanged(true);
+    dirty = true;
+    if (child->parent) {
+        SettingsHost().ShowDeveloperError(
+            "VEepSettingGroup.addSubSetting: to je divny, pridavat ho do dvou, ne?");
+        // It leaves its first group: laid out twice it would overlap itself.
+        child->parent->Forget(child);
+    }
+    children.push_back(child);
+    child->parent = this;
+    return this;
+}
+
+void VEepSettingGroup::MarkChanged() {
+    changed = true;
+    dirty = true;
+}
+
+bool VEepSettingGroup::WriteChildren(VConfigByteArray& image, int& position, bool measureOnly) {
+    for (VEepSetting* child : children) {
+        if (!child->Write(image, position, measureOnly)) return false;
+    }
+    return true;
+}
+
+bool VEepSettingGroup::Write(VConfigByteArray& image, int& position, bool measureOnly) {
+    if (!enabled) return true;
+    changed = false;
+    return WriteChildren(image, position, measureOnly);
+}
+
+int VEepSettingGroup::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+    int total = 0;
+    for (VEepSetting* child : children) {
+        const int length = std::max(0, child->Measure(image, position + total, error, mask));
+        total += length;
+    }
+    return total;
+}
+
+bool VEepSettingGroup::Parse(VConfigByteArray& image, int& position, int /*length*/) {
+    bool error = false;
+    for (VEepSetting* child : children) {
+        bool measureError = false;
+        const int length = child->Measure(image, position, measureError, bsShowingValid);
+        if (measureError || child->Parse(image, position, length)) {
+            image.FlagError(error);
+            break;
+        }
+    }
+    SetChanged(true);
+    return error;
+}
+
+// --- Fixed and reserved bytes -----------------------------------------------
+
+bool VESFixedByte::Write(VConfigByteArray& image, int& position, bool measureOnly) {
+    if (!measureOnly) image.setShowingByte(position, value_);
+    ++position;
+    return true;
+}
+
+int VESFixedByte::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+    if (!HasMask(image, position, mask)) image.FlagError(error);
+    return 1;
+}
+
+bool VESFixedByte::Parse(VConfigByteArray& image, int& position, int /*length*/) {
+    const bool differs = image.GetShowingByte(position) != value_;
+    ++position;
+    return differs;
+}
+
+bool VESFixedByteWA::Write(VConfigByteArray& image, int& position, bool measureOnly) {
+    if (!measureOnly) {
+        image.setShowingByte(position, value_);
+        image.ClearMirrorState(position);  // so that every write sends it
+    }
+    ++position;
+    return true;
+}
+
+bool VESFixedByteWA::Parse(VConfigByteArray& /*image*/, int& position, int /*length*/) {
+    ++position;
+    return false;
+}
+
+bool VESReserved::Write(VConfigByteArray& image, int& position, bool measureOnly) {
+    if (!measureOnly) {
+        for (int i = 0; i < count_; ++i) {
+            if (!(image.GetByteStatus(position + i) & bsToWrite)) image.setShowingByte(position + i, 0);
+        }
+    }
+    position += count_;
+    return true;
+}
+
+int VESReserved::Measure(VConfigByteArray& /*image*/, int /*position*/, bool& /*error*/, int /*mask*/) {
+    return count_;
+}
+
+bool VESReserved::Parse(VConfigByteArray& /*image*/, int& position, int /*length*/) {
+    position += count_;
+    return false;
+}
+
+// --- Address pointers -------------------------------------------------------
+
+bool VESAddr::setClientAddress(int address, bool measureOnly) {
+    const bool wasSet = IsSet(address_);
+    const bool nowSet = IsSet(address);
+    if (measureOnly || address == address_) {
+        address_ = address;
+    } else {
+        SettingsHost().ShowDeveloperError(
+            "VSettingAddr.setClientAddress: adresa se v druhem pruchodu lisi, " +
+            std::to_string(address_) + "<-" + std::to_string(address));
+    }
+    return wasSet != nowSet;
+}
+
+bool VESAddrWordLH::Write(VConfigByteArray& image, int& position, bool measureOnly) {
+    if (!measureOnly) {
+        // A pointer whose group was never laid out says "absent", as erased
+        // memory does; its internal marker would read back as an address.
+        const int stored = address_ == kAddrUnset ? kAddrAbsent : address_ & 0xFFFF;
+        image.setShowingByte(position, static_cast<std::uint8_t>(stored & 0xFF));
+        image.setShowingByte(position + 1, static_cast<std::uint8_t>(stored >> 8));
+    }
+    position += 2;
+    changed = false;
+    return true;
+}
+
+int VESAddrWordLH::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+    if (HasMask(image, position, mask) && HasMask(image, position + 1, mask)) {
+        address_ = image.GetByte(mask, position) + 256 * image.GetByte(mask, position + 1);
+    } else {
+        image.FlagError(error);
+    }
+    return 2;
+}
+
+bool VESAddrWordLH::Parse(VConfigByteArray& image, int& position, int /*length*/) {
+    address_ = image.GetShowingByte(position) + 256 * image.GetShowingByte(position + 1);
+    position += 2;
+    SetChanged(false);
+    return false;
+}
+
+// --- Used length ------------------------------------------------------------
+
+bool VESUsedLength2::Write(VConfigByteArray& image, int& position, bool measureOnly) {
+    if (!measureOnly) {
+        const int n = image.GetConfigLength();
+        const auto high = static_cast<std::uint8_t>((n >> 8) & 0xFF);
+        const auto low = static_cast<std::uint8_t>(n & 0xFF);
+        image.setShowingByte(position, LowFirst() ? low : high);
+        image.setShowingByte(position + 1, LowFirst() ? high : low);
+    }
+    position += 2;
+    changed = false;
+    return true;
+}
+
+int VESUsedLength2::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+    if (!HasMask(image, position, mask) || !HasMask(image, position + 1, mask)) image.FlagError(error);
+    return 2;
+}
+
+bool VESUsedLength2::Parse(VConfigByteArray& /*image*/, int& position, int length) {
+    position += length;
+    return false;
+}
+
+// --- Checksum groups --------------------------------------------------------
+
+bool VESGZeltCRC::Write(VConfigByteArray& image, int& position, bool measureOnly) {
+    if (!IsEnabled()) return true;
+    const int start = position;
+    if (!VEepSettingGroup::Write(image, position, measureOnly)) return false;
+    if (!measureOnly) {
+        unsigned sum = SettingsHost().SpoilCrcOption() ? 128 : 1;
+        for (int p = start; p < position; ++p) sum += image.GetShowingByte(p);
+        image.setShowingByte(position, static_cast<std::uint8_t>(sum & 0xFF));
+    }
+    ++position;
+    changed = false;
+    return true;
+}
+
+int VESGZeltCRC::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+    const int length = VEepSettingGroup::Measure(image, position, error, mask);
+    if (!HasMask(image, position + length, mask)) image.FlagError(error);
+    return length + 1;
+}
+
+bool VESGZeltCRC::Parse(VConfigByteArray& image, int& position, int length) {
+    int p = position;
+    if (VEepSettingGroup::Parse(image, p, length - 1)) return true;
+    position += length;
+    return false;
+}
+
+bool VESGNewCRC2::Write(VConfigByteArray& image, int& position, bool measureOnly) {
+    if (!IsEnabled()) return true;
+    const int start = position;
+    position += 2;
+    if (!VEepSettingGroup::Write(image, position, measureOnly)) return false;
+    if (!measureOnly) {
+        std::uint16_t crc = 0xFFFF;
+        for (int p = start + 2; p < position; ++p) {
+            const std::uint8_t b = image.GetShowingByte(p);
+            crc = Crc16Modbus(&b, 1, crc);
+        }
+        image.setShowingByte(start, static_cast<std::uint8_t>(crc & 0xFF));
+        image.setShowingByte(start + 1, static_cast<std::uint8_t>(crc >> 8));
+    }
+    changed = false;
+    return true;
+}
+
+int VESGNewCRC2::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+    if (HasMask(image, position, mask) && HasMask(image, position + 1, mask)) {
+        return 2 + VEepSettingGroup::Measure(image, position + 2, error, mask);
+    }
+    image.FlagError(error);
+    return 2;
+}
+
+bool VESGNewCRC2::Parse(VConfigByteArray& image, int& position, int length) {
+    int p = position + 2;
+    const bool error = VEepSettingGroup::Parse(image, p, length - 2);
+    position += length;
+    return error;
+}
+
+// --- Pointer-addressed groups -----------------------------------------------
+
+VESGZeltGroup::VESGZeltGroup(std::string name)
+    : VEepSettingGroup(std::move(name)), pointer_(std::make_unique<VESAddrWordLH>()) {}
+
+bool VESGZeltGroup::Write(VConfigByteArray& image, int& position, bool measureOnly) {
+    if (pointer_->setClientAddress(position, measureOnly)) SetChanged(true);
+    return VEepSettingGroup::Write(image, position, measureOnly);
+}
+
+int VESGZeltGroup::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+    const int a = pointer_->GetAddress();
+    if (a == kAddrAbsent || a == kAddrUnset) return 0;
+    const int d = a - position;
+    if (error && d < 0) return 0;
+    return d + VEepSettingGroup::Measure(image, a, error, mask);
+}
+
+bool VESGZeltGroup::Parse(VConfigByteArray& image, int& position, int length) {
+    const int a = pointer_->GetAddress();
+    if (a == kAddrAbsent || a == kAddrUnset) return false;
+    int p = a;
+    const bool error = VEepSettingGroup::Parse(image, p, position + length - a);
+    if (p > position) position = p;
+    return error;
+}
+
+void VESGZeltGroup::SetAddress(int address) {
+    if (pointer_->setClientAddress(address, true)) SetChanged(true);
+}
+
+VESG8Group::VESG8Group(std::string name, int itemCount, int padCount)
+    : VEepSettingGroup(std::move(name)),
+      itemCount_(itemCount),
+      padCount_(padCount),
+      start_(std::make_unique<VESAddrWordLH>()),
+      end_(std::make_unique<VESAddrWordLH>()) {}
+
+bool VESG8Group::Write(VConfigByteArray& image, int& position, bool measureOnly) {
+    if (!IsEnabled()) return true;
+    if (start_->setClientAddress(position, measureOnly)) SetChanged(true);
+    if (!VEepSettingGroup::Write(image, position, measureOnly)) return false;
+    end_->setClientAddress(position, measureOnly);
+    if (!measureOnly) {
+        for (int i = 0; i < padCount_; ++i) image.setShowingByte(position + i, 0);
+    }
+    position += padCount_;
+    return true;
+}
+
+int VESG8Group::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+    return VEepSettingGroup::Measure(image, position, error, mask) + padCount_;
+}
+
+bool VESG8Group::Parse(VConfigByteArray& image, int& position, int length) {
+    position = start_->GetAddress();
+    const bool error = VEepSettingGroup::Parse(image, position, length);
+    position += padCount_;
+    return error;
+}
+
+}  // namespace qv

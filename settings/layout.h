@@ -1,0 +1,222 @@
+// The layout tree: where every setting lives in the configuration memory.
+// Elements are laid one after another from address 0 in the order a device
+// module adds them; each can write itself into the image's bytes to write,
+// measure its length in the image and parse itself back. Groups nest
+// elements; the special elements hold constant bytes, reserved runs,
+// addresses of other groups, the used length, checksums and CRC-16 groups.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class VConfigByteArray;
+class VEepSettingGroup;
+
+// An address pointer that was never given an address.
+inline constexpr int kAddrUnset = 70000;
+// What an absent group's pointer holds in the memory.
+inline constexpr int kAddrAbsent = 0xFFFF;
+
+// CRC-16/MODBUS: initial value 0xFFFF, reflected polynomial 0xA001, no final XOR.
+std::uint16_t Crc16Modbus(const std::uint8_t* data, std::size_t length, std::uint16_t crc = 0xFFFF);
+
+class VEepSetting {
+public:
+    VEepSetting() = default;
+    // Leaves its group, so a group never holds a freed element.
+    virtual ~VEepSetting();
+    VEepSetting(const VEepSetting&) = delete;
+    VEepSetting& operator=(const VEepSetting&) = delete;
+
+    // Lays the element out at `position` and advances past it; with
+    // measureOnly it only advances (pointers still learn their addresses).
+    virtual bool Write(VConfigByteArray& image, int& position, bool measureOnly) = 0;
+    // The element's length as found in the image at `position`, reading the
+    // device bytes for mask 32 and the bytes to write for mask 16; flags
+    // `error` when a byte it needs lacks the mask in its status.
+    virtual int Measure(VConfigByteArray& image, int position, bool& error, int mask) = 0;
+    // Reads the element back from the bytes to write; true means failure.
+    virtual bool Parse(VConfigByteArray& image, int& position, int length) = 0;
+
+    bool IsChanged() const { return changed; }
+    // ORs the flag in and marks the groups above dirty (and changed with it).
+    void SetChanged(bool flag);
+    VEepSettingGroup* GetParent() const { return parent; }
+
+protected:
+    bool changed = true;
+
+private:
+    friend class VEepSettingGroup;
+    VEepSettingGroup* parent = nullptr;
+};
+
+// An ordered, named group; it does not own its children.
+class VEepSettingGroup : public VEepSetting {
+public:
+    explicit VEepSettingGroup(std::string name);
+    ~VEepSettingGroup() override;
+
+    bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
+    bool Parse(VConfigByteArray& image, int& position, int length) override;
+
+    virtual VEepSettingGroup* addSubSetting(VEepSetting* child);
+    virtual void MarkChanged();
+
+    void ClearDirty() { dirty = false; }
+    bool IsDirty() const { return dirty; }
+    const std::string& GetName() const { return name; }
+    bool IsEnabled() const { return enabled; }
+    void SetEnabled(bool value) { enabled = value; }
+    const std::vector<VEepSetting*>& Children() const { return children; }
+
+protected:
+    // Writes the children one after another (the group's own work).
+    bool WriteChildren(VConfigByteArray& image, int& position, bool measureOnly);
+
+private:
+    friend class VEepSetting;
+    void Forget(VEepSetting* child);
+
+    std::vector<VEepSetting*> children;
+    bool dirty = true;
+    std::string name;
+    bool enabled = true;
+};
+
+// One constant byte; parsing fails when the image holds another value.
+class VESFixedByte : public VEepSetting {
+public:
+    explicit VESFixedByte(std::uint8_t value) : value_(value) {}
+    bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
+    bool Parse(VConfigByteArray& image, int& position, int length) override;
+
+protected:
+    std::uint8_t value_;
+};
+
+// A constant byte sent on every write and not compared when read back.
+class VESFixedByteWA : public VESFixedByte {
+public:
+    explicit VESFixedByteWA(std::uint8_t value) : VESFixedByte(value) {}
+    bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
+    bool Parse(VConfigByteArray& image, int& position, int length) override;
+};
+
+// n reserved bytes, written as 0 unless a byte is already pending there.
+class VESReserved : public VEepSetting {
+public:
+    explicit VESReserved(int count) : count_(count) {}
+    bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
+    bool Parse(VConfigByteArray& image, int& position, int length) override;
+
+private:
+    int count_;
+};
+
+// Holds the address of another element; 0 and 70000 count as unset.
+class VESAddr : public VEepSetting {
+public:
+    static bool IsSet(int address) { return address != 0 && address != kAddrUnset; }
+
+    // Stores the address in a measuring pass (or when it is the stored one);
+    // a real pass reaching another address is reported and ignored. Returns
+    // whether set-ness changed.
+    virtual bool setClientAddress(int address, bool measureOnly);
+    virtual int GetAddress() { return address_; }
+
+protected:
+    int address_ = kAddrUnset;
+};
+
+// A 2-byte address pointer, low byte first.
+class VESAddrWordLH : public VESAddr {
+public:
+    bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
+    bool Parse(VConfigByteArray& image, int& position, int length) override;
+};
+
+// The image's used configuration length in 2 bytes, high byte first.
+class VESUsedLength2 : public VEepSetting {
+public:
+    bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
+    bool Parse(VConfigByteArray& image, int& position, int length) override;
+
+protected:
+    virtual bool LowFirst() const { return false; }
+};
+
+// The same, low byte first.
+class VESUsedLength2LH : public VESUsedLength2 {
+protected:
+    bool LowFirst() const override { return true; }
+};
+
+// The children, then one checksum byte: (1 + sum of their bytes) mod 256, or
+// from 128 while the "Bad CRC" option is set. Not verified when read back.
+class VESGZeltCRC : public VEepSettingGroup {
+public:
+    using VEepSettingGroup::VEepSettingGroup;
+    bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
+    bool Parse(VConfigByteArray& image, int& position, int length) override;
+};
+
+// Two CRC-16/MODBUS bytes (low byte first) over the children that follow
+// them. Not verified when read back.
+class VESGNewCRC2 : public VEepSettingGroup {
+public:
+    using VEepSettingGroup::VEepSettingGroup;
+    bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
+    bool Parse(VConfigByteArray& image, int& position, int length) override;
+};
+
+// A group whose address lives in its own pointer, which the device module
+// places elsewhere (a pointer table). Measured and parsed where the pointer
+// says; a pointer of 0xFFFF or unset means the group is absent.
+class VESGZeltGroup : public VEepSettingGroup {
+public:
+    explicit VESGZeltGroup(std::string name);
+    bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
+    bool Parse(VConfigByteArray& image, int& position, int length) override;
+
+    virtual VESAddrWordLH* GetAddrPointer() { return pointer_.get(); }
+    virtual void SetAddress(int address);
+
+private:
+    std::unique_ptr<VESAddrWordLH> pointer_;
+};
+
+// A group between two pointers (its start and its end), followed by padCount
+// zero bytes.
+class VESG8Group : public VEepSettingGroup {
+public:
+    VESG8Group(std::string name, int itemCount, int padCount);
+    bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
+    bool Parse(VConfigByteArray& image, int& position, int length) override;
+
+    virtual VESAddrWordLH* GetStartPointer() { return start_.get(); }
+    virtual VESAddrWordLH* GetEndPointer() { return end_.get(); }
+    int GetItemCount() const { return itemCount_; }
+
+private:
+    int itemCount_;
+    int padCount_;
+    std::unique_ptr<VESAddrWordLH> start_;
+    std::unique_ptr<VESAddrWordLH> end_;
+};
+
+}  // namespace qv

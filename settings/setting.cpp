@@ -1,0 +1,229 @@
+#include "settings/setting.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+namespace qv {
+namespace {
+
+std::string ClassNameOf(const VSetting& s) {
+    const char* mangled = typeid(s).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : mangled;
+    const auto colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+}  // namespace
+
+// --- VSetting ---------------------------------------------------------------
+
+VSetting::VSetting(VSetting* owner) : Owner(owner) {
+    if (auto* top = dynamic_cast<VSettingTop*>(owner)) top->RegisterSetting(this);
+}
+
+VSetting::~VSetting() {
+    if (auto* top = dynamic_cast<VSettingTop*>(Owner)) top->Unregister(this);
+    Owner = nullptr;
+}
+
+void VSetting::DestroyOwned(VSetting* setting) {
+    if (!setting) return;
+    setting->Owner = nullptr;
+    delete setting;
+}
+
+void VSetting::RequestCommit() {
+    Dirty = true;
+    if (Owner) Owner->RequestCommit();
+}
+
+void VSetting::RequestRevert() {
+    Dirty = true;
+    if (Owner) Owner->RequestRevert();
+}
+
+void VSetting::Changed(VSetting* /*sender*/) {
+    Clean = false;
+    Dirty = true;
+    if (Owner) Owner->Changed(this);
+}
+
+bool VSetting::IsClean() { return Clean; }
+
+void VSetting::MarkDirty() {
+    if (Dirty) return;
+    Dirty = true;
+    if (Owner) Owner->MarkDirty();
+}
+
+void VSetting::getAsText(int data, std::string& text) {
+    text = ClassNameOf(*this) + ".getAsText(" + std::to_string(data) + ") not implemented";
+}
+
+bool VSetting::AcceptsOperation(int /*op*/) { return true; }
+
+bool VSetting::DoOperation(int op) {
+    switch (op) {
+        case OpRevertIfClean: return RevertIfClean();
+        case OpApplyConstraint: return ApplyConstraint();
+        case OpRevertAndShow: return RevertAndShow();
+        case OpCommitAndShow: return CommitAndShow();
+        case OpRefresh: Refresh(); return false;
+        case OpShowReadOnly: return ShowReadOnly();
+        case OpShowEditable: return ShowEditable();
+        case OpLanguageChanged: return LanguageChanged();
+        case OpLoadFromXml: return LoadFromXml();
+        case OpSaveToXml: return SaveToXml();
+        default: return false;
+    }
+}
+
+bool VSetting::RevertIfClean() { return IsClean() ? Revert() : false; }
+
+bool VSetting::ApplyConstraint() { return false; }
+
+bool VSetting::RevertAndShow() {
+    const bool reverted = Revert();
+    const bool shown = UpdateView();
+    return reverted || shown;
+}
+
+bool VSetting::CommitAndShow() {
+    Clean = true;
+    const bool committed = Commit();
+    const bool shown = UpdateView();
+    ErrorFlag = false;
+    if (Color != ColorBlack) {
+        Color = NormalColor;
+        ApplyColor();
+    }
+    return committed || shown;
+}
+
+bool VSetting::ShowReadOnly() { return false; }
+bool VSetting::ShowEditable() { return false; }
+bool VSetting::LanguageChanged() { return false; }
+
+void VSetting::Refresh() {
+    Dirty = false;
+    const TColor before = Color;
+    if (IsClean()) {
+        UpdateView();
+        Color = IsModified() ? ColorBlue : NormalColor;
+    } else {
+        Color = HasError(false) || ErrorFlag ? ColorRed : NormalColor;
+    }
+    if (Color != before) ApplyColor();
+}
+
+void VSetting::Unbind() {}
+bool VSetting::IsModified() { return false; }
+bool VSetting::Commit() { return false; }
+bool VSetting::Revert() { return false; }
+bool VSetting::HasError(bool /*strict*/) { return false; }
+bool VSetting::UpdateView() { return false; }
+bool VSetting::ReadView() { return false; }
+void VSetting::ApplyColor() {}
+bool VSetting::LoadFromXml() { return true; }
+bool VSetting::SaveToXml() { return true; }
+
+// --- VSettingTop ------------------------------------------------------------
+
+VSettingTop::VSettingTop() : VSetting(nullptr) {}
+
+VSettingTop::~VSettingTop() {
+    std::vector<VSetting*> registered;
+    registered.swap(Registry);
+    for (VSetting* s : registered) DestroyOwned(s);
+}
+
+int VSettingTop::RegisterSetting(VSetting* setting) {
+    Registry.push_back(setting);
+    return static_cast<int>(Registry.size()) - 1;
+}
+
+void VSettingTop::Unregister(VSetting* setting) {
+    const auto it = std::find(Registry.begin(), Registry.end(), setting);
+    if (it != Registry.end()) Registry.erase(it);
+}
+
+void VSettingTop::BroadcastLanguageChange() { DoOperation(OpLanguageChanged); }
+
+void VSettingTop::RequestCommit() {
+    CommitAllRequested = true;
+    VSetting::RequestCommit();
+    Refresh();
+}
+
+void VSettingTop::RequestRevert() {
+    RevertAllRequested = true;
+    VSetting::RequestRevert();
+    Refresh();
+}
+
+void VSettingTop::Changed(VSetting* sender) {
+    SettingsHost().ConfigChanged();
+    VSetting::Changed(sender);
+}
+
+bool VSettingTop::DoOperation(int op) {
+    bool changed = VSetting::DoOperation(op);
+    // By index: a handler may register further settings.
+    for (size_t i = 0; i < Registry.size(); ++i) {
+        VSetting* s = Registry[i];
+        if (s->AcceptsOperation(op)) changed = s->DoOperation(op) || changed;
+    }
+    return changed;
+}
+
+void VSettingTop::Refresh() {
+    if (Busy || BusyCount > 0) return;
+    if (!Dirty && !CommitAllRequested && !RevertAllRequested) return;
+
+    struct TCycle {
+        VSettingTop& top;
+        explicit TCycle(VSettingTop& t) : top(t) { top.Busy = true; }
+        ~TCycle() {
+            top.Busy = false;
+            top.Pass = -1;
+        }
+    } cycle(*this);
+    Dirty = false;
+
+    if (RevertAllRequested) {
+        RevertAllRequested = false;
+        DoOperation(OpRevertAndShow);
+    } else {
+        // Values untouched since their last commit drop what constraints
+        // assigned to them in earlier cycles; then the constraints run until
+        // they agree, bounded in case some keep pushing each other.
+        DoOperation(OpRevertIfClean);
+        const int limit = RegisteredCount() + 10;
+        for (int k = 0; k < limit; ++k) {
+            Pass = k;
+            if (!DoOperation(OpApplyConstraint)) break;
+        }
+        Pass = -1;
+    }
+
+    for (size_t i = 0; i < Registry.size(); ++i) Registry[i]->Refresh();
+
+    if (CommitAllRequested) {
+        CommitAllRequested = false;
+        DoOperation(OpCommitAndShow);
+    }
+}
+
+void GetEepromText(const std::string& key, const std::string& def, std::string& text,
+                   const std::string& section) {
+    text = SettingsHost().SuffixedText(section.empty() ? "EEPROM" : section, key, def);
+}
+
+}  // namespace qv

@@ -1,0 +1,125 @@
+// A small device layout as a device module would build it: a head with
+// fixed bytes and the used length, a pointer table, reserved bytes, a CRC-16
+// group holding a checksum group, a group at a pointer, an absent (disabled)
+// group at a pointer, and a group between two pointers with padding.
+//
+//  0 A5 5A len_hi len_lo            head (HeaderLength 4)
+//  4 ptr(zelt) ptr(zeltOpt) ptr(g8 start) ptr(g8 end)
+// 12 00 00 00                       reserved
+// 15 crc_lo crc_hi b1 w1_lo w1_hi b2 b3 sum
+// 23 b4 w2_lo w2_hi len_lo len_hi   group at its pointer
+// 28 b5 b6 00 00 00                 group between two pointers, 3 pad bytes
+// 33 3C                             fixed byte
+// 34
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "settings/config_image.h"
+#include "settings/layout.h"
+#include "settings/values.h"
+
+namespace qv::test {
+
+// Owns the layout elements a test creates, as the controller's list does.
+struct TestElements {
+    std::vector<std::unique_ptr<VEepSetting>> elements;
+
+    template <typename T, typename... Args>
+    T* El(Args&&... args) {
+        auto p = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = p.get();
+        elements.push_back(std::move(p));
+        return raw;
+    }
+};
+
+struct TestLayout : TestElements {
+    static constexpr int kLength = 34;
+
+    VSettingTop top;
+    VSettingByte* b1 = new VSettingByte(&top);
+    VSettingByte* b2 = new VSettingByte(&top);
+    VSettingByte* b3 = new VSettingByte(&top);
+    VSettingByte* b4 = new VSettingByte(&top);
+    VSettingByte* b5 = new VSettingByte(&top);
+    VSettingByte* b6 = new VSettingByte(&top);
+    VSettingByte* b7 = new VSettingByte(&top);
+    VSettingWord* w1 = new VSettingWord(&top);
+    VSettingWord* w2 = new VSettingWord(&top);
+    VEepSettingGroup* head = nullptr;
+    VESGZeltGroup* zelt = nullptr;
+    VESGZeltGroup* zeltOpt = nullptr;
+    VEepSettingGroup* optional = nullptr;
+    VESG8Group* g8 = nullptr;
+
+    explicit TestLayout(VConfigByteArray& image) {
+        VEepSettingGroup* root = image.GetRoot();
+        head = El<VEepSettingGroup>("head");
+        head->addSubSetting(El<VESFixedByte>(0xA5))
+            ->addSubSetting(El<VESFixedByteWA>(0x5A))
+            ->addSubSetting(El<VESUsedLength2>());
+        root->addSubSetting(head);
+
+        zelt = El<VESGZeltGroup>("zelt");
+        zeltOpt = El<VESGZeltGroup>("zeltOpt");
+        g8 = El<VESG8Group>("g8", 2, 3);
+        auto* pointers = El<VEepSettingGroup>("pointers");
+        pointers->addSubSetting(zelt->GetAddrPointer())
+            ->addSubSetting(zeltOpt->GetAddrPointer())
+            ->addSubSetting(g8->GetStartPointer())
+            ->addSubSetting(g8->GetEndPointer());
+        root->addSubSetting(pointers);
+        root->addSubSetting(El<VESReserved>(3));
+
+        auto* crc = El<VESGNewCRC2>("crc");
+        auto* sum = El<VESGZeltCRC>("sum");
+        sum->addSubSetting(b2->GetEep())->addSubSetting(b3->GetEep());
+        crc->addSubSetting(b1->GetEep())->addSubSetting(w1->GetEep())->addSubSetting(sum);
+        root->addSubSetting(crc);
+
+        zelt->addSubSetting(b4->GetEep())->addSubSetting(w2->GetEep())->addSubSetting(El<VESUsedLength2LH>());
+        root->addSubSetting(zelt);
+
+        // Laid out by nothing: its pointer must still say "absent".
+        optional = El<VEepSettingGroup>("optional");
+        zeltOpt->addSubSetting(b7->GetEep());
+        optional->addSubSetting(zeltOpt);
+        optional->SetEnabled(false);
+        root->addSubSetting(optional);
+
+        g8->addSubSetting(b5->GetEep())->addSubSetting(b6->GetEep());
+        root->addSubSetting(g8);
+        root->addSubSetting(El<VESFixedByte>(0x3C));
+
+        image.HeaderLength = 4;
+    }
+
+    void LoadSample() {
+        b1->LoadValue(0x11);
+        w1->LoadValue(0x2233);
+        b2->LoadValue(0x44);
+        b3->LoadValue(0x55);
+        b4->LoadValue(0x66);
+        w2->LoadValue(0x7788);
+        b5->LoadValue(0x99);
+        b6->LoadValue(0xAA);
+        b7->LoadValue(0xBB);
+        top.RequestCommit();
+    }
+
+    std::vector<int> Values() const {
+        return {b1->GetValue(), w1->GetValue(), b2->GetValue(), b3->GetValue(), b4->GetValue(),
+                w2->GetValue(), b5->GetValue(), b6->GetValue()};
+    }
+};
+
+inline std::vector<std::uint8_t> ShowingBytes(const VConfigByteArray& image) {
+    std::vector<std::uint8_t> out;
+    for (int pos = 0; pos < image.GetConfigLength(); ++pos) out.push_back(image.GetShowingByte(pos));
+    return out;
+}
+
+}  // namespace qv::test
