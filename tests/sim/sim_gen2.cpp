@@ -1,0 +1,82 @@
+#include "tests/sim/sim_gen2.h"
+
+#include "link/protocol_constants.h"
+
+namespace qv::sim {
+
+std::vector<int> Gen2Persona::BlockAddresses(std::uint8_t command) const {
+    std::vector<int> out;
+    for (const auto& r : requests_)
+        if (r.command == command) out.push_back(r.address);
+    return out;
+}
+
+int Gen2Persona::Count(std::uint8_t command) const {
+    int n = 0;
+    for (const auto& r : requests_) n += r.command == command;
+    return n;
+}
+
+void Gen2Persona::OnFrame(SimContext& ctx, std::string_view frame) {
+    const auto command = static_cast<std::uint8_t>(frame[0]);
+    if (command == kReset) {
+        // The guard travels as two raw bytes, not as digits.
+        if (frame.size() != 5 || static_cast<std::uint8_t>(frame[1]) != kGen2ResetGuard[0] ||
+            static_cast<std::uint8_t>(frame[2]) != kGen2ResetGuard[1])
+            return;
+        session_ = false;
+        requests_.push_back({command, -1});
+        ReplyWith(ctx, command);
+        return;
+    }
+    const auto params = DecodeParamsStrict(frame);
+    if (!params) return;
+    if (command == kHello) {
+        if (!params->empty()) return;
+        session_ = true;
+        requests_.push_back({command, -1});
+        ReplyWith(ctx, command);
+        return;
+    }
+    if (!session_) return;  // the connection must be opened first
+    switch (command) {
+    case kGetVersion: {
+        if (!params->empty()) return;
+        requests_.push_back({command, -1});
+        const std::uint32_t id = options_.device_id;
+        ReplyWith(ctx, command,
+                  {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8),
+                   static_cast<std::uint8_t>(id >> 16), static_cast<std::uint8_t>(options_.version),
+                   static_cast<std::uint8_t>(options_.version >> 8)});
+        return;
+    }
+    case kGetParameters:
+        if (!params->empty()) return;
+        requests_.push_back({command, -1});
+        ReplyWith(ctx, command, options_.parameters);
+        return;
+    case kReadBlock8: {
+        if (params->size() != 2) return;
+        const int address = (*params)[0] | ((*params)[1] << 8);
+        requests_.push_back({command, address});
+        Bytes data(8, 0xFF);  // past the end of the memory the device reads 0xFF
+        for (int i = 0; i < 8; ++i)
+            if (address + i < static_cast<int>(kMemorySize)) data[i] = ctx.memory()[address + i];
+        ReplyWith(ctx, command, data);
+        return;
+    }
+    case kWriteBlock8: {
+        if (params->size() != 10) return;
+        const int address = (*params)[0] | ((*params)[1] << 8);
+        if (address + 8 > static_cast<int>(kMemorySize)) return;
+        requests_.push_back({command, address});
+        for (int i = 0; i < 8; ++i) ctx.memory()[address + i] = (*params)[2 + i];
+        ReplyWith(ctx, command);
+        return;
+    }
+    default:
+        return;  // not a generation-2 command
+    }
+}
+
+}  // namespace qv::sim

@@ -1,0 +1,52 @@
+// A device of protocol generation 2: reset with a guard, Hello, identification,
+// parameters, and its memory in blocks of 8 bytes (0x04 reads, 0x05 writes).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tests/sim/device_persona.h"
+
+namespace qv::sim {
+
+struct Gen2Options {
+    std::uint32_t device_id = 0xA0D302;
+    std::uint16_t version = 0x0201;  // major in the high byte
+    // Answer to GetParameters; 04 02 stands as "4020" on the line.
+    Bytes parameters = {0x04, 0x02};
+};
+
+class Gen2Persona : public DevicePersona {
+public:
+    enum : std::uint8_t {
+        kHello = 0x01,
+        kGetVersion = 0x02,
+        kGetParameters = 0x03,
+        kReadBlock8 = 0x04,
+        kWriteBlock8 = 0x05,
+        kReset = 0x06,
+    };
+    struct Request {
+        std::uint8_t command;
+        int address;  // -1 for commands without one
+    };
+
+    explicit Gen2Persona(Gen2Options options = {}) : options_(std::move(options)) {}
+
+    // Every request the device acted on, in order.
+    const std::vector<Request>& Requests() const { return requests_; }
+    // Addresses of the blocks written or read, in order.
+    std::vector<int> BlockAddresses(std::uint8_t command) const;
+    int Count(std::uint8_t command) const;
+    bool SessionOpen() const { return session_; }
+
+protected:
+    void OnFrame(SimContext& ctx, std::string_view frame) override;
+
+private:
+    Gen2Options options_;
+    bool session_ = false;
+    std::vector<Request> requests_;
+};
+
+}  // namespace qv::sim
