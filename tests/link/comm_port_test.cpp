@@ -184,6 +184,27 @@ TEST(CommPort, NoDataEventFollowsAClose) {
     EXPECT_FALSE(p.port.Send("x", 1));
 }
 
+// The window may supply its wake-up after it has set handlers or opened the
+// port. Messages already waiting must still bring a wake-up, or every later
+// message (received bytes, a lost adapter) waits behind them for ever.
+TEST(CommPort, AWakeUpSuppliedLateHearsOfWaitingMessages) {
+    PtyPair pty;
+    std::vector<TCommState> states;
+    TVRQComm32 port;
+    port.SetAutoReconnect(false);
+    port.SetCommPort(pty.SlavePath());
+    port.SetOnStateChange([&](VOrvCommunicationComponent*, TCommState s) { states.push_back(s); });
+    ASSERT_TRUE(port.Open());
+    OwnerLoop loop(port);
+    const auto bytes = Pattern(100, 5);
+    ASSERT_TRUE(WriteAll(pty.Master(), bytes, 2s));
+    // An event loop drains only when woken.
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    while (loop.WakeUps() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_GT(loop.WakeUps(), 0);
+}
+
 TEST(CommPort, StateReports) {
     PtyPair pty;
     std::vector<int> states;  // outlives the port, whose end still reports
