@@ -8,8 +8,11 @@
 #include "core/hex_text.h"
 #include "core/ticks.h"
 #include "link/frame.h"
+#include "link/qv6v3_detail.h"
 
 namespace qv {
+
+using namespace qv3;
 
 namespace {
 
@@ -20,14 +23,6 @@ constexpr std::uint32_t kBeginModeWait = 1000;
 constexpr std::uint32_t kReadSlotTimeout = 1000;
 constexpr std::uint32_t kStatusWaitBeforeJob = 5000;
 constexpr std::uint32_t kCommitTimeout = 30000;
-
-std::uint8_t At(std::string_view f, std::size_t i) {
-    return i < f.size() ? static_cast<std::uint8_t>(f[i]) : 0;
-}
-
-bool Is(std::string_view f, std::uint8_t code, std::size_t minLength = 3) {
-    return f.size() >= minLength && At(f, 0) == code;
-}
 
 // Area digits of a block or sum reply: the area byte, low digit first.
 bool AreaIs(std::string_view f, char area) { return f.size() > 2 && f[1] == area && f[2] == '0'; }
@@ -43,10 +38,6 @@ std::int32_t WordAt(std::string_view f, std::size_t pos) {
         v |= d << shifts[k];
     }
     return v;
-}
-
-std::string Hex2(unsigned v) {
-    return {HexDigitChar(static_cast<int>((v >> 4) & 0xF)), HexDigitChar(static_cast<int>(v & 0xF))};
 }
 
 }  // namespace
@@ -163,7 +154,7 @@ void TQV6v3Internal::SendGetSum(std::uint8_t area, std::int32_t length) {
 bool TQV6v3Internal::SumMatches(std::string_view f) const {
     if (f.size() < 17) return false;
     const unsigned sum = Owner->SumAccumulator & 0xFFFF;
-    const std::string want = Hex2(sum >> 8) + Hex2(sum);
+    const std::string want = Hex4(sum);
     return f[14] == want[0] && f[13] == want[1] && f[12] == want[2] && f[11] == want[3];
 }
 
@@ -191,6 +182,24 @@ bool TQV6v3Internal::ReportError() {
         return true;
     }
     return false;
+}
+
+void TQV6v3Internal::AskAgainOrGiveUp(std::uint32_t t, std::uint8_t askState, const std::string& key,
+                                      int severity) {
+    if (--Retries < 0) {
+        GiveUp(key, severity);
+        SetState(0);
+        Owner->MonitoringRequest = false;
+    } else {
+        SetState(askState);
+        Stamp = t;
+    }
+}
+
+void TQV6v3Internal::SendReadBlock(std::uint8_t area, const TransferSlot& s) {
+    const std::uint8_t p[4] = {area, static_cast<std::uint8_t>(s.address & 0xFF),
+                               static_cast<std::uint8_t>((s.address >> 8) & 0xFF), static_cast<std::uint8_t>(s.count)};
+    SendCommand(qvcmd::ReadBlock, p);
 }
 
 bool TQV6v3Internal::FreeSlot(std::int32_t address) {
@@ -279,14 +288,7 @@ void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
                     SetState(0);
                 }
             } else if (Elapsed(ReplyTimeout(), t)) {
-                if (--Retries < 0) {
-                    GiveUp("QVuni_NoProtocol", kSeverityWarning);
-                    SetState(0);
-                    Owner->MonitoringRequest = false;
-                } else {
-                    SetState(4);
-                    Stamp = t;
-                }
+                AskAgainOrGiveUp(t, 4, "QVuni_NoProtocol", kSeverityWarning);
             }
             return;
         case 6:
@@ -311,14 +313,7 @@ void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
                 VersionReply = f;
                 SetState(8);
             } else if (Elapsed(ReplyTimeout(), t)) {
-                if (--Retries < 0) {
-                    GiveUp("QVuni_NoVersion", kSeverityError);
-                    SetState(0);
-                    Owner->MonitoringRequest = false;
-                } else {
-                    SetState(6);
-                    Stamp = t;
-                }
+                AskAgainOrGiveUp(t, 6, "QVuni_NoVersion", kSeverityError);
             }
             return;
         case 8: {
@@ -527,12 +522,7 @@ void TQV6v3Internal::Reading(std::uint32_t t, std::string_view f, bool&) {
                     s.address = ReadAddress;
                     ReadAddress += s.count;
                 },
-                [&](TransferSlot& s) {
-                    const std::uint8_t p[4] = {qvareaConfig, static_cast<std::uint8_t>(s.address & 0xFF),
-                                               static_cast<std::uint8_t>((s.address >> 8) & 0xFF),
-                                               static_cast<std::uint8_t>(s.count)};
-                    SendCommand(qvcmd::ReadBlock, p);
-                });
+                [&](TransferSlot& s) { SendReadBlock(qvareaConfig, s); });
             if (!complete) return;
             if (Owner->ReadRequest) {
                 SetState(33);

@@ -67,6 +67,9 @@ private:
 
     // The write ends: closes the exchange and reports `result` from state 29.
     void EndWrite(std::uint32_t t, TScriptState result);
+    // A reply did not come: ask again from askState, or give up after the
+    // last attempt.
+    void AskAgainOrGiveUp(std::uint32_t t, std::uint8_t askState, const std::string& key, int severity);
     // Records an error unless one is pending.
     void GiveUp(const std::string& key, int severity);
     // Reports the pending error; true when the controller took it.
@@ -96,6 +99,7 @@ private:
     bool RunWindow(std::uint32_t t, std::uint32_t timeout, bool requestLasts,
                    const std::function<void(TransferSlot&)>& next, const std::function<void(TransferSlot&)>& send);
     bool FreeSlot(std::int32_t address);
+    void SendReadBlock(std::uint8_t area, const TransferSlot& s);
 
     // Monitoring information and values.
     void ClearMonInfo(bool all);

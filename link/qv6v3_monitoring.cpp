@@ -4,26 +4,16 @@
 #include <climits>
 
 #include "core/codepage.h"
-#include "core/hex_text.h"
 #include "core/ticks.h"
 #include "link/frame.h"
 #include "link/qv6v3.h"
+#include "link/qv6v3_detail.h"
 
 namespace qv {
 
+using namespace qv3;
+
 namespace {
-
-std::uint8_t At(std::string_view f, std::size_t i) {
-    return i < f.size() ? static_cast<std::uint8_t>(f[i]) : 0;
-}
-
-bool Is(std::string_view f, std::uint8_t code, std::size_t minLength = 3) {
-    return f.size() >= minLength && At(f, 0) == code;
-}
-
-std::string Hex2(unsigned v) {
-    return {HexDigitChar(static_cast<int>((v >> 4) & 0xF)), HexDigitChar(static_cast<int>(v & 0xF))};
-}
 
 std::string Cp1250(std::u32string_view text) { return EncodeCodePage(CodePage::Cp1250, text); }
 
@@ -126,12 +116,7 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
                     s.address = MonInfoFetched;
                     MonInfoFetched += s.count;
                 },
-                [&](TransferSlot& s) {
-                    const std::uint8_t p[4] = {qvareaMonitoring, static_cast<std::uint8_t>(s.address & 0xFF),
-                                               static_cast<std::uint8_t>((s.address >> 8) & 0xFF),
-                                               static_cast<std::uint8_t>(s.count)};
-                    SendCommand(qvcmd::ReadBlock, p);
-                });
+                [&](TransferSlot& s) { SendReadBlock(qvareaMonitoring, s); });
             if (!complete) return;
             if (Owner->MonitoringRequest) {
                 SetState(19);

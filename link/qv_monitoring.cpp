@@ -5,11 +5,13 @@
 
 #include "core/diagnostics.h"
 #include "core/format.h"
-#include "core/hex_text.h"
 #include "core/tokenizer.h"
 #include "core/value_text.h"
+#include "link/qv6v3_detail.h"
 
 namespace qv {
+
+using namespace qv3;
 
 namespace {
 
@@ -20,12 +22,6 @@ std::uint8_t ByteAt(std::span<const std::uint8_t> data, std::size_t& pos) {
     }
     return data[pos++];
 }
-
-std::string Hex2(unsigned value) {
-    return {HexDigitChar(static_cast<int>((value >> 4) & 0xF)), HexDigitChar(static_cast<int>(value & 0xF))};
-}
-
-std::string Hex4(unsigned value) { return Hex2(value >> 8) + Hex2(value); }
 
 // A run of bytes read from the front of the block, with the position.
 class BlockReader {

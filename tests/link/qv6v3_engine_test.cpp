@@ -68,16 +68,20 @@ protected:
     void Connect(std::uint16_t segment = 256) {
         comp->WantMonitoring = false;
         comp->StartMonitoring();
+        UpToParameters();
+        Status();
+        Device(Frame(0x83, {0x03, 0, static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(segment >> 8), 0, 0}));
+        ASSERT_EQ(comp->GetConnState(), TConnState::Connected);
+        link.sent.clear();
+    }
+    // Protocol and identification answered; the parameters are asked next.
+    void UpToParameters() {
         Tick(10);
         Status();
         Device(Frame(0x87, {0x03}));
         Status();
         Device(Frame(0x82, {0x82, 0xD3, 0x30, 0x05, 0x01}));
         Tick(10);
-        Status();
-        Device(Frame(0x83, {0x03, 0, static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(segment >> 8), 0, 0}));
-        ASSERT_EQ(comp->GetConnState(), TConnState::Connected);
-        link.sent.clear();
     }
 
     FakeClock clock_{1000};
@@ -136,12 +140,7 @@ TEST_F(Gen3Script, ADeviceSilentAfterConnectingIsDeadAfterSixIdleTimeOuts) {
 TEST_F(Gen3Script, NoParametersReplyStopsEveryRequest) {
     comp->StartMonitoring();
     comp->ReadEEPROM();
-    Tick(10);
-    Status();
-    Device(Frame(0x87, {0x03}));
-    Status();
-    Device(Frame(0x82, {0x82, 0xD3, 0x30, 0x05, 0x01}));
-    Tick(10);
+    UpToParameters();
     for (int i = 0; i < 5; ++i) {
         Status();
         Tick(501);
