@@ -62,10 +62,9 @@ double QvNowAsDays() {
 
 TQV6v3::TQV6v3() { Engine = std::make_unique<TQV6v3Internal>(this); }
 
-TQV6v3::~TQV6v3() {
-    MonitoringItems.clear();
-    DoChangeMonitoring(true);
-}
+// The items go first, with the engine's references to them; the base then
+// tells a monitoring window to drop its own.
+TQV6v3::~TQV6v3() { Engine3().ClearMonInfo(true); }
 
 // ------------------------------------------------------------ TQV6v3Internal
 

@@ -36,6 +36,8 @@ public:
     void Reset() override { SetState(3); }
 
     std::uint8_t GetState() const { return State; }
+    // Forgets the items (and with `all` the information block itself).
+    void ClearMonInfo(bool all);
     const TQvBytes& GetDeviceStatus() const { return DeviceStatus; }
 
     struct TransferSlot {
@@ -102,7 +104,6 @@ private:
     void SendReadBlock(std::uint8_t area, const TransferSlot& s);
 
     // Monitoring information and values.
-    void ClearMonInfo(bool all);
     std::string MonInfoSum() const;
     bool UpdateItemValue(std::uint8_t group, std::int32_t index, std::size_t& pos, std::span<const std::uint8_t> data,
                          double time);
