@@ -651,6 +651,17 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                 [&](TransferSlot& s) {
                     std::int32_t a = SegmentBase + WriteOffset;
                     Owner3->SkipMaskedAddresses(a);
+                    if (a > SegmentBase + WriteOffset) {
+                        if (WriteOffset > 0) {
+                            // The commit copies the buffer whole: bytes skipped inside a
+                            // segment would take whatever the buffer held. End it here.
+                            s.count = 0;
+                            return;
+                        }
+                        // Nothing in the buffer yet: the segment starts at the first
+                        // byte that must be written.
+                        SegmentBase = std::min(a, length);
+                    }
                     // Never past the device's buffer.
                     WriteOffset = std::min(a - SegmentBase, segment);
                     s.count = std::max(0, std::min({kWriteBlock, length - SegmentBase - WriteOffset,

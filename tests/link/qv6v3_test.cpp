@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <random>
+#include <set>
 
 #include "core/codepage.h"
 #include "tests/sim/gen3_rig.h"
@@ -93,6 +94,30 @@ TEST(Gen3Engine, WritesTheImageThroughTheBufferWithSumsAndCommits) {
             EXPECT_TRUE(rig.errors.empty());
         }
     }
+}
+
+// Only scattered bytes must be written. The commit copies the device's buffer
+// whole, so a segment must never span bytes that were not sent into it: the
+// device keeps its own bytes everywhere else.
+TEST(Gen3Engine, ScatteredChangesLeaveTheBytesBetweenThemAlone) {
+    Gen3Rig rig({});
+    const Memory before = RandomMemory(3);
+    rig.sim.SetMemory(before);
+    ASSERT_TRUE(rig.Connect());
+    Memory image = before;
+    std::set<int> changed;
+    for (const auto& [from, to] : {std::pair{0, 4}, {10, 20}, {100, 125}, {250, 262}, {300, 301}, {2040, 2048}})
+        for (int a = from; a < to; ++a) changed.insert(a);
+    for (const int a : changed) image[a] = static_cast<std::uint8_t>(~before[a]);
+    rig.image.showing = image;
+    rig.image.mirror = before;
+    for (const int a : changed) rig.image.status[a] = 1;
+    rig.comp->lengthWriting = kMemorySize;
+    rig.comp->WriteEEPROM();
+    ASSERT_TRUE(rig.RunUntil([&] { return Gen3Rig::Ended(rig.writes); }, 20s));
+    EXPECT_EQ(rig.writes, (std::vector{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+    EXPECT_EQ(rig.sim.GetMemory(), image);
+    EXPECT_TRUE(rig.errors.empty());
 }
 
 TEST(Gen3Engine, ADeviceSilentAfterConnectingIsReportedDead) {
