@@ -1,6 +1,7 @@
 #include "core/app_info_store.h"
 
 #include "core/codepage.h"
+#include "core/utf8.h"
 
 namespace qv {
 
@@ -11,21 +12,9 @@ using TLayer = SettingsStore::TLayer;
 // The settings file is UTF-8 so that a person can read and edit it; inside
 // the program texts are Windows-1250.
 std::string ToFileText(std::string_view cp1250) {
-    std::string out;
-    out.reserve(cp1250.size());
-    for (char32_t c : DecodeCodePage(CodePage::Cp1250, cp1250)) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    const std::u32string chars = DecodeCodePage(CodePage::Cp1250, cp1250);
+    // Every Windows-1250 character lies in the BMP: one UTF-16 unit each.
+    return WideToUtf8(std::u16string(chars.begin(), chars.end()));
 }
 
 // Characters Windows-1250 lacks become '?'; a byte that does not begin a

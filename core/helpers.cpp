@@ -3,21 +3,11 @@
 #include <algorithm>
 
 #include "core/error.h"
+#include "core/hex_text.h"
 
 namespace qv {
 
 namespace {
-
-// Stand-in for the hexadecimal text helpers still to come to core.
-std::string BinToHex(const std::uint8_t* bytes, std::size_t count) {
-    static const char* const kHex = "0123456789ABCDEF";
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i) {
-        out += kHex[bytes[i] >> 4];
-        out += kHex[bytes[i] & 15];
-    }
-    return out;
-}
 
 bool IsWordBreak(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 

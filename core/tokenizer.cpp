@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/diagnostics.h"
+#include "core/hex_text.h"
 #include "core/value_text.h"
 
 namespace qv {
@@ -83,13 +84,6 @@ NumberRead ReadInteger(std::string_view text, std::size_t pos) {
     return {true, negative ? -value : value, q};
 }
 
-int HexDigitValue(char c) {
-    if (IsDigit(c)) return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 // The number reader of ScanNumber (cutRules false) and CutNumber (true).
 NumberRead ReadNumber(std::string_view text, std::size_t pos, int base, bool cutRules) {
     enum class Mode { Start, Zero, Decimal, Hex };
@@ -120,7 +114,7 @@ NumberRead ReadNumber(std::string_view text, std::size_t pos, int base, bool cut
             continue;
         }
         const int radix = mode == Mode::Hex ? 16 : 10;
-        const int digit = radix == 16 ? HexDigitValue(c) : (IsDigit(c) ? c - '0' : -1);
+        const int digit = radix == 16 ? HexDigitValue(c, -1) : (IsDigit(c) ? c - '0' : -1);
         if (digit < 0) break;
         value = value * radix + digit;
         digits = true;

@@ -11,6 +11,7 @@
 #include "core/bits.h"
 #include "core/diagnostics.h"
 #include "core/format_settings.h"
+#include "core/hex_text.h"
 
 namespace qv {
 
@@ -189,10 +190,7 @@ std::int32_t StrToFixedPoint(std::string_view text, int decimals, bool& error, s
                 }
                 break;
             case State::Hex: {
-                int v = -1;
-                if (IsDigit(c)) v = c - '0';
-                else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-                else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+                const int v = HexDigitValue(c, -1);
                 if (v < 0) {
                     error = true;
                     return sign(result);  // unscaled

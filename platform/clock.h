@@ -15,8 +15,10 @@ public:
     virtual std::uint32_t Ticks() const = 0;
 };
 
-// The monotonic system clock (CLOCK_MONOTONIC), unaffected by changes of the
-// wall-clock time.
+// The monotonic system clock, unaffected by changes of the wall-clock time.
+// It reads the coarse clock (a few milliseconds of resolution, finer than the
+// tick the time-outs were designed for): every arriving byte reads the tick,
+// and the coarse clock costs a tenth of the precise one.
 class MonotonicClock final : public IClock {
 public:
     std::uint32_t Ticks() const override;

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/atomic_file.h"
+
 namespace qv {
 
 namespace {
@@ -206,27 +208,10 @@ public:
         if (fd_ >= 0) ::close(fd_);
         fd_ = fd;
     }
-    int Release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
 
 private:
     int fd_;
 };
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 // Creates the folder and its missing parents, private to the user.
 bool MakeFolders(const std::filesystem::path& dir) {
@@ -609,38 +594,31 @@ bool SettingsStore::FileLayer::Save() {
     if (damaged_ && stamp_.Exists && !Backup()) return false;
 
     const std::string text = tree_.Serialize();
-    std::string temp = (dir / kTempPrefix).string() + "XXXXXX";
-    Fd out(::mkostemp(temp.data(), O_CLOEXEC));
-    const auto fail = [&](const std::string& what) {
-        const int err = errno;
-        if (out.Get() >= 0) {
-            out.Reset();
-            ::unlink(temp.c_str());
-        }
-        Report("not saving the settings to " + file_.string() + ": " + what + ": " + ErrnoText(err));
-        return false;
-    };
-    if (out.Get() < 0) return fail("cannot create a temporary file");
     struct stat st{};
-    if (::fchmod(out.Get(), 0600) != 0) return fail("cannot set the file mode");
-    if (!WriteAll(out.Get(), text)) return fail("cannot write");
-    if (::fsync(out.Get()) != 0) return fail("cannot flush to disk");
-    if (::fstat(out.Get(), &st) != 0) return fail("cannot check the file");
-    if (::close(out.Release()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        errno = err;
-        return fail("cannot write");
+    const char* failure = nullptr;
+    int err = 0;
+    {
+        AtomicFileWriter out(file_, kTempPrefix);
+        using TStep = AtomicFileWriter::TStep;
+        if (!out.Open()) {
+            failure = "cannot create a temporary file";
+        } else if (::fchmod(out.Handle(), 0600) != 0) {
+            failure = "cannot set the file mode";
+        } else if (!out.Write(text)) {
+            failure = "cannot write";
+        } else if (::fstat(out.Handle(), &st) != 0) {
+            failure = "cannot check the file";
+        } else if (!out.Commit()) {
+            failure = out.FailedStep() == TStep::Flush    ? "cannot flush to disk"
+                      : out.FailedStep() == TStep::Rename ? "cannot replace the file"
+                                                          : "cannot write";
+        }
+        err = errno;
+    }  // a temporary file left by a failure is gone before it is reported
+    if (failure) {
+        Report("not saving the settings to " + file_.string() + ": " + failure + ": " + ErrnoText(err));
+        return false;
     }
-    if (::rename(temp.c_str(), file_.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        errno = err;
-        return fail("cannot replace the file");
-    }
-    // Make the rename itself durable.
-    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.Get() >= 0) ::fsync(dirFd.Get());
 
     stamp_ = FileStamp::Of(st);
     damaged_ = false;

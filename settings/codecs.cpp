@@ -4,27 +4,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/phone_chars.h"
 #include "core/value_text.h"
 #include "platform/settings_store.h"
 
 namespace qv {
 namespace {
 
-// Stand-in for the telephony character table of the core library, until it
-// lands there.
-constexpr char kSemiOctetDigits[] = "0123456789*#+BD?";
-
-int CharToSemiOctet(char c, int def) {
-    if (c >= '0' && c <= '9') return c - '0';
-    switch (c) {
-        case '*': return 10;
-        case '#': return 11;
-        case '+': case 'p': case 'P': case 'c': case 'C': return 12;
-        case 'b': case 'B': return 13;
-        case 'd': case 'D': return 14;
-        default: return def;
-    }
-}
+// No semi-octet value: not a phone character.
+constexpr std::uint8_t kNoDigit = 0xFF;
 
 void Complement(std::vector<std::uint8_t>& bytes) {
     for (auto& b : bytes) b = static_cast<std::uint8_t>(~b);
@@ -46,7 +34,7 @@ int BcdToInt(std::uint8_t bcd) { return (bcd >> 4) * 10 + (bcd & 0x0F); }
 std::vector<std::uint8_t> EncodePhoneSemiOctets(std::string_view text, bool& error) {
     error = false;
     std::vector<std::uint8_t> out;
-    if (text.empty() || CharToSemiOctet(text[0], -1) < 0) return out;
+    if (text.empty() || CharToSemiOctet(text[0], kNoDigit) == kNoDigit) return out;
     const std::uint8_t defaultType = text[0] == '+' ? kTypeInternational : kTypeUnknown;
     std::uint8_t type = defaultType;
     size_t i = text[0] == '+' ? 1 : 0;
@@ -54,8 +42,8 @@ std::vector<std::uint8_t> EncodePhoneSemiOctets(std::string_view text, bool& err
     int count = 0;
     for (; i < text.size() && count < kMaxPhoneDigits; ++i) {
         const char c = text[i];
-        const int v = CharToSemiOctet(c, -1);
-        if (v >= 0) {
+        const std::uint8_t v = CharToSemiOctet(c, kNoDigit);
+        if (v != kNoDigit) {
             if (count % 2 == 0) {
                 digits.push_back(static_cast<std::uint8_t>(0xF0 | v));
             } else {
@@ -92,11 +80,11 @@ std::string DecodePhoneSemiOctets(std::span<const std::uint8_t> bytes) {
     const size_t n = std::min<size_t>(bytes[0], 2 * (bytes.size() - 2));
     for (size_t i = 0; i < n; ++i) {
         const std::uint8_t b = bytes[2 + i / 2];
-        const int v = i % 2 == 0 ? (b & 0x0F) : (b >> 4);
+        const auto v = static_cast<std::uint8_t>(i % 2 == 0 ? (b & 0x0F) : (b >> 4));
         if (v == 12) {
             text += text.empty() ? '+' : 'p';
         } else {
-            text += kSemiOctetDigits[v];
+            text += SemiOctetToChar(v);
         }
     }
     if (type != kTypeInternational && type != kTypeUnknown) {

@@ -1,9 +1,5 @@
 #include "settings/config_image.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -11,6 +7,7 @@
 #include <sstream>
 
 #include "core/diagnostics.h"
+#include "platform/atomic_file.h"
 #include "settings/setting.h"
 #include "settings/settings_host.h"
 
@@ -26,51 +23,11 @@ void ShowTextsError(const char* key, std::u32string_view builtIn) {
     host.ShowError(host.Text("Texts", key, BuiltInText(builtIn)));
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Replaces `target` with `bytes` so that a reader sees the old file or the
-// new one, never a part: a temporary file in the same folder, flushed to
-// disk, renamed over the target.
+// new one, never a part. An existing file keeps its mode.
 bool ReplaceFileAtomically(const std::filesystem::path& target, const std::string& bytes) {
-    std::filesystem::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string temp = (dir / (target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-
-    struct stat st {};
-    mode_t mode;
-    if (::stat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    AtomicFileWriter file(target);
+    return file.Open() && file.Write(bytes) && file.Commit();
 }
 
 }  // namespace

@@ -13,6 +13,17 @@ bool HasMask(const VConfigByteArray& image, int pos, int mask) {
     return (image.GetByteStatus(pos) & mask) != 0;
 }
 
+// Groups at pointers inside a group that is left out are not laid out: their
+// pointers must say "absent", not where an earlier layout put them, or the
+// device gets an address of other data and the configuration no longer reads
+// back.
+void ForgetAddressesBelow(const VEepSettingGroup& group) {
+    for (VEepSetting* child : group.Children()) {
+        if (auto* zelt = dynamic_cast<VESGZeltGroup*>(child)) zelt->SetAddress(kAddrUnset);
+        if (auto* inner = dynamic_cast<VEepSettingGroup*>(child)) ForgetAddressesBelow(*inner);
+    }
+}
+
 }  // namespace
 
 std::uint16_t Crc16Modbus(const std::uint8_t* data, std::size_t length, std::uint16_t crc) {
@@ -82,7 +93,10 @@ bool VEepSettingGroup::WriteChildren(VConfigByteArray& image, int& position, boo
 }
 
 bool VEepSettingGroup::Write(VConfigByteArray& image, int& position, bool measureOnly) {
-    if (!enabled) return true;
+    if (!enabled) {
+        ForgetAddressesBelow(*this);
+        return true;
+    }
     changed = false;
     return WriteChildren(image, position, measureOnly);
 }

@@ -241,6 +241,25 @@ TEST_F(ImageLayout, DeviceRoundTrip) {
     }
 }
 
+TEST_F(ImageLayout, GroupSwitchedOffAfterALayoutReadsBack) {
+    layout.optional->SetEnabled(true);
+    ASSERT_TRUE(image.BuildLayout(false, false));
+    ASSERT_EQ(ShowingBytes(image)[6], 28);  // its pointer was laid out
+    layout.optional->SetEnabled(false);
+    ASSERT_TRUE(image.BuildLayout(false, false));
+    // Its pointer says "absent" again, not where the group stood before.
+    EXPECT_EQ(ShowingBytes(image), Expected());
+
+    VConfigByteArray other;
+    other.SetMemorySize(kMemory);
+    TestLayout fresh(other);
+    host.settings = &fresh.top;
+    ReadDevice(other, Device(ShowingBytes(image)), false);
+    EXPECT_TRUE(other.mirror2Showing());
+    EXPECT_EQ(fresh.Values(), layout.Values());
+    host.settings = &layout.top;
+}
+
 TEST_F(ImageLayout, WriteSendsOnlyWhatDiffers) {
     ASSERT_TRUE(image.BuildLayout(false, false));
     const Bytes written = ShowingBytes(image);

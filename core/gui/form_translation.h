@@ -1,0 +1,87 @@
+// The window half of the language component: translation of forms, frames
+// and their components (captions, hints, list items, dialog filters, padded
+// group captions), the text and hint of any kind of component, a small
+// formatted-text markup, and the translation of windows and frames created
+// later, once the event loop reaches them.
+//
+// Components are found through Qt's object tree; Qt's object name is the
+// component's Name. A radio group is a group box declaring the properties
+// "items" (QStringList) and "itemIndex" (int).
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/language.h"
+
+class QFileDialog;
+class QTextEdit;
+
+namespace qv {
+
+class VOrvLanguageGui : public QObject, public VOrvLanguage {
+    Q_OBJECT
+
+public:
+    VOrvLanguageGui();
+    ~VOrvLanguageGui() override;
+
+    // Every form of the application.
+    void TranslateForms() override;
+    // One form or frame; with none every form. Nothing without a current
+    // language.
+    void TranslateForms(QObject* Root);
+    // Component and what it owns in Section.
+    void TranslateComponent(const std::string& Section, QObject* Component);
+    // Translates the forms and frames created since the last call; the event
+    // loop calls it by itself.
+    void TranslatePending();
+
+    // After each component translated: (sender, component, section).
+    std::function<void(VOrvLanguageGui*, QObject*, const std::string&)> OnTranslated;
+
+    // Text and hint of any kind of component, in Windows-1250. A kind without
+    // one gives "_" and its Name and inverts Found.
+    static std::string GetComponentText(QObject* Component, bool& Found);
+    static void SetComponentText(QObject* Component, const std::string& Text);
+    static std::string GetComponentHint(QObject* Component, bool& Found);
+    static void SetComponentHint(QObject* Component, const std::string& Hint);
+
+    // Shows Text with the markup <B>, <I>, <U> (closed by </B>, </I>, </U>)
+    // and the entities &AMP; &LT; &GT;; other tags and entities are dropped.
+    static void SetRichText(QTextEdit* Edit, const std::string& Text);
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void TranslateTree(QObject* Object, const std::string& Prefix);
+    bool TranslateStrings(const std::string& Section, const std::string& Name, QStringList& Lines) const;
+    void TranslateLists(const std::string& Section, const std::string& Name, QObject* Component, bool Excluded);
+    void TranslateFilter(const std::string& Section, const std::string& Name, QFileDialog* Dialog);
+    bool IsExcluded(const std::string& Text) const;
+
+    std::vector<QPointer<QObject>> pending_;
+    bool posted_ = false;
+};
+
+// A file dialog's filter as pairs of description and masks joined by "|"
+// ("Konfigurace (*.xml)|*.xml|Vše|*.*"), masks separated by ";".
+std::string GetDialogFilter(const QFileDialog* Dialog);
+void SetDialogFilter(QFileDialog* Dialog, const std::string& Filter);
+
+// The markup of SetRichText: the plain text and the styled runs in it.
+struct TRichRun {
+    int Start = 0;
+    int Length = 0;
+    char Style = 'B';  // 'B' bold, 'I' italic, 'U' underlined
+    bool operator==(const TRichRun&) const = default;
+};
+std::string ParseRichText(const std::string& Text, std::vector<TRichRun>& Runs);
+
+}  // namespace qv

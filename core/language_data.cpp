@@ -1,0 +1,427 @@
+#include "core/language_data.h"
+
+#include <cstdio>
+
+#include "core/codepage.h"
+#include "core/language.h"
+#include "core/utf8.h"
+
+namespace qv {
+namespace {
+
+// Texts shown by the program. Czech is the wording the program passes as the
+// default of each lookup; the keys whose default already names the device
+// (the sentences about a found or loaded device) have no Czech text here, so
+// that the name stays in the message. Only Czech has the login texts and the
+// 3- and 4-user deletion questions.
+
+constexpr std::string_view kCzechTexts = R"lng(
+[Texts]
+CannotWriteCfg="Nelze zapsat konfiguraci programu"
+CannotCreateDir="Nelze vytvořit adresář "
+UnknownSuffix="Neznámá přípona konfiguračního souboru "
+CfgNotFound="Nelze nalézt konfigurační soubor "
+CannotReadCfg="Chyba při čtení souboru "
+ErrorReadingEep="Chyba při Interpretaci nastavení zařízení"
+CannotWriteEep="Chyba při zápisu nastavení"
+CfgChanged="Konfigurace zařízení byla změněna. Chcete ji uložit do souboru"
+CannotSMSC="Nelze načíst seznam SMS center "
+ProgressWriting="Průběh zápisu"
+ProgressReading="Průběh načítání"
+ConnectCancel="Přerušit"
+ConnectDo="Připojit"
+ConnectBreak="Rozpojit"
+ConnectDis="Odpojit"
+ConfigLong="Nastavení se nevejde do paměti zařízení!"
+CommPortBlocked="Port blokován"
+CommPortFreed="Port uvolněn"
+CommPortNoResp="Zařízení neodpovídá"
+CommPortOK="Připojeno"
+CommPortDisconnect="Odpojit"
+CommPortConnect="Připojit"
+CommPortSearch="Hledám zařízení"
+CommPortInitModem="Inicializuji modem"
+CommPortDiscDev="Odpojuji zařízení"
+CommPortDiscMod="Odpojuji modem"
+EepWriteOK="Zařízení bylo úspěšně naprogramováno"
+EepWriteFail="Během programování zařízení došlo k chybě"
+EepWriteBreak="Programování zařízení bylo přerušeno"
+EepReadOK="Konfigurace byla úspěšně načtena ze zařízení"
+EepReadFail="Během načítání konfigurace ze zařízení došlo k chybě"
+EepReadBreak="Načítání konfigurace ze zařízení bylo přerušeno"
+LoadingDiffEep1="Nahrávaná konfigurace je pro jiné zařízení ("
+LoadingDiffEep2="), než pro aktuální."
+LoadingDeviceAnyway="Přejete si přesto konfiguraci načíst?"
+LoadingDiffEepV1="Nahrávaná konfigurace je pro jinou verzi zařízení ("
+LoadingDiffEepV2="), než pro aktuální ("
+LoadingDeviceAnyway="Přejete si přesto konfiguraci načíst?"
+ConnectingDiffVer1="Bylo nalezeno zařízení jiné verze ("
+ConnectingDiffVer2="), než pro jakou je nahrána aktuální konfigurace ("
+ReloadConfig="Přejete si nahradit stávající mapu paměti?"
+ConnectingDeviceOlder2=", ale nejnižší podporovaná verze je"
+LoadingDeviceOlder2=", ale nejnižší podporovaná verze je"
+ConnectingDeviceNewer2=", ale nejvyšší podporovaná verze je"
+ConnectAnywayQ="Přejete si jej přesto připojit?"
+LoadingDeviceNewer2=", ale nejvyšší podporovaná verze je"
+WantImportOnly="Přejete si místo nahrání pouze importovat kompatibilní hodnoty?"
+BypassTimesShouldDiffer="Stejné hodnoty nedávají smysl"
+DoYouWantPIN="Přejete si zadat PIN?"
+DoYouWantCall="Přejete si vytočit číslo %1?"
+DoYouWantPassword="Přejete si zadat heslo?"
+ErrorBadPassword="Nesprávné heslo"
+CallBusy="Volaná stanice má obsazeno."
+CallNoCarrier="Volaná stanice je nedostupná."
+CallLost="Telefonické spojení bylo přerušeno."
+ReallyDeleteUsers_1="Skutečně chcete smazat vybraného uživatele?"
+ReallyDeleteUsers_2="Skutečně chcete smazat oba vybrané uživatele?"
+ReallyDeleteUsers_3="Skutečně chcete smazat tři vybrané uživatele?"
+ReallyDeleteUsers_4="Skutečně chcete smazat čtyři vybrané uživatele?"
+ReallyDeleteUsers="Skutečně chcete smazat všech %1 vybraných uživatelů?"
+;DeviceBadProtokol="Zařízení používá nepodporovaný protokol"
+QVuni_CannotReset="Zařízení nelze vyresetovat."
+QVuni_DeviceDead="Zařízení přestalo komunikovat. Ověřte propojení a napájení."
+QVuni_ProtNot3="Verze protokolu není 3.x"
+QVuni_NoProtocol="Zařízení neodpovídá na příkaz pro zjištění protokolu."
+QVuni_NoVersion="Zařízení neodpovídá na příkaz pro zjištění verze."
+QVuni_NoParameters="Zařízení neodpovídá na příkaz pro zjištění parametrů."
+QVuni_NoAuthent="Zařízení neodpovídá na příkaz pro autentizaci"
+QVuni_UnknownAuthent="Zařízení vyžaduje neznámou autentizační metodu"
+QVuni_BadAuthent="Bylo zadáno nesprávné heslo pro připojení"
+DoYouWantPass="Přejete si vložit heslo %1?"
+)lng";
+
+constexpr std::string_view kGermanTexts = R"lng(
+[Texts]
+CannotWriteCfg="Die Programmeinstellungen können nicht gespeichert werden"
+CannotCreateDir="Ordner kann nicht angelegt werden: "
+UnknownSuffix="Unbekannte Endung der Konfigurationsdatei: "
+CfgNotFound="Konfigurationsdatei nicht gefunden: "
+CannotReadCfg="Fehler beim Lesen der Datei "
+ErrorReadingEep="Fehler beim Auswerten der Geräteeinstellungen"
+CannotWriteEep="Fehler beim Schreiben der Einstellungen"
+CfgChanged="Die Gerätekonfiguration wurde geändert. Möchten Sie sie speichern in der Datei"
+CannotSMSC="Die Liste der SMS-Zentralen kann nicht gelesen werden: "
+ProgressWriting="Schreibfortschritt"
+ProgressReading="Lesefortschritt"
+ConnectCancel="Abbrechen"
+ConnectDo="Verbinden"
+ConnectBreak="Unterbrechen"
+ConnectDis="Trennen"
+ConfigLong="Die Einstellungen passen nicht in den Gerätespeicher!"
+CommPortBlocked="Port blockiert"
+CommPortFreed="Port freigegeben"
+CommPortNoResp="Gerät antwortet nicht"
+CommPortOK="Verbunden"
+CommPortDisconnect="Trennen"
+CommPortConnect="Verbinden"
+CommPortSearch="Gerät wird gesucht"
+CommPortInitModem="Modem wird initialisiert"
+CommPortDiscDev="Gerät wird getrennt"
+CommPortDiscMod="Modem wird getrennt"
+EepWriteOK="Das Gerät wurde erfolgreich programmiert"
+EepWriteFail="Beim Programmieren des Geräts ist ein Fehler aufgetreten"
+EepWriteBreak="Das Programmieren des Geräts wurde abgebrochen"
+EepReadOK="Die Konfiguration wurde erfolgreich aus dem Gerät gelesen"
+EepReadFail="Beim Lesen der Konfiguration aus dem Gerät ist ein Fehler aufgetreten"
+EepReadBreak="Das Lesen der Konfiguration aus dem Gerät wurde abgebrochen"
+LoadingDiffEep1="Die geladene Konfiguration ist für ein anderes Gerät ("
+LoadingDiffEep2=") als das aktuelle."
+LoadingDeviceAnyway="Möchten Sie die Konfiguration trotzdem laden?"
+LoadingDiffEepV1="Die geladene Konfiguration ist für eine andere Geräteversion ("
+LoadingDiffEepV2=") als die aktuelle ("
+LoadingDeviceAnyway="Möchten Sie die Konfiguration trotzdem laden?"
+ConnectingDiffDev="Es wurde ein anderes Gerät gefunden als das, für das die Konfiguration geladen ist."
+ConnectingDiffVer1="Es wurde ein Gerät einer anderen Version gefunden ("
+ConnectingDiffVer2=") als die, für die die aktuelle Konfiguration geladen ist ("
+ReloadConfig="Möchten Sie die aktuelle Speicherbelegung ersetzen?"
+DeviceNotSupported="Das gefundene Gerät wird nicht unterstützt."
+LoadingDeviceNotSupported="Die geladene Konfiguration gehört zu einem nicht unterstützten Gerät."
+ConnectingDeviceOlder1="Die Version des gefundenen Geräts ist"
+ConnectingDeviceOlder2=", die niedrigste unterstützte Version ist aber"
+LoadingDeviceOlder1="Die geladene Konfiguration gehört zur Version"
+LoadingDeviceOlder2=", die niedrigste unterstützte Version ist aber"
+ConnectingDeviceNewer1="Die Version des gefundenen Geräts ist"
+ConnectingDeviceNewer2=", die höchste unterstützte Version ist aber"
+ConnectAnywayQ="Möchten Sie es trotzdem verbinden?"
+LoadingDeviceNewer1="Die geladene Konfiguration gehört zur Version"
+LoadingDeviceNewer2=", die höchste unterstützte Version ist aber"
+WantImportOnly="Möchten Sie statt des Ladens nur die kompatiblen Werte importieren?"
+BypassTimesShouldDiffer="Gleiche Werte ergeben keinen Sinn"
+DoYouWantPIN="Möchten Sie die PIN eingeben?"
+DoYouWantCall="Möchten Sie die Nummer %1 wählen?"
+DoYouWantPassword="Möchten Sie das Passwort eingeben?"
+ErrorBadPassword="Falsches Passwort"
+CallBusy="Die angerufene Gegenstelle ist besetzt."
+CallNoCarrier="Die angerufene Gegenstelle ist nicht erreichbar."
+CallLost="Die Telefonverbindung wurde unterbrochen."
+ReallyDeleteUsers_1="Möchten Sie den ausgewählten Benutzer wirklich löschen?"
+ReallyDeleteUsers_2="Möchten Sie die beiden ausgewählten Benutzer wirklich löschen?"
+ReallyDeleteUsers="Möchten Sie wirklich alle %1 ausgewählten Benutzer löschen?"
+;DeviceBadProtokol="Das Gerät verwendet ein nicht unterstütztes Protokoll"
+QVuni_CannotReset="Das Gerät kann nicht zurückgesetzt werden."
+QVuni_DeviceDead="Das Gerät antwortet nicht mehr. Bitte prüfen Sie die Verbindung und die Stromversorgung."
+QVuni_ProtNot3="Die Protokollversion ist nicht 3.x"
+QVuni_NoProtocol="Das Gerät antwortet nicht auf den Befehl GetProtocol."
+QVuni_NoVersion="Das Gerät antwortet nicht auf den Befehl GetVersion."
+QVuni_NoParameters="Das Gerät antwortet nicht auf den Befehl GetParameters."
+)lng";
+
+constexpr std::string_view kEnglishTexts = R"lng(
+[Texts]
+CannotWriteCfg="Cannot save the program settings"
+CannotCreateDir="Cannot create the folder "
+UnknownSuffix="Unknown extension of the configuration file "
+CfgNotFound="Cannot find the configuration file "
+CannotReadCfg="Error reading the file "
+ErrorReadingEep="Error interpreting the device settings"
+CannotWriteEep="Error writing the settings"
+CfgChanged="The device configuration has changed. Do you want to save it to the file"
+CannotSMSC="Cannot read the list of SMS centres "
+ProgressWriting="Writing progress"
+ProgressReading="Reading progress"
+ConnectCancel="Cancel"
+ConnectDo="Connect"
+ConnectBreak="Break off"
+ConnectDis="Disconnect"
+ConfigLong="The settings do not fit into the device memory!"
+CommPortBlocked="Port blocked"
+CommPortFreed="Port released"
+CommPortNoResp="The device does not respond"
+CommPortOK="Connected"
+CommPortDisconnect="Disconnect"
+CommPortConnect="Connect"
+CommPortSearch="Searching for the device"
+CommPortInitModem="Initialising the modem"
+CommPortDiscDev="Disconnecting the device"
+CommPortDiscMod="Disconnecting the modem"
+EepWriteOK="The device was programmed successfully"
+EepWriteFail="An error occurred while programming the device"
+EepWriteBreak="Programming the device was interrupted"
+EepReadOK="The configuration was read from the device successfully"
+EepReadFail="An error occurred while reading the configuration from the device"
+EepReadBreak="Reading the configuration from the device was interrupted"
+LoadingDiffEep1="The configuration being loaded is for another device ("
+LoadingDiffEep2=") than the current one."
+LoadingDeviceAnyway="Do you want to load the configuration anyway?"
+LoadingDiffEepV1="The configuration being loaded is for another device version ("
+LoadingDiffEepV2=") than the current one ("
+LoadingDeviceAnyway="Do you want to load the configuration anyway?"
+ConnectingDiffDev="A different device was found than the one the configuration is loaded for."
+ConnectingDiffVer1="A device of another version was found ("
+ConnectingDiffVer2=") than the one the current configuration is loaded for ("
+ReloadConfig="Do you want to replace the current memory map?"
+DeviceNotSupported="The device found is not supported."
+LoadingDeviceNotSupported="The configuration being loaded belongs to an unsupported device."
+ConnectingDeviceOlder1="The version of the device found is"
+ConnectingDeviceOlder2=", but the lowest supported version is"
+LoadingDeviceOlder1="The configuration being loaded belongs to version"
+LoadingDeviceOlder2=", but the lowest supported version is"
+ConnectingDeviceNewer1="The version of the device found is"
+ConnectingDeviceNewer2=", but the highest supported version is"
+ConnectAnywayQ="Do you want to connect it anyway?"
+LoadingDeviceNewer1="The configuration being loaded belongs to version"
+LoadingDeviceNewer2=", but the highest supported version is"
+WantImportOnly="Instead of loading, do you want to import only the compatible values?"
+BypassTimesShouldDiffer="Equal values make no sense"
+DoYouWantPIN="Do you want to enter the PIN?"
+DoYouWantCall="Do you want to dial the number %1?"
+DoYouWantPassword="Do you want to enter the password?"
+ErrorBadPassword="Wrong password"
+CallBusy="The called station is busy."
+CallNoCarrier="The called station cannot be reached."
+CallLost="The telephone connection was interrupted."
+ReallyDeleteUsers_1="Do you really want to delete the selected user?"
+ReallyDeleteUsers_2="Do you really want to delete both selected users?"
+ReallyDeleteUsers="Do you really want to delete all %1 selected users?"
+;DeviceBadProtokol="The device uses an unsupported protocol"
+QVuni_CannotReset="The device cannot be reset."
+QVuni_DeviceDead="The device stopped responding. Please check the cables and power supply."
+QVuni_ProtNot3="The protocol version is not 3.x"
+QVuni_NoProtocol="The device does not respond to the GetProtocol command"
+QVuni_NoVersion="The device does not respond to the GetVersion command"
+QVuni_NoParameters="The device does not respond to the GetParameters command"
+)lng";
+
+// The day-of-week combo boxes of the bypass windows take their items and hint
+// from [Common] through pattern keys.
+constexpr std::string_view kFormMain = R"lng(
+[FormMain]
+ComboBypassSt*Dow*_Hint=@"Common",DayOfWeekCombo_Hint
+ComboBypassSt*Dow?_*=@"Common",DayOfWeekCombo_
+)lng";
+
+constexpr std::string_view kAnyLanguage = R"lng([General]
+FileName="Any.lng"
+LanguageId=0x0000
+TimeUnitNames="wYMDhms"
+
+[Common]
+Yes="Yes"
+No="No"
+OK="OK"
+Cancel="Cancel"
+Help="Help"
+Apply="Apply"
+Background="Background"
+Skip="Skip"
+Cut="Cut"
+Copy="Copy"
+Paste="Paste"
+FileNotFound="Cannot find file %1"
+DayOfWeekCombo_Count="7"
+DayOfWeekCombo_0=@"General",LOCALE_SDAYNAME1
+DayOfWeekCombo_1=@"General",LOCALE_SDAYNAME2
+DayOfWeekCombo_2=@"General",LOCALE_SDAYNAME3
+DayOfWeekCombo_3=@"General",LOCALE_SDAYNAME4
+DayOfWeekCombo_4=@"General",LOCALE_SDAYNAME5
+DayOfWeekCombo_5=@"General",LOCALE_SDAYNAME6
+DayOfWeekCombo_6=@"General",LOCALE_SDAYNAME7
+
+[Common.Shortcuts]
+Yes="&Yes"
+No="&No"
+Help="&Help"
+)lng";
+
+constexpr std::string_view kAnyCzech = R"lng([General]
+LanguageId=0x0005
+TimeUnitNames="tRMDhms"
+LOCALE_SNATIVELANGNAME="čeština"
+LOCALE_IDEFAULTANSICODEPAGE="1250"
+GSMCountryCode="230"
+
+[Common]
+Yes="Ano"
+No="Ne"
+OK="OK"
+Cancel="Storno"
+Help="Nápověda"
+Apply="Použít"
+Background="Pozadí"
+Skip="Přeskočit"
+Cut="Vyjmout"
+Copy="Kopírovat"
+Paste="Vložit"
+FileNotFound="Soubor %1 nebyl nalezen"
+DayOfWeekCombo_Hint="Den v týdnu"
+
+[Common.Shortcuts]
+Yes="&Ano"
+No="&Ne"
+Help="Nápo&věda"
+)lng";
+
+constexpr std::string_view kAnyEnglish = R"lng([General]
+LanguageId=0x0009
+TimeUnitNames="wYMDhms"
+LOCALE_SNATIVELANGNAME="English"
+LOCALE_IDEFAULTANSICODEPAGE="1252"
+
+[Common]
+Yes="Yes"
+No="No"
+OK="OK"
+Cancel="Cancel"
+Help="Help"
+Apply="Apply"
+Background="Background"
+Skip="Skip"
+Cut="Cut"
+Copy="Copy"
+Paste="Paste"
+FileNotFound="Cannot find file %1"
+DayOfWeekCombo_Hint="Day of the week"
+
+[Common.Shortcuts]
+Yes="&Yes"
+No="&No"
+Help="&Help"
+Apply="&Apply"
+Skip="&Skip"
+)lng";
+
+constexpr std::string_view kAnyGerman = R"lng([General]
+LanguageId=0x0007
+TimeUnitNames="WJMTSms"
+LOCALE_SNATIVELANGNAME="Deutsch"
+LOCALE_IDEFAULTANSICODEPAGE="1252"
+
+[Common]
+Yes="Ja"
+No="Nein"
+Cancel="Abbrechen"
+Help="Hilfe"
+Apply="Übernehmen"
+Skip="Überspringen"
+Cut="Ausschneiden"
+Copy="Kopieren"
+Paste="Einfügen"
+FileNotFound="Die Datei %1 wurde nicht gefunden"
+DayOfWeekCombo_Hint="Wochentag"
+
+[Common.Shortcuts]
+Yes="&Ja"
+No="&Nein"
+Help="&Hilfe"
+Apply="Ü&bernehmen"
+)lng";
+
+// A UTF-8 text of the source in a language's code page.
+std::string InCodePage(CodePage cp, std::string_view utf8) {
+    const std::u16string wide = Utf8ToWide(utf8);
+    return EncodeCodePage(cp, std::u32string(wide.begin(), wide.end()));
+}
+
+std::string Language(CodePage cp, std::string_view fileName, std::string_view name, int32_t id,
+                     std::string_view extraGeneral, std::string_view texts) {
+    std::string utf8 = "[General]\nFileName=\"" + std::string(fileName) + "\"\nLanguageName=\"" +
+                       std::string(name) + "\"\n";
+    char idText[16];
+    std::snprintf(idText, sizeof idText, "0x%04X", static_cast<unsigned>(id));
+    utf8 += "LanguageId=" + std::string(idText) + "\n";
+    utf8 += "IconString=\"" + std::string(BuiltInFlag(id)) + "\"\n";
+    utf8 += extraGeneral;
+    utf8 += BuiltInLocaleItems(id);
+    utf8 += kFormMain;
+    utf8 += texts;
+    return InCodePage(cp, utf8);
+}
+
+}  // namespace
+
+std::vector<std::string> BuiltInLanguageTexts() {
+    return {
+        Language(CodePage::Cp1250, "Czech.lng", "Česky", 0x0405, "", kCzechTexts),
+        Language(CodePage::Cp1252, "German.lng", "Deutsch", 0x0407, "GSMCountryCode=\"262\"\n", kGermanTexts),
+        Language(CodePage::Cp1252, "English.lng", "English", 0x0809, "GSMCountryCode=\"234\"\n", kEnglishTexts),
+    };
+}
+
+std::vector<std::string> BuiltInAnyLanguageTexts() {
+    return {
+        InCodePage(CodePage::Cp1252, kAnyLanguage),
+        InCodePage(CodePage::Cp1250, kAnyCzech),
+        InCodePage(CodePage::Cp1252, kAnyEnglish),
+        InCodePage(CodePage::Cp1252, kAnyGerman),
+    };
+}
+
+void SetUpMainLanguage(VOrvLanguage& language) {
+    language.Version = "1.25";
+    language.DefaultSection = "Texts";
+    language.ExceptionList = {
+        "FormAbout.*MemoAddress",          "FormAbout.*MemoContact",
+        "FormMain.*ComboBypassInputFrom1", "FormMain.*ComboBypassInputTo1",
+        "FormMain.*ComboBypassInputFrom2", "FormMain.*ComboBypassInputTo2",
+        "FormMain.*ComboBypassStartDow1",  "FormMain.*ComboBypassStartDow2",
+        "FormMain.*ComboBypassStartDow3",  "FormMain.*ComboBypassStartDow4",
+        "FormMain.*ComboBypassStopDow1",   "FormMain.*ComboBypassStopDow2",
+        "FormMain.*ComboBypassStopDow3",   "FormMain.*ComboBypassStopDow4",
+        "FormAnaIn7.*ComboAinKind",
+    };
+    language.StartupLanguages = BuiltInLanguageTexts();
+    language.StartupAnyLanguages = BuiltInAnyLanguageTexts();
+    language.SetAllFormsSuffix("KTR");
+}
+
+}  // namespace qv

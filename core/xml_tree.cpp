@@ -1,0 +1,1191 @@
+#include "core/xml_tree.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <unordered_map>
+
+#include "core/codepage.h"
+#include "core/error.h"
+#include "core/language.h"
+#include "core/utf8.h"
+#include "core/xml_escape.h"
+#include "platform/atomic_file.h"
+
+namespace qv {
+
+namespace {
+
+// Unquoted attribute values are read in the system code page, which inside
+// this program is always Windows-1250. Node texts follow the current
+// language's code page (the language component converts them).
+CodePage SystemCodePage() { return CodePage::Cp1250; }
+
+std::u16string AnsiToWide(CodePage cp, std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        // Both code pages map every byte into the BMP.
+        out.push_back(static_cast<char16_t>(ByteToUnicode(cp, static_cast<unsigned char>(c))));
+    }
+    return out;
+}
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+std::string ToUpper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = AsciiUpper(c);
+    return out;
+}
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    }
+    return true;
+}
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string_view Trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsBlankOrControl(s[b])) ++b;
+    while (e > b && IsBlankOrControl(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+// A name is the first word of a tag text: it ends at a blank, comma, tab or
+// line break.
+size_t FirstWordLength(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && s[i] != ' ' && s[i] != ',' && s[i] != '\t' && s[i] != '\r' && s[i] != '\n')
+        ++i;
+    return i;
+}
+
+bool IsAttrStop(char c) { return c == '\n' || c == '\r' || c == ' ' || c == '/' || c == '>'; }
+
+// Finds an attribute in `tag` from position `from` (just after the name).
+XmlAttributeLocation LocateAttribute(std::string_view tag, size_t from, std::string_view name) {
+    XmlAttributeLocation loc;
+    const size_t n = tag.size();
+    size_t i = from;
+    while (i < n) {
+        const char c = tag[i];
+        if (c == '\n' || c == '\r' || c == ' ' || c == '/' || c == '=') {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < n && !IsAttrStop(tag[i]) && tag[i] != '=') ++i;
+        if (i == start) {  // a stray '>' in the tag text
+            ++i;
+            continue;
+        }
+        const size_t nameEnd = i;
+        XmlAttributeLocation::Kind kind = XmlAttributeLocation::Bare;
+        size_t valueStart = nameEnd;
+        if (i < n && tag[i] == '=') {
+            valueStart = ++i;
+            if (i < n && tag[i] == '"') {
+                kind = XmlAttributeLocation::Quoted;
+                ++i;
+                for (;;) {
+                    const size_t q = tag.find('"', i);
+                    if (q == std::string_view::npos) {
+                        i = n;
+                        break;
+                    }
+                    i = q + 1;
+                    if (i < n && tag[i] == '"') {  // a doubled quote continues the value
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+            } else {
+                kind = XmlAttributeLocation::Unquoted;
+                while (i < n && !IsAttrStop(tag[i])) ++i;
+            }
+        }
+        if (SameNoCase(tag.substr(start, nameEnd - start), name)) {
+            loc.kind = kind;
+            loc.start = start;
+            loc.nameEnd = nameEnd;
+            loc.valueStart = valueStart;
+            loc.end = i;
+            return loc;
+        }
+    }
+    return loc;
+}
+
+// The value as written, quotes included; a bare attribute counts as "".
+std::string_view WrittenValue(std::string_view tag, const XmlAttributeLocation& loc) {
+    if (loc.kind == XmlAttributeLocation::Bare) return "\"\"";
+    return tag.substr(loc.valueStart, loc.end - loc.valueStart);
+}
+
+// The text between the quotes of a quoted value (to the end when unclosed).
+std::string_view QuotedInner(std::string_view tag, const XmlAttributeLocation& loc) {
+    size_t end = loc.end;
+    if (end > loc.valueStart + 1 && tag[end - 1] == '"') --end;
+    return tag.substr(loc.valueStart + 1, end - loc.valueStart - 1);
+}
+
+// What a start tag of a file asks of FindChild.
+struct FileKey {
+    std::string upperName;
+    bool carries = false;  // the tag carries the parent's key attribute
+    std::u16string wanted;
+    bool nonEmpty = false;
+};
+
+FileKey ReadFileKey(std::string_view tag, const std::string& key) {
+    FileKey fk;
+    const size_t len = FirstWordLength(tag);
+    fk.upperName = ToUpper(tag.substr(0, len));
+    if (!key.empty()) {
+        const XmlAttributeLocation loc = LocateAttribute(tag, len, key);
+        if (loc.kind != XmlAttributeLocation::Absent) {
+            fk.carries = true;
+            const std::string_view written = WrittenValue(tag, loc);
+            fk.wanted = EscapedUtf8ToWide(written);
+            std::string_view inner = written;
+            if (inner.size() >= 2 && inner.front() == '"' && inner.back() == '"')
+                inner = inner.substr(1, inner.size() - 2);
+            fk.nonEmpty = !inner.empty();
+        }
+    }
+    return fk;
+}
+
+// A child's key as FindChild compares it; nullopt when it lacks the key.
+std::optional<std::u16string> ChildKey(const VOrvXmlNode& child, const std::string& key) {
+    if (key.empty()) return std::nullopt;
+    const XmlAttributeLocation loc = child.FindAttribute(key);
+    if (loc.kind == XmlAttributeLocation::Absent) return std::nullopt;
+    return EscapedUtf8ToWide(WrittenValue(child.TagText(), loc));
+}
+
+bool SameUpperName(const VOrvXmlNode& node, std::string_view upper) {
+    const std::string& tag = node.TagText();
+    if (node.NameLength() != upper.size()) return false;
+    for (size_t i = 0; i < upper.size(); ++i) {
+        if (AsciiUpper(tag[i]) != upper[i]) return false;
+    }
+    return true;
+}
+
+// --- writing ----------------------------------------------------------------
+
+class XmlWriter {
+public:
+    explicit XmlWriter(std::function<void(std::string_view)> sink) : sink_(std::move(sink)) {
+        buf_.reserve(kBufferSize + 256);
+    }
+
+    void Put(std::string_view s) {
+        buf_.append(s);
+        if (buf_.size() >= kBufferSize) Flush();
+    }
+    void Put(char c) { buf_.push_back(c); }
+    void Flush() {
+        if (!buf_.empty()) sink_(buf_);
+        buf_.clear();
+    }
+
+    void Document(const VOrvXmlNode& root) {
+        if (!root.Declaration().empty()) {
+            if (root.HasBom()) Put("\xEF\xBB\xBF");
+            Put("<?xml");
+            Put(root.Declaration());
+            Put(">\r\n");
+        }
+        Node(root, 0);
+        Flush();
+    }
+
+private:
+    static constexpr size_t kBufferSize = 64 * 1024;
+
+    void Indent(size_t depth) { buf_.append(depth * 2, ' '); }
+
+    // Text is trimmed when it is read, so blanks at its ends go out as
+    // character references to survive the round trip.
+    void Text(std::string_view raw) {
+        size_t b = 0, e = raw.size();
+        while (b < e && raw[b] == ' ') ++b;
+        while (e > b && raw[e - 1] == ' ') --e;
+        for (size_t i = 0; i < b; ++i) Put("&#032;");
+        Put(raw.substr(b, e - b));
+        for (size_t i = e; i < raw.size(); ++i) Put("&#032;");
+    }
+
+    void Node(const VOrvXmlNode& node, size_t depth) {
+        Indent(depth);
+        Put('<');
+        Put(node.TagText());
+        const std::string& text = node.GetRawText();
+        if (node.HasChildList()) {
+            Put(">\r\n");
+            if (!text.empty()) {
+                Indent(depth);
+                Text(text);
+            }
+            for (size_t i = 0; i < node.ChildCount(); ++i) Node(*node.Child(static_cast<ptrdiff_t>(i)), depth + 1);
+            Indent(depth);
+            Put("</");
+            Put(std::string_view(node.TagText()).substr(0, node.NameLength()));
+            Put(">\r\n");
+        } else if (!text.empty()) {
+            Put('>');
+            Text(text);
+            Put("</");
+            Put(std::string_view(node.TagText()).substr(0, node.NameLength()));
+            Put(">\r\n");
+        } else if (node.TagText().starts_with("!--")) {
+            Put(">\r\n");
+        } else {
+            Put("/>\r\n");
+        }
+    }
+
+    std::function<void(std::string_view)> sink_;
+    std::string buf_;
+};
+
+std::string CannotWrite(const std::filesystem::path& file) {
+    return "Cannot write file \"" + file.string() + "\": " + std::strerror(errno);
+}
+
+}  // namespace
+
+// --- loading ----------------------------------------------------------------
+
+// Records the state of every existing node before a load changes it, so that
+// a failed load puts the tree back exactly as it was, nodes kept in place.
+class XmlLoadJournal {
+public:
+    // Everything a load may change of the node it loads into.
+    void SaveAll(VOrvXmlNode* node) { Push(node, Kind::Full, full_.size(), {}); full_.push_back(Full(node)); }
+
+    // As SaveAll, and takes the node's children out of the tree (they are
+    // freed when the load succeeds, or put back when it fails).
+    void SaveAndTakeChildren(VOrvXmlNode* node) {
+        SaveAll(node);
+        full_.back().takesChildren = true;
+        full_.back().children = std::move(node->children_);
+    }
+
+    // Takes the text out of the node, leaving it empty.
+    void TakeText(VOrvXmlNode* node) {
+        std::string text;
+        if (node->ext_) {
+            text = std::move(node->ext_->Text);
+            node->ext_->Text.clear();
+        }
+        Push(node, Kind::Text, 0, std::move(text));
+    }
+
+    void SaveTag(VOrvXmlNode* node) { Push(node, Kind::Tag, node->nameLength_, node->tag_); }
+
+    void Rollback() {
+        for (auto chunk = chunks_.rbegin(); chunk != chunks_.rend(); ++chunk) {
+            for (auto it = chunk->rbegin(); it != chunk->rend(); ++it) {
+                VOrvXmlNode* node = it->node;
+                switch (it->kind) {
+                case Kind::Full: {
+                    FullState& f = full_[it->extra];
+                    node->tag_ = std::move(f.tag);
+                    node->nameLength_ = f.nameLength;
+                    node->ext_ = std::move(f.ext);
+                    if (f.takesChildren) node->children_ = std::move(f.children);
+                    break;
+                }
+                case Kind::Text:
+                    if (node->ext_) node->ext_->Text = std::move(it->data);
+                    break;
+                case Kind::Tag:
+                    node->tag_ = std::move(it->data);
+                    node->nameLength_ = it->extra;
+                    break;
+                }
+            }
+        }
+        chunks_.clear();
+        full_.clear();
+    }
+
+private:
+    enum class Kind : uint8_t { Full, Text, Tag };
+    struct Entry {
+        VOrvXmlNode* node;
+        size_t extra;      // the name length of a Tag, the place in full_ of a Full
+        std::string data;  // the tag, or the text
+        Kind kind;
+    };
+    struct FullState {
+        std::string tag;
+        size_t nameLength = 0;
+        std::unique_ptr<VOrvXMLNode_advanced> ext;
+        bool takesChildren = false;
+        std::unique_ptr<VOrvXmlNode::ChildList> children;
+    };
+    // Entries live in chunks that never move, so a large file costs no copying.
+    static constexpr size_t kChunk = 4096;
+
+    void Push(VOrvXmlNode* node, Kind kind, size_t extra, std::string data) {
+        if (chunks_.empty() || chunks_.back().size() == kChunk) chunks_.emplace_back().reserve(kChunk);
+        chunks_.back().push_back({node, extra, std::move(data), kind});
+    }
+
+    static FullState Full(VOrvXmlNode* node) {
+        FullState f;
+        f.tag = node->tag_;
+        f.nameLength = node->nameLength_;
+        if (node->ext_) f.ext = std::make_unique<VOrvXMLNode_advanced>(*node->ext_);
+        return f;
+    }
+
+    std::vector<std::vector<Entry>> chunks_;
+    std::vector<FullState> full_;  // the root and the replaced nodes
+};
+
+namespace {
+
+// Open addressing from a hash to child positions; the caller compares the
+// keys themselves, so the table holds only positions and hashes.
+class PositionTable {
+public:
+    static constexpr size_t kNone = SIZE_MAX;
+
+    explicit PositionTable(size_t most) {
+        size_t capacity = 16;
+        while (capacity < most * 2) capacity <<= 1;
+        entries_.resize(capacity);
+        mask_ = capacity - 1;
+    }
+
+    // The entry for `hash` whose position `same` accepts, or kNone.
+    template <typename Same>
+    size_t Find(uint64_t hash, Same same) const {
+        for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
+            const Entry& e = entries_[i];
+            if (e.pos == kEmpty) return kNone;
+            if (e.hash == hash && same(e.pos)) return i;
+        }
+    }
+
+    uint32_t& Pos(size_t entry) { return entries_[entry].pos; }
+
+    // The table never holds more than `most` entries, so it never fills up.
+    void Insert(uint64_t hash, uint32_t pos) {
+        size_t i = hash & mask_;
+        while (entries_[i].pos != kEmpty) i = (i + 1) & mask_;
+        entries_[i] = {hash, pos};
+    }
+
+    // Removes an entry, moving later entries of its run back so that every
+    // entry stays reachable from its home.
+    void Erase(size_t i) {
+        for (size_t j = (i + 1) & mask_; entries_[j].pos != kEmpty; j = (j + 1) & mask_) {
+            const size_t home = entries_[j].hash & mask_;
+            const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+            if (!stays) {
+                entries_[i] = entries_[j];
+                i = j;
+            }
+        }
+        entries_[i].pos = kEmpty;
+    }
+
+private:
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+    struct Entry {
+        uint64_t hash = 0;
+        uint32_t pos = kEmpty;
+    };
+    std::vector<Entry> entries_;
+    size_t mask_ = 0;
+};
+
+// Positions of a parent's children by name and key, so that merging many
+// siblings of one name finds each in constant time. Built for one element
+// of a file while it is merged; the child list does not change meanwhile,
+// only a child's key may (Move).
+class ChildIndex {
+public:
+    enum How { None, ByKey, Lacking, Last };
+    struct Hit {
+        How how = None;
+        uint32_t pos = 0;
+    };
+
+    explicit ChildIndex(const VOrvXmlNode& parent)
+        : key_(parent.KeyAttribute()), first_(key_.empty() ? 0 : parent.ChildCount()) {
+        const size_t n = parent.ChildCount();
+        slots_.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const VOrvXmlNode& child = *parent.Child(static_cast<ptrdiff_t>(i));
+            const auto pos = static_cast<uint32_t>(i);
+            const uint32_t name = NameOf(child.UpperName());
+            names_[name].second.last = pos;
+            slots_[i].name = name;
+            slots_[i].key = ChildKey(child, key_);
+            Add(pos);
+        }
+    }
+
+    // The child FindChild would give.
+    Hit Find(const FileKey& fk) {
+        uint32_t name = 0;
+        while (name < names_.size() && names_[name].first != fk.upperName) ++name;
+        if (name == names_.size()) return {};
+        const NameEntry& e = names_[name].second;
+        Hit hit{Last, e.last};
+        if (fk.carries) {
+            // Files list siblings in the tree's order: try the next one first.
+            // While the keys of the name are unique, a match is the first.
+            if (next_ < slots_.size() && e.shared.empty() && slots_[next_].name == name &&
+                slots_[next_].key == fk.wanted) {
+                hit = {ByKey, next_};
+            } else if (const size_t first = FindFirst(name, fk.wanted); first != PositionTable::kNone) {
+                hit = {ByKey, first_.Pos(first)};
+            } else if (fk.nonEmpty) {
+                return {};
+            }
+        } else if (!e.lacking.empty()) {
+            hit = {Lacking, e.lacking.front()};
+        }
+        next_ = hit.pos + 1;
+        return hit;
+    }
+
+    // A child's key changed when the file's attributes were applied.
+    void Move(uint32_t pos, std::optional<std::u16string> to) {
+        Remove(pos);
+        slots_[pos].key = std::move(to);
+        Add(pos);
+    }
+
+    const std::optional<std::u16string>& KeyAt(uint32_t pos) const { return slots_[pos].key; }
+    const std::string& Key() const { return key_; }
+
+private:
+    struct NameEntry {
+        std::vector<uint32_t> lacking;
+        // All positions of the keys that several children share.
+        std::unordered_map<std::u16string, std::vector<uint32_t>> shared;
+        uint32_t last = 0;
+    };
+    struct Slot {
+        uint32_t name = 0;
+        std::optional<std::u16string> key;
+    };
+
+    // Children of a parent have one name or a few.
+    uint32_t NameOf(const std::string& upperName) {
+        for (uint32_t i = 0; i < names_.size(); ++i) {
+            if (names_[i].first == upperName) return i;
+        }
+        names_.emplace_back(upperName, NameEntry{});
+        return static_cast<uint32_t>(names_.size() - 1);
+    }
+
+    static uint64_t Hash(uint32_t name, std::u16string_view key) {
+        return std::hash<std::u16string_view>{}(key) ^ (uint64_t{name} * 0x9E3779B97F4A7C15ull);
+    }
+
+    // The entry holding the first position of a name and key.
+    size_t FindFirst(uint32_t name, std::u16string_view key) const {
+        return first_.Find(Hash(name, key), [&](uint32_t p) {
+            return slots_[p].name == name && slots_[p].key && *slots_[p].key == key;
+        });
+    }
+
+    void Add(uint32_t pos) {
+        const Slot& slot = slots_[pos];
+        NameEntry& e = names_[slot.name].second;
+        if (!slot.key) {
+            Insert(e.lacking, pos);
+            return;
+        }
+        const size_t first = FindFirst(slot.name, *slot.key);
+        if (first == PositionTable::kNone) {
+            first_.Insert(Hash(slot.name, *slot.key), pos);
+            return;
+        }
+        std::vector<uint32_t>& all = e.shared[*slot.key];
+        if (all.empty()) all.push_back(first_.Pos(first));
+        Insert(all, pos);
+        first_.Pos(first) = all.front();
+    }
+
+    void Remove(uint32_t pos) {
+        const Slot& slot = slots_[pos];
+        NameEntry& e = names_[slot.name].second;
+        if (!slot.key) {
+            Erase(e.lacking, pos);
+            return;
+        }
+        const size_t first = FindFirst(slot.name, *slot.key);
+        const auto s = e.shared.find(*slot.key);
+        if (s == e.shared.end()) {
+            first_.Erase(first);
+            return;
+        }
+        Erase(s->second, pos);
+        first_.Pos(first) = s->second.front();
+        if (s->second.size() == 1) e.shared.erase(s);
+    }
+
+    static void Erase(std::vector<uint32_t>& v, uint32_t pos) {
+        const auto it = std::lower_bound(v.begin(), v.end(), pos);
+        if (it != v.end() && *it == pos) v.erase(it);
+    }
+    static void Insert(std::vector<uint32_t>& v, uint32_t pos) {
+        v.insert(std::lower_bound(v.begin(), v.end(), pos), pos);
+    }
+
+    std::string key_;
+    std::vector<std::pair<std::string, NameEntry>> names_;
+    std::vector<Slot> slots_;
+    PositionTable first_;
+    uint32_t next_ = 0;
+};
+
+// Small parents are searched directly; the index pays off above this.
+constexpr size_t kIndexThreshold = 8;
+
+}  // namespace
+
+class XmlReader {
+public:
+    XmlReader(std::istream& in, XmlLoadJournal& journal) : in_(in), journal_(journal) {}
+
+    bool Load(VOrvXmlNode* root, XmlLoadMode mode) {
+        journal_.SaveAll(root);
+        std::string& tag = TagBuffer(0);
+        if (!ReadTopTag(root, tag)) return false;
+        if (tag.size() < 5 || ToUpper(tag.substr(0, 4)) != "?XML" || tag.back() != '?')
+            return Fail("the file does not begin with an XML declaration");
+        std::string declaration = NormalisedDeclaration(tag.substr(4));
+        for (;;) {
+            if (!ReadTopTag(root, tag)) return false;
+            if (!tag.starts_with("!")) break;
+            declaration += ">\r\n<";
+            declaration += tag;
+        }
+        root->SetDeclaration(declaration);
+        return ReadElement(root, tag, mode == XmlLoadMode::Merge ? Mode::Merge : Mode::Replace, true, 1,
+                           nullptr);
+    }
+
+    const std::string& Error() const { return error_; }
+
+private:
+    enum class Mode { Merge, Replace, Skip };
+    static constexpr size_t kBlockSize = 64 * 1024;
+
+    // Tells whether reading an element changed how its key attribute is
+    // written.
+    struct KeyWatch {
+        std::string_view key;
+        bool changed = false;
+    };
+
+    int Get() {
+        if (pos_ == len_) {
+            if (!Refill()) return -1;
+        }
+        const char c = block_[pos_++];
+        ++offset_;
+        if (c == '\n') ++line_;
+        return static_cast<unsigned char>(c);
+    }
+
+    bool Refill() {
+        if (!in_.good()) return false;
+        if (block_.empty()) block_.resize(kBlockSize);
+        in_.read(block_.data(), static_cast<std::streamsize>(block_.size()));
+        len_ = static_cast<size_t>(in_.gcount());
+        pos_ = 0;
+        if (in_.bad()) readError_ = true;
+        return len_ > 0;
+    }
+
+    // One tag buffer per nesting level, reused by all elements of that level.
+    std::string& TagBuffer(int depth) {
+        while (tagBuffers_.size() <= static_cast<size_t>(depth)) tagBuffers_.emplace_back();
+        return tagBuffers_[static_cast<size_t>(depth)];
+    }
+
+    bool Fail(const std::string& what) {
+        if (error_.empty()) {
+            error_ = (readError_ ? std::string("read error") : what) + " (line " +
+                     std::to_string(line_) + ", byte " + std::to_string(offset_) + ")";
+        }
+        return false;
+    }
+
+    // Files of earlier versions put "standalone" before "encoding", which
+    // standard XML parsers reject; such a declaration is written back in the
+    // usual order.
+    static std::string NormalisedDeclaration(std::string decl) {
+        const XmlAttributeLocation s = LocateAttribute(decl, 0, "standalone");
+        const XmlAttributeLocation e = LocateAttribute(decl, 0, "encoding");
+        if (s.kind != XmlAttributeLocation::Quoted || e.kind != XmlAttributeLocation::Quoted ||
+            s.start > e.start)
+            return decl;
+        const std::string encoding = decl.substr(e.start, e.end - e.start);
+        const size_t cut = (e.start > 0 && decl[e.start - 1] == ' ') ? e.start - 1 : e.start;
+        decl.erase(cut, e.end - cut);
+        decl.insert(s.start, encoding + " ");
+        return decl;
+    }
+
+    // A tag outside the root element: only blanks, line breaks and the
+    // byte order mark may stand before it.
+    bool ReadTopTag(VOrvXmlNode* root, std::string& tag) {
+        for (;;) {
+            const int c = Get();
+            if (c < 0) return Fail("the file ends before its root element");
+            if (c == ' ' || c == '\r' || c == '\n') continue;
+            if (c == 0xEF) {
+                if (Get() != 0xBB || Get() != 0xBF) return Fail("unexpected bytes before the first tag");
+                root->SetHasBom(true);
+                continue;
+            }
+            if (c != '<') return Fail("unexpected text outside the root element");
+            return ReadTagBody(tag);
+        }
+    }
+
+    // The tag after "<" up to its ">": a ">" inside a quoted value does not end
+    // it, and a comment runs to its "-->".
+    bool ReadTagBody(std::string& tag) {
+        tag.clear();
+        int c;
+        do c = Get();
+        while (c == ' ' || c == '\r' || c == '\n');
+        bool inQuote = false, comment = false;
+        for (;; c = Get()) {
+            if (c < 0) return Fail("the file ends inside a tag");
+            const char ch = static_cast<char>(c);
+            if (comment) {
+                if (ch == '>' && tag.size() >= 5 && tag.ends_with("--")) return true;
+                tag.push_back(ch);
+                continue;
+            }
+            if (inQuote) {
+                tag.push_back(ch);
+                if (ch == '"') inQuote = false;
+                continue;
+            }
+            if (ch == '>') return true;
+            if (ch == '"' && !tag.empty() && tag.back() == '=') inQuote = true;
+            tag.push_back(ch);
+            if (tag.size() == 3 && tag == "!--") comment = true;
+        }
+    }
+
+    // Applies the attributes of a start tag (`rest`: what follows the name).
+    bool ReadAttributes(VOrvXmlNode* node, std::string_view rest, bool saveTag, KeyWatch* watch) {
+        attrs_.clear();
+        const size_t n = rest.size();
+        size_t i = 0;
+        const auto isEnd = [](char c) { return c == '\r' || c == '\n' || c == ' ' || c == '/'; };
+        for (;;) {
+            while (i < n && (rest[i] == ' ' || rest[i] == '\r' || rest[i] == '\n')) ++i;
+            if (i == n) break;
+            const size_t nameStart = i;
+            // A name without "=" followed by blanks joins the next name.
+            while (i < n && rest[i] != '=') {
+                if (rest[i] == '/') return Fail("'/' inside an attribute name");
+                ++i;
+            }
+            if (i == n) {
+                attrs_.push_back({Trim(rest.substr(nameStart)), {}});
+                break;
+            }
+            const std::string_view name = Trim(rest.substr(nameStart, i - nameStart));
+            if (++i == n) return Fail("attribute without a value");
+            const size_t valueStart = i;
+            if (rest[i] == '"') {
+                const size_t q = rest.find('"', i + 1);
+                if (q == std::string_view::npos) return Fail("unterminated attribute value");
+                i = q + 1;
+                if (i < n && !isEnd(rest[i])) return Fail("unexpected character after an attribute value");
+            } else {
+                while (i < n && !isEnd(rest[i])) ++i;
+                if (i == n) return Fail("unquoted attribute value at the end of the tag");
+            }
+            attrs_.push_back({name, rest.substr(valueStart, i - valueStart)});
+            if (i < n && rest[i] == '/') ++i;
+        }
+
+        std::string& tag = node->tag_;
+        // The key as written before the first change, to tell whether it moved.
+        std::optional<std::string> keyBefore;
+        bool changed = false;
+        const auto beforeChange = [&] {
+            if (changed) return;
+            changed = true;
+            if (saveTag) journal_.SaveTag(node);
+            if (watch) keyBefore = WrittenKey(*node, watch->key);
+        };
+        if (tag.find_first_not_of(" \t\r\n", node->nameLength_) == std::string::npos) {
+            // A bare node takes the attributes as written.
+            const size_t from = rest.find_first_not_of(" \t\r\n");
+            if (from != std::string_view::npos || tag.size() != node->nameLength_) {
+                beforeChange();
+                tag.resize(node->nameLength_);
+                if (from != std::string_view::npos) {
+                    tag += ' ';
+                    tag.append(rest.substr(from));
+                }
+            }
+        } else {
+            for (const Attr& a : attrs_) {
+                const XmlAttributeLocation loc = node->FindAttribute(a.name);
+                if (loc.kind == XmlAttributeLocation::Bare && a.written.empty()) continue;  // already so
+                if ((loc.kind == XmlAttributeLocation::Quoted || loc.kind == XmlAttributeLocation::Unquoted) &&
+                    std::string_view(tag).substr(loc.valueStart, loc.end - loc.valueStart) == a.written)
+                    continue;
+                beforeChange();
+                node->SetAttributeRaw(a.name, a.written, true);
+            }
+        }
+        if (watch && changed) watch->changed = WrittenKey(*node, watch->key) != keyBefore;
+        return true;
+    }
+
+    static std::optional<std::string> WrittenKey(const VOrvXmlNode& node, std::string_view key) {
+        const XmlAttributeLocation loc = node.FindAttribute(key);
+        if (loc.kind == XmlAttributeLocation::Absent) return std::nullopt;
+        return std::string(WrittenValue(node.TagText(), loc));
+    }
+
+    bool ReadElement(VOrvXmlNode* node, std::string_view rawTag, Mode mode, bool existing, int depth,
+                     KeyWatch* watch) {
+        if (depth > kXmlMaxDepth)
+            return Fail("elements nested deeper than " + std::to_string(kXmlMaxDepth) + " levels");
+        // The tag stays in the caller's buffer while this element is read.
+        std::string_view tag = Trim(rawTag);
+        if (tag.empty()) return Fail("empty tag");
+        if (tag[0] == '/') return Fail("unexpected end tag <" + std::string(tag) + ">");
+        const bool selfClosing = tag.back() == '/';
+        if (selfClosing) tag.remove_suffix(1);
+        const std::string_view name = tag.substr(0, FirstWordLength(tag));
+
+        if (mode == Mode::Merge && node->ReplaceOnLoad()) mode = Mode::Replace;
+        if (mode == Mode::Replace) {
+            if (existing) journal_.SaveAndTakeChildren(node);
+            node->Clear(false);
+            node->SetName(name);
+        } else if (mode == Mode::Merge) {
+            if (existing) journal_.TakeText(node);
+            else if (node->ext_) node->ext_->Text.clear();
+        }
+        if (mode != Mode::Skip && !SameNoCase(node->Name(), name)) mode = Mode::Skip;
+        if (mode != Mode::Skip &&
+            !ReadAttributes(node, tag.substr(name.size()), existing && mode == Mode::Merge, watch))
+            return false;
+        if (selfClosing) return true;
+
+        std::unique_ptr<ChildIndex> index;
+        std::string& child = TagBuffer(depth);
+        for (;;) {
+            piece_.clear();
+            for (int c; (c = Get()) != '<';) {
+                if (c < 0) return Fail("the file ends inside element <" + std::string(name) + ">");
+                if (mode != Mode::Skip && c != '\r' && c != '\n') piece_.push_back(static_cast<char>(c));
+            }
+            if (mode != Mode::Skip) {
+                const std::string_view text = Trim(piece_);
+                if (!text.empty()) node->Ext().Text.append(text);
+            }
+            if (!ReadTagBody(child)) return false;
+
+            if (child.starts_with("/")) {
+                const std::string_view endName = Trim(std::string_view(child).substr(1));
+                if (!endName.empty() && !SameNoCase(endName, name))
+                    return Fail("end tag </" + std::string(endName) + "> does not close <" +
+                                std::string(name) + ">");
+                return true;
+            }
+            if (child.starts_with("!--")) {
+                if (mode == Mode::Replace) node->AddChild(child);
+                continue;
+            }
+            if (mode == Mode::Skip) {
+                if (!ReadElement(nullptr, child, Mode::Skip, false, depth + 1, nullptr)) return false;
+            } else if (mode == Mode::Replace) {
+                VOrvXmlNode* fresh = node->AddChildNamed(Trim(child));
+                if (!ReadElement(fresh, child, Mode::Replace, false, depth + 1, nullptr)) return false;
+            } else if (!MergeChild(node, child, index, depth)) {
+                return false;
+            }
+        }
+    }
+
+    bool MergeChild(VOrvXmlNode* node, std::string_view child, std::unique_ptr<ChildIndex>& index, int depth) {
+        // The lookup sees the start tag without the "/" of an empty element.
+        std::string_view lookup = Trim(child);
+        if (lookup.ends_with("/")) lookup.remove_suffix(1);
+        if (!index && node->ChildCount() <= kIndexThreshold) {
+            VOrvXmlNode* target = node->FindChild(lookup);
+            return ReadElement(target, child, target ? Mode::Merge : Mode::Skip, target != nullptr,
+                               depth + 1, nullptr);
+        }
+        if (!index) index = std::make_unique<ChildIndex>(*node);
+        const FileKey fk = ReadFileKey(lookup, index->Key());
+        const ChildIndex::Hit hit = index->Find(fk);
+        if (hit.how == ChildIndex::None) return ReadElement(nullptr, child, Mode::Skip, false, depth + 1, nullptr);
+        VOrvXmlNode* target = node->Child(hit.pos);
+        // Applying the file's attributes may change the child's key.
+        KeyWatch watch{index->Key()};
+        if (!ReadElement(target, child, Mode::Merge, true, depth + 1, &watch)) return false;
+        if (watch.changed) {
+            std::optional<std::u16string> after = ChildKey(*target, index->Key());
+            if (after != index->KeyAt(hit.pos)) index->Move(hit.pos, std::move(after));
+        }
+        return true;
+    }
+
+    struct Attr {
+        std::string_view name, written;
+    };
+
+    std::istream& in_;
+    XmlLoadJournal& journal_;
+    std::vector<char> block_;
+    size_t pos_ = 0, len_ = 0;
+    size_t offset_ = 0, line_ = 1;
+    bool readError_ = false;
+    std::string error_;
+    std::deque<std::string> tagBuffers_;  // stable while deeper levels are added
+    std::string piece_;
+    std::vector<Attr> attrs_;
+};
+
+// --- the node ---------------------------------------------------------------
+
+VOrvXmlNode::VOrvXmlNode(std::string tagText) : tag_(std::move(tagText)) {
+    nameLength_ = FirstWordLength(tag_);
+}
+
+VOrvXmlNode::~VOrvXmlNode() = default;
+
+VOrvXMLNode_advanced& VOrvXmlNode::Ext() {
+    if (!ext_) ext_ = std::make_unique<VOrvXMLNode_advanced>();
+    return *ext_;
+}
+
+VOrvXmlNode::ChildList& VOrvXmlNode::Children() {
+    if (!children_) children_ = std::make_unique<ChildList>();
+    return *children_;
+}
+
+std::string VOrvXmlNode::UpperName() const { return ToUpper(std::string_view(tag_).substr(0, nameLength_)); }
+
+void VOrvXmlNode::SetName(std::string_view name) {
+    tag_.replace(0, std::min(nameLength_, tag_.size()), name);
+    nameLength_ = name.size();
+}
+
+void VOrvXmlNode::ReplaceTagText(std::string_view text, size_t start, size_t count) {
+    const size_t from = std::min(start == 0 ? 0 : start - 1, tag_.size());
+    tag_.replace(from, std::min(count, tag_.size() - from), text);
+}
+
+std::string VOrvXmlNode::GetText() const {
+    return VOrvLanguage::WideToAnsiForLanguage(EscapedUtf8ToWide(GetRawText()), -1);
+}
+
+void VOrvXmlNode::SetText(std::string_view text) {
+    SetRawText(WideToEscapedUtf8(VOrvLanguage::AnsiToWideForLanguage(text, -1)));
+}
+
+const std::string& VOrvXmlNode::GetRawText() const {
+    static const std::string empty;
+    return ext_ ? ext_->Text : empty;
+}
+
+void VOrvXmlNode::SetRawText(std::string_view raw) {
+    if (raw.empty() && !ext_) return;
+    Ext().Text.assign(raw);
+}
+
+VOrvXmlNode* VOrvXmlNode::Child(ptrdiff_t index) const {
+    if (!children_ || index < 0 || static_cast<size_t>(index) >= children_->size()) return nullptr;
+    return (*children_)[static_cast<size_t>(index)].get();
+}
+
+VOrvXmlNode* VOrvXmlNode::AddChild(std::string tagText) {
+    return AppendChild(std::make_unique<VOrvXmlNode>(std::move(tagText)));
+}
+
+VOrvXmlNode* VOrvXmlNode::AddChildNamed(std::string_view text) {
+    return AddChild(std::string(text.substr(0, FirstWordLength(text))));
+}
+
+VOrvXmlNode* VOrvXmlNode::AppendChild(std::unique_ptr<VOrvXmlNode> node) {
+    return InsertChild(std::move(node), static_cast<ptrdiff_t>(ChildCount()));
+}
+
+VOrvXmlNode* VOrvXmlNode::InsertChild(std::unique_ptr<VOrvXmlNode> node, ptrdiff_t index) {
+    if (!node) throw EQvError("InsertChild: no node");
+    if (index < 0 || static_cast<size_t>(index) > ChildCount())
+        throw EQvError("List index out of bounds (" + std::to_string(index) + ")");
+    ChildList& list = Children();
+    node->parent_ = this;
+    VOrvXmlNode* raw = node.get();
+    list.insert(list.begin() + index, std::move(node));
+    return raw;
+}
+
+void VOrvXmlNode::DeleteChild(ptrdiff_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= ChildCount())
+        throw EQvError("List index out of bounds (" + std::to_string(index) + ")");
+    children_->erase(children_->begin() + index);
+}
+
+void VOrvXmlNode::Clear(bool cutAttributes) {
+    if (ext_) ext_->Text.clear();
+    children_.reset();
+    if (cutAttributes) tag_.resize(std::min(nameLength_, tag_.size()));
+}
+
+XmlAttributeLocation VOrvXmlNode::FindAttribute(std::string_view name) const {
+    return LocateAttribute(tag_, nameLength_, name);
+}
+
+std::u16string VOrvXmlNode::GetAttribute(std::string_view name, std::u16string_view def) const {
+    const XmlAttributeLocation loc = FindAttribute(name);
+    switch (loc.kind) {
+    case XmlAttributeLocation::Absent: return std::u16string(def);
+    case XmlAttributeLocation::Bare: return {};
+    case XmlAttributeLocation::Quoted: return EscapedUtf8ToWide(QuotedInner(tag_, loc));
+    case XmlAttributeLocation::Unquoted: break;
+    }
+    return AnsiToWide(SystemCodePage(),
+                      std::string_view(tag_).substr(loc.valueStart, loc.end - loc.valueStart));
+}
+
+std::string VOrvXmlNode::GetAttributeStr(std::string_view name, std::string_view def) const {
+    const XmlAttributeLocation loc = FindAttribute(name);
+    switch (loc.kind) {
+    case XmlAttributeLocation::Absent: return std::string(def);
+    case XmlAttributeLocation::Bare: return {};
+    case XmlAttributeLocation::Quoted: return XmlUnescape(QuotedInner(tag_, loc));
+    case XmlAttributeLocation::Unquoted: break;
+    }
+    return tag_.substr(loc.valueStart, loc.end - loc.valueStart);
+}
+
+void VOrvXmlNode::SetAttribute(std::string_view name, std::u16string_view value, bool appendWhenAbsent) {
+    SetAttributeRaw(name, "\"" + WideToEscapedUtf8(value) + "\"", appendWhenAbsent);
+}
+
+void VOrvXmlNode::SetAttributeStr(std::string_view name, std::string_view value, bool appendWhenAbsent) {
+    SetAttributeRaw(name, "\"" + XmlEscape(value) + "\"", appendWhenAbsent);
+}
+
+void VOrvXmlNode::SetAttributeRaw(std::string_view name, std::string_view written, bool appendWhenAbsent) {
+    const XmlAttributeLocation loc = FindAttribute(name);
+    switch (loc.kind) {
+    case XmlAttributeLocation::Absent:
+        if (!appendWhenAbsent) return;
+        tag_ += ' ';
+        tag_.append(name);
+        if (!written.empty()) {
+            tag_ += '=';
+            tag_.append(written);
+        }
+        return;
+    case XmlAttributeLocation::Bare:
+        if (!written.empty()) tag_.insert(loc.nameEnd, "=" + std::string(written));
+        return;
+    case XmlAttributeLocation::Unquoted:
+    case XmlAttributeLocation::Quoted:
+        if (written.empty()) tag_.erase(loc.nameEnd, loc.end - loc.nameEnd);
+        else tag_.replace(loc.valueStart, loc.end - loc.valueStart, written);
+        return;
+    }
+}
+
+const std::string& VOrvXmlNode::Declaration() const {
+    static const std::string empty;
+    return ext_ ? ext_->Declaration : empty;
+}
+
+void VOrvXmlNode::SetDeclaration(std::string_view declaration) {
+    if (declaration.empty() && !ext_) return;
+    Ext().Declaration.assign(declaration);
+}
+
+void VOrvXmlNode::SetHasBom(bool bom) {
+    if (!bom && !ext_) return;
+    Ext().Bom = bom;
+}
+
+const std::string& VOrvXmlNode::KeyAttribute() const {
+    static const std::string empty;
+    return ext_ ? ext_->KeyAttribute : empty;
+}
+
+void VOrvXmlNode::SetKeyAttribute(std::string_view name) {
+    if (name.empty() && !ext_) return;
+    std::string lower(name);
+    for (char& c : lower) c = AsciiLower(c);
+    Ext().KeyAttribute = std::move(lower);
+}
+
+void VOrvXmlNode::SetReplaceOnLoad(bool replace) {
+    if (!replace && !ext_) return;
+    Ext().ReplaceOnLoad = replace;
+}
+
+VOrvXmlNode* VOrvXmlNode::FindChild(std::string_view tagText) const {
+    const std::string& key = KeyAttribute();
+    const FileKey fk = ReadFileKey(tagText, key);
+    VOrvXmlNode* last = nullptr;
+    for (size_t i = 0; i < ChildCount(); ++i) {
+        VOrvXmlNode* child = (*children_)[i].get();
+        if (!SameUpperName(*child, fk.upperName)) continue;
+        last = child;
+        const auto k = ChildKey(*child, key);
+        if (fk.carries ? (k && *k == fk.wanted) : !k) return child;
+    }
+    if (fk.carries && fk.nonEmpty) return nullptr;
+    return last;
+}
+
+namespace {
+
+// "@name=value" items of a path step, separated by blanks or commas; a value
+// may be quoted.
+bool ReadConditions(std::string_view text, std::vector<std::pair<std::string, std::string>>& out) {
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        while (i < n && (text[i] == ' ' || text[i] == ',' || text[i] == '\t')) ++i;
+        if (i == n) break;
+        if (text[i] != '@') return false;
+        const size_t nameStart = ++i;
+        while (i < n && text[i] != '=') ++i;
+        if (i == n) return false;
+        std::string name(text.substr(nameStart, i - nameStart));
+        ++i;
+        std::string value;
+        if (i < n && text[i] == '"') {
+            const size_t q = text.find('"', i + 1);
+            if (q == std::string_view::npos) return false;
+            value = text.substr(i + 1, q - i - 1);
+            i = q + 1;
+        } else {
+            const size_t start = i;
+            while (i < n && text[i] != ' ' && text[i] != ',' && text[i] != '\t') ++i;
+            value = text.substr(start, i - start);
+        }
+        out.emplace_back(std::move(name), std::move(value));
+    }
+    return true;
+}
+
+}  // namespace
+
+VOrvXmlNode* VOrvXmlNode::GetNode(std::string_view path, bool create) {
+    VOrvXmlNode* node = this;
+    size_t i = 0;
+    for (;;) {
+        const size_t sep = path.find_first_of("/\\", i);
+        const std::string_view step = path.substr(i, sep == std::string_view::npos ? std::string_view::npos : sep - i);
+        if (step.empty()) return node;
+
+        VOrvXmlNode* next = nullptr;
+        std::string_view newName = step;
+        const size_t bracket = step.find('[');
+        if (bracket != std::string_view::npos && step.back() == ']') {
+            newName = step.substr(0, bracket);
+            const std::string upper = ToUpper(newName);
+            std::vector<std::pair<std::string, std::string>> conditions;
+            if (ReadConditions(step.substr(bracket + 1, step.size() - bracket - 2), conditions)) {
+                for (size_t c = 0; c < node->ChildCount(); ++c) {
+                    VOrvXmlNode* child = node->Child(static_cast<ptrdiff_t>(c));
+                    if (!SameUpperName(*child, upper)) continue;
+                    const bool all = std::all_of(conditions.begin(), conditions.end(), [&](const auto& cond) {
+                        return child->GetAttribute(cond.first) == Utf8ToWide(cond.second);
+                    });
+                    if (all) next = child;
+                }
+            }
+        } else {
+            next = node->FindChild(step);
+        }
+        if (!next) {
+            if (!create) return nullptr;
+            next = node->AddChildNamed(newName);
+        }
+        node = next;
+        if (sep == std::string_view::npos) return node;
+        i = sep + 1;
+    }
+}
+
+void VOrvXmlNode::SaveToStream(std::ostream& stream) const {
+    XmlWriter writer([&stream](std::string_view data) {
+        stream.write(data.data(), static_cast<std::streamsize>(data.size()));
+        if (!stream) throw EQvError("Cannot write the XML stream");
+    });
+    writer.Document(*this);
+    stream.flush();
+    if (!stream) throw EQvError("Cannot write the XML stream");
+}
+
+bool VOrvXmlNode::SaveToFile(const std::filesystem::path& fileName) const {
+    AtomicFileWriter file(fileName);
+    if (!file.Open()) return false;
+    XmlWriter writer([&](std::string_view data) {
+        if (!file.Write(data)) throw EQvError(CannotWrite(fileName));
+    });
+    writer.Document(*this);
+    if (!file.Commit()) throw EQvError(CannotWrite(fileName));
+    return true;
+}
+
+bool VOrvXmlNode::LoadFromStreamEx(std::istream& stream, XmlLoadMode mode, std::string* error) {
+    stream.clear();
+    stream.seekg(0, std::ios::beg);
+    stream.clear();  // a stream that cannot seek is read from where it stands
+    XmlLoadJournal journal;
+    XmlReader reader(stream, journal);
+    if (reader.Load(this, mode)) return true;
+    journal.Rollback();
+    if (error) *error = reader.Error();
+    return false;
+}
+
+std::unique_ptr<VOrvXmlNode> CreateXmlNode(std::string tagText) {
+    return std::make_unique<VOrvXmlNode>(std::move(tagText));
+}
+
+std::unique_ptr<VOrvXmlNode> CreateXmlDocument(std::string tagText) {
+    auto node = CreateXmlNode(std::move(tagText));
+    node->SetDeclaration(kXmlDocumentDeclaration);
+    return node;
+}
+
+}  // namespace qv

@@ -1,0 +1,162 @@
+#include "link/frame.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/codepage.h"
+#include "core/hex_text.h"
+
+namespace qv {
+
+namespace {
+
+std::string Hex4(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", value & 0xFFFFu);
+    return text;
+}
+
+std::string Cp1250(const char32_t* text) { return EncodeCodePage(CodePage::Cp1250, text); }
+
+}  // namespace
+
+std::uint8_t FrameChecksum(std::string_view payload) {
+    unsigned sum = 1;
+    for (const char c : payload) sum += static_cast<unsigned char>(c);
+    const auto s = static_cast<std::uint8_t>(sum);
+    return s == kFrameEnd ? 0x0C : s;
+}
+
+std::string BuildFrame(std::string_view payload) {
+    std::string frame;
+    frame.reserve(payload.size() + 2);
+    frame.append(payload);
+    frame.push_back(static_cast<char>(FrameChecksum(payload)));
+    frame.push_back(static_cast<char>(kFrameEnd));
+    return frame;
+}
+
+std::string CommandPayload(std::uint8_t command, std::span<const std::uint8_t> params) {
+    std::string payload;
+    payload.reserve(1 + 2 * params.size());
+    payload.push_back(static_cast<char>(command));
+    for (const std::uint8_t b : params) {
+        payload.push_back(HexDigitChar(b & 0x0F));
+        payload.push_back(HexDigitChar(b >> 4));
+    }
+    return payload;
+}
+
+std::vector<std::uint8_t> DecodeParams(std::string_view frame) {
+    std::vector<std::uint8_t> params;
+    if (frame.size() < 3) return params;
+    const std::size_t count = (frame.size() - 3) / 2;
+    params.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const int low = HexDigitValue(frame[1 + 2 * i], 0);
+        const int high = HexDigitValue(frame[2 + 2 * i], 0);
+        params.push_back(static_cast<std::uint8_t>(16 * high + low));
+    }
+    return params;
+}
+
+std::vector<std::uint8_t> CommitBlockParams(std::uint16_t address, std::uint16_t count) {
+    std::vector<std::uint8_t> params = {0x00, 0x00, 0x00};
+    AppendLittleEndian(params, address, 2);
+    AppendLittleEndian(params, count, 2);
+    params.push_back(0x40);
+    params.push_back(kCommitGuard[0]);
+    params.push_back(kCommitGuard[1]);
+    return params;
+}
+
+void AppendLittleEndian(std::vector<std::uint8_t>& params, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) params.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::optional<std::uint32_t> ReadLittleEndian(std::span<const std::uint8_t> params, std::size_t offset,
+                                              int bytes) {
+    if (bytes < 0 || bytes > 4 || offset > params.size() ||
+        params.size() - offset < static_cast<std::size_t>(bytes))
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) value |= std::uint32_t{params[offset + static_cast<std::size_t>(i)]} << (8 * i);
+    return value;
+}
+
+std::string ErrorReplyText(std::string_view frame, int generation) {
+    static const std::string inMemory = Cp1250(U" v paměti EEPROM");
+    static const std::string notConfig = Cp1250(U"Zařízení není v konfiguračním režimu (chyba ");
+    static const std::string authRequired = Cp1250(U"Je vyžadována autentizace (chyba ");
+    const std::vector<std::uint8_t> p = DecodeParams(frame);
+    if (generation == 3) {
+        if (p.size() >= 5 && p[0] == qvcmd::CommitBlock && p[1] == 5 && p[2] == 0)
+            return "Nelze zapisovat na adresu " + Hex4(p[3] | (p[4] << 8)) +
+                   inMemory;
+    } else if (generation == 4 && p.size() >= 2) {
+        const unsigned code = p[0] * 256u + p[1];
+        switch (p[1]) {
+            case 1:
+                return notConfig + Hex4(code) + ")";
+            case 5:
+                if (p.size() > 4 && p[2] == 0)
+                    return "Nelze zapisovat na adresu " + Hex4(p[4] * 256u + p[3]) +
+                           inMemory + " (chyba 090500)";
+                break;
+            case 6:
+                return authRequired + Hex4(code) + ")";
+            default:
+                break;
+        }
+    }
+    // The parameter digits exactly as received, between command and checksum.
+    const std::string_view digits = frame.size() >= 3 ? frame.substr(1, frame.size() - 3) : std::string_view();
+    return "Neznama chyba " + std::string(digits);
+}
+
+std::optional<TFrameCut> CutFrame(std::string_view buffer, bool lineClear) {
+    std::size_t from = 0;   // where the frame's checksummed bytes begin
+    std::size_t search = 0;
+    if (lineClear) {
+        // Up to two leading line clears belong to the piece, not to the sum.
+        for (std::size_t i = 0; i < 2 && i < buffer.size(); ++i)
+            if (static_cast<std::uint8_t>(buffer[i]) == kFrameEnd) from = i + 1;
+        search = 2;
+    }
+    if (search >= buffer.size()) return std::nullopt;
+    const void* end = std::memchr(buffer.data() + search, kFrameEnd, buffer.size() - search);
+    if (!end) return std::nullopt;
+    const auto k = static_cast<std::size_t>(static_cast<const char*>(end) - buffer.data()) + 1;
+    TFrameCut cut;
+    cut.length = static_cast<std::int32_t>(k);
+    if (k >= 3) {
+        const std::size_t sumEnd = k - 2;  // the checksum byte's index
+        const std::string_view payload = from <= sumEnd ? buffer.substr(from, sumEnd - from) : std::string_view();
+        cut.failed = static_cast<std::uint8_t>(buffer[sumEnd]) != FrameChecksum(payload);
+    }
+    return cut;
+}
+
+namespace {
+
+void CutInto(VOrvGeneralDistributor& node, TDistributorChannel channel, int direction, bool lineClear) {
+    // The main channel is always index 0.
+    const TComBuffer* buffer =
+        channel ? node.GetComBuffer(channel, direction) : node.GetComBufferByIndex(direction);
+    const auto cut = CutFrame(buffer->View(), lineClear);
+    if (!cut) return;
+    node.SetWantedLength(channel, direction, cut->length);
+    if (cut->failed) node.SetCutFailed(channel, direction, *cut->failed);
+}
+
+}  // namespace
+
+void CutReceivedFrame(VOrvGeneralDistributor& node, TDistributorChannel channel) {
+    CutInto(node, channel, kDirRecv, false);
+}
+
+void CutSentFrame(VOrvGeneralDistributor& node, TDistributorChannel channel) {
+    CutInto(node, channel, kDirSend, true);
+}
+
+}  // namespace qv

@@ -1,0 +1,224 @@
+#include "link/qv_universal.h"
+
+#include "core/language.h"
+#include "link/comm_component.h"
+#include "link/frame.h"
+#include "platform/clock.h"
+
+namespace qv {
+
+// ---------------------------------------------------------------- TQVInternal
+
+void TQVInternal::SendRaw(std::string_view bytes) { Owner->Node()->SendComDataNodeTime(bytes); }
+
+void TQVInternal::SendFrame(std::string_view payload) { SendRaw(BuildFrame(payload)); }
+
+void TQVInternal::SendCommand(std::uint8_t command, std::span<const std::uint8_t> params) {
+    SendFrame(CommandPayload(command, params));
+}
+
+// --------------------------------------------------------------- TQVUniversal
+
+TQVUniversal::TQVUniversal() : node_(std::make_unique<VOrvDistributor>("QVUni_Distributor")) {
+    // Through the virtual operations, so that a subclass's overrides take effect.
+    node_->OnTimerPoll = [this](VOrvGeneralDistributor* sender, std::uint32_t time) { TimerPoll(sender, time); };
+    node_->OnAdvancedRecvPoll = [this](VOrvGeneralDistributor* sender, TDistributorChannel channel,
+                                       std::uint32_t time, std::string_view data,
+                                       bool& processed) { RecvPoll(sender, channel, time, data, processed); };
+    node_->OnAdvancedRecvDecode = [this](VOrvGeneralDistributor* sender, TDistributorChannel channel,
+                                         std::uint32_t time) { RecvDecode(sender, channel, time); };
+    node_->OnAdvancedSendDecode = [this](VOrvGeneralDistributor* sender, TDistributorChannel channel,
+                                         std::uint32_t time) { SendDecode(sender, channel, time); };
+}
+
+TQVUniversal::~TQVUniversal() {
+    // A monitoring window drops its references to the items.
+    DoChangeMonitoring(true);
+    Engine.reset();
+    node_.reset();
+}
+
+bool TQVUniversal::FreeIfReleased() {
+    if (CallDepth != 0 || !ReleasePending) return false;
+    delete this;
+    return true;
+}
+
+// Runs one engine call under the call depth guard; afterwards a release
+// that waited for it frees the component, also when the engine failed.
+template <typename Call>
+void TQVUniversal::EngineCall(Call&& call) {
+    ++CallDepth;
+    try {
+        if (Engine) call(*Engine);
+    } catch (...) {
+        --CallDepth;
+        FreeIfReleased();
+        throw;
+    }
+    --CallDepth;
+    FreeIfReleased();
+}
+
+void TQVUniversal::TimerPoll(VOrvGeneralDistributor* Sender, std::uint32_t TheTime) {
+    if (CallDepth != 0) return;  // a step is running: this tick is skipped
+    EngineCall([&](TQVInternal& engine) { engine.TimerPoll(Sender, TheTime); });
+}
+
+void TQVUniversal::RecvPoll(VOrvGeneralDistributor* Sender, TDistributorChannel Channel, std::uint32_t TheTime,
+                            std::string_view Data, bool& processed) {
+    if (Activity == qvuniOff || GetConnState() == TConnState::Idle) return;
+    // A frame is delivered even inside a running step; the engines allow for it.
+    EngineCall([&](TQVInternal& engine) { engine.DataPoll(Sender, Channel, TheTime, Data, processed); });
+}
+
+void TQVUniversal::RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel, std::uint32_t) {
+    if (Activity == qvuniOff || GetConnState() == TConnState::Idle) return;
+    if (Engine) Engine->RecvDecode(Sender, Channel);
+}
+
+void TQVUniversal::SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel, std::uint32_t) {
+    if (Activity == qvuniOff || GetConnState() == TConnState::Idle) return;
+    if (Engine) Engine->SendDecode(Sender, Channel);
+}
+
+TConnState TQVUniversal::GetConnState() { return Engine ? Engine->GetConnState() : TConnState::Idle; }
+
+int TQVUniversal::GetMonitoringRowCount() { return Engine ? Engine->GetMonitoringRowCount() : 0; }
+
+void TQVUniversal::GetMonitoringText(int column, int row, std::string& text) {
+    if (Engine)
+        Engine->GetMonitoringText(column, row, text);
+    else
+        text.clear();
+}
+
+void TQVUniversal::OpenLink() {
+    VOrvTopDistributor* top = node_->GetTopDistributor();
+    VOrvCommunicationComponent* link = top ? top->GetComHandler() : nullptr;
+    if (link && !link->IsOpen()) link->Open();
+}
+
+void TQVUniversal::StartMonitoring() {
+    MonitoringRequest = true;
+    OpenLink();
+}
+
+void TQVUniversal::ReadEEPROM() {
+    OpenLink();
+    ReadRequest = true;
+    LengthKnown = false;
+}
+
+void TQVUniversal::WriteEEPROM() {
+    OpenLink();
+    WriteRequest = true;
+    LengthKnown = true;
+}
+
+void TQVUniversal::StopRequests(bool readWrite) {
+    MonitoringRequest = false;
+    if (readWrite) ReadRequest = WriteRequest = false;
+    // Skipped inside a running step; the next tick does it then.
+    TimerPoll(node_.get(), GetTickCount());
+}
+
+void TQVUniversal::CancelReadWrite() { ReadRequest = WriteRequest = false; }
+
+void TQVUniversal::PauseMonitoring(int) {
+    if (!MonitoringRequest) return;
+    ResumeMonitoringRequest = true;
+    MonitoringRequest = false;
+}
+
+void TQVUniversal::ResetEngine() {
+    MonitoringRequest = false;
+    if (Engine) Engine->Reset();
+}
+
+void TQVUniversal::LowerPosition(std::int32_t a) {
+    if (a >= 0 && a < Position) Position = a;
+}
+
+void TQVUniversal::Release() {
+    if (CallDepth <= 0) {
+        delete this;
+        return;
+    }
+    ReleasePending = true;
+}
+
+void TQVUniversal::Assign(const TQVUniversal* source) {
+    if (!source) return;
+    MonitoringRequest = source->MonitoringRequest;
+    ReadRequest = source->ReadRequest;
+    WriteRequest = source->WriteRequest;
+    ResumeMonitoringRequest = source->ResumeMonitoringRequest;
+    Activity = source->Activity;
+}
+
+void TQVUniversal::DoChangeMonitoring(bool structure) {
+    if (OnChangeMonitoring) OnChangeMonitoring(this, structure);
+}
+
+void TQVUniversal::SetProgress(std::int32_t percent) {
+    ProgressPercent = percent;
+    if (OnChangeProgress) OnChangeProgress(this);
+}
+
+void TQVUniversal::DoScriptNotifyConnect(TConnState state) {
+    if (OnScriptNotifyConnect) OnScriptNotifyConnect(this, state);
+}
+
+void TQVUniversal::DoScriptNotifyRead(TScriptState state) {
+    if (OnScriptNotifyRead) OnScriptNotifyRead(this, state);
+}
+
+void TQVUniversal::DoScriptNotifyWrite(TScriptState state) {
+    if (OnScriptNotifyWrite) OnScriptNotifyWrite(this, state);
+}
+
+void TQVUniversal::SetDevice(std::uint32_t id, std::uint16_t version) {
+    DeviceId = id;
+    DeviceVersion = version;
+    if (OnDeviceChanged) OnDeviceChanged(this, id, version);
+}
+
+void TQVUniversal::DoError(int& severity, const std::string& key) {
+    if (OnError) OnError(this, severity, key);
+}
+
+void TQVUniversal::DoDebug(int level, const std::string& text) {
+    if (OnDebug) OnDebug(this, level, text);
+}
+
+std::string TQVUniversal::TranslateMonitoring(const std::string& key, const std::string& fallback) const {
+    if (!Language || LanguageSectionMonitoring.empty()) return fallback;
+    // The window texts of the language, as its wide texts are.
+    return Language->LookupConverted(LanguageSectionMonitoring, key, fallback);
+}
+
+// --------------------------------------------------------- TQVMemoryComponent
+
+std::uint8_t TQVMemoryComponent::GetMirrorByte(int adr) { return OnGetMirrorByte ? OnGetMirrorByte(adr) : 0; }
+
+void TQVMemoryComponent::SetMirrorByte(int adr, std::uint8_t val, int cmd) {
+    if (OnSetMirrorByte) OnSetMirrorByte(adr, val, cmd);
+}
+
+std::uint8_t TQVMemoryComponent::GetShowingByte(int adr) { return OnGetShowingByte ? OnGetShowingByte(adr) : 0; }
+
+std::uint8_t TQVMemoryComponent::GetActionMask(int adr) { return OnGetActionMask ? OnGetActionMask(adr) : 0; }
+
+void TQVMemoryComponent::SkipMaskedAddresses(std::int32_t& p) {
+    constexpr std::uint8_t kToWrite = 1, kToRead = 2;
+    while (p < lengthReading && !(GetActionMask(p) & kToRead)) ++p;
+    while (p < lengthWriting && !(GetActionMask(p) & (kToRead | kToWrite))) ++p;
+}
+
+std::int32_t TQVMemoryComponent::GetPosition() {
+    SkipMaskedAddresses(Position);
+    return Position;
+}
+
+}  // namespace qv

@@ -1,0 +1,113 @@
+#include "platform/atomic_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qv {
+
+namespace {
+
+// A name beside the target that no other writer picks at the same moment;
+// O_EXCL settles the rare clash.
+std::string TempName(const std::filesystem::path& target, const std::string& prefix) {
+    static std::atomic<unsigned> counter{0};
+    const unsigned long value = (static_cast<unsigned long>(::getpid()) << 20) ^
+                                (counter.fetch_add(1) * 2654435761u) ^
+                                static_cast<unsigned long>(::time(nullptr));
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "%lx", value);
+    std::filesystem::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    const std::string start = prefix.empty() ? "." + target.filename().string() + ".tmp-" : prefix;
+    return (dir / (start + suffix)).string();
+}
+
+}  // namespace
+
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, std::string tempPrefix)
+    : target_(std::move(target)), tempPrefix_(std::move(tempPrefix)) {}
+
+AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+void AtomicFileWriter::Discard() {
+    const int err = errno;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+    errno = err;
+}
+
+bool AtomicFileWriter::Fail(TStep step) {
+    failedStep_ = step;
+    Discard();
+    return false;
+}
+
+bool AtomicFileWriter::Open() {
+    Discard();
+    failed_ = false;
+    failedStep_ = TStep::None;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = TempName(target_, tempPrefix_);
+        // The umask applies to the mode given here, as for any new file.
+        fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd_ >= 0) {
+            temp_ = std::move(name);
+            struct stat st {};
+            if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd_, st.st_mode & 07777);
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    failedStep_ = TStep::Open;
+    return false;
+}
+
+bool AtomicFileWriter::Write(std::string_view bytes) {
+    if (fd_ < 0 || failed_) {
+        if (fd_ < 0) errno = EBADF;
+        return false;
+    }
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failed_ = true;
+            failedStep_ = TStep::Write;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool AtomicFileWriter::Commit() {
+    if (fd_ < 0 || failed_) {
+        if (fd_ < 0) errno = EBADF;
+        return false;
+    }
+    if (::fsync(fd_) != 0) return Fail(TStep::Flush);
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0) return Fail(TStep::Close);
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(TStep::Rename);
+    temp_.clear();
+    // Make the rename itself durable.
+    std::filesystem::path dir = target_.parent_path();
+    if (dir.empty()) dir = ".";
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+}  // namespace qv

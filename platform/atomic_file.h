@@ -1,0 +1,53 @@
+// Replaces a file so that a reader, a crash or a full disk never leaves a
+// part of it: the new content goes to a temporary file in the same folder,
+// is flushed to disk and then renamed over the target. An existing target
+// keeps its permissions; a new one gets 0666 less the umask.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+class AtomicFileWriter {
+public:
+    // The step at which a call failed, for callers that tell them apart.
+    enum class TStep { None, Open, Write, Flush, Close, Rename };
+
+    // The temporary file's name starts with `tempPrefix` (a caller may look
+    // for those a killed program left); by default ".<target name>.tmp-".
+    explicit AtomicFileWriter(std::filesystem::path target, std::string tempPrefix = {});
+    // Removes the temporary file unless Commit succeeded.
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Creates the temporary file; false (errno set) when it cannot be created.
+    bool Open();
+    // False (errno set) when the bytes cannot be written.
+    bool Write(std::string_view bytes);
+    // Flushes to disk and puts the file in place of the target; false (errno
+    // set) on failure, the target then being untouched.
+    bool Commit();
+
+    const std::filesystem::path& Target() const { return target_; }
+    TStep FailedStep() const { return failedStep_; }
+    // The open temporary file, to set its mode or read its status before
+    // Commit; -1 when none is open.
+    int Handle() const { return fd_; }
+
+private:
+    void Discard();
+
+    bool Fail(TStep step);
+
+    std::filesystem::path target_;
+    std::string tempPrefix_;
+    std::string temp_;
+    int fd_ = -1;
+    bool failed_ = false;
+    TStep failedStep_ = TStep::None;
+};
+
+}  // namespace qv

@@ -1,0 +1,176 @@
+// Byte-string values: texts, phone numbers, command lists and other settings
+// of several bytes. VSettingVarByteArray keeps the bytes with a committed
+// copy and dependants, in the pattern of the numeric values; its kinds differ
+// in how the bytes are laid into the configuration memory: zero-terminated,
+// length-prefixed, a list of length-prefixed strings, a phone number in its
+// stored form. Display texts of the bytes belong to the bindings and codecs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "settings/layout.h"
+#include "settings/values.h"
+
+namespace qv {
+
+class VOrvXmlNode;
+class VSettingVarByteArray;
+
+// Dependant base of the byte strings (bindings, constraints): created with
+// the value as owner, which registers and frees it.
+class VSettingVarByteArrayDependant : public TSettingDependant<std::string> {
+public:
+    explicit VSettingVarByteArrayDependant(VSettingVarByteArray* value);
+    ~VSettingVarByteArrayDependant() override;
+
+protected:
+    // The value this dependant belongs to (none once it is gone).
+    VSettingVarByteArray* StringValue() const;
+};
+
+// The layout element of a string. The base writes the bytes one after
+// another and parses all measured bytes back into the value; each kind
+// measures its own form.
+class VSettingVarByteArray2Eep : public VEepSetting {
+public:
+    explicit VSettingVarByteArray2Eep(VSettingVarByteArray& value) : value_(value) {}
+    bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
+    bool Parse(VConfigByteArray& image, int& position, int length) override;
+
+protected:
+    // The bytes of the image from `position` that the read has made valid
+    // (the mask of Measure), up to `count` of them: their number is returned,
+    // and `error` set when a byte lacks the mask.
+    static int CountValid(VConfigByteArray& image, int position, int count, bool& error, int mask);
+    // Up to and including the first 0 byte; a byte without the mask stops
+    // the count with an error.
+    static int MeasureZeroTerminated(VConfigByteArray& image, int position, bool& error, int mask);
+    static void WriteBytes(VConfigByteArray& image, int& position, std::string_view bytes);
+    static std::string ReadBytes(VConfigByteArray& image, int position, int count);
+
+    VSettingVarByteArray& value_;
+};
+
+class VSettingVarByteArray : public VSetting {
+public:
+    explicit VSettingVarByteArray(VSetting* owner);
+    ~VSettingVarByteArray() override;
+
+    int AddDependant(VSettingVarByteArrayDependant* dependant) { return Dependants.Add(dependant); }
+    void RemoveDependant(VSettingVarByteArrayDependant* dependant) { Dependants.Remove(dependant); }
+
+    const std::string& GetBytes() const { return Value; }
+    // Takes the bytes when they differ (firing OnChange). Bytes this kind
+    // cannot lay out are refused: the error flag is set and nothing changes.
+    bool AssignBytes(std::string_view bytes);
+    // Bytes from the device, a file or a builder's default: assigned, and
+    // the value becomes not clean and dirty.
+    void LoadBytes(std::string_view bytes);
+    VSettingVarByteArray2Eep* GetEep() { return Eep.get(); }
+    void SetXmlNode(VOrvXmlNode* node) { XmlNode = node; }
+    VOrvXmlNode* GetXmlNode() const { return XmlNode; }
+
+    // The bytes as text, one character per byte.
+    void getAsText(int data, std::string& text) override;
+    void Changed(VSetting* sender) override;
+    bool DoOperation(int op) override;
+    void Refresh() override;
+    bool IsModified() override { return Value != Committed; }
+    bool Commit() override;
+    bool Revert() override;
+    bool LoadFromXml() override;
+    bool SaveToXml() override;
+
+    std::function<void(VSettingVarByteArray* sender, const std::string& bytes)> OnChange;
+
+protected:
+    // Whether this kind can lay the bytes out without harming what follows.
+    virtual bool AcceptsBytes(std::string_view /*bytes*/) const { return true; }
+    // Sets the value when it differs, firing OnChange; false when unchanged.
+    bool SetBytes(std::string_view bytes);
+
+    std::string Value;
+    std::string Committed;
+    TDependantList<VSettingVarByteArrayDependant> Dependants;
+    VOrvXmlNode* XmlNode = nullptr;
+    std::unique_ptr<VSettingVarByteArray2Eep> Eep;
+};
+
+// A text followed by one 0 byte; the value holds the text alone.
+class VSVBA_ZeltString : public VSettingVarByteArray {
+public:
+    explicit VSVBA_ZeltString(VSetting* owner);
+};
+
+// A zero-terminated text laid out only while its bit is 1; while the bit is
+// 0 only the 0 byte is written, and the value keeps its bytes. Its bindings
+// carry its XML.
+class VSVBA_ZeltStringClearable : public VSettingVarByteArray {
+public:
+    VSVBA_ZeltStringClearable(VSetting* owner, VSettingBit* bit);
+    bool LoadFromXml() override { return true; }
+    bool SaveToXml() override { return true; }
+    VSettingBit* GetBit() const { return Bit; }
+
+private:
+    VSettingBit* Bit;
+};
+
+// What a clearable text puts on its bit: a change of the bit changes the
+// text's length in the memory, so the bit's refresh marks the text's layout
+// element changed.
+class TDepTransfer : public VSettingBitDependant {
+public:
+    TDepTransfer(VSettingBit* bit, VSettingVarByteArray2Eep* eep);
+    std::uint8_t GetViewValue() override;
+    bool SetViewValue(std::uint8_t value) override;
+    void Refresh() override;
+
+private:
+    VSettingBit* bit_;
+    VSettingVarByteArray2Eep* eep_;
+};
+
+// One length byte, then the text (at most 255 bytes: a longer text is
+// refused); the value holds the text alone.
+class VSVBA_HaskString : public VSettingVarByteArray {
+public:
+    static constexpr size_t kMaxLength = 255;
+    explicit VSVBA_HaskString(VSetting* owner);
+
+protected:
+    bool AcceptsBytes(std::string_view bytes) const override { return bytes.size() <= kMaxLength; }
+};
+
+// Length-prefixed strings one after another, ended by a 0 length byte; the
+// value is that memory form (one 0 byte for an empty list).
+class VSVBA_HaskStringList : public VSettingVarByteArray {
+public:
+    explicit VSVBA_HaskStringList(VSetting* owner);
+};
+
+// A phone number in the bit-inverted semi-octet form followed by a 0 byte;
+// the value is that memory form (one 0 byte for no number). Bytes whose first
+// 0 byte is not their last one (a type of number 255 turns into a 0 byte)
+// would end the number elsewhere on the device and shift everything after
+// it: they are refused.
+class VSVBA_TelNumPDU : public VSettingVarByteArray {
+public:
+    explicit VSVBA_TelNumPDU(VSetting* owner);
+
+protected:
+    bool AcceptsBytes(std::string_view bytes) const override;
+};
+
+// A phone number as hexadecimal digit text followed by a 0 byte; the value is
+// that memory form.
+class VSVBA_TelNumOpen : public VSettingVarByteArray {
+public:
+    explicit VSVBA_TelNumOpen(VSetting* owner);
+};
+
+}  // namespace qv

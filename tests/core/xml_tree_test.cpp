@@ -1,0 +1,645 @@
+#include "core/xml_tree.h"
+
+#include <csignal>
+#include <random>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include "core/codepage.h"
+#include "core/error.h"
+#include "tests/test_util.h"
+
+namespace qv {
+namespace {
+
+const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+
+std::string Save(const VOrvXmlNode& node) {
+    std::ostringstream out;
+    node.SaveToStream(out);
+    return out.str();
+}
+
+bool Load(VOrvXmlNode& node, const std::string& text, XmlLoadMode mode, std::string* error = nullptr) {
+    std::istringstream in(text);
+    return node.LoadFromStreamEx(in, mode, error);
+}
+
+// Lines joined by CR LF, as the writer ends them.
+std::string Lines(std::initializer_list<std::string> lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\r\n";
+    return out;
+}
+
+int XmlLint(const std::filesystem::path& file, std::string* output = nullptr) {
+    int status = -1;
+    const std::string out = test::RunTool("xmllint --noout '" + file.string() + "' 2>&1", &status);
+    if (output) *output = out;
+    return status;
+}
+
+std::string DataFile(const std::string& name) {
+    return test::ReadFile(std::string(QV_TEST_DATA_DIR) + "/xml/" + name);
+}
+
+// --- writing ------------------------------------------------------------------
+
+TEST(XmlTreeWrite, NewDocumentIsWrittenByteForByte) {
+    auto doc = CreateXmlDocument("EEPROMmap");
+    doc->AddChild("information")->SetText("12");
+    EXPECT_EQ(Save(*doc), DataFile("example.xml"));
+}
+
+TEST(XmlTreeWrite, EachKindOfNodeHasItsForm) {
+    auto doc = CreateXmlDocument("root");
+    doc->SetHasBom(true);
+    doc->AddChild("empty x=\"1\"");
+    doc->AddChild("!-- a note --");
+    doc->AddChild("broken")->SetText("a\r\nb");
+    doc->AddChild("padded")->SetText(" lead and trail  ");
+    VOrvXmlNode* mixed = doc->AddChild("mixed");
+    mixed->SetText("words");
+    mixed->AddChild("inner");
+
+    const std::string expected =
+        "\xEF\xBB\xBF" + kDecl +
+        Lines({"<root>",
+               "  <empty x=\"1\"/>",
+               "  <!-- a note -->",
+               "  <broken>a&#013;&#010;b</broken>",
+               "  <padded>&#032;lead and trail&#032;&#032;</padded>",
+               "  <mixed>",
+               "  words    <inner/>",
+               "  </mixed>",
+               "</root>"});
+    const std::string written = Save(*doc);
+    EXPECT_EQ(written, expected);
+
+    // Read back, every text is what was set and the file comes out the same.
+    auto copy = CreateXmlNode("");
+    ASSERT_TRUE(Load(*copy, written, XmlLoadMode::Replace));
+    EXPECT_EQ(Save(*copy), written);
+    EXPECT_EQ(copy->GetNode("broken")->GetText(), "a\r\nb");
+    EXPECT_EQ(copy->GetNode("padded")->GetText(), " lead and trail  ");
+    EXPECT_EQ(copy->GetNode("mixed")->GetText(), "words");
+    EXPECT_TRUE(copy->HasBom());
+
+    // Without a declaration there is neither the line nor the byte order mark;
+    // a node whose children were all deleted keeps its two lines.
+    auto bare = CreateXmlNode("bare");
+    bare->SetHasBom(true);
+    EXPECT_EQ(Save(*bare), "<bare/>\r\n");
+    bare->AddChild("gone");
+    bare->DeleteChild(0);
+    EXPECT_EQ(Save(*bare), "<bare>\r\n</bare>\r\n");
+}
+
+// A configuration-like tree with attributes and texts full of characters
+// that must be escaped, Windows-1250 letters and blanks at the ends.
+struct TreeMaker {
+    std::mt19937 rng{2024};
+    bool values = true;
+    bool controls = false;
+    int id = 0;
+
+    std::string Text() {
+        static const std::string pieces[] = {"a&b", "<tag>", "\"q\"", "it's", " edge ", "\t", "\r\n",
+                                             "\xE8\xF8\xBE", "\x80", "x>y", "&amp;", "  ", "\xA0"};
+        std::string s;
+        const int n = 1 + static_cast<int>(rng() % 4);
+        for (int i = 0; i < n; ++i) s += pieces[rng() % std::size(pieces)];
+        if (controls) s += static_cast<char>(1 + rng() % 8);
+        return s;
+    }
+
+    static std::u16string Wide(const std::string& cp1250) {
+        std::u16string out;
+        for (const char32_t c : DecodeCodePage(CodePage::Cp1250, cp1250)) out.push_back(static_cast<char16_t>(c));
+        return out;
+    }
+
+    // Draws the same random numbers with and without values, so that the
+    // skeleton has the shape of the full tree.
+    void Fill(VOrvXmlNode& node, int depth) {
+        const int children = depth == 0 ? 30 : static_cast<int>(rng() % 7);
+        node.SetKeyAttribute("id");
+        for (int i = 0; i < children; ++i) {
+            const std::string name = depth < 3 ? "group" : "value";
+            VOrvXmlNode* child = node.AddChild(name);
+            child->SetAttribute("id", std::u16string(1, static_cast<char16_t>(u'0' + i)));
+            const std::string attribute = Text(), text = Text();
+            const bool hasText = rng() % 2;
+            if (values) {
+                child->SetAttribute("name", Wide(attribute));
+                if (hasText) child->SetText(text);
+            }
+            if (rng() % 9 == 0) node.AddChild("!-- c" + std::to_string(++id) + " --");
+            if (depth < 4) Fill(*child, depth + 1);
+        }
+    }
+
+    std::unique_ptr<VOrvXmlNode> Make() {
+        rng.seed(2024);
+        id = 0;
+        auto doc = CreateXmlDocument("EEPROMmap");
+        Fill(*doc, 0);
+        return doc;
+    }
+};
+
+size_t CountNodes(const VOrvXmlNode& n) {
+    size_t count = 1;
+    for (size_t i = 0; i < n.ChildCount(); ++i) count += CountNodes(*n.Child(static_cast<ptrdiff_t>(i)));
+    return count;
+}
+
+TEST(XmlTreeWrite, LargeTreeSurvivesSaveLoadSaveAndIsWellFormed) {
+    TreeMaker maker;
+    auto doc = maker.Make();
+    ASSERT_GT(CountNodes(*doc), 2000u);
+    test::TempDir dir;
+    const auto file = dir / "config.xml";
+    ASSERT_TRUE(doc->SaveToFile(file));
+    const std::string written = test::ReadFile(file);
+    EXPECT_EQ(written, Save(*doc));
+    std::string lint;
+    EXPECT_EQ(XmlLint(file, &lint), 0) << lint;
+
+    // Replace mode rebuilds the same tree.
+    auto copy = CreateXmlNode("");
+    ASSERT_TRUE(Load(*copy, written, XmlLoadMode::Replace));
+    EXPECT_TRUE(Save(*copy) == written);
+
+    // Merging into the bare skeleton, as the program loads a configuration,
+    // gives the same file too.
+    maker.values = false;
+    auto skeleton = maker.Make();
+    // A file cut short changes nothing, however much was read before.
+    const std::string empty = Save(*skeleton);
+    EXPECT_FALSE(Load(*skeleton, written.substr(0, written.size() - 20), XmlLoadMode::Merge));
+    EXPECT_TRUE(Save(*skeleton) == empty);
+    std::string error;
+    ASSERT_TRUE(Load(*skeleton, written, XmlLoadMode::Merge, &error)) << error;
+    EXPECT_TRUE(Save(*skeleton) == written);
+}
+
+TEST(XmlTreeWrite, ControlCharactersSurviveTheRoundTrip) {
+    TreeMaker maker;
+    maker.controls = true;
+    auto doc = maker.Make();
+    const std::string written = Save(*doc);
+    auto copy = CreateXmlNode("");
+    ASSERT_TRUE(Load(*copy, written, XmlLoadMode::Replace));
+    EXPECT_TRUE(Save(*copy) == written);
+}
+
+// --- reading --------------------------------------------------------------------
+
+// A tree the way the program builds it before loading a configuration.
+std::unique_ptr<VOrvXmlNode> BuildConfig(int padding) {
+    auto doc = CreateXmlDocument("EEPROMmap");
+    doc->AddChild("information")->SetText("12");
+    VOrvXmlNode* list = doc->AddChild("list");
+    list->SetKeyAttribute("ID");
+    list->AddChild("item id=\"1\"");
+    list->AddChild("item id=\"2\"");
+    list->AddChild("item");
+    list->AddChild("item id=\"3\"");
+    VOrvXmlNode* plain = doc->AddChild("plain");
+    plain->AddChild("v");
+    plain->AddChild("v");
+    doc->AddChild("blank")->SetText("old");
+    // Many other children make the reader look children up through its index.
+    for (int i = 0; i < padding; ++i) {
+        list->AddChild("pad");
+        plain->AddChild("pad");
+    }
+    return doc;
+}
+
+class XmlTreeMerge : public ::testing::TestWithParam<int> {};
+
+TEST_P(XmlTreeMerge, MatchesByNameAndKeyAndSkipsTheRest) {
+    auto doc = BuildConfig(GetParam());
+    const std::string file = kDecl + Lines({
+        "<eeprommap>",  // the root's name may differ in case
+        "  <list>",
+        "    <item id=\"2\">two</item>",
+        "    <item id=\"1\">one</item>",
+        "    <item id=\"9\">lost</item>",
+        "    <item>none</item>",
+        "    <unknown a=\"1\"><deep>x<!-- a comment --><deeper/></deep></unknown>",
+        "    <item id=\"\">empty</item>",
+        "    <item id=\"3\">gone</item>",
+        "  </list>",
+        "  <plain><v>first</v><v>second</v></plain>",
+        "  <blank/>",
+        "</eeprommap>",
+    });
+    std::string error;
+    ASSERT_TRUE(Load(*doc, file, XmlLoadMode::Merge, &error)) << error;
+    VOrvXmlNode* list = doc->GetNode("list");
+    EXPECT_EQ(list->Child(0)->GetText(), "one");
+    EXPECT_EQ(list->Child(1)->GetText(), "two");
+    // An item without the key goes to the first item lacking it.
+    EXPECT_EQ(list->Child(2)->GetText(), "none");
+    // An empty key falls back to the last item, which then carries it and is
+    // no longer found by its old key.
+    EXPECT_EQ(list->Child(3)->GetText(), "empty");
+    EXPECT_EQ(list->Child(3)->TagText(), "item id=\"\"");
+    EXPECT_EQ(doc->GetNode("information")->GetText(), "12");
+    // Without a key attribute both go to the first child of that name.
+    EXPECT_EQ(doc->GetNode("plain")->Child(0)->GetText(), "second");
+    EXPECT_EQ(doc->GetNode("plain")->Child(1)->GetText(), "");
+    // An empty element written as <blank/> is found, and its text emptied.
+    EXPECT_EQ(doc->GetNode("blank")->GetText(), "");
+    EXPECT_EQ(list->ChildCount(), 4u + static_cast<size_t>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(FewAndManyChildren, XmlTreeMerge, ::testing::Values(0, 20));
+
+// Merging many siblings goes through an index; it must find exactly what
+// FindChild finds, also while keys repeat and change as files are applied.
+TEST(XmlTreeRead, IndexedMergeAgreesWithFindChild) {
+    std::mt19937 rng(5);
+    struct Attrs {
+        std::string text;                                       // as written after the name
+        std::vector<std::pair<std::string, std::string>> list;  // name and written value
+    };
+    // Tree children rarely have an empty key, so that files with one often
+    // fall back to the last child, which may lack the key until then.
+    const auto key = [&](bool inTree) -> Attrs {
+        const std::string a = "\"" + std::to_string(rng() % 40) + "\"", b = "\"" + std::to_string(rng() % 40) + "\"";
+        switch (rng() % 11) {
+        case 0: return {"", {}};  // lacks the key
+        case 1: return {" y=" + a, {{"y", a}}};
+        case 2: if (!inTree) return {" id=\"\"", {{"id", "\"\""}}}; [[fallthrough]];
+        case 3: if (!inTree) return {" id", {{"id", ""}}}; [[fallthrough]];
+        case 4: return {" id=" + a + " id=" + b, {{"id", a}, {"id", b}}};
+        case 5: return {" x id=" + a, {{"x id", a}}};  // a name without "=" joins the next
+        case 6: return {"\tid=" + a, {{"id", a}}};     // not seen by the lookup, applied by the reader
+        default: return {" id=" + a, {{"id", a}}};
+        }
+    };
+    const char* names[] = {"item", "ITEM", "other"};
+    for (int round = 0; round < 100; ++round) {
+        auto loaded = CreateXmlDocument("r");
+        auto expected = CreateXmlDocument("r");
+        for (VOrvXmlNode* list : {loaded->AddChild("list"), expected->AddChild("list")}) list->SetKeyAttribute("id");
+        for (int i = 0; i < 60; ++i) {
+            const std::string tag = std::string(i % 5 ? "item" : "other") + key(true).text;
+            loaded->Child(0)->AddChild(tag);
+            expected->Child(0)->AddChild(tag);
+        }
+        std::string file = kDecl + "<r><list>";
+        for (int i = 0; i < 120; ++i) {
+            const std::string name = names[rng() % 3], text = "t" + std::to_string(i);
+            const Attrs attrs = key(false);
+            file += "<" + name + attrs.text + ">" + text + "</" + name + ">";
+            // What the merge must do, through FindChild.
+            VOrvXmlNode* target = expected->Child(0)->FindChild(name + attrs.text);
+            if (!target) continue;
+            if (target->TagText() == target->Name()) {
+                const size_t from = attrs.text.find_first_not_of(" \t");
+                if (from != std::string::npos) target->ReplaceTagText(" " + attrs.text.substr(from), target->TagText().size() + 1, 0);
+            } else {
+                for (const auto& [attr, written] : attrs.list) target->SetAttributeRaw(attr, written);
+            }
+            target->SetRawText(text);
+        }
+        file += "</list></r>";
+        std::string error;
+        ASSERT_TRUE(Load(*loaded, file, XmlLoadMode::Merge, &error)) << error;
+        ASSERT_EQ(Save(*loaded), Save(*expected)) << "round " << round;
+    }
+}
+
+TEST(XmlTreeRead, MergeAppliesAttributesAndReplacesFlaggedSubtrees) {
+    auto doc = CreateXmlDocument("r");
+    VOrvXmlNode* v = doc->AddChild("v a=\"1\" b=\"2\"");
+    VOrvXmlNode* w = doc->AddChild("w");
+    VOrvXmlNode* rebuilt = doc->AddChild("rebuilt keep=\"yes\"");
+    rebuilt->SetReplaceOnLoad(true);
+    rebuilt->AddChild("old");
+    const std::string file = kDecl + Lines({
+        "<r>",
+        "  <v b=\"3\" c=4 d=\"5\">text</v>",
+        "  <w   x=\"1\"  y=\"2\"/>",
+        "  <REBUILT from=\"file\"><new n=\"1\">t</new><!-- kept --></REBUILT>",
+        "</r>",
+    });
+    std::string error;
+    ASSERT_TRUE(Load(*doc, file, XmlLoadMode::Merge, &error)) << error;
+    EXPECT_EQ(v->TagText(), "v a=\"1\" b=\"3\" c=4 d=\"5\"");
+    EXPECT_EQ(w->TagText(), "w x=\"1\"  y=\"2\"");
+    EXPECT_EQ(rebuilt->TagText(), "REBUILT keep=\"yes\" from=\"file\"");
+    ASSERT_EQ(rebuilt->ChildCount(), 2u);
+    EXPECT_EQ(rebuilt->Child(0)->TagText(), "new n=\"1\"");
+    EXPECT_EQ(rebuilt->Child(0)->GetText(), "t");
+    EXPECT_EQ(rebuilt->Child(1)->TagText(), "!-- kept --");
+}
+
+TEST(XmlTreeRead, RootOfAnotherNameChangesNothing) {
+    auto doc = BuildConfig(0);
+    const std::string before = Save(*doc);
+    ASSERT_TRUE(Load(*doc, kDecl + "<other><information>99</information></other>", XmlLoadMode::Merge));
+    EXPECT_EQ(Save(*doc), before);
+}
+
+TEST(XmlTreeRead, ReplaceKeepsCommentsIncludingThoseWithMarkup) {
+    const std::string file = kDecl + Lines({
+        "<!-- before the root: a > b -->",
+        "<r>",
+        "  <!-- inside: <x y=\"1\"> -->",
+        "  <a>1</a>",
+        "</r>",
+    });
+    auto doc = CreateXmlNode("");
+    ASSERT_TRUE(Load(*doc, file, XmlLoadMode::Replace));
+    EXPECT_EQ(Save(*doc), file);
+    // xmllint agrees the comments are intact.
+    test::TempDir dir;
+    ASSERT_TRUE(doc->SaveToFile(dir / "c.xml"));
+    EXPECT_EQ(XmlLint(dir / "c.xml"), 0);
+}
+
+TEST(XmlTreeRead, FileOfAnEarlierVersionIsWrittenBackWellFormed) {
+    auto doc = CreateXmlDocument("EEPROMmap");
+    doc->AddChild("information");
+    doc->AddChild("configuration")->AddChild("General")->AddChild("InitStrings");
+    std::string error;
+    ASSERT_TRUE(Load(*doc, DataFile("earlier_version.xml"), XmlLoadMode::Merge, &error)) << error;
+    EXPECT_EQ(doc->GetNode("configuration/General/InitStrings")->GetText(), "AT&F\r");
+    test::TempDir dir;
+    ASSERT_TRUE(doc->SaveToFile(dir / "c.xml"));
+    const std::string written = test::ReadFile(dir / "c.xml");
+    // The byte order mark and the comment stay; the declaration takes the
+    // order that XML parsers accept.
+    const std::string head = "\xEF\xBB\xBF" + kDecl + "<!-- saved by an earlier version -->\r\n";
+    EXPECT_EQ(written.substr(0, head.size()), head);
+    std::string lint;
+    EXPECT_EQ(XmlLint(dir / "c.xml", &lint), 0) << lint;
+}
+
+TEST(XmlTreeRead, TextsAreTrimmedAndDecodedLeniently) {
+    auto doc = CreateXmlNode("");
+    ASSERT_TRUE(Load(*doc, kDecl + "<r><t>&#99999999;&bogus;&#x41;&</t><u>\r\n  a\r\n  b\t\r\n</u></r>",
+                     XmlLoadMode::Replace));
+    EXPECT_EQ(doc->GetNode("t")->GetText(), "?&bogus;A?");
+    // Line breaks written as they are belong to the layout, not the text.
+    EXPECT_EQ(doc->GetNode("u")->GetText(), "a  b");
+}
+
+// Every malformed file fails with a reason and leaves the tree as it was,
+// whatever it had already read.
+TEST(XmlTreeRead, MalformedFilesFailAndLeaveTheTreeUnchanged) {
+    const std::string d = "<?xml version=\"1.0\"?>";
+    std::string deep = d + "<EEPROMmap>";
+    for (int i = 0; i < 100000; ++i) deep += "<a>";
+    const std::string cases[] = {
+        "",
+        "<EEPROMmap/>",                                 // no declaration
+        "x" + d + "<EEPROMmap/>",                       // text before it
+        "\xEF\xBB" + d + "<EEPROMmap/>",                // half a byte order mark
+        d,                                              // no root
+        d + "text<EEPROMmap/>",
+        d + "<EEPROMmap><information>99</information>",  // end tag missing
+        d + "<EEPROMmap><information>99</informatio></EEPROMmap>",
+        d + "<EEPROMmap><information x=1>9</information></EEPROMmap>",
+        d + "<EEPROMmap><information x=\"1>9</information></EEPROMmap>",
+        d + "<EEPROMmap><information x=>9</information></EEPROMmap>",
+        d + "<EEPROMmap><information a/b=\"1\">9</information></EEPROMmap>",
+        d + "<EEPROMmap><information x=\"1\"y=\"2\">9</information></EEPROMmap>",
+        d + "<EEPROMmap><list><item id=\"1\">new</item><>9</list></EEPROMmap>",
+        d + "<EEPROMmap><information>99</information></EEPROMmap",
+        d + "<EEPROMmap><information>99</information><!-- open",
+        d + "<EEPROMmap></information></EEPROMmap>",
+        deep,
+    };
+    for (const XmlLoadMode mode : {XmlLoadMode::Merge, XmlLoadMode::Replace}) {
+        for (const std::string& file : cases) {
+            auto doc = BuildConfig(20);
+            doc->GetNode("list")->SetReplaceOnLoad(true);
+            const std::string before = Save(*doc);
+            std::string error;
+            EXPECT_FALSE(Load(*doc, file, mode, &error)) << file.substr(0, 120);
+            EXPECT_FALSE(error.empty());
+            EXPECT_EQ(Save(*doc), before) << file.substr(0, 120);
+        }
+    }
+    std::string error;
+    auto doc = CreateXmlNode("");
+    EXPECT_FALSE(Load(*doc, deep, XmlLoadMode::Replace, &error));
+    EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
+}
+
+// --- lookup ---------------------------------------------------------------------
+
+TEST(XmlTreeLookup, FindChildByNameAndKey) {
+    auto root = CreateXmlNode("root");
+    VOrvXmlNode* list = root->AddChild("list");
+    list->SetKeyAttribute("id");
+    VOrvXmlNode* one = list->AddChild("item id=\"1\"");
+    VOrvXmlNode* two = list->AddChild("Item ID=\"2\"");
+    VOrvXmlNode* lacking = list->AddChild("item");
+    VOrvXmlNode* empty = list->AddChild("item id=\"\"");
+    VOrvXmlNode* escaped = list->AddChild("item id=\"&#x41;&amp;\"");
+    struct Case {
+        const char* tag;
+        VOrvXmlNode* expected;
+    };
+    const Case cases[] = {
+        {"item id=\"1\"", one},
+        {"ITEM id=\"2\"", two},
+        {"item id=\"3\"", nullptr},  // a non-empty key that no child has
+        {"item", lacking},
+        {"item other=\"1\"", lacking},
+        {"item id=\"\"", empty},
+        {"item id", empty},          // a bare key counts as ""
+        {"item id=\"A&amp;\"", escaped},
+        {"other", nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(list->FindChild(c.tag), c.expected) << c.tag;
+
+    VOrvXmlNode* first = root->AddChild("plain x=\"1\"");
+    root->AddChild("plain x=\"2\"");
+    EXPECT_EQ(root->FindChild("plain x=\"2\""), first);  // without a key attribute
+}
+
+TEST(XmlTreeLookup, GetNodeWalksPaths) {
+    auto root = CreateXmlNode("EEPROMmap");
+    VOrvXmlNode* general = root->AddChild("configuration")->AddChild("General");
+    VOrvXmlNode* init = general->AddChild("InitStrings");
+    VOrvXmlNode* list = root->AddChild("list");
+    list->SetKeyAttribute("id");
+    VOrvXmlNode* a = list->AddChild("item id=\"1\" kind=\"x\"");
+    VOrvXmlNode* b = list->AddChild("item id=\"2\" kind=\"x\"");
+    struct Case {
+        const char* path;
+        VOrvXmlNode* expected;
+    };
+    const Case cases[] = {
+        {"configuration/General/InitStrings", init},
+        {"configuration\\general\\", general},
+        {"/configuration", root.get()},  // a leading separator is an empty step
+        {"", root.get()},
+        {"list/item id=\"2\"", b},
+        {"list/item[@kind=x]", b},       // the last child that matches
+        {"list/item[@id=\"1\" @kind=x]", a},
+        {"list/item[]", b},
+        {"list/item[@kind=y]", nullptr},
+        {"configuration/Missing", nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(root->GetNode(c.path), c.expected) << c.path;
+
+    VOrvXmlNode* made = root->GetNode("configuration/New/Leaf", true);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Name(), "Leaf");
+    EXPECT_EQ(root->GetNode("configuration/New/Leaf"), made);
+}
+
+// --- attributes and node operations --------------------------------------------
+
+TEST(XmlTreeNode, SetAttributeRawEditsTheTagText) {
+    struct Case {
+        const char* tag;
+        const char* name;
+        const char* written;
+        bool append;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a x", "x", "\"1\"", true, "a x=\"1\""},
+        {"a x=\"1\" y=2", "x", "\"3\"", true, "a x=\"3\" y=2"},
+        {"a x=\"1\" y=2", "Y", "\"\"", true, "a x=\"1\" y=\"\""},
+        {"a x=\"1\" y=2", "X", "", true, "a x y=2"},
+        {"a x=\"a\"\"b\" y=1", "y", "\"2\"", true, "a x=\"a\"\"b\" y=\"2\""},
+        {"a x", "x", "", true, "a x"},
+        {"a", "z", "\"q\"", true, "a z=\"q\""},
+        {"a", "z", "", true, "a z"},
+        {"a", "z", "\"q\"", false, "a"},
+        {"a\r\n  x=\"1\"", "x", "\"2\"", true, "a\r\n  x=\"2\""},
+    };
+    for (const Case& c : cases) {
+        VOrvXmlNode node(c.tag);
+        node.SetAttributeRaw(c.name, c.written, c.append);
+        EXPECT_EQ(node.TagText(), c.expected) << c.tag << " / " << c.name;
+    }
+}
+
+TEST(XmlTreeNode, AttributeValuesAreDecodedByHowTheyAreWritten) {
+    VOrvXmlNode node("a q=\"&lt;\xC4\x8D&#233;\" u=\xE8x b");
+    EXPECT_EQ(node.GetAttribute("Q"), u"<\u010D\u00E9");
+    EXPECT_EQ(node.GetAttribute("u"), u"\u010Dx");  // as written, in the system code page
+    EXPECT_EQ(node.GetAttribute("b", u"d"), u"");
+    EXPECT_EQ(node.GetAttribute("zz", u"d"), u"d");
+    EXPECT_EQ(node.GetAttributeStr("q"), "<\xC4\x8D\xC3\xA9");
+    EXPECT_EQ(node.GetAttributeStr("u"), "\xE8x");
+    EXPECT_EQ(node.GetAttributeStr("zz", "d"), "d");
+
+    node.SetAttribute("w", u"a\"<\u010D");
+    node.SetAttributeStr("s", "\xE8&");
+    EXPECT_EQ(node.TagText(),
+              "a q=\"&lt;\xC4\x8D&#233;\" u=\xE8x b w=\"a&quot;&lt;\xC4\x8D\" s=\"\xE8&amp;\"");
+    EXPECT_EQ(node.GetAttribute("w"), u"a\"<\u010D");
+    EXPECT_EQ(node.GetAttributeStr("s"), "\xE8&");
+}
+
+TEST(XmlTreeNode, NamesChildrenTextAndExtension) {
+    auto node = CreateXmlNode("item id=\"1\"");
+    EXPECT_EQ(node->Name(), "item");
+    node->SetName("Entry");
+    EXPECT_EQ(node->TagText(), "Entry id=\"1\"");
+    EXPECT_EQ(node->UpperName(), "ENTRY");
+    node->ReplaceTagText("2", 11, 1);
+    EXPECT_EQ(node->TagText(), "Entry id=\"2\"");
+    node->ReplaceTagText("x", 100, 5);  // clipped to the end
+    EXPECT_EQ(node->TagText(), "Entry id=\"2\"x");
+
+    EXPECT_EQ(node->Child(0), nullptr);
+    EXPECT_FALSE(node->HasChildList());
+    VOrvXmlNode* b = node->AddChildNamed("b c=\"1\"");
+    EXPECT_EQ(b->TagText(), "b");
+    EXPECT_EQ(b->Parent(), node.get());
+    VOrvXmlNode* a = node->InsertChild(CreateXmlNode("a"), 0);
+    EXPECT_EQ(node->Child(0), a);
+    EXPECT_EQ(node->Child(1), b);
+    EXPECT_EQ(node->Child(2), nullptr);
+    EXPECT_EQ(node->Child(-1), nullptr);
+    try {
+        node->InsertChild(CreateXmlNode("z"), 5);
+        FAIL();
+    } catch (const EQvError& e) {
+        EXPECT_STREQ(e.what(), "List index out of bounds (5)");
+    }
+    EXPECT_THROW(node->DeleteChild(-1), EQvError);
+
+    // Texts are Windows-1250 inside and escaped UTF-8 in the tree.
+    std::string all;
+    for (int c = 1; c < 256; ++c) all.push_back(static_cast<char>(c));
+    node->SetText(all);
+    EXPECT_EQ(node->GetText(), all);
+    node->SetText("\xE8<");
+    EXPECT_EQ(node->GetRawText(), "\xC4\x8D&lt;");
+
+    node->Clear(true);
+    EXPECT_EQ(node->TagText(), "Entry");
+    EXPECT_EQ(node->GetRawText(), "");
+    EXPECT_FALSE(node->HasChildList());
+
+    node->SetKeyAttribute("ID");
+    EXPECT_EQ(node->KeyAttribute(), "id");
+    EXPECT_FALSE(node->ReplaceOnLoad());
+    EXPECT_EQ(node->Declaration(), "");
+    EXPECT_EQ(CreateXmlDocument("d")->Declaration(), std::string(kXmlDocumentDeclaration));
+}
+
+// --- files ------------------------------------------------------------------------
+
+TEST(XmlTreeFile, SaveReplacesTheFile) {
+    test::TempDir dir;
+    const auto file = dir / "c.xml";
+    test::WriteFile(file, "old content");
+    auto doc = CreateXmlDocument("EEPROMmap");
+    doc->AddChild("information")->SetText("12");
+    ASSERT_TRUE(doc->SaveToFile(file));
+    EXPECT_EQ(test::ReadFile(file), DataFile("example.xml"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+    EXPECT_FALSE(doc->SaveToFile(dir / "missing" / "c.xml"));
+}
+
+// A full disk in the middle of a save: the save fails and the old file stays.
+TEST(XmlTreeFile, FailedSaveLeavesTheOldFile) {
+    test::TempDir dir;
+    const auto file = dir / "c.xml";
+    test::WriteFile(file, "old content");
+    TreeMaker maker;
+    auto doc = maker.Make();
+
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    bool threw = false;
+    try {
+        doc->SaveToFile(file);
+    } catch (const EQvError& e) {
+        threw = true;
+        EXPECT_NE(std::string(e.what()).find("c.xml"), std::string::npos);
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(test::ReadFile(file), "old content");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+}  // namespace
+}  // namespace qv

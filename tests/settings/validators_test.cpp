@@ -1,0 +1,160 @@
+#include "settings/validators.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "settings/codecs.h"
+#include "tests/settings/fake_settings_host.h"
+
+namespace qv {
+namespace {
+
+using namespace std::string_literals;
+
+class Validators : public ::testing::Test {
+protected:
+    Validators() { host.settings = &top; }
+    void Cycle() {
+        top.MarkDirty();
+        top.Refresh();
+    }
+
+    test::FakeSettingsHost host;
+    VSettingTop top;
+};
+
+// Week times as second, minute, hour (BCD), day of the week (1 Monday).
+std::uint32_t WeekTime(int day, int hourBcd, int minuteBcd = 0) {
+    return static_cast<std::uint32_t>(day << 24 | hourBcd << 16 | minuteBcd << 8);
+}
+
+TEST_F(Validators, WindowOverTheWeekEnd) {
+    struct Case {
+        const char* name;
+        std::uint32_t start, stop;
+        std::uint8_t before, after;
+    };
+    const Case cases[] = {
+        {"Saturday 20:00 to Monday 06:00", WeekTime(6, 0x20), WeekTime(1, 0x06), 0x00, 0x0A},
+        {"Monday to Friday", WeekTime(1, 0x06), WeekTime(5, 0x20), 0xFF, 0xF5},
+        {"same day, earlier hour", WeekTime(3, 0x20), WeekTime(3, 0x06), 0x40, 0x4A},
+        {"same minute, earlier second", WeekTime(3, 0x20, 0x30) | 5, WeekTime(3, 0x20, 0x30) | 4, 0, 0x0A},
+        {"equal times", WeekTime(3, 0x20), WeekTime(3, 0x20), 0x0A, 0x00},
+        {"hour 0x20 after 0x19 unsigned", WeekTime(7, 0x80), WeekTime(7, 0x19), 0, 0x0A},
+    };
+    for (const Case& c : cases) {
+        auto* bits = new VSettingByte(&top);
+        auto* start = new VSVBA_4(&top, c.start);
+        auto* stop = new VSVBA_4(&top, c.stop);
+        bits->LoadValue(c.before);
+        top.RequestCommit();
+        new VSettingBitValidatorBypassOverSunday(bits, 0x0A, start, stop);
+        Cycle();
+        EXPECT_EQ(bits->GetValue(), c.after) << c.name;
+    }
+}
+
+std::string Stored(const std::string& number) {
+    bool error = false;
+    const std::vector<std::uint8_t> bytes = EncodePhoneSemiOctetsInverted(number, error);
+    return std::string(bytes.begin(), bytes.end()) + '\0';
+}
+
+std::string Shown(const std::string& stored) {
+    const std::string plain = stored.substr(0, stored.size() - 1);
+    return DecodePhoneSemiOctetsInverted({reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size()});
+}
+
+struct InternumCase {
+    const char* number;
+    const char* prefix;
+    bool bit;
+    int userLevel;
+    const char* result;
+};
+
+const InternumCase kSemiOctetCases[] = {
+    {"602909909", "+420", true, 2, "+420602909909"},
+    {"602909909", "420", true, 2, "+420602909909"},
+    {"6029099091", "+1", true, 2, "+16029099091"},
+    {"60290990", "+420", true, 2, "60290990"},         // too short to be national
+    {"+420602909909", "+49", true, 2, "+420602909909"},  // already international
+    {"+60290990999", "+49", true, 2, "+60290990999"},
+    {"p602909909", "+49", true, 2, "+602909909"},       // begins with the "+" digit
+    {"602909909", "+420", false, 2, "602909909"},       // bit clear
+    {"602909909", "+420", false, 0, "+420602909909"},   // the basic level always converts
+    {"602909909", "", true, 2, "602909909"},            // no prefix: kept as it is
+    {"602909909", "+", true, 2, "602909909"},
+    {"12345678901234567890", "+420", true, 2, "+42012345678901234567890"},
+};
+
+TEST_F(Validators, NationalNumbersBecomeInternationalInSemiOctets) {
+    for (const InternumCase& c : kSemiOctetCases) {
+        host.userLevel = c.userLevel;
+        auto* always = new VSettingBit(&top);
+        always->LoadValue(c.bit ? 1 : 0);
+        auto* number = new VSVBA_TelNumPDU(&top);
+        number->LoadBytes(Stored(c.number));
+        new VValidatorNumToInternumPDU(always, number, c.prefix);
+        top.RequestCommit();
+        EXPECT_EQ(Shown(number->GetBytes()), c.result) << c.number << " " << c.prefix;
+        EXPECT_EQ(number->GetBytes().back(), '\0');
+    }
+    // Digit count and filler nibble of the stored form.
+    auto* always = new VSettingBit(&top);
+    always->LoadValue(1);
+    auto* number = new VSVBA_TelNumPDU(&top);
+    number->LoadBytes(Stored("60290990"s + "9"));
+    new VValidatorNumToInternumPDU(always, number, "+42");
+    top.RequestCommit();
+    EXPECT_EQ(number->GetBytes(), Stored("+42602909909"));
+    EXPECT_EQ(number->GetBytes().substr(0, 2), "\xF4\x6E");
+}
+
+// The hexadecimal digit text form of a number ("0C91246020099990" and 0).
+std::string OpenForm(const std::string& number) {
+    bool error = false;
+    const std::vector<std::uint8_t> plain = EncodePhoneSemiOctets(number, error);
+    std::string text;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        static const char kHex[] = "0123456789ABCDEF";
+        const std::uint8_t b = plain[i];
+        // Digits are the hexadecimal digits of their semi-octets: * A, # B,
+        // + C, B D, D E.
+        text += kHex[b >> 4];
+        text += kHex[b & 0x0F];
+    }
+    return text + '\0';
+}
+
+TEST_F(Validators, NationalNumbersBecomeInternationalInDigitText) {
+    ASSERT_EQ(OpenForm("+420602909909"), "0C91246020099990\0"s);
+    const InternumCase cases[] = {
+        {"602909909", "+420", true, 2, "+420602909909"},
+        {"60290990", "420", true, 2, "+42060290990"},   // eight digits are enough here
+        {"6029099", "420", true, 2, "6029099"},         // seven are not
+        {"602909", "420", true, 2, "602909"},
+        {"+420602909909", "+49", true, 2, "+420602909909"},
+        {"+60290990999", "+49", true, 2, "+60290990999"},
+        {"p60290990999", "+49", true, 2, "p60290990999"},
+        {"602909909", "+420", false, 2, "602909909"},
+        {"602909909", "+420", false, 0, "+420602909909"},
+        {"602909909", "", true, 2, "602909909"},
+        {"60*2909909", "+420", true, 2, "+42060*2909909"},
+    };
+    for (const InternumCase& c : cases) {
+        host.userLevel = c.userLevel;
+        auto* always = new VSettingBit(&top);
+        always->LoadValue(c.bit ? 1 : 0);
+        auto* number = new VSVBA_TelNumOpen(&top);
+        number->LoadBytes(OpenForm(c.number));
+        new VValidatorNumToInternumOpen(always, number, c.prefix);
+        top.RequestCommit();
+        EXPECT_EQ(number->GetBytes(), OpenForm(c.result)) << c.number << " " << c.prefix;
+    }
+}
+
+}  // namespace
+}  // namespace qv
