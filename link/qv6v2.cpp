@@ -306,7 +306,7 @@ void TQV6v2Internal::EndTransfer(bool writing, TScriptState result) {
     }
 }
 
-bool TQV6v2Internal::TakeBlockReply(std::uint32_t TheTime, std::string_view frame, bool writing) {
+void TQV6v2Internal::TakeBlockReply(std::uint32_t TheTime, std::string_view frame, bool writing) {
     const auto code = static_cast<std::uint8_t>(frame[0]);
     if (code == (kWriteBlock8 | qvcmd::ReplyFlag) && BlockCommand == kWriteBlock8 &&
         frame.size() == kWriteReplyLength) {
@@ -321,7 +321,7 @@ bool TQV6v2Internal::TakeBlockReply(std::uint32_t TheTime, std::string_view fram
         const std::int32_t done = (writing ? owner->Position : BlockStart) + n;
         owner->SetProgress(total > 0 ? done * 100 / total : 50);
     } else {
-        return false;
+        return;  // not the answer to this block's request
     }
     BlockState = 0;
     if (BlockRetries > 0) {
@@ -329,7 +329,6 @@ bool TQV6v2Internal::TakeBlockReply(std::uint32_t TheTime, std::string_view fram
         Settling = true;
         QuietStamp = TheTime;
     }
-    return true;
 }
 
 void TQV6v2Internal::Transfer(std::uint32_t TheTime, const std::string_view* frame, bool writing) {

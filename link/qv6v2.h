@@ -49,7 +49,7 @@ private:
     void Step(std::uint32_t TheTime, const std::string_view* frame);
     void RunState(std::uint32_t TheTime, const std::string_view* frame, bool& again);
     void Transfer(std::uint32_t TheTime, const std::string_view* frame, bool writing);
-    bool TakeBlockReply(std::uint32_t TheTime, std::string_view frame, bool writing);
+    void TakeBlockReply(std::uint32_t TheTime, std::string_view frame, bool writing);
     void EndTransfer(bool writing, TScriptState result);
     bool AnyRequest() const;
     void Cut(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction);
