@@ -184,7 +184,14 @@ void TReadThread::Run() {
 // --------------------------------------------------------------- write thread
 
 TWriteThread::TWriteThread(TPortLink& link)
-    : link_(link), inputFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), thread_([this] { Run(); }) {}
+    : link_(link), inputFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    try {
+        thread_ = std::thread([this] { Run(); });
+    } catch (...) {
+        if (inputFd_ >= 0) ::close(inputFd_);  // no destructor runs for a failed construction
+        throw;
+    }
+}
 
 TWriteThread::~TWriteThread() {
     Join();

@@ -21,10 +21,12 @@ public:
     using WakeUp = std::function<void()>;
 
     // Once this returns, the previous callback is neither running nor called
-    // again, so its target may go away.
+    // again, so its target may go away. Messages already waiting wake the new
+    // one at once: posts only wake when they find the queue empty.
     void SetWakeUp(WakeUp wakeUp) {
         std::lock_guard call(callMutex_);
         wakeUp_ = std::move(wakeUp);
+        if (wakeUp_ && !Empty()) wakeUp_();
     }
 
     // Any thread.

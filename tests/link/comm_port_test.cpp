@@ -1,5 +1,7 @@
 #include "link/comm_port.h"
 
+#include "core/error.h"
+
 #include "tests/link/owner_loop.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include <filesystem>
+
+#include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace qv {
@@ -182,6 +189,80 @@ TEST(CommPort, NoDataEventFollowsAClose) {
     EXPECT_EQ(received, 0);
     EXPECT_EQ(p.states.back(), TCommState::Closed);
     EXPECT_FALSE(p.port.Send("x", 1));
+}
+
+// The window may supply its wake-up after it has set handlers or opened the
+// port. Messages already waiting must still bring a wake-up, or every later
+// message (received bytes, a lost adapter) waits behind them for ever.
+TEST(CommPort, AWakeUpSuppliedLateHearsOfWaitingMessages) {
+    PtyPair pty;
+    std::vector<TCommState> states;
+    TVRQComm32 port;
+    port.SetAutoReconnect(false);
+    port.SetCommPort(pty.SlavePath());
+    port.SetOnStateChange([&](VOrvCommunicationComponent*, TCommState s) { states.push_back(s); });
+    ASSERT_TRUE(port.Open());
+    OwnerLoop loop(port);
+    const auto bytes = Pattern(100, 5);
+    ASSERT_TRUE(WriteAll(pty.Master(), bytes, 2s));
+    // An event loop drains only when woken.
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    while (loop.WakeUps() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_GT(loop.WakeUps(), 0);
+}
+
+std::size_t OpenDescriptors() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+// An open whose worker threads cannot start raises and leaves nothing open
+// behind. Thread creation is made to fail in a child process by a process
+// limit, which needs root to drop to a user of its own; the limit is raised
+// until the read thread starts and the write thread fails.
+TEST(CommPort, AnOpenWhoseThreadsCannotStartLeavesNoDescriptorBehind) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to limit a child's threads";
+    PtyPair pty;
+    constexpr uid_t kUser = 54321;  // a user without other processes
+    ASSERT_EQ(::chown(pty.SlavePath().c_str(), kUser, kUser), 0);
+    enum : int { kReadFailed = 10, kWriteFailed = 11, kLeaked = 12, kStarted = 13, kNoLimit = 14 };
+    bool writeFailed = false;
+    for (rlim_t limit = 1; limit <= 8 && !writeFailed; ++limit) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit threads{limit, limit};
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kUser) != 0 || ::setuid(kUser) != 0 ||
+                ::setrlimit(RLIMIT_NPROC, &threads) != 0)
+                ::_exit(kNoLimit);
+            int code = kStarted;
+            {
+                TVRQComm32 port;
+                port.SetAutoReconnect(false);
+                port.SetCommPort(pty.SlavePath());
+                const std::size_t before = OpenDescriptors();
+                try {
+                    port.Open();
+                } catch (const EQvError& e) {
+                    code = OpenDescriptors() != before || port.IsOpen() ? kLeaked
+                           : std::string(e.what()).find("Write") != std::string::npos
+                               ? kWriteFailed
+                               : kReadFailed;
+                }
+            }
+            ::_exit(code);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        const int code = WEXITSTATUS(status);
+        ASSERT_NE(code, kLeaked) << "limit " << limit << ": a descriptor was left open";
+        if (code == kStarted || code == kNoLimit) break;
+        writeFailed = code == kWriteFailed;
+    }
+    if (!writeFailed) GTEST_SKIP() << "no process limit stopped the write thread alone here";
 }
 
 TEST(CommPort, StateReports) {
