@@ -64,11 +64,7 @@ std::uint32_t DigitsLowFirst(std::string_view frame, std::size_t first, std::siz
 
 }  // namespace
 
-TQV6v2Internal::TQV6v2Internal(TQV6v2* owner) : TQVInternal(owner), owner(owner) {}
-
-bool TQV6v2Internal::AnyRequest() const {
-    return owner->MonitoringRequest || owner->ReadRequest || owner->WriteRequest;
-}
+TQV6v2Internal::TQV6v2Internal(TQV6v2* owner) : TQVStepEngine(owner), owner(owner) {}
 
 TConnState TQV6v2Internal::GetConnState() {
     if (state <= 2) return TConnState::Resetting;
@@ -76,23 +72,6 @@ TConnState TQV6v2Internal::GetConnState() {
     if (state <= 13) return TConnState::Connecting;
     if (state == 14) return TConnState::Connected;
     return TConnState::Busy;
-}
-
-void TQV6v2Internal::SetState(std::uint8_t newState) {
-    const TConnState before = GetConnState();
-    state = newState;
-    const TConnState after = GetConnState();
-    if (after != before && owner->OnConnStateChanged) owner->OnConnStateChanged(owner, after);
-}
-
-void TQV6v2Internal::Reset() { SetState(3); }
-
-void TQV6v2Internal::TimerPoll(VOrvGeneralDistributor*, std::uint32_t TheTime) { Step(TheTime, nullptr); }
-
-void TQV6v2Internal::DataPoll(VOrvGeneralDistributor*, TDistributorChannel Channel, std::uint32_t TheTime,
-                              std::string_view Data, bool& processed) {
-    if (Channel != nullptr || processed) return;
-    Step(TheTime, &Data);
 }
 
 void TQV6v2Internal::Cut(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction) {
@@ -111,16 +90,6 @@ void TQV6v2Internal::RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChan
 
 void TQV6v2Internal::SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) {
     Cut(Sender, Channel, kDirSend);
-}
-
-void TQV6v2Internal::Step(std::uint32_t TheTime, const std::string_view* frame) {
-    for (;;) {
-        const std::uint8_t before = state;
-        bool again = false;
-        RunState(TheTime, frame, again);
-        frame = nullptr;
-        if (state == before || !again) break;
-    }
 }
 
 void TQV6v2Internal::RunState(std::uint32_t TheTime, const std::string_view* frame, bool& again) {

@@ -9,25 +9,21 @@
 #include <string>
 #include <string_view>
 
+#include "link/qv_step_engine.h"
 #include "link/qv_universal.h"
 
 namespace qv {
 
 class TQV6v2;
 
-class TQV6v2Internal : public TQVInternal {
+class TQV6v2Internal : public TQVStepEngine {
 public:
     explicit TQV6v2Internal(TQV6v2* owner);
 
-    void TimerPoll(VOrvGeneralDistributor* Sender, std::uint32_t TheTime) override;
-    void DataPoll(VOrvGeneralDistributor* Sender, TDistributorChannel Channel, std::uint32_t TheTime,
-                  std::string_view Data, bool& processed) override;
     void RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
     void SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
     TConnState GetConnState() override;
-    void Reset() override;
 
-    std::uint8_t state = 3;
     std::uint32_t Stamp = 0;       // time of the last command sent
     std::int32_t Retries = 0;
     std::string FailureText;       // shown when the engine is next idle
@@ -45,13 +41,10 @@ public:
     std::uint32_t QuietStamp = 0;
 
 private:
-    void SetState(std::uint8_t newState);
-    void Step(std::uint32_t TheTime, const std::string_view* frame);
-    void RunState(std::uint32_t TheTime, const std::string_view* frame, bool& again);
+    void RunState(std::uint32_t TheTime, const std::string_view* frame, bool& again) override;
     void Transfer(std::uint32_t TheTime, const std::string_view* frame, bool writing);
     void TakeBlockReply(std::uint32_t TheTime, std::string_view frame, bool writing);
     void EndTransfer(bool writing, TScriptState result);
-    bool AnyRequest() const;
     void Cut(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction);
 
     TQV6v2* owner;

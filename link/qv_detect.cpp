@@ -72,11 +72,7 @@ void CutAt(VOrvGeneralDistributor* node, TDistributorChannel channel, int direct
 
 }  // namespace
 
-TQvDetectInternal::TQvDetectInternal(TQvDetect* owner) : TQVInternal(owner), owner(owner) {}
-
-bool TQvDetectInternal::AnyRequest() const {
-    return owner->MonitoringRequest || owner->ReadRequest || owner->WriteRequest;
-}
+TQvDetectInternal::TQvDetectInternal(TQvDetect* owner) : TQVStepEngine(owner), owner(owner) {}
 
 std::uint32_t TQvDetectInternal::ReplyTimeout() const {
     return owner->Activity == qvuniOverModem ? 2500 : 500;
@@ -91,23 +87,6 @@ TConnState TQvDetectInternal::GetConnState() {
     }
 }
 
-void TQvDetectInternal::SetState(std::uint8_t newState) {
-    const TConnState before = GetConnState();
-    state = newState;
-    const TConnState after = GetConnState();
-    if (after != before && owner->OnConnStateChanged) owner->OnConnStateChanged(owner, after);
-}
-
-void TQvDetectInternal::Reset() { SetState(3); }
-
-void TQvDetectInternal::TimerPoll(VOrvGeneralDistributor*, std::uint32_t TheTime) { Step(TheTime, nullptr); }
-
-void TQvDetectInternal::DataPoll(VOrvGeneralDistributor*, TDistributorChannel Channel, std::uint32_t TheTime,
-                                 std::string_view Data, bool& processed) {
-    if (Channel != nullptr || processed) return;
-    Step(TheTime, &Data);
-}
-
 void TQvDetectInternal::RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) {
     // Modem answers are lines: a frame ends at CR, LF or 0, unchecked.
     CutAt(Sender, Channel, kDirRecv, std::string_view("\0\n\r", 3));
@@ -115,16 +94,6 @@ void TQvDetectInternal::RecvDecode(VOrvGeneralDistributor* Sender, TDistributorC
 
 void TQvDetectInternal::SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) {
     CutAt(Sender, Channel, kDirSend, "\r");
-}
-
-void TQvDetectInternal::Step(std::uint32_t TheTime, const std::string_view* frame) {
-    for (;;) {
-        const std::uint8_t before = state;
-        bool again = false;
-        RunState(TheTime, frame, again);
-        frame = nullptr;
-        if (state == before || !again) break;
-    }
 }
 
 void TQvDetectInternal::RunState(std::uint32_t TheTime, const std::string_view* frame, bool& again) {

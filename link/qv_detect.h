@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "link/qv_step_engine.h"
 #include "link/qv_universal.h"
 
 namespace qv {
@@ -20,19 +21,14 @@ inline constexpr std::int32_t kDetectOtherModem = 0x180;
 // Whether a detection result names a modem.
 inline bool IsModemResult(std::int32_t result) { return (result & 0xFF00) == 0x100; }
 
-class TQvDetectInternal : public TQVInternal {
+class TQvDetectInternal : public TQVStepEngine {
 public:
     explicit TQvDetectInternal(TQvDetect* owner);
 
-    void TimerPoll(VOrvGeneralDistributor* Sender, std::uint32_t TheTime) override;
-    void DataPoll(VOrvGeneralDistributor* Sender, TDistributorChannel Channel, std::uint32_t TheTime,
-                  std::string_view Data, bool& processed) override;
     void RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
     void SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
     TConnState GetConnState() override;
-    void Reset() override;
 
-    std::uint8_t state = 3;
     std::uint32_t Stamp = 0;          // the current time-out runs from here
     std::int32_t Retries = 0;         // probe attempts left
     std::int32_t IdentRetries = 0;    // identification requests left
@@ -40,13 +36,10 @@ public:
     std::int32_t ProbeStep = 0;       // timed probes sent in this attempt
 
 private:
-    void SetState(std::uint8_t newState);
-    void Step(std::uint32_t TheTime, const std::string_view* frame);
-    void RunState(std::uint32_t TheTime, const std::string_view* frame, bool& again);
+    void RunState(std::uint32_t TheTime, const std::string_view* frame, bool& again) override;
     void AwaitAnswer(std::uint32_t TheTime, const std::string_view* frame, bool& again);
     void IdentifyModem(std::uint32_t TheTime, const std::string_view* frame);
     std::uint32_t ReplyTimeout() const;
-    bool AnyRequest() const;
 
     TQvDetect* owner;
 };
