@@ -58,28 +58,54 @@ bool RemoveByteOrderMark(TLanguageLines& lines) {
 }
 
 void JoinContinuationLines(TLanguageLines& lines) {
-    // Built from the last line up, so that the next line is always already joined.
+    // Built from the last line up, so that the next line is always already
+    // joined. The line being joined is kept reversed: putting a line in front
+    // of it then costs only that line, so a long chain stays linear.
+    const auto isControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
     TLanguageLines reversed;
     reversed.reserve(lines.size());
+    std::string next;   // the next line, reversed
+    size_t nextEnd = 0;  // characters cut from the end of the next line
+    bool hasNext = false;
+    const auto finishNext = [&] {
+        if (hasNext) reversed.emplace_back(next.rbegin(), next.rend() - static_cast<ptrdiff_t>(nextEnd));
+    };
     for (size_t i = lines.size(); i-- > 0;) {
         const std::string_view line = Trimmed(lines[i]);
-        if (line.size() > 1 && line.back() == '+' && !reversed.empty()) {
-            const std::string_view next = Trimmed(reversed.back());
+        if (line.size() > 1 && line.back() == '+' && hasNext) {
+            // The next line trimmed is next[lo, hi) reversed; next[hi - 1] is its first character.
+            size_t hi = next.size();
+            while (hi > nextEnd && isControl(next[hi - 1])) --hi;
+            size_t lo = nextEnd;
+            while (lo < hi && isControl(next[lo])) ++lo;
             const char before = line[line.size() - 2];
-            std::string joined;
-            if (!next.empty() && before == '"' && next.front() == '"') {
-                joined.append(line.substr(0, line.size() - 2)).append(next.substr(1));
-            } else if (!next.empty() && ((before == '"' && next.front() == '#') ||
-                                         (IsHexDigit(before) && (next.front() == '"' || next.front() == '#')))) {
-                joined.append(line.substr(0, line.size() - 1)).append(next);
+            const char first = lo < hi ? next[hi - 1] : '\0';
+            size_t keep = 0;  // characters of this line that go in front
+            bool join = false;
+            if (lo < hi && before == '"' && first == '"') {
+                // The closing and the opening quote go; an empty result joins nothing.
+                join = line.size() - 2 + (hi - lo - 1) > 0;
+                keep = line.size() - 2;
+                --hi;
+            } else if (lo < hi && ((before == '"' && first == '#') ||
+                                   (IsHexDigit(before) && (first == '"' || first == '#')))) {
+                join = true;
+                keep = line.size() - 1;
             }
-            if (!joined.empty()) {
-                reversed.back() = std::move(joined);
+            if (join) {
+                next.resize(hi);
+                nextEnd = lo;
+                const std::string_view front = line.substr(0, keep);
+                next.append(front.rbegin(), front.rend());
                 continue;
             }
         }
-        reversed.push_back(std::move(lines[i]));
+        finishNext();
+        next.assign(lines[i].rbegin(), lines[i].rend());
+        nextEnd = 0;
+        hasNext = true;
     }
+    finishNext();
     lines.assign(std::make_move_iterator(reversed.rbegin()), std::make_move_iterator(reversed.rend()));
 }
 

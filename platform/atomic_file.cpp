@@ -54,8 +54,16 @@ bool AtomicFileWriter::Open() {
     Discard();
     failed_ = false;
     failedStep_ = TStep::None;
+    // Renaming over a link would put a plain file in its place and cut it off
+    // from the file the user keeps elsewhere.
+    path_ = target_;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(target_, ec)) {
+        std::filesystem::path real = std::filesystem::canonical(target_, ec);
+        if (!ec) path_ = std::move(real);
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = TempName(target_, tempPrefix_);
+        std::string name = TempName(path_, tempPrefix_);
         // The umask applies to the mode given here, as for any new file.
         fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd_ >= 0) {
@@ -97,10 +105,10 @@ bool AtomicFileWriter::Commit() {
     const int rc = ::close(fd_);
     fd_ = -1;
     if (rc != 0) return Fail(TStep::Close);
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail(TStep::Rename);
+    if (::rename(temp_.c_str(), path_.c_str()) != 0) return Fail(TStep::Rename);
     temp_.clear();
     // Make the rename itself durable.
-    std::filesystem::path dir = target_.parent_path();
+    std::filesystem::path dir = path_.parent_path();
     if (dir.empty()) dir = ".";
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {

@@ -1,7 +1,8 @@
 // Replaces a file so that a reader, a crash or a full disk never leaves a
 // part of it: the new content goes to a temporary file in the same folder,
 // is flushed to disk and then renamed over the target. An existing target
-// keeps its permissions; a new one gets 0666 less the umask.
+// keeps its permissions; a new one gets 0666 less the umask. A target that is
+// a symbolic link stays one: the file it points to is replaced.
 #pragma once
 
 #include <filesystem>
@@ -43,6 +44,7 @@ private:
     bool Fail(TStep step);
 
     std::filesystem::path target_;
+    std::filesystem::path path_;  // the file replaced: the target, or where its link points
     std::string tempPrefix_;
     std::string temp_;
     int fd_ = -1;

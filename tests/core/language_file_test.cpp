@@ -28,12 +28,30 @@ TEST(LanguageText, ContinuationLinesJoinOnlyQuotedAndCodedPieces) {
         {Lines({"A=x+", "\"cd\""}), Lines({"A=x+", "\"cd\""})},
         {Lines({"+", "\"cd\""}), Lines({"+", "\"cd\""})},
         {Lines({"A=\"ab\"+"}), Lines({"A=\"ab\"+"})},
+        // Pieces reduced to nothing, and blanks at the ends of joined lines.
+        {Lines({"\"+", "  \"cd\"  "}), Lines({"cd\""})},
+        {Lines({"\"+", "\""}), Lines({"\"+", "\""})},
+        {Lines({"A=#1+", "x \"+", "\""}), Lines({"A=#1+", "x "})},
+        {Lines({"A=\"a\"+", "\"b \"+", "\""}), Lines({"A=\"ab"})},
+        {Lines({"A=\"a\"+", "  \"b\"+  ", "\t#13+\t", "\"c\"", "x"}), Lines({"A=\"ab\"#13\"c\"", "x"})},
     };
     for (const auto& c : cases) {
         TLanguageLines lines = c.in;
         JoinContinuationLines(lines);
         EXPECT_EQ(lines, c.out) << c.in.front();
     }
+}
+
+// A file within the size and line bounds may still chain every line to the
+// next; joining it must not copy the growing line over and over.
+TEST(LanguageText, LongContinuationChainJoinsIntoOneLine) {
+    constexpr size_t kPieces = 1000000;
+    TLanguageLines lines{"A=\"x\"+"};
+    lines.insert(lines.end(), kPieces, "\"a\"+");
+    lines.emplace_back("#13");
+    JoinContinuationLines(lines);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "A=\"x" + std::string(kPieces - 1, 'a') + "a\"#13");
 }
 
 TEST(LanguageText, ValuesDecodeQuotedPiecesAndCodesAndStopAtTheFirstStrayCharacter) {

@@ -104,6 +104,7 @@ struct TreeMaker {
     bool values = true;
     bool controls = false;
     int id = 0;
+    int top = 30;  // children of the root
 
     std::string Text() {
         static const std::string pieces[] = {"a&b", "<tag>", "\"q\"", "it's", " edge ", "\t", "\r\n",
@@ -124,7 +125,7 @@ struct TreeMaker {
     // Draws the same random numbers with and without values, so that the
     // skeleton has the shape of the full tree.
     void Fill(VOrvXmlNode& node, int depth) {
-        const int children = depth == 0 ? 30 : static_cast<int>(rng() % 7);
+        const int children = depth == 0 ? top : static_cast<int>(rng() % 7);
         node.SetKeyAttribute("id");
         for (int i = 0; i < children; ++i) {
             const std::string name = depth < 3 ? "group" : "value";
@@ -434,6 +435,54 @@ TEST(XmlTreeRead, MalformedFilesFailAndLeaveTheTreeUnchanged) {
     auto doc = CreateXmlNode("");
     EXPECT_FALSE(Load(*doc, deep, XmlLoadMode::Replace, &error));
     EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
+}
+
+// Damaged files, made by random edits of a valid one: each either loads or
+// fails; a failed load leaves the tree as it was, and whatever a load gives
+// is written so that it reads back to the same bytes.
+TEST(XmlTreeRead, MutatedFilesLoadOrFailCleanly) {
+    TreeMaker maker;
+    maker.controls = true;
+    maker.top = 3;
+    const std::string valid = Save(*maker.Make());
+    maker.values = false;
+    static const char kBytes[] = "<>/=\"&;!-?# \r\n\t\xEF\xBB\xBF\xC4x";
+    std::mt19937 rng(11);
+    const auto pick = [&] { return kBytes[rng() % (sizeof kBytes - 1)]; };
+    int loaded = 0;
+    for (int round = 0; round < 300; ++round) {
+        std::string file = valid;
+        for (int edits = 1 + static_cast<int>(rng() % 4); edits > 0; --edits) {
+            const size_t at = rng() % (file.size() + 1);
+            switch (rng() % 6) {
+            case 0: if (at < file.size()) file[at] = pick(); break;
+            case 1: file.insert(at, 1, pick()); break;
+            case 2: file.erase(at, rng() % 40); break;
+            case 3: if (!file.empty()) file.insert(at, file.substr(rng() % file.size(), rng() % 300)); break;
+            case 4: file.resize(at); break;
+            case 5: if (at < file.size()) file[at] = static_cast<char>(rng()); break;
+            }
+        }
+        for (const XmlLoadMode mode : {XmlLoadMode::Merge, XmlLoadMode::Replace}) {
+            auto doc = maker.Make();
+            const std::string before = Save(*doc);
+            std::string error;
+            if (!Load(*doc, file, mode, &error)) {
+                EXPECT_FALSE(error.empty());
+                ASSERT_EQ(Save(*doc), before) << "round " << round << ": " << error;
+                continue;
+            }
+            ++loaded;
+            const std::string saved = Save(*doc);
+            auto again = CreateXmlNode("");
+            ASSERT_TRUE(Load(*again, saved, XmlLoadMode::Replace, &error)) << "round " << round << ": " << error;
+            const std::string resaved = Save(*again);
+            auto third = CreateXmlNode("");
+            ASSERT_TRUE(Load(*third, resaved, XmlLoadMode::Replace, &error)) << "round " << round << ": " << error;
+            ASSERT_EQ(Save(*third), resaved) << "round " << round;
+        }
+    }
+    EXPECT_GT(loaded, 100) << valid.size();
 }
 
 // --- lookup ---------------------------------------------------------------------

@@ -48,6 +48,21 @@ TEST(AtomicFile, ReplacesTheTargetOnlyOnCommit) {
     EXPECT_EQ(FilesIn(dir.path()), 1u);
 }
 
+// A configuration file kept elsewhere and linked into place: saving through
+// the link replaces the file it points to and keeps the link.
+TEST(AtomicFile, SavingThroughASymbolicLinkKeepsTheLink) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "real");
+    test::WriteFile(dir / "real" / "c.xml", "old");
+    std::filesystem::create_symlink("real/c.xml", dir / "c.xml");
+    AtomicFileWriter file(dir / "c.xml");
+    ASSERT_TRUE(file.Open() && file.Write("new") && file.Commit());
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "c.xml"));
+    EXPECT_EQ(test::ReadFile(dir / "real" / "c.xml"), "new");
+    EXPECT_EQ(FilesIn(dir.path()), 2u);
+    EXPECT_EQ(FilesIn(dir / "real"), 1u);
+}
+
 TEST(AtomicFile, NewFileFollowsTheUmask) {
     test::TempDir dir;
     const mode_t old = ::umask(027);
