@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/frame.h"
@@ -262,6 +263,34 @@ TEST(Gen2Engine, LostAndLateRepliesAreRepeatedAndNeverCreditedToAnotherBlock) {
         }
         EXPECT_TRUE(line.failures.empty());
     }
+}
+
+TEST(Gen2Engine, SilentDeviceGetsHelloUntilTheRequestIsWithdrawn) {
+    FakeClock clock(5000);
+    ScopedClock useClock(clock);
+    Gen2Line line;
+    line.device.SetSilent(true);
+    line.link->UseFakeClock(&clock);
+    TQV6v2& gen2 = line.Engine();
+    gen2.SetLengthReading(2048);
+    gen2.ReadEEPROM();
+    // Hello every 500 ms; after the eleventh time-out the attempt is
+    // reported failed, and Hello goes on.
+    ASSERT_TRUE(line.link->RunUntil([&] { return line.controller.connectNotes.size() >= 2; }, 10s));
+    EXPECT_EQ(line.controller.connectNotes, (std::vector<TConnState>{TConnState::Connecting, TConnState::Idle}));
+    std::this_thread::sleep_for(100ms);  // the simulator reads what was sent
+    const std::string sent = line.device.BytesToDevice();
+    int hellos = 0;
+    for (auto at = sent.find("\x01\x02\r"); at != std::string::npos; at = sent.find("\x01\x02\r", at + 1)) ++hellos;
+    EXPECT_EQ(hellos, 12);
+    EXPECT_EQ(gen2.GetConnState(), TConnState::Connecting);
+    EXPECT_TRUE(line.controller.readStates.empty());
+    // Withdrawn while opening the connection: idle again, without a reset.
+    gen2.StopRequests(true);
+    line.link->RunFor(50ms);
+    EXPECT_EQ(gen2.GetConnState(), TConnState::Idle);
+    EXPECT_EQ(line.device.BytesToDevice().find('\x06'), std::string::npos);
+    EXPECT_TRUE(line.failures.empty());
 }
 
 TEST(Gen2Engine, DeadDeviceFailsTheReadAndReportsTheResetOnce) {
