@@ -1,0 +1,779 @@
+#include "link/qv6v3.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <ctime>
+
+#include "core/hex_text.h"
+#include "core/ticks.h"
+#include "link/frame.h"
+#include "link/qv6v3_detail.h"
+
+namespace qv {
+
+using namespace qv3;
+
+namespace {
+
+constexpr std::int32_t kJustConnected = INT32_MAX;
+constexpr std::int32_t kReadBlock = 28;   // bytes per read and information block
+constexpr std::int32_t kWriteBlock = 20;  // bytes per write block
+constexpr std::uint32_t kBeginModeWait = 1000;
+constexpr std::uint32_t kReadSlotTimeout = 1000;
+constexpr std::uint32_t kStatusWaitBeforeJob = 5000;
+constexpr std::uint32_t kCommitTimeout = 30000;
+
+// Area digits of a block or sum reply: the area byte, low digit first.
+bool AreaIs(std::string_view f, char area) { return f.size() > 2 && f[1] == area && f[2] == '0'; }
+
+// The 16-bit value of the four digits from `pos` on (low byte first, low
+// digit first); negative when one is no digit.
+std::int32_t WordAt(std::string_view f, std::size_t pos) {
+    std::int32_t v = 0;
+    const int shifts[4] = {0, 4, 8, 12};
+    for (int k = 0; k < 4; ++k) {
+        const int d = HexDigitValue(static_cast<char>(At(f, pos + k)), -1);
+        if (d < 0 || pos + k >= f.size()) return -1;
+        v |= d << shifts[k];
+    }
+    return v;
+}
+
+}  // namespace
+
+double QvNowAsDays() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t secs = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&secs, &local);
+    // Days from 1899-12-30 to the local date, then the time of day.
+    const auto day = std::chrono::year_month_day(std::chrono::year(local.tm_year + 1900),
+                                                 std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
+                                                 std::chrono::day(static_cast<unsigned>(local.tm_mday)));
+    const auto epoch = std::chrono::year_month_day(std::chrono::year(1899), std::chrono::month(12),
+                                                   std::chrono::day(30));
+    const auto days = (std::chrono::sys_days(day) - std::chrono::sys_days(epoch)).count();
+    const double secondsOfDay = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+    return static_cast<double>(days) + secondsOfDay / 86400.0;
+}
+
+// -------------------------------------------------------------------- TQV6v3
+
+TQV6v3::TQV6v3() { Engine = std::make_unique<TQV6v3Internal>(this); }
+
+// The items go first, with the engine's references to them; the base then
+// tells a monitoring window to drop its own.
+TQV6v3::~TQV6v3() { Engine3().ClearMonInfo(true); }
+
+// ------------------------------------------------------------ TQV6v3Internal
+
+TQV6v3Internal::TQV6v3Internal(TQV6v3* owner) : TQVInternal(owner), Owner3(owner) { SetState(3); }
+
+TConnState TQV6v3Internal::GetConnState() {
+    if (State < 3) return TConnState::Resetting;
+    if (State == 3) return TConnState::Idle;
+    if (State <= 11) return TConnState::Connecting;
+    if (State == 12) return TConnState::Connected;
+    return TConnState::Busy;
+}
+
+void TQV6v3Internal::SetState(std::uint8_t n) {
+    const TConnState before = GetConnState();
+    State = n;
+    const TConnState after = GetConnState();
+    if (after != before && Owner->OnConnStateChanged) Owner->OnConnStateChanged(Owner, after);
+}
+
+void TQV6v3Internal::TimerPoll(VOrvGeneralDistributor*, std::uint32_t TheTime) { Step(TheTime, {}); }
+
+void TQV6v3Internal::DataPoll(VOrvGeneralDistributor*, TDistributorChannel Channel, std::uint32_t TheTime,
+                              std::string_view Data, bool& processed) {
+    if (processed || Channel != nullptr) return;
+    if (Data.size() >= 5 && At(Data, 0) == qvcmd::StatusReply) {
+        DeviceStatus = DecodeParams(Data);
+        DeviceStatusTime = QvNowAsDays();
+    }
+    Step(TheTime, Data);
+}
+
+void TQV6v3Internal::RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) {
+    CutReceivedFrame(*Sender, Channel);
+}
+
+void TQV6v3Internal::SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) {
+    CutSentFrame(*Sender, Channel);
+}
+
+void TQV6v3Internal::Step(std::uint32_t TheTime, std::string_view frame) {
+    for (;;) {
+        const std::uint8_t before = State;
+        bool again = false;
+        RunState(TheTime, frame, again);
+        frame = {};
+        if (State == before || !again) break;
+    }
+}
+
+void TQV6v3Internal::RunState(std::uint32_t t, std::string_view f, bool& again) {
+    if (State <= 11) return Connecting(t, f, again);
+    if (State <= 14) return Connected(t, f, again);
+    if (State <= 20) return Monitoring(t, f, again);
+    if (State <= 29) return Writing(t, f, again);
+    return Reading(t, f, again);
+}
+
+// ----------------------------------------------------------------- helpers
+
+bool TQV6v3Internal::Elapsed(std::uint32_t ms, std::uint32_t t) const { return TicksElapsed(Stamp, ms, t); }
+
+bool TQV6v3Internal::OverModem() const { return Owner->Activity == qvuniOverModem; }
+
+bool TQV6v3Internal::GoAhead(std::string_view f) const { return OverModem() || Is(f, qvcmd::StatusReply); }
+
+bool TQV6v3Internal::AnyRequest() const {
+    return Owner->MonitoringRequest || Owner->ReadRequest || Owner->WriteRequest;
+}
+
+void TQV6v3Internal::SendEndExchange() { SendCommand(qvcmd::EndExchange, {}); }
+
+void TQV6v3Internal::SendBeginMode(std::uint8_t mode) {
+    const std::uint8_t p[1] = {mode};
+    SendCommand(qvcmd::BeginMode, p);
+}
+
+void TQV6v3Internal::SendGetSum(std::uint8_t area, std::int32_t length) {
+    // Area, start address 0, length: as the other parameters, low first.
+    const auto len = static_cast<std::uint16_t>(length);
+    const std::uint8_t p[5] = {area, 0, 0, static_cast<std::uint8_t>(len & 0xFF),
+                               static_cast<std::uint8_t>(len >> 8)};
+    SendCommand(qvcmd::GetSum, p);
+}
+
+bool TQV6v3Internal::SumMatches(std::string_view f) const {
+    if (f.size() < 17) return false;
+    const unsigned sum = Owner->SumAccumulator & 0xFFFF;
+    const std::string want = Hex4(sum);
+    return f[14] == want[0] && f[13] == want[1] && f[12] == want[2] && f[11] == want[3];
+}
+
+void TQV6v3Internal::SumShowing(std::int32_t from, std::int32_t to) {
+    for (std::int32_t a = from; a < to; ++a)
+        Owner->SumAccumulator = (Owner->SumAccumulator + Owner3->GetShowingByte(a)) & 0xFFFF;
+}
+
+void TQV6v3Internal::SumMirror(std::int32_t from, std::int32_t to) {
+    for (std::int32_t a = from; a < to; ++a)
+        Owner->SumAccumulator = (Owner->SumAccumulator + Owner3->GetMirrorByte(a)) & 0xFFFF;
+}
+
+void TQV6v3Internal::GiveUp(const std::string& key, int severity) {
+    if (!ErrorKey.empty()) return;
+    ErrorSeverity = severity;
+    ErrorKey = key;
+}
+
+bool TQV6v3Internal::ReportError() {
+    Owner->DoError(ErrorSeverity, ErrorKey);
+    if (ErrorSeverity == 0) {
+        // Reported: a later error of this component is reported too.
+        ErrorKey.clear();
+        return true;
+    }
+    return false;
+}
+
+void TQV6v3Internal::AskAgainOrGiveUp(std::uint32_t t, std::uint8_t askState, const std::string& key,
+                                      int severity) {
+    if (--Retries < 0) {
+        GiveUp(key, severity);
+        SetState(0);
+        Owner->MonitoringRequest = false;
+    } else {
+        SetState(askState);
+        Stamp = t;
+    }
+}
+
+void TQV6v3Internal::SendReadBlock(std::uint8_t area, const TransferSlot& s) {
+    const std::uint8_t p[4] = {area, static_cast<std::uint8_t>(s.address & 0xFF),
+                               static_cast<std::uint8_t>((s.address >> 8) & 0xFF), static_cast<std::uint8_t>(s.count)};
+    SendCommand(qvcmd::ReadBlock, p);
+}
+
+bool TQV6v3Internal::FreeSlot(std::int32_t address) {
+    for (auto& s : TransferSlots)
+        if (s.state == 1 && s.address == address) {
+            s.state = 0;
+            return true;
+        }
+    return false;
+}
+
+bool TQV6v3Internal::RunWindow(std::uint32_t t, std::uint32_t timeout, bool requestLasts,
+                               const std::function<void(TransferSlot&)>& next,
+                               const std::function<void(TransferSlot&)>& send) {
+    for (auto& s : TransferSlots)
+        if (s.state == 1 && TicksElapsed(s.sent, timeout, t)) s.state = 2;
+    if (requestLasts)
+        for (auto& s : TransferSlots)
+            if (s.state == 0) next(s);
+    bool sent = false, waiting = false;
+    for (auto& s : TransferSlots) {
+        if (requestLasts && (s.state == 0 || s.state == 2) && s.count > 0) {
+            send(s);
+            s.state = 1;
+            s.sent = t;
+            sent = true;
+        }
+        if (s.state == 1) waiting = true;
+    }
+    return !waiting && !sent;
+}
+
+// -------------------------------------------------------------- connecting
+
+void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again) {
+    switch (State) {
+        case 0:
+            SetState(3);
+            again = true;
+            return;
+        case 3:
+            if (ErrorSeverity != 0) {
+                if (!ReportError()) {
+                    const std::string key = ErrorKey;
+                    const auto flags = static_cast<unsigned>(ErrorSeverity);
+                    ErrorKey.clear();
+                    ErrorSeverity = 0;
+                    if (Owner3->ShowMessage) Owner3->ShowMessage(key, "Chyba", flags);
+                }
+            } else if (AnyRequest()) {
+                SetState(4);
+                Retries = 4;
+                Stamp = t;
+            }
+            return;
+        case 4:
+            if (!AnyRequest()) {
+                SetState(3);
+                again = true;
+            } else if (GoAhead(f)) {
+                Owner->DoScriptNotifyConnect(TConnState::Connecting);
+                SendRaw("\r");
+                SendCommand(qvcmd::GetProtocol, {});
+                if (!OverModem()) SendEndExchange();
+                SetState(5);
+                Stamp = t;
+            } else if (Elapsed(IdleTimeout(), t)) {
+                if (--Retries < 0) {
+                    ErrorSeverity = kSeverityError;
+                    ErrorKey = "QVuni_DeviceDead";
+                    SetState(0);
+                    Owner->DoScriptNotifyConnect(TConnState::Idle);
+                }
+                Stamp = t;
+            }
+            return;
+        case 5:
+            if (Is(f, qvcmd::GetProtocol | qvcmd::ReplyFlag, 5)) {
+                const int generation = 16 * HexDigitValue(f[2], -16) + HexDigitValue(f[1], -256);
+                if (generation == 3) {
+                    SetState(6);
+                    Retries = 4;
+                    Stamp = t;
+                } else {
+                    GiveUp("QVuni_ProtNot3", kSeverityError);
+                    SetState(0);
+                }
+            } else if (Elapsed(ReplyTimeout(), t)) {
+                AskAgainOrGiveUp(t, 4, "QVuni_NoProtocol", kSeverityWarning);
+            }
+            return;
+        case 6:
+            if (!AnyRequest()) {
+                SetState(3);
+                again = true;
+                return;
+            }
+            if (GoAhead(f)) {
+                SendCommand(qvcmd::GetVersion, {});
+                if (!OverModem()) SendEndExchange();
+                SetState(7);
+                Stamp = t;
+            }
+            if (Elapsed(IdleTimeout(), t)) {
+                Owner->DoScriptNotifyConnect(TConnState::Idle);
+                Stamp = t;
+            }
+            return;
+        case 7:
+            if (Is(f, qvcmd::GetVersion | qvcmd::ReplyFlag, 13)) {
+                VersionReply = f;
+                SetState(8);
+            } else if (Elapsed(ReplyTimeout(), t)) {
+                AskAgainOrGiveUp(t, 6, "QVuni_NoVersion", kSeverityError);
+            }
+            return;
+        case 8: {
+            if (!f.empty()) return;
+            std::uint32_t id = 0;
+            std::uint32_t version = 0;
+            for (int pos = 1; pos <= 6; ++pos)
+                id |= static_cast<std::uint32_t>(HexDigitValue(static_cast<char>(At(VersionReply, pos)), 0))
+                      << (4 * (pos - 1));
+            for (int pos = 7; pos <= 10; ++pos)
+                version |= static_cast<std::uint32_t>(HexDigitValue(static_cast<char>(At(VersionReply, pos)), 0))
+                           << (4 * (pos - 7));
+            Owner->SetDevice(id, static_cast<std::uint16_t>(version));
+            if (AnyRequest()) {
+                SetState(9);
+                Retries = 4;
+                Stamp = t;
+            } else {
+                SetState(0);
+            }
+            return;
+        }
+        case 9:
+            if (GoAhead(f)) {
+                ClearMonInfo(true);
+                Owner->DoChangeMonitoring(true);
+                SendCommand(qvcmd::GetParameters, {});
+                if (!OverModem()) SendEndExchange();
+                SetState(10);
+                Stamp = t;
+            }
+            if (Elapsed(IdleTimeout(), t)) {
+                Owner->DoScriptNotifyConnect(TConnState::Idle);
+                Stamp = t;
+            }
+            return;
+        case 10:
+            if (Is(f, qvcmd::GetParameters | qvcmd::ReplyFlag, 15)) {
+                const auto p = DecodeParams(f);
+                Owner3->ParameterA = p[0] + 256u * p[1];
+                Owner3->WriteSegmentSize = p[2] + 256 * p[3];
+                MonInfoLength = static_cast<std::uint16_t>(p[4] + 256 * p[5]);
+                SetState(11);
+                Retries = kJustConnected;
+                Stamp = t;
+                again = true;
+            } else if (Elapsed(ReplyTimeout(), t)) {
+                if (--Retries < 0) {
+                    GiveUp("QVuni_NoParameters", kSeverityError);
+                    Owner->StopRequests(true);
+                    SetState(0);
+                } else {
+                    SetState(9);
+                    Stamp = t;
+                }
+            }
+            return;
+        case 11:
+            SetState(12);
+            Owner->DoScriptNotifyConnect(TConnState::Connected);
+            again = true;
+            return;
+        default:
+            SetState(3);
+            return;
+    }
+}
+
+// -------------------------------------------------- connected and closing
+
+void TQV6v3Internal::Connected(std::uint32_t t, std::string_view f, bool& again) {
+    if (State == 13) {
+        if (OverModem()) {
+            SetState(12);
+            again = true;
+            return;
+        }
+        SendEndExchange();
+        SetState(14);
+        Stamp = t;
+        Retries = 4;
+        return;
+    }
+    if (State == 14) {
+        if (Is(f, qvcmd::EndExchange | qvcmd::ReplyFlag)) {
+            SetState(12);
+            again = true;
+        } else if (Elapsed(ReplyTimeout(), t)) {
+            if (--Retries < 0) {
+                SetState(12);
+            } else {
+                SendEndExchange();
+                Stamp = t;
+            }
+        }
+        return;
+    }
+    // State 12.
+    if (!AnyRequest() && Owner->CallDepth == 1) {
+        SetState(0);
+        again = true;
+        return;
+    }
+    if (Retries != kJustConnected) {
+        if (!OverModem() && !Elapsed(100, t)) return;
+        if (OverModem() && !Owner->ReadRequest && !Owner->WriteRequest && !Elapsed(2000, t)) return;
+    }
+    if (Owner->WriteRequest) {
+        SetState(21);
+        Stamp = t;
+        Owner->Position = 0;
+        WriteOffset = 0;
+        Owner->ProgressPercent = 0;
+        WriteResult = TScriptState::Started;
+        Owner->DoScriptNotifyWrite(TScriptState::Started);
+        return;
+    }
+    if (Owner->ReadRequest) {
+        SetState(30);
+        Stamp = t;  // the wait for the go-ahead is bounded
+        Owner->Position = 0;
+        ReadAddress = 0;
+        Owner->ProgressPercent = 0;
+        Owner->DoScriptNotifyRead(TScriptState::Started);
+        return;
+    }
+    if (Is(f, qvcmd::StatusReply) || (OverModem() && Elapsed(500, t))) {
+        Stamp = t;
+        Retries = 4;
+        if (Owner->WantMonitoring) {
+            SetState(15);
+            if (!OverModem()) SendBeginMode(0x00);
+            Owner->ProgressPercent = 0;
+            CycleStart = t;
+            again = true;
+            return;
+        }
+        if (!OverModem() && Owner->Activity == qvuniActive) SendEndExchange();
+    }
+    if (Elapsed(IdleTimeout(), t)) {
+        // A device silent since the connection still counts its time-outs.
+        if (Retries == kJustConnected) Retries = 4;
+        SetState(4);
+    }
+}
+
+// ----------------------------------------------------------------- reading
+
+void TQV6v3Internal::Reading(std::uint32_t t, std::string_view f, bool&) {
+    switch (State) {
+        case 30:
+            if (GoAhead(f)) {
+                Stamp = t;
+                Retries = 4;
+                SetState(31);
+                if (!OverModem()) SendBeginMode(0x00);
+                CycleStart = t;
+            } else if (Elapsed(kStatusWaitBeforeJob, t)) {
+                // No status frame came to start the read: it fails instead of
+                // waiting for ever.
+                Owner->DoScriptNotifyRead(TScriptState::Failed);
+                SetState(34);
+            }
+            return;
+        case 31:
+            if (!Owner->ReadRequest) {
+                SetState(13);
+                return;
+            }
+            if (OverModem() || Is(f, qvcmd::BeginMode | qvcmd::ReplyFlag)) {
+                Owner->Position = 0;
+                ReadAddress = 0;
+                TransferSlots.assign(TransferWindow(), {});
+                SetState(32);
+            } else if (Elapsed(kBeginModeWait, t)) {
+                SendBeginMode(0x00);
+                Stamp = t;
+            }
+            return;
+        case 32: {
+            if (Is(f, qvcmd::ReadBlock | qvcmd::ReplyFlag, 9) && AreaIs(f, '1')) {
+                const auto p = DecodeParams(f);
+                const std::int32_t address = p[1] + 256 * p[2];
+                std::int32_t count = 0;
+                for (auto& s : TransferSlots)
+                    if (s.state == 1 && s.address == address) {
+                        s.state = 0;
+                        count = s.count;
+                        break;
+                    }
+                // Only the bytes that were asked for.
+                if (count > 0 && Owner->ReadRequest)
+                    for (std::int32_t k = 0; k < count && 3 + static_cast<std::size_t>(k) < p.size(); ++k)
+                        Owner3->SetMirrorByte(address + k, p[3 + static_cast<std::size_t>(k)], 0);
+            }
+            const std::int32_t length = Owner->lengthReading;
+            std::int32_t progress = length;
+            for (const auto& s : TransferSlots)
+                if (s.state == 1) progress = std::min(progress, s.address);
+            Owner->SetProgress(length > 0 ? static_cast<std::int32_t>(std::int64_t{progress} * 100 / length) : 50);
+            const bool complete = RunWindow(
+                t, kReadSlotTimeout, Owner->ReadRequest,
+                [&](TransferSlot& s) {
+                    Owner3->SkipMaskedAddresses(ReadAddress);
+                    s.count = std::max(0, std::min(kReadBlock, Owner->lengthReading - ReadAddress));
+                    s.address = ReadAddress;
+                    ReadAddress += s.count;
+                },
+                [&](TransferSlot& s) { SendReadBlock(qvareaConfig, s); });
+            if (!complete) return;
+            if (Owner->ReadRequest) {
+                SetState(33);
+                ReadAddress = Owner->lengthReading;
+                Retries = 4;
+                Stamp = t;
+                SendGetSum(qvareaConfig, ReadAddress);
+            } else {
+                SetState(34);
+                Owner->DoScriptNotifyRead(TScriptState::Interrupted);
+            }
+            return;
+        }
+        case 33:
+            if (!Owner->ReadRequest) {
+                Owner->DoScriptNotifyRead(TScriptState::Interrupted);
+                SetState(13);
+                return;
+            }
+            if (f.size() < 9) {
+                if (Elapsed(kBeginModeWait, t)) {
+                    if (--Retries < 0) {
+                        SetState(34);
+                        Owner->DoScriptNotifyRead(TScriptState::Failed);
+                    } else {
+                        SendGetSum(qvareaConfig, ReadAddress);
+                        Stamp = t;
+                    }
+                }
+                return;
+            }
+            if (Is(f, qvcmd::GetSum | qvcmd::ReplyFlag) && AreaIs(f, '1')) {
+                Owner->SumAccumulator = 0;
+                SumMirror(0, ReadAddress);
+                if (!SumMatches(f)) {
+                    SetState(34);
+                    Owner->DoScriptNotifyRead(TScriptState::Failed);
+                    return;
+                }
+                // The confirming second pass over the bytes read.
+                for (std::int32_t a = 0; a < ReadAddress; ++a) Owner3->SetMirrorByte(a, Owner3->GetMirrorByte(a), 0);
+                if (ReadAddress < Owner->lengthReading) {
+                    SetState(32);
+                    Stamp = t;
+                } else {
+                    Owner3->SkipMaskedAddresses(Owner->Position);
+                    SetState(34);
+                    Owner->DoScriptNotifyRead(TScriptState::Finished);
+                }
+            }
+            return;
+        case 34:
+            Owner->ReadRequest = false;
+            Owner->SetLengthReading(0);
+            SetState(13);
+            Owner->DoScriptNotifyRead(TScriptState::Idle);
+            return;
+        default:
+            SetState(13);
+            return;
+    }
+}
+
+// ----------------------------------------------------------------- writing
+
+void TQV6v3Internal::EndWrite(std::uint32_t t, TScriptState result) {
+    SendEndExchange();
+    SetState(27);
+    WriteResult = result;
+    Stamp = t;
+    Retries = 4;
+}
+
+void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
+    switch (State) {
+        case 21:
+            if (!Owner->WriteRequest) {
+                SetState(27);
+                WriteResult = TScriptState::Interrupted;
+            } else if (GoAhead(f)) {
+                Stamp = t;
+                SetState(22);
+                Retries = 4;
+                VerifyRetries = 3;
+                SendBeginMode(0x01);
+                CycleStart = t;
+            } else if (Elapsed(kStatusWaitBeforeJob, t)) {
+                EndWrite(t, TScriptState::Failed);
+            }
+            return;
+        case 22:
+            if (!Owner->WriteRequest) {
+                SetState(27);
+                WriteResult = TScriptState::Interrupted;
+            } else if (OverModem() || Is(f, qvcmd::BeginMode | qvcmd::ReplyFlag)) {
+                if (Owner3->WriteSegmentSize <= 0) {
+                    // A device without a write buffer cannot take the image.
+                    EndWrite(t, TScriptState::Failed);
+                    return;
+                }
+                // The segment starts at the first address still to be
+                // written, also when the write starts again after a sum
+                // mismatch: the segments committed before are done.
+                Owner->Position = 0;
+                SegmentBase = Owner->GetPosition();
+                WriteOffset = 0;
+                TransferSlots.assign(TransferWindow(), {});
+                SetState(24);
+            } else if (Elapsed(kBeginModeWait, t)) {
+                SetState(21);
+                Stamp = t;
+            }
+            return;
+        case 24: {
+            if (Is(f, qvcmd::WriteBlock | qvcmd::ReplyFlag, 7) && AreaIs(f, '0')) FreeSlot(WordAt(f, 3));
+            const std::int32_t segment = Owner3->WriteSegmentSize;
+            const std::int32_t length = Owner->lengthWriting;
+            std::int32_t progress = std::min(segment, length - SegmentBase);
+            for (const auto& s : TransferSlots)
+                if (s.state == 1) progress = std::min(progress, s.address);
+            if (length > 0)
+                Owner->SetProgress(
+                    static_cast<std::int32_t>((std::int64_t{SegmentBase} * 10 + std::int64_t{progress} * 5) * 100 /
+                                              (std::int64_t{length} * 10)));
+            const bool complete = RunWindow(
+                t, BlockTimeout(), Owner->WriteRequest,
+                [&](TransferSlot& s) {
+                    std::int32_t a = SegmentBase + WriteOffset;
+                    Owner3->SkipMaskedAddresses(a);
+                    // Never past the device's buffer.
+                    WriteOffset = std::min(a - SegmentBase, segment);
+                    s.count = std::max(0, std::min({kWriteBlock, length - SegmentBase - WriteOffset,
+                                                    segment - WriteOffset}));
+                    s.address = WriteOffset;
+                    WriteOffset += s.count;
+                },
+                [&](TransferSlot& s) {
+                    std::vector<std::uint8_t> p = {qvareaWriteBuffer, static_cast<std::uint8_t>(s.address & 0xFF),
+                                                   static_cast<std::uint8_t>((s.address >> 8) & 0xFF)};
+                    for (std::int32_t i = 0; i < s.count; ++i)
+                        p.push_back(Owner3->GetShowingByte(SegmentBase + s.address + i));
+                    SendCommand(qvcmd::WriteBlock, p);
+                });
+            if (!complete) return;
+            if (Owner->WriteRequest) {
+                SetState(25);
+                Stamp = t;
+                Retries = 4;
+                SendGetSum(qvareaWriteBuffer, WriteOffset);
+            } else {
+                SetState(27);
+                WriteResult = TScriptState::Interrupted;
+            }
+            return;
+        }
+        case 25:
+        case 26:
+            if (State == 26 && Elapsed(kCommitTimeout, t)) {
+                EndWrite(t, TScriptState::Failed);
+                return;
+            }
+            if (Is(f, qvcmd::ErrorReply, 5)) {
+                ErrorSeverity = kSeverityWarning;
+                ErrorKey = ErrorReplyText(f, 3);
+                Owner->DoDebug(0, ErrorKey);
+                EndWrite(t, TScriptState::Failed);
+                return;
+            }
+            if (State == 26) {
+                if (f.size() < 5 || At(f, 0) != (qvcmd::CommitBlock | qvcmd::ReplyFlag) || f[2] != '0') return;
+                if (f[1] == '1' && f.size() >= 9) {
+                    const std::int32_t done = WordAt(f, 3);
+                    const std::int32_t length = Owner->lengthWriting;
+                    if (done >= 1 && length > 0) {
+                        const std::int32_t r = std::min(Owner3->WriteSegmentSize, length - SegmentBase);
+                        Owner->SetProgress(static_cast<std::int32_t>(
+                            (std::int64_t{SegmentBase} * 10 + std::int64_t{done} * 4 + std::int64_t{r} * 6) * 100 /
+                            (std::int64_t{length} * 10)));
+                    }
+                } else if (f[1] == '0') {
+                    for (std::int32_t i = 0; i < WriteOffset; ++i)
+                        Owner3->SetMirrorByte(SegmentBase + i, Owner3->GetShowingByte(SegmentBase + i), 2);
+                    if (SegmentBase + WriteOffset < Owner->lengthWriting) {
+                        SegmentBase = Owner->GetPosition();
+                        SetState(24);
+                        WriteOffset = 0;
+                    } else {
+                        EndWrite(t, TScriptState::Finished);
+                    }
+                }
+                return;
+            }
+            // State 25: the sum of the buffer.
+            if (f.size() < 9) {
+                if (Elapsed(IdleTimeout(), t)) {
+                    if (--Retries < 0) {
+                        EndWrite(t, TScriptState::Failed);
+                    } else {
+                        SendGetSum(qvareaWriteBuffer, WriteOffset);
+                        Stamp = t;
+                    }
+                }
+                return;
+            }
+            if (Is(f, qvcmd::GetSum | qvcmd::ReplyFlag) && AreaIs(f, '0')) {
+                Owner->SumAccumulator = 0;
+                SumShowing(SegmentBase, SegmentBase + WriteOffset);
+                if (SumMatches(f)) {
+                    const auto p = CommitBlockParams(static_cast<std::uint16_t>(SegmentBase),
+                                                     static_cast<std::uint16_t>(WriteOffset));
+                    SendCommand(qvcmd::CommitBlock, p);
+                    SetState(26);
+                } else if (--VerifyRetries < 1) {
+                    EndWrite(t, TScriptState::Failed);
+                } else {
+                    if (!OverModem()) SendBeginMode(0x01);
+                    SetState(22);
+                }
+            }
+            return;
+        case 27:
+            if (Is(f, qvcmd::EndExchange | qvcmd::ReplyFlag)) {
+                SetState(28);
+            } else if (Elapsed(ReplyTimeout(), t)) {
+                if (--Retries < 0) {
+                    SetState(28);
+                    WriteResult = TScriptState::Failed;
+                } else {
+                    SendEndExchange();
+                    Stamp = t;
+                }
+            }
+            return;
+        case 28:
+            if (!f.empty()) return;
+            SetState(29);
+            again = true;
+            return;
+        case 29:
+            if (!f.empty()) return;
+            SetState(12);
+            Owner->WriteRequest = false;
+            Owner->lengthWriting = 0;
+            if (ErrorSeverity != 0) ReportError();
+            Owner->DoScriptNotifyWrite(WriteResult);
+            Owner->DoScriptNotifyWrite(TScriptState::Idle);
+            return;
+        default:
+            SetState(27);
+            WriteResult = TScriptState::Failed;
+            return;
+    }
+}
+
+}  // namespace qv

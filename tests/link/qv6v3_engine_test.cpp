@@ -1,0 +1,155 @@
+// The generation-3 engine against a scripted device on a fake clock: the
+// paths where a device stays silent or answers what the engine cannot use.
+#include "link/qv6v3.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "link/comm_component.h"
+#include "link/frame.h"
+#include "platform/clock.h"
+
+namespace qv {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class ScriptLink : public VOrvCommunicationComponent {
+public:
+    std::string sent;
+    std::string GetConfigAsString() const override { return {}; }
+    void SetConfigAsString(const std::string&) override {}
+    bool Open() override { return true; }
+    void Close() override {}
+    bool Send(const void* buffer, std::uint32_t length) override {
+        sent.append(static_cast<const char*>(buffer), length);
+        return true;
+    }
+    bool IsOpen() const override { return true; }
+    TCommState GetState() const override { return TCommState::Open; }
+    void Deliver(std::string_view bytes) {
+        onAdvancedReceiveData_(this, nullptr, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                               static_cast<std::uint16_t>(bytes.size()));
+    }
+};
+
+std::string Frame(std::uint8_t command, const Bytes& params = {}) {
+    return BuildFrame(CommandPayload(command, params));
+}
+
+class Gen3Script : public ::testing::Test {
+protected:
+    Gen3Script() : use_(clock_) {
+        top.SetComHandler(&link);
+        comp = new TQV6v3;
+        comp->SetDistributor(&top);
+        comp->OnScriptNotifyRead = [this](TQVUniversal*, TScriptState s) { reads.push_back(s); };
+        comp->OnScriptNotifyWrite = [this](TQVUniversal*, TScriptState s) { writes.push_back(s); };
+        comp->OnError = [this](TQVUniversal*, int& severity, const std::string& key) {
+            errors.push_back(key);
+            severity = 0;
+        };
+        comp->OnGetActionMask = [](int) { return std::uint8_t{3}; };
+    }
+    ~Gen3Script() override {
+        comp->Release();
+        top.SetComHandler(nullptr);
+    }
+    void Tick(std::uint32_t ms) {
+        clock_.Advance(ms);
+        top.TimerTick();
+    }
+    void Device(const std::string& frame) { link.Deliver(frame); }
+    void Status() { Device(Frame(qvcmd::StatusReply, {0, 1, 0, 20, 0})); }
+    // Connects with the given write-buffer size; the monitoring request holds
+    // the connection without running cycles.
+    void Connect(std::uint16_t segment = 256) {
+        comp->WantMonitoring = false;
+        comp->StartMonitoring();
+        UpToParameters();
+        Status();
+        Device(Frame(0x83, {0x03, 0, static_cast<std::uint8_t>(segment), static_cast<std::uint8_t>(segment >> 8), 0, 0}));
+        ASSERT_EQ(comp->GetConnState(), TConnState::Connected);
+        link.sent.clear();
+    }
+    // Protocol and identification answered; the parameters are asked next.
+    void UpToParameters() {
+        Tick(10);
+        Status();
+        Device(Frame(0x87, {0x03}));
+        Status();
+        Device(Frame(0x82, {0x82, 0xD3, 0x30, 0x05, 0x01}));
+        Tick(10);
+    }
+
+    FakeClock clock_{1000};
+    ScopedClock use_;
+    ScriptLink link;
+    VOrvTopDistributor top{"top"};
+    TQV6v3* comp = nullptr;
+    std::vector<TScriptState> reads, writes;
+    std::vector<std::string> errors;
+};
+
+TEST_F(Gen3Script, AReadWithoutStatusFramesFailsInsteadOfWaitingForEver) {
+    Connect();
+    comp->SetLengthReading(64);
+    comp->ReadEEPROM();
+    for (int i = 0; i < 60 && reads.size() < 3; ++i) Tick(100);
+    EXPECT_EQ(reads, (std::vector{TScriptState::Started, TScriptState::Failed, TScriptState::Idle}));
+    EXPECT_FALSE(comp->ReadRequest);
+    EXPECT_EQ(link.sent.find(static_cast<char>(qvcmd::ReadBlock)), std::string::npos);
+}
+
+TEST_F(Gen3Script, ADeviceWithoutWriteBufferFailsTheWrite) {
+    Connect(0);
+    comp->lengthWriting = 64;
+    comp->WriteEEPROM();
+    Tick(200);
+    Status();
+    Device(Frame(0x8E));
+    Tick(10);
+    Device(Frame(0x8F));
+    Tick(10);
+    EXPECT_EQ(writes, (std::vector{TScriptState::Started, TScriptState::Failed, TScriptState::Idle}));
+    EXPECT_EQ(link.sent.find(static_cast<char>(qvcmd::WriteBlock)), std::string::npos);
+    EXPECT_EQ(link.sent.find(static_cast<char>(qvcmd::CommitBlock)), std::string::npos);
+}
+
+TEST_F(Gen3Script, EveryReportedConnectionErrorIsReportedAgainWhenItRecurs) {
+    comp->StartMonitoring();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Tick(10);
+        Status();
+        Device(Frame(0x87, {0x04}));
+        Tick(10);
+        Tick(10);
+    }
+    EXPECT_EQ(errors, (std::vector<std::string>{"QVuni_ProtNot3", "QVuni_ProtNot3"}));
+}
+
+TEST_F(Gen3Script, ADeviceSilentAfterConnectingIsDeadAfterSixIdleTimeOuts) {
+    Connect();
+    for (int i = 0; i < 5 * 6 + 1 && errors.empty(); ++i) Tick(1001);
+    EXPECT_EQ(errors, std::vector<std::string>{"QVuni_DeviceDead"});
+    EXPECT_EQ(comp->GetConnState(), TConnState::Idle);
+}
+
+TEST_F(Gen3Script, NoParametersReplyStopsEveryRequest) {
+    comp->StartMonitoring();
+    comp->ReadEEPROM();
+    UpToParameters();
+    for (int i = 0; i < 5; ++i) {
+        Status();
+        Tick(501);
+    }
+    Tick(10);
+    EXPECT_EQ(errors, std::vector<std::string>{"QVuni_NoParameters"});
+    EXPECT_FALSE(comp->MonitoringRequest || comp->ReadRequest);
+    EXPECT_EQ(comp->GetConnState(), TConnState::Idle);
+}
+
+}  // namespace
+}  // namespace qv

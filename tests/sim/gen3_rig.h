@@ -1,0 +1,127 @@
+// A generation-3 component on a serial port opened on a simulated device,
+// with a small image standing in for the controller, and a loop that stands
+// in for the window's event loop and main tick.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "link/comm_port.h"
+#include "link/distributor.h"
+#include "link/qv6v3.h"
+#include "tests/sim/device_simulator.h"
+#include "tests/sim/sim_gen3_device.h"
+
+namespace qv::sim {
+
+// The controller's image: a byte counts as read once it was read (twice
+// equal with the read check), and a written byte once it was committed.
+struct Gen3Image {
+    std::array<std::uint8_t, kMemorySize> mirror{}, showing{}, firstRead{};
+    std::array<std::uint8_t, kMemorySize> status{};  // 2 still to be read, 1 must be written
+    std::array<int, kMemorySize> reads{};
+    bool readCheck = false;
+
+    void ExpectRead(int length) {
+        for (int a = 0; a < length; ++a) status[a] = 2, reads[a] = 0;
+    }
+    void ExpectWrite(const Memory& image, int length) {
+        showing = image;
+        for (int a = 0; a < length; ++a) status[a] = 1;
+    }
+    void Bind(TQV6v3& c) {
+        c.OnGetMirrorByte = [this](int a) { return In(a) ? mirror[a] : std::uint8_t{0}; };
+        c.OnGetShowingByte = [this](int a) { return In(a) ? showing[a] : std::uint8_t{0}; };
+        c.OnGetActionMask = [this](int a) { return In(a) ? status[a] : std::uint8_t{10}; };
+        c.OnSetMirrorByte = [this](int a, std::uint8_t v, int cmd) {
+            if (!In(a)) return;
+            if (cmd == 2) {
+                mirror[a] = v;
+                status[a] &= static_cast<std::uint8_t>(~1);
+                return;
+            }
+            if (reads[a]++ == 0) firstRead[a] = v;
+            mirror[a] = v;
+            if (!readCheck || (reads[a] >= 2 && firstRead[a] == v)) status[a] &= static_cast<std::uint8_t>(~2);
+        };
+    }
+    static bool In(int a) { return a >= 0 && a < static_cast<int>(kMemorySize); }
+};
+
+class Gen3Rig {
+public:
+    explicit Gen3Rig(Gen3DeviceOptions options, int baud = 0)
+        : sim(std::make_unique<Gen3DevicePersona>(std::move(options))) {
+        sim.SetBaud(baud);
+        sim.Start();
+        port.SetAutoReconnect(false);
+        port.SetCommPort(sim.SlavePath());
+        port.SetWakeUp([this] {
+            std::lock_guard lock(mu_);
+            woken_ = true;
+            cv_.notify_one();
+        });
+        top.SetComHandler(&port);
+        comp = new TQV6v3;
+        comp->SetDistributor(&top);
+        image.Bind(*comp);
+        comp->OnScriptNotifyRead = [this](TQVUniversal*, TScriptState s) { reads.push_back(s); };
+        comp->OnScriptNotifyWrite = [this](TQVUniversal*, TScriptState s) { writes.push_back(s); };
+        comp->OnError = [this](TQVUniversal*, int& severity, const std::string& key) {
+            errors.push_back({severity, key});
+            severity = 0;
+        };
+        port.Open();
+    }
+    ~Gen3Rig() {
+        comp->Release();
+        top.SetComHandler(nullptr);
+        port.Close();
+        port.SetWakeUp(nullptr);
+        sim.Stop();
+    }
+
+    // Runs the port's messages and the main tick until `done` or the limit.
+    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            port.ProcessMessages();
+            top.TimerTick();
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::unique_lock lock(mu_);
+            cv_.wait_for(lock, std::chrono::milliseconds(2), [this] { return woken_; });
+            woken_ = false;
+        }
+    }
+    bool Connect(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+        comp->StartMonitoring();
+        comp->WantMonitoring = false;
+        return RunUntil([this] { return comp->GetConnState() == TConnState::Connected; }, limit);
+    }
+    static bool Ended(const std::vector<TScriptState>& notes) {
+        return !notes.empty() && notes.back() == TScriptState::Idle;
+    }
+
+    DeviceSimulator sim;
+    TVRQComm32 port;
+    VOrvTopDistributor top{"top"};
+    TQV6v3* comp = nullptr;
+    Gen3Image image;
+    std::vector<TScriptState> reads, writes;
+    std::vector<std::pair<int, std::string>> errors;
+
+private:
+    std::mutex mu_;
+    std::condition_variable cv_;
+    bool woken_ = false;
+};
+
+}  // namespace qv::sim

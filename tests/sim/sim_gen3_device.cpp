@@ -1,0 +1,146 @@
+#include "tests/sim/sim_gen3_device.h"
+
+#include <algorithm>
+
+#include "link/frame.h"
+
+namespace qv::sim {
+
+namespace {
+
+void Append(Bytes& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+}  // namespace
+
+Gen3DevicePersona::Gen3DevicePersona(Gen3DeviceOptions options)
+    : options_(std::move(options)), buffer_(options_.write_segment, 0) {}
+
+double Gen3DevicePersona::OnTick(SimContext& ctx) {
+    if (options_.status_interval_ms <= 0 || silent_) return -1;
+    const double now = ctx.NowMs();
+    if (next_status_ < 0) next_status_ = now + options_.status_interval_ms;
+    if (now >= next_status_) {
+        ctx.SendUnsolicited(MakeCommandFrame(0x8C, options_.status));
+        next_status_ = now + options_.status_interval_ms;
+    }
+    return next_status_;
+}
+
+const Bytes* Gen3DevicePersona::Area(SimContext& ctx, int area, Bytes& scratch) {
+    switch (area) {
+        case 0: return &buffer_;
+        case 1: scratch.assign(ctx.memory().begin(), ctx.memory().end()); return &scratch;
+        case 2: return &options_.mon_info;
+        default: return nullptr;
+    }
+}
+
+void Gen3DevicePersona::OnFrame(SimContext& ctx, std::string_view frame) {
+    if (silent_) return;
+    const auto command = static_cast<std::uint8_t>(frame[0]);
+    const auto parsed = DecodeParamsStrict(frame);
+    if (!parsed) return;
+    const Bytes& p = *parsed;
+    requests_.push_back(command);
+    auto error = [&](Bytes details) {
+        Bytes e = {command};
+        e.insert(e.end(), details.begin(), details.end());
+        ctx.Reply(command, MakeCommandFrame(0x90, e));
+    };
+    switch (command) {
+        case 0x07: ReplyWith(ctx, command, {0x03}); return;
+        case 0x02: {
+            Bytes r;
+            Append(r, options_.device_id, 3);
+            Append(r, options_.version, 2);
+            ReplyWith(ctx, command, r);
+            return;
+        }
+        case 0x03: {
+            Bytes r;
+            Append(r, options_.parameter_a, 2);
+            Append(r, options_.write_segment, 2);
+            Append(r, static_cast<std::uint32_t>(options_.mon_info.size()), 2);
+            ReplyWith(ctx, command, r);
+            if (options_.silent_after_connect) silent_ = true;
+            return;
+        }
+        case 0x0E:
+        case 0x0F: ReplyWith(ctx, command); return;
+        case 0x05: {  // area, address, count
+            if (p.size() != 4) return error({1});
+            Bytes scratch;
+            const Bytes* area = Area(ctx, p[0], scratch);
+            const std::size_t address = p[1] + 256u * p[2];
+            if (!area || address + p[3] > area->size()) return error({2, p[0], p[1], p[2]});
+            Bytes r(p.begin(), p.begin() + 3);
+            r.insert(r.end(), area->begin() + static_cast<std::ptrdiff_t>(address),
+                     area->begin() + static_cast<std::ptrdiff_t>(address + p[3]));
+            ReplyWith(ctx, command, r);
+            return;
+        }
+        case 0x04: {  // area 0, offset, data
+            if (p.size() < 3 || p[0] != 0) return error({1});
+            const std::size_t offset = p[1] + 256u * p[2];
+            if (offset + (p.size() - 3) > buffer_.size()) return error({2, p[0], p[1], p[2]});
+            std::copy(p.begin() + 3, p.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(offset));
+            ReplyWith(ctx, command, {p[0], p[1], p[2]});
+            return;
+        }
+        case 0x08: {  // area, start, length
+            if (p.size() != 5) return error({1});
+            Bytes scratch;
+            const Bytes* area = Area(ctx, p[0], scratch);
+            const std::size_t start = p[1] + 256u * p[2], length = p[3] + 256u * p[4];
+            if (!area || start + length > area->size()) return error({2, p[0]});
+            unsigned sum = 0;
+            for (std::size_t i = start; i < start + length; ++i) sum += (*area)[i];
+            if (p[0] == 0 && options_.wrong_buffer_sum.count(++buffer_sums_)) sum += 1;
+            Bytes r(p.begin(), p.end());
+            Append(r, sum & 0xFFFF, 2);
+            ReplyWith(ctx, command, r);
+            return;
+        }
+        case 0x09: {  // 0, 0, 0, address, count, 0x40, guard
+            if (p.size() != 10 || p[0] || p[1] || p[2] || p[7] != 0x40) return error({1});
+            const std::size_t address = p[3] + 256u * p[4], count = p[5] + 256u * p[6];
+            ++commits_;
+            if (p[8] != kCommitGuard[0] || p[9] != kCommitGuard[1]) {
+                ++bad_guards_;
+                return error({3, 0});
+            }
+            if (options_.commit_error.count(commits_) || count > buffer_.size() ||
+                address + count > ctx.memory().size())
+                return error({5, 0, p[3], p[4]});
+            std::copy(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(count),
+                      ctx.memory().begin() + static_cast<std::ptrdiff_t>(address));
+            ReplyWith(ctx, command, {0x01, p[5], p[6]});
+            ReplyWith(ctx, command, {0x00, p[5], p[6]});
+            return;
+        }
+        case 0x0A: {  // tag, group, index, count
+            if (p.size() != 4) return error({1});
+            Bytes r = {p[0], p[1], p[2]};
+            for (int k = 0; k < p[3]; ++k) {
+                const auto it = options_.values.find({p[1], p[2] + k});
+                if (it == options_.values.end()) break;
+                r.insert(r.end(), it->second.begin(), it->second.end());
+            }
+            if (r.size() == 3) return error({4, p[1], p[2]});
+            ReplyWith(ctx, command, r);
+            return;
+        }
+        case 0x0B: {  // tag, group, index, request bytes
+            if (p.size() < 4) return error({1});
+            outputs_.push_back({p[1], p[2], Bytes(p.begin() + 3, p.end())});
+            options_.values[{p[1], p[2]}] = Bytes(p.begin() + 3, p.end());
+            ReplyWith(ctx, command, {p[0], p[1], p[2]});
+            return;
+        }
+        default: requests_.pop_back(); return;
+    }
+}
+
+}  // namespace qv::sim

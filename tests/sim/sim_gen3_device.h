@@ -1,0 +1,69 @@
+// A generation-3 device in full: status frames at a steady period, reading
+// and writing its memory areas, the write buffer with its guarded commit,
+// sums, the monitoring information block and values, setting outputs; and
+// faults to inject into each of them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/sim/device_persona.h"
+
+namespace qv::sim {
+
+struct Gen3DeviceOptions {
+    std::uint32_t device_id = 0x30D382;
+    std::uint16_t version = 0x0105;
+    std::uint16_t parameter_a = 0x0003;
+    std::uint16_t write_segment = 0x0100;
+    double status_interval_ms = 200;  // 0: no status frames
+    Bytes status = {0x00, 0x01, 0x00, 0x14, 0x00};
+    Bytes mon_info;  // the monitoring information block
+    // Values by (group, index), as a poll reply carries them.
+    std::map<std::pair<int, int>, Bytes> values;
+    // Faults: a wrong sum for these buffer sums (counted from 1), an error
+    // reply to these commits, silence from the parameters reply on.
+    std::set<int> wrong_buffer_sum;
+    std::set<int> commit_error;
+    bool silent_after_connect = false;
+};
+
+struct OutputSet {
+    int group, index;
+    Bytes request;
+    bool operator==(const OutputSet&) const = default;
+};
+
+class Gen3DevicePersona : public DevicePersona {
+public:
+    explicit Gen3DevicePersona(Gen3DeviceOptions options = {});
+    double OnTick(SimContext& ctx) override;
+
+    const std::vector<OutputSet>& OutputSets() const { return outputs_; }
+    int Commits() const { return commits_; }
+    int BadGuards() const { return bad_guards_; }
+    // Command codes of the valid requests, in order.
+    const std::vector<std::uint8_t>& Requests() const { return requests_; }
+
+protected:
+    void OnFrame(SimContext& ctx, std::string_view frame) override;
+
+private:
+    const Bytes* Area(SimContext& ctx, int area, Bytes& scratch);
+
+    Gen3DeviceOptions options_;
+    Bytes buffer_;
+    double next_status_ = -1;
+    bool silent_ = false;
+    int buffer_sums_ = 0;
+    int commits_ = 0;
+    int bad_guards_ = 0;
+    std::vector<OutputSet> outputs_;
+    std::vector<std::uint8_t> requests_;
+};
+
+}  // namespace qv::sim
