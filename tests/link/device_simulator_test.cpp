@@ -11,7 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "link/protocol_constants.h"
+#include "link/frame.h"
 #include "tests/sim/device_simulator.h"
 #include "tests/sim/sim_frame.h"
 #include "tests/sim/sim_gen2.h"
@@ -104,8 +104,8 @@ protected:
     }
     std::string Reset() {
         std::string payload = "\x06"s;
-        payload.push_back(static_cast<char>(kGen2ResetGuard[0]));
-        payload.push_back(static_cast<char>(kGen2ResetGuard[1]));
+        payload.push_back(static_cast<char>(kResetGuard[0]));
+        payload.push_back(static_cast<char>(kResetGuard[1]));
         return MakeFrame(payload);
     }
 

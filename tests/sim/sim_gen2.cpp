@@ -1,6 +1,6 @@
 #include "tests/sim/sim_gen2.h"
 
-#include "link/protocol_constants.h"
+#include "link/frame.h"
 
 namespace qv::sim {
 
@@ -21,8 +21,8 @@ void Gen2Persona::OnFrame(SimContext& ctx, std::string_view frame) {
     const auto command = static_cast<std::uint8_t>(frame[0]);
     if (command == kReset) {
         // The guard travels as two raw bytes, not as digits.
-        if (frame.size() != 5 || static_cast<std::uint8_t>(frame[1]) != kGen2ResetGuard[0] ||
-            static_cast<std::uint8_t>(frame[2]) != kGen2ResetGuard[1])
+        if (frame.size() != 5 || static_cast<std::uint8_t>(frame[1]) != kResetGuard[0] ||
+            static_cast<std::uint8_t>(frame[2]) != kResetGuard[1])
             return;
         session_ = false;
         requests_.push_back({command, -1});

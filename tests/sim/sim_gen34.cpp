@@ -6,29 +6,55 @@ namespace qv::sim {
 
 namespace {
 
-void CheckNotGen2(std::uint32_t parameter_a) {
-    const std::uint8_t low = parameter_a & 0xFF;
-    const std::uint8_t next = (parameter_a >> 8) & 0xFF;
-    if (low == 0x04 && next >= 0x01 && next <= 0x04)
-        throw std::invalid_argument("parameters would pass for a generation-2 device");
-}
-
 void Append(Bytes& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-Bytes VersionParams(std::uint32_t id, std::uint16_t version) {
-    Bytes p;
-    Append(p, id, 3);
-    Append(p, version, 2);
-    return p;
-}
-
 }  // namespace
 
-Gen3Persona::Gen3Persona(Gen3Options options) : options_(std::move(options)) {
-    CheckNotGen2(options_.parameter_a);
+Gen34Persona::Gen34Persona(DeviceIdentity identity) : identity_(std::move(identity)) {
+    const std::uint8_t low = identity_.parameter_a & 0xFF;
+    const std::uint8_t next = (identity_.parameter_a >> 8) & 0xFF;
+    if (low == 0x04 && next >= 0x01 && next <= 0x04)
+        throw std::invalid_argument("parameters would pass for a generation-2 device");
 }
+
+void Gen34Persona::OnFrame(SimContext& ctx, std::string_view frame) {
+    const auto command = static_cast<std::uint8_t>(frame[0]);
+    const auto params = DecodeParamsStrict(frame);
+    if (!params) return;
+    Bytes reply;
+    switch (command) {
+    case kCmdGetProtocol:
+        reply = {static_cast<std::uint8_t>(identity_.generation)};
+        break;
+    case kCmdGetVersion:
+        Append(reply, identity_.device_id, 3);
+        Append(reply, identity_.version, 2);
+        for (char c : identity_.version_text) reply.push_back(static_cast<std::uint8_t>(c));
+        break;
+    case kCmdGetParameters:
+        Append(reply, identity_.parameter_a, identity_.parameter_width);
+        Append(reply, identity_.write_segment, identity_.parameter_width);
+        Append(reply, identity_.mon_info_length, identity_.parameter_width);
+        if (identity_.parameter_width == 4) Append(reply, 0, 4);  // 16 parameter bytes
+        break;
+    case kCmdEndExchange:
+        break;
+    default:
+        if (OnCommand(ctx, command, *params)) requests_.push_back(command);
+        return;
+    }
+    requests_.push_back(command);
+    ReplyWith(ctx, command, reply);
+}
+
+bool Gen34Persona::OnCommand(SimContext&, std::uint8_t, const Bytes&) { return false; }
+
+Gen3Persona::Gen3Persona(Gen3Options options)
+    : Gen34Persona({3, options.device_id, options.version, options.parameter_a, options.write_segment,
+                    options.mon_info_length, 2, {}}),
+      options_(std::move(options)) {}
 
 double Gen3Persona::OnTick(SimContext& ctx) {
     if (options_.status_interval_ms <= 0) return -1;
@@ -42,79 +68,14 @@ double Gen3Persona::OnTick(SimContext& ctx) {
     return next_status_;
 }
 
-void Gen3Persona::OnFrame(SimContext& ctx, std::string_view frame) {
-    const auto command = static_cast<std::uint8_t>(frame[0]);
-    const auto params = DecodeParamsStrict(frame);
-    if (!params) return;
-    switch (command) {
-    case kCmdGetProtocol:
-        requests_.push_back(command);
-        ReplyWith(ctx, command, {0x03});
-        return;
-    case kCmdGetVersion:
-        requests_.push_back(command);
-        ReplyWith(ctx, command, VersionParams(options_.device_id, options_.version));
-        return;
-    case kCmdGetParameters: {
-        requests_.push_back(command);
-        Bytes p;
-        Append(p, options_.parameter_a, 2);
-        Append(p, options_.write_segment, 2);
-        Append(p, options_.mon_info_length, 2);
-        ReplyWith(ctx, command, p);
-        return;
-    }
-    case kCmdBeginMode:
-        if (params->size() != 1) return;
-        requests_.push_back(command);
-        ReplyWith(ctx, command);
-        return;
-    case kCmdEndExchange:
-        requests_.push_back(command);
-        ReplyWith(ctx, command);
-        return;
-    default:
-        return;  // unknown to this device
-    }
+bool Gen3Persona::OnCommand(SimContext& ctx, std::uint8_t command, const Bytes& params) {
+    if (command != kCmdBeginMode || params.size() != 1) return false;
+    ReplyWith(ctx, command);
+    return true;
 }
 
-Gen4Persona::Gen4Persona(Gen4Options options) : options_(std::move(options)) {
-    CheckNotGen2(options_.parameter_a);
-}
-
-void Gen4Persona::OnFrame(SimContext& ctx, std::string_view frame) {
-    const auto command = static_cast<std::uint8_t>(frame[0]);
-    const auto params = DecodeParamsStrict(frame);
-    if (!params) return;
-    switch (command) {
-    case kCmdGetProtocol:
-        requests_.push_back(command);
-        ReplyWith(ctx, command, {0x04});
-        return;
-    case kCmdGetVersion: {
-        requests_.push_back(command);
-        Bytes p = VersionParams(options_.device_id, options_.version);
-        for (char c : options_.version_text) p.push_back(static_cast<std::uint8_t>(c));
-        ReplyWith(ctx, command, p);
-        return;
-    }
-    case kCmdGetParameters: {
-        requests_.push_back(command);
-        Bytes p;
-        Append(p, options_.parameter_a, 4);
-        Append(p, options_.write_segment, 4);
-        Append(p, options_.mon_info_length, 4);
-        Append(p, 0, 4);  // a reply of 16 parameter bytes
-        ReplyWith(ctx, command, p);
-        return;
-    }
-    case kCmdEndExchange:
-        requests_.push_back(command);
-        ReplyWith(ctx, command);
-        return;
-    default:
-        return;
-    }
-}
+Gen4Persona::Gen4Persona(Gen4Options options)
+    : Gen34Persona({4, options.device_id, options.version, options.parameter_a, options.write_segment,
+                    options.mon_info_length, 4, options.version_text}) {}
 
 }  // namespace qv::sim

@@ -1,0 +1,105 @@
+// A full generation-2 read and write of the 2048-byte memory over a
+// simulated device paced at 19200 baud, each as a ratio of its time to the
+// wire-time floor: every byte on the line, both ways, at 10 bits a byte.
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_util.h"
+#include "link/qv6v2.h"
+#include "tests/sim/device_simulator.h"
+#include "tests/sim/fake_controller.h"
+#include "tests/sim/sim_gen2.h"
+#include "tests/sim/sim_link.h"
+
+using namespace qv;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kBaud = 19200;
+
+std::size_t LineBytes(const sim::DeviceSimulator& device) {
+    std::size_t n = 0;
+    for (const auto& r : device.Traffic()) n += r.bytes.size();
+    return n;
+}
+
+bool Finished(const std::vector<TScriptState>& states) {
+    for (TScriptState s : states)
+        if (s == TScriptState::Finished) return true;
+    return false;
+}
+
+// Runs one transfer and returns its time as a ratio of the wire-time floor.
+double Ratio(sim::DeviceSimulator& device, sim::SimLink& link, const std::function<void()>& start,
+             const std::vector<TScriptState>& states) {
+    device.ClearTraffic();
+    const double t0 = bench::NowMs();
+    start();
+    if (!link.RunUntil([&] { return Finished(states); }, 120s)) std::fprintf(stderr, "transfer did not finish\n");
+    const double elapsed = bench::NowMs() - t0;
+    device.WaitIdle(1000);
+    const double floorMs = static_cast<double>(LineBytes(device)) * 10.0 * 1000.0 / kBaud;
+    return elapsed / floorMs;
+}
+
+}  // namespace
+
+int main() {
+    sim::Memory memory;
+    std::mt19937 random(7);
+    for (auto& b : memory) b = static_cast<std::uint8_t>(random());
+
+    sim::DeviceSimulator device(std::make_unique<sim::Gen2Persona>());
+    device.SetMemory(memory);
+    device.SetBaud(kBaud);
+    device.Start();
+    sim::SimLink link(device.SlavePath());
+    if (!link.Open()) {
+        std::fprintf(stderr, "cannot open %s: %s\n", device.SlavePath().c_str(), link.port.LastError().c_str());
+        return 1;
+    }
+    sim::FakeController controller;
+    TQVUniversalPtr component(new TQV6v2);
+    auto& gen2 = static_cast<TQV6v2&>(*component);
+    gen2.SetDistributor(&link.root);
+    controller.Attach(gen2);
+
+    // Connected, with nothing to do but stay so.
+    gen2.StartMonitoring();
+    if (!link.RunUntil([&] { return gen2.GetConnState() == TConnState::Connected; }, 10s)) {
+        std::fprintf(stderr, "no connection\n");
+        return 1;
+    }
+
+    controller.ClearImage();
+    const double read = Ratio(
+        device, link,
+        [&] {
+            gen2.SetLengthReading(2048);
+            gen2.ReadEEPROM();
+        },
+        controller.readStates);
+    if (!(controller.ConfirmedMirror() == memory)) std::fprintf(stderr, "read differs from the device\n");
+    bench::Report("gen2_read_19200_ratio", read, "ratio");
+
+    sim::Memory inverted = memory;
+    for (auto& b : inverted) b = static_cast<std::uint8_t>(~b);
+    controller.SetShowing(inverted);
+    const double write = Ratio(
+        device, link,
+        [&] {
+            gen2.lengthWriting = 2048;
+            gen2.WriteEEPROM();
+        },
+        controller.writeStates);
+    if (!(device.GetMemory() == inverted)) std::fprintf(stderr, "write differs from the image\n");
+    bench::Report("gen2_write_19200_ratio", write, "ratio");
+
+    gen2.StopRequests(true);
+    component.reset();
+    return 0;
+}

@@ -1,0 +1,393 @@
+#include "link/qv6v2.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/hex_text.h"
+#include "core/ticks.h"
+#include "link/frame.h"
+
+namespace qv {
+
+namespace {
+
+// Generation-2 commands; 0x04 and 0x05 mean the opposite of generations 3 and 4.
+constexpr std::uint8_t kHello = 0x01;
+constexpr std::uint8_t kGetVersion = qvcmd::GetVersion;
+constexpr std::uint8_t kGetParameters = qvcmd::GetParameters;
+constexpr std::uint8_t kReadBlock8 = 0x04;
+constexpr std::uint8_t kWriteBlock8 = 0x05;
+constexpr std::uint8_t kResetDevice = qvcmd::ResetDevice;
+
+// The reset guard travels as two raw bytes inside the frame.
+static_assert(kResetGuard[0] != kFrameEnd && kResetGuard[1] != kFrameEnd);
+
+// Bits of the action mask (the image's byte status).
+constexpr int kMaskToWrite = 1;
+constexpr int kMaskToRead = 2;
+constexpr int kMaskWritable = 4;  // a valid byte to write inside the memory
+constexpr int kMaskMirrorValid = 32;
+constexpr int kMaskReadOnce = 64;
+
+constexpr std::uint32_t kResetTimeout = 300;
+constexpr std::uint32_t kReplyTimeout = 500;
+constexpr std::uint32_t kBlockTimeout = 1000;
+// The line counts as quiet after this long without a frame: longer than a
+// block reply takes at 1200 baud.
+constexpr std::uint32_t kQuietTime = 250;
+constexpr std::int32_t kBlockSize = 8;
+constexpr std::int32_t kBlockRepeats = 3;
+constexpr std::int32_t kResetAttempts = 4;
+constexpr std::int32_t kHelloAttempts = 10;
+
+// Exact lengths of the block replies: a read answers 8 bytes as 16 digits.
+constexpr std::size_t kReadReplyLength = 1 + 2 * kBlockSize + 2;
+constexpr std::size_t kWriteReplyLength = 3;
+constexpr std::size_t kVersionReplyLength = 13;
+
+constexpr const char* kResetFailed = "Zarizeni nelze vyresetovat.";
+constexpr const char* kFailureCaption = "Chyba";
+
+bool IsReply(const std::string_view* frame, std::uint8_t command, std::size_t minLength = 3) {
+    return frame && frame->size() >= minLength &&
+           static_cast<std::uint8_t>((*frame)[0]) == (command | qvcmd::ReplyFlag);
+}
+
+// A number from hexadecimal digits, the lowest digit first; a character that
+// is no digit counts as 0.
+std::uint32_t DigitsLowFirst(std::string_view frame, std::size_t first, std::size_t count) {
+    std::uint32_t value = 0;
+    for (std::size_t i = count; i-- > 0;)
+        value = value * 16 + static_cast<std::uint32_t>(HexDigitValue(frame[first + i], 0));
+    return value;
+}
+
+}  // namespace
+
+TQV6v2Internal::TQV6v2Internal(TQV6v2* owner) : TQVStepEngine(owner), owner(owner) {}
+
+TConnState TQV6v2Internal::GetConnState() {
+    if (state <= 2) return TConnState::Resetting;
+    if (state == 3) return TConnState::Idle;
+    if (state <= 13) return TConnState::Connecting;
+    if (state == 14) return TConnState::Connected;
+    return TConnState::Busy;
+}
+
+void TQV6v2Internal::Cut(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction) {
+    const std::string_view buffer = node->GetComBuffer(channel, direction)->View();
+    // A carriage return in the first two bytes does not end a frame.
+    const std::size_t end = buffer.size() > 2 ? buffer.find('\r', 2) : std::string_view::npos;
+    if (end == std::string_view::npos) return;
+    node->SetWantedLength(channel, direction, static_cast<std::int32_t>(end + 1));
+    node->SetCutFailed(channel, direction,
+                       static_cast<std::uint8_t>(buffer[end - 1]) != FrameChecksum(buffer.substr(0, end - 1)));
+}
+
+void TQV6v2Internal::RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) {
+    Cut(Sender, Channel, kDirRecv);
+}
+
+void TQV6v2Internal::SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) {
+    Cut(Sender, Channel, kDirSend);
+}
+
+void TQV6v2Internal::RunState(std::uint32_t TheTime, const std::string_view* frame, bool& again) {
+    switch (state) {
+    // ---- the reset that ends every connection
+    case 0:
+        Retries = kResetAttempts;
+        SetState(1);
+        again = true;
+        break;
+    case 1: {
+        const char payload[] = {static_cast<char>(kResetDevice), static_cast<char>(kResetGuard[0]),
+                                static_cast<char>(kResetGuard[1])};
+        SendFrame(std::string_view(payload, sizeof payload));
+        SetState(2);
+        Stamp = TheTime;
+        break;
+    }
+    case 2:
+        if (IsReply(frame, kResetDevice)) {
+            owner->DoChangeMonitoring(true);
+            SetState(3);
+        } else if (TicksElapsed(Stamp, kResetTimeout, TheTime)) {
+            if (--Retries < 0) {
+                if (FailureText.empty()) FailureText = kResetFailed;
+                SetState(3);
+            } else {
+                SetState(1);
+            }
+        }
+        break;
+    // ---- idle
+    case 3:
+        if (!FailureText.empty()) {
+            const std::string text = std::move(FailureText);
+            FailureText.clear();
+            if (owner->OnShowFailure) owner->OnShowFailure(owner, kFailureCaption, text);
+        } else if (AnyRequest()) {
+            SetState(4);
+            owner->DoScriptNotifyConnect(TConnState::Connecting);
+        }
+        break;
+    // ---- opening the connection
+    case 4:
+        SetState(5);
+        Retries = kHelloAttempts;
+        break;
+    case 5:
+        if (!AnyRequest()) {
+            SetState(3);
+        } else {
+            SendCommand(kHello, {});
+            SetState(6);
+            Stamp = TheTime;
+        }
+        break;
+    case 6:
+        if (IsReply(frame, kHello)) {
+            SetState(9);
+            Retries = 4;
+        } else if (TicksElapsed(Stamp, kReplyTimeout, TheTime)) {
+            // Hello is repeated until the requests are withdrawn, with a
+            // failure notice after every eleventh time-out.
+            if (--Retries < 0) {
+                owner->DoScriptNotifyConnect(TConnState::Idle);
+                Retries = kHelloAttempts;
+            }
+            SetState(5);
+            again = true;
+        }
+        break;
+    case 9:
+        if (!AnyRequest()) {
+            SetState(0);
+        } else {
+            SendCommand(kGetVersion, {});
+            SetState(10);
+            Stamp = TheTime;
+        }
+        break;
+    case 10:
+        if (IsReply(frame, kGetVersion, kVersionReplyLength)) {
+            owner->SetDevice(DigitsLowFirst(*frame, 1, 6), static_cast<std::uint16_t>(DigitsLowFirst(*frame, 7, 4)));
+            if (!AnyRequest()) {
+                SetState(0);
+            } else {
+                SetState(11);
+                Retries = 4;
+            }
+        } else if (TicksElapsed(Stamp, kReplyTimeout, TheTime)) {
+            SetState(4);
+            again = true;
+        }
+        break;
+    case 11:
+        if (!AnyRequest()) {
+            SetState(0);
+        } else {
+            SendCommand(kGetParameters, {});
+            SetState(12);
+            Stamp = TheTime;
+        }
+        break;
+    case 12:
+        if (IsReply(frame, kGetParameters)) {
+            SetState(13);
+            Retries = 4;
+        } else if (TicksElapsed(Stamp, kReplyTimeout, TheTime)) {
+            SetState(4);
+            again = true;
+        }
+        break;
+    case 13:
+        SetState(14);
+        owner->DoScriptNotifyConnect(TConnState::Connected);
+        Stamp = TheTime;
+        break;
+    // ---- connected: a write before a read; no monitoring
+    case 14:
+        if (owner->WriteRequest) {
+            SetState(15);
+            owner->DoScriptNotifyWrite(TScriptState::Started);
+        } else if (owner->ReadRequest) {
+            SetState(18);
+            owner->DoScriptNotifyRead(TScriptState::Started);
+        } else if (!owner->MonitoringRequest) {
+            SetState(0);
+        }
+        break;
+    // ---- writing
+    case 15:
+        if (!owner->WriteRequest) {
+            owner->DoScriptNotifyWrite(TScriptState::Interrupted);
+            SetState(17);
+        } else {
+            SetState(16);
+            owner->Position = 0;
+            // A block left over from an earlier transfer is not this one's.
+            BlockState = 0;
+        }
+        break;
+    case 16:
+        Transfer(TheTime, frame, true);
+        break;
+    case 17:
+        owner->WriteRequest = false;
+        owner->lengthWriting = 0;
+        SetState(14);
+        owner->DoScriptNotifyWrite(TScriptState::Idle);
+        break;
+    // ---- reading
+    case 18:
+        if (owner->ReadRequest) {
+            SetState(19);
+            owner->Position = 0;
+            BlockState = 0;
+        } else {
+            owner->DoScriptNotifyRead(TScriptState::Interrupted);
+            SetState(21);
+        }
+        break;
+    case 19:
+        Transfer(TheTime, frame, false);
+        break;
+    case 21:
+        owner->ReadRequest = false;
+        owner->SetLengthReading(0);
+        SetState(14);
+        owner->DoScriptNotifyRead(TScriptState::Idle);
+        break;
+    default:
+        break;
+    }
+}
+
+void TQV6v2Internal::EndTransfer(bool writing, TScriptState result) {
+    if (writing) {
+        owner->DoScriptNotifyWrite(result);
+        SetState(17);
+    } else {
+        owner->DoScriptNotifyRead(result);
+        SetState(21);
+    }
+}
+
+void TQV6v2Internal::TakeBlockReply(std::uint32_t TheTime, std::string_view frame, bool writing) {
+    const auto code = static_cast<std::uint8_t>(frame[0]);
+    if (code == (kWriteBlock8 | qvcmd::ReplyFlag) && BlockCommand == kWriteBlock8 &&
+        frame.size() == kWriteReplyLength) {
+        for (std::int32_t i = 0; i < BlockLength; ++i)
+            owner->SetMirrorByte(BlockStart + i, owner->GetShowingByte(BlockStart + i), 1);
+    } else if (code == (kReadBlock8 | qvcmd::ReplyFlag) && BlockCommand == kReadBlock8 &&
+               frame.size() == kReadReplyLength) {
+        const std::vector<std::uint8_t> bytes = DecodeParams(frame);
+        const auto n = std::min(static_cast<std::int32_t>(bytes.size()), BlockLength);
+        for (std::int32_t i = 0; i < n; ++i) owner->SetMirrorByte(BlockStart + i, bytes[i], 0);
+        const std::int32_t total = writing ? owner->lengthWriting : owner->lengthReading;
+        const std::int32_t done = (writing ? owner->Position : BlockStart) + n;
+        owner->SetProgress(total > 0 ? done * 100 / total : 50);
+    } else {
+        return;  // not the answer to this block's request
+    }
+    BlockState = 0;
+    if (BlockRetries > 0) {
+        // The repeated request may be answered a second time.
+        Settling = true;
+        QuietStamp = TheTime;
+    }
+}
+
+void TQV6v2Internal::Transfer(std::uint32_t TheTime, const std::string_view* frame, bool writing) {
+    const bool requested = writing ? owner->WriteRequest : owner->ReadRequest;
+
+    // 1. The reply to the pending block. A frame that comes while the line
+    // settles answers an earlier request: it is dropped, and the line must
+    // be quiet again.
+    if (frame && Settling) {
+        QuietStamp = TheTime;
+    } else if (frame && requested && BlockState == 1 && !frame->empty()) {
+        TakeBlockReply(TheTime, *frame, writing);
+    }
+
+    // 2. A block without reply is sent again, at most kBlockRepeats times.
+    if (BlockState == 1 && TicksElapsed(BlockStamp, kBlockTimeout, TheTime)) {
+        BlockState = 2;
+        ++BlockRetries;
+        Settling = true;
+        QuietStamp = TheTime;
+        if (BlockRetries > kBlockRepeats) {
+            EndTransfer(writing, TScriptState::Failed);
+            return;
+        }
+    }
+
+    // 3. The next block.
+    if (requested && BlockState == 0) {
+        BlockStart = owner->GetPosition();
+        BlockLength = std::clamp((writing ? owner->lengthWriting : owner->lengthReading) - BlockStart, 0, kBlockSize);
+        if (writing && BlockLength > 0 && BlockLength < kBlockSize) {
+            // The device writes whole blocks: the last one reaches back over
+            // bytes that have a valid value to write.
+            while (BlockLength < kBlockSize && BlockStart > 0 &&
+                   (owner->GetActionMask(BlockStart - 1) & kMaskWritable)) {
+                --BlockStart;
+                ++BlockLength;
+            }
+            if (BlockLength < kBlockSize) {
+                EndTransfer(true, TScriptState::Failed);
+                return;
+            }
+        }
+    }
+
+    // 4. Send it.
+    if (BlockState == 1) return;
+    if (BlockLength < 1 || !requested) {
+        // 5. Nothing left to send.
+        EndTransfer(writing, requested ? TScriptState::Finished : TScriptState::Interrupted);
+        return;
+    }
+    if (Settling) {
+        if (!TicksElapsed(QuietStamp, kQuietTime, TheTime)) return;
+        Settling = false;
+    }
+    if (BlockState == 0) BlockRetries = 0;
+    BlockState = 1;
+    BlockStamp = TheTime;
+    bool writable = true;
+    bool mustWrite = false;
+    for (std::int32_t i = 0; i < BlockLength; ++i) {
+        const int mask = owner->GetActionMask(BlockStart + i);
+        if (mask & kMaskToWrite) mustWrite = true;
+        if (writable && !(mask & kMaskWritable)) {
+            // A byte read validly from the device without a value to write
+            // would be overwritten.
+            if ((mask & (kMaskReadOnce | kMaskMirrorValid)) == kMaskMirrorValid) {
+                EndTransfer(writing, TScriptState::Failed);
+                return;
+            }
+            writable = false;
+        }
+    }
+    // A read writes a block only when its first byte must be written, and
+    // then only a whole block of valid bytes.
+    const bool sendWrite = writing ? writable && mustWrite
+                                   : writable && BlockLength == kBlockSize &&
+                                         (owner->GetActionMask(BlockStart) & kMaskToWrite);
+    std::vector<std::uint8_t> params = {static_cast<std::uint8_t>(BlockStart & 0xFF),
+                                        static_cast<std::uint8_t>((BlockStart >> 8) & 0xFF)};
+    if (sendWrite) {
+        for (std::int32_t i = 0; i < BlockLength; ++i) params.push_back(owner->GetShowingByte(BlockStart + i));
+        BlockCommand = kWriteBlock8;
+    } else {
+        BlockCommand = kReadBlock8;
+    }
+    SendCommand(BlockCommand, params);
+}
+
+TQV6v2::TQV6v2() { Engine = std::make_unique<TQV6v2Internal>(this); }
+
+}  // namespace qv

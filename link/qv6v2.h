@@ -1,0 +1,67 @@
+// The protocol component of generation-2 devices: opens a connection, reads
+// the identification and version, and reads or writes the configuration
+// memory in blocks of 8 bytes, one request at a time. It resets the device
+// at the end of every connection.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "link/qv_step_engine.h"
+#include "link/qv_universal.h"
+
+namespace qv {
+
+class TQV6v2;
+
+class TQV6v2Internal : public TQVStepEngine {
+public:
+    explicit TQV6v2Internal(TQV6v2* owner);
+
+    void RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
+    void SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
+    TConnState GetConnState() override;
+
+    std::uint32_t Stamp = 0;       // time of the last command sent
+    std::int32_t Retries = 0;
+    std::string FailureText;       // shown when the engine is next idle
+    std::uint8_t BlockState = 0;   // 0 none pending, 1 sent and awaited, 2 timed out
+    std::uint32_t BlockStamp = 0;
+    std::int32_t BlockStart = 0;
+    std::int32_t BlockLength = 0;  // 0 to 8
+    std::int32_t BlockRetries = 0;
+    // A reply names no address, so only the reply to the request of the
+    // pending block counts for it, and after a time-out, or after a repeated
+    // block was answered, the engine sends nothing and takes no reply until
+    // the line has been quiet: a late answer is never credited to a block.
+    std::uint8_t BlockCommand = 0;
+    bool Settling = false;
+    std::uint32_t QuietStamp = 0;
+
+private:
+    void RunState(std::uint32_t TheTime, const std::string_view* frame, bool& again) override;
+    void Transfer(std::uint32_t TheTime, const std::string_view* frame, bool writing);
+    void TakeBlockReply(std::uint32_t TheTime, std::string_view frame, bool writing);
+    void EndTransfer(bool writing, TScriptState result);
+    void Cut(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction);
+
+    TQV6v2* owner;
+};
+
+class TQV6v2 : public TQVMemoryComponent {
+public:
+    TQV6v2();
+
+    // Shows a failure of the component to the user, in a box with the given
+    // caption and an OK button; the application supplies it.
+    std::function<void(TQV6v2* Sender, const std::string& Caption, const std::string& Text)> OnShowFailure;
+
+    TQV6v2Internal& engine() { return static_cast<TQV6v2Internal&>(*Engine); }
+
+protected:
+    ~TQV6v2() override = default;
+};
+
+}  // namespace qv

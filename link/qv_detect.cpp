@@ -1,0 +1,271 @@
+#include "link/qv_detect.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+
+#include "core/hex_text.h"
+#include "core/ticks.h"
+#include "link/frame.h"
+
+namespace qv {
+
+namespace {
+
+// What the detection puts on the line besides framed commands. The frames of
+// Hello and GetParameters, and the probe GetProtocol, go out ready-made.
+constexpr std::string_view kLineClear = "\r";
+constexpr std::string_view kHelloFrame = "\x01\x02\r";
+constexpr std::string_view kGetParametersFrame = "\x03\x04\r";
+constexpr std::string_view kGetProtocolFrame = "\x07\x08\r";
+constexpr std::string_view kAt = "AT\r";
+constexpr std::string_view kAti = "ATI\r";
+
+constexpr std::uint8_t kReplyParameters = qvcmd::GetParameters | qvcmd::ReplyFlag;
+constexpr std::uint8_t kReplyProtocol = qvcmd::GetProtocol | qvcmd::ReplyFlag;
+constexpr std::uint8_t kReplyEndExchange = qvcmd::EndExchange | qvcmd::ReplyFlag;
+
+constexpr std::uint32_t kProbeGap = 100;
+constexpr std::uint32_t kIdentGap = 300;
+constexpr std::uint32_t kPauseBeforeAttempt = 300;
+constexpr std::int32_t kAttempts = 10;
+constexpr std::int32_t kIdentAttempts = 3;
+
+// A generation-2 device is known by its first parameters, as they stand on
+// the line after the reply code.
+constexpr std::array<std::string_view, 4> kGen2Parameters = {"4040", "4030", "4020", "4010"};
+
+struct ModemRow {
+    std::string_view text;
+    std::int32_t kind;
+};
+// Searched in order; the first matching row wins, and the last one counts
+// only while no kind is known yet.
+constexpr std::array<ModemRow, 11> kModemTable = {{
+    {"SIEMENS", kDetectGsmModem},
+    {"032\r", kDetectGsmModem},
+    {"WAVECOM", kDetectGsmModem},
+    {"NOKIA", kDetectGsmModem},
+    {"ERICSSON", kDetectGsmModem},
+    {"T39\r", kDetectGsmModem},
+    {"MOTOROLA", kDetectGsmModem},
+    {"ALCATEL", kDetectGsmModem},
+    {"ORV MODEM SIMULATOR", kDetectGsmModem},
+    {"AGERE", kDetectAgereModem},
+    {"MODEM", kDetectOtherModem},
+}};
+
+bool StartsWith(const std::string_view* frame, std::uint8_t code, std::size_t minLength = 3) {
+    return frame && frame->size() >= minLength && static_cast<std::uint8_t>((*frame)[0]) == code;
+}
+
+// Cuts at the first of the given end bytes, that byte included.
+void CutAt(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction,
+           std::string_view ends) {
+    const std::string_view buffer = node->GetComBuffer(channel, direction)->View();
+    const std::size_t end = buffer.find_first_of(ends);
+    if (end == std::string_view::npos) return;
+    node->SetWantedLength(channel, direction, static_cast<std::int32_t>(end + 1));
+    node->SetCutFailed(channel, direction, false);
+}
+
+}  // namespace
+
+TQvDetectInternal::TQvDetectInternal(TQvDetect* owner) : TQVStepEngine(owner), owner(owner) {}
+
+std::uint32_t TQvDetectInternal::ReplyTimeout() const {
+    return owner->Activity == qvuniOverModem ? 2500 : 500;
+}
+
+TConnState TQvDetectInternal::GetConnState() {
+    switch (state) {
+    case 0: return TConnState::Resetting;
+    case 3: return TConnState::Idle;
+    case 12: return TConnState::Connected;
+    default: return TConnState::Connecting;
+    }
+}
+
+void TQvDetectInternal::RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) {
+    // Modem answers are lines: a frame ends at CR, LF or 0, unchecked.
+    CutAt(Sender, Channel, kDirRecv, std::string_view("\0\n\r", 3));
+}
+
+void TQvDetectInternal::SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) {
+    CutAt(Sender, Channel, kDirSend, "\r");
+}
+
+void TQvDetectInternal::RunState(std::uint32_t TheTime, const std::string_view* frame, bool& again) {
+    const bool overModem = owner->Activity == qvuniOverModem;
+    switch (state) {
+    case 0:  // given up
+        SetState(3);
+        break;
+    case 3:  // idle
+        if (owner->Activity != qvuniOff && AnyRequest()) {
+            SetState(4);
+            Stamp = TheTime;
+        }
+        break;
+    case 4:  // start
+        owner->DetectResult = 0;
+        if (AnyRequest()) {
+            owner->DoScriptNotifyConnect(TConnState::Connecting);
+            SetState(6);
+            Stamp = TheTime;
+            Retries = kAttempts;
+        } else {
+            SetState(3);
+        }
+        again = true;
+        break;
+    case 5:  // pause before a new attempt
+        if (TicksElapsed(Stamp, kPauseBeforeAttempt, TheTime)) SetState(6);
+        break;
+    case 6:  // open an attempt
+        SendRaw(kLineClear);
+        // A device that announces itself with a status frame, and any device
+        // behind a modem, is asked for its generation at once.
+        if (overModem || StartsWith(frame, qvcmd::StatusReply)) {
+            SendCommand(qvcmd::GetProtocol, {});
+        } else {
+            SendRaw(kHelloFrame);
+            ProbeStep = 0;
+        }
+        SetState(7);
+        Stamp = TheTime;
+        break;
+    case 7:
+        AwaitAnswer(TheTime, frame, again);
+        break;
+    case 8:  // device identified
+        if (overModem) {
+            SetState(10);
+            again = true;
+        } else {
+            // Lets the device go back to its own work.
+            SendCommand(qvcmd::EndExchange, {});
+            SetState(9);
+            Stamp = TheTime;
+        }
+        break;
+    case 9:  // await the reply to EndExchange
+        if (StartsWith(frame, kReplyEndExchange)) {
+            SetState(10);
+            again = true;
+        } else if (TicksElapsed(Stamp, ReplyTimeout(), TheTime)) {
+            SetState(10);
+        }
+        break;
+    case 10:  // report
+        SetState(12);
+        owner->DoScriptNotifyConnect(TConnState::Connected);
+        again = true;
+        break;
+    case 11:
+        IdentifyModem(TheTime, frame);
+        break;
+    case 12:  // connected
+        if (!AnyRequest()) {
+            SetState(0);
+            again = true;
+        } else if (!overModem && StartsWith(frame, qvcmd::StatusReply) &&
+                   TicksElapsed(Stamp, kProbeGap, TheTime)) {
+            SendCommand(qvcmd::EndExchange, {});
+            Stamp = TheTime;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TQvDetectInternal::AwaitAnswer(std::uint32_t TheTime, const std::string_view* frame, bool& again) {
+    if (!AnyRequest()) {
+        SetState(3);
+        again = true;
+    } else if (StartsWith(frame, qvcmd::StatusReply)) {
+        SendRaw(kLineClear);
+        SendCommand(qvcmd::GetProtocol, {});
+        Stamp = TheTime;
+    } else if (StartsWith(frame, kReplyProtocol, 5)) {
+        // A digit that is none turns the result negative.
+        owner->DetectResult = 16 * HexDigitValue((*frame)[2], -16) + HexDigitValue((*frame)[1], -256);
+        SetState(8);
+        Stamp = TheTime;
+    } else if (StartsWith(frame, kReplyParameters, 6) &&
+               std::find(kGen2Parameters.begin(), kGen2Parameters.end(), frame->substr(1, 4)) !=
+                   kGen2Parameters.end()) {
+        owner->DetectResult = 2;
+        SetState(8);
+        Stamp = TheTime;
+    } else if (frame && *frame == "OK\r") {
+        SendRaw(kAti);
+        IdentRetries = kIdentAttempts;
+        SetState(11);
+        Stamp = TheTime;
+    } else {
+        // On a direct link the probes for the other kinds follow 100 ms apart.
+        if (owner->Activity == qvuniActive) {
+            if (ProbeStep == 0 && TicksElapsed(Stamp, kProbeGap, TheTime)) {
+                SendRaw(kAt);
+                ProbeStep = 1;
+                Stamp = TheTime;
+            }
+            if (ProbeStep == 1 && TicksElapsed(Stamp, kProbeGap, TheTime)) {
+                SendRaw(kGetParametersFrame);
+                ProbeStep = 2;
+                Stamp = TheTime;
+            }
+            if (ProbeStep == 2 && TicksElapsed(Stamp, kProbeGap, TheTime)) {
+                SendRaw(kGetProtocolFrame);
+                ProbeStep = 3;
+            }
+        }
+        if (TicksElapsed(Stamp, ReplyTimeout(), TheTime)) SetState(--Retries > 0 ? 6 : 0);
+    }
+}
+
+void TQvDetectInternal::IdentifyModem(std::uint32_t TheTime, const std::string_view* frame) {
+    if (!frame) {
+        if (TicksElapsed(Stamp, kIdentGap, TheTime)) {
+            if (--IdentRetries > 0) {
+                SendRaw(kAti);
+                Stamp = TheTime;
+            } else {
+                SetState(0);
+            }
+        }
+        return;
+    }
+    // Each frame is one answer line.
+    std::string line(*frame);
+    for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (line.starts_with("AT") && line.ends_with('\r') && line != kAti) {
+        // The echo of another command: start over.
+        SetState(6);
+        ModemKind = 0;
+    } else if (line.find("OK\r") != std::string::npos) {
+        if (IsModemResult(ModemKind)) {
+            SetState(10);
+            owner->DetectResult = ModemKind;
+        } else {
+            SetState(5);
+            Stamp = TheTime;
+        }
+    } else if (line.find("ERROR\r") != std::string::npos) {
+        SetState(6);
+        ModemKind = 0;
+    } else {
+        const auto row = std::find_if(kModemTable.begin(), kModemTable.end(), [&](const ModemRow& r) {
+            return line.find(r.text) != std::string::npos;
+        });
+        if (row != kModemTable.end() && (row + 1 != kModemTable.end() || ModemKind == 0))
+            ModemKind = row->kind;
+    }
+}
+
+TQvDetect::TQvDetect() { Engine = std::make_unique<TQvDetectInternal>(this); }
+
+}  // namespace qv

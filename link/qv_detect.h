@@ -1,0 +1,61 @@
+// Recognises what answers on the line: a device of protocol generation 2, 3
+// or 4, or a modem that speaks AT commands, and which kind of modem.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "link/qv_step_engine.h"
+#include "link/qv_universal.h"
+
+namespace qv {
+
+class TQvDetect;
+
+// Modem codes of the detection result: the high byte is 1, the low byte
+// tells the kind of modem.
+inline constexpr std::int32_t kDetectGsmModem = 0x1C0;
+inline constexpr std::int32_t kDetectAgereModem = 0x140;
+inline constexpr std::int32_t kDetectOtherModem = 0x180;
+
+// Whether a detection result names a modem.
+inline bool IsModemResult(std::int32_t result) { return (result & 0xFF00) == 0x100; }
+
+class TQvDetectInternal : public TQVStepEngine {
+public:
+    explicit TQvDetectInternal(TQvDetect* owner);
+
+    void RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
+    void SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
+    TConnState GetConnState() override;
+
+    std::uint32_t Stamp = 0;          // the current time-out runs from here
+    std::int32_t Retries = 0;         // probe attempts left
+    std::int32_t IdentRetries = 0;    // identification requests left
+    std::int32_t ModemKind = 0;       // gathered from the identification lines
+    std::int32_t ProbeStep = 0;       // timed probes sent in this attempt
+
+private:
+    void RunState(std::uint32_t TheTime, const std::string_view* frame, bool& again) override;
+    void AwaitAnswer(std::uint32_t TheTime, const std::string_view* frame, bool& again);
+    void IdentifyModem(std::uint32_t TheTime, const std::string_view* frame);
+    std::uint32_t ReplyTimeout() const;
+
+    TQvDetect* owner;
+};
+
+class TQvDetect : public TQVUniversal {
+public:
+    TQvDetect();
+
+    // 0 while a detection runs; then the generation the device reported, 2
+    // for a generation-2 device known by its parameters, or a modem code.
+    std::int32_t DetectResult = 0;
+
+    TQvDetectInternal& engine() { return static_cast<TQvDetectInternal&>(*Engine); }
+
+protected:
+    ~TQvDetect() override = default;
+};
+
+}  // namespace qv
