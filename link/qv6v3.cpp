@@ -68,33 +68,24 @@ TQV6v3::~TQV6v3() { Engine3().ClearMonInfo(true); }
 
 // ------------------------------------------------------------ TQV6v3Internal
 
-TQV6v3Internal::TQV6v3Internal(TQV6v3* owner) : TQVInternal(owner), Owner3(owner) { SetState(3); }
+TQV6v3Internal::TQV6v3Internal(TQV6v3* owner) : TQVStepEngine(owner), Owner3(owner) {}
 
 TConnState TQV6v3Internal::GetConnState() {
-    if (State < 3) return TConnState::Resetting;
-    if (State == 3) return TConnState::Idle;
-    if (State <= 11) return TConnState::Connecting;
-    if (State == 12) return TConnState::Connected;
+    if (state < 3) return TConnState::Resetting;
+    if (state == 3) return TConnState::Idle;
+    if (state <= 11) return TConnState::Connecting;
+    if (state == 12) return TConnState::Connected;
     return TConnState::Busy;
 }
 
-void TQV6v3Internal::SetState(std::uint8_t n) {
-    const TConnState before = GetConnState();
-    State = n;
-    const TConnState after = GetConnState();
-    if (after != before && Owner->OnConnStateChanged) Owner->OnConnStateChanged(Owner, after);
-}
-
-void TQV6v3Internal::TimerPoll(VOrvGeneralDistributor*, std::uint32_t TheTime) { Step(TheTime, {}); }
-
-void TQV6v3Internal::DataPoll(VOrvGeneralDistributor*, TDistributorChannel Channel, std::uint32_t TheTime,
+void TQV6v3Internal::DataPoll(VOrvGeneralDistributor* Sender, TDistributorChannel Channel, std::uint32_t TheTime,
                               std::string_view Data, bool& processed) {
     if (processed || Channel != nullptr) return;
     if (Data.size() >= 5 && At(Data, 0) == qvcmd::StatusReply) {
         DeviceStatus = DecodeParams(Data);
         DeviceStatusTime = QvNowAsDays();
     }
-    Step(TheTime, Data);
+    TQVStepEngine::DataPoll(Sender, Channel, TheTime, Data, processed);
 }
 
 void TQV6v3Internal::RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) {
@@ -105,21 +96,13 @@ void TQV6v3Internal::SendDecode(VOrvGeneralDistributor* Sender, TDistributorChan
     CutSentFrame(*Sender, Channel);
 }
 
-void TQV6v3Internal::Step(std::uint32_t TheTime, std::string_view frame) {
-    for (;;) {
-        const std::uint8_t before = State;
-        bool again = false;
-        RunState(TheTime, frame, again);
-        frame = {};
-        if (State == before || !again) break;
-    }
-}
-
-void TQV6v3Internal::RunState(std::uint32_t t, std::string_view f, bool& again) {
-    if (State <= 11) return Connecting(t, f, again);
-    if (State <= 14) return Connected(t, f, again);
-    if (State <= 20) return Monitoring(t, f, again);
-    if (State <= 29) return Writing(t, f, again);
+// The states read a step without a frame as an empty one.
+void TQV6v3Internal::RunState(std::uint32_t t, const std::string_view* frame, bool& again) {
+    const std::string_view f = frame ? *frame : std::string_view{};
+    if (state <= 11) return Connecting(t, f, again);
+    if (state <= 14) return Connected(t, f, again);
+    if (state <= 20) return Monitoring(t, f, again);
+    if (state <= 29) return Writing(t, f, again);
     return Reading(t, f, again);
 }
 
@@ -130,10 +113,6 @@ bool TQV6v3Internal::Elapsed(std::uint32_t ms, std::uint32_t t) const { return T
 bool TQV6v3Internal::OverModem() const { return Owner->Activity == qvuniOverModem; }
 
 bool TQV6v3Internal::GoAhead(std::string_view f) const { return OverModem() || Is(f, qvcmd::StatusReply); }
-
-bool TQV6v3Internal::AnyRequest() const {
-    return Owner->MonitoringRequest || Owner->ReadRequest || Owner->WriteRequest;
-}
 
 void TQV6v3Internal::SendEndExchange() { SendCommand(qvcmd::EndExchange, {}); }
 
@@ -234,7 +213,7 @@ bool TQV6v3Internal::RunWindow(std::uint32_t t, std::uint32_t timeout, bool requ
 // -------------------------------------------------------------- connecting
 
 void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again) {
-    switch (State) {
+    switch (state) {
         case 0:
             SetState(3);
             again = true;
@@ -384,7 +363,7 @@ void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
 // -------------------------------------------------- connected and closing
 
 void TQV6v3Internal::Connected(std::uint32_t t, std::string_view f, bool& again) {
-    if (State == 13) {
+    if (state == 13) {
         if (OverModem()) {
             SetState(12);
             again = true;
@@ -396,7 +375,7 @@ void TQV6v3Internal::Connected(std::uint32_t t, std::string_view f, bool& again)
         Retries = 4;
         return;
     }
-    if (State == 14) {
+    if (state == 14) {
         if (Is(f, qvcmd::EndExchange | qvcmd::ReplyFlag)) {
             SetState(12);
             again = true;
@@ -462,7 +441,7 @@ void TQV6v3Internal::Connected(std::uint32_t t, std::string_view f, bool& again)
 // ----------------------------------------------------------------- reading
 
 void TQV6v3Internal::Reading(std::uint32_t t, std::string_view f, bool&) {
-    switch (State) {
+    switch (state) {
         case 30:
             if (GoAhead(f)) {
                 Stamp = t;
@@ -596,7 +575,7 @@ void TQV6v3Internal::EndWrite(std::uint32_t t, TScriptState result) {
 }
 
 void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
-    switch (State) {
+    switch (state) {
         case 21:
             if (!Owner->WriteRequest) {
                 SetState(27);
@@ -690,7 +669,7 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
         }
         case 25:
         case 26:
-            if (State == 26 && Elapsed(kCommitTimeout, t)) {
+            if (state == 26 && Elapsed(kCommitTimeout, t)) {
                 EndWrite(t, TScriptState::Failed);
                 return;
             }
@@ -701,7 +680,7 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                 EndWrite(t, TScriptState::Failed);
                 return;
             }
-            if (State == 26) {
+            if (state == 26) {
                 if (f.size() < 5 || At(f, 0) != (qvcmd::CommitBlock | qvcmd::ReplyFlag) || f[2] != '0') return;
                 if (f[1] == '1' && f.size() >= 9) {
                     const std::int32_t done = WordAt(f, 3);

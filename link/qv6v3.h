@@ -15,27 +15,27 @@
 #include <vector>
 
 #include "link/qv_monitoring.h"
+#include "link/qv_step_engine.h"
 #include "link/qv_universal.h"
 
 namespace qv {
 
 class TQV6v3;
 
-class TQV6v3Internal : public TQVInternal {
+class TQV6v3Internal : public TQVStepEngine {
 public:
     explicit TQV6v3Internal(TQV6v3* owner);
 
     int GetMonitoringRowCount() override { return 5; }
     void GetMonitoringText(int column, int row, std::string& text) override;
-    void TimerPoll(VOrvGeneralDistributor* Sender, std::uint32_t TheTime) override;
+    // Records each status frame of the device before the step sees it.
     void DataPoll(VOrvGeneralDistributor* Sender, TDistributorChannel Channel, std::uint32_t TheTime,
                   std::string_view Data, bool& processed) override;
     void RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
     void SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
     TConnState GetConnState() override;
-    void Reset() override { SetState(3); }
 
-    std::uint8_t GetState() const { return State; }
+    std::uint8_t GetState() const { return state; }
     // Forgets the items (and with `all` the information block itself).
     void ClearMonInfo(bool all);
     const TQvBytes& GetDeviceStatus() const { return DeviceStatus; }
@@ -56,9 +56,7 @@ public:
     };
 
 private:
-    void Step(std::uint32_t TheTime, std::string_view frame);
-    void RunState(std::uint32_t TheTime, std::string_view frame, bool& again);
-    void SetState(std::uint8_t n);
+    void RunState(std::uint32_t TheTime, const std::string_view* frame, bool& again) override;
 
     // One state each; `f` is the frame of the step or empty.
     void Connecting(std::uint32_t t, std::string_view f, bool& again);
@@ -79,7 +77,6 @@ private:
 
     bool Elapsed(std::uint32_t ms, std::uint32_t t) const;
     bool GoAhead(std::string_view f) const;
-    bool AnyRequest() const;
     bool OverModem() const;
     std::uint32_t ReplyTimeout() const { return OverModem() ? 2500 : 500; }
     std::uint32_t BlockTimeout() const { return OverModem() ? 3000 : 1000; }
@@ -113,7 +110,6 @@ private:
     void EndCycle(std::uint32_t t);
 
     TQV6v3* const Owner3;
-    std::uint8_t State = 3;
     std::uint32_t Stamp = 0;
     std::uint32_t CycleStart = 0;
     bool EndSent = false;

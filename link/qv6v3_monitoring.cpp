@@ -74,7 +74,7 @@ void TQV6v3Internal::EndCycle(std::uint32_t t) {
 }
 
 void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again) {
-    switch (State) {
+    switch (state) {
         case 15:
             if (MonInfoLoaded) {
                 PollSlots.assign(PollWindow(), {});
