@@ -1,23 +1,19 @@
-// A generation-3 component on a serial port opened on a simulated device,
-// with a small image standing in for the controller, and a loop that stands
-// in for the window's event loop and main tick.
+// A generation-3 component on a simulated line to a generation-3 device,
+// with a small image standing in for the controller.
 #pragma once
 
 #include <array>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "link/comm_port.h"
-#include "link/distributor.h"
 #include "link/qv6v3.h"
 #include "tests/sim/device_simulator.h"
 #include "tests/sim/sim_gen3_device.h"
+#include "tests/sim/sim_link.h"
 
 namespace qv::sim {
 
@@ -58,19 +54,11 @@ struct Gen3Image {
 class Gen3Rig {
 public:
     explicit Gen3Rig(Gen3DeviceOptions options, int baud = 0)
-        : sim(std::make_unique<Gen3DevicePersona>(std::move(options))) {
+        : sim(std::make_unique<Gen3DevicePersona>(std::move(options))), link(sim.SlavePath()) {
         sim.SetBaud(baud);
         sim.Start();
-        port.SetAutoReconnect(false);
-        port.SetCommPort(sim.SlavePath());
-        port.SetWakeUp([this] {
-            std::lock_guard lock(mu_);
-            woken_ = true;
-            cv_.notify_one();
-        });
-        top.SetComHandler(&port);
         comp = new TQV6v3;
-        comp->SetDistributor(&top);
+        comp->SetDistributor(&link.root);
         image.Bind(*comp);
         comp->OnScriptNotifyRead = [this](TQVUniversal*, TScriptState s) { reads.push_back(s); };
         comp->OnScriptNotifyWrite = [this](TQVUniversal*, TScriptState s) { writes.push_back(s); };
@@ -78,28 +66,14 @@ public:
             errors.push_back({severity, key});
             severity = 0;
         };
-        port.Open();
+        link.Open();
     }
-    ~Gen3Rig() {
-        comp->Release();
-        top.SetComHandler(nullptr);
-        port.Close();
-        port.SetWakeUp(nullptr);
-        sim.Stop();
-    }
+    // The component goes first; the link then closes the port before the
+    // simulator stops.
+    ~Gen3Rig() { comp->Release(); }
 
-    // Runs the port's messages and the main tick until `done` or the limit.
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            port.ProcessMessages();
-            top.TimerTick();
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() >= end) return false;
-            std::unique_lock lock(mu_);
-            cv_.wait_for(lock, std::chrono::milliseconds(2), [this] { return woken_; });
-            woken_ = false;
-        }
+        return link.RunUntil(done, limit);
     }
     bool Connect(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
         comp->StartMonitoring();
@@ -111,17 +85,11 @@ public:
     }
 
     DeviceSimulator sim;
-    TVRQComm32 port;
-    VOrvTopDistributor top{"top"};
+    SimLink link;
     TQV6v3* comp = nullptr;
     Gen3Image image;
     std::vector<TScriptState> reads, writes;
     std::vector<std::pair<int, std::string>> errors;
-
-private:
-    std::mutex mu_;
-    std::condition_variable cv_;
-    bool woken_ = false;
 };
 
 }  // namespace qv::sim
