@@ -84,7 +84,7 @@ int main() {
         },
         controller.readStates);
     if (!(controller.ConfirmedMirror() == memory)) std::fprintf(stderr, "read differs from the device\n");
-    bench::Report("gen2_read_19200_ratio", read, "ratio");
+    bench::Report("gen2_read_19200_ratio", read, "x");
 
     sim::Memory inverted = memory;
     for (auto& b : inverted) b = static_cast<std::uint8_t>(~b);
@@ -97,7 +97,7 @@ int main() {
         },
         controller.writeStates);
     if (!(device.GetMemory() == inverted)) std::fprintf(stderr, "write differs from the image\n");
-    bench::Report("gen2_write_19200_ratio", write, "ratio");
+    bench::Report("gen2_write_19200_ratio", write, "x");
 
     gen2.StopRequests(true);
     component.reset();
