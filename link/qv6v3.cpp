@@ -692,8 +692,8 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                             (std::int64_t{length} * 10)));
                     }
                 } else if (f[1] == '0') {
-                    for (std::int32_t i = 0; i < WriteOffset; ++i)
-                        Owner3->SetMirrorByte(SegmentBase + i, Owner3->GetShowingByte(SegmentBase + i), 2);
+                    for (std::size_t i = 0; i < Committing.size(); ++i)
+                        Owner3->SetMirrorByte(SegmentBase + static_cast<std::int32_t>(i), Committing[i], 2);
                     if (SegmentBase + WriteOffset < Owner->lengthWriting) {
                         SegmentBase = Owner->GetPosition();
                         SetState(24);
@@ -720,6 +720,9 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                 Owner->SumAccumulator = 0;
                 SumShowing(SegmentBase, SegmentBase + WriteOffset);
                 if (SumMatches(f)) {
+                    Committing.clear();
+                    for (std::int32_t i = 0; i < WriteOffset; ++i)
+                        Committing.push_back(Owner3->GetShowingByte(SegmentBase + i));
                     const auto p = CommitBlockParams(static_cast<std::uint16_t>(SegmentBase),
                                                      static_cast<std::uint16_t>(WriteOffset));
                     SendCommand(qvcmd::CommitBlock, p);

@@ -117,6 +117,9 @@ private:
     std::int32_t WriteOffset = 0;
     std::int32_t ReadAddress = 0;
     std::int32_t SegmentBase = 0;
+    // The segment's bytes as the buffer sum confirmed them: what the commit
+    // puts into the memory, whatever the image holds by then.
+    TQvBytes Committing;
     std::int32_t Retries = 0;
     std::int32_t VerifyRetries = 0;
     int ErrorSeverity = 0;

@@ -151,5 +151,32 @@ TEST_F(Gen3Script, NoParametersReplyStopsEveryRequest) {
     EXPECT_EQ(comp->GetConnState(), TConnState::Idle);
 }
 
+// The image can change while the device copies its buffer: only the bytes the
+// buffer sum confirmed are what the device now holds.
+TEST_F(Gen3Script, BytesEditedDuringTheCommitAreNotReportedAsWritten) {
+    Connect();
+    std::vector<std::uint8_t> showing = {0x11, 0x22, 0x33, 0x44};
+    std::vector<std::pair<int, int>> committed;  // address, value
+    comp->OnGetShowingByte = [&](int a) { return a < 4 ? showing[static_cast<std::size_t>(a)] : std::uint8_t{0}; };
+    comp->OnSetMirrorByte = [&](int a, std::uint8_t v, int cmd) {
+        if (cmd == 2) committed.push_back({a, v});
+    };
+    comp->lengthWriting = 4;
+    comp->WriteEEPROM();
+    Tick(200);
+    Status();
+    Device(Frame(0x8E));
+    Tick(10);
+    Device(Frame(0x84, {0, 0, 0}));
+    Device(Frame(0x88, {0, 0, 0, 4, 0, 0xAA, 0x00}));
+    ASSERT_NE(link.sent.find(static_cast<char>(qvcmd::CommitBlock)), std::string::npos);
+    showing[1] = 0x99;  // edited while the device commits
+    Device(Frame(0x89, {0x00, 4, 0}));
+    Device(Frame(0x8F));
+    Tick(10);
+    EXPECT_EQ(committed, (std::vector<std::pair<int, int>>{{0, 0x11}, {1, 0x22}, {2, 0x33}, {3, 0x44}}));
+    EXPECT_EQ(writes, (std::vector{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+}
+
 }  // namespace
 }  // namespace qv
