@@ -656,7 +656,11 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                     SendCommand(qvcmd::WriteBlock, p);
                 });
             if (!complete) return;
-            if (Owner->WriteRequest) {
+            if (Owner->WriteRequest && WriteOffset == 0) {
+                // Nothing is left to write: committing an empty buffer at the
+                // end of the range would only risk an error for a done write.
+                EndWrite(t, TScriptState::Finished);
+            } else if (Owner->WriteRequest) {
                 SetState(25);
                 Stamp = t;
                 Retries = 4;

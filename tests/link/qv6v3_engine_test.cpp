@@ -178,5 +178,35 @@ TEST_F(Gen3Script, BytesEditedDuringTheCommitAreNotReportedAsWritten) {
     EXPECT_EQ(writes, (std::vector{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
 }
 
+// When the bytes left after a segment need no writing, the write is done: an
+// empty segment would commit nothing at the end of the range, an address the
+// device may not have.
+TEST_F(Gen3Script, AWriteEndsWithTheLastSegmentThatHoldsBytesToWrite) {
+    Connect();
+    std::vector<std::uint8_t> mask(64, 0);
+    for (int a = 0; a < 4; ++a) mask[static_cast<std::size_t>(a)] = 1;
+    comp->OnGetActionMask = [&](int a) { return a < 64 ? mask[static_cast<std::size_t>(a)] : std::uint8_t{0}; };
+    comp->OnSetMirrorByte = [&](int a, std::uint8_t, int cmd) {
+        if (cmd == 2 && a < 64) mask[static_cast<std::size_t>(a)] = 0;
+    };
+    comp->lengthWriting = 64;
+    comp->WriteEEPROM();
+    Tick(200);
+    Status();
+    Device(Frame(0x8E));
+    Tick(10);
+    Device(Frame(0x84, {0, 0, 0}));
+    Device(Frame(0x88, {0, 0, 0, 4, 0, 0, 0}));
+    ASSERT_NE(link.sent.find(static_cast<char>(qvcmd::CommitBlock)), std::string::npos);
+    link.sent.clear();
+    Device(Frame(0x89, {0x00, 4, 0}));
+    Tick(10);
+    EXPECT_EQ(link.sent.find(static_cast<char>(qvcmd::GetSum)), std::string::npos);
+    EXPECT_EQ(link.sent.find(static_cast<char>(qvcmd::CommitBlock)), std::string::npos);
+    Device(Frame(0x8F));
+    Tick(10);
+    EXPECT_EQ(writes, (std::vector{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+}
+
 }  // namespace
 }  // namespace qv
