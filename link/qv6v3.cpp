@@ -699,6 +699,13 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                     for (std::size_t i = 0; i < Committing.size(); ++i)
                         Owner3->SetMirrorByte(SegmentBase + static_cast<std::int32_t>(i), Committing[i], 2);
                     if (SegmentBase + WriteOffset < Owner->lengthWriting) {
+                        // Step over the bytes up to the committed end that need
+                        // no writing: one the image still marks to be read
+                        // would start the same segments over and over. A byte
+                        // edited meanwhile still stops it.
+                        const std::int32_t end = SegmentBase + WriteOffset;
+                        while (Owner->Position < end && !(Owner3->GetActionMask(Owner->Position) & 1))
+                            ++Owner->Position;
                         SegmentBase = Owner->GetPosition();
                         SetState(24);
                         WriteOffset = 0;

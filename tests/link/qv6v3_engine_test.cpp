@@ -208,5 +208,36 @@ TEST_F(Gen3Script, AWriteEndsWithTheLastSegmentThatHoldsBytesToWrite) {
     EXPECT_EQ(writes, (std::vector{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
 }
 
+// Bytes the image still expects to read stay in the write range after their
+// segment is committed; the next segment must still move on past it.
+TEST_F(Gen3Script, EachSegmentStartsAfterTheOneCommittedBefore) {
+    Connect(8);
+    std::vector<int> committed;
+    std::vector<std::uint8_t> mask(16, 3);  // to read and to write
+    comp->OnGetActionMask = [&](int a) { return a < 16 ? mask[static_cast<std::size_t>(a)] : std::uint8_t{0}; };
+    comp->OnSetMirrorByte = [&](int a, std::uint8_t, int cmd) {
+        if (cmd != 2) return;
+        committed.push_back(a);
+        mask[static_cast<std::size_t>(a)] &= 2;
+    };
+    comp->lengthWriting = 16;
+    comp->WriteEEPROM();
+    Tick(200);
+    Status();
+    Device(Frame(0x8E));
+    for (int segment = 0; segment < 2 && writes.size() < 2; ++segment) {
+        Tick(10);
+        Device(Frame(0x84, {0, 0, 0}));
+        Device(Frame(0x88, {0, 0, 0, 8, 0, 0, 0}));
+        Device(Frame(0x89, {0x00, 8, 0}));
+    }
+    Device(Frame(0x8F));
+    Tick(10);
+    std::vector<int> all(16);
+    for (int a = 0; a < 16; ++a) all[static_cast<std::size_t>(a)] = a;
+    EXPECT_EQ(committed, all);
+    EXPECT_EQ(writes, (std::vector{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+}
+
 }  // namespace
 }  // namespace qv
