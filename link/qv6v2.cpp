@@ -36,6 +36,7 @@ constexpr std::uint32_t kBlockTimeout = 1000;
 // block reply takes at 1200 baud.
 constexpr std::uint32_t kQuietTime = 250;
 constexpr std::int32_t kBlockSize = 8;
+constexpr std::int32_t kAddressSpace = 0x10000;
 constexpr std::int32_t kBlockRepeats = 3;
 constexpr std::int32_t kResetAttempts = 4;
 constexpr std::int32_t kHelloAttempts = 10;
@@ -340,6 +341,12 @@ void TQV6v2Internal::Transfer(std::uint32_t TheTime, const std::string_view* fra
                 EndTransfer(true, TScriptState::Failed);
                 return;
             }
+        }
+        // The device takes 16-bit addresses: a block beyond them would wrap
+        // round to address 0 and be credited to the wrong bytes.
+        if (BlockLength > 0 && BlockStart + BlockLength > kAddressSpace) {
+            EndTransfer(writing, TScriptState::Failed);
+            return;
         }
     }
 

@@ -145,6 +145,51 @@ TEST(Gen2Engine, DetectionHandsOverAndTheWholeMemoryIsRead) {
     }
 }
 
+// The device takes 16-bit addresses: a range that reaches past them (a read
+// length may come from the device itself) must not wrap round and have the
+// bytes of address 0 credited to address 0x10000.
+TEST(Gen2Engine, RangesPastSixteenBitAddressesFailInsteadOfWrapping) {
+    for (const bool writing : {false, true}) {
+        SCOPED_TRACE(writing ? "write" : "read");
+        VOrvTopDistributor top("top");
+        TQVUniversalPtr component(new TQV6v2);
+        auto& gen2 = static_cast<TQV6v2&>(*component);
+        gen2.SetDistributor(&top);
+        std::string sent;
+        top.OnComSendTransfer = [&](VOrvGeneralDistributor*, std::uint32_t, std::string_view data,
+                                    VOrvGeneralDistributor*, bool) { sent.append(data); };
+        std::vector<TScriptState> states;
+        auto note = [&](TQVUniversal*, TScriptState s) { states.push_back(s); };
+        gen2.OnScriptNotifyRead = note;
+        gen2.OnScriptNotifyWrite = note;
+        // Only the bytes above the 16-bit addresses are left to transfer.
+        gen2.OnGetActionMask = [writing](int adr) -> std::uint8_t {
+            return adr < 0x10000 ? 0 : writing ? 1 | 4 : 2;
+        };
+        constexpr std::int32_t kEnd = 0x10008;
+        if (writing) {
+            gen2.lengthWriting = kEnd;
+            gen2.WriteRequest = true;
+            gen2.engine().state = 15;
+        } else {
+            gen2.SetLengthReading(kEnd);
+            gen2.ReadRequest = true;
+            gen2.engine().state = 18;
+        }
+        for (int i = 0; i < 5; ++i) top.TimerTick();
+
+        EXPECT_NE(std::find(states.begin(), states.end(), TScriptState::Failed), states.end());
+        // No block request went out: each frame starts after a carriage return.
+        for (std::size_t at = 0; at < sent.size(); at = sent.find('\r', at) + 1) {
+            const auto command = static_cast<std::uint8_t>(sent[at]);
+            EXPECT_TRUE(command != 0x04 && command != 0x05) << "block command sent";
+            if (sent.find('\r', at) == std::string::npos) break;
+        }
+        component.reset();
+        top.DeleteChannel(nullptr);
+    }
+}
+
 TEST(Gen2Engine, WriteSendsOnlyTheBlocksThatChanged) {
     for (const bool readCheck : {false, true}) {
         SCOPED_TRACE(readCheck ? "read check" : "single read");
