@@ -84,6 +84,22 @@ protected:
         Tick(10);
     }
 
+    // Starts a write of `length` bytes; the device takes the write mode.
+    void BeginWrite(int length) {
+        comp->lengthWriting = length;
+        comp->WriteEEPROM();
+        Tick(200);
+        Status();
+        Device(Frame(0x8E));
+    }
+    // One segment of `count` bytes at buffer offset 0 goes in: the block is
+    // sent and confirmed and the buffer sum (given) answered.
+    void FillBuffer(std::uint8_t count, std::uint8_t sum) {
+        Tick(10);
+        Device(Frame(0x84, {0, 0, 0}));
+        Device(Frame(0x88, {0, 0, 0, count, 0, sum, 0}));
+    }
+
     FakeClock clock_{1000};
     ScopedClock use_;
     ScriptLink link;
@@ -161,14 +177,8 @@ TEST_F(Gen3Script, BytesEditedDuringTheCommitAreNotReportedAsWritten) {
     comp->OnSetMirrorByte = [&](int a, std::uint8_t v, int cmd) {
         if (cmd == 2) committed.push_back({a, v});
     };
-    comp->lengthWriting = 4;
-    comp->WriteEEPROM();
-    Tick(200);
-    Status();
-    Device(Frame(0x8E));
-    Tick(10);
-    Device(Frame(0x84, {0, 0, 0}));
-    Device(Frame(0x88, {0, 0, 0, 4, 0, 0xAA, 0x00}));
+    BeginWrite(4);
+    FillBuffer(4, 0xAA);
     ASSERT_NE(link.sent.find(static_cast<char>(qvcmd::CommitBlock)), std::string::npos);
     showing[1] = 0x99;  // edited while the device commits
     Device(Frame(0x89, {0x00, 4, 0}));
@@ -189,14 +199,8 @@ TEST_F(Gen3Script, AWriteEndsWithTheLastSegmentThatHoldsBytesToWrite) {
     comp->OnSetMirrorByte = [&](int a, std::uint8_t, int cmd) {
         if (cmd == 2 && a < 64) mask[static_cast<std::size_t>(a)] = 0;
     };
-    comp->lengthWriting = 64;
-    comp->WriteEEPROM();
-    Tick(200);
-    Status();
-    Device(Frame(0x8E));
-    Tick(10);
-    Device(Frame(0x84, {0, 0, 0}));
-    Device(Frame(0x88, {0, 0, 0, 4, 0, 0, 0}));
+    BeginWrite(64);
+    FillBuffer(4, 0);
     ASSERT_NE(link.sent.find(static_cast<char>(qvcmd::CommitBlock)), std::string::npos);
     link.sent.clear();
     Device(Frame(0x89, {0x00, 4, 0}));
@@ -220,15 +224,9 @@ TEST_F(Gen3Script, EachSegmentStartsAfterTheOneCommittedBefore) {
         committed.push_back(a);
         mask[static_cast<std::size_t>(a)] &= 2;
     };
-    comp->lengthWriting = 16;
-    comp->WriteEEPROM();
-    Tick(200);
-    Status();
-    Device(Frame(0x8E));
+    BeginWrite(16);
     for (int segment = 0; segment < 2 && writes.size() < 2; ++segment) {
-        Tick(10);
-        Device(Frame(0x84, {0, 0, 0}));
-        Device(Frame(0x88, {0, 0, 0, 8, 0, 0, 0}));
+        FillBuffer(8, 0);
         Device(Frame(0x89, {0x00, 8, 0}));
     }
     Device(Frame(0x8F));
