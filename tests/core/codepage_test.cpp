@@ -1,5 +1,7 @@
 #include "core/codepage.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "tests/test_util.h"
@@ -15,23 +17,25 @@ struct PageCase {
 class CodePageVsIconv : public ::testing::TestWithParam<PageCase> {};
 
 // Every defined byte decodes as iconv decodes it, and encodes back to itself.
+// iconv converts all the defined bytes of the page in one run.
 TEST_P(CodePageVsIconv, EveryDefinedByteMatches) {
     const PageCase pc = GetParam();
+    std::string in;
+    for (int b = 0; b < 256; ++b)
+        if (IsDefinedByte(pc.cp, static_cast<unsigned char>(b))) in.push_back(static_cast<char>(b));
     test::TempDir dir;
-    for (int b = 0; b < 256; ++b) {
-        const auto byte = static_cast<unsigned char>(b);
-        if (!IsDefinedByte(pc.cp, byte)) continue;
-        const std::string in(1, static_cast<char>(byte));
-        test::WriteFile(dir / "in", in);
-        // A NUL byte is fine for iconv; the output is one UTF-32 code unit.
-        const std::string out = test::RunTool(std::string("iconv -f ") + pc.iconvName +
-                                              " -t UTF-32LE " + (dir / "in").string());
-        ASSERT_EQ(out.size(), 4u) << "byte " << b;
-        const char32_t expected = static_cast<unsigned char>(out[0]) |
-                                  static_cast<unsigned char>(out[1]) << 8 |
-                                  static_cast<unsigned char>(out[2]) << 16 |
-                                  static_cast<char32_t>(static_cast<unsigned char>(out[3])) << 24;
-        EXPECT_EQ(ByteToUnicode(pc.cp, byte), expected) << "byte " << b;
+    test::WriteFile(dir / "in", in);
+    // A NUL byte is fine for iconv; each byte gives one UTF-32 code unit.
+    const std::string out = test::RunTool(std::string("iconv -f ") + pc.iconvName +
+                                          " -t UTF-32LE " + (dir / "in").string());
+    // iconv stops at the first byte it cannot convert.
+    ASSERT_EQ(out.size(), 4 * in.size())
+        << "iconv stopped at byte " << int{static_cast<unsigned char>(in[std::min(out.size() / 4, in.size() - 1)])};
+    for (size_t i = 0; i < in.size(); ++i) {
+        const int b = static_cast<unsigned char>(in[i]);
+        const auto* u = reinterpret_cast<const unsigned char*>(out.data() + 4 * i);
+        const char32_t expected = u[0] | u[1] << 8 | u[2] << 16 | static_cast<char32_t>(u[3]) << 24;
+        EXPECT_EQ(ByteToUnicode(pc.cp, static_cast<unsigned char>(b)), expected) << "byte " << b;
         EXPECT_EQ(UnicodeToByte(pc.cp, expected), b) << "byte " << b;
     }
 }
