@@ -1,5 +1,6 @@
 #include "core/diagnostics.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -12,15 +13,23 @@ namespace {
 // On from the start and never cleared; DebugAlert only acts while it is set.
 bool g_diagnostics = true;
 
+// Alerts may come from the port threads as well as from the owner thread.
+std::atomic<std::uint64_t> g_alertCount{0};
+
 }  // namespace
 
 [[gnu::noinline]] void DebugAlert(std::string_view text) {
+    g_alertCount.fetch_add(1, std::memory_order_relaxed);
     if (!g_diagnostics) return;
     try {
         throw EQvError(std::string(text));
     } catch (const EQvError&) {
         // Swallowed on purpose: the throw itself is the signal.
     }
+}
+
+std::uint64_t DebugAlertCount() {
+    return g_alertCount.load(std::memory_order_relaxed);
 }
 
 [[gnu::noinline]] void TouchValue(const void* value) {

@@ -10,8 +10,12 @@ namespace qv {
 
 // A condition that should not happen. Throws an exception carrying `text` and
 // catches it again at once: nothing is shown, logged or returned, but a
-// debugger set to stop on thrown exceptions stops here.
+// debugger set to stop on thrown exceptions stops here. Every call is counted.
 void DebugAlert(std::string_view text);
+
+// How many times DebugAlert has been called in this process, from any thread.
+// The tests check that it stays unchanged unless a test expects an alert.
+std::uint64_t DebugAlertCount();
 
 // Does nothing; callers hand it a value they want to see in a debugger just
 // before an error is raised.

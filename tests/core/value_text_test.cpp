@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/format_settings_guard.h"
+#include "tests/debug_alerts.h"
 #include "tests/test_util.h"
 
 namespace qv {
@@ -73,6 +74,7 @@ struct FixedCase {
 };
 
 TEST(StrToFixedPoint, ReadsDecimalAndHexTexts) {
+    test::ExpectDebugAlerts alerts(1);  // decimals out of range
     const FixedCase cases[] = {
         {"1,245", 2, false, 124, false},  // a single 5 beyond rounds to even
         {"1,235", 2, false, 124, false},
@@ -266,6 +268,7 @@ TEST(FixedPointToStr, ReadsBackUnchanged) {
 }
 
 TEST(TextHMStoInt, ReadsTermsWithUnits) {
+    test::ExpectDebugAlerts alerts(1);  // default units 3: not supported
     const struct {
         const char* text;
         int default_units;
@@ -315,6 +318,7 @@ TEST(TextHMStoInt, ReadsTermsWithUnits) {
 }
 
 TEST(DurationText, WritesNonZeroGroupsAndReadsBack) {
+    test::ExpectDebugAlerts alerts(2);  // unit names without seven letters, twice
     const struct {
         std::int32_t seconds;
         const char* expected;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/debug_alerts.h"
+
 namespace qv {
 namespace {
 
@@ -23,6 +25,7 @@ TEST(XmlEscape, EscapesMarkupAndControlBytes) {
 }
 
 TEST(XmlEscape, UnescapesByFixedRules) {
+    test::ExpectDebugAlerts alerts(4);  // each text that ends inside a reference
     struct Case {
         std::string in, out;
     };
@@ -72,6 +75,7 @@ TEST(XmlEscape, EveryTextWithoutZeroSurvivesTheRoundTrip) {
         std::string bytes(rng() % 30, '\0');
         for (char& b : bytes) b = static_cast<char>(1 + rng() % 255);
         ASSERT_EQ(XmlUnescape(XmlEscape(bytes)), bytes);
+        test::ExpectDebugAlerts rawBytes(test::kAnyDebugAlerts);
         XmlUnescape(bytes);  // any bytes decode without fault
     }
 }

@@ -9,6 +9,7 @@
 
 #include "core/codepage.h"
 #include "core/error.h"
+#include "tests/debug_alerts.h"
 #include "tests/test_util.h"
 
 namespace qv {
@@ -386,6 +387,7 @@ TEST(XmlTreeRead, FileOfAnEarlierVersionIsWrittenBackWellFormed) {
 }
 
 TEST(XmlTreeRead, TextsAreTrimmedAndDecodedLeniently) {
+    test::ExpectDebugAlerts alerts(1);  // the text ends inside a reference
     auto doc = CreateXmlNode("");
     ASSERT_TRUE(Load(*doc, kDecl + "<r><t>&#99999999;&bogus;&#x41;&</t><u>\r\n  a\r\n  b\t\r\n</u></r>",
                      XmlLoadMode::Replace));

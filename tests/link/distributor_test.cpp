@@ -11,6 +11,7 @@
 
 #include "core/error.h"
 #include "platform/clock.h"
+#include "tests/debug_alerts.h"
 
 namespace qv {
 namespace {
@@ -454,9 +455,11 @@ TEST(TreeShape, SendEchoesIntoTheSendBuffer) {
     EXPECT_EQ(chars, "hello");
     top.ConsumeBuffer(1, 2);
     EXPECT_EQ(top.GetComBuffer(nullptr, kDirSend)->View(), "llo");
+    test::ExpectDebugAlerts alerts(1);
     top.ConsumeBuffer(1, -5);  // only a developer check
     top.ConsumeBuffer(1, 99);
     EXPECT_EQ(top.GetComBuffer(nullptr, kDirSend)->size(), 0u);
+    top.DeleteChannel(nullptr);  // as the owner of a real tree must
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "core/value_text.h"
+#include "tests/debug_alerts.h"
 
 namespace qv {
 namespace {
@@ -36,6 +37,7 @@ TEST(MonInfo, RecordsBuildTypedItemsWithDependantsAndTemplates) {
 }
 
 TEST(MonInfo, BadBlocksBuildNothingOrWhatFits) {
+    test::ExpectDebugAlerts alerts(1);  // the block cut short
     // Format 1; shorter than the header; a dependant word cut off.
     EXPECT_TRUE(ParseMonInfo(TQvBytes{0x00, 0x01, 0x00, 0x02}, "").Items.empty());
     EXPECT_TRUE(ParseMonInfo(TQvBytes{0x00, 0x00, 0x00}, "").Items.empty());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/debug_alerts.h"
 #include "tests/settings/fake_settings_host.h"
 #include "tests/settings/test_layout.h"
 #include "tests/test_util.h"
@@ -178,6 +179,7 @@ protected:
     // Reads a device the way the controller does: every read ends where the
     // layout expects the configuration to end.
     static int ReadDevice(VConfigByteArray& target, const Bytes& device, bool twice) {
+        test::ExpectDebugAlerts incomplete(test::kAnyDebugAlerts);  // each measure short of bytes
         target.ClearMirrorStates();
         target.ClearShowingStates();
         int pos = 0;

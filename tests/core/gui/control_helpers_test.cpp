@@ -10,6 +10,7 @@
 
 #include "core/gui/qt_text.h"
 #include "tests/core/gui/qt_app.h"
+#include "tests/debug_alerts.h"
 
 QV_QT_APP("screen_1024x740.json");
 
@@ -80,6 +81,7 @@ TEST(SelectComboText, PicksTheLastMatchExactFirstThenWithoutCase) {
 }
 
 TEST(CheckedProperty, ReadAndWrittenByNameOnAnyControlDeclaringIt) {
+    test::ExpectDebugAlerts alerts(2);  // each read of the label
     QCheckBox box;
     EXPECT_TRUE(SetCheckedProperty(&box, true));
     EXPECT_TRUE(box.isChecked());
