@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/error.h"
+#include "core/format.h"
 #include "core/hex_text.h"
 #include "settings/byte_strings.h"
 #include "settings/time_values.h"
@@ -60,11 +61,7 @@ int StringLength(const VSettingVarByteArray* s) {
     return kVariable;
 }
 
-std::string Quoted(const std::string& name) { return "'" + name + "'"; }
-
-std::string ByteRun(int first, int last) { return "bytes " + std::to_string(first) + " to " + std::to_string(last); }
-
-std::string BitsText(std::uint8_t mask) { return "bits 0x" + BinToHex(&mask, 1); }
+std::string BitsText(std::uint8_t mask) { return FormatMsg("bits 0x%1", {BinToHex(&mask, 1)}); }
 
 // One byte, word or run of the record and the fields that lay it out: one
 // field, or the bit fields sharing a byte.
@@ -79,20 +76,22 @@ public:
     TChecker(const std::string& record, int size, int memorySize, int address)
         : record_(record), size_(size), memorySize_(memorySize), address_(address) {}
 
-    [[noreturn]] void Fail(const std::string& what) const { throw EQvError("record " + Quoted(record_) + ": " + what); }
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw EQvError(FormatMsg("record '%1': %2", {record_, what}));
+    }
     [[noreturn]] void Fail(const TRecordField& f, const std::string& what) const {
-        Fail("field " + Quoted(f.name) + " " + what);
+        Fail(FormatMsg("field '%1' %2", {f.name, what}));
     }
 
     void CheckRecord() const {
         if (size_ < 0) Fail("has a negative size");
-        if (memorySize_ <= 0) Fail("has no device memory to fit (" + std::to_string(memorySize_) + " bytes)");
+        if (memorySize_ <= 0) Fail(FormatMsg("has no device memory to fit (%1 bytes)", {memorySize_}));
         if (address_ < 0) Fail("stands at a negative address");
     }
 
     // What one field says of itself: name, setting, kind's parameters, range.
     void CheckField(TRecordField& f, int index, const std::set<std::string>& names) const {
-        if (f.name.empty()) Fail("field " + std::to_string(index + 1) + " of the table has no name");
+        if (f.name.empty()) Fail(FormatMsg("field %1 of the table has no name", {index + 1}));
         if (names.count(f.name)) Fail(f, "is declared twice");
         const bool needsSetting = f.kind == Kind::Byte || f.kind == Kind::Bits || f.kind == Kind::Word ||
                                   f.kind == Kind::ByteString || IsString(f.kind);
@@ -109,7 +108,7 @@ public:
                 if (f.value == 0) Fail(f, "has no bits");
                 CheckRange(f, f.value);
                 if ((f.range.minimum & ~f.value) || (f.range.maximum & ~f.value)) {
-                    Fail(f, "has a range with bits outside its " + BitsText(f.value));
+                    Fail(f, FormatMsg("has a range with bits outside its %1", {BitsText(f.value)}));
                 }
                 break;
             case Kind::Reserved:
@@ -119,8 +118,7 @@ public:
                 const int length = StringLength(f.GetBytes());
                 if (length == kVariable) Fail(f, "is not a byte string of fixed length");
                 if (length != f.length) {
-                    Fail(f, "is declared " + std::to_string(f.length) + " bytes long, its string is " +
-                                std::to_string(length));
+                    Fail(f, FormatMsg("is declared %1 bytes long, its string is %2", {f.length, length}));
                 }
                 break;
             }
@@ -151,21 +149,23 @@ public:
         for (TSlot& s : fixed) {
             const TRecordField& f = *s.fields.front();
             if (s.offset + s.length > size_) {
-                Fail(f, "(" + ByteRun(s.offset, s.offset + s.length - 1) + ") lies past the record's fixed part of " +
-                            std::to_string(size_) + " bytes");
+                Fail(f, FormatMsg("(bytes %1 to %2) lies past the record's fixed part of %3 bytes",
+                                  {s.offset, s.offset + s.length - 1, size_}));
             }
             if (s.offset < end) {
                 JoinByte(slots.back(), f, s.offset);
                 continue;
             }
             if (s.offset > end) {
-                Fail(ByteRun(end, s.offset - 1) + " before field " + Quoted(f.name) +
-                     " belong to no field (declare them Reserved)");
+                Fail(FormatMsg("bytes %1 to %2 before field '%3' belong to no field (declare them Reserved)",
+                               {end, s.offset - 1, f.name}));
             }
             slots.push_back(std::move(s));
             end = slots.back().offset + slots.back().length;
         }
-        if (end < size_) Fail(ByteRun(end, size_ - 1) + " at its end belong to no field (declare them Reserved)");
+        if (end < size_) {
+            Fail(FormatMsg("bytes %1 to %2 at its end belong to no field (declare them Reserved)", {end, size_ - 1}));
+        }
         return slots;
     }
 
@@ -187,20 +187,18 @@ private:
         const int high = isSigned ? largest / 2 : largest;
         if (r.maximum == TRecordRange::kWhole) r.maximum = high;
         if (r.minimum < low || r.maximum > high || r.minimum > r.maximum) {
-            Fail(f, "has the range " + std::to_string(r.minimum) + " to " + std::to_string(r.maximum) +
-                        ", which its field does not hold");
+            Fail(f, FormatMsg("has the range %1 to %2, which its field does not hold", {r.minimum, r.maximum}));
         }
     }
 
     void CheckEnd(const TRecordField& f, int end) const {
         if (end <= memorySize_) return;
-        Fail(f, "(up to address " + std::to_string(end - 1) + ") lies past the device memory of " +
-                    std::to_string(memorySize_) + " bytes");
+        Fail(f, FormatMsg("(up to address %1) lies past the device memory of %2 bytes", {end - 1, memorySize_}));
     }
 
     void CheckMaxLength(const TRecordField& f, int largest) const {
         if (f.length < 0 || f.length > largest) {
-            Fail(f, "has the maximum length " + std::to_string(f.length) + " (0 to " + std::to_string(largest) + ")");
+            Fail(f, FormatMsg("has the maximum length %1 (0 to %2)", {f.length, largest}));
         }
     }
 
@@ -212,12 +210,12 @@ private:
             f.kind == Kind::Bits && first.kind == Kind::Bits && offset == slot.offset && f.setting == first.setting;
         if (!sameByte) {
             const TRecordField& last = *slot.fields.back();
-            Fail(f, "overlaps field " + Quoted(last.name));
+            Fail(f, FormatMsg("overlaps field '%1'", {last.name}));
         }
         for (const TRecordField* other : slot.fields) {
             if (other->value & f.value) {
-                Fail(f,
-                     "shares " + BitsText(other->value & f.value) + " of its byte with field " + Quoted(other->name));
+                Fail(f, FormatMsg("shares %1 of its byte with field '%2'",
+                                  {BitsText(static_cast<std::uint8_t>(other->value & f.value)), other->name}));
             }
         }
         slot.fields.push_back(&f);
@@ -316,8 +314,8 @@ VRecordLayout::VRecordLayout(std::string name, int size, std::vector<TRecordFiel
     for (TRecordField& f : fields_) {
         if (!tail.empty()) {
             if (f.offset != TRecordField::kFollows) {
-                check.Fail(f, "has an offset, but comes after the string of field " + Quoted(tail.front()->name) +
-                                  " (declare it kFollows)");
+                check.Fail(f, FormatMsg("has an offset, but comes after the string of field '%1' (declare it kFollows)",
+                                        {tail.front()->name}));
             }
             tail.push_back(&f);
             continue;
@@ -326,8 +324,9 @@ VRecordLayout::VRecordLayout(std::string name, int size, std::vector<TRecordFiel
         if (at < 0) check.Fail(f, "has a negative offset");
         if (IsString(f.kind)) {
             if (at != size_) {
-                check.Fail(f, "is a string at byte " + std::to_string(at) +
-                                  "; the first string starts after the fixed part, at byte " + std::to_string(size_));
+                check.Fail(f,
+                           FormatMsg("is a string at byte %1; the first string starts after the fixed part, at byte %2",
+                                     {at, size_}));
             }
             tail.push_back(&f);
             continue;
@@ -344,7 +343,7 @@ VRecordLayout::VRecordLayout(std::string name, int size, std::vector<TRecordFiel
     auto add = [&](const TRecordField& f) {
         VEepSetting* element = ElementOf(f);
         const auto [it, added] = users.emplace(element, &f);
-        if (!added) check.Fail(f, "lays out the setting of field " + Quoted(it->second->name) + " again");
+        if (!added) check.Fail(f, FormatMsg("lays out the setting of field '%1' again", {it->second->name}));
         order_.push_back(element);
     };
     for (const TSlot& s : slots) add(*s.fields.front());
@@ -389,7 +388,7 @@ VEepSetting* VRecordLayout::ElementOf(const TRecordField& f) {
 }
 
 VEepSettingGroup& VRecordLayout::LayOut(VEepSettingGroup& group) {
-    if (laidOut_) throw EQvError("record " + Quoted(name_) + " is laid out already");
+    if (laidOut_) throw EQvError(FormatMsg("record '%1' is laid out already", {name_}));
     laidOut_ = true;
     for (VEepSetting* element : order_) group.addSubSetting(element);
     return group;
@@ -399,7 +398,7 @@ const TRecordField& VRecordLayout::Field(std::string_view name) const {
     for (const TRecordField& f : fields_) {
         if (f.name == name) return f;
     }
-    throw EQvError("record " + Quoted(name_) + " has no field " + Quoted(std::string(name)));
+    throw EQvError(FormatMsg("record '%1' has no field '%2'", {name_, name}));
 }
 
 }  // namespace qv
