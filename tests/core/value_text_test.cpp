@@ -1,5 +1,7 @@
 #include "core/value_text.h"
 
+#include "core/format_settings.h"
+
 #include <climits>
 #include <clocale>
 #include <cmath>
@@ -11,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/core/format_settings_guard.h"
 #include "tests/test_util.h"
 
 namespace qv {
@@ -34,7 +35,7 @@ TEST(BoolText, ExactDigitsThenWordsInAnyCaseElseDefault) {
 }
 
 TEST(StrToFloatAnySep, TakesEitherSeparatorAndRejectsJunk) {
-    test::FormatSettingsGuard guard;
+    ScopedFormatSettings guard;
     const struct {
         char locale_sep;
         const char* text;
@@ -55,7 +56,7 @@ TEST(StrToFloatAnySep, TakesEitherSeparatorAndRejectsJunk) {
 }
 
 TEST(StrToFloatAnySep, IgnoresTheProcessLocale) {
-    test::FormatSettingsGuard guard;
+    ScopedFormatSettings guard;
     FormatSettings().DecimalSeparator = '.';
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
     ASSERT_NE(std::setlocale(LC_NUMERIC, "cs_CZ.UTF-8"), nullptr);
@@ -235,7 +236,7 @@ print('\n'.join(out))
 }
 
 TEST(FixedPointToStr, PadsAndUsesTheLocaleSeparator) {
-    test::FormatSettingsGuard guard;
+    ScopedFormatSettings guard;
     const struct {
         char sep;
         std::int32_t value;
@@ -253,7 +254,7 @@ TEST(FixedPointToStr, PadsAndUsesTheLocaleSeparator) {
 }
 
 TEST(FixedPointToStr, ReadsBackUnchanged) {
-    test::FormatSettingsGuard guard;
+    ScopedFormatSettings guard;
     std::mt19937 rng(7);
     for (int n = 0; n < 2000; ++n) {
         FormatSettings().DecimalSeparator = n % 2 ? ',' : '.';
@@ -341,7 +342,7 @@ TEST(DurationText, WritesNonZeroGroupsAndReadsBack) {
 }
 
 TEST(TimeToHmsStr, RoundsTheSecondAndCarries) {
-    test::FormatSettingsGuard guard;
+    ScopedFormatSettings guard;
     auto at = [](double secs, double day = 45000) { return day + secs / 86400; };
     const struct {
         int decimals;
