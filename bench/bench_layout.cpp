@@ -8,17 +8,12 @@
 #include "settings/config_image.h"
 #include "settings/layout.h"
 #include "settings/setting.h"
-#include "settings/settings_host.h"
 #include "settings/values.h"
+#include "tests/settings/fake_services.h"
 
 namespace {
 
 using namespace qv;
-
-struct Host : ISettingsHost {
-    VSettingTop* top = nullptr;
-    VSettingTop* Settings() override { return top; }
-};
 
 struct Configuration {
     static constexpr int kGroups = 40;
@@ -33,18 +28,19 @@ struct Configuration {
         return static_cast<T*>(elements.back().get());
     }
 
-    explicit Configuration(VConfigByteArray& image) {
+    explicit Configuration(VConfigByteArray& image) : top(image.Services()) {
+        IMessageSink& messages = image.Messages();
         VEepSettingGroup* root = image.GetRoot();
-        auto* head = El<VEepSettingGroup>("head");
+        auto* head = El<VEepSettingGroup>(messages, "head");
         for (int i = 0; i < 4; ++i) head->addSubSetting(El<VESFixedByte>(static_cast<std::uint8_t>(0xA0 + i)));
         head->addSubSetting(El<VESUsedLength2>());
         root->addSubSetting(head);
-        auto* pointers = El<VEepSettingGroup>("pointers");
+        auto* pointers = El<VEepSettingGroup>(messages, "pointers");
         root->addSubSetting(pointers);
         for (int g = 0; g < kGroups; ++g) {
-            auto* record = El<VESGZeltGroup>("record");
+            auto* record = El<VESGZeltGroup>(messages, "record");
             pointers->addSubSetting(record->GetAddrPointer());
-            auto* crc = El<VESGNewCRC2>("crc");
+            auto* crc = El<VESGNewCRC2>(messages, "crc");
             for (int i = 0; i < 8; ++i) crc->addSubSetting(Byte(static_cast<std::uint8_t>(g + i)));
             for (int i = 0; i < 2; ++i) {
                 auto* w = new VSettingWord(&top);
@@ -52,7 +48,7 @@ struct Configuration {
                 crc->addSubSetting(w->GetEep());
                 ++settings;
             }
-            auto* sum = El<VESGZeltCRC>("sum");
+            auto* sum = El<VESGZeltCRC>(messages, "sum");
             for (int i = 0; i < 3; ++i) sum->addSubSetting(Byte(static_cast<std::uint8_t>(i)));
             crc->addSubSetting(sum);
             crc->addSubSetting(El<VESReserved>(30));
@@ -73,12 +69,11 @@ struct Configuration {
 }  // namespace
 
 int main() {
-    Host host;
-    ScopedSettingsHost scope(host);
-    VConfigByteArray image;
+    test::FakeServices services;
+    VConfigByteArray image{services};
     image.SetMemorySize(2048);
     Configuration config(image);
-    host.top = &config.top;
+    services.settings = &config.top;
 
     // Full layout: two measuring passes, the rehearsal and the real pass.
     constexpr int kLayouts = 2000;

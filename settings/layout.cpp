@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "settings/config_image.h"
-#include "settings/settings_host.h"
 
 namespace qv {
 namespace {
@@ -53,7 +52,8 @@ void VEepSetting::SetChanged(bool flag) {
 
 // --- VEepSettingGroup -------------------------------------------------------
 
-VEepSettingGroup::VEepSettingGroup(std::string name) : name(std::move(name)) {}
+VEepSettingGroup::VEepSettingGroup(IMessageSink& messages, std::string name)
+    : messages_(messages), name(std::move(name)) {}
 
 VEepSettingGroup::~VEepSettingGroup() {
     for (VEepSetting* child : children) child->parent = nullptr;
@@ -70,7 +70,7 @@ VEepSettingGroup* VEepSettingGroup::addSubSetting(VEepSetting* child) {
     SetChanged(true);
     dirty = true;
     if (child->parent) {
-        SettingsHost().ShowDeveloperError(
+        messages_.ShowDeveloperError(
             "VEepSettingGroup.addSubSetting: to je divny, pridavat ho do dvou, ne?");
         // It leaves its first group: laid out twice it would overlap itself.
         child->parent->Forget(child);
@@ -178,17 +178,17 @@ bool VESReserved::Parse(VConfigByteArray& /*image*/, int& position, int /*length
 
 // --- Address pointers -------------------------------------------------------
 
-bool VESAddr::setClientAddress(int address, bool measureOnly) {
-    const bool wasSet = IsSet(address_);
-    const bool nowSet = IsSet(address);
-    if (measureOnly || address == address_) {
-        address_ = address;
-    } else {
-        SettingsHost().ShowDeveloperError(
-            "VSettingAddr.setClientAddress: adresa se v druhem pruchodu lisi, " +
-            std::to_string(address_) + "<-" + std::to_string(address));
-    }
-    return wasSet != nowSet;
+bool VESAddr::setClientAddress(VConfigByteArray& image, int address, bool measureOnly) {
+    if (measureOnly || address == address_) return StoreAddress(address);
+    image.Messages().ShowDeveloperError("VSettingAddr.setClientAddress: adresa se v druhem pruchodu lisi, " +
+                                        std::to_string(address_) + "<-" + std::to_string(address));
+    return IsSet(address_) != IsSet(address);
+}
+
+bool VESAddr::StoreAddress(int address) {
+    const bool changed = IsSet(address_) != IsSet(address);
+    address_ = address;
+    return changed;
 }
 
 bool VESAddrWordLH::Write(VConfigByteArray& image, int& position, bool measureOnly) {
@@ -252,7 +252,7 @@ bool VESGZeltCRC::Write(VConfigByteArray& image, int& position, bool measureOnly
     const int start = position;
     if (!VEepSettingGroup::Write(image, position, measureOnly)) return false;
     if (!measureOnly) {
-        unsigned sum = SettingsHost().SpoilCrcOption() ? 128 : 1;
+        unsigned sum = image.GetSpoilCrc() ? 128 : 1;
         for (int p = start; p < position; ++p) sum += image.GetShowingByte(p);
         image.setShowingByte(position, static_cast<std::uint8_t>(sum & 0xFF));
     }
@@ -309,11 +309,11 @@ bool VESGNewCRC2::Parse(VConfigByteArray& image, int& position, int length) {
 
 // --- Pointer-addressed groups -----------------------------------------------
 
-VESGZeltGroup::VESGZeltGroup(std::string name)
-    : VEepSettingGroup(std::move(name)), pointer_(std::make_unique<VESAddrWordLH>()) {}
+VESGZeltGroup::VESGZeltGroup(IMessageSink& messages, std::string name)
+    : VEepSettingGroup(messages, std::move(name)), pointer_(std::make_unique<VESAddrWordLH>()) {}
 
 bool VESGZeltGroup::Write(VConfigByteArray& image, int& position, bool measureOnly) {
-    if (pointer_->setClientAddress(position, measureOnly)) SetChanged(true);
+    if (pointer_->setClientAddress(image, position, measureOnly)) SetChanged(true);
     return VEepSettingGroup::Write(image, position, measureOnly);
 }
 
@@ -335,11 +335,11 @@ bool VESGZeltGroup::Parse(VConfigByteArray& image, int& position, int length) {
 }
 
 void VESGZeltGroup::SetAddress(int address) {
-    if (pointer_->setClientAddress(address, true)) SetChanged(true);
+    if (pointer_->StoreAddress(address)) SetChanged(true);
 }
 
-VESG8Group::VESG8Group(std::string name, int itemCount, int padCount)
-    : VEepSettingGroup(std::move(name)),
+VESG8Group::VESG8Group(IMessageSink& messages, std::string name, int itemCount, int padCount)
+    : VEepSettingGroup(messages, std::move(name)),
       itemCount_(itemCount),
       padCount_(padCount),
       start_(std::make_unique<VESAddrWordLH>()),
@@ -347,9 +347,9 @@ VESG8Group::VESG8Group(std::string name, int itemCount, int padCount)
 
 bool VESG8Group::Write(VConfigByteArray& image, int& position, bool measureOnly) {
     if (!IsEnabled()) return true;
-    if (start_->setClientAddress(position, measureOnly)) SetChanged(true);
+    if (start_->setClientAddress(image, position, measureOnly)) SetChanged(true);
     if (!VEepSettingGroup::Write(image, position, measureOnly)) return false;
-    end_->setClientAddress(position, measureOnly);
+    end_->setClientAddress(image, position, measureOnly);
     if (!measureOnly) {
         for (int i = 0; i < padCount_; ++i) image.setShowingByte(position + i, 0);
     }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/message_sink.h"
+
 namespace qv {
 
 class VConfigByteArray;
@@ -56,10 +58,11 @@ private:
     VEepSettingGroup* parent = nullptr;
 };
 
-// An ordered, named group; it does not own its children.
+// An ordered, named group; it does not own its children. A child added to a
+// second group is a builder's mistake, shown through `messages`.
 class VEepSettingGroup : public VEepSetting {
 public:
-    explicit VEepSettingGroup(std::string name);
+    VEepSettingGroup(IMessageSink& messages, std::string name);
     ~VEepSettingGroup() override;
 
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
@@ -84,6 +87,7 @@ private:
     friend class VEepSetting;
     void Forget(VEepSetting* child);
 
+    IMessageSink& messages_;
     std::vector<VEepSetting*> children;
     bool dirty = true;
     std::string name;
@@ -128,9 +132,12 @@ public:
     static bool IsSet(int address) { return address != 0 && address != kAddrUnset; }
 
     // Stores the address in a measuring pass (or when it is the stored one);
-    // a real pass reaching another address is reported and ignored. Returns
-    // whether set-ness changed.
-    virtual bool setClientAddress(int address, bool measureOnly);
+    // a real pass reaching another address is reported through the image and
+    // ignored. Returns whether set-ness changed.
+    virtual bool setClientAddress(VConfigByteArray& image, int address, bool measureOnly);
+    // Stores the address outside a layout pass; returns whether set-ness
+    // changed.
+    bool StoreAddress(int address);
     virtual int GetAddress() { return address_; }
 
 protected:
@@ -187,7 +194,7 @@ public:
 // says; a pointer of 0xFFFF or unset means the group is absent.
 class VESGZeltGroup : public VEepSettingGroup {
 public:
-    explicit VESGZeltGroup(std::string name);
+    VESGZeltGroup(IMessageSink& messages, std::string name);
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
     int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
     bool Parse(VConfigByteArray& image, int& position, int length) override;
@@ -203,7 +210,7 @@ private:
 // zero bytes.
 class VESG8Group : public VEepSettingGroup {
 public:
-    VESG8Group(std::string name, int itemCount, int padCount);
+    VESG8Group(IMessageSink& messages, std::string name, int itemCount, int padCount);
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
     int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
     bool Parse(VConfigByteArray& image, int& position, int length) override;

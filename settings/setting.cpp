@@ -24,7 +24,7 @@ std::string ClassNameOf(const VSetting& s) {
 
 // --- VSetting ---------------------------------------------------------------
 
-VSetting::VSetting(VSetting* owner) : Owner(owner) {
+VSetting::VSetting(VSetting* owner) : Owner(owner), Top(owner ? owner->Top : nullptr) {
     if (auto* top = dynamic_cast<VSettingTop*>(owner)) top->RegisterSetting(this);
 }
 
@@ -136,7 +136,7 @@ bool VSetting::SaveToXml() { return true; }
 
 // --- VSettingTop ------------------------------------------------------------
 
-VSettingTop::VSettingTop() : VSetting(nullptr) {}
+VSettingTop::VSettingTop(const TSettingServices& services) : VSetting(nullptr), services_(services) { Top = this; }
 
 VSettingTop::~VSettingTop() {
     std::vector<VSetting*> registered;
@@ -169,7 +169,7 @@ void VSettingTop::RequestRevert() {
 }
 
 void VSettingTop::Changed(VSetting* sender) {
-    SettingsHost().ConfigChanged();
+    services_.View.ConfigChanged();
     VSetting::Changed(sender);
 }
 
@@ -221,9 +221,9 @@ void VSettingTop::Refresh() {
     }
 }
 
-void GetEepromText(const std::string& key, const std::string& def, std::string& text,
-                   const std::string& section) {
-    text = SettingsHost().SuffixedText(section.empty() ? "EEPROM" : section, key, def);
+void VSettingTop::GetEepromText(const std::string& key, const std::string& def, std::string& text,
+                                const std::string& section) const {
+    text = services_.Texts.SuffixedText(section.empty() ? "EEPROM" : section, key, def);
 }
 
 }  // namespace qv

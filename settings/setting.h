@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "settings/settings_host.h"
+#include "core/color.h"
+#include "settings/settings_services.h"
 
 namespace qv {
 
@@ -46,6 +47,9 @@ public:
     VSetting& operator=(const VSetting&) = delete;
 
     VSetting* GetOwner() const { return Owner; }
+    // The root of the configuration this setting belongs to (taken from its
+    // owner when it is made), or none: the way to the application's services.
+    VSettingTop* GetTop() const { return Top; }
     TColor GetColor() const { return Color; }
     bool IsDirty() const { return Dirty; }
     bool GetErrorFlag() const { return ErrorFlag; }
@@ -85,6 +89,7 @@ protected:
 
     bool Clean = true;
     VSetting* Owner;
+    VSettingTop* Top;
     bool ErrorFlag = false;
     TColor Color = ColorBlack;
     TColor NormalColor = ColorBlack;
@@ -98,8 +103,15 @@ private:
 
 class VSettingTop : public VSetting {
 public:
-    VSettingTop();
+    explicit VSettingTop(const TSettingServices& services);
     ~VSettingTop() override;
+
+    const TSettingServices& Services() const { return services_; }
+    // A caption or hint for a control: `key` of `section` ("EEPROM" when
+    // empty) in the plugged device's suffixed sections; `def` without a
+    // language.
+    void GetEepromText(const std::string& key, const std::string& def, std::string& text,
+                       const std::string& section = "") const;
 
     virtual int RegisterSetting(VSetting* setting);
     virtual void BroadcastLanguageChange();
@@ -146,11 +158,7 @@ private:
     bool CommitAllRequested = false;
     std::vector<VSetting*> Registry;  // owned
     int Pass = 0;
+    TSettingServices services_;
 };
-
-// A caption or hint for a control: `key` of `section` ("EEPROM" when empty)
-// in the plugged device's suffixed sections; `def` without a language.
-void GetEepromText(const std::string& key, const std::string& def, std::string& text,
-                   const std::string& section = "");
 
 }  // namespace qv

@@ -4,7 +4,7 @@
 
 #include "core/hex_text.h"
 #include "core/phone_chars.h"
-#include "settings/settings_host.h"
+#include "settings/setting.h"
 
 namespace qv {
 namespace {
@@ -59,7 +59,9 @@ std::uint8_t VValidatorNumToInternum::GetViewValue() {
 
 bool VValidatorNumToInternum::Active(std::string& prefixDigits) const {
     auto* bit = static_cast<VSettingBit*>(GetOwner());
-    const bool on = (bit && bit->GetValue() != 0) || SettingsHost().UserLevel() == 0;
+    const VSettingTop* top = GetTop();
+    const bool basicLevel = top && top->Services().Options.UserLevel() == 0;
+    const bool on = (bit && bit->GetValue() != 0) || basicLevel;
     if (!on || !Number) return false;
     prefixDigits.clear();
     for (size_t i = !Prefix.empty() && Prefix[0] == '+' ? 1 : 0; i < Prefix.size(); ++i) {

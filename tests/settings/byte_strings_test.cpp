@@ -11,7 +11,7 @@
 #include "settings/codecs.h"
 #include "settings/config_image.h"
 #include "settings/time_values.h"
-#include "tests/settings/fake_settings_host.h"
+#include "tests/settings/fake_services.h"
 #include "tests/settings/string_edit.h"
 #include "tests/settings/test_layout.h"
 
@@ -28,18 +28,18 @@ std::string Bytes(const std::vector<int>& bytes) {
     return out;
 }
 
-class ByteStrings : public ::testing::Test, protected test::TestElements {
+class ByteStrings : public ::testing::Test {
 protected:
     ByteStrings() {
-        host.settings = &top;
+        services.settings = &top;
         image.SetMemorySize(2048);
     }
 
     // Lays the element out at 0, followed by a fixed byte 3C that parsing
     // checks, so a wrong length shows.
     std::string Laid(VEepSetting* e) {
-        group = El<VEepSettingGroup>("g");
-        group->addSubSetting(e)->addSubSetting(El<VESFixedByte>(0x3C));
+        group = elements.El<VEepSettingGroup>("g");
+        group->addSubSetting(e)->addSubSetting(elements.El<VESFixedByte>(0x3C));
         image.ClearShowingStates();
         int end = 0;
         EXPECT_TRUE(group->Write(image, end, false));
@@ -54,8 +54,8 @@ protected:
     // Parses `bytes` into the element (through its group, as a read does);
     // false when the group fails.
     bool Parsed(VEepSetting* e, const std::string& bytes) {
-        auto* g = El<VEepSettingGroup>("p");
-        g->addSubSetting(e)->addSubSetting(El<VESFixedByte>(0x3C));
+        auto* g = elements.El<VEepSettingGroup>("p");
+        g->addSubSetting(e)->addSubSetting(elements.El<VESFixedByte>(0x3C));
         image.ClearShowingStates();
         for (size_t i = 0; i < bytes.size(); ++i) image.setShowingByte(static_cast<int>(i), static_cast<std::uint8_t>(bytes[i]));
         int pos = 0;
@@ -63,9 +63,10 @@ protected:
         return !failed && pos == static_cast<int>(bytes.size());
     }
 
-    test::FakeSettingsHost host;
-    VSettingTop top;
-    VConfigByteArray image;
+    test::FakeServices services;
+    test::TestElements elements{services};
+    VSettingTop top{services};
+    VConfigByteArray image{services};
     VEepSettingGroup* group = nullptr;
 };
 
@@ -221,11 +222,11 @@ TEST_F(ByteStrings, EditCycle) {
     EXPECT_EQ(view->Shown(), "old");
     EXPECT_TRUE(text->IsClean());
 
-    host.configChanged = 0;
+    services.configChanged = 0;
     view->UserSets("new");
     EXPECT_EQ(text->GetBytes(), "new");
     EXPECT_FALSE(text->IsClean());
-    EXPECT_EQ(host.configChanged, 1);
+    EXPECT_EQ(services.configChanged, 1);
     EXPECT_TRUE(text->IsModified());
 
     // A sender that is not a dependant changes nothing.

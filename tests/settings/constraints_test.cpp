@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "settings/byte_strings.h"
-#include "tests/settings/fake_settings_host.h"
+#include "tests/settings/fake_services.h"
 #include "tests/settings/string_edit.h"
 #include "tests/test_util.h"
 
@@ -19,7 +19,7 @@ using namespace std::string_literals;
 
 class Constraints : public ::testing::Test {
 protected:
-    Constraints() { host.settings = &top; }
+    Constraints() { services.settings = &top; }
 
     // Settles the graph as a tick after a load does and makes it clean.
     void Commit() { top.RequestCommit(); }
@@ -38,8 +38,8 @@ protected:
         return b;
     }
 
-    test::FakeSettingsHost host;
-    VSettingTop top;
+    test::FakeServices services;
+    VSettingTop top{services};
 };
 
 using test::StringEdit;
@@ -366,7 +366,7 @@ TEST_F(Constraints, NoPrefixWithinAWholeSet) {
         {{"ab\x01", "\xE8" "x", "ab"}, -1, "", false, {"ab", "cx", "ab"}},
     };
     for (const Case& c : cases) {
-        VSettingTop root;
+        VSettingTop root{services};
         std::vector<VSettingVarByteArray*> set;
         for (const std::string& t : c.loaded) {
             auto* s = new VSVBA_HaskString(&root);
@@ -394,7 +394,7 @@ TEST_F(Constraints, PrefixRulesOverRandomSetsSettle) {
         return t;
     };
     for (int round = 0; round < 300; ++round) {
-        VSettingTop root;
+        VSettingTop root{services};
         std::vector<VSettingVarByteArray*> set;
         for (int i = 0; i < 8; ++i) {
             auto* s = new VSVBA_HaskString(&root);
@@ -422,24 +422,24 @@ TEST_F(Constraints, EqualValuesWarnOncePerCycle) {
     b->LoadBytes("1");
     c->LoadBytes("1");
     Commit();
-    EXPECT_EQ(host.warnings.size(), 2u);  // loaded values count as changed
-    host.warnings.clear();
+    EXPECT_EQ(services.warnings.size(), 2u);  // loaded values count as changed
+    services.warnings.clear();
     Cycle();
-    EXPECT_TRUE(host.warnings.empty());  // all clean
+    EXPECT_TRUE(services.warnings.empty());  // all clean
 
     // A constraint that keeps the passes going does not repeat the warning.
     VSettingByte* busy = Byte(0);
     new VSettingByteMask(busy, 1, 1);
     new VSettingByteMask(busy, 1, 0);
-    host.warnings.clear();
+    services.warnings.clear();
     (new StringEdit(b))->UserSets("1");
     (new StringEdit(c))->UserSets("1");
-    host.lookups.clear();
+    services.lookups.clear();
     Cycle();
-    ASSERT_EQ(host.warnings.size(), 2u);
-    EXPECT_EQ(host.warnings[0], BuiltInText(U"Stejné hodnoty nedávají smysl"));
-    ASSERT_FALSE(host.lookups.empty());
-    EXPECT_EQ(host.lookups[0], "Texts/SameValues");
+    ASSERT_EQ(services.warnings.size(), 2u);
+    EXPECT_EQ(services.warnings[0], BuiltInText(U"Stejné hodnoty nedávají smysl"));
+    ASSERT_FALSE(services.lookups.empty());
+    EXPECT_EQ(services.lookups[0], "Texts/SameValues");
     EXPECT_EQ(a->GetBytes(), "1");
 }
 

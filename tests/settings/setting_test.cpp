@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/settings/fake_settings_host.h"
+#include "tests/settings/fake_services.h"
 
 namespace qv {
 namespace {
@@ -61,9 +61,9 @@ protected:
         r->top = &top;
         return r;
     }
-    test::FakeSettingsHost host;
+    test::FakeServices services;
     std::vector<std::string> log;
-    VSettingTop top;
+    VSettingTop top{services};
 };
 
 TEST_F(SettingsRoot, ConstraintPassesStopWhenNothingChangesOrAtTheBound) {
@@ -74,7 +74,7 @@ TEST_F(SettingsRoot, ConstraintPassesStopWhenNothingChangesOrAtTheBound) {
     // Three registered settings: the bound is 3 + 10 passes.
     for (const Case c : {Case{0, 1}, Case{2, 3}, Case{1000, 13}}) {
         std::vector<std::string> rlog;
-        VSettingTop root;
+        VSettingTop root{services};
         auto* pusher = new Recorder(&root, rlog, "a");
         new Recorder(&root, rlog, "b");
         new Recorder(&root, rlog, "c");
@@ -118,7 +118,7 @@ TEST_F(SettingsRoot, IdleRefreshDoesNothingAndAChangeWakesIt) {
     EXPECT_TRUE(log.empty());
 
     a->MakeUnclean();
-    EXPECT_EQ(host.configChanged, 1);
+    EXPECT_EQ(services.configChanged, 1);
     top.Refresh();
     EXPECT_FALSE(log.empty());
     log.clear();
@@ -175,8 +175,9 @@ TEST_F(SettingsRoot, RefreshColours) {
 
 TEST(SettingsRootOwnership, FreesInRegistrationOrderAndForgetsEarlierFrees) {
     std::vector<std::string> log;
+    test::FakeServices services;
     {
-        VSettingTop top;
+        VSettingTop top{services};
         auto* a = new Recorder(&top, log, "a");
         auto* b = new Recorder(&top, log, "b");
         new Recorder(&top, log, "c");
@@ -191,16 +192,15 @@ TEST(SettingsRootOwnership, FreesInRegistrationOrderAndForgetsEarlierFrees) {
 }
 
 TEST(EepromText, SectionDefaultsToEeprom) {
-    struct Host : test::FakeSettingsHost {
-        std::string SuffixedText(const std::string& section, const std::string& key,
-                                 const std::string& def) override {
-            return section + "/" + key + "/" + def;
-        }
-    } host;
+    test::FakeServices services;
+    services.suffixedText = [](const std::string& section, const std::string& key, const std::string& def) {
+        return section + "/" + key + "/" + def;
+    };
+    VSettingTop top{services};
     std::string text;
-    GetEepromText("HintX", "Nápověda", text);
+    top.GetEepromText("HintX", "Nápověda", text);
     EXPECT_EQ(text, "EEPROM/HintX/Nápověda");
-    GetEepromText("Yes", "Ano", text, "Common");
+    top.GetEepromText("Yes", "Ano", text, "Common");
     EXPECT_EQ(text, "Common/Yes/Ano");
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -23,13 +24,22 @@
 
 namespace qv::test {
 
-// Owns the layout elements a test creates, as the controller's list does.
+// Owns the layout elements a test creates, as the controller's list does;
+// groups get its message sink.
 struct TestElements {
+    explicit TestElements(IMessageSink& messages) : messages(messages) {}
+
+    IMessageSink& messages;
     std::vector<std::unique_ptr<VEepSetting>> elements;
 
     template <typename T, typename... Args>
     T* El(Args&&... args) {
-        auto p = std::make_unique<T>(std::forward<Args>(args)...);
+        std::unique_ptr<T> p;
+        if constexpr (std::is_constructible_v<T, IMessageSink&, Args&&...>) {
+            p = std::make_unique<T>(messages, std::forward<Args>(args)...);
+        } else {
+            p = std::make_unique<T>(std::forward<Args>(args)...);
+        }
         T* raw = p.get();
         elements.push_back(std::move(p));
         return raw;
@@ -55,7 +65,7 @@ struct TestLayout : TestElements {
     VEepSettingGroup* optional = nullptr;
     VESG8Group* g8 = nullptr;
 
-    explicit TestLayout(VConfigByteArray& image) {
+    explicit TestLayout(VConfigByteArray& image) : TestElements(image.Messages()), top(image.Services()) {
         VEepSettingGroup* root = image.GetRoot();
         head = El<VEepSettingGroup>("head");
         head->addSubSetting(El<VESFixedByte>(0xA5))

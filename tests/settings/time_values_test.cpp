@@ -8,7 +8,7 @@
 
 #include "core/xml_tree.h"
 #include "settings/config_image.h"
-#include "tests/settings/fake_settings_host.h"
+#include "tests/settings/fake_services.h"
 #include "tests/test_util.h"
 
 namespace qv {
@@ -30,7 +30,7 @@ const TTimeZoneRules kPrague{60, 120, {3, 5, 0, 2, 0, 0}, {10, 5, 0, 3, 0, 0}};
 class TimeValues : public ::testing::Test {
 protected:
     TimeValues() {
-        host.settings = &top;
+        services.settings = &top;
         image.SetMemorySize(2048);
     }
 
@@ -44,9 +44,9 @@ protected:
         return out;
     }
 
-    test::FakeSettingsHost host;
-    VSettingTop top;
-    VConfigByteArray image;
+    test::FakeServices services;
+    VSettingTop top{services};
+    VConfigByteArray image{services};
     FakeWallClock clock{kSunday};
     FakeTimeZone zone{60, kPrague};
     ScopedWallClock clockScope{clock};
@@ -204,12 +204,12 @@ TEST_F(TimeValues, WeekTimeEditedInParts) {
         }
     };
     auto* hour = new HourEdit(view->GetPart(2));
-    host.configChanged = 0;
+    services.configChanged = 0;
     hour->UserSets(0x07);
     EXPECT_EQ(window->GetBytes(), "\x00\x00\x07\x01"s);
     EXPECT_FALSE(window->IsClean());
     EXPECT_TRUE(view->IsModified());
-    EXPECT_EQ(host.configChanged, 1);
+    EXPECT_EQ(services.configChanged, 1);
     top.RequestCommit();
     EXPECT_FALSE(view->IsModified());
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "settings/codecs.h"
-#include "tests/settings/fake_settings_host.h"
+#include "tests/settings/fake_services.h"
 
 namespace qv {
 namespace {
@@ -15,14 +15,14 @@ using namespace std::string_literals;
 
 class Validators : public ::testing::Test {
 protected:
-    Validators() { host.settings = &top; }
+    Validators() { services.settings = &top; }
     void Cycle() {
         top.MarkDirty();
         top.Refresh();
     }
 
-    test::FakeSettingsHost host;
-    VSettingTop top;
+    test::FakeServices services;
+    VSettingTop top{services};
 };
 
 // Week times as second, minute, hour (BCD), day of the week (1 Monday).
@@ -92,7 +92,7 @@ const InternumCase kSemiOctetCases[] = {
 
 TEST_F(Validators, NationalNumbersBecomeInternationalInSemiOctets) {
     for (const InternumCase& c : kSemiOctetCases) {
-        host.userLevel = c.userLevel;
+        services.userLevel = c.userLevel;
         auto* always = new VSettingBit(&top);
         always->LoadValue(c.bit ? 1 : 0);
         auto* number = new VSVBA_TelNumPDU(&top);
@@ -145,7 +145,7 @@ TEST_F(Validators, NationalNumbersBecomeInternationalInDigitText) {
         {"60*2909909", "+420", true, 2, "+42060*2909909"},
     };
     for (const InternumCase& c : cases) {
-        host.userLevel = c.userLevel;
+        services.userLevel = c.userLevel;
         auto* always = new VSettingBit(&top);
         always->LoadValue(c.bit ? 1 : 0);
         auto* number = new VSVBA_TelNumOpen(&top);

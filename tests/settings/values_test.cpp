@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "settings/config_image.h"
-#include "tests/settings/fake_settings_host.h"
+#include "tests/settings/fake_services.h"
 
 namespace qv {
 namespace {
@@ -48,12 +48,12 @@ public:
 class Values : public ::testing::Test {
 protected:
     void SetUp() override {
-        host.settings = &top;
+        services.settings = &top;
         top.Refresh();
-        host.configChanged = 0;
+        services.configChanged = 0;
     }
-    test::FakeSettingsHost host;
-    VSettingTop top;
+    test::FakeServices services;
+    VSettingTop top{services};
 };
 
 TEST_F(Values, EditCycleOfAByte) {
@@ -70,7 +70,7 @@ TEST_F(Values, EditCycleOfAByte) {
     view->UserSets(42);
     EXPECT_EQ(byte->GetValue(), 42);
     EXPECT_FALSE(byte->IsClean());
-    EXPECT_EQ(host.configChanged, 1);
+    EXPECT_EQ(services.configChanged, 1);
     top.Refresh();  // pushes the value into every dependant
     EXPECT_EQ(other->GetViewValue(), 42);
 
@@ -92,7 +92,7 @@ TEST_F(Values, OnlyDependantsChangeAValue) {
     auto* foreignByte = new VSettingByte(&top);
     auto* stranger = new ByteView(foreignByte);
     stranger->UserSets(9);
-    host.configChanged = 0;
+    services.configChanged = 0;
     top.RequestCommit();
 
     byte->Changed(stranger);
@@ -103,7 +103,7 @@ TEST_F(Values, OnlyDependantsChangeAValue) {
     EXPECT_TRUE(byte->IsClean());
     EXPECT_TRUE(bit->IsClean());
     EXPECT_TRUE(word->IsClean());
-    EXPECT_EQ(host.configChanged, 0);
+    EXPECT_EQ(services.configChanged, 0);
 }
 
 TEST_F(Values, LoadingTheSameValueStillNeedsACommit) {
@@ -132,18 +132,18 @@ TEST_F(Values, BitByteSplitsAndRecombines) {
     // A bit edited by the user recombines the byte.
     bit3->UserSets(1);
     EXPECT_EQ(byte->GetValue(), 0x08);
-    EXPECT_EQ(host.configChanged, 1);
+    EXPECT_EQ(services.configChanged, 1);
     // Any non-zero bit value counts as set.
     bits->GetBit(0)->LoadValue(5);
     EXPECT_EQ(byte->GetValue(), 0x09);
 
     // A byte loaded from the image reaches the bits on refresh, silently.
-    host.configChanged = 0;
+    services.configChanged = 0;
     byte->LoadValue(0xA0);
     top.Refresh();
     for (int i = 0; i < 8; ++i) EXPECT_EQ(bits->GetBit(i)->GetValue(), (0xA0 >> i) & 1) << i;
     EXPECT_EQ(bit3->GetViewValue(), 0);
-    EXPECT_EQ(host.configChanged, 0);
+    EXPECT_EQ(services.configChanged, 0);
 }
 
 TEST_F(Values, WordEditAndLayout) {
@@ -152,7 +152,7 @@ TEST_F(Values, WordEditAndLayout) {
     view->UserSets(0x0A0B);
     EXPECT_EQ(word->GetValue(), 0x0A0B);
 
-    VConfigByteArray image;
+    VConfigByteArray image{services};
     image.SetMemorySize(2048);
     int pos = 0;
     ASSERT_TRUE(word->GetEep()->Write(image, pos, false));
@@ -168,7 +168,7 @@ TEST_F(Values, WordEditAndLayout) {
 
 TEST_F(Values, ByteMeasureTakesTheImageValueFromTheMaskedBytes) {
     auto* byte = new VSettingByte(&top);
-    VConfigByteArray image;
+    VConfigByteArray image{services};
     image.SetMemorySize(2048);
     image.SetMirrorByte(0, 0x11, mrkConfirmed);
     image.setShowingByte(0, 0x22);
@@ -185,8 +185,9 @@ TEST_F(Values, ByteMeasureTakesTheImageValueFromTheMaskedBytes) {
 
 TEST(ValueOwnership, DependantsLeaveOrDieWithTheirValue) {
     int destroyed = 0;
+    test::FakeServices services;
     {
-        VSettingTop top;
+        VSettingTop top{services};
         auto* byte = new VSettingByte(&top);
         auto* a = new ByteView(byte, &destroyed);
         auto* b = new ByteView(byte, &destroyed);
