@@ -214,7 +214,7 @@ public:
 
 // --- VSettingVarByteArray ---------------------------------------------------
 
-VSettingVarByteArray::VSettingVarByteArray(VSetting* owner) : VSetting(owner) {}
+VSettingVarByteArray::VSettingVarByteArray(VSetting* owner) : TSettingValue(owner) {}
 
 VSettingVarByteArray::~VSettingVarByteArray() = default;
 
@@ -240,34 +240,6 @@ void VSettingVarByteArray::LoadBytes(std::string_view bytes) {
 }
 
 void VSettingVarByteArray::getAsText(int /*data*/, std::string& text) { text = Value; }
-
-void VSettingVarByteArray::Changed(VSetting* sender) {
-    VSettingVarByteArrayDependant* dependant = Dependants.Find(sender);
-    if (!dependant) return;
-    const std::string view = dependant->GetViewValue();
-    if (view != Value) AssignBytes(view);
-    VSetting::Changed(sender);
-}
-
-bool VSettingVarByteArray::DoOperation(int op) {
-    const bool changed = VSetting::DoOperation(op);
-    return Dependants.Broadcast(op) || changed;
-}
-
-void VSettingVarByteArray::Refresh() {
-    Dependants.Push(Value);
-    VSetting::Refresh();
-    // The length may have changed with the bytes.
-    if (Eep) Eep->SetChanged(true);
-}
-
-bool VSettingVarByteArray::Commit() {
-    const bool changed = Committed != Value;
-    Committed = Value;
-    return changed;
-}
-
-bool VSettingVarByteArray::Revert() { return SetBytes(Committed); }
 
 // --- String kinds -----------------------------------------------------------
 

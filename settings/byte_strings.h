@@ -55,13 +55,11 @@ protected:
     VSettingVarByteArray& value_;
 };
 
-class VSettingVarByteArray : public VSetting {
+class VSettingVarByteArray
+    : public TSettingValue<VSettingVarByteArray, std::string, VSettingVarByteArrayDependant> {
 public:
     explicit VSettingVarByteArray(VSetting* owner);
     ~VSettingVarByteArray() override;
-
-    int AddDependant(VSettingVarByteArrayDependant* dependant) { return Dependants.Add(dependant); }
-    void RemoveDependant(VSettingVarByteArrayDependant* dependant) { Dependants.Remove(dependant); }
 
     const std::string& GetBytes() const { return Value; }
     // Takes the bytes when they differ (firing OnChange). Bytes this kind
@@ -76,26 +74,27 @@ public:
 
     // The bytes as text, one character per byte.
     void getAsText(int data, std::string& text) override;
-    void Changed(VSetting* sender) override;
-    bool DoOperation(int op) override;
-    void Refresh() override;
     bool IsModified() override { return Value != Committed; }
-    bool Commit() override;
-    bool Revert() override;
     bool LoadFromXml() override;
     bool SaveToXml() override;
 
     std::function<void(VSettingVarByteArray* sender, const std::string& bytes)> OnChange;
 
 protected:
+    // An edit goes through the refusal of bytes this kind cannot lay out.
+    void TakeView(const std::string& view) override {
+        if (view != Value) AssignBytes(view);
+    }
+    void RestoreCommitted() override { SetBytes(Committed); }
+    // The length may have changed with the bytes.
+    void RefreshElement() override {
+        if (Eep) Eep->SetChanged(true);
+    }
     // Whether this kind can lay the bytes out without harming what follows.
     virtual bool AcceptsBytes(std::string_view /*bytes*/) const { return true; }
     // Sets the value when it differs, firing OnChange; false when unchanged.
     bool SetBytes(std::string_view bytes);
 
-    std::string Value;
-    std::string Committed;
-    TDependantList<VSettingVarByteArrayDependant> Dependants;
     VOrvXmlNode* XmlNode = nullptr;
     std::unique_ptr<VSettingVarByteArray2Eep> Eep;
 };

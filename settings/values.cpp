@@ -80,11 +80,7 @@ bool VSettingWord2Eep::Parse(VConfigByteArray& image, int& position, int /*lengt
 // --- VSettingByte -----------------------------------------------------------
 
 VSettingByte::VSettingByte(VSetting* owner)
-    : VSetting(owner), Eep(std::make_unique<VSettingByte2Eep>(*this)) {}
-
-int VSettingByte::AddDependant(VSettingByteDependant* dependant) { return Dependants.Add(dependant); }
-
-void VSettingByte::RemoveDependant(VSettingByteDependant* dependant) { Dependants.Remove(dependant); }
+    : TSettingValue(owner), Eep(std::make_unique<VSettingByte2Eep>(*this)) {}
 
 void VSettingByte::SetValueAndNotify(std::uint8_t value) {
     Value = value;
@@ -104,45 +100,13 @@ void VSettingByte::LoadValue(std::uint8_t value) {
     MarkDirty();
 }
 
-void VSettingByte::Changed(VSetting* sender) {
-    VSettingByteDependant* dependant = Dependants.Find(sender);
-    if (!dependant) return;
-    const std::uint8_t view = dependant->GetViewValue();
+void VSettingByte::TakeView(const std::uint8_t& view) {
     if (view != Value) SetValueAndNotify(view);
-    VSetting::Changed(sender);
-}
-
-bool VSettingByte::DoOperation(int op) {
-    const bool changed = VSetting::DoOperation(op);
-    return Dependants.Broadcast(op) || changed;
-}
-
-void VSettingByte::Refresh() {
-    Dependants.Push(Value);
-    VSetting::Refresh();
-    // The length cannot change: the groups above become dirty, not changed.
-    Eep->SetChanged(false);
-}
-
-bool VSettingByte::Commit() {
-    const bool changed = Committed != Value;
-    Committed = Value;
-    return changed;
-}
-
-bool VSettingByte::Revert() {
-    if (Value == Committed) return false;
-    SetValueAndNotify(Committed);
-    return true;
 }
 
 // --- VSettingBit ------------------------------------------------------------
 
-VSettingBit::VSettingBit(VSetting* owner) : VSetting(owner) {}
-
-int VSettingBit::AddDependant(VSettingBitDependant* dependant) { return Dependants.Add(dependant); }
-
-void VSettingBit::RemoveDependant(VSettingBitDependant* dependant) { Dependants.Remove(dependant); }
+VSettingBit::VSettingBit(VSetting* owner) : TSettingValue(owner) {}
 
 void VSettingBit::LoadValue(std::uint8_t value) {
     if (value != Value) {
@@ -159,43 +123,10 @@ bool VSettingBit::SetValue(std::uint8_t value) {
     return true;
 }
 
-void VSettingBit::Changed(VSetting* sender) {
-    VSettingBitDependant* dependant = Dependants.Find(sender);
-    if (!dependant) return;
-    Value = dependant->GetViewValue();
-    VSetting::Changed(sender);
-}
-
-bool VSettingBit::DoOperation(int op) {
-    const bool changed = VSetting::DoOperation(op);
-    return Dependants.Broadcast(op) || changed;
-}
-
-void VSettingBit::Refresh() {
-    Dependants.Push(Value);
-    VSetting::Refresh();
-}
-
-bool VSettingBit::Commit() {
-    const bool changed = Committed != Value;
-    Committed = Value;
-    return changed;
-}
-
-bool VSettingBit::Revert() {
-    const bool changed = Committed != Value;
-    Value = Committed;
-    return changed;
-}
-
 // --- VSettingWord -----------------------------------------------------------
 
 VSettingWord::VSettingWord(VSetting* owner)
-    : VSetting(owner), Eep(std::make_unique<VSettingWord2Eep>(*this)) {}
-
-int VSettingWord::AddDependant(VSettingWordDependant* dependant) { return Dependants.Add(dependant); }
-
-void VSettingWord::RemoveDependant(VSettingWordDependant* dependant) { Dependants.Remove(dependant); }
+    : TSettingValue(owner), Eep(std::make_unique<VSettingWord2Eep>(*this)) {}
 
 void VSettingWord::LoadValue(std::uint16_t value) {
     Value = value;
@@ -207,36 +138,6 @@ bool VSettingWord::SetValue(std::uint16_t value) {
     if (value == Value) return false;
     Value = value;
     return true;
-}
-
-void VSettingWord::Changed(VSetting* sender) {
-    VSettingWordDependant* dependant = Dependants.Find(sender);
-    if (!dependant) return;
-    Value = dependant->GetViewValue();
-    VSetting::Changed(sender);
-}
-
-bool VSettingWord::DoOperation(int op) {
-    const bool changed = VSetting::DoOperation(op);
-    return Dependants.Broadcast(op) || changed;
-}
-
-void VSettingWord::Refresh() {
-    Dependants.Push(Value);
-    VSetting::Refresh();
-    Eep->SetChanged(false);
-}
-
-bool VSettingWord::Commit() {
-    const bool changed = Committed != Value;
-    Committed = Value;
-    return changed;
-}
-
-bool VSettingWord::Revert() {
-    const bool changed = Committed != Value;
-    Value = Committed;
-    return changed;
 }
 
 // --- VSettingBitByte --------------------------------------------------------

@@ -109,6 +109,60 @@ private:
     std::vector<TDependant*> items_;
 };
 
+// What the byte, bit, word and byte-string values share: the current value,
+// the committed copy and the dependants, with the edit cycle over them. A
+// dependant the user changed hands its view value over (TakeView); a refresh
+// pushes the value into every dependant; a commit copies the value, a revert
+// brings the committed copy back (RestoreCommitted). Each kind says in the
+// hooks how it notifies and what its layout element learns from a refresh.
+template <typename TSelf, typename TValue, typename TDependant>
+class TSettingValue : public VSetting {
+public:
+    int AddDependant(TDependant* dependant) { return Dependants.Add(dependant); }
+    void RemoveDependant(TDependant* dependant) { Dependants.Remove(dependant); }
+
+    // Only a dependant of this value changes it.
+    void Changed(VSetting* sender) override {
+        TDependant* dependant = Dependants.Find(sender);
+        if (!dependant) return;
+        TakeView(dependant->GetViewValue());
+        VSetting::Changed(sender);
+    }
+    bool DoOperation(int op) override {
+        const bool changed = VSetting::DoOperation(op);
+        return Dependants.Broadcast(op) || changed;
+    }
+    void Refresh() override {
+        Dependants.Push(Value);
+        VSetting::Refresh();
+        RefreshElement();
+    }
+    bool Commit() override {
+        const bool changed = Committed != Value;
+        Committed = Value;
+        return changed;
+    }
+    bool Revert() override {
+        if (Value == Committed) return false;
+        RestoreCommitted();
+        return true;
+    }
+
+protected:
+    explicit TSettingValue(VSetting* owner) : VSetting(owner) {}
+
+    // A dependant's view value after the user changed it; plain assignment.
+    virtual void TakeView(const TValue& view) { Value = view; }
+    // Revert found a value other than the committed one; plain assignment.
+    virtual void RestoreCommitted() { Value = Committed; }
+    // After a refresh: tells the layout element, if any, that it may differ.
+    virtual void RefreshElement() {}
+
+    TValue Value{};
+    TValue Committed{};
+    TDependantList<TDependant> Dependants;
+};
+
 // One byte in the image: the value itself.
 class VSettingByte2Eep : public VEepSetting {
 public:
@@ -133,12 +187,12 @@ private:
     VSettingWord& value_;
 };
 
-class VSettingByte : public VSetting {
+// Fires OnChange whenever its value changes, assigned or edited; its layout
+// element keeps its length.
+class VSettingByte : public TSettingValue<VSettingByte, std::uint8_t, VSettingByteDependant> {
 public:
     explicit VSettingByte(VSetting* owner);
 
-    virtual int AddDependant(VSettingByteDependant* dependant);
-    virtual void RemoveDependant(VSettingByteDependant* dependant);
     virtual std::uint8_t GetValue() { return Value; }
     // A value from the device, a file, XML or a builder's default: the next
     // refresh repaints it and the next commit makes it the committed value.
@@ -151,19 +205,15 @@ public:
     std::uint8_t GetImageValue() const { return ImageValue; }
     VSettingByte2Eep* GetEep() { return Eep.get(); }
 
-    void Changed(VSetting* sender) override;
-    bool DoOperation(int op) override;
-    void Refresh() override;
-    bool Commit() override;
-    bool Revert() override;
-
     std::function<void(VSettingByte* sender, std::uint8_t value)> OnChange;
 
 protected:
-    std::uint8_t Value = 0;
-    std::uint8_t Committed = 0;
+    void TakeView(const std::uint8_t& view) override;
+    void RestoreCommitted() override { SetValueAndNotify(Committed); }
+    // The length cannot change: the groups above become dirty, not changed.
+    void RefreshElement() override { Eep->SetChanged(false); }
+
     std::uint8_t ImageValue = 0;
-    TDependantList<VSettingByteDependant> Dependants;
 
 private:
     friend class VSettingByte2Eep;
@@ -173,51 +223,28 @@ private:
 
 // A one-bit value without a place in the image of its own: bits reach the
 // memory through the byte a VSettingBitByte splits.
-class VSettingBit : public VSetting {
+class VSettingBit : public TSettingValue<VSettingBit, std::uint8_t, VSettingBitDependant> {
 public:
     explicit VSettingBit(VSetting* owner);
 
-    virtual int AddDependant(VSettingBitDependant* dependant);
-    virtual void RemoveDependant(VSettingBitDependant* dependant);
     virtual std::uint8_t GetValue() { return Value; }
     virtual void LoadValue(std::uint8_t value);
     // Plain assignment without any notification.
     bool SetValue(std::uint8_t value);
-
-    void Changed(VSetting* sender) override;
-    bool DoOperation(int op) override;
-    void Refresh() override;
-    bool Commit() override;
-    bool Revert() override;
-
-protected:
-    std::uint8_t Value = 0;
-    std::uint8_t Committed = 0;
-    TDependantList<VSettingBitDependant> Dependants;
 };
 
-class VSettingWord : public VSetting {
+class VSettingWord : public TSettingValue<VSettingWord, std::uint16_t, VSettingWordDependant> {
 public:
     explicit VSettingWord(VSetting* owner);
 
-    int AddDependant(VSettingWordDependant* dependant);
-    void RemoveDependant(VSettingWordDependant* dependant);
     std::uint16_t GetValue() const { return Value; }
     void LoadValue(std::uint16_t value);
     // Plain assignment without any notification.
     bool SetValue(std::uint16_t value);
     VSettingWord2Eep* GetEep() { return Eep.get(); }
 
-    void Changed(VSetting* sender) override;
-    bool DoOperation(int op) override;
-    void Refresh() override;
-    bool Commit() override;
-    bool Revert() override;
-
 protected:
-    std::uint16_t Value = 0;
-    std::uint16_t Committed = 0;
-    TDependantList<VSettingWordDependant> Dependants;
+    void RefreshElement() override { Eep->SetChanged(false); }
 
 private:
     std::unique_ptr<VSettingWord2Eep> Eep;
