@@ -1,8 +1,6 @@
 // Layout passes of a full configuration: about 500 settings filling most of
 // a 2 KB memory, the per-byte calls a transfer makes, and the settings
 // root's refresh on a tick when nothing changed.
-#include <memory>
-#include <vector>
 
 #include "bench_util.h"
 #include "settings/config_image.h"
@@ -18,40 +16,35 @@ using namespace qv;
 struct Configuration {
     static constexpr int kGroups = 40;
 
+    TEepSettingList elements;
     VSettingTop top;
-    std::vector<std::unique_ptr<VEepSetting>> elements;
     int settings = 0;
 
-    template <typename T, typename... Args>
-    T* El(Args&&... args) {
-        elements.push_back(std::make_unique<T>(std::forward<Args>(args)...));
-        return static_cast<T*>(elements.back().get());
-    }
-
-    explicit Configuration(VConfigByteArray& image) : top(image.Services()) {
-        IMessageSink& messages = image.Messages();
+    explicit Configuration(VConfigByteArray& image) : elements(image.Messages()), top(image.Services()) {
         VEepSettingGroup* root = image.GetRoot();
-        auto* head = El<VEepSettingGroup>(messages, "head");
-        for (int i = 0; i < 4; ++i) head->addSubSetting(El<VESFixedByte>(static_cast<std::uint8_t>(0xA0 + i)));
-        head->addSubSetting(El<VESUsedLength2>());
+        auto* head = elements.Make<VEepSettingGroup>("head");
+        for (int i = 0; i < 4; ++i) {
+            head->addSubSetting(elements.Make<VESFixedByte>(static_cast<std::uint8_t>(0xA0 + i)));
+        }
+        head->addSubSetting(elements.Make<VESUsedLength2>());
         root->addSubSetting(head);
-        auto* pointers = El<VEepSettingGroup>(messages, "pointers");
+        auto* pointers = elements.Make<VEepSettingGroup>("pointers");
         root->addSubSetting(pointers);
         for (int g = 0; g < kGroups; ++g) {
-            auto* record = El<VESGZeltGroup>(messages, "record");
+            auto* record = elements.Make<VESGZeltGroup>("record");
             pointers->addSubSetting(record->GetAddrPointer());
-            auto* crc = El<VESGNewCRC2>(messages, "crc");
+            auto* crc = elements.Make<VESGNewCRC2>("crc");
             for (int i = 0; i < 8; ++i) crc->addSubSetting(Byte(static_cast<std::uint8_t>(g + i)));
             for (int i = 0; i < 2; ++i) {
-                auto* w = new VSettingWord(&top);
+                auto* w = top.Make<VSettingWord>();
                 w->LoadValue(static_cast<std::uint16_t>(g * 100 + i));
                 crc->addSubSetting(w->GetEep());
                 ++settings;
             }
-            auto* sum = El<VESGZeltCRC>(messages, "sum");
+            auto* sum = elements.Make<VESGZeltCRC>("sum");
             for (int i = 0; i < 3; ++i) sum->addSubSetting(Byte(static_cast<std::uint8_t>(i)));
             crc->addSubSetting(sum);
-            crc->addSubSetting(El<VESReserved>(30));
+            crc->addSubSetting(elements.Make<VESReserved>(30));
             record->addSubSetting(crc);
             root->addSubSetting(record);
         }
@@ -59,7 +52,7 @@ struct Configuration {
     }
 
     VEepSetting* Byte(std::uint8_t value) {
-        auto* b = new VSettingByte(&top);
+        auto* b = top.Make<VSettingByte>();
         b->LoadValue(value);
         ++settings;
         return b->GetEep();

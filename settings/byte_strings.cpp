@@ -9,13 +9,7 @@ namespace qv {
 // --- Dependant base ---------------------------------------------------------
 
 VSettingVarByteArrayDependant::VSettingVarByteArrayDependant(VSettingVarByteArray* value)
-    : TSettingDependant(value) {
-    if (value) value->AddDependant(this);
-}
-
-VSettingVarByteArrayDependant::~VSettingVarByteArrayDependant() {
-    if (VSettingVarByteArray* value = StringValue()) value->RemoveDependant(this);
-}
+    : TSettingDependant(value) {}
 
 VSettingVarByteArray* VSettingVarByteArrayDependant::StringValue() const {
     return static_cast<VSettingVarByteArray*>(GetOwner());
@@ -250,7 +244,7 @@ VSVBA_ZeltString::VSVBA_ZeltString(VSetting* owner) : VSettingVarByteArray(owner
 VSVBA_ZeltStringClearable::VSVBA_ZeltStringClearable(VSetting* owner, VSettingBit* bit)
     : VSettingVarByteArray(owner), Bit(bit) {
     Eep = std::make_unique<VSVBA_ZeltStringClearable2Eep>(*this, bit);
-    if (bit) new TDepTransfer(bit, Eep.get());
+    if (bit) bit->MakeDependant<TDepTransfer>(Eep.get());
 }
 
 TDepTransfer::TDepTransfer(VSettingBit* bit, VSettingVarByteArray2Eep* eep)

@@ -20,12 +20,11 @@ namespace qv {
 class VOrvXmlNode;
 class VSettingVarByteArray;
 
-// Dependant base of the byte strings (bindings, constraints): created with
-// the value as owner, which registers and frees it.
+// Dependant base of the byte strings (bindings, constraints): made by its
+// value (MakeDependant), which frees it with itself.
 class VSettingVarByteArrayDependant : public TSettingDependant<std::string> {
 public:
     explicit VSettingVarByteArrayDependant(VSettingVarByteArray* value);
-    ~VSettingVarByteArrayDependant() override;
 
 protected:
     // The value this dependant belongs to (none once it is gone).

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/message_sink.h"
@@ -85,6 +87,8 @@ protected:
 
 private:
     friend class VEepSetting;
+    // A search of the children: it runs only when an element is freed
+    // before its group or moved to another, never in a layout pass.
     void Forget(VEepSetting* child);
 
     IMessageSink& messages_;
@@ -92,6 +96,44 @@ private:
     bool dirty = true;
     std::string name;
     bool enabled = true;
+};
+
+// The layout elements a device module makes (the controller's list while the
+// module is plugged): owned here, since groups do not own their children, and
+// freed together in the order they were made. An element made of parts of
+// its own (a value's element, a group's pointers) holds them itself.
+class TEepSettingList {
+public:
+    explicit TEepSettingList(IMessageSink& messages) : messages_(messages) {}
+    ~TEepSettingList() { Clear(); }
+    TEepSettingList(const TEepSettingList&) = delete;
+    TEepSettingList& operator=(const TEepSettingList&) = delete;
+
+    // Makes an element with `args`; a group gets the list's message sink
+    // before them.
+    template <typename T, typename... Args>
+    T* Make(Args&&... args) {
+        std::unique_ptr<T> element;
+        if constexpr (std::is_constructible_v<T, IMessageSink&, Args&&...>) {
+            element = std::make_unique<T>(messages_, std::forward<Args>(args)...);
+        } else {
+            element = std::make_unique<T>(std::forward<Args>(args)...);
+        }
+        T* made = element.get();
+        elements_.push_back(std::move(element));
+        return made;
+    }
+    // Frees every element, first made first: a group usually goes before
+    // its children and lets them go at once.
+    void Clear() {
+        for (auto& element : elements_) element.reset();
+        elements_.clear();
+    }
+    std::size_t Count() const { return elements_.size(); }
+
+private:
+    IMessageSink& messages_;
+    std::vector<std::unique_ptr<VEepSetting>> elements_;
 };
 
 // One constant byte; parsing fails when the image holds another value.

@@ -2,7 +2,6 @@
 
 #include <cxxabi.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -24,20 +23,9 @@ std::string ClassNameOf(const VSetting& s) {
 
 // --- VSetting ---------------------------------------------------------------
 
-VSetting::VSetting(VSetting* owner) : Owner(owner), Top(owner ? owner->Top : nullptr) {
-    if (auto* top = dynamic_cast<VSettingTop*>(owner)) top->RegisterSetting(this);
-}
+VSetting::VSetting(VSetting* owner) : Owner(owner), Top(owner ? owner->Top : nullptr) {}
 
-VSetting::~VSetting() {
-    if (auto* top = dynamic_cast<VSettingTop*>(Owner)) top->Unregister(this);
-    Owner = nullptr;
-}
-
-void VSetting::DestroyOwned(VSetting* setting) {
-    if (!setting) return;
-    setting->Owner = nullptr;
-    delete setting;
-}
+VSetting::~VSetting() = default;
 
 void VSetting::RequestCommit() {
     Dirty = true;
@@ -138,20 +126,39 @@ bool VSetting::SaveToXml() { return true; }
 
 VSettingTop::VSettingTop(const TSettingServices& services) : VSetting(nullptr), services_(services) { Top = this; }
 
+// Counts a walk over the registry: no slot is packed away under it.
+class VSettingTop::TWalk {
+public:
+    explicit TWalk(VSettingTop& top) : top_(top) { ++top_.Walks; }
+    ~TWalk() { --top_.Walks; }
+    TWalk(const TWalk&) = delete;
+    TWalk& operator=(const TWalk&) = delete;
+
+private:
+    VSettingTop& top_;
+};
+
 VSettingTop::~VSettingTop() {
-    std::vector<VSetting*> registered;
-    registered.swap(Registry);
-    for (VSetting* s : registered) DestroyOwned(s);
+    // In the order they were made.
+    for (auto& setting : Registry) setting.reset();
 }
 
-int VSettingTop::RegisterSetting(VSetting* setting) {
-    Registry.push_back(setting);
-    return static_cast<int>(Registry.size()) - 1;
+void VSettingTop::Register(std::unique_ptr<VSetting> setting) {
+    setting->Slot = static_cast<int>(Registry.size());
+    Registry.push_back(std::move(setting));
 }
 
-void VSettingTop::Unregister(VSetting* setting) {
-    const auto it = std::find(Registry.begin(), Registry.end(), setting);
-    if (it != Registry.end()) Registry.erase(it);
+void VSettingTop::Destroy(VSetting* setting) {
+    if (!setting || setting->Slot < 0 || static_cast<size_t>(setting->Slot) >= Registry.size() ||
+        Registry[static_cast<size_t>(setting->Slot)].get() != setting) {
+        return;
+    }
+    Registry[static_cast<size_t>(setting->Slot)].reset();
+    ++FreedSlots;
+    if (Walks > 0 || FreedSlots * 2 <= static_cast<int>(Registry.size())) return;
+    std::erase(Registry, nullptr);
+    for (size_t i = 0; i < Registry.size(); ++i) Registry[i]->Slot = static_cast<int>(i);
+    FreedSlots = 0;
 }
 
 void VSettingTop::BroadcastLanguageChange() { DoOperation(OpLanguageChanged); }
@@ -175,10 +182,11 @@ void VSettingTop::Changed(VSetting* sender) {
 
 bool VSettingTop::DoOperation(int op) {
     bool changed = VSetting::DoOperation(op);
-    // By index: a handler may register further settings.
+    // By index: a handler may make or free settings.
+    TWalk walk(*this);
     for (size_t i = 0; i < Registry.size(); ++i) {
-        VSetting* s = Registry[i];
-        if (s->AcceptsOperation(op)) changed = s->DoOperation(op) || changed;
+        VSetting* s = Registry[i].get();
+        if (s && s->AcceptsOperation(op)) changed = s->DoOperation(op) || changed;
     }
     return changed;
 }
@@ -213,7 +221,10 @@ void VSettingTop::Refresh() {
         Pass = -1;
     }
 
-    for (size_t i = 0; i < Registry.size(); ++i) Registry[i]->Refresh();
+    TWalk walk(*this);
+    for (size_t i = 0; i < Registry.size(); ++i) {
+        if (VSetting* s = Registry[i].get()) s->Refresh();
+    }
 
     if (CommitAllRequested) {
         CommitAllRequested = false;

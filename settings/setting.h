@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/color.h"
@@ -37,10 +39,11 @@ public:
     static constexpr TColor ColorRed = RGBColor(255, 0, 0);
     static constexpr TColor ColorBlue = RGBColor(0, 0, 255);
 
-    // A setting created with the root as owner registers with it and is
-    // freed by it; one created under another setting belongs to that one.
-    // Derived classes that paint run ApplyColor at the end of their own
-    // constructor (a base constructor cannot reach their override).
+    // Settings are made by their owner, which holds and frees them: the
+    // root (VSettingTop::Make), a value (MakeDependant) or a setting made of
+    // parts of its own. Every constructor takes the owner first. Derived
+    // classes that paint run ApplyColor at the end of their own constructor
+    // (a base constructor cannot reach their override).
     explicit VSetting(VSetting* owner);
     virtual ~VSetting();
     VSetting(const VSetting&) = delete;
@@ -84,9 +87,6 @@ public:
     virtual bool SaveToXml();
 
 protected:
-    // Frees a setting owned by this one without it reporting back.
-    static void DestroyOwned(VSetting* setting);
-
     bool Clean = true;
     VSetting* Owner;
     VSettingTop* Top;
@@ -99,6 +99,8 @@ private:
     friend class VSettingTop;
     template <typename TDependant>
     friend class TDependantList;
+    // Where the owner's list holds this setting; -1 in none.
+    int Slot = -1;
 };
 
 class VSettingTop : public VSetting {
@@ -113,7 +115,20 @@ public:
     void GetEepromText(const std::string& key, const std::string& def, std::string& text,
                        const std::string& section = "") const;
 
-    virtual int RegisterSetting(VSetting* setting);
+    // Makes a setting owned by this root (its constructor gets the root as
+    // owner, then `args`). Operations reach the registered settings in the
+    // order they were made: a list loaded from XML before the settings that
+    // refer to it relies on it.
+    template <typename T, typename... Args>
+    T* Make(Args&&... args) {
+        auto setting = std::make_unique<T>(this, std::forward<Args>(args)...);
+        T* made = setting.get();
+        Register(std::move(setting));
+        return made;
+    }
+    // Frees a setting made here at once; the others keep their order.
+    void Destroy(VSetting* setting);
+
     virtual void BroadcastLanguageChange();
 
     void RequestCommit() override;
@@ -124,7 +139,7 @@ public:
     // commit or revert was requested, so it is cheap on every tick.
     void Refresh() override;
 
-    int RegisteredCount() const { return static_cast<int>(Registry.size()); }
+    int RegisteredCount() const { return static_cast<int>(Registry.size()) - FreedSlots; }
     // The running constraint pass (-1 outside the passes).
     int GetPass() const { return Pass; }
     // Constraints warn only in the first pass of a cycle, and never while
@@ -149,14 +164,19 @@ public:
     };
 
 private:
-    friend class VSetting;
-    void Unregister(VSetting* setting);
+    class TWalk;
+    void Register(std::unique_ptr<VSetting> setting);
 
     bool Busy = false;
     int BusyCount = 0;
     bool RevertAllRequested = false;
     bool CommitAllRequested = false;
-    std::vector<VSetting*> Registry;  // owned
+    // In the order the settings were made. A freed setting leaves its slot
+    // empty (a walk over the registry may be running); the slots are packed
+    // again once most are empty and no walk runs.
+    std::vector<std::unique_ptr<VSetting>> Registry;
+    int FreedSlots = 0;
+    int Walks = 0;
     int Pass = 0;
     TSettingServices services_;
 };

@@ -78,22 +78,15 @@ void VSVBA_4::SetByte(int index, std::uint8_t value) {
     MarkDirty();
 }
 
-VSVBA_42BypassTime::VSVBA_42BypassTime(VSVBA_4* value) : VSettingVarByteArrayDependant(value) {
+VSVBA_42BypassTime::VSVBA_42BypassTime(VSettingVarByteArray* value) : VSettingVarByteArrayDependant(value) {
     ViewValue.assign(4, '\0');
     if (value) SetViewValue(value->GetBytes());
     CommittedView = ViewValue;
-    for (auto& part : Parts) part = new VSettingByte(this);
-}
-
-VSVBA_42BypassTime::~VSVBA_42BypassTime() {
-    for (auto& part : Parts) {
-        DestroyOwned(part);
-        part = nullptr;
-    }
+    for (auto& part : Parts) part = std::make_unique<VSettingByte>(this);
 }
 
 VSettingByte* VSVBA_42BypassTime::GetPart(int index) const {
-    return index >= 0 && index < 4 ? Parts[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < 4 ? Parts[static_cast<size_t>(index)].get() : nullptr;
 }
 
 bool VSVBA_42BypassTime::SetViewValue(std::string value) {
@@ -133,7 +126,7 @@ bool VSVBA_42BypassTime::Revert() {
 
 bool VSVBA_42BypassTime::DoOperation(int op) {
     bool changed = VSettingVarByteArrayDependant::DoOperation(op);
-    for (VSettingByte* part : Parts) {
+    for (const auto& part : Parts) {
         if (part->AcceptsOperation(op)) changed = part->DoOperation(op) || changed;
     }
     return changed;

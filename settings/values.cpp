@@ -6,29 +6,11 @@ namespace qv {
 
 // --- Dependant bases --------------------------------------------------------
 
-VSettingByteDependant::VSettingByteDependant(VSettingByte* value) : TSettingDependant(value) {
-    if (value) value->AddDependant(this);
-}
+VSettingByteDependant::VSettingByteDependant(VSettingByte* value) : TSettingDependant(value) {}
 
-VSettingByteDependant::~VSettingByteDependant() {
-    if (auto* value = static_cast<VSettingByte*>(GetOwner())) value->RemoveDependant(this);
-}
+VSettingBitDependant::VSettingBitDependant(VSettingBit* value) : TSettingDependant(value) {}
 
-VSettingBitDependant::VSettingBitDependant(VSettingBit* value) : TSettingDependant(value) {
-    if (value) value->AddDependant(this);
-}
-
-VSettingBitDependant::~VSettingBitDependant() {
-    if (auto* value = static_cast<VSettingBit*>(GetOwner())) value->RemoveDependant(this);
-}
-
-VSettingWordDependant::VSettingWordDependant(VSettingWord* value) : TSettingDependant(value) {
-    if (value) value->AddDependant(this);
-}
-
-VSettingWordDependant::~VSettingWordDependant() {
-    if (auto* value = static_cast<VSettingWord*>(GetOwner())) value->RemoveDependant(this);
-}
+VSettingWordDependant::VSettingWordDependant(VSettingWord* value) : TSettingDependant(value) {}
 
 // --- Layout elements of the values ------------------------------------------
 
@@ -143,17 +125,12 @@ bool VSettingWord::SetValue(std::uint16_t value) {
 // --- VSettingBitByte --------------------------------------------------------
 
 VSettingBitByte::VSettingBitByte(VSettingByte* value) : VSettingByteDependant(value) {
-    for (auto& bit : Bits) bit = new VSettingBit(this);
+    for (auto& bit : Bits) bit = std::make_unique<VSettingBit>(this);
 }
 
-VSettingBitByte::~VSettingBitByte() {
-    for (auto& bit : Bits) {
-        DestroyOwned(bit);
-        bit = nullptr;
-    }
+VSettingBit* VSettingBitByte::GetBit(int i) const {
+    return i >= 0 && i < 8 ? Bits[static_cast<size_t>(i)].get() : nullptr;
 }
-
-VSettingBit* VSettingBitByte::GetBit(int i) const { return i >= 0 && i < 8 ? Bits[static_cast<size_t>(i)] : nullptr; }
 
 void VSettingBitByte::Changed(VSetting* sender) {
     std::uint8_t view = 0;
@@ -166,7 +143,7 @@ void VSettingBitByte::Changed(VSetting* sender) {
 
 bool VSettingBitByte::DoOperation(int op) {
     bool changed = VSettingByteDependant::DoOperation(op);
-    for (VSettingBit* bit : Bits) {
+    for (const auto& bit : Bits) {
         if (bit->AcceptsOperation(op)) changed = bit->DoOperation(op) || changed;
     }
     return changed;
@@ -174,7 +151,7 @@ bool VSettingBitByte::DoOperation(int op) {
 
 void VSettingBitByte::Refresh() {
     for (int i = 0; i < 8; ++i) {
-        VSettingBit* bit = Bits[static_cast<size_t>(i)];
+        VSettingBit* bit = Bits[static_cast<size_t>(i)].get();
         bit->SetValue(static_cast<std::uint8_t>((ViewValue >> i) & 1));
         bit->Refresh();
     }

@@ -7,11 +7,11 @@
 // dependant. Byte and word values bring their own layout element.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "settings/layout.h"
@@ -39,59 +39,62 @@ protected:
     TView ViewValue{};
 };
 
-// Dependant bases: created with the value as owner, which registers them
-// and frees them with itself; a dependant destroyed first leaves its value.
+// Dependant bases: made by their value (MakeDependant), which gives itself
+// as their owner and frees them with itself.
 class VSettingByteDependant : public TSettingDependant<std::uint8_t> {
 public:
     explicit VSettingByteDependant(VSettingByte* value);
-    ~VSettingByteDependant() override;
 };
 
 class VSettingBitDependant : public TSettingDependant<std::uint8_t> {
 public:
     explicit VSettingBitDependant(VSettingBit* value);
-    ~VSettingBitDependant() override;
 };
 
 class VSettingWordDependant : public TSettingDependant<std::uint16_t> {
 public:
     explicit VSettingWordDependant(VSettingWord* value);
-    ~VSettingWordDependant() override;
 };
 
-// The dependants of a value, in the order they were added: owned, freed
-// with it, each told the value on refresh.
+// The dependants of a value: owned, freed with it in the order they were
+// made, each told the value on refresh. Each knows its place in the list,
+// so finding and freeing one takes no search.
 template <typename TDependant>
 class TDependantList {
 public:
     TDependantList() = default;
     ~TDependantList() {
-        std::vector<TDependant*> items;
-        items.swap(items_);
-        for (TDependant* d : items) VSetting::DestroyOwned(d);
+        for (auto& d : items_) d.reset();
     }
     TDependantList(const TDependantList&) = delete;
     TDependantList& operator=(const TDependantList&) = delete;
 
-    int Add(TDependant* dependant) {
-        items_.push_back(dependant);
-        return static_cast<int>(items_.size()) - 1;
+    template <typename T, typename TValue, typename... Args>
+    T* Make(TValue* value, Args&&... args) {
+        auto dependant = std::make_unique<T>(value, std::forward<Args>(args)...);
+        T* made = dependant.get();
+        made->Slot = static_cast<int>(items_.size());
+        items_.push_back(std::move(dependant));
+        return made;
     }
-    // The last dependant moves into the removed one's place.
-    void Remove(TDependant* dependant) {
-        const auto it = std::find(items_.begin(), items_.end(), dependant);
-        if (it == items_.end()) return;
-        *it = items_.back();
+    // The last dependant moves into the freed one's place.
+    void Destroy(TDependant* dependant) {
+        if (!Holds(dependant)) return;
+        const auto slot = static_cast<size_t>(dependant->Slot);
+        std::unique_ptr<TDependant> freed = std::move(items_[slot]);
+        if (slot + 1 < items_.size()) {
+            items_[slot] = std::move(items_.back());
+            items_[slot]->Slot = static_cast<int>(slot);
+        }
         items_.pop_back();
     }
     // The dependant among these that `sender` is, or none.
     TDependant* Find(VSetting* sender) const {
-        auto* d = dynamic_cast<TDependant*>(sender);
-        return d && std::find(items_.begin(), items_.end(), d) != items_.end() ? d : nullptr;
+        return Holds(sender) ? items_[static_cast<size_t>(sender->Slot)].get() : nullptr;
     }
     bool Broadcast(int op) {
         bool changed = false;
-        // By index: a handler may add dependants.
+        // By index: a handler may make dependants.
         for (size_t i = 0; i < items_.size(); ++i) {
             if (items_[i]->AcceptsOperation(op)) changed = items_[i]->DoOperation(op) || changed;
         }
@@ -106,7 +109,12 @@ public:
     }
 
 private:
-    std::vector<TDependant*> items_;
+    bool Holds(const VSetting* setting) const {
+        return setting && setting->Slot >= 0 && static_cast<size_t>(setting->Slot) < items_.size() &&
+               items_[static_cast<size_t>(setting->Slot)].get() == setting;
+    }
+
+    std::vector<std::unique_ptr<TDependant>> items_;
 };
 
 // What the byte, bit, word and byte-string values share: the current value,
@@ -118,8 +126,14 @@ private:
 template <typename TSelf, typename TValue, typename TDependant>
 class TSettingValue : public VSetting {
 public:
-    int AddDependant(TDependant* dependant) { return Dependants.Add(dependant); }
-    void RemoveDependant(TDependant* dependant) { Dependants.Remove(dependant); }
+    // Makes a dependant of this value (its constructor gets the value, then
+    // `args`), owned by the value and freed with it.
+    template <typename T, typename... Args>
+    T* MakeDependant(Args&&... args) {
+        return Dependants.template Make<T>(static_cast<TSelf*>(this), std::forward<Args>(args)...);
+    }
+    // Frees a dependant of this value at once.
+    void DestroyDependant(TDependant* dependant) { Dependants.Destroy(dependant); }
 
     // Only a dependant of this value changes it.
     void Changed(VSetting* sender) override {
@@ -255,7 +269,6 @@ private:
 class VSettingBitByte : public VSettingByteDependant {
 public:
     explicit VSettingBitByte(VSettingByte* value);
-    ~VSettingBitByte() override;
 
     // Bit i for 0 to 7, none outside.
     VSettingBit* GetBit(int i) const;
@@ -267,7 +280,7 @@ public:
     bool Revert() override;
 
 private:
-    std::array<VSettingBit*, 8> Bits{};  // owned
+    std::array<std::unique_ptr<VSettingBit>, 8> Bits;
     std::uint8_t ViewCommitted = 0;
 };
 

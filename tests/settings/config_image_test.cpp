@@ -344,7 +344,7 @@ public:
 };
 
 TEST_F(ImageLayout, FailingLayoutMarksTheWriteButton) {
-    auto* failing = layout.El<Failing>();
+    auto* failing = layout.elements.Make<Failing>();
     image.GetRoot()->addSubSetting(failing);
     failing->fail = true;
     EXPECT_FALSE(image.BuildLayout(false, false));
@@ -535,7 +535,7 @@ TEST_F(DumpFiles, RefusedDeviceLeavesTheImage) {
 
 TEST_F(DumpFiles, FailingLayoutWritesNoFile) {
     test::WriteFile(path, "previous");
-    auto* failing = targetLayout.El<Failing>();
+    auto* failing = targetLayout.elements.Make<Failing>();
     target.GetRoot()->addSubSetting(failing);
     failing->fail = true;
     EXPECT_FALSE(target.SaveToEepFile(path));

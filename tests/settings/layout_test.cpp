@@ -23,7 +23,7 @@ protected:
     // A group of fixed bytes inside `group`.
     template <typename G>
     G* Filled(G* group, const std::vector<std::uint8_t>& bytes) {
-        for (auto b : bytes) group->addSubSetting(elements.El<VESFixedByte>(b));
+        for (auto b : bytes) group->addSubSetting(elements.Make<VESFixedByte>(b));
         return group;
     }
 
@@ -38,7 +38,7 @@ protected:
     }
 
     test::FakeServices services;
-    test::TestElements elements{services};
+    TEepSettingList elements{services};
     VConfigByteArray image{services};
 };
 
@@ -54,7 +54,7 @@ TEST_F(Layout, SingleByteChecksum) {
         services.spoilCrc = c.spoil;
         VConfigByteArray laidOut{services};
         laidOut.SetMemorySize(2048);
-        auto* group = Filled(elements.El<VESGZeltCRC>("sum"), c.bytes);
+        auto* group = Filled(elements.Make<VESGZeltCRC>("sum"), c.bytes);
         laidOut.GetRoot()->addSubSetting(group);
         ASSERT_TRUE(laidOut.BuildLayout(false, false));
         const int end = laidOut.GetConfigLength();
@@ -67,8 +67,8 @@ TEST_F(Layout, SingleByteChecksum) {
 }
 
 TEST_F(Layout, ChecksumsAreNotVerifiedWhenParsed) {
-    auto* sum = Filled(elements.El<VESGZeltCRC>("sum"), {1, 2, 3});
-    auto* crc = Filled(elements.El<VESGNewCRC2>("crc"), {4, 5});
+    auto* sum = Filled(elements.Make<VESGZeltCRC>("sum"), {1, 2, 3});
+    auto* crc = Filled(elements.Make<VESGNewCRC2>("crc"), {4, 5});
     for (VEepSetting* e : std::vector<VEepSetting*>{sum, crc}) {
         int end = 0;
         auto bytes = Laid(*e, end);
@@ -83,8 +83,9 @@ TEST_F(Layout, ChecksumsAreNotVerifiedWhenParsed) {
 
 TEST_F(Layout, Crc16Vectors) {
     int end = 0;
-    EXPECT_EQ(Laid(*Filled(elements.El<VESGNewCRC2>("one"), {0x01}), end), (std::vector<std::uint8_t>{0x7E, 0x80, 0x01}));
-    EXPECT_EQ(Laid(*elements.El<VESGNewCRC2>("none"), end), (std::vector<std::uint8_t>{0xFF, 0xFF}));
+    EXPECT_EQ(Laid(*Filled(elements.Make<VESGNewCRC2>("one"), {0x01}), end),
+              (std::vector<std::uint8_t>{0x7E, 0x80, 0x01}));
+    EXPECT_EQ(Laid(*elements.Make<VESGNewCRC2>("none"), end), (std::vector<std::uint8_t>{0xFF, 0xFF}));
     const std::uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
     EXPECT_EQ(Crc16Modbus(check, sizeof check), 0x4B37);
 }
@@ -119,7 +120,7 @@ TEST_F(Layout, Crc16AgreesWithCrcmodOnRandomBuffers) {
         unsigned expected = 0;
         ASSERT_TRUE(out >> expected);
         int end = 0;
-        const auto laid = Laid(*Filled(elements.El<VESGNewCRC2>("crc"), buf), end);
+        const auto laid = Laid(*Filled(elements.Make<VESGNewCRC2>("crc"), buf), end);
         ASSERT_EQ(laid.size(), buf.size() + 2);
         EXPECT_EQ(laid[0] | laid[1] << 8, expected) << buf.size() << " bytes";
     }
@@ -127,8 +128,8 @@ TEST_F(Layout, Crc16AgreesWithCrcmodOnRandomBuffers) {
 
 TEST_F(Layout, DisabledGroupsLayNothing) {
     std::vector<VEepSettingGroup*> groups = {
-        Filled(elements.El<VEepSettingGroup>("plain"), {1, 2}), Filled(elements.El<VESGZeltCRC>("sum"), {1, 2}),
-        Filled(elements.El<VESGNewCRC2>("crc"), {1, 2}), Filled(elements.El<VESG8Group>("g8", 1, 4), {1, 2})};
+        Filled(elements.Make<VEepSettingGroup>("plain"), {1, 2}), Filled(elements.Make<VESGZeltCRC>("sum"), {1, 2}),
+        Filled(elements.Make<VESGNewCRC2>("crc"), {1, 2}), Filled(elements.Make<VESG8Group>("g8", 1, 4), {1, 2})};
     for (VEepSettingGroup* g : groups) {
         g->SetEnabled(false);
         for (bool measureOnly : {true, false}) {
@@ -142,18 +143,18 @@ TEST_F(Layout, DisabledGroupsLayNothing) {
 }
 
 TEST_F(Layout, MeasureOnlyAdvancesAsARealWrite) {
-    auto* zelt = Filled(elements.El<VESGZeltGroup>("zelt"), {9});
-    auto* root = elements.El<VEepSettingGroup>("root");
-    root->addSubSetting(elements.El<VESFixedByte>(1))
-        ->addSubSetting(elements.El<VESFixedByteWA>(2))
-        ->addSubSetting(elements.El<VESReserved>(3))
+    auto* zelt = Filled(elements.Make<VESGZeltGroup>("zelt"), {9});
+    auto* root = elements.Make<VEepSettingGroup>("root");
+    root->addSubSetting(elements.Make<VESFixedByte>(1))
+        ->addSubSetting(elements.Make<VESFixedByteWA>(2))
+        ->addSubSetting(elements.Make<VESReserved>(3))
         ->addSubSetting(zelt->GetAddrPointer())
-        ->addSubSetting(elements.El<VESUsedLength2>())
-        ->addSubSetting(elements.El<VESUsedLength2LH>())
-        ->addSubSetting(Filled(elements.El<VESGZeltCRC>("sum"), {1, 2}))
-        ->addSubSetting(Filled(elements.El<VESGNewCRC2>("crc"), {3}))
+        ->addSubSetting(elements.Make<VESUsedLength2>())
+        ->addSubSetting(elements.Make<VESUsedLength2LH>())
+        ->addSubSetting(Filled(elements.Make<VESGZeltCRC>("sum"), {1, 2}))
+        ->addSubSetting(Filled(elements.Make<VESGNewCRC2>("crc"), {3}))
         ->addSubSetting(zelt)
-        ->addSubSetting(Filled(elements.El<VESG8Group>("g8", 1, 2), {4, 5}));
+        ->addSubSetting(Filled(elements.Make<VESG8Group>("g8", 1, 2), {4, 5}));
     int measured = 0;
     ASSERT_TRUE(root->Write(image, measured, true));
     int real = 0;
@@ -167,7 +168,7 @@ TEST_F(Layout, MeasureOnlyAdvancesAsARealWrite) {
 }
 
 TEST_F(Layout, AbsentGroupAtPointerMeasuresAndParsesNothing) {
-    auto* zelt = Filled(elements.El<VESGZeltGroup>("zelt"), {1, 2, 3});
+    auto* zelt = Filled(elements.Make<VESGZeltGroup>("zelt"), {1, 2, 3});
     for (int address : {kAddrAbsent, kAddrUnset}) {
         zelt->SetAddress(address);
         bool error = false;
@@ -186,9 +187,9 @@ TEST_F(Layout, AbsentGroupAtPointerMeasuresAndParsesNothing) {
 }
 
 TEST_F(Layout, GroupAtPointerMeasuresFromHereToItsEnd) {
-    auto* zelt = Filled(elements.El<VESGZeltGroup>("zelt"), {7, 8});
+    auto* zelt = Filled(elements.Make<VESGZeltGroup>("zelt"), {7, 8});
     int pos = 0;
-    Laid(*Filled(elements.El<VEepSettingGroup>("pad"), std::vector<std::uint8_t>(20, 0)), pos);
+    Laid(*Filled(elements.Make<VEepSettingGroup>("pad"), std::vector<std::uint8_t>(20, 0)), pos);
     zelt->Write(image, pos, true);  // the measuring pass teaches the pointer 20
     pos = 20;
     zelt->Write(image, pos, false);
@@ -201,7 +202,7 @@ TEST_F(Layout, GroupAtPointerMeasuresFromHereToItsEnd) {
 }
 
 TEST_F(Layout, PointerMovedByTheRealPassIsReportedAndKept) {
-    auto* zelt = elements.El<VESGZeltGroup>("zelt");
+    auto* zelt = elements.Make<VESGZeltGroup>("zelt");
     VESAddrWordLH* pointer = zelt->GetAddrPointer();
     EXPECT_TRUE(pointer->setClientAddress(image, 5, true));  // unset -> set
     EXPECT_FALSE(pointer->setClientAddress(image, 5, false));
@@ -214,9 +215,9 @@ TEST_F(Layout, PointerMovedByTheRealPassIsReportedAndKept) {
 }
 
 TEST_F(Layout, ElementInTwoGroupsIsMovedNotShared) {
-    auto* a = elements.El<VEepSettingGroup>("a");
-    auto* b = elements.El<VEepSettingGroup>("b");
-    auto* fixed = elements.El<VESFixedByte>(1);
+    auto* a = elements.Make<VEepSettingGroup>("a");
+    auto* b = elements.Make<VEepSettingGroup>("b");
+    auto* fixed = elements.Make<VESFixedByte>(1);
     a->addSubSetting(fixed);
     b->addSubSetting(fixed);
     EXPECT_EQ(services.developerErrors.size(), 1u);
@@ -239,9 +240,9 @@ TEST_F(Layout, FreedElementsLeaveTheirGroups) {
 }
 
 TEST_F(Layout, ChangesMarkTheGroupsAbove) {
-    auto* root = elements.El<VEepSettingGroup>("root");
-    auto* mid = elements.El<VEepSettingGroup>("mid");
-    auto* leaf = elements.El<VESFixedByte>(1);
+    auto* root = elements.Make<VEepSettingGroup>("root");
+    auto* mid = elements.Make<VEepSettingGroup>("mid");
+    auto* leaf = elements.Make<VESFixedByte>(1);
     root->addSubSetting(mid);
     mid->addSubSetting(leaf);
     int pos = 0;

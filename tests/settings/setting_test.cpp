@@ -57,7 +57,7 @@ private:
 class SettingsRoot : public ::testing::Test {
 protected:
     Recorder* Add(const std::string& name) {
-        auto* r = new Recorder(&top, log, name);
+        auto* r = top.Make<Recorder>(log, name);
         r->top = &top;
         return r;
     }
@@ -75,9 +75,9 @@ TEST_F(SettingsRoot, ConstraintPassesStopWhenNothingChangesOrAtTheBound) {
     for (const Case c : {Case{0, 1}, Case{2, 3}, Case{1000, 13}}) {
         std::vector<std::string> rlog;
         VSettingTop root{services};
-        auto* pusher = new Recorder(&root, rlog, "a");
-        new Recorder(&root, rlog, "b");
-        new Recorder(&root, rlog, "c");
+        auto* pusher = root.Make<Recorder>(rlog, "a");
+        root.Make<Recorder>(rlog, "b");
+        root.Make<Recorder>(rlog, "c");
         pusher->pushes = c.pushes;
         root.Refresh();
         EXPECT_EQ(pusher->constraintCalls, c.expectedPasses) << c.pushes;
@@ -178,10 +178,10 @@ TEST(SettingsRootOwnership, FreesInRegistrationOrderAndForgetsEarlierFrees) {
     test::FakeServices services;
     {
         VSettingTop top{services};
-        auto* a = new Recorder(&top, log, "a");
-        auto* b = new Recorder(&top, log, "b");
-        new Recorder(&top, log, "c");
-        delete b;
+        auto* a = top.Make<Recorder>(log, "a");
+        auto* b = top.Make<Recorder>(log, "b");
+        top.Make<Recorder>(log, "c");
+        top.Destroy(b);
         EXPECT_EQ(top.RegisteredCount(), 2);
         // A setting owned by another setting is not registered with the root.
         Recorder child(a, log, "x");
@@ -189,6 +189,50 @@ TEST(SettingsRootOwnership, FreesInRegistrationOrderAndForgetsEarlierFrees) {
     }
     const std::vector<std::string> expected = {"b:destroyed", "x:destroyed", "a:destroyed", "c:destroyed"};
     EXPECT_EQ(log, expected);
+}
+
+// Frees another setting when it is reverted, as a handler might.
+class Freeing : public Recorder {
+public:
+    Freeing(VSetting* owner, std::vector<std::string>& log, VSettingTop& top, VSetting*& victim)
+        : Recorder(owner, log, "freeing"), top_(top), victim_(victim) {}
+    bool RevertAndShow() override {
+        top_.Destroy(victim_);
+        victim_ = nullptr;
+        return Recorder::RevertAndShow();
+    }
+
+private:
+    VSettingTop& top_;
+    VSetting*& victim_;
+};
+
+TEST(SettingsRootOwnership, FreedSettingsLeaveTheOthersInTheOrderTheyWereMade) {
+    std::vector<std::string> log;
+    test::FakeServices services;
+    VSettingTop top{services};
+    std::vector<Recorder*> made;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"}) made.push_back(top.Make<Recorder>(log, name));
+    // Most of them freed, the first and the last among them: the registry is
+    // packed, and what stays keeps its order before the settings made later.
+    for (size_t i : {0, 2, 3, 5}) top.Destroy(made[i]);
+    top.Make<Recorder>(log, "g");
+    EXPECT_EQ(top.RegisteredCount(), 3);
+    log.clear();
+    top.DoOperation(OpRevertAndShow);
+    EXPECT_EQ(log, (std::vector<std::string>{"b:revertAndShow", "e:revertAndShow", "g:revertAndShow"}));
+
+    // A setting freed while an operation runs over the registry is skipped,
+    // and the operation goes on with the rest.
+    VSetting* victim = nullptr;
+    top.Make<Freeing>(log, top, victim);
+    victim = top.Make<Recorder>(log, "h");
+    top.Make<Recorder>(log, "i");
+    log.clear();
+    top.DoOperation(OpRevertAndShow);
+    EXPECT_EQ(log, (std::vector<std::string>{"b:revertAndShow", "e:revertAndShow", "g:revertAndShow",
+                                             "h:destroyed", "freeing:revertAndShow", "i:revertAndShow"}));
+    EXPECT_EQ(top.RegisteredCount(), 5);
 }
 
 TEST(EepromText, SectionDefaultsToEeprom) {

@@ -57,14 +57,14 @@ protected:
 };
 
 TEST_F(Values, EditCycleOfAByte) {
-    auto* byte = new VSettingByte(&top);
+    auto* byte = top.Make<VSettingByte>();
     std::vector<int> changes;
     byte->OnChange = [&](VSettingByte* sender, std::uint8_t v) {
         EXPECT_EQ(sender, byte);
         changes.push_back(v);
     };
-    auto* view = new ByteView(byte);
-    auto* other = new ByteView(byte);
+    auto* view = byte->MakeDependant<ByteView>();
+    auto* other = byte->MakeDependant<ByteView>();
     top.RequestCommit();
 
     view->UserSets(42);
@@ -86,11 +86,11 @@ TEST_F(Values, EditCycleOfAByte) {
 }
 
 TEST_F(Values, OnlyDependantsChangeAValue) {
-    auto* byte = new VSettingByte(&top);
-    auto* bit = new VSettingBit(&top);
-    auto* word = new VSettingWord(&top);
-    auto* foreignByte = new VSettingByte(&top);
-    auto* stranger = new ByteView(foreignByte);
+    auto* byte = top.Make<VSettingByte>();
+    auto* bit = top.Make<VSettingBit>();
+    auto* word = top.Make<VSettingWord>();
+    auto* foreignByte = top.Make<VSettingByte>();
+    auto* stranger = foreignByte->MakeDependant<ByteView>();
     stranger->UserSets(9);
     services.configChanged = 0;
     top.RequestCommit();
@@ -107,9 +107,9 @@ TEST_F(Values, OnlyDependantsChangeAValue) {
 }
 
 TEST_F(Values, LoadingTheSameValueStillNeedsACommit) {
-    auto* byte = new VSettingByte(&top);
-    auto* word = new VSettingWord(&top);
-    auto* bit = new VSettingBit(&top);
+    auto* byte = top.Make<VSettingByte>();
+    auto* word = top.Make<VSettingWord>();
+    auto* bit = top.Make<VSettingBit>();
     top.RequestCommit();
     ASSERT_FALSE(byte->IsDirty());
     byte->LoadValue(0);
@@ -123,9 +123,9 @@ TEST_F(Values, LoadingTheSameValueStillNeedsACommit) {
 }
 
 TEST_F(Values, BitByteSplitsAndRecombines) {
-    auto* byte = new VSettingByte(&top);
-    auto* bits = new VSettingBitByte(byte);
-    auto* bit3 = new BitView(bits->GetBit(3));
+    auto* byte = top.Make<VSettingByte>();
+    auto* bits = byte->MakeDependant<VSettingBitByte>();
+    auto* bit3 = bits->GetBit(3)->MakeDependant<BitView>();
     EXPECT_EQ(bits->GetBit(8), nullptr);
     EXPECT_EQ(bits->GetBit(-1), nullptr);
 
@@ -147,8 +147,8 @@ TEST_F(Values, BitByteSplitsAndRecombines) {
 }
 
 TEST_F(Values, WordEditAndLayout) {
-    auto* word = new VSettingWord(&top);
-    auto* view = new WordView(word);
+    auto* word = top.Make<VSettingWord>();
+    auto* view = word->MakeDependant<WordView>();
     view->UserSets(0x0A0B);
     EXPECT_EQ(word->GetValue(), 0x0A0B);
 
@@ -160,14 +160,14 @@ TEST_F(Values, WordEditAndLayout) {
     EXPECT_EQ(image.GetShowingByte(0), 0x0B);
     EXPECT_EQ(image.GetShowingByte(1), 0x0A);
 
-    auto* other = new VSettingWord(&top);
+    auto* other = top.Make<VSettingWord>();
     pos = 0;
     EXPECT_FALSE(other->GetEep()->Parse(image, pos, 2));
     EXPECT_EQ(other->GetValue(), 0x0A0B);
 }
 
 TEST_F(Values, ByteMeasureTakesTheImageValueFromTheMaskedBytes) {
-    auto* byte = new VSettingByte(&top);
+    auto* byte = top.Make<VSettingByte>();
     VConfigByteArray image{services};
     image.SetMemorySize(2048);
     image.SetMirrorByte(0, 0x11, mrkConfirmed);
@@ -188,17 +188,24 @@ TEST(ValueOwnership, DependantsLeaveOrDieWithTheirValue) {
     test::FakeServices services;
     {
         VSettingTop top{services};
-        auto* byte = new VSettingByte(&top);
-        auto* a = new ByteView(byte, &destroyed);
-        auto* b = new ByteView(byte, &destroyed);
-        new ByteView(byte, &destroyed);
-        delete a;  // leaves the value's list
+        auto* byte = top.Make<VSettingByte>();
+        auto* a = byte->MakeDependant<ByteView>(&destroyed);
+        auto* b = byte->MakeDependant<ByteView>(&destroyed);
+        auto* c = byte->MakeDependant<ByteView>(&destroyed);
+        byte->DestroyDependant(a);  // leaves the value's list
         EXPECT_EQ(destroyed, 1);
+        // The others are still the value's own, wherever they now stand.
         b->UserSets(3);
         EXPECT_EQ(byte->GetValue(), 3);
+        c->UserSets(4);
+        EXPECT_EQ(byte->GetValue(), 4);
+        // A dependant of another value is not one of them.
+        auto* foreign = top.Make<VSettingByte>()->MakeDependant<ByteView>(&destroyed);
+        byte->DestroyDependant(foreign);
+        EXPECT_EQ(destroyed, 1);
         top.Refresh();
     }
-    EXPECT_EQ(destroyed, 3);
+    EXPECT_EQ(destroyed, 4);
 }
 
 }  // namespace
