@@ -38,16 +38,16 @@ class VSettingVarByteArray2Eep : public VEepSetting {
 public:
     explicit VSettingVarByteArray2Eep(VSettingVarByteArray& value) : value_(value) {}
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 
 protected:
     // The bytes of the image from `position` that the read has made valid
     // (the mask of Measure), up to `count` of them: their number is returned,
     // and `error` set when a byte lacks the mask.
-    static int CountValid(VConfigByteArray& image, int position, int count, bool& error, int mask);
+    static int CountValid(VConfigByteArray& image, int position, int count, bool& error, TByteStatus mask);
     // Up to and including the first 0 byte; a byte without the mask stops
     // the count with an error.
-    static int MeasureZeroTerminated(VConfigByteArray& image, int position, bool& error, int mask);
+    static int MeasureZeroTerminated(VConfigByteArray& image, int position, bool& error, TByteStatus mask);
     static void WriteBytes(VConfigByteArray& image, int& position, std::string_view bytes);
     static std::string ReadBytes(VConfigByteArray& image, int position, int count);
 
@@ -72,8 +72,8 @@ public:
     VOrvXmlNode* GetXmlNode() const { return XmlNode; }
 
     // The bytes as text, one character per byte.
-    void getAsText(int data, std::string& text) override;
-    bool IsModified() override { return Value != Committed; }
+    void getAsText(int data, std::string& text) const override;
+    bool IsModified() const override { return Value != Committed; }
     bool LoadFromXml() override;
     bool SaveToXml() override;
 
@@ -124,7 +124,7 @@ private:
 class TDepTransfer : public VSettingBitDependant {
 public:
     TDepTransfer(VSettingBit* bit, VSettingVarByteArray2Eep* eep);
-    std::uint8_t GetViewValue() override;
+    std::uint8_t GetViewValue() const override;
     bool SetViewValue(std::uint8_t value) override;
     void Refresh() override;
 

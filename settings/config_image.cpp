@@ -187,7 +187,7 @@ std::uint8_t VConfigByteArray::GetShowingByte(int pos) const {
     return ShowingState[p] == 2 ? Showing[p] : 255;
 }
 
-std::uint8_t VConfigByteArray::GetByte(int mask, int pos) const {
+std::uint8_t VConfigByteArray::GetByte(TByteStatus mask, int pos) const {
     return mask == bsMirrorValid ? GetMirrorByte(pos) : GetShowingByte(pos);
 }
 
@@ -255,7 +255,7 @@ int VConfigByteArray::InterpretImage(VConfigByteArray& bytes, int expectedLength
         return -1;
     }
     int position = 0;
-    if (Root->Parse(bytes, position, length) || position != length) {
+    if (Root->Parse(bytes, position, length) == TParseResult::Failed || position != length) {
         ShowTextsError("ErrorReadingEep", U"Chyba při interpretaci nastavení zařízení");
         if (top) top->RequestRevert();
         return -1;

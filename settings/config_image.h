@@ -23,17 +23,6 @@
 
 namespace qv {
 
-// Status bits of one address; also the masks of the layout measure pass.
-enum TByteStatus : int {
-    bsReadOnce = 64,          // device byte read once, not yet confirmed
-    bsMirrorValid = 32,       // device byte valid
-    bsShowingValid = 16,      // byte to write valid
-    bsInMemory = 8,           // address inside the device memory
-    bsShowingInMemory = 4,    // byte to write valid and inside the memory
-    bsToRead = 2,             // still to be read
-    bsToWrite = 1,            // must be written
-};
-
 // How a byte from the device was obtained.
 enum TMirrorReadKind : int {
     mrkRead = 0,       // read from the device
@@ -111,7 +100,8 @@ public:
     void setShowingByte(int pos, std::uint8_t value);
     // 255 when not valid or beyond the used length.
     std::uint8_t GetShowingByte(int pos) const;
-    std::uint8_t GetByte(int mask, int pos) const;
+    // The device byte for bsMirrorValid, else the byte to write.
+    std::uint8_t GetByte(TByteStatus mask, int pos) const;
     int GetByteStatus(int pos) const;
     void ClearMirrorState(int pos);
     // Every device byte becomes unknown. The controller calls it before every

@@ -48,16 +48,16 @@ char PrefixSuccessor(char c) {
 
 // --- Bases ------------------------------------------------------------------
 
-std::uint8_t VSB_Constraint::GetViewValue() { return Guarded() ? Guarded()->GetValue() : 0; }
+std::uint8_t VSB_Constraint::GetViewValue() const { return Guarded() ? Guarded()->GetValue() : 0; }
 
-std::uint16_t VSW_Constraint::GetViewValue() { return Guarded() ? Guarded()->GetValue() : 0; }
+std::uint16_t VSW_Constraint::GetViewValue() const { return Guarded() ? Guarded()->GetValue() : 0; }
 
 int VSW_Constraint::Level(const VSettingWord* word) const {
     const int value = word->GetValue();
     return value > Maximum ? value - 65536 : value;
 }
 
-std::string VSVBA_Constraint::GetViewValue() { return Guarded() ? Guarded()->GetBytes() : std::string(); }
+std::string VSVBA_Constraint::GetViewValue() const { return Guarded() ? Guarded()->GetBytes() : std::string(); }
 
 // --- Byte constraints -------------------------------------------------------
 
@@ -81,7 +81,7 @@ bool VSB_ConstraintNStr2Bit::ApplyConstraint() {
         changed = Guarded()->AssignValue(static_cast<std::uint8_t>((v & ~Mask) | (Bits & Mask)));
     }
     if (Grey) {
-        const int op = (Guarded()->GetValue() & Mask) != 0 ? OpShowEditable : OpShowReadOnly;
+        const VSettingOperation op = (Guarded()->GetValue() & Mask) != 0 ? OpShowEditable : OpShowReadOnly;
         for (VSettingVarByteArray* s : Strings) {
             if (s->AcceptsOperation(op)) s->DoOperation(op);
         }

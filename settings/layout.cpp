@@ -8,7 +8,7 @@
 namespace qv {
 namespace {
 
-bool HasMask(const VConfigByteArray& image, int pos, int mask) {
+bool HasMask(const VConfigByteArray& image, int pos, TByteStatus mask) {
     return (image.GetByteStatus(pos) & mask) != 0;
 }
 
@@ -101,7 +101,7 @@ bool VEepSettingGroup::Write(VConfigByteArray& image, int& position, bool measur
     return WriteChildren(image, position, measureOnly);
 }
 
-int VEepSettingGroup::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+int VEepSettingGroup::Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) {
     int total = 0;
     for (VEepSetting* child : children) {
         const int length = std::max(0, child->Measure(image, position + total, error, mask));
@@ -110,18 +110,18 @@ int VEepSettingGroup::Measure(VConfigByteArray& image, int position, bool& error
     return total;
 }
 
-bool VEepSettingGroup::Parse(VConfigByteArray& image, int& position, int /*length*/) {
+TParseResult VEepSettingGroup::Parse(VConfigByteArray& image, int& position, int /*length*/) {
     bool error = false;
     for (VEepSetting* child : children) {
         bool measureError = false;
         const int length = child->Measure(image, position, measureError, bsShowingValid);
-        if (measureError || child->Parse(image, position, length)) {
+        if (measureError || child->Parse(image, position, length) == TParseResult::Failed) {
             image.FlagError(error);
             break;
         }
     }
     SetChanged(true);
-    return error;
+    return error ? TParseResult::Failed : TParseResult::Parsed;
 }
 
 // --- Fixed and reserved bytes -----------------------------------------------
@@ -132,15 +132,15 @@ bool VESFixedByte::Write(VConfigByteArray& image, int& position, bool measureOnl
     return true;
 }
 
-int VESFixedByte::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+int VESFixedByte::Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) {
     if (!HasMask(image, position, mask)) image.FlagError(error);
     return 1;
 }
 
-bool VESFixedByte::Parse(VConfigByteArray& image, int& position, int /*length*/) {
+TParseResult VESFixedByte::Parse(VConfigByteArray& image, int& position, int /*length*/) {
     const bool differs = image.GetShowingByte(position) != value_;
     ++position;
-    return differs;
+    return differs ? TParseResult::Failed : TParseResult::Parsed;
 }
 
 bool VESFixedByteWA::Write(VConfigByteArray& image, int& position, bool measureOnly) {
@@ -152,9 +152,9 @@ bool VESFixedByteWA::Write(VConfigByteArray& image, int& position, bool measureO
     return true;
 }
 
-bool VESFixedByteWA::Parse(VConfigByteArray& /*image*/, int& position, int /*length*/) {
+TParseResult VESFixedByteWA::Parse(VConfigByteArray& /*image*/, int& position, int /*length*/) {
     ++position;
-    return false;
+    return TParseResult::Parsed;
 }
 
 bool VESReserved::Write(VConfigByteArray& image, int& position, bool measureOnly) {
@@ -167,13 +167,13 @@ bool VESReserved::Write(VConfigByteArray& image, int& position, bool measureOnly
     return true;
 }
 
-int VESReserved::Measure(VConfigByteArray& /*image*/, int /*position*/, bool& /*error*/, int /*mask*/) {
+int VESReserved::Measure(VConfigByteArray& /*image*/, int /*position*/, bool& /*error*/, TByteStatus /*mask*/) {
     return count_;
 }
 
-bool VESReserved::Parse(VConfigByteArray& /*image*/, int& position, int /*length*/) {
+TParseResult VESReserved::Parse(VConfigByteArray& /*image*/, int& position, int /*length*/) {
     position += count_;
-    return false;
+    return TParseResult::Parsed;
 }
 
 // --- Address pointers -------------------------------------------------------
@@ -204,7 +204,7 @@ bool VESAddrWordLH::Write(VConfigByteArray& image, int& position, bool measureOn
     return true;
 }
 
-int VESAddrWordLH::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+int VESAddrWordLH::Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) {
     if (HasMask(image, position, mask) && HasMask(image, position + 1, mask)) {
         address_ = image.GetByte(mask, position) + 256 * image.GetByte(mask, position + 1);
     } else {
@@ -213,11 +213,11 @@ int VESAddrWordLH::Measure(VConfigByteArray& image, int position, bool& error, i
     return 2;
 }
 
-bool VESAddrWordLH::Parse(VConfigByteArray& image, int& position, int /*length*/) {
+TParseResult VESAddrWordLH::Parse(VConfigByteArray& image, int& position, int /*length*/) {
     address_ = image.GetShowingByte(position) + 256 * image.GetShowingByte(position + 1);
     position += 2;
     SetChanged(false);
-    return false;
+    return TParseResult::Parsed;
 }
 
 // --- Used length ------------------------------------------------------------
@@ -235,14 +235,14 @@ bool VESUsedLength2::Write(VConfigByteArray& image, int& position, bool measureO
     return true;
 }
 
-int VESUsedLength2::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+int VESUsedLength2::Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) {
     if (!HasMask(image, position, mask) || !HasMask(image, position + 1, mask)) image.FlagError(error);
     return 2;
 }
 
-bool VESUsedLength2::Parse(VConfigByteArray& /*image*/, int& position, int length) {
+TParseResult VESUsedLength2::Parse(VConfigByteArray& /*image*/, int& position, int length) {
     position += length;
-    return false;
+    return TParseResult::Parsed;
 }
 
 // --- Checksum groups --------------------------------------------------------
@@ -261,17 +261,17 @@ bool VESGZeltCRC::Write(VConfigByteArray& image, int& position, bool measureOnly
     return true;
 }
 
-int VESGZeltCRC::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+int VESGZeltCRC::Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) {
     const int length = VEepSettingGroup::Measure(image, position, error, mask);
     if (!HasMask(image, position + length, mask)) image.FlagError(error);
     return length + 1;
 }
 
-bool VESGZeltCRC::Parse(VConfigByteArray& image, int& position, int length) {
+TParseResult VESGZeltCRC::Parse(VConfigByteArray& image, int& position, int length) {
     int p = position;
-    if (VEepSettingGroup::Parse(image, p, length - 1)) return true;
+    if (VEepSettingGroup::Parse(image, p, length - 1) == TParseResult::Failed) return TParseResult::Failed;
     position += length;
-    return false;
+    return TParseResult::Parsed;
 }
 
 bool VESGNewCRC2::Write(VConfigByteArray& image, int& position, bool measureOnly) {
@@ -292,7 +292,7 @@ bool VESGNewCRC2::Write(VConfigByteArray& image, int& position, bool measureOnly
     return true;
 }
 
-int VESGNewCRC2::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+int VESGNewCRC2::Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) {
     if (HasMask(image, position, mask) && HasMask(image, position + 1, mask)) {
         return 2 + VEepSettingGroup::Measure(image, position + 2, error, mask);
     }
@@ -300,11 +300,11 @@ int VESGNewCRC2::Measure(VConfigByteArray& image, int position, bool& error, int
     return 2;
 }
 
-bool VESGNewCRC2::Parse(VConfigByteArray& image, int& position, int length) {
+TParseResult VESGNewCRC2::Parse(VConfigByteArray& image, int& position, int length) {
     int p = position + 2;
-    const bool error = VEepSettingGroup::Parse(image, p, length - 2);
+    const TParseResult result = VEepSettingGroup::Parse(image, p, length - 2);
     position += length;
-    return error;
+    return result;
 }
 
 // --- Pointer-addressed groups -----------------------------------------------
@@ -317,7 +317,7 @@ bool VESGZeltGroup::Write(VConfigByteArray& image, int& position, bool measureOn
     return VEepSettingGroup::Write(image, position, measureOnly);
 }
 
-int VESGZeltGroup::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+int VESGZeltGroup::Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) {
     const int a = pointer_->GetAddress();
     if (a == kAddrAbsent || a == kAddrUnset) return 0;
     const int d = a - position;
@@ -325,13 +325,13 @@ int VESGZeltGroup::Measure(VConfigByteArray& image, int position, bool& error, i
     return d + VEepSettingGroup::Measure(image, a, error, mask);
 }
 
-bool VESGZeltGroup::Parse(VConfigByteArray& image, int& position, int length) {
+TParseResult VESGZeltGroup::Parse(VConfigByteArray& image, int& position, int length) {
     const int a = pointer_->GetAddress();
-    if (a == kAddrAbsent || a == kAddrUnset) return false;
+    if (a == kAddrAbsent || a == kAddrUnset) return TParseResult::Parsed;
     int p = a;
-    const bool error = VEepSettingGroup::Parse(image, p, position + length - a);
+    const TParseResult result = VEepSettingGroup::Parse(image, p, position + length - a);
     if (p > position) position = p;
-    return error;
+    return result;
 }
 
 void VESGZeltGroup::SetAddress(int address) {
@@ -357,15 +357,15 @@ bool VESG8Group::Write(VConfigByteArray& image, int& position, bool measureOnly)
     return true;
 }
 
-int VESG8Group::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+int VESG8Group::Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) {
     return VEepSettingGroup::Measure(image, position, error, mask) + padCount_;
 }
 
-bool VESG8Group::Parse(VConfigByteArray& image, int& position, int length) {
+TParseResult VESG8Group::Parse(VConfigByteArray& image, int& position, int length) {
     position = start_->GetAddress();
-    const bool error = VEepSettingGroup::Parse(image, position, length);
+    const TParseResult result = VEepSettingGroup::Parse(image, position, length);
     position += padCount_;
-    return error;
+    return result;
 }
 
 }  // namespace qv

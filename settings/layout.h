@@ -21,6 +21,22 @@ namespace qv {
 class VConfigByteArray;
 class VEepSettingGroup;
 
+// Status bits of one address of the configuration image; also the masks of
+// the layout measure pass (bsMirrorValid measures the device bytes,
+// bsShowingValid the bytes to write).
+enum TByteStatus : int {
+    bsReadOnce = 64,          // device byte read once, not yet confirmed
+    bsMirrorValid = 32,       // device byte valid
+    bsShowingValid = 16,      // byte to write valid
+    bsInMemory = 8,           // address inside the device memory
+    bsShowingInMemory = 4,    // byte to write valid and inside the memory
+    bsToRead = 2,             // still to be read
+    bsToWrite = 1,            // must be written
+};
+
+// What reading an element back from the bytes to write gave.
+enum class [[nodiscard]] TParseResult { Parsed, Failed };
+
 // An address pointer that was never given an address.
 inline constexpr int kAddrUnset = 70000;
 // What an absent group's pointer holds in the memory.
@@ -41,11 +57,13 @@ public:
     // measureOnly it only advances (pointers still learn their addresses).
     virtual bool Write(VConfigByteArray& image, int& position, bool measureOnly) = 0;
     // The element's length as found in the image at `position`, reading the
-    // device bytes for mask 32 and the bytes to write for mask 16; flags
-    // `error` when a byte it needs lacks the mask in its status.
-    virtual int Measure(VConfigByteArray& image, int position, bool& error, int mask) = 0;
-    // Reads the element back from the bytes to write; true means failure.
-    virtual bool Parse(VConfigByteArray& image, int& position, int length) = 0;
+    // device bytes for bsMirrorValid and the bytes to write for
+    // bsShowingValid; flags `error` when a byte it needs lacks the mask in
+    // its status.
+    virtual int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) = 0;
+    // Reads the element back from the bytes to write, `length` of them as
+    // measured.
+    virtual TParseResult Parse(VConfigByteArray& image, int& position, int length) = 0;
 
     bool IsChanged() const { return changed; }
     // ORs the flag in and marks the groups above dirty (and changed with it).
@@ -68,8 +86,8 @@ public:
     ~VEepSettingGroup() override;
 
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 
     virtual VEepSettingGroup* addSubSetting(VEepSetting* child);
     virtual void MarkChanged();
@@ -141,8 +159,8 @@ class VESFixedByte : public VEepSetting {
 public:
     explicit VESFixedByte(std::uint8_t value) : value_(value) {}
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 
 protected:
     std::uint8_t value_;
@@ -153,7 +171,7 @@ class VESFixedByteWA : public VESFixedByte {
 public:
     explicit VESFixedByteWA(std::uint8_t value) : VESFixedByte(value) {}
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 };
 
 // n reserved bytes, written as 0 unless a byte is already pending there.
@@ -161,8 +179,8 @@ class VESReserved : public VEepSetting {
 public:
     explicit VESReserved(int count) : count_(count) {}
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 
 private:
     int count_;
@@ -180,7 +198,7 @@ public:
     // Stores the address outside a layout pass; returns whether set-ness
     // changed.
     bool StoreAddress(int address);
-    virtual int GetAddress() { return address_; }
+    virtual int GetAddress() const { return address_; }
 
 protected:
     int address_ = kAddrUnset;
@@ -190,16 +208,16 @@ protected:
 class VESAddrWordLH : public VESAddr {
 public:
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 };
 
 // The image's used configuration length in 2 bytes, high byte first.
 class VESUsedLength2 : public VEepSetting {
 public:
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 
 protected:
     virtual bool LowFirst() const { return false; }
@@ -217,8 +235,8 @@ class VESGZeltCRC : public VEepSettingGroup {
 public:
     using VEepSettingGroup::VEepSettingGroup;
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 };
 
 // Two CRC-16/MODBUS bytes (low byte first) over the children that follow
@@ -227,8 +245,8 @@ class VESGNewCRC2 : public VEepSettingGroup {
 public:
     using VEepSettingGroup::VEepSettingGroup;
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 };
 
 // A group whose address lives in its own pointer, which the device module
@@ -238,8 +256,8 @@ class VESGZeltGroup : public VEepSettingGroup {
 public:
     VESGZeltGroup(IMessageSink& messages, std::string name);
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 
     virtual VESAddrWordLH* GetAddrPointer() { return pointer_.get(); }
     virtual void SetAddress(int address);
@@ -254,8 +272,8 @@ class VESG8Group : public VEepSettingGroup {
 public:
     VESG8Group(IMessageSink& messages, std::string name, int itemCount, int padCount);
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 
     virtual VESAddrWordLH* GetStartPointer() { return start_.get(); }
     virtual VESAddrWordLH* GetEndPointer() { return end_.get(); }

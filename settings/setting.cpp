@@ -43,7 +43,7 @@ void VSetting::Changed(VSetting* /*sender*/) {
     if (Owner) Owner->Changed(this);
 }
 
-bool VSetting::IsClean() { return Clean; }
+bool VSetting::IsClean() const { return Clean; }
 
 void VSetting::MarkDirty() {
     if (Dirty) return;
@@ -51,13 +51,13 @@ void VSetting::MarkDirty() {
     if (Owner) Owner->MarkDirty();
 }
 
-void VSetting::getAsText(int data, std::string& text) {
+void VSetting::getAsText(int data, std::string& text) const {
     text = ClassNameOf(*this) + ".getAsText(" + std::to_string(data) + ") not implemented";
 }
 
-bool VSetting::AcceptsOperation(int /*op*/) { return true; }
+bool VSetting::AcceptsOperation(VSettingOperation /*op*/) const { return true; }
 
-bool VSetting::DoOperation(int op) {
+bool VSetting::DoOperation(VSettingOperation op) {
     switch (op) {
         case OpRevertIfClean: return RevertIfClean();
         case OpApplyConstraint: return ApplyConstraint();
@@ -112,10 +112,10 @@ void VSetting::Refresh() {
 }
 
 void VSetting::Unbind() {}
-bool VSetting::IsModified() { return false; }
+bool VSetting::IsModified() const { return false; }
 bool VSetting::Commit() { return false; }
 bool VSetting::Revert() { return false; }
-bool VSetting::HasError(bool /*strict*/) { return false; }
+bool VSetting::HasError(bool /*strict*/) const { return false; }
 bool VSetting::UpdateView() { return false; }
 bool VSetting::ReadView() { return false; }
 void VSetting::ApplyColor() {}
@@ -180,7 +180,7 @@ void VSettingTop::Changed(VSetting* sender) {
     VSetting::Changed(sender);
 }
 
-bool VSettingTop::DoOperation(int op) {
+bool VSettingTop::DoOperation(VSettingOperation op) {
     bool changed = VSetting::DoOperation(op);
     // By index: a handler may make or free settings.
     TWalk walk(*this);

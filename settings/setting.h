@@ -61,12 +61,12 @@ public:
     virtual void RequestRevert();
     // A dependant or child reports a change; `sender` is that node.
     virtual void Changed(VSetting* sender);
-    virtual bool IsClean();
+    virtual bool IsClean() const;
     virtual void MarkDirty();
     // The value as display text for reports.
-    virtual void getAsText(int data, std::string& text);
-    virtual bool AcceptsOperation(int op);
-    virtual bool DoOperation(int op);
+    virtual void getAsText(int data, std::string& text) const;
+    virtual bool AcceptsOperation(VSettingOperation op) const;
+    virtual bool DoOperation(VSettingOperation op);
     virtual bool RevertIfClean();
     virtual bool ApplyConstraint();
     virtual bool RevertAndShow();
@@ -76,10 +76,10 @@ public:
     virtual bool LanguageChanged();
     virtual void Refresh();
     virtual void Unbind();
-    virtual bool IsModified();
+    virtual bool IsModified() const;
     virtual bool Commit();
     virtual bool Revert();
-    virtual bool HasError(bool strict);
+    virtual bool HasError(bool strict) const;
     virtual bool UpdateView();
     virtual bool ReadView();
     virtual void ApplyColor();
@@ -134,7 +134,7 @@ public:
     void RequestCommit() override;
     void RequestRevert() override;
     void Changed(VSetting* sender) override;
-    bool DoOperation(int op) override;
+    bool DoOperation(VSettingOperation op) override;
     // The refresh cycle; does nothing unless something was changed or a
     // commit or revert was requested, so it is cheap on every tick.
     void Refresh() override;

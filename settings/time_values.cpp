@@ -13,7 +13,7 @@ class VFixedBytes2Eep : public VSettingVarByteArray2Eep {
 public:
     VFixedBytes2Eep(VSettingVarByteArray& value, int length) : VSettingVarByteArray2Eep(value), length_(length) {}
 
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override {
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override {
         CountValid(image, position, length_, error, mask);
         return length_;
     }
@@ -124,7 +124,7 @@ bool VSVBA_42BypassTime::Revert() {
     return true;
 }
 
-bool VSVBA_42BypassTime::DoOperation(int op) {
+bool VSVBA_42BypassTime::DoOperation(VSettingOperation op) {
     bool changed = VSettingVarByteArrayDependant::DoOperation(op);
     for (const auto& part : Parts) {
         if (part->AcceptsOperation(op)) changed = part->DoOperation(op) || changed;

@@ -41,10 +41,10 @@ public:
     bool SetViewValue(std::string value) override;
     void Changed(VSetting* sender) override;
     void Refresh() override;
-    bool IsModified() override { return ViewValue != CommittedView; }
+    bool IsModified() const override { return ViewValue != CommittedView; }
     bool Commit() override;
     bool Revert() override;
-    bool DoOperation(int op) override;
+    bool DoOperation(VSettingOperation op) override;
     bool LoadFromXml() override;
     bool SaveToXml() override;
 

@@ -24,7 +24,7 @@ std::uint8_t ByteAt(const std::string& bytes, size_t index) {
 
 // --- Window over the week end -----------------------------------------------
 
-std::uint8_t VSettingBitValidatorBypassOverSunday::GetViewValue() {
+std::uint8_t VSettingBitValidatorBypassOverSunday::GetViewValue() const {
     auto* byte = static_cast<VSettingByte*>(GetOwner());
     const std::uint8_t value = byte ? byte->GetValue() : 0;
     bool stopBeforeStart = false;
@@ -52,7 +52,7 @@ bool VSettingBitValidatorBypassOverSunday::ApplyConstraint() {
 VValidatorNumToInternum::VValidatorNumToInternum(VSettingBit* bit, VSettingVarByteArray* number, std::string prefix)
     : VSettingBitDependant(bit), Number(number), Prefix(std::move(prefix)) {}
 
-std::uint8_t VValidatorNumToInternum::GetViewValue() {
+std::uint8_t VValidatorNumToInternum::GetViewValue() const {
     auto* bit = static_cast<VSettingBit*>(GetOwner());
     return bit ? bit->GetValue() : 0;
 }

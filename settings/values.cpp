@@ -20,7 +20,7 @@ bool VSettingByte2Eep::Write(VConfigByteArray& image, int& position, bool measur
     return true;
 }
 
-int VSettingByte2Eep::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+int VSettingByte2Eep::Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) {
     if (image.GetByteStatus(position) & mask) {
         value_.ImageValue = image.GetByte(mask, position);
     } else {
@@ -29,10 +29,10 @@ int VSettingByte2Eep::Measure(VConfigByteArray& image, int position, bool& error
     return 1;
 }
 
-bool VSettingByte2Eep::Parse(VConfigByteArray& image, int& position, int /*length*/) {
+TParseResult VSettingByte2Eep::Parse(VConfigByteArray& image, int& position, int /*length*/) {
     value_.LoadValue(image.GetShowingByte(position));
     ++position;
-    return false;
+    return TParseResult::Parsed;
 }
 
 bool VSettingWord2Eep::Write(VConfigByteArray& image, int& position, bool measureOnly) {
@@ -45,18 +45,18 @@ bool VSettingWord2Eep::Write(VConfigByteArray& image, int& position, bool measur
     return true;
 }
 
-int VSettingWord2Eep::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+int VSettingWord2Eep::Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) {
     if (!(image.GetByteStatus(position) & mask) || !(image.GetByteStatus(position + 1) & mask)) {
         image.FlagError(error);
     }
     return 2;
 }
 
-bool VSettingWord2Eep::Parse(VConfigByteArray& image, int& position, int /*length*/) {
+TParseResult VSettingWord2Eep::Parse(VConfigByteArray& image, int& position, int /*length*/) {
     value_.LoadValue(static_cast<std::uint16_t>(image.GetShowingByte(position) +
                                                 256 * image.GetShowingByte(position + 1)));
     position += 2;
-    return false;
+    return TParseResult::Parsed;
 }
 
 // --- VSettingByte -----------------------------------------------------------
@@ -141,7 +141,7 @@ void VSettingBitByte::Changed(VSetting* sender) {
     VSettingByteDependant::Changed(sender);
 }
 
-bool VSettingBitByte::DoOperation(int op) {
+bool VSettingBitByte::DoOperation(VSettingOperation op) {
     bool changed = VSettingByteDependant::DoOperation(op);
     for (const auto& bit : Bits) {
         if (bit->AcceptsOperation(op)) changed = bit->DoOperation(op) || changed;

@@ -27,7 +27,7 @@ class VSettingWord;
 template <typename TView>
 class TSettingDependant : public VSetting {
 public:
-    virtual TView GetViewValue() { return ViewValue; }
+    virtual TView GetViewValue() const { return ViewValue; }
     virtual bool SetViewValue(TView value) {
         if (value == ViewValue) return false;
         ViewValue = value;
@@ -92,7 +92,7 @@ public:
     TDependant* Find(VSetting* sender) const {
         return Holds(sender) ? items_[static_cast<size_t>(sender->Slot)].get() : nullptr;
     }
-    bool Broadcast(int op) {
+    bool Broadcast(VSettingOperation op) {
         bool changed = false;
         // By index: a handler may make dependants.
         for (size_t i = 0; i < items_.size(); ++i) {
@@ -142,7 +142,7 @@ public:
         TakeView(dependant->GetViewValue());
         VSetting::Changed(sender);
     }
-    bool DoOperation(int op) override {
+    bool DoOperation(VSettingOperation op) override {
         const bool changed = VSetting::DoOperation(op);
         return Dependants.Broadcast(op) || changed;
     }
@@ -182,8 +182,8 @@ class VSettingByte2Eep : public VEepSetting {
 public:
     explicit VSettingByte2Eep(VSettingByte& value) : value_(value) {}
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 
 private:
     VSettingByte& value_;
@@ -194,8 +194,8 @@ class VSettingWord2Eep : public VEepSetting {
 public:
     explicit VSettingWord2Eep(VSettingWord& value) : value_(value) {}
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 
 private:
     VSettingWord& value_;
@@ -207,7 +207,7 @@ class VSettingByte : public TSettingValue<VSettingByte, std::uint8_t, VSettingBy
 public:
     explicit VSettingByte(VSetting* owner);
 
-    virtual std::uint8_t GetValue() { return Value; }
+    virtual std::uint8_t GetValue() const { return Value; }
     // A value from the device, a file, XML or a builder's default: the next
     // refresh repaints it and the next commit makes it the committed value.
     virtual void LoadValue(std::uint8_t value);
@@ -241,7 +241,7 @@ class VSettingBit : public TSettingValue<VSettingBit, std::uint8_t, VSettingBitD
 public:
     explicit VSettingBit(VSetting* owner);
 
-    virtual std::uint8_t GetValue() { return Value; }
+    virtual std::uint8_t GetValue() const { return Value; }
     virtual void LoadValue(std::uint8_t value);
     // Plain assignment without any notification.
     bool SetValue(std::uint8_t value);
@@ -274,7 +274,7 @@ public:
     VSettingBit* GetBit(int i) const;
 
     void Changed(VSetting* sender) override;
-    bool DoOperation(int op) override;
+    bool DoOperation(VSettingOperation op) override;
     void Refresh() override;
     bool Commit() override;
     bool Revert() override;

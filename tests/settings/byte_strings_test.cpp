@@ -59,8 +59,7 @@ protected:
         image.ClearShowingStates();
         for (size_t i = 0; i < bytes.size(); ++i) image.setShowingByte(static_cast<int>(i), static_cast<std::uint8_t>(bytes[i]));
         int pos = 0;
-        const bool failed = g->Parse(image, pos, 0);
-        return !failed && pos == static_cast<int>(bytes.size());
+        return g->Parse(image, pos, 0) == TParseResult::Parsed && pos == static_cast<int>(bytes.size());
     }
 
     test::FakeServices services;

@@ -562,16 +562,16 @@ public:
         position += 2;
         return true;
     }
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override {
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override {
         if (!(image.GetByteStatus(position) & mask)) {
             image.FlagError(error);
             return 0;
         }
         return image.GetByte(mask, position) == 0xEE ? 2 : 0;
     }
-    bool Parse(VConfigByteArray&, int& position, int length) override {
+    TParseResult Parse(VConfigByteArray&, int& position, int length) override {
         position += length;
-        return false;
+        return TParseResult::Parsed;
     }
 };
 

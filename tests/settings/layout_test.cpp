@@ -76,8 +76,19 @@ TEST_F(Layout, ChecksumsAreNotVerifiedWhenParsed) {
         image.ClearShowingStates();
         for (int i = 0; i < end; ++i) image.setShowingByte(i, bytes[static_cast<size_t>(i)]);
         int pos = 0;
-        EXPECT_FALSE(e->Parse(image, pos, end));
+        EXPECT_EQ(e->Parse(image, pos, end), TParseResult::Parsed);
         EXPECT_EQ(pos, end);
+    }
+}
+
+TEST_F(Layout, AFixedByteOfAnotherValueFailsItsGroup) {
+    auto* group = Filled(elements.Make<VEepSettingGroup>("g"), {1, 2});
+    for (const std::uint8_t second : {2, 3}) {
+        image.ClearShowingStates();
+        image.setShowingByte(0, 1);
+        image.setShowingByte(1, second);
+        int pos = 0;
+        EXPECT_EQ(group->Parse(image, pos, 2), second == 2 ? TParseResult::Parsed : TParseResult::Failed);
     }
 }
 
@@ -175,7 +186,7 @@ TEST_F(Layout, AbsentGroupAtPointerMeasuresAndParsesNothing) {
         EXPECT_EQ(zelt->Measure(image, 10, error, bsShowingValid), 0);
         EXPECT_FALSE(error);
         int pos = 10;
-        EXPECT_FALSE(zelt->Parse(image, pos, 0));
+        EXPECT_EQ(zelt->Parse(image, pos, 0), TParseResult::Parsed);
         EXPECT_EQ(pos, 10);
     }
     // An unset pointer is laid out as "absent", never as a stray address.
@@ -197,7 +208,7 @@ TEST_F(Layout, GroupAtPointerMeasuresFromHereToItsEnd) {
     bool error = false;
     EXPECT_EQ(zelt->Measure(image, 15, error, bsShowingValid), 7);
     pos = 15;
-    EXPECT_FALSE(zelt->Parse(image, pos, 7));
+    EXPECT_EQ(zelt->Parse(image, pos, 7), TParseResult::Parsed);
     EXPECT_EQ(pos, 22);
 }
 

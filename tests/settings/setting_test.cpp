@@ -33,8 +33,8 @@ public:
         Note("refresh");
         VSetting::Refresh();
     }
-    bool IsModified() override { return modified; }
-    bool HasError(bool) override { return error; }
+    bool IsModified() const override { return modified; }
+    bool HasError(bool) const override { return error; }
     void ApplyColor() override { ++colorApplied; }
     void MakeUnclean() { Changed(this); }
 
@@ -144,8 +144,9 @@ TEST_F(SettingsRoot, OperationCodes) {
     EXPECT_FALSE(top.DoOperation(OpRefresh));
     EXPECT_FALSE(a->IsDirty());
     log.clear();
-    EXPECT_FALSE(top.DoOperation(10));
-    EXPECT_FALSE(top.DoOperation(-1));
+    // Codes without an operation do nothing.
+    EXPECT_FALSE(top.DoOperation(static_cast<VSettingOperation>(10)));
+    EXPECT_FALSE(top.DoOperation(static_cast<VSettingOperation>(-1)));
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(top.DoOperation(OpLoadFromXml));  // the base loads nothing and succeeds
     EXPECT_TRUE(top.DoOperation(OpSaveToXml));

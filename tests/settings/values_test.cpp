@@ -162,7 +162,7 @@ TEST_F(Values, WordEditAndLayout) {
 
     auto* other = top.Make<VSettingWord>();
     pos = 0;
-    EXPECT_FALSE(other->GetEep()->Parse(image, pos, 2));
+    EXPECT_EQ(other->GetEep()->Parse(image, pos, 2), TParseResult::Parsed);
     EXPECT_EQ(other->GetValue(), 0x0A0B);
 }
 
