@@ -4,6 +4,9 @@
 // measure its length in the image and parse itself back. Groups nest
 // elements; the special elements hold constant bytes, reserved runs,
 // addresses of other groups, the used length, checksums and CRC-16 groups.
+// Elements reach the application's services through the image they are
+// given. A group reports a child added twice while a module builds it,
+// outside any pass, so it is made with the message sink.
 #pragma once
 
 #include <cstddef>

@@ -2,7 +2,8 @@
 // configuration is a VSetting; VSettingTop is the root of one configuration.
 // Nodes talk by broadcasting one operation code down the graph (table in
 // VSettingOperation); the root runs the revert / constrain / repaint / commit
-// cycle on every tick of the device controller.
+// cycle on every tick of the device controller. Every node is made and owned
+// by its owner, and reaches the application's services through its root.
 #pragma once
 
 #include <cstdint>
