@@ -14,7 +14,6 @@
 #include "link/frame.h"
 #include "link/qv6v2.h"
 #include "link/qv_detect.h"
-#include "settings/settings_host.h"
 #include "tests/sim/device_simulator.h"
 #include "tests/sim/fake_controller.h"
 #include "tests/sim/sim_frame.h"
@@ -29,15 +28,6 @@ using sim::DeviceSimulator;
 using sim::Fault;
 using sim::Gen2Persona;
 using sim::Memory;
-
-class ReadCheckHost : public ISettingsHost {
-public:
-    explicit ReadCheckHost(bool on) : on_(on) {}
-    bool ReadCheckOption() override { return on_; }
-
-private:
-    bool on_;
-};
 
 Memory RandomMemory(unsigned seed) {
     std::mt19937 random(seed);
@@ -54,7 +44,7 @@ bool Ended(const std::vector<TScriptState>& states) {
 class Gen2Line {
 public:
     explicit Gen2Line(bool readCheck = false, unsigned seed = 1)
-        : host_(readCheck), useHost_(host_), device(std::make_unique<Gen2Persona>()), memory(RandomMemory(seed)) {
+        : device(std::make_unique<Gen2Persona>()), memory(RandomMemory(seed)), controller(readCheck) {
         device.SetMemory(memory);
         device.Start();
         link = std::make_unique<sim::SimLink>(device.SlavePath());
@@ -89,8 +79,6 @@ public:
         return device.WithPersona<Gen2Persona>([&](Gen2Persona& p) { return p.BlockAddresses(command); });
     }
 
-    ReadCheckHost host_;
-    ScopedSettingsHost useHost_;
     DeviceSimulator device;
     Memory memory;
     std::unique_ptr<sim::SimLink> link;
