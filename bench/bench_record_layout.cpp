@@ -10,6 +10,7 @@
 #include "settings/record_layout.h"
 #include "settings/setting.h"
 #include "settings/values.h"
+#include "tests/settings/fake_services.h"
 
 namespace {
 
@@ -20,24 +21,25 @@ struct Record {
     static constexpr int kGroups = 40;  // 5 fields each
     static constexpr int kTexts = 16;
 
-    VSettingTop top;
+    test::FakeServices services;
+    VSettingTop top{services};
     std::vector<F> fields;
     int size = 0;
 
     Record() {
         for (int g = 0; g < kGroups; ++g) {
             const std::string n = std::to_string(g);
-            auto* flags = new VSettingByte(&top);
-            fields.push_back(F::Byte("level" + n, size, new VSettingByte(&top), {0, 100}));
+            auto* flags = top.Make<VSettingByte>();
+            fields.push_back(F::Byte("level" + n, size, top.Make<VSettingByte>(), {0, 100}));
             fields.push_back(F::Bits("mention" + n, size + 1, flags, 0x20));
             fields.push_back(F::Bits("negate" + n, size + 1, flags, 0x80));
-            fields.push_back(F::Word("delay" + n, size + 2, new VSettingWord(&top)));
+            fields.push_back(F::Word("delay" + n, size + 2, top.Make<VSettingWord>()));
             fields.push_back(F::Reserved("spare" + n, size + 4, 2));
             size += 6;
         }
         for (int t = 0; t < kTexts; ++t) {
             fields.push_back(
-                F::ZeroTerminated("text" + std::to_string(t), F::kFollows, new VSVBA_ZeltString(&top), 32));
+                F::ZeroTerminated("text" + std::to_string(t), F::kFollows, top.Make<VSVBA_ZeltString>(), 32));
         }
     }
 
@@ -52,7 +54,7 @@ int main() {
     int children = 0;
     const double start = bench::NowMs();
     for (int i = 0; i < kRounds; ++i) {
-        VEepSettingGroup group("record");
+        VEepSettingGroup group(record.services, "record");
         VRecordLayout layout("record", record.size, record.fields, 2048);
         layout.LayOut(group);
         children += static_cast<int>(group.Children().size());

@@ -11,7 +11,7 @@
 #include "settings/config_image.h"
 #include "settings/time_values.h"
 #include "settings/values.h"
-#include "tests/settings/fake_settings_host.h"
+#include "tests/settings/fake_services.h"
 #include "tests/settings/test_layout.h"
 
 namespace qv {
@@ -24,15 +24,17 @@ constexpr int kMemory = 2048;
 
 // The settings of a small device, with one of each kind of field.
 struct Parts {
+    explicit Parts(test::FakeServices& services) : top(services), texts(services, "texts") {}
+
     VSettingTop top;
-    VSettingByte* attempts = new VSettingByte(&top);
-    VSettingByte* flags = new VSettingByte(&top);
-    VSettingByte* other = new VSettingByte(&top);
-    VSettingWord* delay = new VSettingWord(&top);
-    VSVBA_4* weekTime = new VSVBA_4(&top, 0x04030201);
-    VSVBA_ZeltString* name = new VSVBA_ZeltString(&top);
-    VSVBA_HaskString* pin = new VSVBA_HaskString(&top);
-    VESGZeltGroup texts{"texts"};
+    VSettingByte* attempts = top.Make<VSettingByte>();
+    VSettingByte* flags = top.Make<VSettingByte>();
+    VSettingByte* other = top.Make<VSettingByte>();
+    VSettingWord* delay = top.Make<VSettingWord>();
+    VSVBA_4* weekTime = top.Make<VSVBA_4>(0x04030201);
+    VSVBA_ZeltString* name = top.Make<VSVBA_ZeltString>();
+    VSVBA_HaskString* pin = top.Make<VSVBA_HaskString>();
+    VESGZeltGroup texts;
 };
 
 // A head at address 0 pointing to a record of texts, as a device module
@@ -41,6 +43,14 @@ struct Parts {
 //  0 A5 5A ptr_lo ptr_hi attempts flags delay_lo delay_hi 00 00 len_hi len_lo
 // 12 week time (4) | name, 0 | length, pin | F2
 struct Device : Parts {
+    explicit Device(test::FakeServices& services) : Parts(services), image(services) {
+        services.settings = &top;
+        image.SetMemorySize(kMemory);
+        head.LayOut(*image.GetRoot());
+        image.GetRoot()->addSubSetting(&texts);
+        record.LayOut(texts);
+    }
+
     VConfigByteArray image;
     VRecordLayout head{
         "head",
@@ -57,14 +67,6 @@ struct Device : Parts {
                          {F::ByteString("weekTime", 0, weekTime, 4), F::ZeroTerminated("name", 4, name, 16),
                           F::LengthPrefixed("pin", F::kFollows, pin, 8), F::Fixed("end", F::kFollows, 0xF2)},
                          kMemory};
-
-    explicit Device(test::FakeSettingsHost& host) {
-        host.settings = &top;
-        image.SetMemorySize(kMemory);
-        head.LayOut(*image.GetRoot());
-        image.GetRoot()->addSubSetting(&texts);
-        record.LayOut(texts);
-    }
 
     void LoadSample() {
         attempts->LoadValue(7);
@@ -90,7 +92,7 @@ const Bytes kSampleBytes = {0xA5, 0x5A, 12,   0,    7,   0xA5, 0x34, 0x12, 0,   
                             0x11, 0x22, 0x33, 0x44, 'A', 'B',  0,    2,    'x', 'y', 0xF2};    // texts
 
 TEST(RecordLayout, LaysOutAndParsesBackByteForByte) {
-    test::FakeSettingsHost host;
+    test::FakeServices host;
     Device device(host);
     device.LoadSample();
     ASSERT_TRUE(device.image.BuildLayout(false, false));
@@ -107,7 +109,7 @@ TEST(RecordLayout, LaysOutAndParsesBackByteForByte) {
 }
 
 TEST(RecordLayout, FieldsAsChecked) {
-    test::FakeSettingsHost host;
+    test::FakeServices host;
     Device device(host);
     // Offsets of fields that follow are resolved; missing ranges are whole.
     EXPECT_EQ(device.head.Field("always").offset, 1);
@@ -121,7 +123,7 @@ TEST(RecordLayout, FieldsAsChecked) {
     EXPECT_EQ(device.record.MaxLength(), 4 + 17 + 9 + 1);
     EXPECT_THROW(device.head.Field("none"), EQvError);
     // Laid out twice its elements would leave the first group.
-    VEepSettingGroup again("again");
+    VEepSettingGroup again(host, "again");
     EXPECT_THROW(device.head.LayOut(again), EQvError);
     EXPECT_TRUE(again.Children().empty());
 
@@ -132,8 +134,8 @@ TEST(RecordLayout, FieldsAsChecked) {
 }
 
 TEST(RecordLayout, FitsTheMemoryToTheLastByte) {
-    test::FakeSettingsHost host;
-    Parts p;
+    test::FakeServices host;
+    Parts p(host);
     const auto table = [&] { return std::vector<F>{F::Reserved("spare", 0, 2), F::Word("delay", 2, p.delay)}; };
     EXPECT_NO_THROW(VRecordLayout("end", 4, table(), kMemory, kMemory - 4));
     EXPECT_NO_THROW(VRecordLayout("end", 4, table(), 4));
@@ -276,8 +278,8 @@ TEST(RecordLayout, WrongTablesAreRefusedNamingTheField) {
          "record 'r': field 'spare' reserves no bytes"},
     };
     for (const WrongCase& c : cases) {
-        test::FakeSettingsHost host;
-        Parts parts;
+        test::FakeServices host;
+        Parts parts(host);
         try {
             VRecordLayout layout("r", c.size, c.fields(parts), kMemory, c.address);
             ADD_FAILURE() << c.name << ": accepted";
