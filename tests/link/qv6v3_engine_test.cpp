@@ -7,44 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "link/comm_component.h"
 #include "link/frame.h"
-#include "platform/clock.h"
+#include "tests/link/script_link.h"
 
 namespace qv {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-class ScriptLink : public VOrvCommunicationComponent {
-public:
-    std::string sent;
-    std::string GetConfigAsString() const override { return {}; }
-    void SetConfigAsString(const std::string&) override {}
-    bool Open() override { return true; }
-    void Close() override {}
-    bool Send(const void* buffer, std::uint32_t length) override {
-        sent.append(static_cast<const char*>(buffer), length);
-        return true;
-    }
-    bool IsOpen() const override { return true; }
-    TCommState GetState() const override { return TCommState::Open; }
-    void Deliver(std::string_view bytes) {
-        onAdvancedReceiveData_(this, nullptr, reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                               static_cast<std::uint16_t>(bytes.size()));
-    }
-};
-
-std::string Frame(std::uint8_t command, const Bytes& params = {}) {
-    return BuildFrame(CommandPayload(command, params));
-}
+using test::Frame;
 
 class Gen3Script : public ::testing::Test {
 protected:
-    Gen3Script() : use_(clock_) {
-        top.SetComHandler(&link);
-        comp = new TQV6v3;
-        comp->SetDistributor(&top);
+    Gen3Script() {
         comp->OnScriptNotifyRead = [this](TQVUniversal*, TScriptState s) { reads.push_back(s); };
         comp->OnScriptNotifyWrite = [this](TQVUniversal*, TScriptState s) { writes.push_back(s); };
         comp->OnError = [this](TQVUniversal*, int& severity, const std::string& key) {
@@ -53,15 +26,8 @@ protected:
         };
         comp->OnGetActionMask = [](int) { return std::uint8_t{3}; };
     }
-    ~Gen3Script() override {
-        comp->Release();
-        top.SetComHandler(nullptr);
-    }
-    void Tick(std::uint32_t ms) {
-        clock_.Advance(ms);
-        top.TimerTick();
-    }
-    void Device(const std::string& frame) { link.Deliver(frame); }
+    void Tick(std::uint32_t ms) { rig.Tick(ms); }
+    void Device(const std::string& frame) { rig.Deliver(frame); }
     void Status() { Device(Frame(qvcmd::StatusReply, {0, 1, 0, 20, 0})); }
     // Connects with the given write-buffer size; the monitoring request holds
     // the connection without running cycles.
@@ -100,11 +66,9 @@ protected:
         Device(Frame(0x88, {0, 0, 0, count, 0, sum, 0}));
     }
 
-    FakeClock clock_{1000};
-    ScopedClock use_;
-    ScriptLink link;
-    VOrvTopDistributor top{"top"};
-    TQV6v3* comp = nullptr;
+    test::ScriptRig<TQV6v3> rig;
+    TQV6v3* comp = &rig.comp();
+    test::ScriptLink& link = rig.link;
     std::vector<TScriptState> reads, writes;
     std::vector<std::string> errors;
 };

@@ -1,6 +1,6 @@
 // The generation-3 component end to end over a pseudo-terminal with a
 // simulated device: reading, writing with sum checks and guarded commits,
-// monitoring, and a device that goes silent.
+// and monitoring. A device that goes silent is the scripted tests' case.
 #include "link/qv6v3.h"
 
 #include <gtest/gtest.h>
@@ -118,17 +118,6 @@ TEST(Gen3Engine, ScatteredChangesLeaveTheBytesBetweenThemAlone) {
     EXPECT_EQ(rig.writes, (std::vector{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
     EXPECT_EQ(rig.sim.GetMemory(), image);
     EXPECT_TRUE(rig.errors.empty());
-}
-
-TEST(Gen3Engine, ADeviceSilentAfterConnectingIsReportedDead) {
-    Gen3DeviceOptions options;
-    options.silent_after_connect = true;
-    Gen3Rig rig(options);
-    ASSERT_TRUE(rig.Connect());
-    // One idle time-out in the connected state, then five in the protocol
-    // query: within 6 x 5 s and some slack.
-    ASSERT_TRUE(rig.RunUntil([&] { return !rig.errors.empty(); }, 35s));
-    EXPECT_EQ(rig.errors[0], (std::pair<int, std::string>{16, "QVuni_DeviceDead"}));
 }
 
 }  // namespace
