@@ -63,8 +63,8 @@ int main() {
         return 1;
     }
     sim::FakeController controller;
-    TQVUniversalPtr component(new TQV6v2);
-    auto& gen2 = static_cast<TQV6v2&>(*component);
+    auto component = MakeComponent<TQV6v2>();
+    TQV6v2& gen2 = *component;
     gen2.SetDistributor(&link.root);
     controller.Attach(gen2);
 
@@ -92,7 +92,7 @@ int main() {
     const double write = Ratio(
         device, link,
         [&] {
-            gen2.lengthWriting = 2048;
+            gen2.SetLengthWriting(2048);
             gen2.WriteEEPROM();
         },
         controller.writeStates);

@@ -85,7 +85,7 @@ void Run(int baud) {
     const bool read = rig.image.mirror == device;
 
     rig.image.ExpectWrite(image, kSize);
-    rig.comp->lengthWriting = kSize;
+    rig.comp->SetLengthWriting(kSize);
     rig.comp->WriteEEPROM();
     const double writeMs = Measure(rig, rig.writes, 22);
     rig.RunUntil([&] { return Gen3Rig::Ended(rig.writes); }, 5s);

@@ -210,24 +210,24 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, const std::string_view* fra
         break;
     // ---- connected: a write before a read; no monitoring
     case 14:
-        if (owner->WriteRequest) {
+        if (owner->GetWriteRequest()) {
             SetState(15);
             owner->DoScriptNotifyWrite(TScriptState::Started);
-        } else if (owner->ReadRequest) {
+        } else if (owner->GetReadRequest()) {
             SetState(18);
             owner->DoScriptNotifyRead(TScriptState::Started);
-        } else if (!owner->MonitoringRequest) {
+        } else if (!owner->GetMonitoringRequest()) {
             SetState(0);
         }
         break;
     // ---- writing
     case 15:
-        if (!owner->WriteRequest) {
+        if (!owner->GetWriteRequest()) {
             owner->DoScriptNotifyWrite(TScriptState::Interrupted);
             SetState(17);
         } else {
             SetState(16);
-            owner->Position = 0;
+            owner->SetPosition(0);
             // A block left over from an earlier transfer is not this one's.
             BlockState = 0;
         }
@@ -236,16 +236,15 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, const std::string_view* fra
         Transfer(TheTime, frame, true);
         break;
     case 17:
-        owner->WriteRequest = false;
-        owner->lengthWriting = 0;
+        owner->EndWriteRequest();
         SetState(14);
         owner->DoScriptNotifyWrite(TScriptState::Idle);
         break;
     // ---- reading
     case 18:
-        if (owner->ReadRequest) {
+        if (owner->GetReadRequest()) {
             SetState(19);
-            owner->Position = 0;
+            owner->SetPosition(0);
             BlockState = 0;
         } else {
             owner->DoScriptNotifyRead(TScriptState::Interrupted);
@@ -256,8 +255,7 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, const std::string_view* fra
         Transfer(TheTime, frame, false);
         break;
     case 21:
-        owner->ReadRequest = false;
-        owner->SetLengthReading(0);
+        owner->EndReadRequest();
         SetState(14);
         owner->DoScriptNotifyRead(TScriptState::Idle);
         break;
@@ -287,8 +285,8 @@ void TQV6v2Internal::TakeBlockReply(std::uint32_t TheTime, std::string_view fram
         const std::vector<std::uint8_t> bytes = DecodeParams(frame);
         const auto n = std::min(static_cast<std::int32_t>(bytes.size()), BlockLength);
         for (std::int32_t i = 0; i < n; ++i) owner->SetMirrorByte(BlockStart + i, bytes[i], 0);
-        const std::int32_t total = writing ? owner->lengthWriting : owner->lengthReading;
-        const std::int32_t done = (writing ? owner->Position : BlockStart) + n;
+        const std::int32_t total = writing ? owner->GetLengthWriting() : owner->GetLengthReading();
+        const std::int32_t done = (writing ? owner->StoredPosition() : BlockStart) + n;
         owner->SetProgress(total > 0 ? done * 100 / total : 50);
     } else {
         return;  // not the answer to this block's request
@@ -302,7 +300,7 @@ void TQV6v2Internal::TakeBlockReply(std::uint32_t TheTime, std::string_view fram
 }
 
 void TQV6v2Internal::Transfer(std::uint32_t TheTime, const std::string_view* frame, bool writing) {
-    const bool requested = writing ? owner->WriteRequest : owner->ReadRequest;
+    const bool requested = writing ? owner->GetWriteRequest() : owner->GetReadRequest();
 
     // 1. The reply to the pending block. A frame that comes while the line
     // settles answers an earlier request: it is dropped, and the line must
@@ -328,7 +326,7 @@ void TQV6v2Internal::Transfer(std::uint32_t TheTime, const std::string_view* fra
     // 3. The next block.
     if (requested && BlockState == 0) {
         BlockStart = owner->GetPosition();
-        BlockLength = std::clamp((writing ? owner->lengthWriting : owner->lengthReading) - BlockStart, 0, kBlockSize);
+        BlockLength = std::clamp((writing ? owner->GetLengthWriting() : owner->GetLengthReading()) - BlockStart, 0, kBlockSize);
         if (writing && BlockLength > 0 && BlockLength < kBlockSize) {
             // The device writes whole blocks: the last one reaches back over
             // bytes that have a valid value to write.
@@ -395,6 +393,6 @@ void TQV6v2Internal::Transfer(std::uint32_t TheTime, const std::string_view* fra
     SendCommand(BlockCommand, params);
 }
 
-TQV6v2::TQV6v2() { Engine = std::make_unique<TQV6v2Internal>(this); }
+TQV6v2::TQV6v2(TQVComponentKey key) : TQVMemoryComponent(key) { Engine = std::make_unique<TQV6v2Internal>(this); }
 
 }  // namespace qv

@@ -52,7 +52,7 @@ private:
 
 class TQV6v2 : public TQVMemoryComponent {
 public:
-    TQV6v2();
+    explicit TQV6v2(TQVComponentKey key);
 
     // Shows a failure of the component to the user, in a box with the given
     // caption and an OK button; the application supplies it.

@@ -60,7 +60,7 @@ double QvNowAsDays() {
 
 // -------------------------------------------------------------------- TQV6v3
 
-TQV6v3::TQV6v3() { Engine = std::make_unique<TQV6v3Internal>(this); }
+TQV6v3::TQV6v3(TQVComponentKey key) : TQVMemoryComponent(key) { Engine = std::make_unique<TQV6v3Internal>(this); }
 
 // The items go first, with the engine's references to them; the base then
 // tells a monitoring window to drop its own.
@@ -110,7 +110,7 @@ void TQV6v3Internal::RunState(std::uint32_t t, const std::string_view* frame, bo
 
 bool TQV6v3Internal::Elapsed(std::uint32_t ms, std::uint32_t t) const { return TicksElapsed(Stamp, ms, t); }
 
-bool TQV6v3Internal::OverModem() const { return Owner->Activity == qvuniOverModem; }
+bool TQV6v3Internal::OverModem() const { return Owner->GetActivity() == qvuniOverModem; }
 
 bool TQV6v3Internal::GoAhead(std::string_view f) const { return OverModem() || Is(f, qvcmd::StatusReply); }
 
@@ -131,19 +131,19 @@ void TQV6v3Internal::SendGetSum(std::uint8_t area, std::int32_t length) {
 
 bool TQV6v3Internal::SumMatches(std::string_view f) const {
     if (f.size() < 17) return false;
-    const unsigned sum = Owner->SumAccumulator & 0xFFFF;
+    const unsigned sum = SumAccumulator & 0xFFFF;
     const std::string want = Hex4(sum);
     return f[14] == want[0] && f[13] == want[1] && f[12] == want[2] && f[11] == want[3];
 }
 
 void TQV6v3Internal::SumShowing(std::int32_t from, std::int32_t to) {
     for (std::int32_t a = from; a < to; ++a)
-        Owner->SumAccumulator = (Owner->SumAccumulator + Owner3->GetShowingByte(a)) & 0xFFFF;
+        SumAccumulator = (SumAccumulator + Owner3->GetShowingByte(a)) & 0xFFFF;
 }
 
 void TQV6v3Internal::SumMirror(std::int32_t from, std::int32_t to) {
     for (std::int32_t a = from; a < to; ++a)
-        Owner->SumAccumulator = (Owner->SumAccumulator + Owner3->GetMirrorByte(a)) & 0xFFFF;
+        SumAccumulator = (SumAccumulator + Owner3->GetMirrorByte(a)) & 0xFFFF;
 }
 
 void TQV6v3Internal::GiveUp(const std::string& key, int severity) {
@@ -167,7 +167,7 @@ void TQV6v3Internal::AskAgainOrGiveUp(std::uint32_t t, std::uint8_t askState, co
     if (--Retries < 0) {
         GiveUp(key, severity);
         SetState(0);
-        Owner->MonitoringRequest = false;
+        Owner->DropMonitoringRequest();
     } else {
         SetState(askState);
         Stamp = t;
@@ -390,46 +390,46 @@ void TQV6v3Internal::Connected(std::uint32_t t, std::string_view f, bool& again)
         return;
     }
     // State 12.
-    if (!AnyRequest() && Owner->CallDepth == 1) {
+    if (!AnyRequest() && Owner->GetCallDepth() == 1) {
         SetState(0);
         again = true;
         return;
     }
     if (Retries != kJustConnected) {
         if (!OverModem() && !Elapsed(100, t)) return;
-        if (OverModem() && !Owner->ReadRequest && !Owner->WriteRequest && !Elapsed(2000, t)) return;
+        if (OverModem() && !Owner->GetReadRequest() && !Owner->GetWriteRequest() && !Elapsed(2000, t)) return;
     }
-    if (Owner->WriteRequest) {
+    if (Owner->GetWriteRequest()) {
         SetState(21);
         Stamp = t;
-        Owner->Position = 0;
+        Owner->SetPosition(0);
         WriteOffset = 0;
-        Owner->ProgressPercent = 0;
+        Owner->ClearProgress();
         WriteResult = TScriptState::Started;
         Owner->DoScriptNotifyWrite(TScriptState::Started);
         return;
     }
-    if (Owner->ReadRequest) {
+    if (Owner->GetReadRequest()) {
         SetState(30);
         Stamp = t;  // the wait for the go-ahead is bounded
-        Owner->Position = 0;
+        Owner->SetPosition(0);
         ReadAddress = 0;
-        Owner->ProgressPercent = 0;
+        Owner->ClearProgress();
         Owner->DoScriptNotifyRead(TScriptState::Started);
         return;
     }
     if (Is(f, qvcmd::StatusReply) || (OverModem() && Elapsed(500, t))) {
         Stamp = t;
         Retries = 4;
-        if (Owner->WantMonitoring) {
+        if (Owner->GetWantMonitoring()) {
             SetState(15);
             if (!OverModem()) SendBeginMode(0x00);
-            Owner->ProgressPercent = 0;
+            Owner->ClearProgress();
             CycleStart = t;
             again = true;
             return;
         }
-        if (!OverModem() && Owner->Activity == qvuniActive) SendEndExchange();
+        if (!OverModem() && Owner->GetActivity() == qvuniActive) SendEndExchange();
     }
     if (Elapsed(IdleTimeout(), t)) {
         // A device silent since the connection still counts its time-outs.
@@ -457,12 +457,12 @@ void TQV6v3Internal::Reading(std::uint32_t t, std::string_view f, bool&) {
             }
             return;
         case 31:
-            if (!Owner->ReadRequest) {
+            if (!Owner->GetReadRequest()) {
                 SetState(13);
                 return;
             }
             if (OverModem() || Is(f, qvcmd::BeginMode | qvcmd::ReplyFlag)) {
-                Owner->Position = 0;
+                Owner->SetPosition(0);
                 ReadAddress = 0;
                 TransferSlots.assign(TransferWindow(), {});
                 SetState(32);
@@ -483,28 +483,28 @@ void TQV6v3Internal::Reading(std::uint32_t t, std::string_view f, bool&) {
                         break;
                     }
                 // Only the bytes that were asked for.
-                if (count > 0 && Owner->ReadRequest)
+                if (count > 0 && Owner->GetReadRequest())
                     for (std::int32_t k = 0; k < count && 3 + static_cast<std::size_t>(k) < p.size(); ++k)
                         Owner3->SetMirrorByte(address + k, p[3 + static_cast<std::size_t>(k)], 0);
             }
-            const std::int32_t length = Owner->lengthReading;
+            const std::int32_t length = Owner->GetLengthReading();
             std::int32_t progress = length;
             for (const auto& s : TransferSlots)
                 if (s.state == 1) progress = std::min(progress, s.address);
             Owner->SetProgress(length > 0 ? static_cast<std::int32_t>(std::int64_t{progress} * 100 / length) : 50);
             const bool complete = RunWindow(
-                t, kReadSlotTimeout, Owner->ReadRequest,
+                t, kReadSlotTimeout, Owner->GetReadRequest(),
                 [&](TransferSlot& s) {
                     Owner3->SkipMaskedAddresses(ReadAddress);
-                    s.count = std::max(0, std::min(kReadBlock, Owner->lengthReading - ReadAddress));
+                    s.count = std::max(0, std::min(kReadBlock, Owner->GetLengthReading() - ReadAddress));
                     s.address = ReadAddress;
                     ReadAddress += s.count;
                 },
                 [&](TransferSlot& s) { SendReadBlock(qvareaConfig, s); });
             if (!complete) return;
-            if (Owner->ReadRequest) {
+            if (Owner->GetReadRequest()) {
                 SetState(33);
-                ReadAddress = Owner->lengthReading;
+                ReadAddress = Owner->GetLengthReading();
                 Retries = 4;
                 Stamp = t;
                 SendGetSum(qvareaConfig, ReadAddress);
@@ -515,7 +515,7 @@ void TQV6v3Internal::Reading(std::uint32_t t, std::string_view f, bool&) {
             return;
         }
         case 33:
-            if (!Owner->ReadRequest) {
+            if (!Owner->GetReadRequest()) {
                 Owner->DoScriptNotifyRead(TScriptState::Interrupted);
                 SetState(13);
                 return;
@@ -533,7 +533,7 @@ void TQV6v3Internal::Reading(std::uint32_t t, std::string_view f, bool&) {
                 return;
             }
             if (Is(f, qvcmd::GetSum | qvcmd::ReplyFlag) && AreaIs(f, '1')) {
-                Owner->SumAccumulator = 0;
+                SumAccumulator = 0;
                 SumMirror(0, ReadAddress);
                 if (!SumMatches(f)) {
                     SetState(34);
@@ -542,19 +542,18 @@ void TQV6v3Internal::Reading(std::uint32_t t, std::string_view f, bool&) {
                 }
                 // The confirming second pass over the bytes read.
                 for (std::int32_t a = 0; a < ReadAddress; ++a) Owner3->SetMirrorByte(a, Owner3->GetMirrorByte(a), 0);
-                if (ReadAddress < Owner->lengthReading) {
+                if (ReadAddress < Owner->GetLengthReading()) {
                     SetState(32);
                     Stamp = t;
                 } else {
-                    Owner3->SkipMaskedAddresses(Owner->Position);
+                    Owner3->GetPosition();  // moves the position past the bytes that need no reading
                     SetState(34);
                     Owner->DoScriptNotifyRead(TScriptState::Finished);
                 }
             }
             return;
         case 34:
-            Owner->ReadRequest = false;
-            Owner->SetLengthReading(0);
+            Owner->EndReadRequest();
             SetState(13);
             Owner->DoScriptNotifyRead(TScriptState::Idle);
             return;
@@ -577,7 +576,7 @@ void TQV6v3Internal::EndWrite(std::uint32_t t, TScriptState result) {
 void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
     switch (state) {
         case 21:
-            if (!Owner->WriteRequest) {
+            if (!Owner->GetWriteRequest()) {
                 SetState(27);
                 WriteResult = TScriptState::Interrupted;
             } else if (GoAhead(f)) {
@@ -592,7 +591,7 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
             }
             return;
         case 22:
-            if (!Owner->WriteRequest) {
+            if (!Owner->GetWriteRequest()) {
                 SetState(27);
                 WriteResult = TScriptState::Interrupted;
             } else if (OverModem() || Is(f, qvcmd::BeginMode | qvcmd::ReplyFlag)) {
@@ -604,7 +603,7 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                 // The segment starts at the first address still to be
                 // written, also when the write starts again after a sum
                 // mismatch: the segments committed before are done.
-                Owner->Position = 0;
+                Owner->SetPosition(0);
                 SegmentBase = Owner->GetPosition();
                 WriteOffset = 0;
                 TransferSlots.assign(TransferWindow(), {});
@@ -617,7 +616,7 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
         case 24: {
             if (Is(f, qvcmd::WriteBlock | qvcmd::ReplyFlag, 7) && AreaIs(f, '0')) FreeSlot(WordAt(f, 3));
             const std::int32_t segment = Owner3->WriteSegmentSize;
-            const std::int32_t length = Owner->lengthWriting;
+            const std::int32_t length = Owner->GetLengthWriting();
             std::int32_t progress = std::min(segment, length - SegmentBase);
             for (const auto& s : TransferSlots)
                 if (s.state == 1) progress = std::min(progress, s.address);
@@ -626,7 +625,7 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                     static_cast<std::int32_t>((std::int64_t{SegmentBase} * 10 + std::int64_t{progress} * 5) * 100 /
                                               (std::int64_t{length} * 10)));
             const bool complete = RunWindow(
-                t, BlockTimeout(), Owner->WriteRequest,
+                t, BlockTimeout(), Owner->GetWriteRequest(),
                 [&](TransferSlot& s) {
                     std::int32_t a = SegmentBase + WriteOffset;
                     Owner3->SkipMaskedAddresses(a);
@@ -656,11 +655,11 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                     SendCommand(qvcmd::WriteBlock, p);
                 });
             if (!complete) return;
-            if (Owner->WriteRequest && WriteOffset == 0) {
+            if (Owner->GetWriteRequest() && WriteOffset == 0) {
                 // Nothing is left to write: committing an empty buffer at the
                 // end of the range would only risk an error for a done write.
                 EndWrite(t, TScriptState::Finished);
-            } else if (Owner->WriteRequest) {
+            } else if (Owner->GetWriteRequest()) {
                 SetState(25);
                 Stamp = t;
                 Retries = 4;
@@ -688,7 +687,7 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                 if (f.size() < 5 || At(f, 0) != (qvcmd::CommitBlock | qvcmd::ReplyFlag) || f[2] != '0') return;
                 if (f[1] == '1' && f.size() >= 9) {
                     const std::int32_t done = WordAt(f, 3);
-                    const std::int32_t length = Owner->lengthWriting;
+                    const std::int32_t length = Owner->GetLengthWriting();
                     if (done >= 1 && length > 0) {
                         const std::int32_t r = std::min(Owner3->WriteSegmentSize, length - SegmentBase);
                         Owner->SetProgress(static_cast<std::int32_t>(
@@ -698,14 +697,15 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                 } else if (f[1] == '0') {
                     for (std::size_t i = 0; i < Committing.size(); ++i)
                         Owner3->SetMirrorByte(SegmentBase + static_cast<std::int32_t>(i), Committing[i], 2);
-                    if (SegmentBase + WriteOffset < Owner->lengthWriting) {
+                    if (SegmentBase + WriteOffset < Owner->GetLengthWriting()) {
                         // Step over the bytes up to the committed end that need
                         // no writing: one the image still marks to be read
                         // would start the same segments over and over. A byte
                         // edited meanwhile still stops it.
                         const std::int32_t end = SegmentBase + WriteOffset;
-                        while (Owner->Position < end && !(Owner3->GetActionMask(Owner->Position) & 1))
-                            ++Owner->Position;
+                        std::int32_t p = Owner->StoredPosition();
+                        while (p < end && !(Owner3->GetActionMask(p) & 1)) ++p;
+                        Owner->SetPosition(p);
                         SegmentBase = Owner->GetPosition();
                         SetState(24);
                         WriteOffset = 0;
@@ -728,7 +728,7 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                 return;
             }
             if (Is(f, qvcmd::GetSum | qvcmd::ReplyFlag) && AreaIs(f, '0')) {
-                Owner->SumAccumulator = 0;
+                SumAccumulator = 0;
                 SumShowing(SegmentBase, SegmentBase + WriteOffset);
                 if (SumMatches(f)) {
                     Committing.clear();
@@ -767,8 +767,7 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
         case 29:
             if (!f.empty()) return;
             SetState(12);
-            Owner->WriteRequest = false;
-            Owner->lengthWriting = 0;
+            Owner->EndWriteRequest();
             if (ErrorSeverity != 0) ReportError();
             Owner->DoScriptNotifyWrite(WriteResult);
             Owner->DoScriptNotifyWrite(TScriptState::Idle);

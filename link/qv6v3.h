@@ -117,6 +117,7 @@ private:
     std::int32_t WriteOffset = 0;
     std::int32_t ReadAddress = 0;
     std::int32_t SegmentBase = 0;
+    std::uint32_t SumAccumulator = 0;  // running 16-bit sum of the bytes a sum reply covers
     // The segment's bytes as the buffer sum confirmed them: what the commit
     // puts into the memory, whatever the image holds by then.
     TQvBytes Committing;
@@ -141,7 +142,7 @@ private:
 
 class TQV6v3 : public TQVMemoryComponent {
 public:
-    TQV6v3();
+    explicit TQV6v3(TQVComponentKey key);
 
     // From the device's parameters.
     std::uint32_t ParameterA = 0;

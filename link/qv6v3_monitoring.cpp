@@ -88,7 +88,7 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
             again = true;
             return;
         case 17:
-            if (!Owner->MonitoringRequest) {
+            if (!Owner->GetMonitoringRequest()) {
                 SetState(13);
             } else if (OverModem() || Is(f, qvcmd::BeginMode | qvcmd::ReplyFlag)) {
                 MonInfoFetched = 0;
@@ -110,7 +110,7 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
                     MonInfo[address + k - 3] = p[k];
             }
             const bool complete = RunWindow(
-                t, ReplyTimeout(), Owner->MonitoringRequest,
+                t, ReplyTimeout(), Owner->GetMonitoringRequest(),
                 [&](TransferSlot& s) {
                     s.count = std::max(0, std::min(28, MonInfoLength - MonInfoFetched));
                     s.address = MonInfoFetched;
@@ -118,7 +118,7 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
                 },
                 [&](TransferSlot& s) { SendReadBlock(qvareaMonitoring, s); });
             if (!complete) return;
-            if (Owner->MonitoringRequest) {
+            if (Owner->GetMonitoringRequest()) {
                 SetState(19);
                 Retries = 4;
                 Stamp = t;
@@ -129,7 +129,7 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
             return;
         }
         case 19:
-            if (!Owner->MonitoringRequest) {
+            if (!Owner->GetMonitoringRequest()) {
                 SetState(13);
                 return;
             }
@@ -222,7 +222,7 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
     }
     for (auto& s : PollSlots)
         if (s.state == 1 && TicksElapsed(s.sent, ReplyTimeout(), t)) s.state = 2;
-    if (!Owner->MonitoringRequest && !EndSent) {
+    if (!Owner->GetMonitoringRequest() && !EndSent) {
         EndSent = true;
         Stamp = t;
         SendEndExchange();

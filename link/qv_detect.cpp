@@ -75,7 +75,7 @@ void CutAt(VOrvGeneralDistributor* node, TDistributorChannel channel, int direct
 TQvDetectInternal::TQvDetectInternal(TQvDetect* owner) : TQVStepEngine(owner), owner(owner) {}
 
 std::uint32_t TQvDetectInternal::ReplyTimeout() const {
-    return owner->Activity == qvuniOverModem ? 2500 : 500;
+    return owner->GetActivity() == qvuniOverModem ? 2500 : 500;
 }
 
 TConnState TQvDetectInternal::GetConnState() {
@@ -97,19 +97,19 @@ void TQvDetectInternal::SendDecode(VOrvGeneralDistributor* Sender, TDistributorC
 }
 
 void TQvDetectInternal::RunState(std::uint32_t TheTime, const std::string_view* frame, bool& again) {
-    const bool overModem = owner->Activity == qvuniOverModem;
+    const bool overModem = owner->GetActivity() == qvuniOverModem;
     switch (state) {
     case 0:  // given up
         SetState(3);
         break;
     case 3:  // idle
-        if (owner->Activity != qvuniOff && AnyRequest()) {
+        if (owner->GetActivity() != qvuniOff && AnyRequest()) {
             SetState(4);
             Stamp = TheTime;
         }
         break;
     case 4:  // start
-        owner->DetectResult = 0;
+        owner->SetDetectResult(0);
         if (AnyRequest()) {
             owner->DoScriptNotifyConnect(TConnState::Connecting);
             SetState(6);
@@ -191,13 +191,13 @@ void TQvDetectInternal::AwaitAnswer(std::uint32_t TheTime, const std::string_vie
         Stamp = TheTime;
     } else if (StartsWith(frame, kReplyProtocol, 5)) {
         // A digit that is none turns the result negative.
-        owner->DetectResult = 16 * HexDigitValue((*frame)[2], -16) + HexDigitValue((*frame)[1], -256);
+        owner->SetDetectResult(16 * HexDigitValue((*frame)[2], -16) + HexDigitValue((*frame)[1], -256));
         SetState(8);
         Stamp = TheTime;
     } else if (StartsWith(frame, kReplyParameters, 6) &&
                std::find(kGen2Parameters.begin(), kGen2Parameters.end(), frame->substr(1, 4)) !=
                    kGen2Parameters.end()) {
-        owner->DetectResult = 2;
+        owner->SetDetectResult(2);
         SetState(8);
         Stamp = TheTime;
     } else if (frame && *frame == "OK\r") {
@@ -207,7 +207,7 @@ void TQvDetectInternal::AwaitAnswer(std::uint32_t TheTime, const std::string_vie
         Stamp = TheTime;
     } else {
         // On a direct link the probes for the other kinds follow 100 ms apart.
-        if (owner->Activity == qvuniActive) {
+        if (owner->GetActivity() == qvuniActive) {
             if (ProbeStep == 0 && TicksElapsed(Stamp, kProbeGap, TheTime)) {
                 SendRaw(kAt);
                 ProbeStep = 1;
@@ -249,7 +249,7 @@ void TQvDetectInternal::IdentifyModem(std::uint32_t TheTime, const std::string_v
     } else if (line.find("OK\r") != std::string::npos) {
         if (IsModemResult(ModemKind)) {
             SetState(10);
-            owner->DetectResult = ModemKind;
+            owner->SetDetectResult(ModemKind);
         } else {
             SetState(5);
             Stamp = TheTime;
@@ -266,6 +266,6 @@ void TQvDetectInternal::IdentifyModem(std::uint32_t TheTime, const std::string_v
     }
 }
 
-TQvDetect::TQvDetect() { Engine = std::make_unique<TQvDetectInternal>(this); }
+TQvDetect::TQvDetect(TQVComponentKey key) : TQVUniversal(key) { Engine = std::make_unique<TQvDetectInternal>(this); }
 
 }  // namespace qv

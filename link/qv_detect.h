@@ -46,16 +46,20 @@ private:
 
 class TQvDetect : public TQVUniversal {
 public:
-    TQvDetect();
+    explicit TQvDetect(TQVComponentKey key);
 
     // 0 while a detection runs; then the generation the device reported, 2
     // for a generation-2 device known by its parameters, or a modem code.
-    std::int32_t DetectResult = 0;
+    std::int32_t GetDetectResult() const { return detectResult_; }
+    void SetDetectResult(std::int32_t result) { detectResult_ = result; }
 
     TQvDetectInternal& engine() { return static_cast<TQvDetectInternal&>(*Engine); }
 
 protected:
     ~TQvDetect() override = default;
+
+private:
+    std::int32_t detectResult_ = 0;
 };
 
 }  // namespace qv

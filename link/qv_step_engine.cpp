@@ -19,9 +19,7 @@ void TQVStepEngine::SetState(std::uint8_t newState) {
     if (after != before && Owner->OnConnStateChanged) Owner->OnConnStateChanged(Owner, after);
 }
 
-bool TQVStepEngine::AnyRequest() const {
-    return Owner->MonitoringRequest || Owner->ReadRequest || Owner->WriteRequest;
-}
+bool TQVStepEngine::AnyRequest() const { return Owner->AnyRequest(); }
 
 void TQVStepEngine::Step(std::uint32_t TheTime, const std::string_view* frame) {
     for (;;) {

@@ -100,7 +100,7 @@ TEST(Gen2Script, LostAndLateRepliesAreRepeatedAndNeverCreditedToAnotherBlock) {
         if (c.writing) {
             line.controller.SetMirror(line.memory);
             line.controller.SetShowing(changed, 0, kLength);
-            line.gen2.lengthWriting = kLength;
+            line.gen2.SetLengthWriting(kLength);
             line.gen2.WriteEEPROM();
         } else {
             line.controller.ClearImage();
@@ -179,7 +179,7 @@ TEST(Gen2Script, RangesPastSixteenBitAddressesFailInsteadOfWrapping) {
         constexpr std::int32_t kEnd = 0x10008;
         const auto& states = writing ? line.controller.writeStates : line.controller.readStates;
         if (writing) {
-            line.gen2.lengthWriting = kEnd;
+            line.gen2.SetLengthWriting(kEnd);
             line.gen2.WriteEEPROM();
         } else {
             line.gen2.SetLengthReading(kEnd);

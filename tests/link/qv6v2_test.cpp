@@ -63,7 +63,7 @@ public:
 
     // The component of generation 2, as the controller creates it.
     TQV6v2& Engine(const TQVUniversal* previous = nullptr) {
-        component.reset(new TQV6v2);
+        component = MakeComponent<TQV6v2>();
         auto& gen2 = static_cast<TQV6v2&>(*component);
         gen2.Assign(previous);
         gen2.SetDistributor(&link->root);
@@ -105,11 +105,11 @@ TEST(Gen2Engine, DetectionHandsOverAndTheWholeMemoryIsRead) {
         SCOPED_TRACE(readCheck ? "read check" : "single read");
         Gen2Line line(readCheck);
         // The detection first, as the controller runs it.
-        TQVUniversalPtr detect(new TQvDetect);
+        TQVUniversalPtr detect = MakeComponent<TQvDetect>();
         detect->SetDistributor(&line.link->root);
         detect->ReadEEPROM();
         ASSERT_TRUE(line.link->RunUntil([&] { return detect->GetConnState() == TConnState::Connected; }, 5s));
-        ASSERT_EQ(static_cast<TQvDetect&>(*detect).DetectResult, 2);
+        ASSERT_EQ(static_cast<TQvDetect&>(*detect).GetDetectResult(), 2);
         TQV6v2& gen2 = line.Engine(detect.get());
         detect.reset();
         gen2.SetLengthReading(2048);
@@ -123,7 +123,7 @@ TEST(Gen2Engine, DetectionHandsOverAndTheWholeMemoryIsRead) {
         EXPECT_EQ(line.controller.deviceVersion, 0x0201);
         EXPECT_EQ(line.controller.UnconfirmedCount(), 0);
         EXPECT_TRUE(line.controller.ConfirmedMirror() == line.memory);
-        EXPECT_EQ(gen2.ProgressPercent, 100);
+        EXPECT_EQ(gen2.GetProgressPercent(), 100);
         EXPECT_TRUE(line.controller.strayAddresses.empty());
         EXPECT_TRUE(line.failures.empty());
 
@@ -136,7 +136,7 @@ TEST(Gen2Engine, DetectionHandsOverAndTheWholeMemoryIsRead) {
         const auto requests = line.device.WithPersona<Gen2Persona>([](Gen2Persona& p) { return p.Requests(); });
         ASSERT_FALSE(requests.empty());
         EXPECT_EQ(requests.back().command, Gen2Persona::kReset);
-        EXPECT_EQ(gen2.lengthReading, 0);
+        EXPECT_EQ(gen2.GetLengthReading(), 0);
     }
 }
 
@@ -149,7 +149,7 @@ TEST(Gen2Engine, WriteSendsOnlyTheBlocksThatChanged) {
         line.controller.SetMirror(line.memory);
         line.controller.SetShowing(changed);
         TQV6v2& gen2 = line.Engine();
-        gen2.lengthWriting = 2048;
+        gen2.SetLengthWriting(2048);
         gen2.WriteEEPROM();
 
         ASSERT_TRUE(line.RunTransfer(line.controller.writeStates));
@@ -162,7 +162,7 @@ TEST(Gen2Engine, WriteSendsOnlyTheBlocksThatChanged) {
         // With the read check the written blocks are read back to confirm them.
         EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), readCheck ? blocks : std::vector<int>{});
         EXPECT_TRUE(line.controller.ConfirmedMirror() == changed);
-        EXPECT_EQ(gen2.lengthWriting, 0);
+        EXPECT_EQ(gen2.GetLengthWriting(), 0);
     }
 }
 
@@ -197,7 +197,7 @@ TEST(Gen2Engine, WriteBlocksAreWholeOrTheWriteFails) {
         for (int a = c.from; a < c.to; ++a)
             if (a != c.hole) line.controller.image.setShowingByte(a, values[a]);
         TQV6v2& gen2 = line.Engine();
-        gen2.lengthWriting = c.to;
+        gen2.SetLengthWriting(c.to);
         gen2.WriteEEPROM();
         ASSERT_TRUE(line.RunTransfer(line.controller.writeStates));
         EXPECT_EQ(line.controller.writeStates,

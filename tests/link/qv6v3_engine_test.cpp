@@ -32,7 +32,7 @@ protected:
     // Connects with the given write-buffer size; the monitoring request holds
     // the connection without running cycles.
     void Connect(std::uint16_t segment = 256) {
-        comp->WantMonitoring = false;
+        comp->SetWantMonitoring(false);
         comp->StartMonitoring();
         UpToParameters();
         Status();
@@ -52,7 +52,7 @@ protected:
 
     // Starts a write of `length` bytes; the device takes the write mode.
     void BeginWrite(int length) {
-        comp->lengthWriting = length;
+        comp->SetLengthWriting(length);
         comp->WriteEEPROM();
         Tick(200);
         Status();
@@ -79,13 +79,13 @@ TEST_F(Gen3Script, AReadWithoutStatusFramesFailsInsteadOfWaitingForEver) {
     comp->ReadEEPROM();
     for (int i = 0; i < 60 && reads.size() < 3; ++i) Tick(100);
     EXPECT_EQ(reads, (std::vector{TScriptState::Started, TScriptState::Failed, TScriptState::Idle}));
-    EXPECT_FALSE(comp->ReadRequest);
+    EXPECT_FALSE(comp->GetReadRequest());
     EXPECT_EQ(link.sent.find(static_cast<char>(qvcmd::ReadBlock)), std::string::npos);
 }
 
 TEST_F(Gen3Script, ADeviceWithoutWriteBufferFailsTheWrite) {
     Connect(0);
-    comp->lengthWriting = 64;
+    comp->SetLengthWriting(64);
     comp->WriteEEPROM();
     Tick(200);
     Status();
@@ -127,7 +127,7 @@ TEST_F(Gen3Script, NoParametersReplyStopsEveryRequest) {
     }
     Tick(10);
     EXPECT_EQ(errors, std::vector<std::string>{"QVuni_NoParameters"});
-    EXPECT_FALSE(comp->MonitoringRequest || comp->ReadRequest);
+    EXPECT_FALSE(comp->GetMonitoringRequest() || comp->GetReadRequest());
     EXPECT_EQ(comp->GetConnState(), TConnState::Idle);
 }
 

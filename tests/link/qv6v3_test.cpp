@@ -39,7 +39,7 @@ TEST(Gen3Engine, ReadsTheWholeMemoryAlsoWithEveryByteConfirmed) {
         EXPECT_EQ(rig.reads, (std::vector{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
         EXPECT_EQ(rig.image.mirror, device);
         for (std::size_t a = 0; a < kMemorySize; ++a) ASSERT_EQ(rig.image.status[a], 0) << a;
-        EXPECT_EQ(rig.comp->ProgressPercent, 100);
+        EXPECT_EQ(rig.comp->GetProgressPercent(), 100);
     }
 }
 
@@ -70,7 +70,7 @@ TEST(Gen3Engine, WritesTheImageThroughTheBufferWithSumsAndCommits) {
         rig.sim.SetMemory(before);
         ASSERT_TRUE(rig.Connect());
         rig.image.ExpectWrite(image, kMemorySize);
-        rig.comp->lengthWriting = kMemorySize;
+        rig.comp->SetLengthWriting(kMemorySize);
         rig.comp->WriteEEPROM();
         ASSERT_TRUE(rig.RunUntil([&] { return Gen3Rig::Ended(rig.writes); }, 20s));
         EXPECT_EQ(rig.writes, (std::vector{TScriptState::Started, c.result, TScriptState::Idle}));
@@ -112,7 +112,7 @@ TEST(Gen3Engine, ScatteredChangesLeaveTheBytesBetweenThemAlone) {
     rig.image.showing = image;
     rig.image.mirror = before;
     for (const int a : changed) rig.image.status[a] = 1;
-    rig.comp->lengthWriting = kMemorySize;
+    rig.comp->SetLengthWriting(kMemorySize);
     rig.comp->WriteEEPROM();
     ASSERT_TRUE(rig.RunUntil([&] { return Gen3Rig::Ended(rig.writes); }, 20s));
     EXPECT_EQ(rig.writes, (std::vector{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));

@@ -31,7 +31,7 @@ int Count(const std::string& haystack, const std::string& needle) {
 
 // A detection component under the tree of a link, released at the end.
 struct Detection {
-    explicit Detection(sim::SimLink& link) : component(new TQvDetect) {
+    explicit Detection(sim::SimLink& link) : component(MakeComponent<TQvDetect>()) {
         component->SetDistributor(&link.root);
         controller.Attach(*component);
     }
@@ -72,7 +72,7 @@ TEST(Detection, RecognisesEachDeviceGenerationAndModemKind) {
         detect->StartMonitoring();  // opens the port
         ASSERT_TRUE(link.port.IsOpen()) << link.port.LastError();
         ASSERT_TRUE(link.RunUntil([&] { return detect->GetConnState() == TConnState::Connected; }, 5s));
-        EXPECT_EQ(detect->DetectResult, c.result);
+        EXPECT_EQ(detect->GetDetectResult(), c.result);
         EXPECT_EQ(detect.controller.connectNotes,
                   (std::vector<TConnState>{TConnState::Connecting, TConnState::Connected}));
         link.RunFor(100ms);
@@ -99,7 +99,7 @@ TEST(Detection, OverAModemAsksOnlyForTheGeneration) {
     detect->SetActivity(qvuniOverModem);
     detect->ReadEEPROM();
     ASSERT_TRUE(link.RunUntil([&] { return detect->GetConnState() == TConnState::Connected; }, 5s));
-    EXPECT_EQ(detect->DetectResult, 3);
+    EXPECT_EQ(detect->GetDetectResult(), 3);
     link.RunFor(50ms);
     // Neither probes for other kinds nor EndExchange.
     EXPECT_EQ(sim::Printable(device.BytesToDevice()), sim::Printable("\r\x07\x08\r"s));
@@ -123,7 +123,7 @@ TEST(Detection, SilentLineGivesTenTimedAttemptsThenIdle) {
         [&] { return detect.controller.connStates.size() >= 3; }, 20s));
     EXPECT_EQ(detect.controller.connStates,
               (std::vector<TConnState>{TConnState::Connecting, TConnState::Resetting, TConnState::Idle}));
-    EXPECT_EQ(detect->DetectResult, 0);
+    EXPECT_EQ(detect->GetDetectResult(), 0);
 
     // One attempt: line clear and Hello, then "AT" after more than 100 ms,
     // GetParameters 100 ms later, GetProtocol 100 ms after that; the next

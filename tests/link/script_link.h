@@ -70,7 +70,7 @@ public:
 
     ScriptRig() {
         top.SetComHandler(&link);
-        component.reset(new T);
+        component = MakeComponent<T>();
         component->SetDistributor(&top);
     }
     ~ScriptRig() {

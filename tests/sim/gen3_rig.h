@@ -57,7 +57,7 @@ public:
         : sim(std::make_unique<Gen3DevicePersona>(std::move(options))), link(sim.SlavePath()) {
         sim.SetBaud(baud);
         sim.Start();
-        comp = new TQV6v3;
+        comp = MakeComponent<TQV6v3>();
         comp->SetDistributor(&link.root);
         image.Bind(*comp);
         comp->OnScriptNotifyRead = [this](TQVUniversal*, TScriptState s) { reads.push_back(s); };
@@ -70,14 +70,14 @@ public:
     }
     // The component goes first; the link then closes the port before the
     // simulator stops.
-    ~Gen3Rig() { comp->Release(); }
+    ~Gen3Rig() { comp.reset(); }
 
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
         return link.RunUntil(done, limit);
     }
     bool Connect(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
         comp->StartMonitoring();
-        comp->WantMonitoring = false;
+        comp->SetWantMonitoring(false);
         return RunUntil([this] { return comp->GetConnState() == TConnState::Connected; }, limit);
     }
     static bool Ended(const std::vector<TScriptState>& notes) {
@@ -86,7 +86,7 @@ public:
 
     DeviceSimulator sim;
     SimLink link;
-    TQV6v3* comp = nullptr;
+    TQVComponentPtr<TQV6v3> comp;
     Gen3Image image;
     std::vector<TScriptState> reads, writes;
     std::vector<std::pair<int, std::string>> errors;
