@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/hex_text.h"
 #include "core/ticks.h"
 #include "link/frame.h"
 
@@ -49,20 +48,6 @@ constexpr std::size_t kVersionReplyLength = 13;
 constexpr const char* kResetFailed = "Zarizeni nelze vyresetovat.";
 constexpr const char* kFailureCaption = "Chyba";
 
-bool IsReply(const std::string_view* frame, std::uint8_t command, std::size_t minLength = 3) {
-    return frame && frame->size() >= minLength &&
-           static_cast<std::uint8_t>((*frame)[0]) == (command | qvcmd::ReplyFlag);
-}
-
-// A number from hexadecimal digits, the lowest digit first; a character that
-// is no digit counts as 0.
-std::uint32_t DigitsLowFirst(std::string_view frame, std::size_t first, std::size_t count) {
-    std::uint32_t value = 0;
-    for (std::size_t i = count; i-- > 0;)
-        value = value * 16 + static_cast<std::uint32_t>(HexDigitValue(frame[first + i], 0));
-    return value;
-}
-
 }  // namespace
 
 TQV6v2Internal::TQV6v2Internal(TQV6v2* owner) : TQVStepEngine(owner), owner(owner) {}
@@ -93,7 +78,7 @@ void TQV6v2Internal::SendDecode(VOrvGeneralDistributor* Sender, TDistributorChan
     Cut(Sender, Channel, kDirSend);
 }
 
-void TQV6v2Internal::RunState(std::uint32_t TheTime, const std::string_view* frame, bool& again) {
+void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, bool& again) {
     switch (state) {
     // ---- the reset that ends every connection
     case 0:
@@ -173,7 +158,8 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, const std::string_view* fra
         break;
     case 10:
         if (IsReply(frame, kGetVersion, kVersionReplyLength)) {
-            owner->SetDevice(DigitsLowFirst(*frame, 1, 6), static_cast<std::uint16_t>(DigitsLowFirst(*frame, 7, 4)));
+            const TDeviceVersion device = DecodeVersionReply(frame);
+            owner->SetDevice(device.id, device.version);
             if (!AnyRequest()) {
                 SetState(0);
             } else {
@@ -275,13 +261,11 @@ void TQV6v2Internal::EndTransfer(bool writing, TScriptState result) {
 }
 
 void TQV6v2Internal::TakeBlockReply(std::uint32_t TheTime, std::string_view frame, bool writing) {
-    const auto code = static_cast<std::uint8_t>(frame[0]);
-    if (code == (kWriteBlock8 | qvcmd::ReplyFlag) && BlockCommand == kWriteBlock8 &&
-        frame.size() == kWriteReplyLength) {
+    const std::uint8_t code = FrameByte(frame, 0);
+    if (code == ReplyTo(kWriteBlock8) && BlockCommand == kWriteBlock8 && frame.size() == kWriteReplyLength) {
         for (std::int32_t i = 0; i < BlockLength; ++i)
             owner->SetMirrorByte(BlockStart + i, owner->GetShowingByte(BlockStart + i), 1);
-    } else if (code == (kReadBlock8 | qvcmd::ReplyFlag) && BlockCommand == kReadBlock8 &&
-               frame.size() == kReadReplyLength) {
+    } else if (code == ReplyTo(kReadBlock8) && BlockCommand == kReadBlock8 && frame.size() == kReadReplyLength) {
         const std::vector<std::uint8_t> bytes = DecodeParams(frame);
         const auto n = std::min(static_cast<std::int32_t>(bytes.size()), BlockLength);
         for (std::int32_t i = 0; i < n; ++i) owner->SetMirrorByte(BlockStart + i, bytes[i], 0);
@@ -299,16 +283,16 @@ void TQV6v2Internal::TakeBlockReply(std::uint32_t TheTime, std::string_view fram
     }
 }
 
-void TQV6v2Internal::Transfer(std::uint32_t TheTime, const std::string_view* frame, bool writing) {
+void TQV6v2Internal::Transfer(std::uint32_t TheTime, std::string_view frame, bool writing) {
     const bool requested = writing ? owner->GetWriteRequest() : owner->GetReadRequest();
 
     // 1. The reply to the pending block. A frame that comes while the line
     // settles answers an earlier request: it is dropped, and the line must
     // be quiet again.
-    if (frame && Settling) {
+    if (!frame.empty() && Settling) {
         QuietStamp = TheTime;
-    } else if (frame && requested && BlockState == 1 && !frame->empty()) {
-        TakeBlockReply(TheTime, *frame, writing);
+    } else if (!frame.empty() && requested && BlockState == 1) {
+        TakeBlockReply(TheTime, frame, writing);
     }
 
     // 2. A block without reply is sent again, at most kBlockRepeats times.

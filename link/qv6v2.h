@@ -41,8 +41,8 @@ public:
     std::uint32_t QuietStamp = 0;
 
 private:
-    void RunState(std::uint32_t TheTime, const std::string_view* frame, bool& again) override;
-    void Transfer(std::uint32_t TheTime, const std::string_view* frame, bool writing);
+    void RunState(std::uint32_t TheTime, std::string_view frame, bool& again) override;
+    void Transfer(std::uint32_t TheTime, std::string_view frame, bool writing);
     void TakeBlockReply(std::uint32_t TheTime, std::string_view frame, bool writing);
     void EndTransfer(bool writing, TScriptState result);
     void Cut(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction);

@@ -5,40 +5,19 @@
 #include <climits>
 #include <ctime>
 
-#include "core/hex_text.h"
 #include "core/ticks.h"
 #include "link/frame.h"
-#include "link/qv6v3_detail.h"
 
 namespace qv {
-
-using namespace qv3;
 
 namespace {
 
 constexpr std::int32_t kJustConnected = INT32_MAX;
-constexpr std::int32_t kReadBlock = 28;   // bytes per read and information block
 constexpr std::int32_t kWriteBlock = 20;  // bytes per write block
 constexpr std::uint32_t kBeginModeWait = 1000;
 constexpr std::uint32_t kReadSlotTimeout = 1000;
 constexpr std::uint32_t kStatusWaitBeforeJob = 5000;
 constexpr std::uint32_t kCommitTimeout = 30000;
-
-// Area digits of a block or sum reply: the area byte, low digit first.
-bool AreaIs(std::string_view f, char area) { return f.size() > 2 && f[1] == area && f[2] == '0'; }
-
-// The 16-bit value of the four digits from `pos` on (low byte first, low
-// digit first); negative when one is no digit.
-std::int32_t WordAt(std::string_view f, std::size_t pos) {
-    std::int32_t v = 0;
-    const int shifts[4] = {0, 4, 8, 12};
-    for (int k = 0; k < 4; ++k) {
-        const int d = HexDigitValue(static_cast<char>(At(f, pos + k)), -1);
-        if (d < 0 || pos + k >= f.size()) return -1;
-        v |= d << shifts[k];
-    }
-    return v;
-}
 
 }  // namespace
 
@@ -81,7 +60,7 @@ TConnState TQV6v3Internal::GetConnState() {
 void TQV6v3Internal::DataPoll(VOrvGeneralDistributor* Sender, TDistributorChannel Channel, std::uint32_t TheTime,
                               std::string_view Data, bool& processed) {
     if (processed || Channel != nullptr) return;
-    if (Data.size() >= 5 && At(Data, 0) == qvcmd::StatusReply) {
+    if (Data.size() >= 5 && FrameByte(Data, 0) == qvcmd::StatusReply) {
         DeviceStatus = DecodeParams(Data);
         DeviceStatusTime = QvNowAsDays();
     }
@@ -96,9 +75,7 @@ void TQV6v3Internal::SendDecode(VOrvGeneralDistributor* Sender, TDistributorChan
     CutSentFrame(*Sender, Channel);
 }
 
-// The states read a step without a frame as an empty one.
-void TQV6v3Internal::RunState(std::uint32_t t, const std::string_view* frame, bool& again) {
-    const std::string_view f = frame ? *frame : std::string_view{};
+void TQV6v3Internal::RunState(std::uint32_t t, std::string_view f, bool& again) {
     if (state <= 11) return Connecting(t, f, again);
     if (state <= 14) return Connected(t, f, again);
     if (state <= 20) return Monitoring(t, f, again);
@@ -112,7 +89,7 @@ bool TQV6v3Internal::Elapsed(std::uint32_t ms, std::uint32_t t) const { return T
 
 bool TQV6v3Internal::OverModem() const { return Owner->GetActivity() == qvuniOverModem; }
 
-bool TQV6v3Internal::GoAhead(std::string_view f) const { return OverModem() || Is(f, qvcmd::StatusReply); }
+bool TQV6v3Internal::GoAhead(std::string_view f) const { return OverModem() || IsFrame(f, qvcmd::StatusReply); }
 
 void TQV6v3Internal::SendEndExchange() { SendCommand(qvcmd::EndExchange, {}); }
 
@@ -130,10 +107,7 @@ void TQV6v3Internal::SendGetSum(std::uint8_t area, std::int32_t length) {
 }
 
 bool TQV6v3Internal::SumMatches(std::string_view f) const {
-    if (f.size() < 17) return false;
-    const unsigned sum = SumAccumulator & 0xFFFF;
-    const std::string want = Hex4(sum);
-    return f[14] == want[0] && f[13] == want[1] && f[12] == want[2] && f[11] == want[3];
+    return SumDigitsMatch(f, SumDigitsPos(2), Hex4(SumAccumulator & 0xFFFF));
 }
 
 void TQV6v3Internal::SumShowing(std::int32_t from, std::int32_t to) {
@@ -255,9 +229,8 @@ void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
             }
             return;
         case 5:
-            if (Is(f, qvcmd::GetProtocol | qvcmd::ReplyFlag, 5)) {
-                const int generation = 16 * HexDigitValue(f[2], -16) + HexDigitValue(f[1], -256);
-                if (generation == 3) {
+            if (IsReply(f, qvcmd::GetProtocol, 5)) {
+                if (ProtocolGeneration(f) == 3) {
                     SetState(6);
                     Retries = 4;
                     Stamp = t;
@@ -287,7 +260,7 @@ void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
             }
             return;
         case 7:
-            if (Is(f, qvcmd::GetVersion | qvcmd::ReplyFlag, 13)) {
+            if (IsReply(f, qvcmd::GetVersion, 13)) {
                 VersionReply = f;
                 SetState(8);
             } else if (Elapsed(ReplyTimeout(), t)) {
@@ -296,15 +269,8 @@ void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
             return;
         case 8: {
             if (!f.empty()) return;
-            std::uint32_t id = 0;
-            std::uint32_t version = 0;
-            for (int pos = 1; pos <= 6; ++pos)
-                id |= static_cast<std::uint32_t>(HexDigitValue(static_cast<char>(At(VersionReply, pos)), 0))
-                      << (4 * (pos - 1));
-            for (int pos = 7; pos <= 10; ++pos)
-                version |= static_cast<std::uint32_t>(HexDigitValue(static_cast<char>(At(VersionReply, pos)), 0))
-                           << (4 * (pos - 7));
-            Owner->SetDevice(id, static_cast<std::uint16_t>(version));
+            const TDeviceVersion device = DecodeVersionReply(VersionReply);
+            Owner->SetDevice(device.id, device.version);
             if (AnyRequest()) {
                 SetState(9);
                 Retries = 4;
@@ -329,7 +295,7 @@ void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
             }
             return;
         case 10:
-            if (Is(f, qvcmd::GetParameters | qvcmd::ReplyFlag, 15)) {
+            if (IsReply(f, qvcmd::GetParameters, 15)) {
                 const auto p = DecodeParams(f);
                 Owner3->ParameterA = p[0] + 256u * p[1];
                 Owner3->WriteSegmentSize = p[2] + 256 * p[3];
@@ -376,7 +342,7 @@ void TQV6v3Internal::Connected(std::uint32_t t, std::string_view f, bool& again)
         return;
     }
     if (state == 14) {
-        if (Is(f, qvcmd::EndExchange | qvcmd::ReplyFlag)) {
+        if (IsReply(f, qvcmd::EndExchange)) {
             SetState(12);
             again = true;
         } else if (Elapsed(ReplyTimeout(), t)) {
@@ -418,7 +384,7 @@ void TQV6v3Internal::Connected(std::uint32_t t, std::string_view f, bool& again)
         Owner->DoScriptNotifyRead(TScriptState::Started);
         return;
     }
-    if (Is(f, qvcmd::StatusReply) || (OverModem() && Elapsed(500, t))) {
+    if (IsFrame(f, qvcmd::StatusReply) || (OverModem() && Elapsed(500, t))) {
         Stamp = t;
         Retries = 4;
         if (Owner->GetWantMonitoring()) {
@@ -461,7 +427,7 @@ void TQV6v3Internal::Reading(std::uint32_t t, std::string_view f, bool&) {
                 SetState(13);
                 return;
             }
-            if (OverModem() || Is(f, qvcmd::BeginMode | qvcmd::ReplyFlag)) {
+            if (OverModem() || IsReply(f, qvcmd::BeginMode)) {
                 Owner->SetPosition(0);
                 ReadAddress = 0;
                 TransferSlots.assign(TransferWindow(), {});
@@ -472,7 +438,7 @@ void TQV6v3Internal::Reading(std::uint32_t t, std::string_view f, bool&) {
             }
             return;
         case 32: {
-            if (Is(f, qvcmd::ReadBlock | qvcmd::ReplyFlag, 9) && AreaIs(f, '1')) {
+            if (IsReply(f, qvcmd::ReadBlock, 9) && AreaIs(f, qvareaConfig)) {
                 const auto p = DecodeParams(f);
                 const std::int32_t address = p[1] + 256 * p[2];
                 std::int32_t count = 0;
@@ -532,7 +498,7 @@ void TQV6v3Internal::Reading(std::uint32_t t, std::string_view f, bool&) {
                 }
                 return;
             }
-            if (Is(f, qvcmd::GetSum | qvcmd::ReplyFlag) && AreaIs(f, '1')) {
+            if (IsReply(f, qvcmd::GetSum) && AreaIs(f, qvareaConfig)) {
                 SumAccumulator = 0;
                 SumMirror(0, ReadAddress);
                 if (!SumMatches(f)) {
@@ -594,7 +560,7 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
             if (!Owner->GetWriteRequest()) {
                 SetState(27);
                 WriteResult = TScriptState::Interrupted;
-            } else if (OverModem() || Is(f, qvcmd::BeginMode | qvcmd::ReplyFlag)) {
+            } else if (OverModem() || IsReply(f, qvcmd::BeginMode)) {
                 if (Owner3->WriteSegmentSize <= 0) {
                     // A device without a write buffer cannot take the image.
                     EndWrite(t, TScriptState::Failed);
@@ -614,7 +580,10 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
             }
             return;
         case 24: {
-            if (Is(f, qvcmd::WriteBlock | qvcmd::ReplyFlag, 7) && AreaIs(f, '0')) FreeSlot(WordAt(f, 3));
+            if (IsReply(f, qvcmd::WriteBlock, 7) && AreaIs(f, qvareaWriteBuffer)) {
+                // A damaged offset frees no slot: the block is sent again.
+                if (const auto offset = CheckedDigitsLowFirst(f, 3, 4)) FreeSlot(static_cast<std::int32_t>(*offset));
+            }
             const std::int32_t segment = Owner3->WriteSegmentSize;
             const std::int32_t length = Owner->GetLengthWriting();
             std::int32_t progress = std::min(segment, length - SegmentBase);
@@ -676,7 +645,7 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                 EndWrite(t, TScriptState::Failed);
                 return;
             }
-            if (Is(f, qvcmd::ErrorReply, 5)) {
+            if (IsFrame(f, qvcmd::ErrorReply, 5)) {
                 ErrorSeverity = kSeverityWarning;
                 ErrorKey = ErrorReplyText(f, 3);
                 Owner->DoDebug(0, ErrorKey);
@@ -684,9 +653,11 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                 return;
             }
             if (state == 26) {
-                if (f.size() < 5 || At(f, 0) != (qvcmd::CommitBlock | qvcmd::ReplyFlag) || f[2] != '0') return;
-                if (f[1] == '1' && f.size() >= 9) {
-                    const std::int32_t done = WordAt(f, 3);
+                // The commit's state: 1 in progress (with the bytes copied
+                // so far), 0 done.
+                const auto commit = IsReply(f, qvcmd::CommitBlock, 5) ? ParamAt(f, 0) : std::nullopt;
+                if (commit == 1 && f.size() >= 9) {
+                    const std::int32_t done = static_cast<std::int32_t>(CheckedDigitsLowFirst(f, 3, 4).value_or(0));
                     const std::int32_t length = Owner->GetLengthWriting();
                     if (done >= 1 && length > 0) {
                         const std::int32_t r = std::min(Owner3->WriteSegmentSize, length - SegmentBase);
@@ -694,7 +665,7 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                             (std::int64_t{SegmentBase} * 10 + std::int64_t{done} * 4 + std::int64_t{r} * 6) * 100 /
                             (std::int64_t{length} * 10)));
                     }
-                } else if (f[1] == '0') {
+                } else if (commit == 0) {
                     for (std::size_t i = 0; i < Committing.size(); ++i)
                         Owner3->SetMirrorByte(SegmentBase + static_cast<std::int32_t>(i), Committing[i], 2);
                     if (SegmentBase + WriteOffset < Owner->GetLengthWriting()) {
@@ -727,7 +698,7 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                 }
                 return;
             }
-            if (Is(f, qvcmd::GetSum | qvcmd::ReplyFlag) && AreaIs(f, '0')) {
+            if (IsReply(f, qvcmd::GetSum) && AreaIs(f, qvareaWriteBuffer)) {
                 SumAccumulator = 0;
                 SumShowing(SegmentBase, SegmentBase + WriteOffset);
                 if (SumMatches(f)) {
@@ -747,7 +718,7 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
             }
             return;
         case 27:
-            if (Is(f, qvcmd::EndExchange | qvcmd::ReplyFlag)) {
+            if (IsReply(f, qvcmd::EndExchange)) {
                 SetState(28);
             } else if (Elapsed(ReplyTimeout(), t)) {
                 if (--Retries < 0) {

@@ -56,9 +56,11 @@ public:
     };
 
 private:
-    void RunState(std::uint32_t TheTime, const std::string_view* frame, bool& again) override;
+    static constexpr std::int32_t kReadBlock = 28;  // bytes per read and information block
 
-    // One state each; `f` is the frame of the step or empty.
+    void RunState(std::uint32_t TheTime, std::string_view frame, bool& again) override;
+
+    // One state each; `f` is the frame of the step, or empty.
     void Connecting(std::uint32_t t, std::string_view f, bool& again);
     void Connected(std::uint32_t t, std::string_view f, bool& again);
     void Monitoring(std::uint32_t t, std::string_view f, bool& again);

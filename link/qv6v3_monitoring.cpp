@@ -7,11 +7,8 @@
 #include "core/ticks.h"
 #include "link/frame.h"
 #include "link/qv6v3.h"
-#include "link/qv6v3_detail.h"
 
 namespace qv {
-
-using namespace qv3;
 
 namespace {
 
@@ -90,7 +87,7 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
         case 17:
             if (!Owner->GetMonitoringRequest()) {
                 SetState(13);
-            } else if (OverModem() || Is(f, qvcmd::BeginMode | qvcmd::ReplyFlag)) {
+            } else if (OverModem() || IsReply(f, qvcmd::BeginMode)) {
                 MonInfoFetched = 0;
                 MonInfo.assign(MonInfoLength, 0);
                 TransferSlots.assign(TransferWindow(), {});
@@ -102,7 +99,7 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
             }
             return;
         case 18: {
-            if (Is(f, qvcmd::ReadBlock | qvcmd::ReplyFlag, 9) && f[1] == '2' && f[2] == '0') {
+            if (IsReply(f, qvcmd::ReadBlock, 9) && AreaIs(f, qvareaMonitoring)) {
                 const auto p = DecodeParams(f);
                 const std::size_t address = p[1] + 256u * p[2];
                 FreeSlot(static_cast<std::int32_t>(address));
@@ -112,7 +109,7 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
             const bool complete = RunWindow(
                 t, ReplyTimeout(), Owner->GetMonitoringRequest(),
                 [&](TransferSlot& s) {
-                    s.count = std::max(0, std::min(28, MonInfoLength - MonInfoFetched));
+                    s.count = std::max(0, std::min(kReadBlock, MonInfoLength - MonInfoFetched));
                     s.address = MonInfoFetched;
                     MonInfoFetched += s.count;
                 },
@@ -144,11 +141,9 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
                 }
                 return;
             }
-            if (Is(f, qvcmd::GetSum | qvcmd::ReplyFlag) && f[1] == '2' && f[2] == '0') {
+            if (IsReply(f, qvcmd::GetSum) && AreaIs(f, qvareaMonitoring)) {
                 const std::string sum = MonInfoSum();
-                const bool match = f.size() >= 17 && f[14] == sum[0] && f[13] == sum[1] && f[12] == sum[2] &&
-                                   f[11] == sum[3];
-                if (match) {
+                if (SumDigitsMatch(f, SumDigitsPos(2), sum)) {
                     ClearMonInfo(false);
                     TMonInfoParse parsed = ParseMonInfo(MonInfo, sum);
                     if (sum == "04A5" && MonInfoLength == 49) {
@@ -182,12 +177,12 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
     }
 
     // State 16: the monitoring cycle.
-    if (Is(f, qvcmd::EndExchange | qvcmd::ReplyFlag)) {
+    if (IsReply(f, qvcmd::EndExchange)) {
         EndCycle(t);
         again = true;
         return;
     }
-    if (Is(f, qvcmd::ErrorReply, 5)) {
+    if (IsFrame(f, qvcmd::ErrorReply, 5)) {
         Stamp = t;
         // Failed command, error code, then the group and index of the request.
         const auto p = DecodeParams(f);
@@ -195,7 +190,7 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
             for (auto& s : PollSlots)
                 if (s.state == 1 && s.group == p[2] && s.index == p[3]) s.state = 0;
     }
-    if (Is(f, qvcmd::SetOutputs | qvcmd::ReplyFlag, 9)) {
+    if (IsReply(f, qvcmd::SetOutputs, 9)) {
         Stamp = t;
         const auto p = DecodeParams(f);
         for (auto& s : PollSlots)
@@ -204,7 +199,7 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
                 s.state = 0;
             }
     }
-    if (Is(f, qvcmd::PollValues | qvcmd::ReplyFlag, 11)) {
+    if (IsReply(f, qvcmd::PollValues, 11)) {
         Stamp = t;
         const auto p = DecodeParams(f);
         for (auto& s : PollSlots) {

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <string>
 
-#include "core/hex_text.h"
 #include "core/ticks.h"
 #include "link/frame.h"
 
@@ -21,10 +20,6 @@ constexpr std::string_view kGetParametersFrame = "\x03\x04\r";
 constexpr std::string_view kGetProtocolFrame = "\x07\x08\r";
 constexpr std::string_view kAt = "AT\r";
 constexpr std::string_view kAti = "ATI\r";
-
-constexpr std::uint8_t kReplyParameters = qvcmd::GetParameters | qvcmd::ReplyFlag;
-constexpr std::uint8_t kReplyProtocol = qvcmd::GetProtocol | qvcmd::ReplyFlag;
-constexpr std::uint8_t kReplyEndExchange = qvcmd::EndExchange | qvcmd::ReplyFlag;
 
 constexpr std::uint32_t kProbeGap = 100;
 constexpr std::uint32_t kIdentGap = 300;
@@ -55,10 +50,6 @@ constexpr std::array<ModemRow, 11> kModemTable = {{
     {"AGERE", kDetectAgereModem},
     {"MODEM", kDetectOtherModem},
 }};
-
-bool StartsWith(const std::string_view* frame, std::uint8_t code, std::size_t minLength = 3) {
-    return frame && frame->size() >= minLength && static_cast<std::uint8_t>((*frame)[0]) == code;
-}
 
 // Cuts at the first of the given end bytes, that byte included.
 void CutAt(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction,
@@ -96,7 +87,7 @@ void TQvDetectInternal::SendDecode(VOrvGeneralDistributor* Sender, TDistributorC
     CutAt(Sender, Channel, kDirSend, "\r");
 }
 
-void TQvDetectInternal::RunState(std::uint32_t TheTime, const std::string_view* frame, bool& again) {
+void TQvDetectInternal::RunState(std::uint32_t TheTime, std::string_view frame, bool& again) {
     const bool overModem = owner->GetActivity() == qvuniOverModem;
     switch (state) {
     case 0:  // given up
@@ -127,7 +118,7 @@ void TQvDetectInternal::RunState(std::uint32_t TheTime, const std::string_view* 
         SendRaw(kLineClear);
         // A device that announces itself with a status frame, and any device
         // behind a modem, is asked for its generation at once.
-        if (overModem || StartsWith(frame, qvcmd::StatusReply)) {
+        if (overModem || IsFrame(frame, qvcmd::StatusReply)) {
             SendCommand(qvcmd::GetProtocol, {});
         } else {
             SendRaw(kHelloFrame);
@@ -151,7 +142,7 @@ void TQvDetectInternal::RunState(std::uint32_t TheTime, const std::string_view* 
         }
         break;
     case 9:  // await the reply to EndExchange
-        if (StartsWith(frame, kReplyEndExchange)) {
+        if (IsReply(frame, qvcmd::EndExchange)) {
             SetState(10);
             again = true;
         } else if (TicksElapsed(Stamp, ReplyTimeout(), TheTime)) {
@@ -170,7 +161,7 @@ void TQvDetectInternal::RunState(std::uint32_t TheTime, const std::string_view* 
         if (!AnyRequest()) {
             SetState(0);
             again = true;
-        } else if (!overModem && StartsWith(frame, qvcmd::StatusReply) &&
+        } else if (!overModem && IsFrame(frame, qvcmd::StatusReply) &&
                    TicksElapsed(Stamp, kProbeGap, TheTime)) {
             SendCommand(qvcmd::EndExchange, {});
             Stamp = TheTime;
@@ -181,26 +172,26 @@ void TQvDetectInternal::RunState(std::uint32_t TheTime, const std::string_view* 
     }
 }
 
-void TQvDetectInternal::AwaitAnswer(std::uint32_t TheTime, const std::string_view* frame, bool& again) {
+void TQvDetectInternal::AwaitAnswer(std::uint32_t TheTime, std::string_view frame, bool& again) {
     if (!AnyRequest()) {
         SetState(3);
         again = true;
-    } else if (StartsWith(frame, qvcmd::StatusReply)) {
+    } else if (IsFrame(frame, qvcmd::StatusReply)) {
         SendRaw(kLineClear);
         SendCommand(qvcmd::GetProtocol, {});
         Stamp = TheTime;
-    } else if (StartsWith(frame, kReplyProtocol, 5)) {
+    } else if (IsReply(frame, qvcmd::GetProtocol, 5)) {
         // A digit that is none turns the result negative.
-        owner->SetDetectResult(16 * HexDigitValue((*frame)[2], -16) + HexDigitValue((*frame)[1], -256));
+        owner->SetDetectResult(ProtocolGeneration(frame));
         SetState(8);
         Stamp = TheTime;
-    } else if (StartsWith(frame, kReplyParameters, 6) &&
-               std::find(kGen2Parameters.begin(), kGen2Parameters.end(), frame->substr(1, 4)) !=
+    } else if (IsReply(frame, qvcmd::GetParameters, 6) &&
+               std::find(kGen2Parameters.begin(), kGen2Parameters.end(), frame.substr(1, 4)) !=
                    kGen2Parameters.end()) {
         owner->SetDetectResult(2);
         SetState(8);
         Stamp = TheTime;
-    } else if (frame && *frame == "OK\r") {
+    } else if (frame == "OK\r") {
         SendRaw(kAti);
         IdentRetries = kIdentAttempts;
         SetState(11);
@@ -227,8 +218,8 @@ void TQvDetectInternal::AwaitAnswer(std::uint32_t TheTime, const std::string_vie
     }
 }
 
-void TQvDetectInternal::IdentifyModem(std::uint32_t TheTime, const std::string_view* frame) {
-    if (!frame) {
+void TQvDetectInternal::IdentifyModem(std::uint32_t TheTime, std::string_view frame) {
+    if (frame.empty()) {
         if (TicksElapsed(Stamp, kIdentGap, TheTime)) {
             if (--IdentRetries > 0) {
                 SendRaw(kAti);
@@ -240,7 +231,7 @@ void TQvDetectInternal::IdentifyModem(std::uint32_t TheTime, const std::string_v
         return;
     }
     // Each frame is one answer line.
-    std::string line(*frame);
+    std::string line(frame);
     for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (line.starts_with("AT") && line.ends_with('\r') && line != kAti) {
         // The echo of another command: start over.

@@ -36,9 +36,9 @@ public:
     std::int32_t ProbeStep = 0;       // timed probes sent in this attempt
 
 private:
-    void RunState(std::uint32_t TheTime, const std::string_view* frame, bool& again) override;
-    void AwaitAnswer(std::uint32_t TheTime, const std::string_view* frame, bool& again);
-    void IdentifyModem(std::uint32_t TheTime, const std::string_view* frame);
+    void RunState(std::uint32_t TheTime, std::string_view frame, bool& again) override;
+    void AwaitAnswer(std::uint32_t TheTime, std::string_view frame, bool& again);
+    void IdentifyModem(std::uint32_t TheTime, std::string_view frame);
     std::uint32_t ReplyTimeout() const;
 
     TQvDetect* owner;

@@ -2,12 +2,12 @@
 
 namespace qv {
 
-void TQVStepEngine::TimerPoll(VOrvGeneralDistributor*, std::uint32_t TheTime) { Step(TheTime, nullptr); }
+void TQVStepEngine::TimerPoll(VOrvGeneralDistributor*, std::uint32_t TheTime) { Step(TheTime, {}); }
 
 void TQVStepEngine::DataPoll(VOrvGeneralDistributor*, TDistributorChannel Channel, std::uint32_t TheTime,
                              std::string_view Data, bool& processed) {
     if (Channel != nullptr || processed) return;
-    Step(TheTime, &Data);
+    Step(TheTime, Data);
 }
 
 void TQVStepEngine::Reset() { SetState(3); }
@@ -21,12 +21,12 @@ void TQVStepEngine::SetState(std::uint8_t newState) {
 
 bool TQVStepEngine::AnyRequest() const { return Owner->AnyRequest(); }
 
-void TQVStepEngine::Step(std::uint32_t TheTime, const std::string_view* frame) {
+void TQVStepEngine::Step(std::uint32_t TheTime, std::string_view frame) {
     for (;;) {
         const std::uint8_t before = state;
         bool again = false;
         RunState(TheTime, frame, again);
-        frame = nullptr;
+        frame = {};
         if (state == before || !again) break;
     }
 }
