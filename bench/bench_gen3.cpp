@@ -53,7 +53,7 @@ Memory RandomMemory(unsigned seed) {
 }
 
 // Time in ms from the engine entering `startState` to the transfer's result.
-double Measure(Gen3Rig& rig, std::vector<TScriptState>& notes, int startState) {
+double Measure(Gen3Rig& rig, std::vector<TScriptState>& notes, TQV6v3State startState) {
     double start = -1;
     const bool done = rig.RunUntil(
         [&] {
@@ -80,14 +80,14 @@ void Run(int baud) {
     rig.image.ExpectRead(kSize);
     rig.comp->SetLengthReading(kSize);
     rig.comp->ReadEEPROM();
-    const double readMs = Measure(rig, rig.reads, 31);
+    const double readMs = Measure(rig, rig.reads, TQV6v3State::ReadBeginMode);
     rig.RunUntil([&] { return Gen3Rig::Ended(rig.reads); }, 5s);
     const bool read = rig.image.mirror == device;
 
     rig.image.ExpectWrite(image, kSize);
     rig.comp->SetLengthWriting(kSize);
     rig.comp->WriteEEPROM();
-    const double writeMs = Measure(rig, rig.writes, 22);
+    const double writeMs = Measure(rig, rig.writes, TQV6v3State::WriteBeginMode);
     rig.RunUntil([&] { return Gen3Rig::Ended(rig.writes); }, 5s);
     const bool written = rig.sim.GetMemory() == image && rig.image.mirror == image;
 

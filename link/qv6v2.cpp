@@ -50,15 +50,7 @@ constexpr const char* kFailureCaption = "Chyba";
 
 }  // namespace
 
-TQV6v2Internal::TQV6v2Internal(TQV6v2* owner) : TQVStepEngine(owner), owner(owner) {}
-
-TConnState TQV6v2Internal::GetConnState() {
-    if (state <= 2) return TConnState::Resetting;
-    if (state == 3) return TConnState::Idle;
-    if (state <= 13) return TConnState::Connecting;
-    if (state == 14) return TConnState::Connected;
-    return TConnState::Busy;
-}
+TQV6v2Internal::TQV6v2Internal(TQV6v2* owner) : TQVStepEngine(owner, kStates), owner(owner) {}
 
 void TQV6v2Internal::Cut(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction) {
     const std::string_view buffer = node->GetComBuffer(channel, direction)->View();
@@ -79,62 +71,62 @@ void TQV6v2Internal::SendDecode(VOrvGeneralDistributor* Sender, TDistributorChan
 }
 
 void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, bool& again) {
-    switch (state) {
+    switch (GetState()) {
     // ---- the reset that ends every connection
-    case 0:
+    case S::ResetStart:
         Retries = kResetAttempts;
-        SetState(1);
+        SetState(S::SendReset);
         again = true;
         break;
-    case 1: {
+    case S::SendReset: {
         const char payload[] = {static_cast<char>(kResetDevice), static_cast<char>(kResetGuard[0]),
                                 static_cast<char>(kResetGuard[1])};
         SendFrame(std::string_view(payload, sizeof payload));
-        SetState(2);
+        SetState(S::AwaitReset);
         Stamp = TheTime;
         break;
     }
-    case 2:
+    case S::AwaitReset:
         if (IsReply(frame, kResetDevice)) {
             owner->DoChangeMonitoring(true);
-            SetState(3);
+            SetState(S::Idle);
         } else if (TicksElapsed(Stamp, kResetTimeout, TheTime)) {
             if (--Retries < 0) {
                 if (FailureText.empty()) FailureText = kResetFailed;
-                SetState(3);
+                SetState(S::Idle);
             } else {
-                SetState(1);
+                SetState(S::SendReset);
             }
         }
         break;
     // ---- idle
-    case 3:
+    case S::Idle:
         if (!FailureText.empty()) {
             const std::string text = std::move(FailureText);
             FailureText.clear();
             if (owner->OnShowFailure) owner->OnShowFailure(owner, kFailureCaption, text);
         } else if (AnyRequest()) {
-            SetState(4);
+            SetState(S::OpenConnection);
             owner->DoScriptNotifyConnect(TConnState::Connecting);
         }
         break;
     // ---- opening the connection
-    case 4:
-        SetState(5);
+    case S::OpenConnection:
+        SetState(S::SendHello);
         Retries = kHelloAttempts;
         break;
-    case 5:
+    case S::SendHello:
         if (!AnyRequest()) {
-            SetState(3);
+            SetState(S::Idle);
         } else {
             SendCommand(kHello, {});
-            SetState(6);
+            SetState(S::AwaitHello);
             Stamp = TheTime;
         }
         break;
-    case 6:
+    case S::AwaitHello:
         if (IsReply(frame, kHello)) {
-            SetState(9);
+            SetState(S::AskVersion);
             Retries = 4;
         } else if (TicksElapsed(Stamp, kReplyTimeout, TheTime)) {
             // Hello is repeated until the requests are withdrawn, with a
@@ -143,106 +135,106 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
                 owner->DoScriptNotifyConnect(TConnState::Idle);
                 Retries = kHelloAttempts;
             }
-            SetState(5);
+            SetState(S::SendHello);
             again = true;
         }
         break;
-    case 9:
+    case S::AskVersion:
         if (!AnyRequest()) {
-            SetState(0);
+            SetState(S::ResetStart);
         } else {
             SendCommand(kGetVersion, {});
-            SetState(10);
+            SetState(S::AwaitVersion);
             Stamp = TheTime;
         }
         break;
-    case 10:
+    case S::AwaitVersion:
         if (IsReply(frame, kGetVersion, kVersionReplyLength)) {
             const TDeviceVersion device = DecodeVersionReply(frame);
             owner->SetDevice(device.id, device.version);
             if (!AnyRequest()) {
-                SetState(0);
+                SetState(S::ResetStart);
             } else {
-                SetState(11);
+                SetState(S::AskParameters);
                 Retries = 4;
             }
         } else if (TicksElapsed(Stamp, kReplyTimeout, TheTime)) {
-            SetState(4);
+            SetState(S::OpenConnection);
             again = true;
         }
         break;
-    case 11:
+    case S::AskParameters:
         if (!AnyRequest()) {
-            SetState(0);
+            SetState(S::ResetStart);
         } else {
             SendCommand(kGetParameters, {});
-            SetState(12);
+            SetState(S::AwaitParameters);
             Stamp = TheTime;
         }
         break;
-    case 12:
+    case S::AwaitParameters:
         if (IsReply(frame, kGetParameters)) {
-            SetState(13);
+            SetState(S::ReportConnected);
             Retries = 4;
         } else if (TicksElapsed(Stamp, kReplyTimeout, TheTime)) {
-            SetState(4);
+            SetState(S::OpenConnection);
             again = true;
         }
         break;
-    case 13:
-        SetState(14);
+    case S::ReportConnected:
+        SetState(S::Connected);
         owner->DoScriptNotifyConnect(TConnState::Connected);
         Stamp = TheTime;
         break;
     // ---- connected: a write before a read; no monitoring
-    case 14:
+    case S::Connected:
         if (owner->GetWriteRequest()) {
-            SetState(15);
+            SetState(S::WriteStart);
             owner->DoScriptNotifyWrite(TScriptState::Started);
         } else if (owner->GetReadRequest()) {
-            SetState(18);
+            SetState(S::ReadStart);
             owner->DoScriptNotifyRead(TScriptState::Started);
         } else if (!owner->GetMonitoringRequest()) {
-            SetState(0);
+            SetState(S::ResetStart);
         }
         break;
     // ---- writing
-    case 15:
+    case S::WriteStart:
         if (!owner->GetWriteRequest()) {
             owner->DoScriptNotifyWrite(TScriptState::Interrupted);
-            SetState(17);
+            SetState(S::WriteEnd);
         } else {
-            SetState(16);
+            SetState(S::WriteBlocks);
             owner->SetPosition(0);
             // A block left over from an earlier transfer is not this one's.
             BlockState = 0;
         }
         break;
-    case 16:
+    case S::WriteBlocks:
         Transfer(TheTime, frame, true);
         break;
-    case 17:
+    case S::WriteEnd:
         owner->EndWriteRequest();
-        SetState(14);
+        SetState(S::Connected);
         owner->DoScriptNotifyWrite(TScriptState::Idle);
         break;
     // ---- reading
-    case 18:
+    case S::ReadStart:
         if (owner->GetReadRequest()) {
-            SetState(19);
+            SetState(S::ReadBlocks);
             owner->SetPosition(0);
             BlockState = 0;
         } else {
             owner->DoScriptNotifyRead(TScriptState::Interrupted);
-            SetState(21);
+            SetState(S::ReadEnd);
         }
         break;
-    case 19:
+    case S::ReadBlocks:
         Transfer(TheTime, frame, false);
         break;
-    case 21:
+    case S::ReadEnd:
         owner->EndReadRequest();
-        SetState(14);
+        SetState(S::Connected);
         owner->DoScriptNotifyRead(TScriptState::Idle);
         break;
     default:
@@ -253,10 +245,10 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
 void TQV6v2Internal::EndTransfer(bool writing, TScriptState result) {
     if (writing) {
         owner->DoScriptNotifyWrite(result);
-        SetState(17);
+        SetState(S::WriteEnd);
     } else {
         owner->DoScriptNotifyRead(result);
-        SetState(21);
+        SetState(S::ReadEnd);
     }
 }
 

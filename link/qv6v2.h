@@ -16,13 +16,60 @@ namespace qv {
 
 class TQV6v2;
 
-class TQV6v2Internal : public TQVStepEngine {
+// The engine's states; 7, 8 and 20 are not used.
+enum class TQV6v2State : std::uint8_t {
+    // The reset that ends every connection.
+    ResetStart = 0,
+    SendReset = 1,
+    AwaitReset = 2,
+    Idle = 3,
+    // Opening the connection.
+    OpenConnection = 4,
+    SendHello = 5,
+    AwaitHello = 6,
+    AskVersion = 9,
+    AwaitVersion = 10,
+    AskParameters = 11,
+    AwaitParameters = 12,
+    ReportConnected = 13,
+    Connected = 14,
+    WriteStart = 15,
+    WriteBlocks = 16,
+    WriteEnd = 17,
+    ReadStart = 18,
+    ReadBlocks = 19,
+    ReadEnd = 21,
+};
+
+class TQV6v2Internal : public TQVStepEngine<TQV6v2State> {
 public:
+    using S = TQV6v2State;
+    static constexpr TQvStateTable<S> kStates{{
+        {S::ResetStart, TConnState::Resetting},
+        {S::SendReset, TConnState::Resetting},
+        {S::AwaitReset, TConnState::Resetting},
+        {S::Idle, TConnState::Idle},
+        {S::OpenConnection, TConnState::Connecting},
+        {S::SendHello, TConnState::Connecting},
+        {S::AwaitHello, TConnState::Connecting},
+        {S::AskVersion, TConnState::Connecting},
+        {S::AwaitVersion, TConnState::Connecting},
+        {S::AskParameters, TConnState::Connecting},
+        {S::AwaitParameters, TConnState::Connecting},
+        {S::ReportConnected, TConnState::Connecting},
+        {S::Connected, TConnState::Connected},
+        {S::WriteStart, TConnState::Busy},
+        {S::WriteBlocks, TConnState::Busy},
+        {S::WriteEnd, TConnState::Busy},
+        {S::ReadStart, TConnState::Busy},
+        {S::ReadBlocks, TConnState::Busy},
+        {S::ReadEnd, TConnState::Busy},
+    }};
+
     explicit TQV6v2Internal(TQV6v2* owner);
 
     void RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
     void SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
-    TConnState GetConnState() override;
 
     std::uint32_t Stamp = 0;       // time of the last command sent
     std::int32_t Retries = 0;

@@ -47,15 +47,7 @@ TQV6v3::~TQV6v3() { Engine3().ClearMonInfo(true); }
 
 // ------------------------------------------------------------ TQV6v3Internal
 
-TQV6v3Internal::TQV6v3Internal(TQV6v3* owner) : TQVStepEngine(owner), Owner3(owner) {}
-
-TConnState TQV6v3Internal::GetConnState() {
-    if (state < 3) return TConnState::Resetting;
-    if (state == 3) return TConnState::Idle;
-    if (state <= 11) return TConnState::Connecting;
-    if (state == 12) return TConnState::Connected;
-    return TConnState::Busy;
-}
+TQV6v3Internal::TQV6v3Internal(TQV6v3* owner) : TQVStepEngine(owner, kStates), Owner3(owner) {}
 
 void TQV6v3Internal::DataPoll(VOrvGeneralDistributor* Sender, TDistributorChannel Channel, std::uint32_t TheTime,
                               std::string_view Data, bool& processed) {
@@ -64,7 +56,7 @@ void TQV6v3Internal::DataPoll(VOrvGeneralDistributor* Sender, TDistributorChanne
         DeviceStatus = DecodeParams(Data);
         DeviceStatusTime = QvNowAsDays();
     }
-    TQVStepEngine::DataPoll(Sender, Channel, TheTime, Data, processed);
+    TQVStepEngine<S>::DataPoll(Sender, Channel, TheTime, Data, processed);
 }
 
 void TQV6v3Internal::RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) {
@@ -76,10 +68,12 @@ void TQV6v3Internal::SendDecode(VOrvGeneralDistributor* Sender, TDistributorChan
 }
 
 void TQV6v3Internal::RunState(std::uint32_t t, std::string_view f, bool& again) {
-    if (state <= 11) return Connecting(t, f, again);
-    if (state <= 14) return Connected(t, f, again);
-    if (state <= 20) return Monitoring(t, f, again);
-    if (state <= 29) return Writing(t, f, again);
+    // The states are numbered by phase.
+    const S state = GetState();
+    if (state <= S::Announce) return Connecting(t, f, again);
+    if (state <= S::AwaitClose) return Connected(t, f, again);
+    if (state <= S::InfoDone) return Monitoring(t, f, again);
+    if (state <= S::WriteReport) return Writing(t, f, again);
     return Reading(t, f, again);
 }
 
@@ -136,11 +130,11 @@ bool TQV6v3Internal::ReportError() {
     return false;
 }
 
-void TQV6v3Internal::AskAgainOrGiveUp(std::uint32_t t, std::uint8_t askState, const std::string& key,
+void TQV6v3Internal::AskAgainOrGiveUp(std::uint32_t t, S askState, const std::string& key,
                                       int severity) {
     if (--Retries < 0) {
         GiveUp(key, severity);
-        SetState(0);
+        SetState(S::GivenUp);
         Owner->DropMonitoringRequest();
     } else {
         SetState(askState);
@@ -187,12 +181,12 @@ bool TQV6v3Internal::RunWindow(std::uint32_t t, std::uint32_t timeout, bool requ
 // -------------------------------------------------------------- connecting
 
 void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again) {
-    switch (state) {
-        case 0:
-            SetState(3);
+    switch (GetState()) {
+        case S::GivenUp:
+            SetState(S::Idle);
             again = true;
             return;
-        case 3:
+        case S::Idle:
             if (ErrorSeverity != 0) {
                 if (!ReportError()) {
                     const std::string key = ErrorKey;
@@ -202,56 +196,56 @@ void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
                     if (Owner3->ShowMessage) Owner3->ShowMessage(key, "Chyba", flags);
                 }
             } else if (AnyRequest()) {
-                SetState(4);
+                SetState(S::AskProtocol);
                 Retries = 4;
                 Stamp = t;
             }
             return;
-        case 4:
+        case S::AskProtocol:
             if (!AnyRequest()) {
-                SetState(3);
+                SetState(S::Idle);
                 again = true;
             } else if (GoAhead(f)) {
                 Owner->DoScriptNotifyConnect(TConnState::Connecting);
                 SendRaw("\r");
                 SendCommand(qvcmd::GetProtocol, {});
                 if (!OverModem()) SendEndExchange();
-                SetState(5);
+                SetState(S::AwaitProtocol);
                 Stamp = t;
             } else if (Elapsed(IdleTimeout(), t)) {
                 if (--Retries < 0) {
                     ErrorSeverity = kSeverityError;
                     ErrorKey = "QVuni_DeviceDead";
-                    SetState(0);
+                    SetState(S::GivenUp);
                     Owner->DoScriptNotifyConnect(TConnState::Idle);
                 }
                 Stamp = t;
             }
             return;
-        case 5:
+        case S::AwaitProtocol:
             if (IsReply(f, qvcmd::GetProtocol, 5)) {
                 if (ProtocolGeneration(f) == 3) {
-                    SetState(6);
+                    SetState(S::AskVersion);
                     Retries = 4;
                     Stamp = t;
                 } else {
                     GiveUp("QVuni_ProtNot3", kSeverityError);
-                    SetState(0);
+                    SetState(S::GivenUp);
                 }
             } else if (Elapsed(ReplyTimeout(), t)) {
-                AskAgainOrGiveUp(t, 4, "QVuni_NoProtocol", kSeverityWarning);
+                AskAgainOrGiveUp(t, S::AskProtocol, "QVuni_NoProtocol", kSeverityWarning);
             }
             return;
-        case 6:
+        case S::AskVersion:
             if (!AnyRequest()) {
-                SetState(3);
+                SetState(S::Idle);
                 again = true;
                 return;
             }
             if (GoAhead(f)) {
                 SendCommand(qvcmd::GetVersion, {});
                 if (!OverModem()) SendEndExchange();
-                SetState(7);
+                SetState(S::AwaitVersion);
                 Stamp = t;
             }
             if (Elapsed(IdleTimeout(), t)) {
@@ -259,34 +253,34 @@ void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
                 Stamp = t;
             }
             return;
-        case 7:
+        case S::AwaitVersion:
             if (IsReply(f, qvcmd::GetVersion, 13)) {
                 VersionReply = f;
-                SetState(8);
+                SetState(S::Identify);
             } else if (Elapsed(ReplyTimeout(), t)) {
-                AskAgainOrGiveUp(t, 6, "QVuni_NoVersion", kSeverityError);
+                AskAgainOrGiveUp(t, S::AskVersion, "QVuni_NoVersion", kSeverityError);
             }
             return;
-        case 8: {
+        case S::Identify: {
             if (!f.empty()) return;
             const TDeviceVersion device = DecodeVersionReply(VersionReply);
             Owner->SetDevice(device.id, device.version);
             if (AnyRequest()) {
-                SetState(9);
+                SetState(S::AskParameters);
                 Retries = 4;
                 Stamp = t;
             } else {
-                SetState(0);
+                SetState(S::GivenUp);
             }
             return;
         }
-        case 9:
+        case S::AskParameters:
             if (GoAhead(f)) {
                 ClearMonInfo(true);
                 Owner->DoChangeMonitoring(true);
                 SendCommand(qvcmd::GetParameters, {});
                 if (!OverModem()) SendEndExchange();
-                SetState(10);
+                SetState(S::AwaitParameters);
                 Stamp = t;
             }
             if (Elapsed(IdleTimeout(), t)) {
@@ -294,13 +288,13 @@ void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
                 Stamp = t;
             }
             return;
-        case 10:
+        case S::AwaitParameters:
             if (IsReply(f, qvcmd::GetParameters, 15)) {
                 const auto p = DecodeParams(f);
                 Owner3->ParameterA = p[0] + 256u * p[1];
                 Owner3->WriteSegmentSize = p[2] + 256 * p[3];
                 MonInfoLength = static_cast<std::uint16_t>(p[4] + 256 * p[5]);
-                SetState(11);
+                SetState(S::Announce);
                 Retries = kJustConnected;
                 Stamp = t;
                 again = true;
@@ -308,20 +302,20 @@ void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
                 if (--Retries < 0) {
                     GiveUp("QVuni_NoParameters", kSeverityError);
                     Owner->StopRequests(true);
-                    SetState(0);
+                    SetState(S::GivenUp);
                 } else {
-                    SetState(9);
+                    SetState(S::AskParameters);
                     Stamp = t;
                 }
             }
             return;
-        case 11:
-            SetState(12);
+        case S::Announce:
+            SetState(S::Connected);
             Owner->DoScriptNotifyConnect(TConnState::Connected);
             again = true;
             return;
         default:
-            SetState(3);
+            SetState(S::Idle);
             return;
     }
 }
@@ -329,25 +323,25 @@ void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
 // -------------------------------------------------- connected and closing
 
 void TQV6v3Internal::Connected(std::uint32_t t, std::string_view f, bool& again) {
-    if (state == 13) {
+    if (GetState() == S::CloseExchange) {
         if (OverModem()) {
-            SetState(12);
+            SetState(S::Connected);
             again = true;
             return;
         }
         SendEndExchange();
-        SetState(14);
+        SetState(S::AwaitClose);
         Stamp = t;
         Retries = 4;
         return;
     }
-    if (state == 14) {
+    if (GetState() == S::AwaitClose) {
         if (IsReply(f, qvcmd::EndExchange)) {
-            SetState(12);
+            SetState(S::Connected);
             again = true;
         } else if (Elapsed(ReplyTimeout(), t)) {
             if (--Retries < 0) {
-                SetState(12);
+                SetState(S::Connected);
             } else {
                 SendEndExchange();
                 Stamp = t;
@@ -357,7 +351,7 @@ void TQV6v3Internal::Connected(std::uint32_t t, std::string_view f, bool& again)
     }
     // State 12.
     if (!AnyRequest() && Owner->GetCallDepth() == 1) {
-        SetState(0);
+        SetState(S::GivenUp);
         again = true;
         return;
     }
@@ -366,7 +360,7 @@ void TQV6v3Internal::Connected(std::uint32_t t, std::string_view f, bool& again)
         if (OverModem() && !Owner->GetReadRequest() && !Owner->GetWriteRequest() && !Elapsed(2000, t)) return;
     }
     if (Owner->GetWriteRequest()) {
-        SetState(21);
+        SetState(S::WriteGoAhead);
         Stamp = t;
         Owner->SetPosition(0);
         WriteOffset = 0;
@@ -376,7 +370,7 @@ void TQV6v3Internal::Connected(std::uint32_t t, std::string_view f, bool& again)
         return;
     }
     if (Owner->GetReadRequest()) {
-        SetState(30);
+        SetState(S::ReadGoAhead);
         Stamp = t;  // the wait for the go-ahead is bounded
         Owner->SetPosition(0);
         ReadAddress = 0;
@@ -388,7 +382,7 @@ void TQV6v3Internal::Connected(std::uint32_t t, std::string_view f, bool& again)
         Stamp = t;
         Retries = 4;
         if (Owner->GetWantMonitoring()) {
-            SetState(15);
+            SetState(S::MonitorStart);
             if (!OverModem()) SendBeginMode(0x00);
             Owner->ClearProgress();
             CycleStart = t;
@@ -400,44 +394,44 @@ void TQV6v3Internal::Connected(std::uint32_t t, std::string_view f, bool& again)
     if (Elapsed(IdleTimeout(), t)) {
         // A device silent since the connection still counts its time-outs.
         if (Retries == kJustConnected) Retries = 4;
-        SetState(4);
+        SetState(S::AskProtocol);
     }
 }
 
 // ----------------------------------------------------------------- reading
 
 void TQV6v3Internal::Reading(std::uint32_t t, std::string_view f, bool&) {
-    switch (state) {
-        case 30:
+    switch (GetState()) {
+        case S::ReadGoAhead:
             if (GoAhead(f)) {
                 Stamp = t;
                 Retries = 4;
-                SetState(31);
+                SetState(S::ReadBeginMode);
                 if (!OverModem()) SendBeginMode(0x00);
                 CycleStart = t;
             } else if (Elapsed(kStatusWaitBeforeJob, t)) {
                 // No status frame came to start the read: it fails instead of
                 // waiting for ever.
                 Owner->DoScriptNotifyRead(TScriptState::Failed);
-                SetState(34);
+                SetState(S::ReadEnd);
             }
             return;
-        case 31:
+        case S::ReadBeginMode:
             if (!Owner->GetReadRequest()) {
-                SetState(13);
+                SetState(S::CloseExchange);
                 return;
             }
             if (OverModem() || IsReply(f, qvcmd::BeginMode)) {
                 Owner->SetPosition(0);
                 ReadAddress = 0;
                 TransferSlots.assign(TransferWindow(), {});
-                SetState(32);
+                SetState(S::ReadBlocks);
             } else if (Elapsed(kBeginModeWait, t)) {
                 SendBeginMode(0x00);
                 Stamp = t;
             }
             return;
-        case 32: {
+        case S::ReadBlocks: {
             if (IsReply(f, qvcmd::ReadBlock, 9) && AreaIs(f, qvareaConfig)) {
                 const auto p = DecodeParams(f);
                 const std::int32_t address = p[1] + 256 * p[2];
@@ -469,27 +463,27 @@ void TQV6v3Internal::Reading(std::uint32_t t, std::string_view f, bool&) {
                 [&](TransferSlot& s) { SendReadBlock(qvareaConfig, s); });
             if (!complete) return;
             if (Owner->GetReadRequest()) {
-                SetState(33);
+                SetState(S::ReadSum);
                 ReadAddress = Owner->GetLengthReading();
                 Retries = 4;
                 Stamp = t;
                 SendGetSum(qvareaConfig, ReadAddress);
             } else {
-                SetState(34);
+                SetState(S::ReadEnd);
                 Owner->DoScriptNotifyRead(TScriptState::Interrupted);
             }
             return;
         }
-        case 33:
+        case S::ReadSum:
             if (!Owner->GetReadRequest()) {
                 Owner->DoScriptNotifyRead(TScriptState::Interrupted);
-                SetState(13);
+                SetState(S::CloseExchange);
                 return;
             }
             if (f.size() < 9) {
                 if (Elapsed(kBeginModeWait, t)) {
                     if (--Retries < 0) {
-                        SetState(34);
+                        SetState(S::ReadEnd);
                         Owner->DoScriptNotifyRead(TScriptState::Failed);
                     } else {
                         SendGetSum(qvareaConfig, ReadAddress);
@@ -502,29 +496,29 @@ void TQV6v3Internal::Reading(std::uint32_t t, std::string_view f, bool&) {
                 SumAccumulator = 0;
                 SumMirror(0, ReadAddress);
                 if (!SumMatches(f)) {
-                    SetState(34);
+                    SetState(S::ReadEnd);
                     Owner->DoScriptNotifyRead(TScriptState::Failed);
                     return;
                 }
                 // The confirming second pass over the bytes read.
                 for (std::int32_t a = 0; a < ReadAddress; ++a) Owner3->SetMirrorByte(a, Owner3->GetMirrorByte(a), 0);
                 if (ReadAddress < Owner->GetLengthReading()) {
-                    SetState(32);
+                    SetState(S::ReadBlocks);
                     Stamp = t;
                 } else {
                     Owner3->GetPosition();  // moves the position past the bytes that need no reading
-                    SetState(34);
+                    SetState(S::ReadEnd);
                     Owner->DoScriptNotifyRead(TScriptState::Finished);
                 }
             }
             return;
-        case 34:
+        case S::ReadEnd:
             Owner->EndReadRequest();
-            SetState(13);
+            SetState(S::CloseExchange);
             Owner->DoScriptNotifyRead(TScriptState::Idle);
             return;
         default:
-            SetState(13);
+            SetState(S::CloseExchange);
             return;
     }
 }
@@ -533,21 +527,21 @@ void TQV6v3Internal::Reading(std::uint32_t t, std::string_view f, bool&) {
 
 void TQV6v3Internal::EndWrite(std::uint32_t t, TScriptState result) {
     SendEndExchange();
-    SetState(27);
+    SetState(S::WriteEnd);
     WriteResult = result;
     Stamp = t;
     Retries = 4;
 }
 
 void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
-    switch (state) {
-        case 21:
+    switch (GetState()) {
+        case S::WriteGoAhead:
             if (!Owner->GetWriteRequest()) {
-                SetState(27);
+                SetState(S::WriteEnd);
                 WriteResult = TScriptState::Interrupted;
             } else if (GoAhead(f)) {
                 Stamp = t;
-                SetState(22);
+                SetState(S::WriteBeginMode);
                 Retries = 4;
                 VerifyRetries = 3;
                 SendBeginMode(0x01);
@@ -556,9 +550,9 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                 EndWrite(t, TScriptState::Failed);
             }
             return;
-        case 22:
+        case S::WriteBeginMode:
             if (!Owner->GetWriteRequest()) {
-                SetState(27);
+                SetState(S::WriteEnd);
                 WriteResult = TScriptState::Interrupted;
             } else if (OverModem() || IsReply(f, qvcmd::BeginMode)) {
                 if (Owner3->WriteSegmentSize <= 0) {
@@ -573,13 +567,13 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                 SegmentBase = Owner->GetPosition();
                 WriteOffset = 0;
                 TransferSlots.assign(TransferWindow(), {});
-                SetState(24);
+                SetState(S::WriteBlocks);
             } else if (Elapsed(kBeginModeWait, t)) {
-                SetState(21);
+                SetState(S::WriteGoAhead);
                 Stamp = t;
             }
             return;
-        case 24: {
+        case S::WriteBlocks: {
             if (IsReply(f, qvcmd::WriteBlock, 7) && AreaIs(f, qvareaWriteBuffer)) {
                 // A damaged offset frees no slot: the block is sent again.
                 if (const auto offset = CheckedDigitsLowFirst(f, 3, 4)) FreeSlot(static_cast<std::int32_t>(*offset));
@@ -629,19 +623,19 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                 // end of the range would only risk an error for a done write.
                 EndWrite(t, TScriptState::Finished);
             } else if (Owner->GetWriteRequest()) {
-                SetState(25);
+                SetState(S::WriteBufferSum);
                 Stamp = t;
                 Retries = 4;
                 SendGetSum(qvareaWriteBuffer, WriteOffset);
             } else {
-                SetState(27);
+                SetState(S::WriteEnd);
                 WriteResult = TScriptState::Interrupted;
             }
             return;
         }
-        case 25:
-        case 26:
-            if (state == 26 && Elapsed(kCommitTimeout, t)) {
+        case S::WriteBufferSum:
+        case S::WriteCommit:
+            if (GetState() == S::WriteCommit && Elapsed(kCommitTimeout, t)) {
                 EndWrite(t, TScriptState::Failed);
                 return;
             }
@@ -652,7 +646,7 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                 EndWrite(t, TScriptState::Failed);
                 return;
             }
-            if (state == 26) {
+            if (GetState() == S::WriteCommit) {
                 // The commit's state: 1 in progress (with the bytes copied
                 // so far), 0 done.
                 const auto commit = IsReply(f, qvcmd::CommitBlock, 5) ? ParamAt(f, 0) : std::nullopt;
@@ -678,7 +672,7 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                         while (p < end && !(Owner3->GetActionMask(p) & 1)) ++p;
                         Owner->SetPosition(p);
                         SegmentBase = Owner->GetPosition();
-                        SetState(24);
+                        SetState(S::WriteBlocks);
                         WriteOffset = 0;
                     } else {
                         EndWrite(t, TScriptState::Finished);
@@ -708,21 +702,21 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                     const auto p = CommitBlockParams(static_cast<std::uint16_t>(SegmentBase),
                                                      static_cast<std::uint16_t>(WriteOffset));
                     SendCommand(qvcmd::CommitBlock, p);
-                    SetState(26);
+                    SetState(S::WriteCommit);
                 } else if (--VerifyRetries < 1) {
                     EndWrite(t, TScriptState::Failed);
                 } else {
                     if (!OverModem()) SendBeginMode(0x01);
-                    SetState(22);
+                    SetState(S::WriteBeginMode);
                 }
             }
             return;
-        case 27:
+        case S::WriteEnd:
             if (IsReply(f, qvcmd::EndExchange)) {
-                SetState(28);
+                SetState(S::WriteEnded);
             } else if (Elapsed(ReplyTimeout(), t)) {
                 if (--Retries < 0) {
-                    SetState(28);
+                    SetState(S::WriteEnded);
                     WriteResult = TScriptState::Failed;
                 } else {
                     SendEndExchange();
@@ -730,21 +724,21 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                 }
             }
             return;
-        case 28:
+        case S::WriteEnded:
             if (!f.empty()) return;
-            SetState(29);
+            SetState(S::WriteReport);
             again = true;
             return;
-        case 29:
+        case S::WriteReport:
             if (!f.empty()) return;
-            SetState(12);
+            SetState(S::Connected);
             Owner->EndWriteRequest();
             if (ErrorSeverity != 0) ReportError();
             Owner->DoScriptNotifyWrite(WriteResult);
             Owner->DoScriptNotifyWrite(TScriptState::Idle);
             return;
         default:
-            SetState(27);
+            SetState(S::WriteEnd);
             WriteResult = TScriptState::Failed;
             return;
     }

@@ -22,8 +22,83 @@ namespace qv {
 
 class TQV6v3;
 
-class TQV6v3Internal : public TQVStepEngine {
+// The engine's states, numbered by phase; 1, 2 and 23 are not used.
+enum class TQV6v3State : std::uint8_t {
+    GivenUp = 0,
+    Idle = 3,
+    AskProtocol = 4,
+    AwaitProtocol = 5,
+    AskVersion = 6,
+    AwaitVersion = 7,
+    Identify = 8,
+    AskParameters = 9,
+    AwaitParameters = 10,
+    Announce = 11,  // connected, announcing it
+    Connected = 12,
+    CloseExchange = 13,
+    AwaitClose = 14,
+    // Monitoring: a cycle, or first the fetch of the monitoring information.
+    MonitorStart = 15,
+    MonitorCycle = 16,
+    InfoBeginMode = 17,
+    InfoBlocks = 18,
+    InfoSum = 19,
+    InfoDone = 20,
+    // Writing.
+    WriteGoAhead = 21,
+    WriteBeginMode = 22,
+    WriteBlocks = 24,
+    WriteBufferSum = 25,
+    WriteCommit = 26,
+    WriteEnd = 27,
+    WriteEnded = 28,
+    WriteReport = 29,
+    // Reading.
+    ReadGoAhead = 30,
+    ReadBeginMode = 31,
+    ReadBlocks = 32,
+    ReadSum = 33,
+    ReadEnd = 34,
+};
+
+class TQV6v3Internal : public TQVStepEngine<TQV6v3State> {
 public:
+    using S = TQV6v3State;
+    static constexpr TQvStateTable<S> kStates{{
+        {S::GivenUp, TConnState::Resetting},
+        {S::Idle, TConnState::Idle},
+        {S::AskProtocol, TConnState::Connecting},
+        {S::AwaitProtocol, TConnState::Connecting},
+        {S::AskVersion, TConnState::Connecting},
+        {S::AwaitVersion, TConnState::Connecting},
+        {S::Identify, TConnState::Connecting},
+        {S::AskParameters, TConnState::Connecting},
+        {S::AwaitParameters, TConnState::Connecting},
+        {S::Announce, TConnState::Connecting},
+        {S::Connected, TConnState::Connected},
+        {S::CloseExchange, TConnState::Busy},
+        {S::AwaitClose, TConnState::Busy},
+        {S::MonitorStart, TConnState::Busy},
+        {S::MonitorCycle, TConnState::Busy},
+        {S::InfoBeginMode, TConnState::Busy},
+        {S::InfoBlocks, TConnState::Busy},
+        {S::InfoSum, TConnState::Busy},
+        {S::InfoDone, TConnState::Busy},
+        {S::WriteGoAhead, TConnState::Busy},
+        {S::WriteBeginMode, TConnState::Busy},
+        {S::WriteBlocks, TConnState::Busy},
+        {S::WriteBufferSum, TConnState::Busy},
+        {S::WriteCommit, TConnState::Busy},
+        {S::WriteEnd, TConnState::Busy},
+        {S::WriteEnded, TConnState::Busy},
+        {S::WriteReport, TConnState::Busy},
+        {S::ReadGoAhead, TConnState::Busy},
+        {S::ReadBeginMode, TConnState::Busy},
+        {S::ReadBlocks, TConnState::Busy},
+        {S::ReadSum, TConnState::Busy},
+        {S::ReadEnd, TConnState::Busy},
+    }};
+
     explicit TQV6v3Internal(TQV6v3* owner);
 
     int GetMonitoringRowCount() override { return 5; }
@@ -33,9 +108,7 @@ public:
                   std::string_view Data, bool& processed) override;
     void RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
     void SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
-    TConnState GetConnState() override;
 
-    std::uint8_t GetState() const { return state; }
     // Forgets the items (and with `all` the information block itself).
     void ClearMonInfo(bool all);
     const TQvBytes& GetDeviceStatus() const { return DeviceStatus; }
@@ -67,11 +140,11 @@ private:
     void Reading(std::uint32_t t, std::string_view f, bool& again);
     void Writing(std::uint32_t t, std::string_view f, bool& again);
 
-    // The write ends: closes the exchange and reports `result` from state 29.
+    // The write ends: closes the exchange and reports `result` from WriteReport.
     void EndWrite(std::uint32_t t, TScriptState result);
     // A reply did not come: ask again from askState, or give up after the
     // last attempt.
-    void AskAgainOrGiveUp(std::uint32_t t, std::uint8_t askState, const std::string& key, int severity);
+    void AskAgainOrGiveUp(std::uint32_t t, S askState, const std::string& key, int severity);
     // Records an error unless one is pending.
     void GiveUp(const std::string& key, int severity);
     // Reports the pending error; true when the controller took it.

@@ -66,39 +66,39 @@ void TQV6v3Internal::EndCycle(std::uint32_t t) {
     Owner->DoDebug(0, "Operace Monitoring trvala " + std::to_string(static_cast<std::uint32_t>(t - CycleStart)) +
                           " ms");
     Owner->DoChangeMonitoring(false);
-    SetState(12);
+    SetState(S::Connected);
     Stamp = t;
 }
 
 void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again) {
-    switch (state) {
-        case 15:
+    switch (GetState()) {
+        case S::MonitorStart:
             if (MonInfoLoaded) {
                 PollSlots.assign(PollWindow(), {});
                 EndSent = false;
                 for (auto& item : Owner3->MonitoringItems) item->PollAge = 0;
-                SetState(16);
+                SetState(S::MonitorCycle);
                 Stamp = t;
             } else {
-                SetState(17);
+                SetState(S::InfoBeginMode);
             }
             again = true;
             return;
-        case 17:
+        case S::InfoBeginMode:
             if (!Owner->GetMonitoringRequest()) {
-                SetState(13);
+                SetState(S::CloseExchange);
             } else if (OverModem() || IsReply(f, qvcmd::BeginMode)) {
                 MonInfoFetched = 0;
                 MonInfo.assign(MonInfoLength, 0);
                 TransferSlots.assign(TransferWindow(), {});
-                SetState(18);
+                SetState(S::InfoBlocks);
                 again = true;
             } else if (Elapsed(ReplyTimeout(), t)) {
                 SendBeginMode(0x00);
                 Stamp = t;
             }
             return;
-        case 18: {
+        case S::InfoBlocks: {
             if (IsReply(f, qvcmd::ReadBlock, 9) && AreaIs(f, qvareaMonitoring)) {
                 const auto p = DecodeParams(f);
                 const std::size_t address = p[1] + 256u * p[2];
@@ -116,24 +116,24 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
                 [&](TransferSlot& s) { SendReadBlock(qvareaMonitoring, s); });
             if (!complete) return;
             if (Owner->GetMonitoringRequest()) {
-                SetState(19);
+                SetState(S::InfoSum);
                 Retries = 4;
                 Stamp = t;
                 SendGetSum(qvareaMonitoring, MonInfoFetched);
             } else {
-                SetState(20);
+                SetState(S::InfoDone);
             }
             return;
         }
-        case 19:
+        case S::InfoSum:
             if (!Owner->GetMonitoringRequest()) {
-                SetState(13);
+                SetState(S::CloseExchange);
                 return;
             }
             if (f.size() < 9) {
                 if (Elapsed(ReplyTimeout(), t)) {
                     if (--Retries < 0) {
-                        SetState(20);
+                        SetState(S::InfoDone);
                     } else {
                         SendGetSum(qvareaMonitoring, MonInfoFetched);
                         Stamp = t;
@@ -156,23 +156,23 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
                     AutoSubStateItem = parsed.AutoSubStateItem;
                     SignalItem = parsed.SignalItem;
                     OperatorItem = parsed.OperatorItem;
-                    SetState(20);
+                    SetState(S::InfoDone);
                     MonInfoLoaded = true;
                     Owner->DoChangeMonitoring(true);
                 } else {
-                    SetState(20);
+                    SetState(S::InfoDone);
                     again = true;
                 }
             }
             return;
-        case 20:
-            SetState(15);
+        case S::InfoDone:
+            SetState(S::MonitorStart);
             again = true;
             return;
-        case 16:
+        case S::MonitorCycle:
             break;
         default:
-            SetState(12);
+            SetState(S::Connected);
             return;
     }
 
@@ -223,7 +223,7 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
         SendEndExchange();
     }
     if (EndSent) {
-        if (Elapsed(ReplyTimeout(), t)) SetState(12);
+        if (Elapsed(ReplyTimeout(), t)) SetState(S::Connected);
         return;
     }
     SchedulePolls(t);

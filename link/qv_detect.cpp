@@ -63,19 +63,10 @@ void CutAt(VOrvGeneralDistributor* node, TDistributorChannel channel, int direct
 
 }  // namespace
 
-TQvDetectInternal::TQvDetectInternal(TQvDetect* owner) : TQVStepEngine(owner), owner(owner) {}
+TQvDetectInternal::TQvDetectInternal(TQvDetect* owner) : TQVStepEngine(owner, kStates), owner(owner) {}
 
 std::uint32_t TQvDetectInternal::ReplyTimeout() const {
     return owner->GetActivity() == qvuniOverModem ? 2500 : 500;
-}
-
-TConnState TQvDetectInternal::GetConnState() {
-    switch (state) {
-    case 0: return TConnState::Resetting;
-    case 3: return TConnState::Idle;
-    case 12: return TConnState::Connected;
-    default: return TConnState::Connecting;
-    }
 }
 
 void TQvDetectInternal::RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) {
@@ -89,32 +80,32 @@ void TQvDetectInternal::SendDecode(VOrvGeneralDistributor* Sender, TDistributorC
 
 void TQvDetectInternal::RunState(std::uint32_t TheTime, std::string_view frame, bool& again) {
     const bool overModem = owner->GetActivity() == qvuniOverModem;
-    switch (state) {
-    case 0:  // given up
-        SetState(3);
+    switch (GetState()) {
+    case S::GivenUp:
+        SetState(S::Idle);
         break;
-    case 3:  // idle
+    case S::Idle:
         if (owner->GetActivity() != qvuniOff && AnyRequest()) {
-            SetState(4);
+            SetState(S::Start);
             Stamp = TheTime;
         }
         break;
-    case 4:  // start
+    case S::Start:
         owner->SetDetectResult(0);
         if (AnyRequest()) {
             owner->DoScriptNotifyConnect(TConnState::Connecting);
-            SetState(6);
+            SetState(S::OpenAttempt);
             Stamp = TheTime;
             Retries = kAttempts;
         } else {
-            SetState(3);
+            SetState(S::Idle);
         }
         again = true;
         break;
-    case 5:  // pause before a new attempt
-        if (TicksElapsed(Stamp, kPauseBeforeAttempt, TheTime)) SetState(6);
+    case S::Pause:
+        if (TicksElapsed(Stamp, kPauseBeforeAttempt, TheTime)) SetState(S::OpenAttempt);
         break;
-    case 6:  // open an attempt
+    case S::OpenAttempt:
         SendRaw(kLineClear);
         // A device that announces itself with a status frame, and any device
         // behind a modem, is asked for its generation at once.
@@ -124,42 +115,42 @@ void TQvDetectInternal::RunState(std::uint32_t TheTime, std::string_view frame, 
             SendRaw(kHelloFrame);
             ProbeStep = 0;
         }
-        SetState(7);
+        SetState(S::AwaitAnswer);
         Stamp = TheTime;
         break;
-    case 7:
+    case S::AwaitAnswer:
         AwaitAnswer(TheTime, frame, again);
         break;
-    case 8:  // device identified
+    case S::DeviceFound:
         if (overModem) {
-            SetState(10);
+            SetState(S::Report);
             again = true;
         } else {
             // Lets the device go back to its own work.
             SendCommand(qvcmd::EndExchange, {});
-            SetState(9);
+            SetState(S::AwaitEndExchange);
             Stamp = TheTime;
         }
         break;
-    case 9:  // await the reply to EndExchange
+    case S::AwaitEndExchange:
         if (IsReply(frame, qvcmd::EndExchange)) {
-            SetState(10);
+            SetState(S::Report);
             again = true;
         } else if (TicksElapsed(Stamp, ReplyTimeout(), TheTime)) {
-            SetState(10);
+            SetState(S::Report);
         }
         break;
-    case 10:  // report
-        SetState(12);
+    case S::Report:
+        SetState(S::Connected);
         owner->DoScriptNotifyConnect(TConnState::Connected);
         again = true;
         break;
-    case 11:
+    case S::IdentifyModem:
         IdentifyModem(TheTime, frame);
         break;
-    case 12:  // connected
+    case S::Connected:
         if (!AnyRequest()) {
-            SetState(0);
+            SetState(S::GivenUp);
             again = true;
         } else if (!overModem && IsFrame(frame, qvcmd::StatusReply) &&
                    TicksElapsed(Stamp, kProbeGap, TheTime)) {
@@ -174,7 +165,7 @@ void TQvDetectInternal::RunState(std::uint32_t TheTime, std::string_view frame, 
 
 void TQvDetectInternal::AwaitAnswer(std::uint32_t TheTime, std::string_view frame, bool& again) {
     if (!AnyRequest()) {
-        SetState(3);
+        SetState(S::Idle);
         again = true;
     } else if (IsFrame(frame, qvcmd::StatusReply)) {
         SendRaw(kLineClear);
@@ -183,18 +174,18 @@ void TQvDetectInternal::AwaitAnswer(std::uint32_t TheTime, std::string_view fram
     } else if (IsReply(frame, qvcmd::GetProtocol, 5)) {
         // A digit that is none turns the result negative.
         owner->SetDetectResult(ProtocolGeneration(frame));
-        SetState(8);
+        SetState(S::DeviceFound);
         Stamp = TheTime;
     } else if (IsReply(frame, qvcmd::GetParameters, 6) &&
                std::find(kGen2Parameters.begin(), kGen2Parameters.end(), frame.substr(1, 4)) !=
                    kGen2Parameters.end()) {
         owner->SetDetectResult(2);
-        SetState(8);
+        SetState(S::DeviceFound);
         Stamp = TheTime;
     } else if (frame == "OK\r") {
         SendRaw(kAti);
         IdentRetries = kIdentAttempts;
-        SetState(11);
+        SetState(S::IdentifyModem);
         Stamp = TheTime;
     } else {
         // On a direct link the probes for the other kinds follow 100 ms apart.
@@ -214,7 +205,7 @@ void TQvDetectInternal::AwaitAnswer(std::uint32_t TheTime, std::string_view fram
                 ProbeStep = 3;
             }
         }
-        if (TicksElapsed(Stamp, ReplyTimeout(), TheTime)) SetState(--Retries > 0 ? 6 : 0);
+        if (TicksElapsed(Stamp, ReplyTimeout(), TheTime)) SetState(--Retries > 0 ? S::OpenAttempt : S::GivenUp);
     }
 }
 
@@ -225,7 +216,7 @@ void TQvDetectInternal::IdentifyModem(std::uint32_t TheTime, std::string_view fr
                 SendRaw(kAti);
                 Stamp = TheTime;
             } else {
-                SetState(0);
+                SetState(S::GivenUp);
             }
         }
         return;
@@ -235,18 +226,18 @@ void TQvDetectInternal::IdentifyModem(std::uint32_t TheTime, std::string_view fr
     for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (line.starts_with("AT") && line.ends_with('\r') && line != kAti) {
         // The echo of another command: start over.
-        SetState(6);
+        SetState(S::OpenAttempt);
         ModemKind = 0;
     } else if (line.find("OK\r") != std::string::npos) {
         if (IsModemResult(ModemKind)) {
-            SetState(10);
+            SetState(S::Report);
             owner->SetDetectResult(ModemKind);
         } else {
-            SetState(5);
+            SetState(S::Pause);
             Stamp = TheTime;
         }
     } else if (line.find("ERROR\r") != std::string::npos) {
-        SetState(6);
+        SetState(S::OpenAttempt);
         ModemKind = 0;
     } else {
         const auto row = std::find_if(kModemTable.begin(), kModemTable.end(), [&](const ModemRow& r) {

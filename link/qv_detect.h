@@ -21,13 +21,42 @@ inline constexpr std::int32_t kDetectOtherModem = 0x180;
 // Whether a detection result names a modem.
 inline bool IsModemResult(std::int32_t result) { return (result & 0xFF00) == 0x100; }
 
-class TQvDetectInternal : public TQVStepEngine {
+// The engine's states; 1 and 2 are not used.
+enum class TQvDetectState : std::uint8_t {
+    GivenUp = 0,
+    Idle = 3,
+    Start = 4,
+    Pause = 5,  // before a new attempt
+    OpenAttempt = 6,
+    AwaitAnswer = 7,
+    DeviceFound = 8,
+    AwaitEndExchange = 9,
+    Report = 10,
+    IdentifyModem = 11,
+    Connected = 12,
+};
+
+class TQvDetectInternal : public TQVStepEngine<TQvDetectState> {
 public:
+    using S = TQvDetectState;
+    static constexpr TQvStateTable<S> kStates{{
+        {S::GivenUp, TConnState::Resetting},
+        {S::Idle, TConnState::Idle},
+        {S::Start, TConnState::Connecting},
+        {S::Pause, TConnState::Connecting},
+        {S::OpenAttempt, TConnState::Connecting},
+        {S::AwaitAnswer, TConnState::Connecting},
+        {S::DeviceFound, TConnState::Connecting},
+        {S::AwaitEndExchange, TConnState::Connecting},
+        {S::Report, TConnState::Connecting},
+        {S::IdentifyModem, TConnState::Connecting},
+        {S::Connected, TConnState::Connected},
+    }};
+
     explicit TQvDetectInternal(TQvDetect* owner);
 
     void RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
     void SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
-    TConnState GetConnState() override;
 
     std::uint32_t Stamp = 0;          // the current time-out runs from here
     std::int32_t Retries = 0;         // probe attempts left
