@@ -81,22 +81,18 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
     case S::SendReset: {
         const char payload[] = {static_cast<char>(kResetDevice), static_cast<char>(kResetGuard[0]),
                                 static_cast<char>(kResetGuard[1])};
-        SendFrame(std::string_view(payload, sizeof payload));
-        SetState(S::AwaitReset);
-        Stamp = TheTime;
+        Ask(TheTime, S::AwaitReset, [&] { SendFrame(std::string_view(payload, sizeof payload)); });
         break;
     }
     case S::AwaitReset:
         if (IsReply(frame, kResetDevice)) {
             owner->DoChangeMonitoring(true);
             SetState(S::Idle);
-        } else if (TicksElapsed(Stamp, kResetTimeout, TheTime)) {
-            if (--Retries < 0) {
+        } else if (Elapsed(kResetTimeout, TheTime)) {
+            AskAgainOrGiveUp(TheTime, AskFrom(S::SendReset), [&] {
                 if (FailureText.empty()) FailureText = kResetFailed;
                 SetState(S::Idle);
-            } else {
-                SetState(S::SendReset);
-            }
+            });
         }
         break;
     // ---- idle
@@ -119,23 +115,21 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
         if (!AnyRequest()) {
             SetState(S::Idle);
         } else {
-            SendCommand(kHello, {});
-            SetState(S::AwaitHello);
-            Stamp = TheTime;
+            Ask(TheTime, S::AwaitHello, [&] { SendCommand(kHello, {}); });
         }
         break;
     case S::AwaitHello:
         if (IsReply(frame, kHello)) {
             SetState(S::AskVersion);
             Retries = 4;
-        } else if (TicksElapsed(Stamp, kReplyTimeout, TheTime)) {
-            // Hello is repeated until the requests are withdrawn, with a
-            // failure notice after every eleventh time-out.
-            if (--Retries < 0) {
+        } else if (Elapsed(kReplyTimeout, TheTime)) {
+            // Hello is repeated until the requests are withdrawn: after every
+            // eleventh time-out the attempt is reported failed, and goes on.
+            AskAgainOrGiveUp(TheTime, AskFrom(S::SendHello), [&] {
                 owner->DoScriptNotifyConnect(TConnState::Idle);
                 Retries = kHelloAttempts;
-            }
-            SetState(S::SendHello);
+                SetState(S::SendHello);
+            });
             again = true;
         }
         break;
@@ -143,9 +137,7 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
         if (!AnyRequest()) {
             SetState(S::ResetStart);
         } else {
-            SendCommand(kGetVersion, {});
-            SetState(S::AwaitVersion);
-            Stamp = TheTime;
+            Ask(TheTime, S::AwaitVersion, [&] { SendCommand(kGetVersion, {}); });
         }
         break;
     case S::AwaitVersion:
@@ -158,7 +150,8 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
                 SetState(S::AskParameters);
                 Retries = 4;
             }
-        } else if (TicksElapsed(Stamp, kReplyTimeout, TheTime)) {
+        } else if (Elapsed(kReplyTimeout, TheTime)) {
+            // The connection starts again from Hello.
             SetState(S::OpenConnection);
             again = true;
         }
@@ -167,16 +160,15 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
         if (!AnyRequest()) {
             SetState(S::ResetStart);
         } else {
-            SendCommand(kGetParameters, {});
-            SetState(S::AwaitParameters);
-            Stamp = TheTime;
+            Ask(TheTime, S::AwaitParameters, [&] { SendCommand(kGetParameters, {}); });
         }
         break;
     case S::AwaitParameters:
         if (IsReply(frame, kGetParameters)) {
             SetState(S::ReportConnected);
             Retries = 4;
-        } else if (TicksElapsed(Stamp, kReplyTimeout, TheTime)) {
+        } else if (Elapsed(kReplyTimeout, TheTime)) {
+            // The connection starts again from Hello.
             SetState(S::OpenConnection);
             again = true;
         }

@@ -71,8 +71,15 @@ public:
     void RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
     void SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
 
-    std::uint32_t Stamp = 0;       // time of the last command sent
-    std::int32_t Retries = 0;
+private:
+    void RunState(std::uint32_t TheTime, std::string_view frame, bool& again) override;
+    void Transfer(std::uint32_t TheTime, std::string_view frame, bool writing);
+    void TakeBlockReply(std::uint32_t TheTime, std::string_view frame, bool writing);
+    void EndTransfer(bool writing, TScriptState result);
+    void Cut(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction);
+
+    TQV6v2* owner;
+
     std::string FailureText;       // shown when the engine is next idle
     std::uint8_t BlockState = 0;   // 0 none pending, 1 sent and awaited, 2 timed out
     std::uint32_t BlockStamp = 0;
@@ -86,15 +93,6 @@ public:
     std::uint8_t BlockCommand = 0;
     bool Settling = false;
     std::uint32_t QuietStamp = 0;
-
-private:
-    void RunState(std::uint32_t TheTime, std::string_view frame, bool& again) override;
-    void Transfer(std::uint32_t TheTime, std::string_view frame, bool writing);
-    void TakeBlockReply(std::uint32_t TheTime, std::string_view frame, bool writing);
-    void EndTransfer(bool writing, TScriptState result);
-    void Cut(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction);
-
-    TQV6v2* owner;
 };
 
 class TQV6v2 : public TQVMemoryComponent {

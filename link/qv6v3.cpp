@@ -15,6 +15,7 @@ namespace {
 constexpr std::int32_t kJustConnected = INT32_MAX;
 constexpr std::int32_t kWriteBlock = 20;  // bytes per write block
 constexpr std::uint32_t kBeginModeWait = 1000;
+constexpr std::uint32_t kReadSumWait = 1000;
 constexpr std::uint32_t kReadSlotTimeout = 1000;
 constexpr std::uint32_t kStatusWaitBeforeJob = 5000;
 constexpr std::uint32_t kCommitTimeout = 30000;
@@ -79,8 +80,6 @@ void TQV6v3Internal::RunState(std::uint32_t t, std::string_view f, bool& again) 
 
 // ----------------------------------------------------------------- helpers
 
-bool TQV6v3Internal::Elapsed(std::uint32_t ms, std::uint32_t t) const { return TicksElapsed(Stamp, ms, t); }
-
 bool TQV6v3Internal::OverModem() const { return Owner->GetActivity() == qvuniOverModem; }
 
 bool TQV6v3Internal::GoAhead(std::string_view f) const { return OverModem() || IsFrame(f, qvcmd::StatusReply); }
@@ -130,16 +129,10 @@ bool TQV6v3Internal::ReportError() {
     return false;
 }
 
-void TQV6v3Internal::AskAgainOrGiveUp(std::uint32_t t, S askState, const std::string& key,
-                                      int severity) {
-    if (--Retries < 0) {
-        GiveUp(key, severity);
-        SetState(S::GivenUp);
-        Owner->DropMonitoringRequest();
-    } else {
-        SetState(askState);
-        Stamp = t;
-    }
+void TQV6v3Internal::GiveUpConnecting(const std::string& key, int severity) {
+    GiveUp(key, severity);
+    SetState(S::GivenUp);
+    Owner->DropMonitoringRequest();
 }
 
 void TQV6v3Internal::SendReadBlock(std::uint8_t area, const TransferSlot& s) {
@@ -207,19 +200,20 @@ void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
                 again = true;
             } else if (GoAhead(f)) {
                 Owner->DoScriptNotifyConnect(TConnState::Connecting);
-                SendRaw("\r");
-                SendCommand(qvcmd::GetProtocol, {});
-                if (!OverModem()) SendEndExchange();
-                SetState(S::AwaitProtocol);
-                Stamp = t;
+                Ask(t, S::AwaitProtocol, [&] {
+                    SendRaw("\r");
+                    SendCommand(qvcmd::GetProtocol, {});
+                    if (!OverModem()) SendEndExchange();
+                });
             } else if (Elapsed(IdleTimeout(), t)) {
-                if (--Retries < 0) {
+                // No status frame: wait for the next, or take the device for dead.
+                AskAgainOrGiveUp(t, [] {}, [&] {
                     ErrorSeverity = kSeverityError;
                     ErrorKey = "QVuni_DeviceDead";
                     SetState(S::GivenUp);
                     Owner->DoScriptNotifyConnect(TConnState::Idle);
-                }
-                Stamp = t;
+                    Stamp = t;
+                });
             }
             return;
         case S::AwaitProtocol:
@@ -233,7 +227,8 @@ void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
                     SetState(S::GivenUp);
                 }
             } else if (Elapsed(ReplyTimeout(), t)) {
-                AskAgainOrGiveUp(t, S::AskProtocol, "QVuni_NoProtocol", kSeverityWarning);
+                AskAgainOrGiveUp(t, AskFrom(S::AskProtocol),
+                                 [&] { GiveUpConnecting("QVuni_NoProtocol", kSeverityWarning); });
             }
             return;
         case S::AskVersion:
@@ -243,10 +238,10 @@ void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
                 return;
             }
             if (GoAhead(f)) {
-                SendCommand(qvcmd::GetVersion, {});
-                if (!OverModem()) SendEndExchange();
-                SetState(S::AwaitVersion);
-                Stamp = t;
+                Ask(t, S::AwaitVersion, [&] {
+                    SendCommand(qvcmd::GetVersion, {});
+                    if (!OverModem()) SendEndExchange();
+                });
             }
             if (Elapsed(IdleTimeout(), t)) {
                 Owner->DoScriptNotifyConnect(TConnState::Idle);
@@ -258,7 +253,7 @@ void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
                 VersionReply = f;
                 SetState(S::Identify);
             } else if (Elapsed(ReplyTimeout(), t)) {
-                AskAgainOrGiveUp(t, S::AskVersion, "QVuni_NoVersion", kSeverityError);
+                AskAgainOrGiveUp(t, AskFrom(S::AskVersion), [&] { GiveUpConnecting("QVuni_NoVersion", kSeverityError); });
             }
             return;
         case S::Identify: {
@@ -278,10 +273,10 @@ void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
             if (GoAhead(f)) {
                 ClearMonInfo(true);
                 Owner->DoChangeMonitoring(true);
-                SendCommand(qvcmd::GetParameters, {});
-                if (!OverModem()) SendEndExchange();
-                SetState(S::AwaitParameters);
-                Stamp = t;
+                Ask(t, S::AwaitParameters, [&] {
+                    SendCommand(qvcmd::GetParameters, {});
+                    if (!OverModem()) SendEndExchange();
+                });
             }
             if (Elapsed(IdleTimeout(), t)) {
                 Owner->DoScriptNotifyConnect(TConnState::Idle);
@@ -299,14 +294,11 @@ void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
                 Stamp = t;
                 again = true;
             } else if (Elapsed(ReplyTimeout(), t)) {
-                if (--Retries < 0) {
+                AskAgainOrGiveUp(t, AskFrom(S::AskParameters), [&] {
                     GiveUp("QVuni_NoParameters", kSeverityError);
                     Owner->StopRequests(true);
                     SetState(S::GivenUp);
-                } else {
-                    SetState(S::AskParameters);
-                    Stamp = t;
-                }
+                });
             }
             return;
         case S::Announce:
@@ -329,9 +321,7 @@ void TQV6v3Internal::Connected(std::uint32_t t, std::string_view f, bool& again)
             again = true;
             return;
         }
-        SendEndExchange();
-        SetState(S::AwaitClose);
-        Stamp = t;
+        Ask(t, S::AwaitClose, [&] { SendEndExchange(); });
         Retries = 4;
         return;
     }
@@ -340,12 +330,7 @@ void TQV6v3Internal::Connected(std::uint32_t t, std::string_view f, bool& again)
             SetState(S::Connected);
             again = true;
         } else if (Elapsed(ReplyTimeout(), t)) {
-            if (--Retries < 0) {
-                SetState(S::Connected);
-            } else {
-                SendEndExchange();
-                Stamp = t;
-            }
+            AskAgainOrGiveUp(t, [&] { SendEndExchange(); }, [&] { SetState(S::Connected); });
         }
         return;
     }
@@ -404,10 +389,10 @@ void TQV6v3Internal::Reading(std::uint32_t t, std::string_view f, bool&) {
     switch (GetState()) {
         case S::ReadGoAhead:
             if (GoAhead(f)) {
-                Stamp = t;
                 Retries = 4;
-                SetState(S::ReadBeginMode);
-                if (!OverModem()) SendBeginMode(0x00);
+                Ask(t, S::ReadBeginMode, [&] {
+                    if (!OverModem()) SendBeginMode(0x00);
+                });
                 CycleStart = t;
             } else if (Elapsed(kStatusWaitBeforeJob, t)) {
                 // No status frame came to start the read: it fails instead of
@@ -463,11 +448,9 @@ void TQV6v3Internal::Reading(std::uint32_t t, std::string_view f, bool&) {
                 [&](TransferSlot& s) { SendReadBlock(qvareaConfig, s); });
             if (!complete) return;
             if (Owner->GetReadRequest()) {
-                SetState(S::ReadSum);
                 ReadAddress = Owner->GetLengthReading();
                 Retries = 4;
-                Stamp = t;
-                SendGetSum(qvareaConfig, ReadAddress);
+                Ask(t, S::ReadSum, [&] { SendGetSum(qvareaConfig, ReadAddress); });
             } else {
                 SetState(S::ReadEnd);
                 Owner->DoScriptNotifyRead(TScriptState::Interrupted);
@@ -481,14 +464,11 @@ void TQV6v3Internal::Reading(std::uint32_t t, std::string_view f, bool&) {
                 return;
             }
             if (f.size() < 9) {
-                if (Elapsed(kBeginModeWait, t)) {
-                    if (--Retries < 0) {
+                if (Elapsed(kReadSumWait, t)) {
+                    AskAgainOrGiveUp(t, [&] { SendGetSum(qvareaConfig, ReadAddress); }, [&] {
                         SetState(S::ReadEnd);
                         Owner->DoScriptNotifyRead(TScriptState::Failed);
-                    } else {
-                        SendGetSum(qvareaConfig, ReadAddress);
-                        Stamp = t;
-                    }
+                    });
                 }
                 return;
             }
@@ -526,10 +506,8 @@ void TQV6v3Internal::Reading(std::uint32_t t, std::string_view f, bool&) {
 // ----------------------------------------------------------------- writing
 
 void TQV6v3Internal::EndWrite(std::uint32_t t, TScriptState result) {
-    SendEndExchange();
-    SetState(S::WriteEnd);
+    Ask(t, S::WriteEnd, [&] { SendEndExchange(); });
     WriteResult = result;
-    Stamp = t;
     Retries = 4;
 }
 
@@ -540,11 +518,9 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                 SetState(S::WriteEnd);
                 WriteResult = TScriptState::Interrupted;
             } else if (GoAhead(f)) {
-                Stamp = t;
-                SetState(S::WriteBeginMode);
                 Retries = 4;
                 VerifyRetries = 3;
-                SendBeginMode(0x01);
+                Ask(t, S::WriteBeginMode, [&] { SendBeginMode(0x01); });
                 CycleStart = t;
             } else if (Elapsed(kStatusWaitBeforeJob, t)) {
                 EndWrite(t, TScriptState::Failed);
@@ -623,10 +599,8 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                 // end of the range would only risk an error for a done write.
                 EndWrite(t, TScriptState::Finished);
             } else if (Owner->GetWriteRequest()) {
-                SetState(S::WriteBufferSum);
-                Stamp = t;
                 Retries = 4;
-                SendGetSum(qvareaWriteBuffer, WriteOffset);
+                Ask(t, S::WriteBufferSum, [&] { SendGetSum(qvareaWriteBuffer, WriteOffset); });
             } else {
                 SetState(S::WriteEnd);
                 WriteResult = TScriptState::Interrupted;
@@ -680,16 +654,11 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                 }
                 return;
             }
-            // State 25: the sum of the buffer.
+            // The sum of the buffer.
             if (f.size() < 9) {
-                if (Elapsed(IdleTimeout(), t)) {
-                    if (--Retries < 0) {
-                        EndWrite(t, TScriptState::Failed);
-                    } else {
-                        SendGetSum(qvareaWriteBuffer, WriteOffset);
-                        Stamp = t;
-                    }
-                }
+                if (Elapsed(IdleTimeout(), t))
+                    AskAgainOrGiveUp(t, [&] { SendGetSum(qvareaWriteBuffer, WriteOffset); },
+                                     [&] { EndWrite(t, TScriptState::Failed); });
                 return;
             }
             if (IsReply(f, qvcmd::GetSum) && AreaIs(f, qvareaWriteBuffer)) {
@@ -715,13 +684,10 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
             if (IsReply(f, qvcmd::EndExchange)) {
                 SetState(S::WriteEnded);
             } else if (Elapsed(ReplyTimeout(), t)) {
-                if (--Retries < 0) {
+                AskAgainOrGiveUp(t, [&] { SendEndExchange(); }, [&] {
                     SetState(S::WriteEnded);
                     WriteResult = TScriptState::Failed;
-                } else {
-                    SendEndExchange();
-                    Stamp = t;
-                }
+                });
             }
             return;
         case S::WriteEnded:

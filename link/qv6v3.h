@@ -142,15 +142,14 @@ private:
 
     // The write ends: closes the exchange and reports `result` from WriteReport.
     void EndWrite(std::uint32_t t, TScriptState result);
-    // A reply did not come: ask again from askState, or give up after the
-    // last attempt.
-    void AskAgainOrGiveUp(std::uint32_t t, S askState, const std::string& key, int severity);
+    // The connection attempt ends: the error is recorded, monitoring is no
+    // longer asked for.
+    void GiveUpConnecting(const std::string& key, int severity);
     // Records an error unless one is pending.
     void GiveUp(const std::string& key, int severity);
     // Reports the pending error; true when the controller took it.
     bool ReportError();
 
-    bool Elapsed(std::uint32_t ms, std::uint32_t t) const;
     bool GoAhead(std::string_view f) const;
     bool OverModem() const;
     std::uint32_t ReplyTimeout() const { return OverModem() ? 2500 : 500; }
@@ -185,7 +184,6 @@ private:
     void EndCycle(std::uint32_t t);
 
     TQV6v3* const Owner3;
-    std::uint32_t Stamp = 0;
     std::uint32_t CycleStart = 0;
     bool EndSent = false;
     TScriptState WriteResult = TScriptState::Started;
@@ -196,7 +194,6 @@ private:
     // The segment's bytes as the buffer sum confirmed them: what the commit
     // puts into the memory, whatever the image holds by then.
     TQvBytes Committing;
-    std::int32_t Retries = 0;
     std::int32_t VerifyRetries = 0;
     int ErrorSeverity = 0;
     std::string ErrorKey;

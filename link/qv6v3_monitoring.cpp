@@ -116,10 +116,8 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
                 [&](TransferSlot& s) { SendReadBlock(qvareaMonitoring, s); });
             if (!complete) return;
             if (Owner->GetMonitoringRequest()) {
-                SetState(S::InfoSum);
                 Retries = 4;
-                Stamp = t;
-                SendGetSum(qvareaMonitoring, MonInfoFetched);
+                Ask(t, S::InfoSum, [&] { SendGetSum(qvareaMonitoring, MonInfoFetched); });
             } else {
                 SetState(S::InfoDone);
             }
@@ -131,14 +129,9 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
                 return;
             }
             if (f.size() < 9) {
-                if (Elapsed(ReplyTimeout(), t)) {
-                    if (--Retries < 0) {
-                        SetState(S::InfoDone);
-                    } else {
-                        SendGetSum(qvareaMonitoring, MonInfoFetched);
-                        Stamp = t;
-                    }
-                }
+                if (Elapsed(ReplyTimeout(), t))
+                    AskAgainOrGiveUp(t, [&] { SendGetSum(qvareaMonitoring, MonInfoFetched); },
+                                     [&] { SetState(S::InfoDone); });
                 return;
             }
             if (IsReply(f, qvcmd::GetSum) && AreaIs(f, qvareaMonitoring)) {

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <string>
 
-#include "core/ticks.h"
 #include "link/frame.h"
 
 namespace qv {
@@ -24,8 +23,8 @@ constexpr std::string_view kAti = "ATI\r";
 constexpr std::uint32_t kProbeGap = 100;
 constexpr std::uint32_t kIdentGap = 300;
 constexpr std::uint32_t kPauseBeforeAttempt = 300;
-constexpr std::int32_t kAttempts = 10;
-constexpr std::int32_t kIdentAttempts = 3;
+constexpr std::int32_t kAttempts = 10;      // probe attempts of a detection
+constexpr std::int32_t kIdentAttempts = 3;  // identification requests
 
 // A generation-2 device is known by its first parameters, as they stand on
 // the line after the reply code.
@@ -96,27 +95,27 @@ void TQvDetectInternal::RunState(std::uint32_t TheTime, std::string_view frame, 
             owner->DoScriptNotifyConnect(TConnState::Connecting);
             SetState(S::OpenAttempt);
             Stamp = TheTime;
-            Retries = kAttempts;
+            Retries = kAttempts - 1;
         } else {
             SetState(S::Idle);
         }
         again = true;
         break;
     case S::Pause:
-        if (TicksElapsed(Stamp, kPauseBeforeAttempt, TheTime)) SetState(S::OpenAttempt);
+        if (Elapsed(kPauseBeforeAttempt, TheTime)) SetState(S::OpenAttempt);
         break;
     case S::OpenAttempt:
-        SendRaw(kLineClear);
-        // A device that announces itself with a status frame, and any device
-        // behind a modem, is asked for its generation at once.
-        if (overModem || IsFrame(frame, qvcmd::StatusReply)) {
-            SendCommand(qvcmd::GetProtocol, {});
-        } else {
-            SendRaw(kHelloFrame);
-            ProbeStep = 0;
-        }
-        SetState(S::AwaitAnswer);
-        Stamp = TheTime;
+        Ask(TheTime, S::AwaitAnswer, [&] {
+            SendRaw(kLineClear);
+            // A device that announces itself with a status frame, and any
+            // device behind a modem, is asked for its generation at once.
+            if (overModem || IsFrame(frame, qvcmd::StatusReply)) {
+                SendCommand(qvcmd::GetProtocol, {});
+            } else {
+                SendRaw(kHelloFrame);
+                ProbeStep = 0;
+            }
+        });
         break;
     case S::AwaitAnswer:
         AwaitAnswer(TheTime, frame, again);
@@ -127,16 +126,14 @@ void TQvDetectInternal::RunState(std::uint32_t TheTime, std::string_view frame, 
             again = true;
         } else {
             // Lets the device go back to its own work.
-            SendCommand(qvcmd::EndExchange, {});
-            SetState(S::AwaitEndExchange);
-            Stamp = TheTime;
+            Ask(TheTime, S::AwaitEndExchange, [&] { SendCommand(qvcmd::EndExchange, {}); });
         }
         break;
     case S::AwaitEndExchange:
         if (IsReply(frame, qvcmd::EndExchange)) {
             SetState(S::Report);
             again = true;
-        } else if (TicksElapsed(Stamp, ReplyTimeout(), TheTime)) {
+        } else if (Elapsed(ReplyTimeout(), TheTime)) {
             SetState(S::Report);
         }
         break;
@@ -152,8 +149,7 @@ void TQvDetectInternal::RunState(std::uint32_t TheTime, std::string_view frame, 
         if (!AnyRequest()) {
             SetState(S::GivenUp);
             again = true;
-        } else if (!overModem && IsFrame(frame, qvcmd::StatusReply) &&
-                   TicksElapsed(Stamp, kProbeGap, TheTime)) {
+        } else if (!overModem && IsFrame(frame, qvcmd::StatusReply) && Elapsed(kProbeGap, TheTime)) {
             SendCommand(qvcmd::EndExchange, {});
             Stamp = TheTime;
         }
@@ -183,42 +179,37 @@ void TQvDetectInternal::AwaitAnswer(std::uint32_t TheTime, std::string_view fram
         SetState(S::DeviceFound);
         Stamp = TheTime;
     } else if (frame == "OK\r") {
-        SendRaw(kAti);
-        IdentRetries = kIdentAttempts;
-        SetState(S::IdentifyModem);
-        Stamp = TheTime;
+        IdentRetries = kIdentAttempts - 1;
+        Ask(TheTime, S::IdentifyModem, [&] { SendRaw(kAti); });
     } else {
-        // On a direct link the probes for the other kinds follow 100 ms apart.
+        // On a direct link the probes for the other kinds follow 100 ms
+        // apart. The attempt's time-out runs from the GetParameters probe:
+        // the GetProtocol probe after it does not restart it.
         if (owner->GetActivity() == qvuniActive) {
-            if (ProbeStep == 0 && TicksElapsed(Stamp, kProbeGap, TheTime)) {
+            if (ProbeStep == 0 && Elapsed(kProbeGap, TheTime)) {
                 SendRaw(kAt);
                 ProbeStep = 1;
                 Stamp = TheTime;
             }
-            if (ProbeStep == 1 && TicksElapsed(Stamp, kProbeGap, TheTime)) {
+            if (ProbeStep == 1 && Elapsed(kProbeGap, TheTime)) {
                 SendRaw(kGetParametersFrame);
                 ProbeStep = 2;
                 Stamp = TheTime;
             }
-            if (ProbeStep == 2 && TicksElapsed(Stamp, kProbeGap, TheTime)) {
+            if (ProbeStep == 2 && Elapsed(kProbeGap, TheTime)) {
                 SendRaw(kGetProtocolFrame);
                 ProbeStep = 3;
             }
         }
-        if (TicksElapsed(Stamp, ReplyTimeout(), TheTime)) SetState(--Retries > 0 ? S::OpenAttempt : S::GivenUp);
+        if (Elapsed(ReplyTimeout(), TheTime))
+            AskAgainOrGiveUp(TheTime, AskFrom(S::OpenAttempt), [&] { SetState(S::GivenUp); });
     }
 }
 
 void TQvDetectInternal::IdentifyModem(std::uint32_t TheTime, std::string_view frame) {
     if (frame.empty()) {
-        if (TicksElapsed(Stamp, kIdentGap, TheTime)) {
-            if (--IdentRetries > 0) {
-                SendRaw(kAti);
-                Stamp = TheTime;
-            } else {
-                SetState(S::GivenUp);
-            }
-        }
+        if (Elapsed(kIdentGap, TheTime))
+            AskAgainOrGiveUp(TheTime, IdentRetries, [&] { SendRaw(kAti); }, [&] { SetState(S::GivenUp); });
         return;
     }
     // Each frame is one answer line.

@@ -58,12 +58,6 @@ public:
     void RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
     void SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
 
-    std::uint32_t Stamp = 0;          // the current time-out runs from here
-    std::int32_t Retries = 0;         // probe attempts left
-    std::int32_t IdentRetries = 0;    // identification requests left
-    std::int32_t ModemKind = 0;       // gathered from the identification lines
-    std::int32_t ProbeStep = 0;       // timed probes sent in this attempt
-
 private:
     void RunState(std::uint32_t TheTime, std::string_view frame, bool& again) override;
     void AwaitAnswer(std::uint32_t TheTime, std::string_view frame, bool& again);
@@ -71,6 +65,10 @@ private:
     std::uint32_t ReplyTimeout() const;
 
     TQvDetect* owner;
+    // Retries (the base's) counts the probe attempts left.
+    std::int32_t IdentRetries = 0;  // identification requests left
+    std::int32_t ModemKind = 0;     // gathered from the identification lines
+    std::int32_t ProbeStep = 0;     // timed probes sent in this attempt
 };
 
 class TQvDetect : public TQVUniversal {

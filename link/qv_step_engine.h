@@ -5,6 +5,12 @@
 // repeats while the state changed and its pass asked for another pass, and
 // only the first pass sees the frame. A pass without a frame sees an empty
 // one (the channel tree never delivers an empty piece).
+//
+// Requests and replies go one way in every engine: a state sends the
+// request and stamps (Ask), the next state waits for the reply, and when it
+// has not come within its time-out the engine asks again while attempts are
+// left, or gives up (AskAgainOrGiveUp). A time-out always runs from the step
+// that sent the request's last byte, never from an earlier one.
 #pragma once
 
 #include <array>
@@ -12,8 +18,10 @@
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "core/diagnostics.h"
+#include "core/ticks.h"
 #include "link/qv_universal.h"
 
 namespace qv {
@@ -91,6 +99,46 @@ protected:
     }
     // The monitoring, read or write request of the owner is set.
     bool AnyRequest() const { return Owner->AnyRequest(); }
+
+    // More than `ms` have passed since Stamp.
+    bool Elapsed(std::uint32_t ms, std::uint32_t TheTime) const { return TicksElapsed(Stamp, ms, TheTime); }
+
+    // Sends a request with `send` and waits for its reply in `awaitState`;
+    // the reply's time-out runs from this step.
+    template <class Send>
+    void Ask(std::uint32_t TheTime, TState awaitState, Send&& send) {
+        send();
+        SetState(awaitState);
+        Stamp = TheTime;
+    }
+
+    // The reply did not come within its time-out. While `retries` (the
+    // attempts after the first) allows, one more is used: `askAgain` sends
+    // the request again, or goes back to the state that sends it (AskFrom),
+    // and the time-out runs afresh from this step. Otherwise the engine
+    // gives up: `giveUp`.
+    template <class AskAgainFn, class GiveUpFn>
+    void AskAgainOrGiveUp(std::uint32_t TheTime, std::int32_t& retries, AskAgainFn&& askAgain, GiveUpFn&& giveUp) {
+        if (--retries < 0) {
+            giveUp();
+            return;
+        }
+        askAgain();
+        Stamp = TheTime;
+    }
+    template <class AskAgainFn, class GiveUpFn>
+    void AskAgainOrGiveUp(std::uint32_t TheTime, AskAgainFn&& askAgain, GiveUpFn&& giveUp) {
+        AskAgainOrGiveUp(TheTime, Retries, std::forward<AskAgainFn>(askAgain), std::forward<GiveUpFn>(giveUp));
+    }
+    // Asking again from the state that sends the request.
+    auto AskFrom(TState askState) {
+        return [this, askState] { SetState(askState); };
+    }
+
+    // The time the running time-out started from.
+    std::uint32_t Stamp = 0;
+    // The attempts still allowed after the current one.
+    std::int32_t Retries = 0;
     // One pass of the current state's actions; `frame` is empty without one.
     virtual void RunState(std::uint32_t TheTime, std::string_view frame, bool& again) = 0;
 

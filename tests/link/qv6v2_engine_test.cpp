@@ -36,12 +36,6 @@ std::vector<int> Every8(int count) {
     return out;
 }
 
-int Count(const std::string& haystack, const std::string& needle) {
-    int n = 0;
-    for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
-    return n;
-}
-
 bool Ended(const std::vector<TScriptState>& states) {
     return !states.empty() && states.back() == TScriptState::Idle;
 }
@@ -132,7 +126,7 @@ TEST(Gen2Script, SilentDeviceGetsHelloUntilTheRequestIsWithdrawn) {
     // reported failed, and Hello goes on.
     ASSERT_TRUE(line.rig.RunUntil([&] { return line.controller.connectNotes.size() >= 2; }, 10000));
     EXPECT_EQ(line.controller.connectNotes, (std::vector<TConnState>{TConnState::Connecting, TConnState::Idle}));
-    EXPECT_EQ(Count(line.device.BytesToDevice(), "\x01\x02\r"), 12);
+    EXPECT_EQ(test::Occurrences(line.device.BytesToDevice(), "\x01\x02\r"), 12);
     EXPECT_EQ(line.gen2.GetConnState(), TConnState::Connecting);
     EXPECT_TRUE(line.controller.readStates.empty());
     // Withdrawn while opening the connection: idle again once the Hello
@@ -161,7 +155,7 @@ TEST(Gen2Script, DeadDeviceFailsTheReadAndReportsTheResetOnce) {
     EXPECT_EQ(line.failures, (std::vector<std::string>{"Chyba: Zarizeni nelze vyresetovat."}));
     const std::string reset = sim::MakeFrame(
         std::string{static_cast<char>(0x06), static_cast<char>(kResetGuard[0]), static_cast<char>(kResetGuard[1])});
-    EXPECT_EQ(Count(line.device.BytesToDevice(), reset), 5);
+    EXPECT_EQ(test::Occurrences(line.device.BytesToDevice(), reset), 5);
     EXPECT_EQ(line.gen2.GetConnState(), TConnState::Idle);
 }
 

@@ -49,6 +49,13 @@ inline std::string Frame(std::uint8_t command, const std::vector<std::uint8_t>& 
     return BuildFrame(CommandPayload(command, params));
 }
 
+// How often `needle` stands in `bytes`.
+inline int Occurrences(std::string_view bytes, std::string_view needle) {
+    int n = 0;
+    for (auto at = bytes.find(needle); at != std::string_view::npos; at = bytes.find(needle, at + 1)) ++n;
+    return n;
+}
+
 // The frames of `bytes` (each ending at its CR) that carry `command`.
 inline int CountFrames(std::string_view bytes, std::uint8_t command) {
     int n = 0;
