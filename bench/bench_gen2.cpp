@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -64,9 +63,7 @@ Ratios Measure(sim::DeviceSimulator& device, sim::SimLink& link, const std::func
 }  // namespace
 
 int main() {
-    sim::Memory memory;
-    std::mt19937 random(7);
-    for (auto& b : memory) b = static_cast<std::uint8_t>(random());
+    const sim::Memory memory = sim::RandomMemory(7);
 
     sim::DeviceSimulator device(std::make_unique<sim::Gen2Persona>());
     device.SetMemory(memory);

@@ -9,7 +9,6 @@
 // commits at once, so no commit wait is in the time.
 #include <chrono>
 #include <cstdio>
-#include <random>
 #include <string>
 
 #include "bench_util.h"
@@ -61,13 +60,6 @@ LineBytes WriteBytes() {
 void Report(const std::string& name, double ms, const LineBytes& bytes, double byteMs) {
     bench::Report(name + "_ratio", ms / ((bytes.toDevice + bytes.fromDevice) * byteMs), "x");
     bench::Report(name + "_duplex_ratio", ms / (std::max(bytes.toDevice, bytes.fromDevice) * byteMs), "x");
-}
-
-Memory RandomMemory(unsigned seed) {
-    std::mt19937 gen(seed);
-    Memory m;
-    for (auto& b : m) b = static_cast<std::uint8_t>(gen());
-    return m;
 }
 
 // Time in ms from the engine entering `startState` to the transfer's result.

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -23,13 +22,6 @@ using sim::Fault;
 using sim::Gen2Persona;
 using sim::Memory;
 
-Memory RandomMemory(unsigned seed) {
-    std::mt19937 random(seed);
-    Memory m;
-    for (auto& b : m) b = static_cast<std::uint8_t>(random());
-    return m;
-}
-
 std::vector<int> Every8(int count) {
     std::vector<int> out;
     for (int a = 0; a < count; a += 8) out.push_back(a);
@@ -43,7 +35,7 @@ bool Ended(const std::vector<TScriptState>& states) {
 // A generation-2 device on the scripted link, the engine under its tree and
 // a controller over a real image.
 struct Gen2Line {
-    Gen2Line() : device(std::make_unique<Gen2Persona>()), memory(RandomMemory(1)) {
+    Gen2Line() : device(std::make_unique<Gen2Persona>()), memory(sim::RandomMemory(1)) {
         device.memory() = memory;
         rig.Attach(device);
         controller.Attach(gen2);

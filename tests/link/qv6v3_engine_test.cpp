@@ -1,14 +1,19 @@
-// The generation-3 engine against a scripted device on a fake clock: the
-// paths where a device stays silent or answers what the engine cannot use.
+// The generation-3 engine on a scripted link and a fake clock: the paths
+// where a device stays silent or answers what the engine cannot use, and
+// writes through the simulated device with its faults.
 #include "link/qv6v3.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/codepage.h"
 #include "link/frame.h"
 #include "tests/link/script_link.h"
+#include "tests/sim/gen3_rig.h"
 
 namespace qv {
 namespace {
@@ -199,6 +204,104 @@ TEST_F(Gen3Script, EachSegmentStartsAfterTheOneCommittedBefore) {
     for (int a = 0; a < 16; ++a) all[static_cast<std::size_t>(a)] = a;
     EXPECT_EQ(committed, all);
     EXPECT_EQ(writes, (std::vector{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+}
+
+// A generation-3 device on the scripted link, with a small image for the
+// controller.
+struct Gen3Line : sim::Gen3Controller {
+    explicit Gen3Line(sim::Gen3DeviceOptions options)
+        : device(std::make_unique<sim::Gen3DevicePersona>(std::move(options))) {
+        script.Attach(device);
+        Attach(comp);
+    }
+    // Connected; the monitoring request holds the connection without cycles.
+    bool Connect() {
+        comp.SetWantMonitoring(false);
+        comp.StartMonitoring();
+        return script.RunUntil([this] { return comp.GetConnState() == TConnState::Connected; }, 5000);
+    }
+    sim::Gen3DevicePersona& Persona() { return static_cast<sim::Gen3DevicePersona&>(device.persona()); }
+
+    sim::DeviceCore device;
+    test::ScriptRig<TQV6v3> script;
+    TQV6v3& comp = script.comp();
+};
+
+struct WriteCase {
+    const char* name;
+    std::set<int> wrongSums;
+    std::set<int> commitErrors;
+    TScriptState result;
+    bool memoryIsImage;
+};
+
+TEST(Gen3ScriptedDevice, WritesTheImageThroughTheBufferWithSumsAndCommits) {
+    // Buffer sums are counted from 1, one a segment of 256 bytes: 2 and 3
+    // fall in the second and third segment.
+    const WriteCase cases[] = {
+        {"clean", {}, {}, TScriptState::Finished, true},
+        {"mismatches in later segments", {2, 3}, {}, TScriptState::Finished, true},
+        {"three mismatches", {2, 3, 4}, {}, TScriptState::Failed, false},
+        {"commit error", {}, {3}, TScriptState::Failed, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Gen3DeviceOptions options;
+        options.wrong_buffer_sum = c.wrongSums;
+        options.commit_error = c.commitErrors;
+        Gen3Line rig(options);
+        const sim::Memory before = sim::RandomMemory(1), image = sim::RandomMemory(2);
+        rig.device.memory() = before;
+        ASSERT_TRUE(rig.Connect());
+        rig.image.ExpectWrite(image, sim::kMemorySize);
+        rig.comp.SetLengthWriting(sim::kMemorySize);
+        rig.comp.WriteEEPROM();
+        ASSERT_TRUE(rig.script.RunUntil([&] { return sim::Gen3Controller::Ended(rig.writes); }, 60000));
+        EXPECT_EQ(rig.writes, (std::vector{TScriptState::Started, c.result, TScriptState::Idle}));
+        const sim::Memory after = rig.device.memory();
+        if (c.memoryIsImage) {
+            EXPECT_EQ(after, image);
+        } else {
+            // Whatever was committed is the image's, nothing else moved.
+            for (std::size_t a = 0; a < sim::kMemorySize; ++a)
+                ASSERT_TRUE(after[a] == image[a] || after[a] == before[a]) << a;
+        }
+        EXPECT_EQ(rig.Persona().BadGuards(), 0);
+        if (!c.commitErrors.empty()) {
+            // The third segment starts at 0x0200.
+            ASSERT_EQ(rig.errors.size(), 1u);
+            EXPECT_EQ(rig.errors[0].first, 48);
+            EXPECT_EQ(rig.errors[0].second, EncodeCodePage(CodePage::Cp1250, U"Nelze zapisovat na adresu 0200 v paměti EEPROM"));
+            // Segments before the failed one are committed.
+            for (std::size_t a = 0; a < 0x200; ++a) ASSERT_EQ(after[a], image[a]) << a;
+        } else {
+            EXPECT_TRUE(rig.errors.empty());
+        }
+    }
+}
+
+// Only scattered bytes must be written. The commit copies the device's buffer
+// whole, so a segment must never span bytes that were not sent into it: the
+// device keeps its own bytes everywhere else.
+TEST(Gen3ScriptedDevice, ScatteredChangesLeaveTheBytesBetweenThemAlone) {
+    Gen3Line rig({});
+    const sim::Memory before = sim::RandomMemory(3);
+    rig.device.memory() = before;
+    ASSERT_TRUE(rig.Connect());
+    sim::Memory image = before;
+    std::set<int> changed;
+    for (const auto& [from, to] : {std::pair{0, 4}, {10, 20}, {100, 125}, {250, 262}, {300, 301}, {2040, 2048}})
+        for (int a = from; a < to; ++a) changed.insert(a);
+    for (const int a : changed) image[a] = static_cast<std::uint8_t>(~before[a]);
+    rig.image.showing = image;
+    rig.image.mirror = before;
+    for (const int a : changed) rig.image.status[a] = 1;
+    rig.comp.SetLengthWriting(sim::kMemorySize);
+    rig.comp.WriteEEPROM();
+    ASSERT_TRUE(rig.script.RunUntil([&] { return sim::Gen3Controller::Ended(rig.writes); }, 60000));
+    EXPECT_EQ(rig.writes, (std::vector{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+    EXPECT_EQ(rig.device.memory(), image);
+    EXPECT_TRUE(rig.errors.empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 #include "tests/sim/sim_frame.h"
 
@@ -14,6 +15,13 @@ namespace {
 constexpr std::size_t kMaxLine = 1024;
 
 }  // namespace
+
+Memory RandomMemory(unsigned seed) {
+    std::mt19937 random(seed);
+    Memory m;
+    for (auto& b : m) b = static_cast<std::uint8_t>(random());
+    return m;
+}
 
 double Persona::OnTick(SimContext&) { return -1; }
 

@@ -20,6 +20,9 @@ namespace qv::sim {
 inline constexpr std::size_t kMemorySize = 2048;
 using Memory = std::array<std::uint8_t, kMemorySize>;
 
+// Random bytes, the same for the same seed.
+Memory RandomMemory(unsigned seed);
+
 enum class Direction { ToDevice, FromDevice };
 
 struct TrafficRecord {
