@@ -11,6 +11,9 @@
 // has not come within its time-out the engine asks again while attempts are
 // left, or gives up (AskAgainOrGiveUp). A time-out always runs from the step
 // that sent the request's last byte, never from an earlier one.
+//
+// TQvStepMachine is that loop and step alone; TQVStepEngine puts it in a
+// protocol component.
 #pragma once
 
 #include <array>
@@ -60,34 +63,30 @@ private:
     std::array<TConnState, 256> conn_{};
 };
 
-// Every engine names its idle state Idle (a new engine starts in it and
-// Reset returns to it).
+// The step loop and the request and reply step, with nothing of a protocol
+// component: what every engine of the program stands on, including those
+// that are no TQVUniversal (the modem's AT engine, the PLC client).
 template <class TState>
-class TQVStepEngine : public TQVInternal {
+class TQvStepMachine {
 public:
-    TQVStepEngine(TQVUniversal* owner, const TQvStateTable<TState>& states) : TQVInternal(owner), states_(states) {}
-
-    void TimerPoll(VOrvGeneralDistributor*, std::uint32_t TheTime) override { Step(TheTime, {}); }
-    void DataPoll(VOrvGeneralDistributor*, TDistributorChannel Channel, std::uint32_t TheTime, std::string_view Data,
-                  bool& processed) override {
-        if (Channel != nullptr || processed) return;
-        Step(TheTime, Data);
-    }
-    TConnState GetConnState() override { return states_.ConnState(state_); }
-    void Reset() override { SetState(TState::Idle); }
-
     TState GetState() const { return state_; }
 
 protected:
-    // Stores the state and tells the owner when the connection state that
-    // follows from it changes.
+    explicit TQvStepMachine(TState initial) : state_(initial) {}
+    virtual ~TQvStepMachine() = default;
+    TQvStepMachine(const TQvStepMachine&) = delete;
+    TQvStepMachine& operator=(const TQvStepMachine&) = delete;
+
     void SetState(TState newState) {
-        if (!states_.Lists(newState)) DebugAlert("TQVStepEngine::SetState: a state without a row in the table");
-        const TConnState before = GetConnState();
+        const TState before = state_;
         state_ = newState;
-        const TConnState after = GetConnState();
-        if (after != before && Owner->OnConnStateChanged) Owner->OnConnStateChanged(Owner, after);
+        StateChanged(before);
     }
+    // After each SetState, with the state before it.
+    virtual void StateChanged(TState /*before*/) {}
+
+    // Runs the current state's actions, again while they change the state
+    // and ask for another pass; only the first pass sees the frame.
     void Step(std::uint32_t TheTime, std::string_view frame) {
         for (;;) {
             const TState before = state_;
@@ -97,8 +96,8 @@ protected:
             if (state_ == before || !again) break;
         }
     }
-    // The monitoring, read or write request of the owner is set.
-    bool AnyRequest() const { return Owner->AnyRequest(); }
+    // One pass of the current state's actions; `frame` is empty without one.
+    virtual void RunState(std::uint32_t TheTime, std::string_view frame, bool& again) = 0;
 
     // More than `ms` have passed since Stamp.
     bool Elapsed(std::uint32_t ms, std::uint32_t TheTime) const { return TicksElapsed(Stamp, ms, TheTime); }
@@ -139,12 +138,45 @@ protected:
     std::uint32_t Stamp = 0;
     // The attempts still allowed after the current one.
     std::int32_t Retries = 0;
-    // One pass of the current state's actions; `frame` is empty without one.
-    virtual void RunState(std::uint32_t TheTime, std::string_view frame, bool& again) = 0;
+
+private:
+    TState state_;
+};
+
+// The engine of a protocol component: stepped by the timer poll of the
+// component's node and by the frames it receives on the main channel; the
+// connection state the controller sees comes from the engine's state table.
+// Every engine names its idle state Idle: a new engine starts in it (without
+// an event) and Reset returns to it.
+template <class TState>
+class TQVStepEngine : public TQVInternal, public TQvStepMachine<TState> {
+public:
+    TQVStepEngine(TQVUniversal* owner, const TQvStateTable<TState>& states)
+        : TQVInternal(owner), TQvStepMachine<TState>(TState::Idle), states_(states) {}
+
+    void TimerPoll(VOrvGeneralDistributor*, std::uint32_t TheTime) override { this->Step(TheTime, {}); }
+    void DataPoll(VOrvGeneralDistributor*, TDistributorChannel Channel, std::uint32_t TheTime, std::string_view Data,
+                  bool& processed) override {
+        if (Channel != nullptr || processed) return;
+        this->Step(TheTime, Data);
+    }
+    TConnState GetConnState() override { return states_.ConnState(this->GetState()); }
+    void Reset() override { this->SetState(TState::Idle); }
+
+protected:
+    // The owner hears when the connection state that follows from the state
+    // changes.
+    void StateChanged(TState before) override {
+        const TState now = this->GetState();
+        if (!states_.Lists(now)) DebugAlert("TQVStepEngine::SetState: a state without a row in the table");
+        const TConnState after = states_.ConnState(now);
+        if (after != states_.ConnState(before) && Owner->OnConnStateChanged) Owner->OnConnStateChanged(Owner, after);
+    }
+    // The monitoring, read or write request of the owner is set.
+    bool AnyRequest() const { return Owner->AnyRequest(); }
 
 private:
     const TQvStateTable<TState>& states_;
-    TState state_ = TState::Idle;
 };
 
 }  // namespace qv
