@@ -1,12 +1,11 @@
 #include "link/qv6v3.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
-#include <ctime>
 
 #include "core/ticks.h"
 #include "link/frame.h"
+#include "platform/wall_clock.h"
 
 namespace qv {
 
@@ -21,22 +20,6 @@ constexpr std::uint32_t kStatusWaitBeforeJob = 5000;
 constexpr std::uint32_t kCommitTimeout = 30000;
 
 }  // namespace
-
-double QvNowAsDays() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t secs = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&secs, &local);
-    // Days from 1899-12-30 to the local date, then the time of day.
-    const auto day = std::chrono::year_month_day(std::chrono::year(local.tm_year + 1900),
-                                                 std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)),
-                                                 std::chrono::day(static_cast<unsigned>(local.tm_mday)));
-    const auto epoch = std::chrono::year_month_day(std::chrono::year(1899), std::chrono::month(12),
-                                                   std::chrono::day(30));
-    const auto days = (std::chrono::sys_days(day) - std::chrono::sys_days(epoch)).count();
-    const double secondsOfDay = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
-    return static_cast<double>(days) + secondsOfDay / 86400.0;
-}
 
 // -------------------------------------------------------------------- TQV6v3
 
@@ -55,7 +38,7 @@ void TQV6v3Internal::DataPoll(VOrvGeneralDistributor* Sender, TDistributorChanne
     if (processed || Channel != nullptr) return;
     if (Data.size() >= 5 && FrameByte(Data, 0) == qvcmd::StatusReply) {
         DeviceStatus = DecodeParams(Data);
-        DeviceStatusTime = QvNowAsDays();
+        DeviceStatusTime = LocalNow();
     }
     TQVStepEngine<S>::DataPoll(Sender, Channel, TheTime, Data, processed);
 }

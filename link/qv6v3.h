@@ -231,7 +231,4 @@ protected:
     ~TQV6v3() override;
 };
 
-// Local time now, as days since 1899-12-30.
-double QvNowAsDays();
-
 }  // namespace qv

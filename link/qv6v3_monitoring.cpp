@@ -7,6 +7,7 @@
 #include "core/ticks.h"
 #include "link/frame.h"
 #include "link/qv6v3.h"
+#include "platform/wall_clock.h"
 
 namespace qv {
 
@@ -198,7 +199,7 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
         for (auto& s : PollSlots) {
             if (s.state != 1 || !s.request.empty() || s.group != p[1] || s.index != p[2]) continue;
             std::size_t pos = 3;
-            const double now = QvNowAsDays();
+            const double now = LocalNow();
             // No more values than were asked for.
             while (pos < p.size() && s.count > 0 && UpdateItemValue(s.group, s.index, pos, p, now)) {
                 ++s.index;

@@ -11,7 +11,6 @@
 
 #include "link/qv6v2.h"
 #include "link/qv_detect.h"
-#include "settings/settings_host.h"
 #include "tests/sim/device_simulator.h"
 #include "tests/sim/fake_controller.h"
 #include "tests/sim/sim_gen2.h"
@@ -24,15 +23,6 @@ using namespace std::chrono_literals;
 using sim::DeviceSimulator;
 using sim::Gen2Persona;
 using sim::Memory;
-
-class ReadCheckHost : public ISettingsHost {
-public:
-    explicit ReadCheckHost(bool on) : on_(on) {}
-    bool ReadCheckOption() override { return on_; }
-
-private:
-    bool on_;
-};
 
 Memory RandomMemory(unsigned seed) {
     std::mt19937 random(seed);
@@ -49,7 +39,7 @@ bool Ended(const std::vector<TScriptState>& states) {
 class Gen2Line {
 public:
     explicit Gen2Line(bool readCheck = false, unsigned seed = 1)
-        : host_(readCheck), useHost_(host_), device(std::make_unique<Gen2Persona>()), memory(RandomMemory(seed)) {
+        : device(std::make_unique<Gen2Persona>()), memory(RandomMemory(seed)), controller(readCheck) {
         device.SetMemory(memory);
         device.Start();
         link = std::make_unique<sim::SimLink>(device.SlavePath());
@@ -84,8 +74,6 @@ public:
         return device.WithPersona<Gen2Persona>([&](Gen2Persona& p) { return p.BlockAddresses(command); });
     }
 
-    ReadCheckHost host_;
-    ScopedSettingsHost useHost_;
     DeviceSimulator device;
     Memory memory;
     std::unique_ptr<sim::SimLink> link;

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "settings/config_image.h"
 #include "tests/core/language_test_util.h"
+#include "tests/settings/fake_services.h"
 
 namespace qv {
 namespace {
@@ -296,7 +297,8 @@ TEST_F(Component, EventsAndFramesGoOut) {
 // The byte callbacks answered by a controller over a real image: a read visits
 // only the addresses still to be read, a write those that must be written.
 TEST_F(Component, ByteCallbacksThroughTheImage) {
-    VConfigByteArray image;
+    test::FakeServices services;
+    VConfigByteArray image{services};
     image.SetMemorySize(16);
     comp->OnGetMirrorByte = [&](int a) { return image.GetMirrorByte(a); };
     comp->OnSetMirrorByte = [&](int a, std::uint8_t v, int kind) { image.SetMirrorByte(a, v, kind); };
