@@ -1,6 +1,6 @@
-// The generation-2 engine against a simulated device on a fake clock: lost,
-// late and damaged replies, a device that stays silent or dies, and ranges
-// the device cannot address. Each runs in milliseconds.
+// The generation-2 engine against a simulated device on a fake clock: whole
+// write blocks, lost, late and damaged replies, a device that stays silent
+// or dies, and ranges the device cannot address. Each runs in milliseconds.
 #include "link/qv6v2.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,9 @@ bool Ended(const std::vector<TScriptState>& states) {
 // A generation-2 device on the scripted link, the engine under its tree and
 // a controller over a real image.
 struct Gen2Line {
-    Gen2Line() : device(std::make_unique<Gen2Persona>()), memory(sim::RandomMemory(1)) {
+    // With `readCheck` the controller counts a byte read when two reads agree.
+    explicit Gen2Line(bool readCheck = false)
+        : device(std::make_unique<Gen2Persona>()), memory(sim::RandomMemory(1)), controller(readCheck) {
         device.memory() = memory;
         rig.Attach(device);
         controller.Attach(gen2);
@@ -106,6 +108,51 @@ TEST(Gen2Script, LostAndLateRepliesAreRepeatedAndNeverCreditedToAnotherBlock) {
             EXPECT_TRUE(std::equal(mirror.begin(), mirror.begin() + kLength, line.memory.begin()));
         }
         EXPECT_TRUE(line.failures.empty());
+    }
+}
+
+TEST(Gen2Script, WriteBlocksAreWholeOrTheWriteFails) {
+    struct Case {
+        const char* what;
+        bool readCheck;
+        int from, to;         // range of bytes with a value to write
+        bool mirrorKnown;     // the device bytes were read before
+        int hole;             // a byte of the range without value to write (-1: none)
+        TScriptState result;
+        std::vector<int> writes, reads;
+    };
+    const std::vector<Case> cases = {
+        {"20 bytes: the last block reaches back", false, 0, 20, false, -1, TScriptState::Finished, {0, 8, 12}, {}},
+        {"5 bytes from address 0", false, 0, 5, false, -1, TScriptState::Failed, {}, {}},
+        {"a read byte without value to write", false, 0, 16, true, 5, TScriptState::Failed, {}, {}},
+        {"nothing differs but a byte is unconfirmed", true, 0, 8, true, -1, TScriptState::Finished, {}, {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Gen2Line line(c.readCheck);
+        Memory values = line.memory;
+        if (!c.mirrorKnown)
+            for (int a = c.from; a < c.to; ++a) values[a] = static_cast<std::uint8_t>(a);
+        if (c.mirrorKnown && c.hole >= 0) values[2] ^= 0xFF;  // something to write
+        line.controller.ClearImage();
+        if (c.mirrorKnown) {
+            // Read once from the device; confirmed unless the read check wants two reads.
+            for (int a = 0; a < 2048; ++a) line.controller.image.SetMirrorByte(a, line.memory[a], mrkRead);
+        }
+        for (int a = c.from; a < c.to; ++a)
+            if (a != c.hole) line.controller.image.setShowingByte(a, values[a]);
+        TQV6v2& gen2 = line.gen2;
+        gen2.SetLengthWriting(c.to);
+        gen2.WriteEEPROM();
+        ASSERT_TRUE(line.RunTransfer(line.controller.writeStates));
+        EXPECT_EQ(line.controller.writeStates,
+                  (std::vector<TScriptState>{TScriptState::Started, c.result, TScriptState::Idle}));
+        EXPECT_EQ(line.Blocks(Gen2Persona::kWriteBlock8), c.writes);
+        EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), c.reads);
+        Memory expected = line.memory;
+        if (c.result == TScriptState::Finished)
+            for (int a = c.from; a < c.to; ++a) expected[a] = values[a];
+        EXPECT_TRUE(line.device.memory() == expected);
     }
 }
 

@@ -1,12 +1,12 @@
 // The generation-2 engine over a real port and tree, against a simulated
 // device behind a pseudo-terminal, with a fake controller over a real
-// configuration image.
+// configuration image: a read after the detection and a write, end to end.
+// The faults are the scripted tests'.
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <random>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "link/qv6v2.h"
@@ -24,13 +24,6 @@ using sim::DeviceSimulator;
 using sim::Gen2Persona;
 using sim::Memory;
 
-Memory RandomMemory(unsigned seed) {
-    std::mt19937 random(seed);
-    Memory m;
-    for (auto& b : m) b = static_cast<std::uint8_t>(random());
-    return m;
-}
-
 bool Ended(const std::vector<TScriptState>& states) {
     return !states.empty() && states.back() == TScriptState::Idle;
 }
@@ -39,7 +32,7 @@ bool Ended(const std::vector<TScriptState>& states) {
 class Gen2Line {
 public:
     explicit Gen2Line(bool readCheck = false, unsigned seed = 1)
-        : device(std::make_unique<Gen2Persona>()), memory(RandomMemory(seed)), controller(readCheck) {
+        : device(std::make_unique<Gen2Persona>()), memory(sim::RandomMemory(seed)), controller(readCheck) {
         device.SetMemory(memory);
         device.Start();
         link = std::make_unique<sim::SimLink>(device.SlavePath());
@@ -151,51 +144,6 @@ TEST(Gen2Engine, WriteSendsOnlyTheBlocksThatChanged) {
         EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), readCheck ? blocks : std::vector<int>{});
         EXPECT_TRUE(line.controller.ConfirmedMirror() == changed);
         EXPECT_EQ(gen2.GetLengthWriting(), 0);
-    }
-}
-
-TEST(Gen2Engine, WriteBlocksAreWholeOrTheWriteFails) {
-    struct Case {
-        const char* what;
-        bool readCheck;
-        int from, to;         // range of bytes with a value to write
-        bool mirrorKnown;     // the device bytes were read before
-        int hole;             // a byte of the range without value to write (-1: none)
-        TScriptState result;
-        std::vector<int> writes, reads;
-    };
-    const std::vector<Case> cases = {
-        {"20 bytes: the last block reaches back", false, 0, 20, false, -1, TScriptState::Finished, {0, 8, 12}, {}},
-        {"5 bytes from address 0", false, 0, 5, false, -1, TScriptState::Failed, {}, {}},
-        {"a read byte without value to write", false, 0, 16, true, 5, TScriptState::Failed, {}, {}},
-        {"nothing differs but a byte is unconfirmed", true, 0, 8, true, -1, TScriptState::Finished, {}, {0}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Gen2Line line(c.readCheck);
-        Memory values = line.memory;
-        if (!c.mirrorKnown)
-            for (int a = c.from; a < c.to; ++a) values[a] = static_cast<std::uint8_t>(a);
-        if (c.mirrorKnown && c.hole >= 0) values[2] ^= 0xFF;  // something to write
-        line.controller.ClearImage();
-        if (c.mirrorKnown) {
-            // Read once from the device; confirmed unless the read check wants two reads.
-            for (int a = 0; a < 2048; ++a) line.controller.image.SetMirrorByte(a, line.memory[a], mrkRead);
-        }
-        for (int a = c.from; a < c.to; ++a)
-            if (a != c.hole) line.controller.image.setShowingByte(a, values[a]);
-        TQV6v2& gen2 = line.Engine();
-        gen2.SetLengthWriting(c.to);
-        gen2.WriteEEPROM();
-        ASSERT_TRUE(line.RunTransfer(line.controller.writeStates));
-        EXPECT_EQ(line.controller.writeStates,
-                  (std::vector<TScriptState>{TScriptState::Started, c.result, TScriptState::Idle}));
-        EXPECT_EQ(line.Blocks(Gen2Persona::kWriteBlock8), c.writes);
-        EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), c.reads);
-        Memory expected = line.memory;
-        if (c.result == TScriptState::Finished)
-            for (int a = c.from; a < c.to; ++a) expected[a] = values[a];
-        EXPECT_TRUE(line.device.GetMemory() == expected);
     }
 }
 
