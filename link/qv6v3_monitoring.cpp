@@ -333,25 +333,25 @@ void TQV6v3Internal::GetMonitoringText(int column, int row, std::string& text) {
     if (row == 4 && OperatorItem) {
         if (column == 2) {
             text = ItemText(OperatorItem);
-            if (text.empty()) text = "?";
+            if (text.empty()) text.assign(1, '?');
         }
         return;
     }
     const TQvBytes& s = DeviceStatus;
     if (s.empty() || s[0] != 0) {
-        if (column == 2) text = "?";
+        if (column == 2) text.assign(1, '?');
         return;
     }
     switch (row) {
         case 0:
             if (s.size() <= 2)
-                text = "?";
+                text.assign(1, '?');
             else
                 autoState(Hex2(s[2]), Hex2(s[1]));
             return;
         case 1:
             if (s.size() <= 3)
-                text = "?";
+                text.assign(1, '?');
             else if (column == 2 || column == 4)
                 text = SignalText(s[3]);
             return;
@@ -359,7 +359,7 @@ void TQV6v3Internal::GetMonitoringText(int column, int row, std::string& text) {
         case 3:
             if (column != 2) return;
             if (s.size() <= 4)
-                text = "?";
+                text.assign(1, '?');
             else if (s[4] & (row == 2 ? 1 : 2))
                 text = Owner->TranslateMonitoring("Error", "Chyba!");
             else
