@@ -1,0 +1,62 @@
+#include "controls/gui/draw_ops.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "controls/gui/image_list.h"
+
+namespace qv {
+
+void DrawThemedField(QPainter& Painter, const TThemedFieldSpec& Spec, int X, int Y) {
+    const TThemedField field(Spec);
+    const int size = field.Size();
+    if (size <= 0) return;
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    const auto byte = [](double v) { return static_cast<int>(std::lrint(std::clamp(v, 0.0, 255.0))); };
+    for (int y = 0; y < size; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size; ++x) {
+            const TFieldMix m = field.Pixel(x, y);
+            line[x] = m.Cover <= 0 ? qRgba(0, 0, 0, 0) : qRgba(byte(m.R), byte(m.G), byte(m.B), byte(255 * m.Cover));
+        }
+    }
+    Painter.drawImage(X, Y, image);
+}
+
+void DrawOps(TCanvas& Canvas, const std::vector<TDrawOp>& Ops, const TImageList* Images) {
+    for (const TDrawOp& op : Ops) {
+        Canvas.SetPen(op.Pen, op.PenWidth);
+        Canvas.SetBrush(op.Brush);
+        switch (op.Kind) {
+            case TDrawOp::Polyline:
+                Canvas.Polyline(op.Points);
+                break;
+            case TDrawOp::Polygon:
+                Canvas.Polygon(op.Points);
+                break;
+            case TDrawOp::Rectangle:
+                Canvas.Rectangle(op.Points[0].X, op.Points[0].Y, op.Points[1].X, op.Points[1].Y);
+                break;
+            case TDrawOp::Ellipse:
+                Canvas.Ellipse(op.Points[0].X, op.Points[0].Y, op.Points[1].X, op.Points[1].Y);
+                break;
+            case TDrawOp::Spans:
+                for (const TSpan& s : op.Runs) {
+                    Canvas.MoveTo(s.X0, s.Y);
+                    Canvas.LineTo(s.X1, s.Y);
+                }
+                break;
+            case TDrawOp::ThemedField:
+                DrawThemedField(Canvas.Painter(), op.Field, op.Points[0].X, op.Points[0].Y);
+                break;
+            case TDrawOp::Image:
+                if (Images) Images->Draw(Canvas.Painter(), op.Points[0].X, op.Points[0].Y, op.ImageIndex);
+                break;
+        }
+    }
+}
+
+}  // namespace qv
