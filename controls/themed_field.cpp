@@ -99,13 +99,18 @@ TThemedField::TThemedField(const TThemedFieldSpec& Spec) : spec_(Spec) {
     }
 }
 
-double TThemedField::Coverage(int Circle, int X, int Y) const {
+const double* TThemedField::Coverages(int X, int Y) const {
     const int b = spec_.Size;
-    if (coverage_.empty() || X < 0 || Y < 0 || X >= b || Y >= b || Circle < 0 || Circle > 3) return 0;
     int ox = std::abs(2 * X - b + 1), oy = std::abs(2 * Y - b + 1);
     if (ox < oy) std::swap(ox, oy);
     const std::size_t n = static_cast<std::size_t>(b / 2 + 1);
-    return coverage_[(static_cast<std::size_t>(ox / 2) * n + oy / 2) * 4 + Circle];
+    return &coverage_[(static_cast<std::size_t>(ox / 2) * n + oy / 2) * 4];
+}
+
+double TThemedField::Coverage(int Circle, int X, int Y) const {
+    const int b = spec_.Size;
+    if (coverage_.empty() || X < 0 || Y < 0 || X >= b || Y >= b || Circle < 0 || Circle > 3) return 0;
+    return Coverages(X, Y)[Circle];
 }
 
 double TThemedField::Shade(int X, int Y) const {
@@ -123,7 +128,8 @@ TFieldMix TThemedField::Pixel(int X, int Y) const {
 }
 
 TFieldMix TThemedField::RadioPixel(int X, int Y) const {
-    const double c0 = Coverage(0, X, Y), c1 = Coverage(1, X, Y), c2 = Coverage(2, X, Y), c3 = Coverage(3, X, Y);
+    const double* c = Coverages(X, Y);
+    const double c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
     double background = 1 - c0;
     const double border = std::max(c0 - c1, 0.0);
     const double dot = spec_.Checked ? c3 : 0;

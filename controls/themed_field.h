@@ -57,6 +57,7 @@ public:
     static double CircleCoverage(int R, int Ox, int Oy);
 
 private:
+    const double* Coverages(int X, int Y) const;  // the radio's four, of a pixel inside the field
     TFieldMix RadioPixel(int X, int Y) const;
     TFieldMix CheckBoxPixel(int X, int Y) const;
     double Shade(int X, int Y) const;  // E: 0 towards the upper left, 1 at the lower right

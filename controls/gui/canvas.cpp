@@ -18,13 +18,6 @@ namespace qv {
 
 namespace {
 
-QPen CosmeticPen(TColor color) {
-    QPen pen(ToQColor(color));
-    pen.setWidth(1);
-    pen.setCosmetic(true);
-    return pen;
-}
-
 QPolygon ToPolygon(const std::vector<TPoint>& points) {
     QPolygon polygon;
     polygon.reserve(static_cast<int>(points.size()));
@@ -32,9 +25,61 @@ QPolygon ToPolygon(const std::vector<TPoint>& points) {
     return polygon;
 }
 
-// The points a one-pixel line visits, the end left out.
-void AddSegment(QPolygon& out, TPoint from, TPoint to) {
-    LineDDA(from, to, [&out](TPoint p) { out.append(QPoint(p.X, p.Y)); });
+QPen WidePen(TColor color, int width) {
+    // A wide pen has round ends that cover both points.
+    return QPen(ToQColor(color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// The pixels a one-pixel line sets, the end left out, as rectangles: a
+// straight line is one, a slanted one a run per row.
+void AddSegment(std::vector<QRect>& out, TPoint from, TPoint to) {
+    if (from.Y == to.Y || from.X == to.X) {
+        if (from.X == to.X && from.Y == to.Y) return;
+        const int x = to.X > from.X ? from.X : to.X < from.X ? to.X + 1 : from.X;
+        const int y = to.Y > from.Y ? from.Y : to.Y < from.Y ? to.Y + 1 : from.Y;
+        out.emplace_back(x, y, std::max(1, std::abs(to.X - from.X)), std::max(1, std::abs(to.Y - from.Y)));
+        return;
+    }
+    const std::size_t first = out.size();
+    LineDDA(from, to, [&](TPoint p) {
+        // The stepper moves one pixel at a time: a neighbour on the same row
+        // widens the row's run.
+        if (out.size() > first) {
+            QRect& last = out.back();
+            if (last.y() == p.Y && (p.X == last.x() - 1 || p.X == last.x() + last.width())) {
+                last = QRect(std::min(last.x(), p.X), p.Y, last.width() + 1, 1);
+                return;
+            }
+        }
+        out.emplace_back(p.X, p.Y, 1, 1);
+    });
+}
+
+// The pixels whose centres lie inside the polygon (alternate filling), as
+// runs: on each row's centre line, between pairs of edge crossings; a centre
+// on a crossing belongs to the run on its left.
+void AddFill(const std::vector<TPoint>& points, std::vector<QRect>& runs) {
+    int top = points[0].Y, bottom = points[0].Y;
+    for (TPoint p : points) {
+        top = std::min(top, p.Y);
+        bottom = std::max(bottom, p.Y);
+    }
+    std::vector<double> crossings;
+    for (int y = top; y < bottom; ++y) {
+        const double centre = y + 0.5;
+        crossings.clear();
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const TPoint a = points[i], b = points[(i + 1) % points.size()];
+            if ((a.Y < centre) != (b.Y < centre))
+                crossings.push_back(a.X + (centre - a.Y) * (double(b.X) - a.X) / (double(b.Y) - a.Y));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            const int x0 = static_cast<int>(std::floor(crossings[i] - 0.5)) + 1;
+            const int x1 = static_cast<int>(std::floor(crossings[i + 1] - 0.5)) + 1;
+            if (x1 > x0) runs.emplace_back(x0, y, x1 - x0, 1);
+        }
+    }
 }
 
 }  // namespace
@@ -58,28 +103,23 @@ void TCanvas::SetFont(const QFont& Font, TColor Color) {
 
 void TCanvas::MoveTo(int X, int Y) { position_ = {X, Y}; }
 
+void TCanvas::FillRuns(const std::vector<QRect>& Runs, TColor Color) {
+    if (Runs.empty() || Color == clNone) return;
+    painter_.setPen(Qt::NoPen);
+    painter_.setBrush(ToQColor(Color));
+    painter_.drawRects(Runs.data(), static_cast<int>(Runs.size()));
+}
+
 void TCanvas::Segment(TPoint From, TPoint To) {
     if (pen_ == clNone) return;
     if (penWidth_ > 1) {
-        // A wide pen has round ends that cover both points.
-        painter_.setPen(QPen(ToQColor(pen_), penWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter_.setPen(WidePen(pen_, penWidth_));
         painter_.drawLine(From.X, From.Y, To.X, To.Y);
         return;
     }
-    // Straight runs as rectangles: the same pixels, far fewer calls.
-    if (From.Y == To.Y) {
-        if (To.X != From.X)
-            painter_.fillRect(To.X > From.X ? From.X : To.X + 1, From.Y, std::abs(To.X - From.X), 1, ToQColor(pen_));
-        return;
-    }
-    if (From.X == To.X) {
-        painter_.fillRect(From.X, To.Y > From.Y ? From.Y : To.Y + 1, 1, std::abs(To.Y - From.Y), ToQColor(pen_));
-        return;
-    }
-    QPolygon points;
-    AddSegment(points, From, To);
-    painter_.setPen(CosmeticPen(pen_));
-    painter_.drawPoints(points);
+    std::vector<QRect> runs;
+    AddSegment(runs, From, To);
+    FillRuns(runs, pen_);
 }
 
 void TCanvas::LineTo(int X, int Y) {
@@ -100,22 +140,35 @@ void TCanvas::ApplyBrushOnly() {
 
 void TCanvas::Polygon(const std::vector<TPoint>& Points) {
     if (Points.empty()) return;
-    if (brush_ != clNone) {
-        ApplyBrushOnly();
-        painter_.drawPolygon(ToPolygon(Points), Qt::OddEvenFill);
-    }
-    if (pen_ == clNone) return;
-    if (penWidth_ > 1) {
-        painter_.setPen(QPen(ToQColor(pen_), penWidth_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    std::vector<QRect> fill;
+    if (brush_ != clNone) AddFill(Points, fill);
+    if (pen_ == clNone || penWidth_ > 1) {
+        FillRuns(fill, brush_);
+        if (pen_ == clNone) return;
+        painter_.setPen(WidePen(pen_, penWidth_));
         painter_.setBrush(Qt::NoBrush);
         painter_.drawPolygon(ToPolygon(Points));
         return;
     }
-    QPolygon outline;
+    std::vector<QRect> outline;
     for (std::size_t i = 0; i < Points.size(); ++i) AddSegment(outline, Points[i], Points[(i + 1) % Points.size()]);
-    if (Points.size() == 1) outline.append(QPoint(Points[0].X, Points[0].Y));
-    painter_.setPen(CosmeticPen(pen_));
-    painter_.drawPoints(outline);
+    if (Points.size() == 1) outline.emplace_back(Points[0].X, Points[0].Y, 1, 1);
+    if (brush_ == pen_) {
+        // Filled and outlined in one colour: one call for both.
+        fill.insert(fill.end(), outline.begin(), outline.end());
+        FillRuns(fill, pen_);
+        return;
+    }
+    FillRuns(fill, brush_);
+    FillRuns(outline, pen_);
+}
+
+void TCanvas::Runs(const std::vector<TSpan>& Spans) {
+    std::vector<QRect> runs;
+    runs.reserve(Spans.size());
+    for (const TSpan& s : Spans)
+        if (s.X1 > s.X0) runs.emplace_back(s.X0, s.Y, s.X1 - s.X0, 1);
+    FillRuns(runs, pen_);
 }
 
 void TCanvas::Rectangle(int L, int T, int R, int B) {
@@ -142,7 +195,7 @@ void TCanvas::Ellipse(int L, int T, int R, int B) {
         return;
     }
     // The outline runs through the outer pixels, the fill inside it.
-    painter_.setPen(CosmeticPen(pen_));
+    painter_.setPen(QPen(ToQColor(pen_), 0));
     painter_.setBrush(brush_ == clNone ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush_)));
     painter_.drawEllipse(QRect(L, T, R - L - 1, B - T - 1));
 }
@@ -160,7 +213,7 @@ void TCanvas::Pie(int L, int T, int R, int B, int X1, int Y1, int X2, int Y2) {
         painter_.drawPie(QRectF(L, T, R - L, B - T), a, s);
         return;
     }
-    painter_.setPen(CosmeticPen(pen_));
+    painter_.setPen(QPen(ToQColor(pen_), 0));
     painter_.setBrush(brush_ == clNone ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush_)));
     painter_.drawPie(QRect(L, T, R - L - 1, B - T - 1), a, s);
 }
@@ -169,15 +222,26 @@ void TCanvas::SetPixel(int X, int Y, TColor Color) {
     if (Color != clNone) painter_.fillRect(X, Y, 1, 1, ToQColor(Color));
 }
 
-void TCanvas::TextOut(int X, int Y, std::string_view Text, int Angle) {
-    if (fontColor_ == clNone || Text.empty()) return;
+template <class Draw>
+void TCanvas::Text(int X, int Y, int Angle, Draw&& draw) {
+    if (fontColor_ == clNone) return;
     painter_.save();
     painter_.setFont(font_);
     painter_.setPen(ToQColor(fontColor_));
     painter_.translate(X, Y);
     if (Angle) painter_.rotate(-Angle / 10.0);
-    painter_.drawText(0, painter_.fontMetrics().ascent(), ToQString(Text));
+    draw();
     painter_.restore();
+}
+
+void TCanvas::TextOut(int X, int Y, std::string_view Text, int Angle) {
+    if (Text.empty()) return;
+    this->Text(X, Y, Angle, [&] { painter_.drawText(0, painter_.fontMetrics().ascent(), ToQString(Text)); });
+}
+
+void TCanvas::TextOut(int X, int Y, const QStaticText& Text, int Angle) {
+    if (Text.text().isEmpty()) return;
+    this->Text(X, Y, Angle, [&] { painter_.drawStaticText(0, 0, Text); });
 }
 
 }  // namespace qv

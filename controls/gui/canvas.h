@@ -5,9 +5,10 @@
 //   pixel out, so a polyline's corners are set once;
 // - Rectangle(L, T, R, B) covers L .. R - 1 by T .. B - 1, the pen on its
 //   border and the brush inside;
-// - a polygon's brush fills the pixels whose centres lie inside, its pen sets
-//   the whole closed outline, so one filled and outlined in one colour covers
-//   its inside and its outline;
+// - a polygon's brush fills the pixels whose centres lie inside (a centre on
+//   the outline counts when the inside lies to its left), its pen sets the
+//   whole closed outline, so one filled and outlined in one colour covers its
+//   inside and its outline;
 // - Ellipse is inscribed in its rectangle, as Rectangle counts it;
 // - Pie runs counter-clockwise from the radial through (X1, Y1) to the one
 //   through (X2, Y2), angles taken about the centre with y pointing up; two
@@ -18,11 +19,14 @@
 #pragma once
 
 #include <QFont>
+#include <QRect>
+#include <QStaticText>
 
 #include <string_view>
 #include <vector>
 
 #include "controls/check_control_types.h"
+#include "controls/round_mark_painter.h"
 #include "core/color.h"
 
 class QPainter;
@@ -45,6 +49,9 @@ public:
     void LineTo(int X, int Y);
     void Polyline(const std::vector<TPoint>& Points);
     void Polygon(const std::vector<TPoint>& Points);
+    // Runs of pixels in the pen colour, each as MoveTo (X0, Y), LineTo (X1, Y)
+    // draws it.
+    void Runs(const std::vector<TSpan>& Spans);
     void Rectangle(int L, int T, int R, int B);
     void Ellipse(int L, int T, int R, int B);
     void Pie(int L, int T, int R, int B, int X1, int Y1, int X2, int Y2);
@@ -52,9 +59,14 @@ public:
     // Text in Windows-1250, turned counter-clockwise by Angle tenths of a
     // degree.
     void TextOut(int X, int Y, std::string_view Text, int Angle = 0);
+    // The same for a text laid out once and drawn often.
+    void TextOut(int X, int Y, const QStaticText& Text, int Angle = 0);
 
 private:
     void Segment(TPoint From, TPoint To);  // one-pixel pen, To left out
+    void FillRuns(const std::vector<QRect>& Runs, TColor Color);
+    template <class Draw>
+    void Text(int X, int Y, int Angle, Draw&& draw);
     void ApplyBrushOnly();
 
     QPainter& painter_;

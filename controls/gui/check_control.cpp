@@ -52,7 +52,7 @@ TRZCheckControl::TRZCheckControl(QWidget* Parent) : QWidget(Parent) {
     setMouseTracking(true);
     resize(80, 20);
     caption_ = "CheckText";
-    lines_ = {caption_};
+    SetLines({caption_});
 }
 
 TRZCheckControl::~TRZCheckControl() = default;
@@ -114,23 +114,45 @@ void TRZCheckControl::Rewrap() {
         // Until the control is shown, and while it sizes itself, the caption
         // keeps its own line breaks; the wrap is repeated once it can be done.
         rewrapPending_ = true;
-        lines_ = SplitLines(caption_);
+        SetLines(SplitLines(caption_));
         Refresh();
         return;
     }
     rewrapPending_ = false;
-    lines_ = WrapTextToWidth(caption_, TFontMeasure(font()), WrapWidth(LayoutInput()));
+    SetLines(WrapTextToWidth(caption_, TFontMeasure(font()), WrapWidth(LayoutInput())));
     LinesChanged();
 }
 
 void TRZCheckControl::SetTextLines(const std::vector<std::string>& Lines) {
-    lines_ = Lines;
+    SetLines(Lines);
     LinesChanged();
+}
+
+void TRZCheckControl::SetLines(std::vector<std::string> Lines) {
+    lines_ = std::move(Lines);
+    drawnLinesValid_ = false;
+}
+
+const std::vector<TRZCheckControl::TLine>& TRZCheckControl::Lines() const {
+    if (drawnLinesValid_) return drawnLines_;
+    const QFontMetrics metrics(font());
+    drawnLines_.clear();
+    for (const std::string& line : lines_) {
+        TLine drawn;
+        drawn.Text.setText(ToQString(line));
+        drawn.Text.setTextFormat(Qt::PlainText);
+        drawn.Text.prepare(QTransform(), font());
+        drawn.Extent = {metrics.horizontalAdvance(drawn.Text.text()), metrics.height()};
+        drawnLines_.push_back(std::move(drawn));
+    }
+    drawnLinesValid_ = true;
+    return drawnLines_;
 }
 
 void TRZCheckControl::LinesChanged() {
     linesSet_ = true;
     DropTrailingEmptyLines(lines_);
+    drawnLinesValid_ = false;
     // The caption then holds the breaks the wrap inserted, and wrapping it
     // again gives the same lines.
     SetText(JoinLines(lines_));
@@ -174,6 +196,8 @@ void TRZCheckControl::SetTextAngle(std::int32_t Value) {
 void TRZCheckControl::SetGroupIndex(std::uint32_t Value) { Relayout(groupIndex_, Value); }
 
 void TRZCheckControl::SetStyle(VOrvCheckControlStyle Value) { Relayout(style_, Value); }
+
+TImageList* TRZCheckControl::ImageList() const { return imageList_; }
 
 void TRZCheckControl::SetImageList(TImageList* Value) {
     if (imageList_ == Value) return;
@@ -259,9 +283,7 @@ TCheckLayoutInput TRZCheckControl::LayoutInput() const {
         in.ImageSize = {imageList_->Width(), imageList_->Height()};
     }
     in.TextAngle = textAngle_;
-    const QFontMetrics metrics(font());
-    in.Lines.reserve(lines_.size());
-    for (const std::string& line : lines_) in.Lines.push_back({metrics.horizontalAdvance(ToQString(line)), metrics.height()});
+    for (const TLine& line : Lines()) in.Lines.push_back(line.Extent);
     in.TextAlign = textAlign_;
     in.FieldVAlign = fieldVAlign_;
     in.FieldHAlign = fieldHAlign_;
@@ -403,6 +425,7 @@ void TRZCheckControl::showEvent(QShowEvent* Event) {
 
 void TRZCheckControl::changeEvent(QEvent* Event) {
     QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::FontChange) drawnLinesValid_ = false;
     if (Event->type() == QEvent::FontChange || Event->type() == QEvent::EnabledChange)
         Guarded("TRZCheckControl change", [&] { Refresh(); });
 }
@@ -430,12 +453,13 @@ void TRZCheckControl::Paint() {
     const TColor faded = BlendColors(text, color_, 100, 50);
     const bool enabled = isEnabled(), winLike = IsWinLikeStyle(style_);
     const TPoint origin = TextOrigin(in);
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const std::vector<TLine>& lines = Lines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         const TPoint offset = LineOffset(in, i);
         const int x = LayoutInt(std::int64_t{origin.X} + offset.X), y = LayoutInt(std::int64_t{origin.Y} + offset.Y);
         const auto out = [&](int dx, int dy, TColor colour) {
             canvas.SetFont(font(), colour);
-            canvas.TextOut(x + dx, y + dy, lines_[i], textAngle_);
+            canvas.TextOut(x + dx, y + dy, lines[i].Text, textAngle_);
         };
         switch (text3DStyle_) {
             case VOrvCheckControlText3DStyle::iscct3dsSimple:

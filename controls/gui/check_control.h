@@ -13,6 +13,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QStaticText>
 #include <QWidget>
 
 #include <cstdint>
@@ -67,7 +68,7 @@ public:
     VOrvCheckControlStyle Style() const { return style_; }
     void SetStyle(VOrvCheckControlStyle Value);
     // Not owned; a list destroyed before the control leaves it without one.
-    TImageList* ImageList() const { return imageList_; }
+    TImageList* ImageList() const;
     void SetImageList(TImageList* Value);
     VOrvCheckControlTextHAlign TextAlign() const { return textAlign_; }
     void SetTextAlign(VOrvCheckControlTextHAlign Value);
@@ -154,6 +155,13 @@ private:
     void Click();
     void Paint();
     TColor FontColor() const;
+    // The text lines as drawn: laid out once, and measured, for the font.
+    struct TLine {
+        QStaticText Text;
+        TExtent Extent;
+    };
+    const std::vector<TLine>& Lines() const;
+    void SetLines(std::vector<std::string> Lines);
 
     bool checked_ = false;
     std::string caption_;
@@ -181,6 +189,8 @@ private:
     bool spaceDown_ = false;
     bool linesSet_ = false;     // TextLines changed since creation
     bool rewrapPending_ = false;  // the last wrap only split the caption at its breaks
+    mutable std::vector<TLine> drawnLines_;
+    mutable bool drawnLinesValid_ = false;
 };
 
 }  // namespace qv

@@ -44,10 +44,7 @@ void DrawOps(TCanvas& Canvas, const std::vector<TDrawOp>& Ops, const TImageList*
                 Canvas.Ellipse(op.Points[0].X, op.Points[0].Y, op.Points[1].X, op.Points[1].Y);
                 break;
             case TDrawOp::Spans:
-                for (const TSpan& s : op.Runs) {
-                    Canvas.MoveTo(s.X0, s.Y);
-                    Canvas.LineTo(s.X1, s.Y);
-                }
+                Canvas.Runs(op.Runs);
                 break;
             case TDrawOp::ThemedField:
                 DrawThemedField(Canvas.Painter(), op.Field, op.Points[0].X, op.Points[0].Y);

@@ -242,6 +242,13 @@ TEST(CheckControl, TextAndLines) {
     c->SetTextLines({"x", "", "y", "", ""});
     EXPECT_EQ(c->TextLines(), (std::vector<std::string>{"x", "", "y"}));
     EXPECT_EQ(c->Text(), "x\r\n\r\ny");
+    // A larger font is a larger control.
+    const QSize before = c->size();
+    QFont font = c->font();
+    font.setPixelSize(26);
+    c->setFont(font);
+    EXPECT_GT(c->width(), before.width());
+    EXPECT_GT(c->height(), before.height());
     // The translation's property, in Windows-1250.
     c->setProperty("text", QString::fromUtf8("Zmínit"));
     EXPECT_EQ(c->Text(), "Zm\xEDnit");
