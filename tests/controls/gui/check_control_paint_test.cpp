@@ -49,6 +49,7 @@ TEST(CheckControlPaint, TheTestLookIsInPlace) {
     EXPECT_EQ(QFontInfo(QApplication::font()).family(), "DejaVu Sans");
     EXPECT_EQ(ColorToRGB(clBtnFace), RGBColor(212, 208, 200));
     EXPECT_EQ(QApplication::palette().color(QPalette::Dark), QColor(128, 128, 128));
+    EXPECT_TRUE(ThemesEnabled());  // the program's default
 }
 
 TEST(CheckControlPaint, ClassicCheckBoxOfSize13) {
