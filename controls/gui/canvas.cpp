@@ -84,9 +84,24 @@ void AddFill(const std::vector<TPoint>& points, std::vector<QRect>& runs) {
 
 }  // namespace
 
-TCanvas::TCanvas(QPainter& Painter) : painter_(Painter), font_(Painter.font()) {
-    painter_.setRenderHint(QPainter::Antialiasing, false);
-    painter_.setRenderHint(QPainter::TextAntialiasing, true);
+TCanvas::TCanvas(QPainter& Painter) : painter_(&Painter), font_(Painter.font()) {
+    painter_->setRenderHint(QPainter::Antialiasing, false);
+    painter_->setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+TCanvas::TCanvas(QImage& Image, QPoint Origin) : image_(&Image), origin_(Origin) {}
+
+TCanvas::~TCanvas() = default;
+
+QPainter& TCanvas::Painter() {
+    if (!painter_) {
+        own_ = std::make_unique<QPainter>(image_);
+        own_->translate(-origin_);
+        own_->setRenderHint(QPainter::Antialiasing, false);
+        own_->setRenderHint(QPainter::TextAntialiasing, true);
+        painter_ = own_.get();
+    }
+    return *painter_;
 }
 
 void TCanvas::SetPen(TColor Color, int Width) {
@@ -105,16 +120,30 @@ void TCanvas::MoveTo(int X, int Y) { position_ = {X, Y}; }
 
 void TCanvas::FillRuns(const std::vector<QRect>& Runs, TColor Color) {
     if (Runs.empty() || Color == clNone) return;
-    painter_.setPen(Qt::NoPen);
-    painter_.setBrush(ToQColor(Color));
-    painter_.drawRects(Runs.data(), static_cast<int>(Runs.size()));
+    if (image_) {
+        // Opaque pixels straight into the image.
+        const QRgb pixel = ToQColor(Color).rgb();
+        const QRect area = image_->rect();
+        for (const QRect& run : Runs) {
+            const QRect r = run.translated(-origin_).intersected(area);
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                QRgb* line = reinterpret_cast<QRgb*>(image_->scanLine(y));
+                std::fill(line + r.left(), line + r.right() + 1, pixel);
+            }
+        }
+        return;
+    }
+    painter_->setPen(Qt::NoPen);
+    painter_->setBrush(ToQColor(Color));
+    painter_->drawRects(Runs.data(), static_cast<int>(Runs.size()));
 }
 
 void TCanvas::Segment(TPoint From, TPoint To) {
     if (pen_ == clNone) return;
     if (penWidth_ > 1) {
-        painter_.setPen(WidePen(pen_, penWidth_));
-        painter_.drawLine(From.X, From.Y, To.X, To.Y);
+        QPainter& p = Painter();
+        p.setPen(WidePen(pen_, penWidth_));
+        p.drawLine(From.X, From.Y, To.X, To.Y);
         return;
     }
     std::vector<QRect> runs;
@@ -134,8 +163,9 @@ void TCanvas::Polyline(const std::vector<TPoint>& Points) {
 }
 
 void TCanvas::ApplyBrushOnly() {
-    painter_.setPen(Qt::NoPen);
-    painter_.setBrush(ToQColor(brush_));
+    QPainter& p = Painter();
+    p.setPen(Qt::NoPen);
+    p.setBrush(ToQColor(brush_));
 }
 
 void TCanvas::Polygon(const std::vector<TPoint>& Points) {
@@ -145,9 +175,10 @@ void TCanvas::Polygon(const std::vector<TPoint>& Points) {
     if (pen_ == clNone || penWidth_ > 1) {
         FillRuns(fill, brush_);
         if (pen_ == clNone) return;
-        painter_.setPen(WidePen(pen_, penWidth_));
-        painter_.setBrush(Qt::NoBrush);
-        painter_.drawPolygon(ToPolygon(Points));
+        QPainter& p = Painter();
+        p.setPen(WidePen(pen_, penWidth_));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolygon(ToPolygon(Points));
         return;
     }
     std::vector<QRect> outline;
@@ -175,15 +206,11 @@ void TCanvas::Rectangle(int L, int T, int R, int B) {
     if (R <= L || B <= T) return;
     const int w = R - L, h = B - T;
     if (pen_ == clNone) {
-        if (brush_ != clNone) painter_.fillRect(L, T, w, h, ToQColor(brush_));
+        FillRuns({QRect(L, T, w, h)}, brush_);
         return;
     }
-    const QColor pen = ToQColor(pen_);
-    if (brush_ != clNone && w > 2 && h > 2) painter_.fillRect(L + 1, T + 1, w - 2, h - 2, ToQColor(brush_));
-    painter_.fillRect(L, T, w, 1, pen);
-    painter_.fillRect(L, B - 1, w, 1, pen);
-    painter_.fillRect(L, T, 1, h, pen);
-    painter_.fillRect(R - 1, T, 1, h, pen);
+    if (w > 2 && h > 2) FillRuns({QRect(L + 1, T + 1, w - 2, h - 2)}, brush_);
+    FillRuns({QRect(L, T, w, 1), QRect(L, B - 1, w, 1), QRect(L, T, 1, h), QRect(R - 1, T, 1, h)}, pen_);
 }
 
 void TCanvas::Ellipse(int L, int T, int R, int B) {
@@ -191,13 +218,14 @@ void TCanvas::Ellipse(int L, int T, int R, int B) {
     if (pen_ == clNone) {
         if (brush_ == clNone) return;
         ApplyBrushOnly();
-        painter_.drawEllipse(QRectF(L, T, R - L, B - T));
+        Painter().drawEllipse(QRectF(L, T, R - L, B - T));
         return;
     }
     // The outline runs through the outer pixels, the fill inside it.
-    painter_.setPen(QPen(ToQColor(pen_), 0));
-    painter_.setBrush(brush_ == clNone ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush_)));
-    painter_.drawEllipse(QRect(L, T, R - L - 1, B - T - 1));
+    QPainter& p = Painter();
+    p.setPen(QPen(ToQColor(pen_), 0));
+    p.setBrush(brush_ == clNone ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush_)));
+    p.drawEllipse(QRect(L, T, R - L - 1, B - T - 1));
 }
 
 void TCanvas::Pie(int L, int T, int R, int B, int X1, int Y1, int X2, int Y2) {
@@ -210,38 +238,40 @@ void TCanvas::Pie(int L, int T, int R, int B, int X1, int Y1, int X2, int Y2) {
     const int a = static_cast<int>(std::lround(start * 16)), s = static_cast<int>(std::lround(span * 16));
     if (pen_ == clNone) {
         ApplyBrushOnly();
-        painter_.drawPie(QRectF(L, T, R - L, B - T), a, s);
+        Painter().drawPie(QRectF(L, T, R - L, B - T), a, s);
         return;
     }
-    painter_.setPen(QPen(ToQColor(pen_), 0));
-    painter_.setBrush(brush_ == clNone ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush_)));
-    painter_.drawPie(QRect(L, T, R - L - 1, B - T - 1), a, s);
+    QPainter& p = Painter();
+    p.setPen(QPen(ToQColor(pen_), 0));
+    p.setBrush(brush_ == clNone ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush_)));
+    p.drawPie(QRect(L, T, R - L - 1, B - T - 1), a, s);
 }
 
 void TCanvas::SetPixel(int X, int Y, TColor Color) {
-    if (Color != clNone) painter_.fillRect(X, Y, 1, 1, ToQColor(Color));
+    FillRuns({QRect(X, Y, 1, 1)}, Color);
 }
 
 template <class Draw>
 void TCanvas::Text(int X, int Y, int Angle, Draw&& draw) {
     if (fontColor_ == clNone) return;
-    painter_.save();
-    painter_.setFont(font_);
-    painter_.setPen(ToQColor(fontColor_));
-    painter_.translate(X, Y);
-    if (Angle) painter_.rotate(-Angle / 10.0);
-    draw();
-    painter_.restore();
+    QPainter& p = Painter();
+    p.save();
+    p.setFont(font_);
+    p.setPen(ToQColor(fontColor_));
+    p.translate(X, Y);
+    if (Angle) p.rotate(-Angle / 10.0);
+    draw(p);
+    p.restore();
 }
 
 void TCanvas::TextOut(int X, int Y, std::string_view Text, int Angle) {
     if (Text.empty()) return;
-    this->Text(X, Y, Angle, [&] { painter_.drawText(0, painter_.fontMetrics().ascent(), ToQString(Text)); });
+    this->Text(X, Y, Angle, [&](QPainter& p) { p.drawText(0, p.fontMetrics().ascent(), ToQString(Text)); });
 }
 
 void TCanvas::TextOut(int X, int Y, const QStaticText& Text, int Angle) {
     if (Text.text().isEmpty()) return;
-    this->Text(X, Y, Angle, [&] { painter_.drawStaticText(0, 0, Text); });
+    this->Text(X, Y, Angle, [&](QPainter& p) { p.drawStaticText(0, 0, Text); });
 }
 
 }  // namespace qv

@@ -19,9 +19,12 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QStaticText>
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -35,10 +38,18 @@ namespace qv {
 
 class TCanvas {
 public:
-    // Turns the painter's antialiasing off for shapes; text keeps it.
+    // Draws through Painter; turns its antialiasing off for shapes, text
+    // keeps it.
     explicit TCanvas(QPainter& Painter);
+    // Draws into Image (32-bit) whose top-left pixel is Origin of the
+    // canvas: runs of pixels are written directly, a painter is opened on the
+    // image only for the shapes that need one.
+    TCanvas(QImage& Image, QPoint Origin);
+    ~TCanvas();
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
 
-    QPainter& Painter() { return painter_; }
+    QPainter& Painter();
 
     void SetPen(TColor Color, int Width = 1);
     TColor PenColor() const { return pen_; }
@@ -69,7 +80,10 @@ private:
     void Text(int X, int Y, int Angle, Draw&& draw);
     void ApplyBrushOnly();
 
-    QPainter& painter_;
+    QPainter* painter_ = nullptr;
+    std::unique_ptr<QPainter> own_;  // opened on image_ when needed
+    QImage* image_ = nullptr;
+    QPoint origin_;
     TColor pen_ = clBlack;
     int penWidth_ = 1;
     TColor brush_ = clWhite;

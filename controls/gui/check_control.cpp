@@ -501,7 +501,7 @@ void TRZCheckControl::Paint() {
     field.CheckMarkSize = checkMarkSize_;
     field.Themes = ThemesEnabled();
     field.ImageCount = imageList_ ? imageList_->Count() : -1;
-    DrawOps(canvas, CheckFieldOps(field), imageList_);
+    DrawOpsBuffered(painter, CheckFieldOps(field), imageList_);
 }
 
 }  // namespace qv

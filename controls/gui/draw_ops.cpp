@@ -56,4 +56,32 @@ void DrawOps(TCanvas& Canvas, const std::vector<TDrawOp>& Ops, const TImageList*
     }
 }
 
+void DrawOpsBuffered(QPainter& Painter, const std::vector<TDrawOp>& Ops, const TImageList* Images) {
+    // The bounds of the shapes; a field themed or taken from the image list
+    // is one call already.
+    QRect bounds;
+    int margin = 1;
+    bool single = true;
+    for (const TDrawOp& op : Ops) {
+        if (op.Kind == TDrawOp::ThemedField || op.Kind == TDrawOp::Image) continue;
+        single = false;
+        margin = std::max(margin, op.PenWidth);
+        for (TPoint p : op.Points) bounds |= QRect(p.X, p.Y, 1, 1);
+        for (const TSpan& s : op.Runs) bounds |= QRect(s.X0, s.Y, std::max(1, s.X1 - s.X0), 1);
+    }
+    if (single || bounds.isEmpty()) {
+        TCanvas canvas(Painter);
+        DrawOps(canvas, Ops, Images);
+        return;
+    }
+    bounds.adjust(-margin, -margin, margin, margin);
+    QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        TCanvas canvas(image, bounds.topLeft());
+        DrawOps(canvas, Ops, Images);
+    }
+    Painter.drawImage(bounds.topLeft(), image);
+}
+
 }  // namespace qv

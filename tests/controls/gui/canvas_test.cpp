@@ -17,16 +17,27 @@ namespace qv {
 namespace {
 
 // A small white image drawn on through a canvas, read back as rows of
-// characters: '.' white, '#' black, 'o' grey.
+// characters: '.' white, '#' black, 'o' grey. Each drawing is made twice,
+// through a painter and straight into a larger image whose top-left pixel
+// is (-3, -2) of the canvas, and both must come out alike.
 struct Sheet {
     QImage image;
     explicit Sheet(int w = 8, int h = 7) : image(w, h, QImage::Format_RGB32) { image.fill(Qt::white); }
 
     template <class F>
     Sheet& Draw(F&& f) {
-        QPainter painter(&image);
-        TCanvas canvas(painter);
-        f(canvas);
+        {
+            QPainter painter(&image);
+            TCanvas canvas(painter);
+            f(canvas);
+        }
+        QImage direct(image.width() + 3, image.height() + 2, QImage::Format_RGB32);
+        direct.fill(Qt::white);
+        {
+            TCanvas canvas(direct, QPoint(-3, -2));
+            f(canvas);
+        }
+        EXPECT_EQ(direct.copy(3, 2, image.width(), image.height()), image);
         return *this;
     }
 
