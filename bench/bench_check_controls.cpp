@@ -62,13 +62,13 @@ struct Page {
 
 double FieldUs(int size) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    TThemedFieldSpec spec;
-    spec.Radio = true;
-    spec.Size = size;
-    spec.Checked = true;
-    spec.Hot = true;
+    TThemedFieldInput in;
+    in.Radio = true;
+    in.Size = size;
+    in.Checked = true;
+    in.Hot = true;
     QPainter painter(&image);
-    return 1000 * BestMs(101, size < 30 ? 100 : 10, [&] { DrawThemedField(painter, spec, 0, 0); });
+    return 1000 * BestMs(101, size < 30 ? 100 : 10, [&] { DrawThemedField(painter, in, 0, 0); });
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ struct TDrawOp {
     TColor Brush = clNone;
     std::vector<TPoint> Points;
     std::vector<TSpan> Runs;
-    TThemedFieldSpec Field;
+    TThemedFieldInput Field;
     int ImageIndex = -1;
     friend bool operator==(const TDrawOp&, const TDrawOp&) = default;
 };

@@ -64,14 +64,14 @@ double TThemedField::CircleCoverage(int R, int Ox, int Oy) {
     return Simpson(Chord(R, Oy - 1), Chord(R, Oy), Chord(R, Oy + 1), Ox);
 }
 
-TThemedField::TThemedField(const TThemedFieldSpec& Spec) : spec_(Spec) {
-    const int b = std::max(Spec.Size, 0);
-    spec_.Size = b;
+TThemedField::TThemedField(const TThemedFieldInput& In) : in_(In) {
+    const int b = std::max(In.Size, 0);
+    in_.Size = b;
     // The shade of the pixel at the middle of the left edge: the reference
     // for the gradient. Zero below size 2, where the gradient stays at its
     // first end.
     smax_ = (b - 1.0) * b * (25 * std::sqrt(3.0) + 128);
-    if (Spec.Radio) {
+    if (In.Radio) {
         // One eighth of the field, the pixels whose centres lie Ox >= Oy >= 0
         // doubled pixels from the centre, serves all eight mirror images. Lines
         // run across the steeper side of the circle there, where the rule is
@@ -100,7 +100,7 @@ TThemedField::TThemedField(const TThemedFieldSpec& Spec) : spec_(Spec) {
 }
 
 const double* TThemedField::Coverages(int X, int Y) const {
-    const int b = spec_.Size;
+    const int b = in_.Size;
     int ox = std::abs(2 * X - b + 1), oy = std::abs(2 * Y - b + 1);
     if (ox < oy) std::swap(ox, oy);
     const std::size_t n = static_cast<std::size_t>(b / 2 + 1);
@@ -108,14 +108,14 @@ const double* TThemedField::Coverages(int X, int Y) const {
 }
 
 double TThemedField::Coverage(int Circle, int X, int Y) const {
-    const int b = spec_.Size;
+    const int b = in_.Size;
     if (coverage_.empty() || X < 0 || Y < 0 || X >= b || Y >= b || Circle < 0 || Circle > 3) return 0;
     return Coverages(X, Y)[Circle];
 }
 
 double TThemedField::Shade(int X, int Y) const {
     if (smax_ <= 0) return 0;
-    const double b = spec_.Size;
+    const double b = in_.Size;
     const double qx = 2.0 * X - b + 1, qy = 2.0 * Y - b + 1;  // doubled offsets of the centre
     const double z = std::sqrt(std::max(0.0, ((2 * b - 2) * (2 * b - 2) - qx * qx - qy * qy) / 4));
     const double s = z * 50 * b - 256 * b * (qx + qy) / 2;
@@ -123,8 +123,8 @@ double TThemedField::Shade(int X, int Y) const {
 }
 
 TFieldMix TThemedField::Pixel(int X, int Y) const {
-    if (X < 0 || Y < 0 || X >= spec_.Size || Y >= spec_.Size) return {};
-    return spec_.Radio ? RadioPixel(X, Y) : CheckBoxPixel(X, Y);
+    if (X < 0 || Y < 0 || X >= in_.Size || Y >= in_.Size) return {};
+    return in_.Radio ? RadioPixel(X, Y) : CheckBoxPixel(X, Y);
 }
 
 TFieldMix TThemedField::RadioPixel(int X, int Y) const {
@@ -132,13 +132,13 @@ TFieldMix TThemedField::RadioPixel(int X, int Y) const {
     const double c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
     double background = 1 - c0;
     const double border = std::max(c0 - c1, 0.0);
-    const double dot = spec_.Checked ? c3 : 0;
+    const double dot = in_.Checked ? c3 : 0;
     double glow = 0, field = c1 - dot;
-    if (spec_.Hot) {
+    if (in_.Hot) {
         glow = c1 - c2;
         field = c2 - dot;
     }
-    if (spec_.Disabled) {
+    if (in_.Disabled) {
         // The inside of a disabled radio shows the background.
         background += field + glow;
         field = glow = 0;
@@ -146,26 +146,26 @@ TFieldMix TThemedField::RadioPixel(int X, int Y) const {
     if (background >= 1) return {};
 
     TFieldMix m;
-    Add(m, border, spec_.Disabled ? kRadioBorderDisabled : kRadioBorder);
+    Add(m, border, in_.Disabled ? kRadioBorderDisabled : kRadioBorder);
     if (dot > 0) {
         TRgb colour = kDotDisabled;
-        if (!spec_.Disabled) {
-            const double b = spec_.Size;
-            const double rd = spec_.Size / 2 + 2;
+        if (!in_.Disabled) {
+            const double b = in_.Size;
+            const double rd = in_.Size / 2 + 2;
             const double qx = 2.0 * X - b + 1, qy = 2.0 * Y - b + 1;
             const double zd = std::sqrt(std::max(0.0, (rd * rd - qx * qx - qy * qy) / 4));
             // Light from the upper left in front of the dot.
             const double lxy = 256 * b, lz = 200 * rd;
             const double length = std::sqrt(2 * lxy * lxy + lz * lz);
             const double fd = Clamp01((zd * lz - lxy * (qx + qy) / 2) / (length * rd / 4));
-            colour = spec_.Hot ? Gradient(kDotDarkHot, kDotLightHot, fd) : Gradient(kDotDark, kDotLight, fd);
+            colour = in_.Hot ? Gradient(kDotDarkHot, kDotLightHot, fd) : Gradient(kDotDark, kDotLight, fd);
         }
         Add(m, dot, colour);
     }
     if (field + glow > 0) {
         const double e = Shade(X, Y);
         if (field > 0)
-            Add(m, field, spec_.Pressed ? Gradient(kPressedFirst, kPressedSecond, e) : Gradient(kFieldFirst, kFieldSecond, e));
+            Add(m, field, in_.Pressed ? Gradient(kPressedFirst, kPressedSecond, e) : Gradient(kFieldFirst, kFieldSecond, e));
         if (glow > 0) Add(m, glow, Gradient(kGlowFirst, kGlowSecond, e));
     }
     m.Cover = 1 - background;
@@ -173,7 +173,7 @@ TFieldMix TThemedField::RadioPixel(int X, int Y) const {
 }
 
 bool TThemedField::InTick(int C, int R) const {
-    const int b = spec_.Size;
+    const int b = in_.Size;
     // Inside the middle square only: below size 11 two corners of the tick
     // coincide, its edges no longer close it, and it would run into the glow
     // band and the border.
@@ -189,7 +189,7 @@ bool TThemedField::InTick(int C, int R) const {
 }
 
 double TThemedField::TickGlow(int C, int R) const {
-    const int b = spec_.Size, band = 3 * u_;
+    const int b = in_.Size, band = 3 * u_;
     // Below size 12 the border is 0 pixels thick; 1 keeps the glow finite.
     const double dd = 4.0 * std::max(d_, 1) * std::max(d_, 1);
     const auto g = [dd](double a, double q) { return ((a / 2) * (a / 2) + q * q) / dd + 0.3; };
@@ -215,11 +215,11 @@ double TThemedField::TickGlow(int C, int R) const {
 }
 
 TFieldMix TThemedField::CheckBoxPixel(int X, int Y) const {
-    const int b = spec_.Size, d = d_;
+    const int b = in_.Size, d = d_;
     TFieldMix m;
     m.Cover = 1;
     if (X < d || Y < d || X >= b - d || Y >= b - d) {
-        Add(m, 1, spec_.Disabled ? kBoxBorderDisabled : kBoxBorder);
+        Add(m, 1, in_.Disabled ? kBoxBorderDisabled : kBoxBorder);
         return m;
     }
     if (b - d - 1 < d) return {};
@@ -227,17 +227,17 @@ TFieldMix TThemedField::CheckBoxPixel(int X, int Y) const {
     const int band = 3 * u_;
     const bool inBand = X < band || Y < band || X >= b - band || Y >= b - band;
     double glow = 0;
-    if (spec_.Hot && !spec_.Pressed && !spec_.Disabled && inBand) glow = spec_.Checked ? TickGlow(X, Y) : 1;
-    const double tick = spec_.Checked && InTick(X, Y) ? 1 : 0;
+    if (in_.Hot && !in_.Pressed && !in_.Disabled && inBand) glow = in_.Checked ? TickGlow(X, Y) : 1;
+    const double tick = in_.Checked && InTick(X, Y) ? 1 : 0;
     const double field = 1 - glow - tick;
 
-    Add(m, tick, spec_.Disabled ? kTickDisabled : kTick);
-    if (spec_.Disabled) {
+    Add(m, tick, in_.Disabled ? kTickDisabled : kTick);
+    if (in_.Disabled) {
         Add(m, field, kWhite);
     } else if (glow > 0 || field > 0) {
         const double e = Shade(X, Y);
         Add(m, glow, Gradient(kGlowFirst, kGlowSecond, e));
-        Add(m, field, spec_.Pressed ? Gradient(kPressedFirst, kPressedSecond, e) : Gradient(kFieldFirst, kFieldSecond, e));
+        Add(m, field, in_.Pressed ? Gradient(kPressedFirst, kPressedSecond, e) : Gradient(kFieldFirst, kFieldSecond, e));
     }
     return m;
 }
@@ -251,9 +251,9 @@ TColor ComposeFieldPixel(const TFieldMix& Mix, TColor Background) {
     return RGBColor(channel(Mix.R, bg & 0xFF), channel(Mix.G, (bg >> 8) & 0xFF), channel(Mix.B, (bg >> 16) & 0xFF));
 }
 
-void PaintThemedField(const TThemedFieldSpec& Spec, int X, int Y, TColor Color, const TPixelReader& Read,
+void PaintThemedField(const TThemedFieldInput& In, int X, int Y, TColor Color, const TPixelReader& Read,
                       const TPixelWriter& Write) {
-    const TThemedField field(Spec);
+    const TThemedField field(In);
     for (int r = 0; r < field.Size(); ++r)
         for (int c = 0; c < field.Size(); ++c) {
             const TFieldMix m = field.Pixel(c, r);

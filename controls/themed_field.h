@@ -20,14 +20,14 @@
 
 namespace qv {
 
-struct TThemedFieldSpec {
+struct TThemedFieldInput {
     bool Radio = false;  // the round mark of a select control, else the check box
     int Size = 13;       // the field's width and height (the mark's diameter)
     bool Disabled = false;
     bool Pressed = false;
     bool Checked = false;
     bool Hot = false;
-    friend bool operator==(const TThemedFieldSpec&, const TThemedFieldSpec&) = default;
+    friend bool operator==(const TThemedFieldInput&, const TThemedFieldInput&) = default;
 };
 
 // A pixel of the field: per channel the weighted sum of the mark's colours
@@ -40,9 +40,9 @@ struct TFieldMix {
 
 class TThemedField {
 public:
-    explicit TThemedField(const TThemedFieldSpec& Spec);
+    explicit TThemedField(const TThemedFieldInput& In);
 
-    int Size() const { return spec_.Size; }
+    int Size() const { return in_.Size; }
     // Pixel (X, Y) of the field, both 0 .. Size - 1.
     TFieldMix Pixel(int X, int Y) const;
     // The fraction of pixel (X, Y) inside circle Circle (0 outer border,
@@ -64,7 +64,7 @@ private:
     double TickGlow(int C, int R) const;
     bool InTick(int C, int R) const;
 
-    TThemedFieldSpec spec_;
+    TThemedFieldInput in_;
     double smax_ = 0;
     // Radio: four coverages a pixel, row by row.
     std::vector<double> coverage_;
@@ -82,7 +82,7 @@ TColor ComposeFieldPixel(const TFieldMix& Mix, TColor Background);
 // canvas, or is Color when the canvas cannot give it.
 using TPixelReader = std::function<std::optional<TColor>(int X, int Y)>;
 using TPixelWriter = std::function<void(int X, int Y, TColor Color)>;
-void PaintThemedField(const TThemedFieldSpec& Spec, int X, int Y, TColor Color, const TPixelReader& Read,
+void PaintThemedField(const TThemedFieldInput& In, int X, int Y, TColor Color, const TPixelReader& Read,
                       const TPixelWriter& Write);
 
 }  // namespace qv

@@ -10,8 +10,8 @@
 
 namespace qv {
 
-void DrawThemedField(QPainter& Painter, const TThemedFieldSpec& Spec, int X, int Y) {
-    const TThemedField field(Spec);
+void DrawThemedField(QPainter& Painter, const TThemedFieldInput& In, int X, int Y) {
+    const TThemedField field(In);
     const int size = field.Size();
     if (size <= 0) return;
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);

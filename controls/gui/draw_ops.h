@@ -21,6 +21,6 @@ void DrawOpsBuffered(QPainter& Painter, const std::vector<TDrawOp>& Ops, const T
 
 // The themed field laid over what is painted at (X, Y): each pixel's mix
 // with the transparency of the background's share.
-void DrawThemedField(QPainter& Painter, const TThemedFieldSpec& Spec, int X, int Y);
+void DrawThemedField(QPainter& Painter, const TThemedFieldInput& In, int X, int Y);
 
 }  // namespace qv

@@ -18,9 +18,9 @@ struct Canvas {
     std::vector<int> writes;
     Canvas(int n, TColor background) : size(n), fill(background), pixels(n * n, background), writes(n * n, 0) {}
     TColor At(int x, int y) const { return pixels[y * size + x]; }
-    void Paint(const TThemedFieldSpec& spec, TColor color) {
+    void Paint(const TThemedFieldInput& in, TColor color) {
         PaintThemedField(
-            spec, 0, 0, color, [this](int x, int y) -> std::optional<TColor> { return At(x, y); },
+            in, 0, 0, color, [this](int x, int y) -> std::optional<TColor> { return At(x, y); },
             [this](int x, int y, TColor c) {
                 pixels[y * size + x] = c;
                 ++writes[y * size + x];
@@ -28,8 +28,8 @@ struct Canvas {
     }
 };
 
-TThemedFieldSpec Radio(int size, bool checked = false, bool hot = false) {
-    TThemedFieldSpec s;
+TThemedFieldInput Radio(int size, bool checked = false, bool hot = false) {
+    TThemedFieldInput s;
     s.Radio = true;
     s.Size = size;
     s.Checked = checked;
@@ -37,8 +37,8 @@ TThemedFieldSpec Radio(int size, bool checked = false, bool hot = false) {
     return s;
 }
 
-TThemedFieldSpec Box(int size, bool checked = false, bool hot = false) {
-    TThemedFieldSpec s = Radio(size, checked, hot);
+TThemedFieldInput Box(int size, bool checked = false, bool hot = false) {
+    TThemedFieldInput s = Radio(size, checked, hot);
     s.Radio = false;
     return s;
 }
@@ -81,11 +81,11 @@ TEST(ThemedField, PixelsOutsideTheOuterCircleKeepTheBackground) {
     const TColor sentinel = RGBColor(1, 2, 3);
     for (int size : {5, 12, 13, 26, 52})
         for (int state = 0; state < 16; ++state) {
-            TThemedFieldSpec spec = Radio(size, state & 1, state & 2);
-            spec.Pressed = state & 4;
-            spec.Disabled = state & 8;
+            TThemedFieldInput in = Radio(size, state & 1, state & 2);
+            in.Pressed = state & 4;
+            in.Disabled = state & 8;
             Canvas canvas(size, sentinel);
-            canvas.Paint(spec, clWhite);
+            canvas.Paint(in, clWhite);
             const double r = size / 2.0, c = size / 2.0;
             for (int y = 0; y < size; ++y)
                 for (int x = 0; x < size; ++x) {
@@ -147,11 +147,11 @@ TEST(ThemedField, EveryStateOfEverySizeMixesWithinRange) {
     for (int size = 0; size <= 64; ++size)
         for (bool radio : {false, true})
             for (int state = 0; state < 16; ++state) {
-                TThemedFieldSpec spec = Radio(size, state & 1, state & 2);
-                spec.Radio = radio;
-                spec.Pressed = state & 4;
-                spec.Disabled = state & 8;
-                const TThemedField field(spec);
+                TThemedFieldInput in = Radio(size, state & 1, state & 2);
+                in.Radio = radio;
+                in.Pressed = state & 4;
+                in.Disabled = state & 8;
+                const TThemedField field(in);
                 for (int y = 0; y < size; ++y)
                     for (int x = 0; x < size; ++x) {
                         const TFieldMix m = field.Pixel(x, y);
@@ -212,9 +212,9 @@ TEST(ThemedField, CheckBoxOfTheDefaultSize) {
 
     // Pressed: the grey pair.
     Canvas pressed(13, RGBColor(1, 2, 3));
-    TThemedFieldSpec spec = Box(13, false, true);
-    spec.Pressed = true;
-    pressed.Paint(spec, clWhite);
+    TThemedFieldInput in = Box(13, false, true);
+    in.Pressed = true;
+    pressed.Paint(in, clWhite);
     EXPECT_EQ(pressed.At(6, 6), Gradient(RGBColor(192, 192, 192), RGBColor(224, 224, 224), 13, 6, 6));
     EXPECT_EQ(pressed.At(1, 6), Gradient(RGBColor(192, 192, 192), RGBColor(224, 224, 224), 13, 1, 6));
 }
@@ -239,15 +239,15 @@ TEST(ThemedField, RadioLooks) {
 
     // Disabled: grey border, and inside the background, with a flat grey dot
     // when checked.
-    TThemedFieldSpec spec = Radio(13, true);
-    spec.Disabled = true;
+    TThemedFieldInput in = Radio(13, true);
+    in.Disabled = true;
     Canvas disabled(13, RGBColor(10, 20, 30));
-    disabled.Paint(spec, clWhite);
+    disabled.Paint(in, clWhite);
     EXPECT_EQ(disabled.At(6, 6), RGBColor(192, 191, 181));
     EXPECT_EQ(disabled.At(6, 2), RGBColor(10, 20, 30));
-    spec.Checked = false;
+    in.Checked = false;
     Canvas empty(13, RGBColor(10, 20, 30));
-    empty.Paint(spec, clWhite);
+    empty.Paint(in, clWhite);
     EXPECT_EQ(empty.At(6, 6), RGBColor(10, 20, 30));
     EXPECT_EQ(empty.writes[6 * 13 + 6], 0);
 }

@@ -161,14 +161,14 @@ TEST(CheckControlPaint, ThemedFieldIsLaidOverTheBackground) {
             box.control->setEnabled(!(state & 2));
             const QImage image = Render(*box.control);
 
-            TThemedFieldSpec spec;
-            spec.Radio = radio;
-            spec.Checked = state & 1;
-            spec.Disabled = state & 2;
+            TThemedFieldInput in;
+            in.Radio = radio;
+            in.Checked = state & 1;
+            in.Disabled = state & 2;
             QImage expected(13, 13, QImage::Format_RGB32);
             expected.fill(kSentinel);
             PaintThemedField(
-                spec, 0, 0, clWindow,
+                in, 0, 0, clWindow,
                 [&](int x, int y) -> std::optional<TColor> {
                     const QRgb c = expected.pixel(x, y);
                     return RGBColor(qRed(c), qGreen(c), qBlue(c));
