@@ -31,10 +31,27 @@ inline constexpr TColor clBtnHighlight = SystemColor(20);
 inline constexpr TColor cl3DDkShadow = SystemColor(21);
 inline constexpr TColor cl3DLight = SystemColor(22);
 
-// The window layer installs the colours of its palette; until then every
-// system colour is black.
+// System colours come from the application's palette, one for the process,
+// so their resolver stays a process-wide injection point: the window layer
+// installs it (InstallSystemColorResolver, core/gui/control_helpers.h);
+// until then every system colour is black. Read from any thread.
 using TSystemColorResolver = TColor (*)(int Index);
 void SetSystemColorResolver(TSystemColorResolver Resolver);
+TSystemColorResolver SystemColorResolver();
+
+// Installs a resolver for the lifetime of a scope (tests).
+class ScopedSystemColorResolver {
+public:
+    explicit ScopedSystemColorResolver(TSystemColorResolver Resolver) : previous_(SystemColorResolver()) {
+        SetSystemColorResolver(Resolver);
+    }
+    ~ScopedSystemColorResolver() { SetSystemColorResolver(previous_); }
+    ScopedSystemColorResolver(const ScopedSystemColorResolver&) = delete;
+    ScopedSystemColorResolver& operator=(const ScopedSystemColorResolver&) = delete;
+
+private:
+    TSystemColorResolver previous_;
+};
 
 // A system colour resolved to its RGB value; any other colour unchanged.
 TColor ColorToRGB(TColor Color);

@@ -7,11 +7,9 @@
 #include "core/format.h"
 #include "core/tokenizer.h"
 #include "core/value_text.h"
-#include "link/qv6v3_detail.h"
+#include "link/frame.h"
 
 namespace qv {
-
-using namespace qv3;
 
 namespace {
 

@@ -11,11 +11,8 @@ using St = VOrvCheckControlStyle;
 using Ty = VOrvCheckControlType;
 
 // Every system colour distinct, so that each can be told apart in the ops.
-struct SystemColors {
-    SystemColors() {
-        SetSystemColorResolver([](int index) { return RGBColor(index, 100 + index, 200); });
-    }
-    ~SystemColors() { SetSystemColorResolver(nullptr); }
+struct SystemColors : ScopedSystemColorResolver {
+    SystemColors() : ScopedSystemColorResolver([](int index) { return RGBColor(index, 100 + index, 200); }) {}
 };
 
 TCheckFieldInput Field(St style, Ty type, std::uint32_t state = 0) {
