@@ -17,6 +17,8 @@ int Blue(TColor c) { return (c >> 16) & 0xFF; }
 
 void SetSystemColorResolver(TSystemColorResolver Resolver) { g_resolver.store(Resolver); }
 
+TSystemColorResolver SystemColorResolver() { return g_resolver.load(); }
+
 TColor ColorToRGB(TColor Color) {
     if (Color >= 0) return Color;
     const TSystemColorResolver resolve = g_resolver.load();

@@ -1,7 +1,9 @@
 // The process-wide number, date and time format settings. Texts that depend on
 // the language (decimal separator, day and month names, date formats) read
-// them from here, never from the C library's locale; the language component
-// fills them when the language is switched, and tests set them explicitly.
+// them from here, never from the C library's locale. They belong to the
+// locale the program runs in, so they stay a process-wide injection point:
+// the language component fills them when the language is switched, and tests
+// change them inside a ScopedFormatSettings.
 #pragma once
 
 #include <array>
@@ -44,5 +46,17 @@ struct TFormatSettings {
 
 // The settings in force. Read and changed on the user-interface thread only.
 TFormatSettings& FormatSettings();
+
+// Restores the settings in force when the scope ends (tests that change them).
+class ScopedFormatSettings {
+public:
+    ScopedFormatSettings() : saved_(FormatSettings()) {}
+    ~ScopedFormatSettings() { FormatSettings() = saved_; }
+    ScopedFormatSettings(const ScopedFormatSettings&) = delete;
+    ScopedFormatSettings& operator=(const ScopedFormatSettings&) = delete;
+
+private:
+    TFormatSettings saved_;
+};
 
 }  // namespace qv

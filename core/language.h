@@ -198,7 +198,12 @@ public:
     static std::u16string AnsiToWideForLanguage(std::string_view text, int32_t languageId);
     static std::string WideToAnsiForLanguage(std::u16string_view text, int32_t languageId);
 
-    // The first component created, while it lives.
+    // The first component created, while it lives: the language of the
+    // process, which one program has once. It stays a process-wide injection
+    // point because its users hold no component: the locale texts
+    // (GetLocaleText), the code-page conversions with -1 (the XML tree's
+    // texts) and the format settings it fills (core/format_settings.h). A
+    // test that makes a component first makes it the process's language.
     static VOrvLanguage* ProcessInstance();
 
 protected:

@@ -1,10 +1,8 @@
 #include "core/tokenizer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <ctime>
 #include <vector>
 
 #include "core/diagnostics.h"
@@ -13,29 +11,6 @@
 
 namespace qv {
 namespace {
-
-// Day count since 30 December 1899 of a calendar date, and back.
-constexpr std::chrono::sys_days kDayZero =
-    std::chrono::sys_days(std::chrono::year(1899) / std::chrono::December / 30);
-
-std::chrono::year_month_day DecodeDays(TDateTime value) {
-    const auto days = static_cast<std::int64_t>(std::floor(value));
-    return std::chrono::year_month_day(kDayZero + std::chrono::days(days));
-}
-
-// The current local date-time, milliseconds included.
-TDateTime LocalNow() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
-    ::localtime_r(&ts.tv_sec, &local);
-    using namespace std::chrono;
-    const year_month_day date{year(local.tm_year + 1900), month(static_cast<unsigned>(local.tm_mon + 1)),
-                              day(static_cast<unsigned>(local.tm_mday))};
-    const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
-                           static_cast<double>(ts.tv_nsec / 1000000) / 1000.0;
-    return static_cast<double>((sys_days(date) - kDayZero).count()) + seconds / 86400.0;
-}
 
 // ------------------------------------------------------------------ helpers
 
@@ -523,10 +498,10 @@ TDateTime CutDateTime(std::string& S, bool& Error, std::string_view DateSeps,
                       TDateTime Now) {
     Error = true;
     const TDateTime today = std::floor(Now);
-    const std::chrono::year_month_day todayDate = DecodeDays(today);
-    const int todayYear = static_cast<int>(todayDate.year());
-    const int todayMonth = static_cast<int>(static_cast<unsigned>(todayDate.month()));
-    const int todayDay = static_cast<int>(static_cast<unsigned>(todayDate.day()));
+    const TCalendarTime todayDate = DateTimeToCalendar(today);
+    const int todayYear = todayDate.Year;
+    const int todayMonth = todayDate.Month;
+    const int todayDay = todayDate.Day;
 
     // The date of the three fields in reading order; -1 stands for today's.
     const auto encode = [&](int f1, int f2, int f3, bool& error) {
@@ -540,7 +515,7 @@ TDateTime CutDateTime(std::string& S, bool& Error, std::string_view DateSeps,
             day = f3;
         }
         return SafeEncodeDateEx(year < 0 ? todayYear : year, month < 0 ? todayMonth : month,
-                                day < 0 ? todayDay : day, error);
+                                day < 0 ? todayDay : day, error, Now);
     };
 
     DateCursor c{S};

@@ -125,10 +125,12 @@ int CutNumber(std::string& S, int Default, int Base);
 // fields are today's and missing time fields 0; a time alone that lies before
 // now means tomorrow. A lone number n > 0 is today's midnight plus n hours.
 // On success Error is false and S keeps what follows; otherwise Error is set, S
-// is unchanged and the result is the date read so far, or now.
+// is unchanged and the result is the date read so far, or now. Now is the
+// local time of the wall clock (platform/wall_clock.h).
 TDateTime CutDateTime(std::string& S, bool& Error, std::string_view DateSeps,
                       std::string_view TimeSeps, std::string_view DateTimeSeps, int Order);
-// The same, with the current local date-time given.
+// The same, with the current local date-time given (also for the date a
+// calendar rejects, which becomes today's).
 TDateTime CutDateTime(std::string& S, bool& Error, std::string_view DateSeps,
                       std::string_view TimeSeps, std::string_view DateTimeSeps, int Order,
                       TDateTime Now);

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 
 #include "core/bits.h"
 #include "core/diagnostics.h"
@@ -39,20 +38,6 @@ std::string_view CheckedUnits(std::string_view units) {
     if (units.size() == 7) return units;
     DebugAlert("time unit names must hold seven characters");
     return kDefaultTimeUnits;
-}
-
-TDateTime EncodeDays(const std::chrono::year_month_day& ymd) {
-    using namespace std::chrono;
-    return static_cast<TDateTime>((sys_days(ymd) - sys_days(year(1899) / December / 30)).count());
-}
-
-TDateTime Today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&now, &local);
-    using namespace std::chrono;
-    return EncodeDays(year(local.tm_year + 1900) / month(static_cast<unsigned>(local.tm_mon + 1)) /
-                      day(static_cast<unsigned>(local.tm_mday)));
 }
 
 }  // namespace
@@ -384,15 +369,13 @@ std::string TimeToHmsStr(int decimals, bool as_span, TDateTime value) {
     return text;
 }
 
-TDateTime NowUTC() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_REALTIME, &ts);
-    const std::int64_t ms = static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-    constexpr double kUnixEpoch = 25569.0;  // 1 January 1970
-    return kUnixEpoch + static_cast<double>(ms) / 86400000.0;
-}
+TDateTime NowUTC() { return UtcNow(); }
 
 TDateTime SafeEncodeDateEx(int year, int month, int day, bool& error) {
+    return SafeEncodeDateEx(year, month, day, error, LocalNow());
+}
+
+TDateTime SafeEncodeDateEx(int year, int month, int day, bool& error, TDateTime now) {
     if (year >= 0 && year <= 90) year += 2000;
     else if (year >= 91 && year <= 99) year += 1900;
     error = false;
@@ -406,16 +389,20 @@ TDateTime SafeEncodeDateEx(int year, int month, int day, bool& error) {
     }
     if (year < 1 || year > 9999) {
         error = true;
-        return Today();
+        return std::floor(now);
     }
     const std::chrono::year_month_day ymd{std::chrono::year(year),
                                           std::chrono::month(static_cast<unsigned>(month)),
                                           std::chrono::day(static_cast<unsigned>(day))};
     if (!ymd.ok()) {  // such as 30 February
         error = true;
-        return Today();
+        return std::floor(now);
     }
-    return EncodeDays(ymd);
+    TCalendarTime date;
+    date.Year = year;
+    date.Month = month;
+    date.Day = day;
+    return CalendarToDateTime(date);
 }
 
 TDateTime SafeEncodeDate(int year, int month, int day) {

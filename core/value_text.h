@@ -8,11 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace qv {
+#include "platform/wall_clock.h"  // TDateTime
 
-// A date and time as days since 30 December 1899, the time of day as the
-// fraction of a day.
-using TDateTime = double;
+namespace qv {
 
 // Duration unit letters by position: weeks, two letters that are rejected
 // (never written), days, hours, minutes, seconds. The translated string comes
@@ -54,13 +52,15 @@ std::string DurationToStr(std::int32_t seconds, std::string_view units);
 // seconds with `decimals` (at most 7) digits of the second: "13:05:07.250".
 std::string TimeToHmsStr(int decimals, bool as_span, TDateTime value);
 
-// The current system time in UTC, milliseconds included.
+// The current time in UTC, milliseconds included (from the wall clock).
 TDateTime NowUTC();
 
 // Encodes a date; years 0-90 mean 2000-2090 and 91-99 mean 1991-1999. A day
-// or month out of range becomes 1; a date the calendar rejects gives today.
+// or month out of range becomes 1; a date the calendar rejects gives today,
+// the date of `now` (by default the local time now).
 // `error` is false only when the date was encoded as given.
 TDateTime SafeEncodeDateEx(int year, int month, int day, bool& error);
+TDateTime SafeEncodeDateEx(int year, int month, int day, bool& error, TDateTime now);
 TDateTime SafeEncodeDate(int year, int month, int day);
 
 }  // namespace qv

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -25,9 +26,6 @@ constexpr std::uint32_t kBaudValues[] = {110,   300,   600,    1200,   2400,   4
 const char* const kStopBitTexts[] = {"1", "1.5", "2"};
 const char* const kParityTexts[] = {"None", "Odd", "Even", "Mark", "Space"};
 constexpr std::uint32_t kReportCurrent = 3;
-
-IPortSettingsDialog* g_dialog = nullptr;
-std::function<void(const std::string&)> g_trace;
 
 // ---- small text helpers
 
@@ -67,8 +65,8 @@ std::string Quoted(const std::string& s) {
 }
 
 // The driver name under which the device list holds `path`, upper-cased.
-std::string LookupDriverName(const std::string& path) {
-    const auto devices = ListSerialDevices();
+std::string LookupDriverName(const std::string& path, const std::filesystem::path& sysfsRoot) {
+    const auto devices = ListSerialDevices(sysfsRoot);
     auto find = [&](const std::string& wanted) -> const TSerialDeviceEntry* {
         for (auto it = devices.rbegin(); it != devices.rend(); ++it)
             if (it->DevicePath == wanted) return &*it;
@@ -112,10 +110,6 @@ std::optional<TBaudRate> BaudRateFromValue(std::uint32_t baud) {
         if (kBaudValues[i] == baud) return static_cast<TBaudRate>(i);
     return std::nullopt;
 }
-
-void SetPortSettingsDialog(IPortSettingsDialog* dialog) { g_dialog = dialog; }
-
-void SetPortTraceHook(std::function<void(const std::string&)> hook) { g_trace = std::move(hook); }
 
 // ------------------------------------------------------------- sub-objects
 
@@ -201,21 +195,36 @@ void VRQComm32Timeouts::Assign(const VRQComm32Timeouts& source) {
 
 // -------------------------------------------------------------------- port
 
-TVRQComm32::TVRQComm32() { lastModemRead_.store(GetTickCount()); }
+TVRQComm32::TVRQComm32() : lastModemRead_(GetTickCount()) {}
 
 TVRQComm32::~TVRQComm32() {
-    Close();
-    // A pending state report still reaches the handlers.
-    ProcessMessages();
+    try {
+        // The owner is going: what it set is not called any more, and what
+        // is still queued (a last state report) goes with the queue.
+        queue_->SetWakeUp(nullptr);
+        trace_ = nullptr;
+        StopComm(false);
+    } catch (...) {
+        // A destructor reports nothing and must not throw.
+    }
+}
+
+void TVRQComm32::Trace(const std::string& text) const {
+    if (trace_) trace_(text);
 }
 
 void TVRQComm32::Fail(const std::string& text) {
     lastError_ = text;
-    if (g_trace) g_trace(text);
+    Trace(text);
+}
+
+void TVRQComm32::NoteModemRead(std::uint32_t now) {
+    lastModemRead_ = now;
+    if (link_) link_->LastModemRead.store(now);
 }
 
 void TVRQComm32::PostStateReport(std::uint32_t state) {
-    if (!reopen_) queue_.Post({TPortMessageKind::StateReport, state, 0, {}});
+    if (!reopen_) queue_->Post({TPortMessageKind::StateReport, state, 0, {}});
 }
 
 TCommState TVRQComm32::GetState() const {
@@ -250,7 +259,7 @@ bool TVRQComm32::Open() {
         reopen_ = false;
     }
     const auto path = SerialDevicePath(commPort_);
-    driverName_ = path ? LookupDriverName(*path) : "?";
+    driverName_ = path ? LookupDriverName(*path, sysfsRoot_) : "?";
     TSerialError error;
     if (!path) {
         error.Kind = TSerialErrorKind::NotFound;
@@ -268,27 +277,29 @@ bool TVRQComm32::Open() {
     lastError_.clear();
     UpdateDCB2();  // settings the device refuses do not stop the open
 
-    link_ = std::make_unique<TPortLink>();
-    link_->Fd = port_.Fd();
+    link_ = std::make_shared<TPortLink>();
+    link_->Fd = ::fcntl(port_.Fd(), F_DUPFD_CLOEXEC, 0);
     link_->StopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    link_->Queue = &queue_;
-    link_->LastModemRead = &lastModemRead_;
+    link_->Queue = queue_;
+    link_->Session = ++session_;
+    link_->LastModemRead.store(lastModemRead_);
     link_->EvtChar.store(chars_.Evt);
     link_->PollPeriod.store(timeouts_.ModemPollPeriod);
     link_->NoTxEmpty = driverName_.rfind("BTPORT", 0) == 0;
-    if (link_->StopFd < 0) {
-        Fail("Cannot create the stop event of the port threads.");
+    if (link_->Fd < 0 || link_->StopFd < 0) {
+        Fail(link_->Fd < 0 ? "Cannot hand the port to its threads."
+                           : "Cannot create the stop event of the port threads.");
         Close();
         return false;
     }
     try {
-        readThread_ = std::make_unique<TReadThread>(*link_);
+        readThread_ = std::make_unique<TReadThread>(link_);
     } catch (const std::system_error&) {
         Close();
         throw EQvError("Unable to create Read thread");
     }
     try {
-        writeThread_ = std::make_unique<TWriteThread>(*link_);
+        writeThread_ = std::make_unique<TWriteThread>(link_);
     } catch (const std::system_error&) {
         Close();
         throw EQvError("Unable to create Write thread");
@@ -307,19 +318,19 @@ void TVRQComm32::StopComm(bool lost) {
     }
     if (readThread_) {
         port_.Purge(true, false);
-        readThread_.reset();  // waits for the thread
+        StopThread(*readThread_, "read");
+        readThread_.reset();
     }
     if (writeThread_) {
         port_.Purge(false, true);
+        StopThread(*writeThread_, "write");
         writeThread_.reset();
     }
-    if (link_) {
-        if (link_->StopFd >= 0) ::close(link_->StopFd);
-        link_.reset();
-    }
+    link_.reset();  // a thread that overran keeps its own share
     // Nothing the closed session's threads reported may reach the handlers
     // any more (a stale "lost" would close the next session).
-    queue_.RemoveIf([](const TPortMessage& m) { return m.Kind != TPortMessageKind::StateReport; });
+    ++session_;
+    queue_->RemoveIf([](const TPortMessage& m) { return m.Kind != TPortMessageKind::StateReport; });
     driverName_.clear();
     port_.Close();
     if (lost) {
@@ -331,6 +342,12 @@ void TVRQComm32::StopComm(bool lost) {
     }
 }
 
+void TVRQComm32::StopThread(TPortThread& thread, const char* name) {
+    if (thread.JoinFor(threadStopLimit_)) return;
+    Trace(std::string("The ") + name + " thread of the port " + commPort_ + " did not end within " +
+          std::to_string(threadStopLimit_.count()) + " ms; the port closes without waiting for it.");
+}
+
 bool TVRQComm32::Send(const void* Buffer, std::uint32_t Length) {
     if (!writeThread_) return false;
     const auto* bytes = static_cast<const std::uint8_t*>(Buffer);
@@ -339,14 +356,17 @@ bool TVRQComm32::Send(const void* Buffer, std::uint32_t Length) {
 
 void TVRQComm32::ProcessMessages() {
     try {
-        while (auto m = queue_.Take()) HandleMessage(*m);
+        while (auto m = queue_->Take()) HandleMessage(*m);
     } catch (...) {
-        queue_.Rearm();  // what is left is still delivered
+        queue_->Rearm();  // what is left is still delivered
         throw;
     }
 }
 
 void TVRQComm32::HandleMessage(const TPortMessage& m) {
+    // Only state reports come from the port itself; everything else from
+    // the threads of a session, which must be the running one.
+    if (m.Kind != TPortMessageKind::StateReport && m.Session != session_) return;
     switch (m.Kind) {
     case TPortMessageKind::Data:
         if (m.Bytes.size() > 0xFFFF) throw EQvError("Received piece out of range");
@@ -356,6 +376,7 @@ void TVRQComm32::HandleMessage(const TPortMessage& m) {
         if (m.WParam == 0) {
             if (auto h = OnRequestHangup) h(this);
         } else {
+            if (!m.Bytes.empty()) Trace(std::string(m.Bytes.begin(), m.Bytes.end()));
             Fail("The port " + commPort_ + " is lost.");
             StopComm(true);
         }
@@ -426,15 +447,15 @@ void TVRQComm32::PollModemStatus() {
     if (handle_ != Handle::Valid) return;
     if (link_) link_->PollPeriod.store(timeouts_.ModemPollPeriod);
     const std::uint32_t now = GetTickCount();
-    if (!TicksElapsed(lastModemRead_.load(), timeouts_.ModemPollPeriod, now)) return;
+    if (!TicksElapsed(lastModemRead_, timeouts_.ModemPollPeriod, now)) return;
     std::uint32_t word = 0;
     switch (port_.GetModemStatus(word)) {
     case TModemResult::Ok:
-        lastModemRead_.store(now);
+        NoteModemRead(now);
         UpdateModemStatus(word);
         break;
     case TModemResult::NoLines:  // a pseudo-terminal: nothing to watch, nothing lost
-        lastModemRead_.store(now);
+        NoteModemRead(now);
         break;
     case TModemResult::Lost:
         Fail("The port " + commPort_ + " is lost.");
@@ -579,6 +600,10 @@ void TVRQComm32::Assign(const TVRQComm32& Source) {
     OnRxFlag = Source.OnRxFlag;
     SetOnStateChange(Source.onStateChange_);
     OnTxEmpty = Source.OnTxEmpty;
+    dialog_ = Source.dialog_;
+    trace_ = Source.trace_;
+    sysfsRoot_ = Source.sysfsRoot_;
+    threadStopLimit_ = Source.threadStopLimit_;
 }
 
 // ------------------------------------------------------ configuration text
@@ -685,8 +710,8 @@ bool TVRQComm32::ConfigDialog(bool OwnedByApplication) {
         TSerialSettings fromPort = block;
         if (port_.ReadSettings(fromPort)) block = fromPort;
     }
-    if (!g_dialog) return false;
-    switch (g_dialog->Execute(commPort_, block, OwnedByApplication)) {
+    if (!dialog_) return false;
+    switch (dialog_->Execute(commPort_, block, OwnedByApplication)) {
     case IPortSettingsDialog::TResult::Confirmed: return SetFromDCB(block, false);
     case IPortSettingsDialog::TResult::Cancelled: return true;
     case IPortSettingsDialog::TResult::Failed: break;
@@ -698,7 +723,7 @@ bool TVRQComm32::ConfigDialog(bool OwnedByApplication) {
 
 bool TVRQComm32::FillPortCombo(IPortBox* Box, std::string& Patterns) {
     if (!Box) return false;
-    const auto devices = ListSerialDevices();
+    const auto devices = ListSerialDevices(sysfsRoot_);
     if (devices.empty()) return false;
 
     std::vector<std::string> patterns;

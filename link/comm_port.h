@@ -9,10 +9,12 @@
 
 #include "link/comm_component.h"
 #include "link/port_threads.h"
+#include "platform/serial_devices.h"
 #include "platform/serial_port.h"
 
-#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -148,7 +150,7 @@ public:
     virtual bool Editable() const = 0;
 };
 
-// The window side of the port settings dialog; the application installs it.
+// The window side of the port settings dialog; the port's owner supplies it.
 class IPortSettingsDialog {
 public:
     enum class TResult { Confirmed, Cancelled, Failed };
@@ -156,16 +158,30 @@ public:
     virtual TResult Execute(const std::string& portName, TSerialSettings& settings,
                             bool ownedByApplication) = 0;
 };
-// nullptr removes it; the caller keeps ownership.
-void SetPortSettingsDialog(IPortSettingsDialog* dialog);
 
-// Where the diagnostic texts of ports go; none (discarded) unless set.
-void SetPortTraceHook(std::function<void(const std::string&)> hook);
+using TPortTraceHook = std::function<void(const std::string& Text)>;
 
 class TVRQComm32 : public VOrvCommunicationComponent {
 public:
     TVRQComm32();
+    // Closes the port. Its owner is being torn down: no handler, wake-up or
+    // trace hook is called any more, and nothing is thrown.
     ~TVRQComm32() override;
+
+    // ---- what the owner supplies (copied by Assign)
+    // The settings dialog of ConfigDialog; none unless set. Not owned.
+    void SetSettingsDialog(IPortSettingsDialog* Dialog) { dialog_ = Dialog; }
+    // Where the diagnostic texts of the port and its threads go; discarded
+    // unless set. Called on the owner thread.
+    void SetTraceHook(TPortTraceHook Hook) { trace_ = std::move(Hook); }
+    // The sysfs tree the port list and the driver names are read from
+    // (/sys; tests point it at a fake tree).
+    void SetSysfsRoot(std::filesystem::path Root) { sysfsRoot_ = std::move(Root); }
+    const std::filesystem::path& SysfsRoot() const { return sysfsRoot_; }
+    // How long Close gives each port thread to end. A thread that overruns
+    // is reported to the trace hook and left to end on its own; the port
+    // closes all the same.
+    void SetThreadStopLimit(std::chrono::milliseconds Limit) { threadStopLimit_ = Limit; }
 
     // ---- properties
     bool AutoReconnect() const { return autoReconnect_; }
@@ -211,8 +227,9 @@ public:
     TNotifyEvent OnTxEmpty;
 
     // ---- owner thread
-    // Called from the worker threads (and from here) when messages wait.
-    void SetWakeUp(std::function<void()> wakeUp) { queue_.SetWakeUp(std::move(wakeUp)); }
+    // Called from the worker threads (and from here) when messages wait; its
+    // contract is that of TOwnerQueue::SetWakeUp (platform/owner_queue.h).
+    void SetWakeUp(std::function<void()> wakeUp) { queue_->SetWakeUp(std::move(wakeUp)); }
     // Handles every waiting message in posting order.
     void ProcessMessages();
 
@@ -233,7 +250,8 @@ public:
     void SetConfigAsString(const std::string& Text) override;
     bool ConfigDialog(bool OwnedByApplication) override;
 
-    // Copies the settings and handlers of another port, not its port name.
+    // Copies the settings and handlers of another port, and what its owner
+    // supplied, not its port name.
     void Assign(const TVRQComm32& Source);
 
     // ---- port box
@@ -259,7 +277,10 @@ private:
     friend class VRQComm32Signals;
 
     void StopComm(bool lost);
+    void StopThread(TPortThread& thread, const char* name);
     void PostStateReport(std::uint32_t state);
+    void Trace(const std::string& text) const;
+    void NoteModemRead(std::uint32_t now);
     void HandleMessage(const TPortMessage& m);
     void HandleCommEvent(std::uint32_t mask, std::uint32_t lparam);
     void UpdateModemStatus(std::uint32_t word);
@@ -285,11 +306,20 @@ private:
     std::string lastError_;
     std::uint32_t lastReported_ = 3;
     std::uint32_t modemStatus_ = 0;
-    std::atomic<std::uint32_t> lastModemRead_{0};
+    std::uint32_t lastModemRead_ = 0;
+
+    IPortSettingsDialog* dialog_ = nullptr;
+    TPortTraceHook trace_;
+    std::filesystem::path sysfsRoot_ = kSysfsRoot;
+    std::chrono::milliseconds threadStopLimit_ = kPortThreadStopLimit;
 
     TSerialPort port_;
-    TPortQueue queue_;
-    std::unique_ptr<TPortLink> link_;
+    // Shared with the threads of the open session (TPortLink).
+    std::shared_ptr<TPortQueue> queue_ = std::make_shared<TPortQueue>();
+    // The session whose threads' messages are handled; a new one at every
+    // open and close, so that nothing a closed session reports late arrives.
+    std::uint32_t session_ = 0;
+    std::shared_ptr<TPortLink> link_;
     std::unique_ptr<TReadThread> readThread_;
     std::unique_ptr<TWriteThread> writeThread_;
 };

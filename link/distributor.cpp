@@ -61,9 +61,14 @@ void TComBuffer::Clear() {
 VOrvGeneralDistributor::VOrvGeneralDistributor(std::string name) : Name(std::move(name)) {}
 
 VOrvGeneralDistributor::~VOrvGeneralDistributor() {
-    if (dir_[kDirRecv].Channels.size() > 1 || dir_[kDirSend].Channels.size() > 1)
-        DebugAlert("VOrvGeneralDistributor[=" + Name +
-                   "].Destroy: Please call DeleteChannel after communication termination");
+    // The owner is being torn down: no handler runs from here and nothing
+    // escapes; detaching the nodes cannot fail.
+    try {
+        if (dir_[kDirRecv].Channels.size() > 1 || dir_[kDirSend].Channels.size() > 1)
+            DebugAlert("VOrvGeneralDistributor[=" + Name +
+                       "].Destroy: Please call DeleteChannel after communication termination");
+    } catch (...) {
+    }
     DetachChildren();
     if (parent_) LeaveParent();
     if (top_ && top_ != this) top_->NodeLeft();
@@ -247,16 +252,20 @@ VOrvTopDistributor::VOrvTopDistributor(std::string name) : VOrvGeneralDistributo
 }
 
 VOrvTopDistributor::~VOrvTopDistributor() {
+    // As for every node: no handler runs from here and nothing escapes.
     destroying_ = true;
-    SetComHandler(nullptr);
-    if (ChannelCount() > 1)
-        DebugAlert("VOrvTopDistributor(" + Name +
-                   ").Destroy: Please call DeleteChannel after communication termination");
-    if (records_[0]->Released != records_[1]->Released)
-        DebugAlert("VOrvTopDistributor(" + Name + ").Destroy: zmatky s freed");
-    else if (!records_[0]->Released)
-        DebugAlert("VOrvTopDistributor(" + Name +
-                   ").Destroy: Please call DeleteChannel(nil) after communication termination");
+    try {
+        SetComHandler(nullptr);
+        if (ChannelCount() > 1)
+            DebugAlert("VOrvTopDistributor(" + Name +
+                       ").Destroy: Please call DeleteChannel after communication termination");
+        if (records_[0]->Released != records_[1]->Released)
+            DebugAlert("VOrvTopDistributor(" + Name + ").Destroy: zmatky s freed");
+        else if (!records_[0]->Released)
+            DebugAlert("VOrvTopDistributor(" + Name +
+                       ").Destroy: Please call DeleteChannel(nil) after communication termination");
+    } catch (...) {
+    }
     // Detached here, while the channel table and the pins still exist.
     DetachChildren();
     top_ = nullptr;

@@ -7,9 +7,13 @@
 #include "platform/owner_queue.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -28,7 +32,8 @@ struct TPortMessage {
     TPortMessageKind Kind = TPortMessageKind::Data;
     std::uint32_t WParam = 0;
     std::uint32_t LParam = 0;
-    std::vector<std::uint8_t> Bytes;
+    std::vector<std::uint8_t> Bytes;  // Data: the bytes; Error: a text for the trace, if any
+    std::uint32_t Session = 0;        // of the threads that posted it (TPortLink::Session)
 };
 
 using TPortQueue = TOwnerQueue<TPortMessage>;
@@ -54,13 +59,28 @@ inline constexpr std::uint32_t kCeBreak = 0x0010;
 // The largest piece the read thread delivers at once.
 inline constexpr std::size_t kReadPieceSize = 2048;
 
-// What an open port shares with its threads; lives from Open to close.
+// How long the port gives each of its threads to end when it closes.
+inline constexpr std::chrono::milliseconds kPortThreadStopLimit{10000};
+
+// What an open port shares with its threads. The threads hold it too, so
+// that a thread that does not end in time (TPortThread::JoinFor) still finds
+// everything it uses after the port has closed or gone.
 struct TPortLink {
+    TPortLink() = default;
+    ~TPortLink();  // closes Fd and StopFd
+    TPortLink(const TPortLink&) = delete;
+    TPortLink& operator=(const TPortLink&) = delete;
+
+    // The link's own descriptor of the device (a duplicate of the port's), so
+    // that a late thread never works on a number the process has reused.
     int Fd = -1;
     int StopFd = -1;  // an eventfd; once signalled both threads end
-    TPortQueue* Queue = nullptr;
+    std::shared_ptr<TPortQueue> Queue;
+    // Stamped on every message the threads post: the owner drops what a
+    // closed session's late thread still reports.
+    std::uint32_t Session = 0;
     // Tick of the last successful modem-status read, written by the owner.
-    std::atomic<std::uint32_t>* LastModemRead = nullptr;
+    std::atomic<std::uint32_t> LastModemRead{0};
     // The owner's least time between two reads of the modem lines.
     std::atomic<std::uint32_t> PollPeriod{10};
     std::atomic<char> EvtChar{0};
@@ -69,47 +89,60 @@ struct TPortLink {
     // Set by the write thread after a write; the read thread reports the
     // send queue empty once the device has sent it all.
     std::atomic<bool> TxPending{false};
+
+    void Post(TPortMessage message) const;
+    void PostHangupRequest() const;
+    // The port is lost (an errno; 0 stands for EIO); `why` goes to the trace.
+    void PostLost(int error, const std::string& why = {}) const;
 };
 
-class TReadThread {
+// A worker thread of an open port.
+class TPortThread {
 public:
-    explicit TReadThread(TPortLink& link);  // starts the thread
-    ~TReadThread();                         // waits for it
-    TReadThread(const TReadThread&) = delete;
-    TReadThread& operator=(const TReadThread&) = delete;
+    TPortThread(const TPortThread&) = delete;
+    TPortThread& operator=(const TPortThread&) = delete;
 
-    void Join();
+    // Waits until the thread has ended, at most `limit`. False when it has
+    // not: it is then no longer awaited and ends on its own once it gets to
+    // see the stop.
+    bool JoinFor(std::chrono::milliseconds limit);
+
+protected:
+    TPortThread() = default;
+    // Waits for the thread as JoinFor with kPortThreadStopLimit.
+    ~TPortThread();
+    // Runs `body` on a new thread. A thread that ends on an exception posts
+    // "lost": the port would otherwise stay open and deaf.
+    void Start(std::shared_ptr<TPortLink> link, std::function<void(TPortLink&)> body);
 
 private:
-    void Run();
-
-    TPortLink& link_;
+    struct TEnd {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+    };
+    std::shared_ptr<TEnd> end_ = std::make_shared<TEnd>();
     std::thread thread_;
 };
 
-class TWriteThread {
+class TReadThread final : public TPortThread {
 public:
-    explicit TWriteThread(TPortLink& link);  // starts the thread
-    ~TWriteThread();                         // waits for it
-    TWriteThread(const TWriteThread&) = delete;
-    TWriteThread& operator=(const TWriteThread&) = delete;
+    explicit TReadThread(std::shared_ptr<TPortLink> link);  // starts the thread
+};
+
+class TWriteThread final : public TPortThread {
+public:
+    explicit TWriteThread(std::shared_ptr<TPortLink> link);  // starts the thread
 
     // Hands a buffer to the thread; false when the thread has ended.
     bool Post(std::vector<std::uint8_t> bytes);
-    bool Terminated() const { return terminated_.load(); }
-    void Join();
+    bool Terminated() const;
 
 private:
-    void Run();
-    enum class WriteResult { Written, Stopped, Failed };
-    WriteResult WriteBuffer(const std::vector<std::uint8_t>& bytes, int& error);
+    struct TInbox;  // the buffers handed over and not yet written
+    static void Run(TPortLink& link, TInbox& inbox);
 
-    TPortLink& link_;
-    int inputFd_ = -1;  // eventfd: new input
-    std::mutex mutex_;
-    std::deque<std::vector<std::uint8_t>> queue_;
-    std::atomic<bool> terminated_{false};
-    std::thread thread_;
+    std::shared_ptr<TInbox> inbox_;
 };
 
 }  // namespace qv

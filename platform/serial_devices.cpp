@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <mutex>
 #include <optional>
 #include <string_view>
 
@@ -30,9 +29,6 @@ constexpr DriverKind kDriverKinds[] = {
     {"serial8250", "Serial"}, // on-board 8250/16550 UART (legacy platform device)
     {"serial", "Serial"},     // on-board 8250/16550 UART found through PnP or PCI
 };
-
-std::mutex g_rootMutex;
-fs::path g_root = "/sys";
 
 std::string LinkBaseName(const fs::path& link, bool* serialBase = nullptr) {
     std::error_code ec;
@@ -87,18 +83,8 @@ bool NaturalLess(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-void SetSerialSysfsRoot(const fs::path& root) {
-    std::lock_guard lock(g_rootMutex);
-    g_root = root.empty() ? fs::path("/sys") : root;
-}
-
-fs::path SerialSysfsRoot() {
-    std::lock_guard lock(g_rootMutex);
-    return g_root;
-}
-
-std::vector<TSerialDeviceEntry> ListSerialDevices() {
-    const fs::path classDir = SerialSysfsRoot() / "class" / "tty";
+std::vector<TSerialDeviceEntry> ListSerialDevices(const fs::path& sysfsRoot) {
+    const fs::path classDir = sysfsRoot / "class" / "tty";
     std::vector<std::string> names;
     std::error_code ec;
     for (fs::directory_iterator it(classDir, ec), end; !ec && it != end; it.increment(ec))

@@ -15,14 +15,13 @@ struct TSerialDeviceEntry {
     std::string DevicePath;  // "/dev/ttyUSB0"
 };
 
-// The serial devices present, ordered by device name (ttyS2 before ttyS10).
+// Where the system's sysfs tree is mounted.
+inline const std::filesystem::path kSysfsRoot = "/sys";
+
+// The serial devices present, ordered by device name (ttyS2 before ttyS10),
+// as the sysfs tree at `sysfsRoot` lists them (tests give a fake tree).
 // Virtual terminals and pseudo-terminals are not listed, nor on-board ports
 // behind which no UART was found.
-std::vector<TSerialDeviceEntry> ListSerialDevices();
-
-// The sysfs root the list is read from; tests point it at a fake tree.
-// An empty path restores /sys.
-void SetSerialSysfsRoot(const std::filesystem::path& root);
-std::filesystem::path SerialSysfsRoot();
+std::vector<TSerialDeviceEntry> ListSerialDevices(const std::filesystem::path& sysfsRoot = kSysfsRoot);
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -27,11 +28,61 @@ TCalendarTime UtcCalendarTime(std::int64_t seconds) {
     return out;
 }
 
-std::int64_t SystemWallClock::Now() const {
+namespace {
+
+// The whole seconds of a millisecond count, rounded down also before 1970.
+std::int64_t FloorSeconds(std::int64_t ms) { return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000); }
+
+constexpr std::chrono::sys_days kDayZero{std::chrono::year(1899) / std::chrono::December / 30};
+constexpr std::int64_t kMsPerDay = 86400000;
+
+}  // namespace
+
+std::int64_t IWallClock::Now() const { return FloorSeconds(NowMilliseconds()); }
+
+std::int64_t SystemWallClock::NowMilliseconds() const {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    return ts.tv_sec;
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
+
+TDateTime CalendarToDateTime(const TCalendarTime& time, int milliseconds) {
+    using namespace std::chrono;
+    const year_month_day date{year(time.Year), month(static_cast<unsigned>(time.Month)),
+                              day(static_cast<unsigned>(time.Day))};
+    const double seconds = time.Hour * 3600.0 + time.Minute * 60.0 + time.Second + milliseconds / 1000.0;
+    return static_cast<double>((sys_days(date) - kDayZero).count()) + seconds / 86400.0;
+}
+
+TCalendarTime DateTimeToCalendar(TDateTime value) {
+    const double whole = std::floor(value);
+    std::int64_t days = static_cast<std::int64_t>(whole);
+    // Rounded first, so that 13:45 read back from its fraction is not 13:44:59.999.
+    std::int64_t ms = std::llround((value - whole) * static_cast<double>(kMsPerDay));
+    if (ms >= kMsPerDay) {
+        ++days;
+        ms -= kMsPerDay;
+    }
+    const std::int64_t unixDays = days - (std::chrono::sys_days{} - kDayZero).count();
+    return UtcCalendarTime(unixDays * 86400 + ms / 1000);
+}
+
+namespace {
+
+template <typename ToCalendar>
+TDateTime NowAsDateTime(ToCalendar toCalendar) {
+    const std::int64_t ms = CurrentWallClock().NowMilliseconds();
+    const std::int64_t seconds = FloorSeconds(ms);
+    return CalendarToDateTime(toCalendar(seconds), static_cast<int>(ms - seconds * 1000));
+}
+
+}  // namespace
+
+TDateTime LocalNow() {
+    return NowAsDateTime([](std::int64_t seconds) { return CurrentTimeZone().ToLocal(seconds); });
+}
+
+TDateTime UtcNow() { return NowAsDateTime(UtcCalendarTime); }
 
 namespace {
 SystemWallClock g_systemClock;

@@ -31,23 +31,27 @@ TCalendarTime UtcCalendarTime(std::int64_t seconds);
 class IWallClock {
 public:
     virtual ~IWallClock() = default;
-    // Seconds since 1970-01-01 00:00 UTC.
-    virtual std::int64_t Now() const = 0;
+    // Milliseconds since 1970-01-01 00:00 UTC.
+    virtual std::int64_t NowMilliseconds() const = 0;
+    // Whole seconds since 1970-01-01 00:00 UTC.
+    std::int64_t Now() const;
 };
 
 class SystemWallClock final : public IWallClock {
 public:
-    std::int64_t Now() const override;
+    std::int64_t NowMilliseconds() const override;
 };
 
 class FakeWallClock final : public IWallClock {
 public:
-    explicit FakeWallClock(std::int64_t now = 0) : now_(now) {}
-    std::int64_t Now() const override { return now_; }
-    void Set(std::int64_t now) { now_ = now; }
+    // `now` in seconds since 1970-01-01 00:00 UTC.
+    explicit FakeWallClock(std::int64_t now = 0) : nowMs_(now * 1000) {}
+    std::int64_t NowMilliseconds() const override { return nowMs_; }
+    void Set(std::int64_t now) { nowMs_ = now * 1000; }
+    void SetMilliseconds(std::int64_t nowMs) { nowMs_ = nowMs; }
 
 private:
-    std::int64_t now_;
+    std::int64_t nowMs_;
 };
 
 // The clock the program reads the time of day from (the system's unless a
@@ -67,6 +71,24 @@ public:
 private:
     IWallClock* previous_;
 };
+
+// ---- date-times as day counts
+
+// A date and time as days since 1899-12-30 00:00, the time of day as the
+// fraction of a day: the form in which the program keeps date-times.
+using TDateTime = double;
+
+// The day count of a calendar date and time (DayOfWeek is not read), with
+// `milliseconds` into the second. The date must be a valid one.
+TDateTime CalendarToDateTime(const TCalendarTime& time, int milliseconds = 0);
+// The calendar date and time of a day count, to the nearest millisecond and
+// then to the second below it.
+TCalendarTime DateTimeToCalendar(TDateTime value);
+
+// Now, milliseconds included, from the current wall clock: in the current
+// time zone, and in UTC.
+TDateTime LocalNow();
+TDateTime UtcNow();
 
 // When a zone changes to the other time: on the given day of the week of the
 // given week of the month (5 is the last one), at the given local time of

@@ -12,7 +12,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <map>
 
 #include "core/error.h"
 #include "core/gui/control_helpers.h"
@@ -25,11 +24,6 @@ namespace qv {
 namespace {
 
 constexpr const char* kFormsKey = "Options\\Forms";
-
-std::map<std::string, VOrvAppInfoGui::TFormFactory>& FormClasses() {
-    static std::map<std::string, VOrvAppInfoGui::TFormFactory> classes;
-    return classes;
-}
 
 std::string FormName(const QWidget* form) { return ComponentName(form); }
 
@@ -105,15 +99,15 @@ VOrvAppInfoGui::~VOrvAppInfoGui() {
 }
 
 void VOrvAppInfoGui::RegisterFormClass(const std::string& ClassName, TFormFactory Factory) {
-    FormClasses()[ClassName] = std::move(Factory);
+    formClasses_[ClassName] = std::move(Factory);
 }
 
 void VOrvAppInfoGui::Loaded() {
     if (loaded_) return;
     loaded_ = true;
     if (SplashFormClass.empty()) return;
-    const auto found = FormClasses().find(SplashFormClass);
-    if (found == FormClasses().end() || !found->second) {
+    const auto found = formClasses_.find(SplashFormClass);
+    if (found == formClasses_.end() || !found->second) {
         const std::string& c = SplashFormClass;
         throw EQvError("Please add the following statement:\r\nRegisterClass(__classid(" + c + ")); or RegisterClass(" +
                        c + ") {unit Classes}\r\nafter Application->Initialize");

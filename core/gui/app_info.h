@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,8 +61,10 @@ public:
     bool ShowMainForm() const { return !splash_; }
     QWidget* SplashForm() const { return splash_; }
 
+    // The window classes that SplashFormClass may name, registered by the
+    // owner before Loaded.
     using TFormFactory = std::function<QWidget*()>;
-    static void RegisterFormClass(const std::string& ClassName, TFormFactory Factory);
+    void RegisterFormClass(const std::string& ClassName, TFormFactory Factory);
 
     // Placements under "Options\Forms\<name>" and the stacking order in
     // "Options\Forms" "ZOrder", topmost first.
@@ -112,6 +115,7 @@ private:
     std::vector<QPointer<QWidget>> stack_;   // most recently activated first
     std::vector<QPointer<QWidget>> scaled_;  // ScaledForms
     TFileVersionInfo versionInfo_;
+    std::map<std::string, TFormFactory> formClasses_;
 };
 
 }  // namespace qv

@@ -1,12 +1,13 @@
 #include "core/format.h"
 
+#include "core/format_settings.h"
+
 #include <clocale>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "tests/core/format_settings_guard.h"
 
 namespace qv {
 namespace {
@@ -68,7 +69,7 @@ TEST(FormatMsg, ColonAfterPadRunIsReadAsTheFirstDigit) {
 }
 
 TEST(RenderMsgArg, EveryKind) {
-    test::FormatSettingsGuard guard;
+    ScopedFormatSettings guard;
     FormatSettings().DecimalSeparator = ',';
     TFooObject foo;
     const TFooObject* no_foo = nullptr;
@@ -107,7 +108,7 @@ TEST(RenderMsgArg, EveryKind) {
 }
 
 TEST(RenderMsgArg, IgnoresTheProcessLocale) {
-    test::FormatSettingsGuard guard;
+    ScopedFormatSettings guard;
     FormatSettings().DecimalSeparator = '.';
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
     ASSERT_NE(std::setlocale(LC_NUMERIC, "cs_CZ.UTF-8"), nullptr);

@@ -85,11 +85,13 @@ TEST(Colors, DarknessAndBlending) {
 TEST(Colors, SystemColorsResolveThroughTheWindowLayer) {
     const TColor buttonFace = static_cast<TColor>(0xFF00000F);
     EXPECT_TRUE(IsDarkColor(buttonFace));  // black until a palette is installed
-    SetSystemColorResolver([](int index) { return index == 15 ? RGBColor(240, 240, 240) : 0; });
-    EXPECT_EQ(ColorToRGB(buttonFace), RGBColor(240, 240, 240));
-    EXPECT_FALSE(IsDarkColor(buttonFace));
-    EXPECT_EQ(BlendColors(buttonFace, RGBColor(0, 0, 0), 2, 1), RGBColor(120, 120, 120));
-    SetSystemColorResolver(nullptr);
+    {
+        ScopedSystemColorResolver palette([](int index) { return index == 15 ? RGBColor(240, 240, 240) : 0; });
+        EXPECT_EQ(ColorToRGB(buttonFace), RGBColor(240, 240, 240));
+        EXPECT_FALSE(IsDarkColor(buttonFace));
+        EXPECT_EQ(BlendColors(buttonFace, RGBColor(0, 0, 0), 2, 1), RGBColor(120, 120, 120));
+    }
+    EXPECT_EQ(ColorToRGB(buttonFace), RGBColor(0, 0, 0));
 }
 
 // One pixel a character.

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "core/format_settings.h"
-#include "tests/core/format_settings_guard.h"
 #include "tests/core/language_test_util.h"
 
 namespace qv {
@@ -28,7 +27,7 @@ std::vector<std::string> Names(const VOrvLanguage& language) {
 }
 
 TEST(Language, BuiltInTextsFallBackThroughTheSharedRecords) {
-    test::FormatSettingsGuard guard;
+    ScopedFormatSettings guard;
     const struct {
         const char* language;
         const char* section;
@@ -328,7 +327,7 @@ TEST(Language, SwitchingByNameRereadsTheLanguageFile) {
 }
 
 TEST(Language, SwitchingFillsTheFormatSettings) {
-    test::FormatSettingsGuard guard;
+    ScopedFormatSettings guard;
     LoadedLanguage language;
     const TFormatSettings& fs = FormatSettings();
     EXPECT_EQ(fs.DecimalSeparator, ',');
@@ -362,7 +361,7 @@ TEST(Language, SwitchingFillsTheFormatSettings) {
 }
 
 TEST(Language, FileLanguagesTakeNamesAndCharsetsFromTheSystemOrTheirFile) {
-    test::FormatSettingsGuard guard;
+    ScopedFormatSettings guard;
     test::TempDir dir;
     auto file = [&](const char* name, const std::string& general) {
         test::WriteFile(dir / name, "[General]\r\n" + general);

@@ -1,5 +1,7 @@
 #include "core/tokenizer.h"
 
+#include "platform/wall_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -160,7 +162,8 @@ TEST(CutDateTime, InvalidCalendarDatesAndNoDateTimeSeparator) {
     const TDateTime now = At(2024, 6, 10, 15, 30);
     bool error = false;
     std::string s = "24/02/30";
-    CutDateTime(s, error, "/", ":", ",", 2, now);
+    // A date the calendar rejects is today: the date of the `now` given.
+    EXPECT_NEAR(CutDateTime(s, error, "/", ":", ",", 2, now), At(2024, 6, 10), 1e-7);
     EXPECT_TRUE(error);
     EXPECT_EQ(s, "24/02/30");
 
@@ -173,6 +176,32 @@ TEST(CutDateTime, InvalidCalendarDatesAndNoDateTimeSeparator) {
     s = "24/05/17";
     EXPECT_NEAR(CutDateTime(s, error, "/", ":", "", 2, now), At(2024, 5, 17), 1e-7);
     EXPECT_FALSE(error);
+}
+
+// Without a `now` given, now is the local time of the wall clock.
+TEST(CutDateTime, NowComesFromTheWallClock) {
+    FakeWallClock clock(1718033400);  // 2024-06-10 15:30 UTC
+    ScopedWallClock useClock(clock);
+    FakeTimeZone zone(0, {});
+    ScopedTimeZone useZone(zone);
+    struct Case {
+        std::string text;
+        TDateTime result;
+        bool error;
+    };
+    const Case cases[] = {
+        {"12:00", At(2024, 6, 11, 12), false},  // a time already past is tomorrow's
+        {"16:00", At(2024, 6, 10, 16), false},
+        {"24/05", At(2024, 5, 10), false},      // today's day
+        {"24/02/30", At(2024, 6, 10), true},    // an impossible date is today
+        {"x", At(2024, 6, 10, 15, 30), true},   // nothing read: now
+    };
+    for (const Case& c : cases) {
+        std::string s = c.text;
+        bool error = !c.error;
+        EXPECT_NEAR(CutDateTime(s, error, "/", ":", ",", 2), c.result, 1e-7) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/value_text.h"
 
+#include "core/format_settings.h"
+
 #include <climits>
 #include <clocale>
 #include <cmath>
@@ -11,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/core/format_settings_guard.h"
 #include "tests/debug_alerts.h"
 #include "tests/test_util.h"
 
@@ -35,7 +36,7 @@ TEST(BoolText, ExactDigitsThenWordsInAnyCaseElseDefault) {
 }
 
 TEST(StrToFloatAnySep, TakesEitherSeparatorAndRejectsJunk) {
-    test::FormatSettingsGuard guard;
+    ScopedFormatSettings guard;
     const struct {
         char locale_sep;
         const char* text;
@@ -56,7 +57,7 @@ TEST(StrToFloatAnySep, TakesEitherSeparatorAndRejectsJunk) {
 }
 
 TEST(StrToFloatAnySep, IgnoresTheProcessLocale) {
-    test::FormatSettingsGuard guard;
+    ScopedFormatSettings guard;
     FormatSettings().DecimalSeparator = '.';
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
     ASSERT_NE(std::setlocale(LC_NUMERIC, "cs_CZ.UTF-8"), nullptr);
@@ -237,7 +238,7 @@ print('\n'.join(out))
 }
 
 TEST(FixedPointToStr, PadsAndUsesTheLocaleSeparator) {
-    test::FormatSettingsGuard guard;
+    ScopedFormatSettings guard;
     const struct {
         char sep;
         std::int32_t value;
@@ -255,7 +256,7 @@ TEST(FixedPointToStr, PadsAndUsesTheLocaleSeparator) {
 }
 
 TEST(FixedPointToStr, ReadsBackUnchanged) {
-    test::FormatSettingsGuard guard;
+    ScopedFormatSettings guard;
     std::mt19937 rng(7);
     for (int n = 0; n < 2000; ++n) {
         FormatSettings().DecimalSeparator = n % 2 ? ',' : '.';
@@ -345,7 +346,7 @@ TEST(DurationText, WritesNonZeroGroupsAndReadsBack) {
 }
 
 TEST(TimeToHmsStr, RoundsTheSecondAndCarries) {
-    test::FormatSettingsGuard guard;
+    ScopedFormatSettings guard;
     auto at = [](double secs, double day = 45000) { return day + secs / 86400; };
     const struct {
         int decimals;
@@ -374,23 +375,28 @@ TEST(TimeToHmsStr, RoundsTheSecondAndCarries) {
     }
 }
 
-TEST(NowUTC, MatchesTheSystemClock) {
+TEST(NowUTC, ComesFromTheWallClock) {
+    // The system's clock unless another is installed.
     const double before = 25569.0 + static_cast<double>(std::time(nullptr)) / 86400;
-    const TDateTime now = NowUTC();
+    TDateTime now = NowUTC();
     const double after = 25569.0 + static_cast<double>(std::time(nullptr) + 1) / 86400;
     EXPECT_GE(now, before);
     EXPECT_LE(now, after);
+
+    FakeWallClock clock;
+    ScopedWallClock useClock(clock);
+    clock.SetMilliseconds(1711846799500);  // 2024-03-31 00:59:59.5 UTC, whatever the local zone says
+    EXPECT_NEAR(NowUTC(), 45382 + 3599.5 / 86400, 1e-9);
 }
 
+// An impossible date gives today: the date of the `now` given, or else of the
+// wall clock's local time.
 TEST(SafeEncodeDate, CompletesYearsAndRepairsBadDates) {
-    auto today = [] {
-        const std::time_t t = std::time(nullptr);
-        std::tm local{};
-        ::localtime_r(&t, &local);
-        bool error;
-        return SafeEncodeDateEx(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, error);
-    };
-    const TDateTime today_value = today();
+    FakeWallClock clock(1718059800);  // 2024-06-10 22:50 UTC, 11 June 00:50 in Prague
+    ScopedWallClock useClock(clock);
+    FakeTimeZone prague(120, TTimeZoneRules{60, 120, {3, 5, 0, 2}, {10, 5, 0, 3}});
+    ScopedTimeZone useZone(prague);
+    const TDateTime today = 45454;  // 11 June 2024
     const struct {
         int year, month, day;
         TDateTime expected;  // 0: today
@@ -402,12 +408,17 @@ TEST(SafeEncodeDate, CompletesYearsAndRepairsBadDates) {
         {99, 2, 30, 0, true},         {2023, 2, 29, 0, true},   {-5, 1, 1, 0, true},
         {10000, 1, 1, 0, true},       {INT_MAX, 1, 1, 0, true},
     };
+    const TDateTime givenNow = 40000.75;
     for (const auto& c : cases) {
         bool error = !c.error;
         const TDateTime got = SafeEncodeDateEx(c.year, c.month, c.day, error);
-        EXPECT_EQ(got, c.expected == 0 ? today_value : c.expected) << c.year << "-" << c.month << "-" << c.day;
+        EXPECT_EQ(got, c.expected == 0 ? today : c.expected) << c.year << "-" << c.month << "-" << c.day;
         EXPECT_EQ(error, c.error) << c.year << "-" << c.month << "-" << c.day;
         EXPECT_EQ(SafeEncodeDate(c.year, c.month, c.day), got);
+        error = !c.error;
+        EXPECT_EQ(SafeEncodeDateEx(c.year, c.month, c.day, error, givenNow), c.expected == 0 ? 40000 : c.expected)
+            << c.year << "-" << c.month << "-" << c.day;
+        EXPECT_EQ(error, c.error) << c.year << "-" << c.month << "-" << c.day;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "link/comm_port.h"
 
 #include "core/error.h"
+#include "platform/clock.h"
 
 #include "tests/link/owner_loop.h"
 
@@ -120,8 +121,11 @@ TEST(CommPort, ReceivedBytesArriveInOrderOnTheOwnerThreadInBoundedPieces) {
     EXPECT_GT(advanced, 0);
 
     // A pseudo-terminal has no modem lines; that does not make the port lost.
+    // Nothing else is posted now: the next wake-ups are modem-status polls.
     p.port.Timeouts().ModemPollPeriod = 0;
-    p.loop.RunFor(300ms);
+    const int polls = p.loop.WakeUps() + 3;
+    EXPECT_TRUE(p.loop.RunUntil([&] { return p.loop.WakeUps() >= polls; }, 10s));
+    p.port.ProcessMessages();
     EXPECT_EQ(p.port.GetState(), TCommState::Open);
     EXPECT_EQ(p.states, (std::vector<TCommState>{TCommState::Closed, TCommState::Open}));
 }
@@ -146,23 +150,23 @@ TEST(CommPort, SentBytesArriveWholeAtTheFarEnd) {
     EXPECT_TRUE(p.loop.RunUntil([&] { return txEmpty > 0; }, 2s));
 }
 
+// The read thread sees the hang-up itself: the port does not wait for a
+// modem-status poll, which never comes due here because the tick stands still.
 TEST(CommPort, ClosingTheFarEndMakesThePortLostPromptly) {
+    FakeClock clock(1000);
+    ScopedClock useClock(clock);
     PortOnPty p;
     ASSERT_TRUE(p.OpenAndSettle()) << p.port.LastError();
     p.port.Timeouts().ModemPollPeriod = 10;
 
-    const auto start = std::chrono::steady_clock::now();
     p.pty.CloseMaster();
-    ASSERT_TRUE(p.loop.RunUntil([&] { return p.states.back() == TCommState::Lost; }, 5s));
-    const auto took = std::chrono::steady_clock::now() - start;
-    // About one read-thread pass plus the poll period; generous for loaded machines.
-    EXPECT_LT(took, 500ms);
+    ASSERT_TRUE(p.loop.RunUntil([&] { return p.states.back() == TCommState::Lost; }, 10s));
     EXPECT_EQ(p.port.GetState(), TCommState::Lost);
     EXPECT_FALSE(p.port.IsOpen());
     EXPECT_FALSE(p.port.Send("x", 1));
     // Closing a lost port makes it closed.
     p.port.Close();
-    p.loop.RunUntil([&] { return p.states.back() == TCommState::Closed; }, 2s);
+    p.port.ProcessMessages();
     EXPECT_EQ(p.states, (std::vector<TCommState>{TCommState::Closed, TCommState::Open,
                                                  TCommState::Lost, TCommState::Closed}));
 }
@@ -174,18 +178,16 @@ TEST(CommPort, NoDataEventFollowsAClose) {
     p.port.SetOnReceiveData([&](VOrvCommunicationComponent*, const std::uint8_t*, std::uint16_t) {
         ++received;
     });
-    // Data arrives and is queued, but the owner does not get to it before closing.
+    // Data arrives and is queued (the wake-up says so), but the owner does
+    // not get to it before closing.
     const int wakeUps = p.loop.WakeUps();
     const auto bytes = Pattern(6000, 4);
     ASSERT_TRUE(WriteAll(p.pty.Master(), bytes, 5s));
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    while (p.loop.WakeUps() == wakeUps && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(50ms);
-    ASSERT_GT(p.loop.WakeUps(), wakeUps);
+    ASSERT_TRUE(p.loop.WaitForWakeUps(wakeUps + 1, 10s));
 
+    // Close has ended the threads: whatever is delivered now is all there is.
     p.port.Close();
-    p.loop.RunFor(200ms);
+    p.port.ProcessMessages();
     EXPECT_EQ(received, 0);
     EXPECT_EQ(p.states.back(), TCommState::Closed);
     EXPECT_FALSE(p.port.Send("x", 1));
@@ -206,10 +208,7 @@ TEST(CommPort, AWakeUpSuppliedLateHearsOfWaitingMessages) {
     const auto bytes = Pattern(100, 5);
     ASSERT_TRUE(WriteAll(pty.Master(), bytes, 2s));
     // An event loop drains only when woken.
-    const auto end = std::chrono::steady_clock::now() + 2s;
-    while (loop.WakeUps() == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(1ms);
-    EXPECT_GT(loop.WakeUps(), 0);
+    EXPECT_TRUE(loop.WaitForWakeUps(1, 10s));
 }
 
 std::size_t OpenDescriptors() {
@@ -272,26 +271,28 @@ TEST(CommPort, StateReports) {
     OwnerLoop loop(port);
     port.SetAutoReconnect(false);
     port.SetCommPort(pty.SlavePath());
+    // The port posts its state reports itself, as it acts: draining the
+    // queue delivers every report made so far.
     // Nothing is reported before a handler is set.
     port.Close();
-    loop.RunFor(20ms);
+    port.ProcessMessages();
     port.SetOnAdvancedStateChange(
         [&](VOrvCommunicationComponent* sender, TCommChannel channel, TCommState s) {
             EXPECT_EQ(channel, sender);  // the port itself, whatever the main channel
             states.push_back(static_cast<int>(s));
         });
-    loop.RunFor(20ms);
+    port.ProcessMessages();
     EXPECT_EQ(states, (std::vector<int>{1}));
 
     // Opening an open port reopens it without reporting the close in between.
     ASSERT_TRUE(port.Open());
     ASSERT_TRUE(port.Open());
-    loop.RunFor(50ms);
+    port.ProcessMessages();
     EXPECT_EQ(states, (std::vector<int>{1, 2}));
 
     // An open that fails leaves the port blocked, with a message a user can act on.
     port.SetCommPort("/dev/qv-no-such-port");
-    loop.RunFor(50ms);
+    port.ProcessMessages();
     EXPECT_EQ(states, (std::vector<int>{1, 2, 1, 0}));
     EXPECT_EQ(port.GetState(), TCommState::Lost);
     EXPECT_NE(port.LastError().find("plugged in"), std::string::npos) << port.LastError();
@@ -421,8 +422,8 @@ TEST(CommPort, SettingsDialogRoundTrip) {
     } dialog;
     TVRQComm32 port;
     port.SetAutoReconnect(false);
-    EXPECT_FALSE(port.ConfigDialog(true));  // no dialog installed
-    SetPortSettingsDialog(&dialog);
+    EXPECT_FALSE(port.ConfigDialog(true));  // no dialog supplied
+    port.SetSettingsDialog(&dialog);
     dialog.result = IPortSettingsDialog::TResult::Cancelled;
     EXPECT_TRUE(port.ConfigDialog(true));
     EXPECT_EQ(dialog.seen.BaudRate, 19200u);
@@ -433,7 +434,91 @@ TEST(CommPort, SettingsDialogRoundTrip) {
     EXPECT_EQ(port.Parity(), TParity::Odd);
     EXPECT_EQ(port.Signals().RTSControl(), VOrvSignalControl_RTSOff);
     EXPECT_FALSE(port.Signals().CTSHandshake());
-    SetPortSettingsDialog(nullptr);
+
+    // Each port has the dialog its owner gave it; a probe port copied from
+    // the main port has it too.
+    TVRQComm32 other;
+    other.SetAutoReconnect(false);
+    EXPECT_FALSE(other.ConfigDialog(true));
+    other.Assign(port);
+    dialog.result = IPortSettingsDialog::TResult::Cancelled;
+    EXPECT_TRUE(other.ConfigDialog(true));
+}
+
+// A worker thread that ends on an exception would leave the port open and
+// deaf; it reports the port lost instead. The read thread is made to fail
+// where it posts (the owner's wake-up raises).
+TEST(CommPort, AReadThreadThatFailsMakesThePortLost) {
+    PortOnPty p;
+    std::vector<std::string> trace;
+    p.port.SetTraceHook([&](const std::string& text) { trace.push_back(text); });
+    ASSERT_TRUE(p.OpenAndSettle()) << p.port.LastError();
+
+    p.loop.RaiseInNextWorkerWakeUp();
+    ASSERT_EQ(::write(p.pty.Master(), "x", 1), 1);
+    ASSERT_TRUE(p.loop.RunUntil([&] { return p.states.back() == TCommState::Lost; }, 10s));
+    EXPECT_FALSE(p.port.IsOpen());
+    EXPECT_NE(p.port.LastError().find("is lost"), std::string::npos) << p.port.LastError();
+    ASSERT_FALSE(trace.empty());
+    EXPECT_NE(trace.front().find("wake-up failed"), std::string::npos) << trace.front();
+}
+
+// Closing gives each thread a bounded time to end. A thread that does not
+// (here one that hangs in the owner's wake-up, standing for any call that
+// does not return) is reported and left behind: the port closes all the same,
+// and the late thread is let go once the report is made.
+TEST(CommPort, AThreadThatDoesNotEndInTimeIsReportedAndThePortClosesAnyway) {
+    PortOnPty p;
+    p.port.SetThreadStopLimit(50ms);
+    std::vector<std::string> trace;
+    p.port.SetTraceHook([&](const std::string& text) {
+        trace.push_back(text);
+        p.loop.Release();
+    });
+    ASSERT_TRUE(p.OpenAndSettle()) << p.port.LastError();
+    int received = 0;
+    p.port.SetOnReceiveData([&](VOrvCommunicationComponent*, const std::uint8_t*, std::uint16_t) { ++received; });
+
+    p.loop.HangInNextWorkerWakeUp();
+    ASSERT_EQ(::write(p.pty.Master(), "x", 1), 1);
+    ASSERT_TRUE(p.loop.WaitUntilHanging(10s));
+    p.port.Close();
+    // The read thread is stopped first (a busy machine may also keep the
+    // write thread past so short a limit).
+    ASSERT_FALSE(trace.empty());
+    EXPECT_NE(trace[0].find("read thread of the port " + p.pty.SlavePath() + " did not end within 50 ms"),
+              std::string::npos)
+        << trace[0];
+    p.port.ProcessMessages();
+    EXPECT_EQ(p.states.back(), TCommState::Closed);
+    EXPECT_EQ(received, 0);
+    EXPECT_FALSE(p.port.Send("x", 1));
+}
+
+// The owner of a port is being torn down when the port goes: nothing it set
+// is called any more (not even the wake-up), although a state report waits
+// and the close makes another.
+TEST(CommPort, DestroyingThePortCallsNoHandler) {
+    PtyPair pty;
+    std::atomic<bool> destroying{false};
+    std::atomic<int> lateCalls{0};
+    {
+        TVRQComm32 port;
+        port.SetAutoReconnect(false);
+        port.SetCommPort(pty.SlavePath());
+        const auto late = [&] {
+            if (destroying) ++lateCalls;
+        };
+        port.SetWakeUp(late);
+        port.SetTraceHook([&](const std::string&) { late(); });
+        port.SetOnStateChange([&](VOrvCommunicationComponent*, TCommState) { late(); });
+        port.SetOnAdvancedStateChange([&](VOrvCommunicationComponent*, TCommChannel, TCommState) { late(); });
+        port.SetOnReceiveData([&](VOrvCommunicationComponent*, const std::uint8_t*, std::uint16_t) { late(); });
+        port.OnRequestHangup = [&](TVRQComm32*) { late(); };
+        ASSERT_TRUE(port.Open());
+        destroying = true;
+    }
+    EXPECT_EQ(lateCalls, 0);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "link/distributor.h"
+#include "link/comm_component.h"
 
 #include <gtest/gtest.h>
 
@@ -460,6 +461,66 @@ TEST(TreeShape, SendEchoesIntoTheSendBuffer) {
     top.ConsumeBuffer(1, 99);
     EXPECT_EQ(top.GetComBuffer(nullptr, kDirSend)->size(), 0u);
     top.DeleteChannel(nullptr);  // as the owner of a real tree must
+}
+
+// Nodes go with their owners, which are being torn down: no handler runs
+// from a destructor, whatever was left buffered, wanted or bound.
+TEST(TreeShape, DestroyingNodesCallsNoHandler) {
+    FakeClock clock(7);
+    ScopedClock use(clock);
+    bool destroying = false;
+    int lateCalls = 0;
+    const auto late = [&](auto&&...) {
+        if (destroying) ++lateCalls;
+    };
+    struct Link : VOrvCommunicationComponent {
+        std::string GetConfigAsString() const override { return {}; }
+        void SetConfigAsString(const std::string&) override {}
+        bool Open() override { return true; }
+        void Close() override {}
+        bool Send(const void*, std::uint32_t) override { return true; }
+        bool IsOpen() const override { return true; }
+        TCommState GetState() const override { return TCommState::Open; }
+    } link;
+
+    auto top = std::make_unique<VOrvTopDistributor>("top");
+    auto a = std::make_unique<VOrvDistributor>("A");
+    VOrvDistributor a1("A1"), b("B");
+    a->SetDistributor(top.get());
+    a1.SetDistributor(a.get());
+    b.SetDistributor(top.get());
+    top->SetComHandler(&link);
+    top->OnUpdateHandler = late;
+    for (VOrvGeneralDistributor* node : {static_cast<VOrvGeneralDistributor*>(top.get()),
+                                          static_cast<VOrvGeneralDistributor*>(a.get()),
+                                          static_cast<VOrvGeneralDistributor*>(&a1),
+                                          static_cast<VOrvGeneralDistributor*>(&b)}) {
+        node->OnTimerPoll = late;
+        node->OnAdvancedComDecode = late;
+        for (int direction : {kDirRecv, kDirSend}) {
+            auto& h = node->Handlers(direction);
+            h.Decode = late;
+            h.Poll = late;
+            h.CharPoll = late;
+            h.Transfer = late;
+            h.AdvancedDecode = late;
+            h.AdvancedPoll = late;
+            h.AdvancedCharPoll = late;
+            h.AdvancedTransfer = late;
+        }
+    }
+    // Bytes nobody took stay in the buffers; a node wants more of them.
+    top->ReceiveData(nullptr, std::string_view("abc"));
+    a1.SendComDataNodeTime("xyz");
+    a1.SetWantedLength(nullptr, kDirRecv, 9);
+
+    destroying = true;
+    a.reset();  // a node with a child of its own
+    top->DeleteChannel(nullptr);
+    top.reset();  // the root, with its link bound and a child
+    EXPECT_EQ(lateCalls, 0);
+    EXPECT_EQ(b.GetTopDistributor(), nullptr);
+    EXPECT_EQ(a1.GetTopDistributor(), nullptr);
 }
 
 }  // namespace

@@ -38,8 +38,7 @@ protected:
         port.SetAutoReconnect(false);
         box.text = "COM1";
     }
-    void TearDown() override { SetSerialSysfsRoot({}); }
-    void Use(test::FakeSysfs& sysfs) { SetSerialSysfsRoot(sysfs.Root()); }
+    void Use(test::FakeSysfs& sysfs) { port.SetSysfsRoot(sysfs.Root()); }
 
     test::FakeSysfs sysfs;
     TVRQComm32 port;

@@ -7,11 +7,6 @@
 namespace qv {
 namespace {
 
-struct ScopedSysfsRoot {
-    explicit ScopedSysfsRoot(const std::filesystem::path& root) { SetSerialSysfsRoot(root); }
-    ~ScopedSysfsRoot() { SetSerialSysfsRoot({}); }
-};
-
 TEST(SerialDevices, ListFromSysfsNamesAdaptersByKindInDeviceOrder) {
     test::FakeSysfs sysfs;
     sysfs.AddTty("ttyUSB10", "cp210x", "usb-serial");
@@ -26,10 +21,9 @@ TEST(SerialDevices, ListFromSysfsNamesAdaptersByKindInDeviceOrder) {
     sysfs.AddVirtualTty("tty0");
     sysfs.AddVirtualTty("ptmx");
     sysfs.AddVirtualTty("console");
-    ScopedSysfsRoot root(sysfs.Root());
 
     std::vector<std::pair<std::string, std::string>> got;
-    for (const auto& e : ListSerialDevices()) got.emplace_back(e.DriverName, e.DevicePath);
+    for (const auto& e : ListSerialDevices(sysfs.Root())) got.emplace_back(e.DriverName, e.DevicePath);
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"BtPort0", "/dev/rfcomm0"},  {"USBSER0", "/dev/ttyACM0"},
         {"Serial0", "/dev/ttyS0"},    {"Serial10", "/dev/ttyS10"},
@@ -41,8 +35,7 @@ TEST(SerialDevices, ListFromSysfsNamesAdaptersByKindInDeviceOrder) {
 
 TEST(SerialDevices, MissingSysfsGivesAnEmptyList) {
     test::TempDir empty;
-    ScopedSysfsRoot root(empty.path());
-    EXPECT_TRUE(ListSerialDevices().empty());
+    EXPECT_TRUE(ListSerialDevices(empty.path()).empty());
 }
 
 }  // namespace

@@ -238,5 +238,67 @@ TEST(WallClock, SystemLocalTimeFollowsTz) {
     }
 }
 
+// Date-times are day counts from 1899-12-30 with the time as the fraction of
+// a day; the conversion goes both ways, across leap days and before the epoch.
+TEST(WallClock, DayCountsOfCalendarTimes) {
+    struct Case {
+        TCalendarTime time;
+        int ms;
+        double days;
+    };
+    const Case cases[] = {
+        {{1899, 12, 30, 0, 0, 0}, 0, 0},                          // the epoch
+        {{1899, 12, 29, 18, 0, 0}, 0, -1 + 0.75},                  // before it: the day below, then the time
+        {{1, 1, 1, 0, 0, 0}, 0, -693593},                         // the first day there is
+        {{1900, 3, 1, 0, 0, 0}, 0, 61},                           // 1900 has no 29 February
+        {{1970, 1, 1, 0, 0, 0}, 0, 25569},                        // the Unix epoch
+        {{2000, 2, 29, 12, 0, 0}, 0, 36585.5},                    // 2000 has one
+        {{2024, 2, 29, 23, 59, 59}, 999, 45351 + 86399.999 / 86400},
+        {{2024, 3, 1, 13, 45, 0}, 0, 45352 + (13 * 60 + 45) / 1440.0},
+        {{2100, 2, 28, 0, 0, 0}, 0, 73109},                       // 2100 has none
+        {{2100, 3, 1, 6, 0, 0}, 0, 73110.25},
+        {{9999, 12, 31, 0, 0, 0}, 0, 2958465},
+    };
+    for (const Case& c : cases) {
+        const TCalendarTime& t = c.time;
+        const std::string name = std::to_string(t.Year) + "-" + std::to_string(t.Month) + "-" + std::to_string(t.Day) +
+                                  " " + std::to_string(t.Hour) + ":" + std::to_string(t.Minute);
+        EXPECT_NEAR(CalendarToDateTime(t, c.ms), c.days, 1e-9) << name;
+        const TCalendarTime back = DateTimeToCalendar(c.days);
+        EXPECT_EQ(std::tie(back.Year, back.Month, back.Day, back.Hour, back.Minute, back.Second),
+                  std::tie(t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second))
+            << name;
+    }
+}
+
+// Now comes from the wall clock: the local time follows the zone across its
+// daylight-saving changes, UTC does not.
+TEST(WallClock, NowAsDayCountLocallyAndInUtc) {
+    EnvTz env("Europe/Prague");
+    struct Case {
+        const char* what;
+        std::int64_t ms;     // since 1970-01-01 00:00 UTC
+        double localDays;    // the local date's day count ...
+        double localSeconds; // ... and its time of day
+    };
+    const Case cases[] = {
+        {"the Unix epoch", 0, 25569, 3600},
+        {"half a second before it", -500, 25569, 3599.5},
+        {"a leap day's last UTC half hour is 1 March here", 1709249400000, 45352, 1800},
+        {"last moment of winter time", 1711846799500, 45382, 2 * 3600 - 0.5},
+        {"first moment of summer time", 1711846800000, 45382, 3 * 3600},
+        {"last moment of summer time", 1729990799000, 45592, 3 * 3600 - 1},
+        {"first moment of winter time again", 1729990800000, 45592, 2 * 3600},
+    };
+    FakeWallClock clock;
+    ScopedWallClock useClock(clock);
+    for (const Case& c : cases) {
+        clock.SetMilliseconds(c.ms);
+        EXPECT_NEAR(LocalNow(), c.localDays + c.localSeconds / 86400, 1e-9) << c.what;
+        EXPECT_NEAR(UtcNow(), 25569 + static_cast<double>(c.ms) / 86400000, 1e-9) << c.what;
+        EXPECT_EQ(clock.Now(), c.ms >= 0 ? c.ms / 1000 : -1) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace qv

@@ -233,8 +233,8 @@ TEST(AppInfoGui, SplashStaysItsMinimumTimeThenShowsTheMainWindow) {
     test::TempDir dir;
     SettingsStore store{SettingsLocation{dir / "user/settings.ini", {}}};
     QWidget owner;
-    VOrvAppInfoGui::RegisterFormClass("TFormSplash", [] { return new QLabel("QV Init"); });
     VOrvAppInfoGui info(&owner, &store);
+    info.RegisterFormClass("TFormSplash", [] { return new QLabel("QV Init"); });
     info.SplashFormClass = "TFormSplash";
     info.SplashMinTime = 500;
     int fired = 0;
@@ -254,13 +254,14 @@ TEST(AppInfoGui, SplashStaysItsMinimumTimeThenShowsTheMainWindow) {
     EXPECT_TRUE(owner.isVisible());
     EXPECT_EQ(fired, 1);
 
+    // Each component knows the classes registered with it.
     VOrvAppInfoGui missing(nullptr, &store);
-    missing.SplashFormClass = "TFormNone";
+    missing.SplashFormClass = "TFormSplash";
     try {
         missing.Loaded();
         ADD_FAILURE() << "no error";
     } catch (const EQvError& e) {
-        EXPECT_NE(std::string(e.what()).find("RegisterClass(__classid(TFormNone))"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("RegisterClass(__classid(TFormSplash))"), std::string::npos);
     }
 }
 
