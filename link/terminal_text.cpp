@@ -38,22 +38,6 @@ constexpr TTermLineType kLineTypes[kTermLineTypeCount] = {
     {"? ", TTermMode::Text, kRed, kRed},               // 14
 };
 
-// The runs of one piece of output, a colour's neighbours merged.
-class RunBuilder {
-public:
-    explicit RunBuilder(TTermOutput& out) : out_(out) {}
-    void Add(std::string_view text, TColor color) {
-        if (text.empty()) return;
-        if (out_.Runs.empty() || out_.Runs.back().Color != color) out_.Runs.push_back({{}, color});
-        out_.Runs.back().Text += text;
-        out_.Length += static_cast<int>(text.size());
-    }
-    void Add(char c, TColor color) { Add(std::string_view(&c, 1), color); }
-
-private:
-    TTermOutput& out_;
-};
-
 }  // namespace
 
 const TTermLineType& TermLineType(int type) {
@@ -62,6 +46,13 @@ const TTermLineType& TermLineType(int type) {
         type = kTermNoLine;
     }
     return kLineTypes[type];
+}
+
+void TTermOutput::Add(std::string_view text, TColor color) {
+    if (text.empty()) return;
+    if (Runs.empty() || Runs.back().Color != color) Runs.push_back({{}, color});
+    Runs.back().Text += text;
+    Length += static_cast<int>(text.size());
 }
 
 std::string TTermOutput::PlainText() const {
@@ -83,7 +74,8 @@ TTermOutput TTerminalText::AddData(std::string_view data, int type, int lastLine
         type = kTermNoLine;
     }
     const TTermLineType& lt = kLineTypes[type];
-    RunBuilder runs(out);
+    const auto add = [&out](std::string_view text, TColor color) { out.Add(text, color); };
+    const auto addChar = [&out](char c, TColor color) { out.Add(std::string_view(&c, 1), color); };
 
     int column = 0;
     if (type == open_) {
@@ -102,42 +94,42 @@ TTermOutput TTerminalText::AddData(std::string_view data, int type, int lastLine
         } else if (times) {
             header = TimeToHmsStr(3, false, timeOfDay) + ": ";
         }
-        if (open_ != kTermNoLine) runs.Add('\n', lt.TextColor);
+        if (open_ != kTermNoLine) addChar('\n', lt.TextColor);
         header += lt.Prefix;
-        runs.Add(header, lt.TextColor);
+        add(header, lt.TextColor);
         column = static_cast<int>(header.size());
     }
 
     for (std::size_t i = 0; i < data.size(); ++i) {
         if (column > MaxCharsPerLine) {
-            runs.Add('\n', lt.TextColor);
+            addChar('\n', lt.TextColor);
             column = 0;
         }
         const auto byte = static_cast<unsigned char>(data[i]);
         switch (lt.Mode) {
         case TTermMode::Text:
             if (byte >= 32 && byte <= 127) {
-                runs.Add(static_cast<char>(byte), lt.TextColor);
+                addChar(static_cast<char>(byte), lt.TextColor);
                 column += 1;
             } else {
                 const char escape[] = {'<', '#', HexDigitChar(byte >> 4), HexDigitChar(byte & 15), '>'};
-                runs.Add(std::string_view(escape, sizeof escape), lt.EscapeColor);
+                add(std::string_view(escape, sizeof escape), lt.EscapeColor);
                 column += 5;
             }
             break;
         case TTermMode::Hex: {
             const char hex[] = {' ', HexDigitChar(byte >> 4), HexDigitChar(byte & 15)};
-            runs.Add(std::string_view(hex, sizeof hex), lt.TextColor);
+            add(std::string_view(hex, sizeof hex), lt.TextColor);
             column += 3;
             break;
         }
         case TTermMode::Raw:
             if (byte == '\r' || byte == '\n') {
                 if (byte == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
-                runs.Add('\n', lt.TextColor);
+                addChar('\n', lt.TextColor);
                 column = 0;
             } else {
-                runs.Add(static_cast<char>(byte), lt.TextColor);
+                addChar(static_cast<char>(byte), lt.TextColor);
                 column += 1;
             }
             break;

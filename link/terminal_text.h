@@ -66,6 +66,8 @@ struct TTermOutput {
     TTermTiming Timing = TTermTiming::None;
     std::uint32_t TimingMs = 0;  // ms since the previous output of types 0 to 5
 
+    // Appends text in a colour, joined to the last run when it has that colour.
+    void Add(std::string_view text, TColor color);
     std::string PlainText() const;  // all runs joined
 };
 

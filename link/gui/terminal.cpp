@@ -97,6 +97,9 @@ void VOrvTerminal::BuildForm(QWidget* owner) {
     output_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     output_->setLineWrapMode(QPlainTextEdit::NoWrap);
     output_->setUndoRedoEnabled(false);  // a log view: nothing to undo, nothing to keep
+    QFont plain;  // the window's font, laid out without shaping: most of the time goes there
+    plain.setStyleStrategy(QFont::PreferNoShaping);
+    output_->setFont(plain);
     output_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     output_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
@@ -385,17 +388,10 @@ void VOrvTerminal::AddData(const void* Data, int Count, int LineType) {
 
 void VOrvTerminal::AddData(std::string_view Data, int LineType) {
     if (Data.empty() || IgnoreAddChars || !form_) return;
-    QTextDocument* doc = output_->document();
     const std::uint32_t now = GetTickCount();
     const TDateTime timeOfDay = text_.ShowOptions & votsoShowTimes ? LocalNow() : 0;
-    const TTermOutput out =
-        text_.AddData(Data, LineType, doc->lastBlock().length() - 1, now, timeOfDay);
-    const TOutputView view = TrimOutput(out.Length);
-    RepaintOutput();
-    Insert(out);
-    RepaintOutput();
-    RestoreOutputView(view);
-    RepaintOutput();
+    const TTermOutput out = text_.AddData(Data, LineType, LastLineLength(), now, timeOfDay);
+    for (const auto& run : out.Runs) Pend(run.Text, run.Color);
     if (log_.IsOpen()) {
         std::string bytes;
         for (const auto& run : out.Runs)
@@ -413,11 +409,7 @@ void VOrvTerminal::AddData(std::string_view Data, int LineType) {
 
 void VOrvTerminal::EndLine() {
     if (!form_ || !text_.EndLine()) return;
-    const TOutputView view = TrimOutput(2);
-    QTextCursor cursor(output_->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertBlock();
-    RestoreOutputView(view);
+    Pend("\n", pending_.Runs.empty() ? TColor{0} : pending_.Runs.back().Color);
     log_.Append("\r\n", LogFileMaxLen);
 }
 
@@ -428,7 +420,42 @@ void VOrvTerminal::AddLine(std::string_view Text, int LineType) {
 
 void VOrvTerminal::ClearTerminal() {
     text_.Clear();
+    pending_ = {};
+    pendingTail_ = -1;
     if (form_) output_->clear();
+}
+
+int VOrvTerminal::LastLineLength() const {
+    if (pendingTail_ >= 0) return pendingTail_;
+    return output_->document()->lastBlock().length() - 1 + pending_.Length;
+}
+
+void VOrvTerminal::Pend(std::string_view Text, TColor Color) {
+    pending_.Add(Text, Color);
+    const auto lineEnd = Text.rfind('\n');
+    if (lineEnd != std::string_view::npos)
+        pendingTail_ = static_cast<int>(Text.size() - lineEnd - 1);
+    else if (pendingTail_ >= 0)
+        pendingTail_ += static_cast<int>(Text.size());
+    if (pending_.Length >= kMaxPending) {
+        FlushOutput();
+    } else if (!flushPosted_) {
+        flushPosted_ = true;
+        QMetaObject::invokeMethod(this, [this] { FlushOutput(); }, Qt::QueuedConnection);
+    }
+}
+
+void VOrvTerminal::FlushOutput() {
+    flushPosted_ = false;
+    if (!form_ || pending_.Runs.empty()) return;
+    const TOutputView view = TrimOutput(pending_.Length);
+    RepaintOutput();
+    Insert(pending_);
+    RepaintOutput();
+    RestoreOutputView(view);
+    RepaintOutput();
+    pending_ = {};
+    pendingTail_ = -1;
 }
 
 void VOrvTerminal::Insert(const TTermOutput& Output) {

@@ -113,6 +113,11 @@ public:
     void AddLine(std::string_view Text, int LineType);
     // Empties the output; no line is open and every line counter is 0.
     void ClearTerminal();
+    // What the output calls add is shown at the next turn of the event loop,
+    // all of it in one edit (or at once when much waits): a flood of small
+    // pieces costs the window one layout per turn, not one per piece. This
+    // shows it now.
+    void FlushOutput();
 
     // Whether Object is the terminal window.
     bool IsTerminalForm(const QObject* Object) const;
@@ -149,6 +154,8 @@ private:
     void NoteFloatingGeometry();
     bool Floating() const;
 
+    int LastLineLength() const;
+    void Pend(std::string_view Text, TColor Color);
     TOutputView TrimOutput(int Length);
     void Insert(const TTermOutput& Output);
     void RestoreOutputView(const TOutputView& View);
@@ -180,7 +187,13 @@ private:
     QPointer<QWidget> page_;
     QPointer<QTabWidget> pageControl_;
 
+    // Characters that wait for the next turn at most; more are shown at once.
+    static constexpr int kMaxPending = 65536;
+
     TTerminalText text_;
+    TTermOutput pending_;   // output not yet in the window
+    int pendingTail_ = -1;  // characters after its last line end; -1 without one
+    bool flushPosted_ = false;
     TTerminalLog log_;
     std::map<TColor, QTextCharFormat> formats_;
     std::string caption_ = "Terminal";

@@ -67,13 +67,21 @@ struct Terminal {
     QPlainTextEdit* Output() const { return Control<QPlainTextEdit>("_RichEdit"); }
     QLineEdit* TextLine() const { return Control<QLineEdit>("_ManualLine"); }
     QLineEdit* HexLine() const { return Control<QLineEdit>("_HexManualLine"); }
-    QString Text() const { return Output()->toPlainText(); }
-    QColor ColorAt(int position) const {
+    // What the window shows, once it has shown everything added.
+    QString Text() {
+        term.FlushOutput();
+        return Output()->toPlainText();
+    }
+    QColor ColorAt(int position) {
+        term.FlushOutput();
         QTextCursor c(Output()->document());
         c.setPosition(position + 1);  // the format of the character before
         return c.charFormat().foreground().color();
     }
-    QString FirstVisibleLine() const { return Output()->cursorForPosition(QPoint(2, 2)).block().text(); }
+    QString FirstVisibleLine() {
+        term.FlushOutput();
+        return Output()->cursorForPosition(QPoint(2, 2)).block().text();
+    }
     void Focus(QWidget* control) {
         term.Form()->activateWindow();
         QApplication::setActiveWindow(term.Form());
@@ -173,11 +181,13 @@ TEST(Terminal, AFullOutputKeepsItsNewestLinesInOneCut) {
     for (int i = 1; i <= 1099; ++i) t.term.AddLine(std::to_string(i), 8);
     t.term.AddData("1100", 8);
     t.term.AddData("1101", 0);  // 1101 lines, the last one open
+    t.term.FlushOutput();
     QTextDocument* doc = t.Output()->document();
     ASSERT_EQ(doc->blockCount(), 1101);
     int edits = 0;
     QObject::connect(doc, &QTextDocument::contentsChange, [&](int, int removed, int) { edits += removed > 0; });
     t.term.AddData("new", 8);
+    t.term.FlushOutput();
     EXPECT_EQ(edits, 1);
     ASSERT_EQ(doc->blockCount(), 991);
     EXPECT_EQ(doc->firstBlock().text(), "E 112");
@@ -185,10 +195,31 @@ TEST(Terminal, AFullOutputKeepsItsNewestLinesInOneCut) {
     EXPECT_EQ(doc->lastBlock().text(), "E new");
 }
 
+// Many small pieces in one turn of the event loop cost the window one edit.
+TEST(Terminal, OutputIsShownAtTheNextTurnInOneEdit) {
+    Terminal t;
+    int edits = 0;
+    QObject::connect(t.Output()->document(), &QTextDocument::contentsChange, [&] { ++edits; });
+    for (int i = 0; i < 100; ++i) t.term.AddData("ab", i % 2);
+    t.term.AddLine("done", 8);
+    EXPECT_EQ(edits, 0);
+    EXPECT_TRUE(RunLoopUntil([&] { return edits > 0; }));
+    EXPECT_EQ(edits, 1);
+    EXPECT_TRUE(t.Output()->toPlainText().startsWith("+ ab\n - ab\n+ ab"));
+    EXPECT_TRUE(t.Output()->toPlainText().endsWith(" - ab\nE done\n"));
+    // A wrapped line goes on where the waiting text ends.
+    t.term.ClearTerminal();
+    t.term.AddData(std::string(600, 'x'), 0);
+    t.term.AddData(std::string(600, 'y'), 0);
+    EXPECT_EQ(t.Text().split('\n'),
+              (QStringList{"+ " + QString(499, 'x'), QString(101, 'x') + QString(400, 'y'), QString(200, 'y')}));
+}
+
 TEST(Terminal, AReaderKeepsTheViewOtherwiseTheOutputFollowsTheEnd) {
     Terminal t;
     t.term.SetMaxLines(200);
     for (int i = 0; i < 150; ++i) t.term.AddLine("line " + std::to_string(i), 8);
+    t.term.FlushOutput();
     QScrollBar* bar = t.Output()->verticalScrollBar();
     EXPECT_EQ(bar->value(), bar->maximum());
 
@@ -200,7 +231,10 @@ TEST(Terminal, AReaderKeepsTheViewOtherwiseTheOutputFollowsTheEnd) {
     bar->setValue(40);
     const QString first = t.FirstVisibleLine();
     ASSERT_EQ(first, "E line 40");
-    for (int i = 150; i < 210; ++i) t.term.AddLine("line " + std::to_string(i), 8);
+    for (int i = 150; i < 210; ++i) {  // arriving over several turns of the event loop
+        t.term.AddLine("line " + std::to_string(i), 8);
+        t.term.FlushOutput();
+    }
     EXPECT_LT(bar->value(), 40);  // the lines above it were cut
     EXPECT_EQ(t.FirstVisibleLine(), first);
     EXPECT_EQ(t.Output()->textCursor().selectedText(), "E line 45");
@@ -208,6 +242,7 @@ TEST(Terminal, AReaderKeepsTheViewOtherwiseTheOutputFollowsTheEnd) {
     // Without the focus the view follows the newest text.
     t.Focus(t.TextLine());
     t.term.AddLine("last", 8);
+    t.term.FlushOutput();
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_FALSE(t.Output()->textCursor().hasSelection());
 }
@@ -217,6 +252,7 @@ TEST(Terminal, ScrollKeysWorkFromEveryControl) {
     t.term.SetShowHexEdit(true);
     t.term.SetDebugWindowsVisible(true);
     for (int i = 0; i < 300; ++i) t.term.AddLine(std::to_string(i), 8);
+    t.term.FlushOutput();
     QScrollBar* bar = t.Output()->verticalScrollBar();
     const QList<QWidget*> controls = t.term.Form()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_GE(controls.size(), 10);
