@@ -1,9 +1,12 @@
 // A full generation-2 read and write of the 2048-byte memory over a
-// simulated device paced at 19200 baud, each as a ratio of its time to the
-// wire-time floor: every byte on the line, both ways, at 10 bits a byte.
+// simulated device paced at 19200 baud, each as a ratio of its time to two
+// floors of the line at 10 bits a byte: every byte on the line one way after
+// the other (the figure "ratio"), and the busier direction alone, as a
+// full-duplex line could carry both at once ("duplex_ratio"). Below 1 the
+// first figure hides time the engine waits; the second shows it.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -21,11 +24,20 @@ namespace {
 
 constexpr int kBaud = 19200;
 
-std::size_t LineBytes(const sim::DeviceSimulator& device) {
-    std::size_t n = 0;
-    for (const auto& r : device.Traffic()) n += r.bytes.size();
+struct LineBytes {
+    double toDevice = 0, fromDevice = 0;
+};
+
+LineBytes Count(const sim::DeviceSimulator& device) {
+    LineBytes n;
+    for (const auto& r : device.Traffic())
+        (r.direction == sim::Direction::ToDevice ? n.toDevice : n.fromDevice) += static_cast<double>(r.bytes.size());
     return n;
 }
+
+struct Ratios {
+    double halfDuplex, fullDuplex;
+};
 
 bool Finished(const std::vector<TScriptState>& states) {
     for (TScriptState s : states)
@@ -33,25 +45,25 @@ bool Finished(const std::vector<TScriptState>& states) {
     return false;
 }
 
-// Runs one transfer and returns its time as a ratio of the wire-time floor.
-double Ratio(sim::DeviceSimulator& device, sim::SimLink& link, const std::function<void()>& start,
-             const std::vector<TScriptState>& states) {
+// Runs one transfer and returns its time as ratios of the wire-time floors.
+Ratios Measure(sim::DeviceSimulator& device, sim::SimLink& link, const std::function<void()>& start,
+               const std::vector<TScriptState>& states) {
     device.ClearTraffic();
     const double t0 = bench::NowMs();
     start();
     if (!link.RunUntil([&] { return Finished(states); }, 120s)) std::fprintf(stderr, "transfer did not finish\n");
     const double elapsed = bench::NowMs() - t0;
     device.WaitIdle(1000);
-    const double floorMs = static_cast<double>(LineBytes(device)) * 10.0 * 1000.0 / kBaud;
-    return elapsed / floorMs;
+    const LineBytes bytes = Count(device);
+    const double byteMs = 10.0 * 1000.0 / kBaud;
+    return {elapsed / ((bytes.toDevice + bytes.fromDevice) * byteMs),
+            elapsed / (std::max(bytes.toDevice, bytes.fromDevice) * byteMs)};
 }
 
 }  // namespace
 
 int main() {
-    sim::Memory memory;
-    std::mt19937 random(7);
-    for (auto& b : memory) b = static_cast<std::uint8_t>(random());
+    const sim::Memory memory = sim::RandomMemory(7);
 
     sim::DeviceSimulator device(std::make_unique<sim::Gen2Persona>());
     device.SetMemory(memory);
@@ -63,8 +75,8 @@ int main() {
         return 1;
     }
     sim::FakeController controller;
-    TQVUniversalPtr component(new TQV6v2);
-    auto& gen2 = static_cast<TQV6v2&>(*component);
+    auto component = MakeComponent<TQV6v2>();
+    TQV6v2& gen2 = *component;
     gen2.SetDistributor(&link.root);
     controller.Attach(gen2);
 
@@ -76,7 +88,7 @@ int main() {
     }
 
     controller.ClearImage();
-    const double read = Ratio(
+    const Ratios read = Measure(
         device, link,
         [&] {
             gen2.SetLengthReading(2048);
@@ -84,20 +96,22 @@ int main() {
         },
         controller.readStates);
     if (!(controller.ConfirmedMirror() == memory)) std::fprintf(stderr, "read differs from the device\n");
-    bench::Report("gen2_read_19200_ratio", read, "x");
+    bench::Report("gen2_read_19200_ratio", read.halfDuplex, "x");
+    bench::Report("gen2_read_19200_duplex_ratio", read.fullDuplex, "x");
 
     sim::Memory inverted = memory;
     for (auto& b : inverted) b = static_cast<std::uint8_t>(~b);
     controller.SetShowing(inverted);
-    const double write = Ratio(
+    const Ratios write = Measure(
         device, link,
         [&] {
-            gen2.lengthWriting = 2048;
+            gen2.SetLengthWriting(2048);
             gen2.WriteEEPROM();
         },
         controller.writeStates);
     if (!(device.GetMemory() == inverted)) std::fprintf(stderr, "write differs from the image\n");
-    bench::Report("gen2_write_19200_ratio", write, "x");
+    bench::Report("gen2_write_19200_ratio", write.halfDuplex, "x");
+    bench::Report("gen2_write_19200_duplex_ratio", write.fullDuplex, "x");
 
     gen2.StopRequests(true);
     component.reset();

@@ -1,12 +1,14 @@
 // A full read and a full write of a generation-3 device's 2048 bytes over a
 // pseudo-terminal, with the simulated device pacing the line at 19200 and
 // 115200 baud. Each figure is the transfer time (from the device's
-// go-ahead to the engine's result) as a ratio to the wire-time floor: every
-// byte of the transfer's frames on the line, both ways, 10 bits a byte.
-// The simulated device commits at once, so no commit wait is in the time.
+// go-ahead to the engine's result) as a ratio to a wire-time floor of the
+// transfer's frames at 10 bits a byte: every byte one way after the other
+// (the figure "ratio"), and the busier direction alone, as a full-duplex
+// line could carry both at once ("duplex_ratio"). Below 1 the first figure
+// hides time the engine waits; the second shows it. The simulated device
+// commits at once, so no commit wait is in the time.
 #include <chrono>
 #include <cstdio>
-#include <random>
 #include <string>
 
 #include "bench_util.h"
@@ -23,37 +25,45 @@ constexpr int kSize = 2048, kReadBlock = 28, kWriteBlock = 20, kSegment = 256;
 // Frame length of a command with n parameter bytes.
 int Frame(int n) { return 1 + 2 * n + 2; }
 
-double ReadFloorBytes() {
-    double bytes = Frame(1) + Frame(0);  // BeginMode and its reply
-    for (int a = 0; a < kSize; a += kReadBlock) {
-        const int n = std::min(kReadBlock, kSize - a);
-        bytes += Frame(4) + Frame(3 + n);
+// The bytes of a transfer's frames in each direction.
+struct LineBytes {
+    double toDevice = 0, fromDevice = 0;
+    // A request and its reply.
+    void Exchange(int request, int reply) {
+        toDevice += Frame(request);
+        fromDevice += Frame(reply);
     }
-    return bytes + Frame(5) + Frame(7);  // the sum
+};
+
+LineBytes ReadBytes() {
+    LineBytes bytes;
+    bytes.Exchange(1, 0);  // BeginMode and its reply
+    for (int a = 0; a < kSize; a += kReadBlock) bytes.Exchange(4, 3 + std::min(kReadBlock, kSize - a));
+    bytes.Exchange(5, 7);  // the sum
+    return bytes;
 }
 
-double WriteFloorBytes() {
-    double bytes = Frame(1) + Frame(0);
+LineBytes WriteBytes() {
+    LineBytes bytes;
+    bytes.Exchange(1, 0);
     for (int s = 0; s < kSize; s += kSegment) {
-        for (int a = 0; a < kSegment; a += kWriteBlock) {
-            const int n = std::min(kWriteBlock, kSegment - a);
-            bytes += Frame(3 + n) + Frame(3);
-        }
-        bytes += Frame(5) + Frame(7);             // the buffer sum
-        bytes += Frame(10) + Frame(3) + Frame(3);  // the commit, its progress and its end
+        for (int a = 0; a < kSegment; a += kWriteBlock) bytes.Exchange(3 + std::min(kWriteBlock, kSegment - a), 3);
+        bytes.Exchange(5, 7);             // the buffer sum
+        bytes.Exchange(10, 3);            // the commit and its progress
+        bytes.fromDevice += Frame(3);     // the commit's end
     }
-    return bytes + Frame(0) + Frame(0);  // the end of the exchange
+    bytes.Exchange(0, 0);  // the end of the exchange
+    return bytes;
 }
 
-Memory RandomMemory(unsigned seed) {
-    std::mt19937 gen(seed);
-    Memory m;
-    for (auto& b : m) b = static_cast<std::uint8_t>(gen());
-    return m;
+// The transfer's time against both floors.
+void Report(const std::string& name, double ms, const LineBytes& bytes, double byteMs) {
+    bench::Report(name + "_ratio", ms / ((bytes.toDevice + bytes.fromDevice) * byteMs), "x");
+    bench::Report(name + "_duplex_ratio", ms / (std::max(bytes.toDevice, bytes.fromDevice) * byteMs), "x");
 }
 
 // Time in ms from the engine entering `startState` to the transfer's result.
-double Measure(Gen3Rig& rig, std::vector<TScriptState>& notes, int startState) {
+double Measure(Gen3Rig& rig, std::vector<TScriptState>& notes, TQV6v3State startState) {
     double start = -1;
     const bool done = rig.RunUntil(
         [&] {
@@ -75,29 +85,29 @@ void Run(int baud) {
         std::fprintf(stderr, "no connection at %d baud\n", baud);
         return;
     }
-    const double bitMs = 10.0 * 1000.0 / baud;
+    const double byteMs = 10.0 * 1000.0 / baud;
 
     rig.image.ExpectRead(kSize);
     rig.comp->SetLengthReading(kSize);
     rig.comp->ReadEEPROM();
-    const double readMs = Measure(rig, rig.reads, 31);
+    const double readMs = Measure(rig, rig.reads, TQV6v3State::ReadBeginMode);
     rig.RunUntil([&] { return Gen3Rig::Ended(rig.reads); }, 5s);
     const bool read = rig.image.mirror == device;
 
     rig.image.ExpectWrite(image, kSize);
-    rig.comp->lengthWriting = kSize;
+    rig.comp->SetLengthWriting(kSize);
     rig.comp->WriteEEPROM();
-    const double writeMs = Measure(rig, rig.writes, 22);
+    const double writeMs = Measure(rig, rig.writes, TQV6v3State::WriteBeginMode);
     rig.RunUntil([&] { return Gen3Rig::Ended(rig.writes); }, 5s);
     const bool written = rig.sim.GetMemory() == image && rig.image.mirror == image;
 
     const std::string b = std::to_string(baud);
     if (readMs > 0 && read)
-        bench::Report("gen3_read_" + b + "_ratio", readMs / (ReadFloorBytes() * bitMs), "x");
+        Report("gen3_read_" + b, readMs, ReadBytes(), byteMs);
     else
         std::fprintf(stderr, "read at %d baud failed\n", baud);
     if (writeMs > 0 && written)
-        bench::Report("gen3_write_" + b + "_ratio", writeMs / (WriteFloorBytes() * bitMs), "x");
+        Report("gen3_write_" + b, writeMs, WriteBytes(), byteMs);
     else
         std::fprintf(stderr, "write at %d baud failed\n", baud);
 }

@@ -1,61 +1,50 @@
 // Layout passes of a full configuration: about 500 settings filling most of
 // a 2 KB memory, the per-byte calls a transfer makes, and the settings
 // root's refresh on a tick when nothing changed.
-#include <memory>
-#include <vector>
 
 #include "bench_util.h"
 #include "settings/config_image.h"
 #include "settings/layout.h"
 #include "settings/setting.h"
-#include "settings/settings_host.h"
 #include "settings/values.h"
+#include "tests/settings/fake_services.h"
 
 namespace {
 
 using namespace qv;
 
-struct Host : ISettingsHost {
-    VSettingTop* top = nullptr;
-    VSettingTop* Settings() override { return top; }
-};
-
 struct Configuration {
     static constexpr int kGroups = 40;
 
+    TEepSettingList elements;
     VSettingTop top;
-    std::vector<std::unique_ptr<VEepSetting>> elements;
     int settings = 0;
 
-    template <typename T, typename... Args>
-    T* El(Args&&... args) {
-        elements.push_back(std::make_unique<T>(std::forward<Args>(args)...));
-        return static_cast<T*>(elements.back().get());
-    }
-
-    explicit Configuration(VConfigByteArray& image) {
+    explicit Configuration(VConfigByteArray& image) : elements(image.Messages()), top(image.Services()) {
         VEepSettingGroup* root = image.GetRoot();
-        auto* head = El<VEepSettingGroup>("head");
-        for (int i = 0; i < 4; ++i) head->addSubSetting(El<VESFixedByte>(static_cast<std::uint8_t>(0xA0 + i)));
-        head->addSubSetting(El<VESUsedLength2>());
+        auto* head = elements.Make<VEepSettingGroup>("head");
+        for (int i = 0; i < 4; ++i) {
+            head->addSubSetting(elements.Make<VESFixedByte>(static_cast<std::uint8_t>(0xA0 + i)));
+        }
+        head->addSubSetting(elements.Make<VESUsedLength2>());
         root->addSubSetting(head);
-        auto* pointers = El<VEepSettingGroup>("pointers");
+        auto* pointers = elements.Make<VEepSettingGroup>("pointers");
         root->addSubSetting(pointers);
         for (int g = 0; g < kGroups; ++g) {
-            auto* record = El<VESGZeltGroup>("record");
+            auto* record = elements.Make<VESGZeltGroup>("record");
             pointers->addSubSetting(record->GetAddrPointer());
-            auto* crc = El<VESGNewCRC2>("crc");
+            auto* crc = elements.Make<VESGNewCRC2>("crc");
             for (int i = 0; i < 8; ++i) crc->addSubSetting(Byte(static_cast<std::uint8_t>(g + i)));
             for (int i = 0; i < 2; ++i) {
-                auto* w = new VSettingWord(&top);
+                auto* w = top.Make<VSettingWord>();
                 w->LoadValue(static_cast<std::uint16_t>(g * 100 + i));
                 crc->addSubSetting(w->GetEep());
                 ++settings;
             }
-            auto* sum = El<VESGZeltCRC>("sum");
+            auto* sum = elements.Make<VESGZeltCRC>("sum");
             for (int i = 0; i < 3; ++i) sum->addSubSetting(Byte(static_cast<std::uint8_t>(i)));
             crc->addSubSetting(sum);
-            crc->addSubSetting(El<VESReserved>(30));
+            crc->addSubSetting(elements.Make<VESReserved>(30));
             record->addSubSetting(crc);
             root->addSubSetting(record);
         }
@@ -63,7 +52,7 @@ struct Configuration {
     }
 
     VEepSetting* Byte(std::uint8_t value) {
-        auto* b = new VSettingByte(&top);
+        auto* b = top.Make<VSettingByte>();
         b->LoadValue(value);
         ++settings;
         return b->GetEep();
@@ -73,12 +62,11 @@ struct Configuration {
 }  // namespace
 
 int main() {
-    Host host;
-    ScopedSettingsHost scope(host);
-    VConfigByteArray image;
+    test::FakeServices services;
+    VConfigByteArray image{services};
     image.SetMemorySize(2048);
     Configuration config(image);
-    host.top = &config.top;
+    services.settings = &config.top;
 
     // Full layout: two measuring passes, the rehearsal and the real pass.
     constexpr int kLayouts = 2000;

@@ -85,7 +85,11 @@ void VOrvAppInfo::SetRegistryPath(std::string path) {
 std::string VOrvAppInfo::ApplicationKey() const { return registryPath_ + appName_; }
 
 std::string VOrvAppInfo::StoreKey(std::string_view subkey) const {
-    return ToFileText("\\" + ApplicationKey() + "\\" + std::string(subkey));
+    std::string key(1, '\\');
+    key += ApplicationKey();
+    key += '\\';
+    key += subkey;
+    return ToFileText(key);
 }
 
 std::int32_t VOrvAppInfo::ReadInteger(std::string_view Subkey, std::string_view Name,

@@ -18,10 +18,10 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string HexAddress(std::uint64_t address) {
-    // At least 8 digits; addresses above 32 bits keep all of theirs.
+// The marker, then at least 8 digits; addresses above 32 bits keep all of theirs.
+std::string HexAddress(char marker, std::uint64_t address) {
     char buf[24];
-    std::snprintf(buf, sizeof buf, "%08llX", static_cast<unsigned long long>(address));
+    std::snprintf(buf, sizeof buf, "%c%08llX", marker, static_cast<unsigned long long>(address));
     return buf;
 }
 
@@ -120,9 +120,9 @@ std::string RenderMsgArg(const TMsgArg& arg, int width) {
             return text;
         }
         case Kind::Pointer:
-            return ":" + HexAddress(arg.uint_);
+            return HexAddress(':', arg.uint_);
         case Kind::Interface:
-            return "I" + HexAddress(arg.uint_);
+            return HexAddress('I', arg.uint_);
         case Kind::Currency:
             return CurrencyText(arg.int_);
     }

@@ -1,6 +1,6 @@
 #include "link/frame.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "core/codepage.h"
@@ -9,12 +9,6 @@
 namespace qv {
 
 namespace {
-
-std::string Hex4(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", value & 0xFFFFu);
-    return text;
-}
 
 std::string Cp1250(const char32_t* text) { return EncodeCodePage(CodePage::Cp1250, text); }
 
@@ -58,6 +52,65 @@ std::vector<std::uint8_t> DecodeParams(std::string_view frame) {
         params.push_back(static_cast<std::uint8_t>(16 * high + low));
     }
     return params;
+}
+
+std::uint8_t FrameByte(std::string_view frame, std::size_t pos) {
+    return pos < frame.size() ? static_cast<std::uint8_t>(frame[pos]) : 0;
+}
+
+bool IsFrame(std::string_view frame, std::uint8_t code, std::size_t minLength) {
+    return frame.size() >= std::max(minLength, kMinFrame) && FrameByte(frame, 0) == code;
+}
+
+std::uint32_t DigitsLowFirst(std::string_view frame, std::size_t pos, std::size_t count) {
+    std::uint32_t value = 0;
+    for (std::size_t i = count; i-- > 0;)
+        value = value * 16 + static_cast<std::uint32_t>(HexDigitValue(static_cast<char>(FrameByte(frame, pos + i)), 0));
+    return value;
+}
+
+std::optional<std::uint32_t> CheckedDigitsLowFirst(std::string_view frame, std::size_t pos, std::size_t count) {
+    if (pos > frame.size() || frame.size() - pos < count) return std::nullopt;
+    std::uint32_t value = 0;
+    for (std::size_t i = count; i-- > 0;) {
+        const int digit = HexDigitValue(frame[pos + i], -1);
+        if (digit < 0) return std::nullopt;
+        value = value * 16 + static_cast<std::uint32_t>(digit);
+    }
+    return value;
+}
+
+std::optional<std::uint8_t> ParamAt(std::string_view frame, std::size_t index) {
+    const auto value = CheckedDigitsLowFirst(frame, 1 + 2 * index, 2);
+    if (!value) return std::nullopt;
+    return static_cast<std::uint8_t>(*value);
+}
+
+std::int32_t ProtocolGeneration(std::string_view frame) {
+    return 16 * HexDigitValue(static_cast<char>(FrameByte(frame, 2)), -16) +
+           HexDigitValue(static_cast<char>(FrameByte(frame, 1)), -256);
+}
+
+TDeviceVersion DecodeVersionReply(std::string_view frame) {
+    return {DigitsLowFirst(frame, 1, 6), static_cast<std::uint16_t>(DigitsLowFirst(frame, 7, 4))};
+}
+
+bool SumDigitsMatch(std::string_view frame, std::size_t pos, std::string_view sumText) {
+    // The four digits, then at least the checksum and the carriage return.
+    if (sumText.size() != 4 || frame.size() < pos + 4 + 2) return false;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (frame[pos + i] != sumText[3 - i]) return false;
+    return true;
+}
+
+std::string Hex2(unsigned value) {
+    const auto byte = static_cast<std::uint8_t>(value);
+    return BinToHex(&byte, 1);
+}
+
+std::string Hex4(unsigned value) {
+    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+    return BinToHex(bytes, 2);
 }
 
 std::vector<std::uint8_t> CommitBlockParams(std::uint16_t address, std::uint16_t count) {

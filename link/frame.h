@@ -70,6 +70,75 @@ std::string CommandPayload(std::uint8_t command, std::span<const std::uint8_t> p
 // ignored and a character that is no digit counts as 0.
 std::vector<std::uint8_t> DecodeParams(std::string_view frame);
 
+// ---- Reading received frames. Positions count from 0 at the command byte.
+// An engine step without a frame reads an empty one: the channel tree never
+// delivers an empty piece, and an empty frame matches no rule below.
+
+// Command byte, checksum and carriage return: a shorter piece is no frame.
+constexpr std::size_t kMinFrame = 3;
+
+// The code of the reply to a command.
+constexpr std::uint8_t ReplyTo(std::uint8_t command) { return command | qvcmd::ReplyFlag; }
+
+// The byte at `pos`, 0 past the end: a short frame reads as zeros instead of
+// failing, and 0 is no code and no digit.
+std::uint8_t FrameByte(std::string_view frame, std::size_t pos);
+
+// A frame with this first byte and at least `minLength` bytes (never fewer
+// than kMinFrame). Each reply's minimum holds the parameters its reader
+// takes, so the reader needs no length checks of its own.
+bool IsFrame(std::string_view frame, std::uint8_t code, std::size_t minLength = kMinFrame);
+// The same for the reply to `command`.
+inline bool IsReply(std::string_view frame, std::uint8_t command, std::size_t minLength = kMinFrame) {
+    return IsFrame(frame, ReplyTo(command), minLength);
+}
+
+// The number that `count` hexadecimal digits from `pos` write, the lowest
+// digit first: a value of several bytes goes low byte first, each byte low
+// digit first. Where a damaged digit only spoils a value shown to the user
+// (identification, version), a character that is no digit counts as 0, as
+// does a position past the end.
+std::uint32_t DigitsLowFirst(std::string_view frame, std::size_t pos, std::size_t count);
+// The same where a damaged digit must not pass for a number (a buffer
+// offset that frees a slot, a commit's progress): nothing then.
+std::optional<std::uint32_t> CheckedDigitsLowFirst(std::string_view frame, std::size_t pos, std::size_t count);
+
+// Parameter byte `index` as its two digits stand on the line; nothing when
+// one is no digit. Areas and the commit's state are compared so, and only
+// the exact digits of a small value match it.
+std::optional<std::uint8_t> ParamAt(std::string_view frame, std::size_t index);
+
+// The area that a block or sum reply names: its first parameter byte.
+inline bool AreaIs(std::string_view frame, TQvArea area) { return ParamAt(frame, 0) == area; }
+
+// The generation a GetProtocol reply carries. A high digit that is no digit
+// counts -16 and a low one -256, so that a damaged reply gives a negative
+// generation, which no engine takes for its own.
+std::int32_t ProtocolGeneration(std::string_view frame);
+
+// The identification (24 bits) and the firmware version (major in the high
+// byte) of a GetVersion reply: six digits and four, from position 1.
+struct TDeviceVersion {
+    std::uint32_t id = 0;
+    std::uint16_t version = 0;
+};
+TDeviceVersion DecodeVersionReply(std::string_view frame);
+
+// Whether the four digits of a GetSum reply's sum, from `pos` on, equal
+// `sumText`. The sum stands as a 16-bit value, low byte first and low digit
+// first, so its digits read backwards are the four upper-case digits of
+// `sumText`, high first; compared as characters, as the devices write them.
+// False when the reply ends before its checksum follows them.
+bool SumDigitsMatch(std::string_view frame, std::size_t pos, std::string_view sumText);
+// Where a GetSum reply's sum stands: after the command byte, the area and
+// the start and length of `addressBytes` bytes each, two digits a byte.
+constexpr std::size_t SumDigitsPos(std::size_t addressBytes) { return 1 + 2 * (1 + 2 * addressBytes); }
+
+// Two and four upper-case hexadecimal digits, high first: sums, addresses
+// and device values as the texts of the engines show them.
+std::string Hex2(unsigned value);
+std::string Hex4(unsigned value);
+
 // Parameters of CommitBlock: buffer area and offset 0, the target address and
 // the byte count (16 bits each, low byte first), 0x40 and the commit guard.
 std::vector<std::uint8_t> CommitBlockParams(std::uint16_t address, std::uint16_t count);

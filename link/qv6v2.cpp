@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/hex_text.h"
 #include "core/ticks.h"
 #include "link/frame.h"
 
@@ -49,31 +48,9 @@ constexpr std::size_t kVersionReplyLength = 13;
 constexpr const char* kResetFailed = "Zarizeni nelze vyresetovat.";
 constexpr const char* kFailureCaption = "Chyba";
 
-bool IsReply(const std::string_view* frame, std::uint8_t command, std::size_t minLength = 3) {
-    return frame && frame->size() >= minLength &&
-           static_cast<std::uint8_t>((*frame)[0]) == (command | qvcmd::ReplyFlag);
-}
-
-// A number from hexadecimal digits, the lowest digit first; a character that
-// is no digit counts as 0.
-std::uint32_t DigitsLowFirst(std::string_view frame, std::size_t first, std::size_t count) {
-    std::uint32_t value = 0;
-    for (std::size_t i = count; i-- > 0;)
-        value = value * 16 + static_cast<std::uint32_t>(HexDigitValue(frame[first + i], 0));
-    return value;
-}
-
 }  // namespace
 
-TQV6v2Internal::TQV6v2Internal(TQV6v2* owner) : TQVStepEngine(owner), owner(owner) {}
-
-TConnState TQV6v2Internal::GetConnState() {
-    if (state <= 2) return TConnState::Resetting;
-    if (state == 3) return TConnState::Idle;
-    if (state <= 13) return TConnState::Connecting;
-    if (state == 14) return TConnState::Connected;
-    return TConnState::Busy;
-}
+TQV6v2Internal::TQV6v2Internal(TQV6v2* owner) : TQVStepEngine(owner, kStates), owner(owner) {}
 
 void TQV6v2Internal::Cut(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction) {
     const std::string_view buffer = node->GetComBuffer(channel, direction)->View();
@@ -93,172 +70,163 @@ void TQV6v2Internal::SendDecode(VOrvGeneralDistributor* Sender, TDistributorChan
     Cut(Sender, Channel, kDirSend);
 }
 
-void TQV6v2Internal::RunState(std::uint32_t TheTime, const std::string_view* frame, bool& again) {
-    switch (state) {
+void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, bool& again) {
+    switch (GetState()) {
     // ---- the reset that ends every connection
-    case 0:
+    case S::ResetStart:
         Retries = kResetAttempts;
-        SetState(1);
+        SetState(S::SendReset);
         again = true;
         break;
-    case 1: {
+    case S::SendReset: {
         const char payload[] = {static_cast<char>(kResetDevice), static_cast<char>(kResetGuard[0]),
                                 static_cast<char>(kResetGuard[1])};
-        SendFrame(std::string_view(payload, sizeof payload));
-        SetState(2);
-        Stamp = TheTime;
+        Ask(TheTime, S::AwaitReset, [&] { SendFrame(std::string_view(payload, sizeof payload)); });
         break;
     }
-    case 2:
+    case S::AwaitReset:
         if (IsReply(frame, kResetDevice)) {
             owner->DoChangeMonitoring(true);
-            SetState(3);
-        } else if (TicksElapsed(Stamp, kResetTimeout, TheTime)) {
-            if (--Retries < 0) {
+            SetState(S::Idle);
+        } else if (Elapsed(kResetTimeout, TheTime)) {
+            AskAgainOrGiveUp(TheTime, AskFrom(S::SendReset), [&] {
                 if (FailureText.empty()) FailureText = kResetFailed;
-                SetState(3);
-            } else {
-                SetState(1);
-            }
+                SetState(S::Idle);
+            });
         }
         break;
     // ---- idle
-    case 3:
+    case S::Idle:
         if (!FailureText.empty()) {
             const std::string text = std::move(FailureText);
             FailureText.clear();
             if (owner->OnShowFailure) owner->OnShowFailure(owner, kFailureCaption, text);
         } else if (AnyRequest()) {
-            SetState(4);
+            SetState(S::OpenConnection);
             owner->DoScriptNotifyConnect(TConnState::Connecting);
         }
         break;
     // ---- opening the connection
-    case 4:
-        SetState(5);
+    case S::OpenConnection:
+        SetState(S::SendHello);
         Retries = kHelloAttempts;
         break;
-    case 5:
+    case S::SendHello:
         if (!AnyRequest()) {
-            SetState(3);
+            SetState(S::Idle);
         } else {
-            SendCommand(kHello, {});
-            SetState(6);
-            Stamp = TheTime;
+            Ask(TheTime, S::AwaitHello, [&] { SendCommand(kHello, {}); });
         }
         break;
-    case 6:
+    case S::AwaitHello:
         if (IsReply(frame, kHello)) {
-            SetState(9);
+            SetState(S::AskVersion);
             Retries = 4;
-        } else if (TicksElapsed(Stamp, kReplyTimeout, TheTime)) {
-            // Hello is repeated until the requests are withdrawn, with a
-            // failure notice after every eleventh time-out.
-            if (--Retries < 0) {
+        } else if (Elapsed(kReplyTimeout, TheTime)) {
+            // Hello is repeated until the requests are withdrawn: after every
+            // eleventh time-out the attempt is reported failed, and goes on.
+            AskAgainOrGiveUp(TheTime, AskFrom(S::SendHello), [&] {
                 owner->DoScriptNotifyConnect(TConnState::Idle);
                 Retries = kHelloAttempts;
-            }
-            SetState(5);
+                SetState(S::SendHello);
+            });
             again = true;
         }
         break;
-    case 9:
+    case S::AskVersion:
         if (!AnyRequest()) {
-            SetState(0);
+            SetState(S::ResetStart);
         } else {
-            SendCommand(kGetVersion, {});
-            SetState(10);
-            Stamp = TheTime;
+            Ask(TheTime, S::AwaitVersion, [&] { SendCommand(kGetVersion, {}); });
         }
         break;
-    case 10:
+    case S::AwaitVersion:
         if (IsReply(frame, kGetVersion, kVersionReplyLength)) {
-            owner->SetDevice(DigitsLowFirst(*frame, 1, 6), static_cast<std::uint16_t>(DigitsLowFirst(*frame, 7, 4)));
+            const TDeviceVersion device = DecodeVersionReply(frame);
+            owner->SetDevice(device.id, device.version);
             if (!AnyRequest()) {
-                SetState(0);
+                SetState(S::ResetStart);
             } else {
-                SetState(11);
+                SetState(S::AskParameters);
                 Retries = 4;
             }
-        } else if (TicksElapsed(Stamp, kReplyTimeout, TheTime)) {
-            SetState(4);
+        } else if (Elapsed(kReplyTimeout, TheTime)) {
+            // The connection starts again from Hello.
+            SetState(S::OpenConnection);
             again = true;
         }
         break;
-    case 11:
+    case S::AskParameters:
         if (!AnyRequest()) {
-            SetState(0);
+            SetState(S::ResetStart);
         } else {
-            SendCommand(kGetParameters, {});
-            SetState(12);
-            Stamp = TheTime;
+            Ask(TheTime, S::AwaitParameters, [&] { SendCommand(kGetParameters, {}); });
         }
         break;
-    case 12:
+    case S::AwaitParameters:
         if (IsReply(frame, kGetParameters)) {
-            SetState(13);
+            SetState(S::ReportConnected);
             Retries = 4;
-        } else if (TicksElapsed(Stamp, kReplyTimeout, TheTime)) {
-            SetState(4);
+        } else if (Elapsed(kReplyTimeout, TheTime)) {
+            // The connection starts again from Hello.
+            SetState(S::OpenConnection);
             again = true;
         }
         break;
-    case 13:
-        SetState(14);
+    case S::ReportConnected:
+        SetState(S::Connected);
         owner->DoScriptNotifyConnect(TConnState::Connected);
         Stamp = TheTime;
         break;
     // ---- connected: a write before a read; no monitoring
-    case 14:
-        if (owner->WriteRequest) {
-            SetState(15);
+    case S::Connected:
+        if (owner->GetWriteRequest()) {
+            SetState(S::WriteStart);
             owner->DoScriptNotifyWrite(TScriptState::Started);
-        } else if (owner->ReadRequest) {
-            SetState(18);
+        } else if (owner->GetReadRequest()) {
+            SetState(S::ReadStart);
             owner->DoScriptNotifyRead(TScriptState::Started);
-        } else if (!owner->MonitoringRequest) {
-            SetState(0);
+        } else if (!owner->GetMonitoringRequest()) {
+            SetState(S::ResetStart);
         }
         break;
     // ---- writing
-    case 15:
-        if (!owner->WriteRequest) {
+    case S::WriteStart:
+        if (!owner->GetWriteRequest()) {
             owner->DoScriptNotifyWrite(TScriptState::Interrupted);
-            SetState(17);
+            SetState(S::WriteEnd);
         } else {
-            SetState(16);
-            owner->Position = 0;
+            SetState(S::WriteBlocks);
+            owner->SetPosition(0);
             // A block left over from an earlier transfer is not this one's.
             BlockState = 0;
         }
         break;
-    case 16:
+    case S::WriteBlocks:
         Transfer(TheTime, frame, true);
         break;
-    case 17:
-        owner->WriteRequest = false;
-        owner->lengthWriting = 0;
-        SetState(14);
+    case S::WriteEnd:
+        owner->EndWriteRequest();
+        SetState(S::Connected);
         owner->DoScriptNotifyWrite(TScriptState::Idle);
         break;
     // ---- reading
-    case 18:
-        if (owner->ReadRequest) {
-            SetState(19);
-            owner->Position = 0;
+    case S::ReadStart:
+        if (owner->GetReadRequest()) {
+            SetState(S::ReadBlocks);
+            owner->SetPosition(0);
             BlockState = 0;
         } else {
             owner->DoScriptNotifyRead(TScriptState::Interrupted);
-            SetState(21);
+            SetState(S::ReadEnd);
         }
         break;
-    case 19:
+    case S::ReadBlocks:
         Transfer(TheTime, frame, false);
         break;
-    case 21:
-        owner->ReadRequest = false;
-        owner->SetLengthReading(0);
-        SetState(14);
+    case S::ReadEnd:
+        owner->EndReadRequest();
+        SetState(S::Connected);
         owner->DoScriptNotifyRead(TScriptState::Idle);
         break;
     default:
@@ -269,26 +237,24 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, const std::string_view* fra
 void TQV6v2Internal::EndTransfer(bool writing, TScriptState result) {
     if (writing) {
         owner->DoScriptNotifyWrite(result);
-        SetState(17);
+        SetState(S::WriteEnd);
     } else {
         owner->DoScriptNotifyRead(result);
-        SetState(21);
+        SetState(S::ReadEnd);
     }
 }
 
 void TQV6v2Internal::TakeBlockReply(std::uint32_t TheTime, std::string_view frame, bool writing) {
-    const auto code = static_cast<std::uint8_t>(frame[0]);
-    if (code == (kWriteBlock8 | qvcmd::ReplyFlag) && BlockCommand == kWriteBlock8 &&
-        frame.size() == kWriteReplyLength) {
+    const std::uint8_t code = FrameByte(frame, 0);
+    if (code == ReplyTo(kWriteBlock8) && BlockCommand == kWriteBlock8 && frame.size() == kWriteReplyLength) {
         for (std::int32_t i = 0; i < BlockLength; ++i)
             owner->SetMirrorByte(BlockStart + i, owner->GetShowingByte(BlockStart + i), 1);
-    } else if (code == (kReadBlock8 | qvcmd::ReplyFlag) && BlockCommand == kReadBlock8 &&
-               frame.size() == kReadReplyLength) {
+    } else if (code == ReplyTo(kReadBlock8) && BlockCommand == kReadBlock8 && frame.size() == kReadReplyLength) {
         const std::vector<std::uint8_t> bytes = DecodeParams(frame);
         const auto n = std::min(static_cast<std::int32_t>(bytes.size()), BlockLength);
         for (std::int32_t i = 0; i < n; ++i) owner->SetMirrorByte(BlockStart + i, bytes[i], 0);
-        const std::int32_t total = writing ? owner->lengthWriting : owner->lengthReading;
-        const std::int32_t done = (writing ? owner->Position : BlockStart) + n;
+        const std::int32_t total = writing ? owner->GetLengthWriting() : owner->GetLengthReading();
+        const std::int32_t done = (writing ? owner->StoredPosition() : BlockStart) + n;
         owner->SetProgress(total > 0 ? done * 100 / total : 50);
     } else {
         return;  // not the answer to this block's request
@@ -301,16 +267,16 @@ void TQV6v2Internal::TakeBlockReply(std::uint32_t TheTime, std::string_view fram
     }
 }
 
-void TQV6v2Internal::Transfer(std::uint32_t TheTime, const std::string_view* frame, bool writing) {
-    const bool requested = writing ? owner->WriteRequest : owner->ReadRequest;
+void TQV6v2Internal::Transfer(std::uint32_t TheTime, std::string_view frame, bool writing) {
+    const bool requested = writing ? owner->GetWriteRequest() : owner->GetReadRequest();
 
     // 1. The reply to the pending block. A frame that comes while the line
     // settles answers an earlier request: it is dropped, and the line must
     // be quiet again.
-    if (frame && Settling) {
+    if (!frame.empty() && Settling) {
         QuietStamp = TheTime;
-    } else if (frame && requested && BlockState == 1 && !frame->empty()) {
-        TakeBlockReply(TheTime, *frame, writing);
+    } else if (!frame.empty() && requested && BlockState == 1) {
+        TakeBlockReply(TheTime, frame, writing);
     }
 
     // 2. A block without reply is sent again, at most kBlockRepeats times.
@@ -328,7 +294,7 @@ void TQV6v2Internal::Transfer(std::uint32_t TheTime, const std::string_view* fra
     // 3. The next block.
     if (requested && BlockState == 0) {
         BlockStart = owner->GetPosition();
-        BlockLength = std::clamp((writing ? owner->lengthWriting : owner->lengthReading) - BlockStart, 0, kBlockSize);
+        BlockLength = std::clamp((writing ? owner->GetLengthWriting() : owner->GetLengthReading()) - BlockStart, 0, kBlockSize);
         if (writing && BlockLength > 0 && BlockLength < kBlockSize) {
             // The device writes whole blocks: the last one reaches back over
             // bytes that have a valid value to write.
@@ -395,6 +361,6 @@ void TQV6v2Internal::Transfer(std::uint32_t TheTime, const std::string_view* fra
     SendCommand(BlockCommand, params);
 }
 
-TQV6v2::TQV6v2() { Engine = std::make_unique<TQV6v2Internal>(this); }
+TQV6v2::TQV6v2(TQVComponentKey key) : TQVMemoryComponent(key) { Engine = std::make_unique<TQV6v2Internal>(this); }
 
 }  // namespace qv

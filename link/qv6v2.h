@@ -16,16 +16,70 @@ namespace qv {
 
 class TQV6v2;
 
-class TQV6v2Internal : public TQVStepEngine {
+// The engine's states; 7, 8 and 20 are not used.
+enum class TQV6v2State : std::uint8_t {
+    // The reset that ends every connection.
+    ResetStart = 0,
+    SendReset = 1,
+    AwaitReset = 2,
+    Idle = 3,
+    // Opening the connection.
+    OpenConnection = 4,
+    SendHello = 5,
+    AwaitHello = 6,
+    AskVersion = 9,
+    AwaitVersion = 10,
+    AskParameters = 11,
+    AwaitParameters = 12,
+    ReportConnected = 13,
+    Connected = 14,
+    WriteStart = 15,
+    WriteBlocks = 16,
+    WriteEnd = 17,
+    ReadStart = 18,
+    ReadBlocks = 19,
+    ReadEnd = 21,
+};
+
+class TQV6v2Internal : public TQVStepEngine<TQV6v2State> {
 public:
+    using S = TQV6v2State;
+    static constexpr TQvStateTable<S> kStates{{
+        {S::ResetStart, TConnState::Resetting},
+        {S::SendReset, TConnState::Resetting},
+        {S::AwaitReset, TConnState::Resetting},
+        {S::Idle, TConnState::Idle},
+        {S::OpenConnection, TConnState::Connecting},
+        {S::SendHello, TConnState::Connecting},
+        {S::AwaitHello, TConnState::Connecting},
+        {S::AskVersion, TConnState::Connecting},
+        {S::AwaitVersion, TConnState::Connecting},
+        {S::AskParameters, TConnState::Connecting},
+        {S::AwaitParameters, TConnState::Connecting},
+        {S::ReportConnected, TConnState::Connecting},
+        {S::Connected, TConnState::Connected},
+        {S::WriteStart, TConnState::Busy},
+        {S::WriteBlocks, TConnState::Busy},
+        {S::WriteEnd, TConnState::Busy},
+        {S::ReadStart, TConnState::Busy},
+        {S::ReadBlocks, TConnState::Busy},
+        {S::ReadEnd, TConnState::Busy},
+    }};
+
     explicit TQV6v2Internal(TQV6v2* owner);
 
     void RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
     void SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
-    TConnState GetConnState() override;
 
-    std::uint32_t Stamp = 0;       // time of the last command sent
-    std::int32_t Retries = 0;
+private:
+    void RunState(std::uint32_t TheTime, std::string_view frame, bool& again) override;
+    void Transfer(std::uint32_t TheTime, std::string_view frame, bool writing);
+    void TakeBlockReply(std::uint32_t TheTime, std::string_view frame, bool writing);
+    void EndTransfer(bool writing, TScriptState result);
+    void Cut(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction);
+
+    TQV6v2* owner;
+
     std::string FailureText;       // shown when the engine is next idle
     std::uint8_t BlockState = 0;   // 0 none pending, 1 sent and awaited, 2 timed out
     std::uint32_t BlockStamp = 0;
@@ -39,20 +93,11 @@ public:
     std::uint8_t BlockCommand = 0;
     bool Settling = false;
     std::uint32_t QuietStamp = 0;
-
-private:
-    void RunState(std::uint32_t TheTime, const std::string_view* frame, bool& again) override;
-    void Transfer(std::uint32_t TheTime, const std::string_view* frame, bool writing);
-    void TakeBlockReply(std::uint32_t TheTime, std::string_view frame, bool writing);
-    void EndTransfer(bool writing, TScriptState result);
-    void Cut(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction);
-
-    TQV6v2* owner;
 };
 
 class TQV6v2 : public TQVMemoryComponent {
 public:
-    TQV6v2();
+    explicit TQV6v2(TQVComponentKey key);
 
     // Shows a failure of the component to the user, in a box with the given
     // caption and an OK button; the application supplies it.

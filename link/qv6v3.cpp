@@ -1,51 +1,29 @@
 #include "link/qv6v3.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
-#include <ctime>
 
-#include "core/hex_text.h"
 #include "core/ticks.h"
 #include "link/frame.h"
-#include "link/qv6v3_detail.h"
 #include "platform/wall_clock.h"
 
 namespace qv {
 
-using namespace qv3;
-
 namespace {
 
 constexpr std::int32_t kJustConnected = INT32_MAX;
-constexpr std::int32_t kReadBlock = 28;   // bytes per read and information block
 constexpr std::int32_t kWriteBlock = 20;  // bytes per write block
 constexpr std::uint32_t kBeginModeWait = 1000;
+constexpr std::uint32_t kReadSumWait = 1000;
 constexpr std::uint32_t kReadSlotTimeout = 1000;
 constexpr std::uint32_t kStatusWaitBeforeJob = 5000;
 constexpr std::uint32_t kCommitTimeout = 30000;
-
-// Area digits of a block or sum reply: the area byte, low digit first.
-bool AreaIs(std::string_view f, char area) { return f.size() > 2 && f[1] == area && f[2] == '0'; }
-
-// The 16-bit value of the four digits from `pos` on (low byte first, low
-// digit first); negative when one is no digit.
-std::int32_t WordAt(std::string_view f, std::size_t pos) {
-    std::int32_t v = 0;
-    const int shifts[4] = {0, 4, 8, 12};
-    for (int k = 0; k < 4; ++k) {
-        const int d = HexDigitValue(static_cast<char>(At(f, pos + k)), -1);
-        if (d < 0 || pos + k >= f.size()) return -1;
-        v |= d << shifts[k];
-    }
-    return v;
-}
 
 }  // namespace
 
 // -------------------------------------------------------------------- TQV6v3
 
-TQV6v3::TQV6v3() { Engine = std::make_unique<TQV6v3Internal>(this); }
+TQV6v3::TQV6v3(TQVComponentKey key) : TQVMemoryComponent(key) { Engine = std::make_unique<TQV6v3Internal>(this); }
 
 // The items go first, with the engine's references to them; the base then
 // tells a monitoring window to drop its own.
@@ -53,24 +31,16 @@ TQV6v3::~TQV6v3() { Engine3().ClearMonInfo(true); }
 
 // ------------------------------------------------------------ TQV6v3Internal
 
-TQV6v3Internal::TQV6v3Internal(TQV6v3* owner) : TQVStepEngine(owner), Owner3(owner) {}
-
-TConnState TQV6v3Internal::GetConnState() {
-    if (state < 3) return TConnState::Resetting;
-    if (state == 3) return TConnState::Idle;
-    if (state <= 11) return TConnState::Connecting;
-    if (state == 12) return TConnState::Connected;
-    return TConnState::Busy;
-}
+TQV6v3Internal::TQV6v3Internal(TQV6v3* owner) : TQVStepEngine(owner, kStates), Owner3(owner) {}
 
 void TQV6v3Internal::DataPoll(VOrvGeneralDistributor* Sender, TDistributorChannel Channel, std::uint32_t TheTime,
                               std::string_view Data, bool& processed) {
     if (processed || Channel != nullptr) return;
-    if (Data.size() >= 5 && At(Data, 0) == qvcmd::StatusReply) {
+    if (Data.size() >= 5 && FrameByte(Data, 0) == qvcmd::StatusReply) {
         DeviceStatus = DecodeParams(Data);
         DeviceStatusTime = LocalNow();
     }
-    TQVStepEngine::DataPoll(Sender, Channel, TheTime, Data, processed);
+    TQVStepEngine<S>::DataPoll(Sender, Channel, TheTime, Data, processed);
 }
 
 void TQV6v3Internal::RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) {
@@ -81,23 +51,21 @@ void TQV6v3Internal::SendDecode(VOrvGeneralDistributor* Sender, TDistributorChan
     CutSentFrame(*Sender, Channel);
 }
 
-// The states read a step without a frame as an empty one.
-void TQV6v3Internal::RunState(std::uint32_t t, const std::string_view* frame, bool& again) {
-    const std::string_view f = frame ? *frame : std::string_view{};
-    if (state <= 11) return Connecting(t, f, again);
-    if (state <= 14) return Connected(t, f, again);
-    if (state <= 20) return Monitoring(t, f, again);
-    if (state <= 29) return Writing(t, f, again);
+void TQV6v3Internal::RunState(std::uint32_t t, std::string_view f, bool& again) {
+    // The states are numbered by phase.
+    const S state = GetState();
+    if (state <= S::Announce) return Connecting(t, f, again);
+    if (state <= S::AwaitClose) return Connected(t, f, again);
+    if (state <= S::InfoDone) return Monitoring(t, f, again);
+    if (state <= S::WriteReport) return Writing(t, f, again);
     return Reading(t, f, again);
 }
 
 // ----------------------------------------------------------------- helpers
 
-bool TQV6v3Internal::Elapsed(std::uint32_t ms, std::uint32_t t) const { return TicksElapsed(Stamp, ms, t); }
+bool TQV6v3Internal::OverModem() const { return Owner->GetActivity() == qvuniOverModem; }
 
-bool TQV6v3Internal::OverModem() const { return Owner->Activity == qvuniOverModem; }
-
-bool TQV6v3Internal::GoAhead(std::string_view f) const { return OverModem() || Is(f, qvcmd::StatusReply); }
+bool TQV6v3Internal::GoAhead(std::string_view f) const { return OverModem() || IsFrame(f, qvcmd::StatusReply); }
 
 void TQV6v3Internal::SendEndExchange() { SendCommand(qvcmd::EndExchange, {}); }
 
@@ -115,20 +83,17 @@ void TQV6v3Internal::SendGetSum(std::uint8_t area, std::int32_t length) {
 }
 
 bool TQV6v3Internal::SumMatches(std::string_view f) const {
-    if (f.size() < 17) return false;
-    const unsigned sum = Owner->SumAccumulator & 0xFFFF;
-    const std::string want = Hex4(sum);
-    return f[14] == want[0] && f[13] == want[1] && f[12] == want[2] && f[11] == want[3];
+    return SumDigitsMatch(f, SumDigitsPos(2), Hex4(SumAccumulator & 0xFFFF));
 }
 
 void TQV6v3Internal::SumShowing(std::int32_t from, std::int32_t to) {
     for (std::int32_t a = from; a < to; ++a)
-        Owner->SumAccumulator = (Owner->SumAccumulator + Owner3->GetShowingByte(a)) & 0xFFFF;
+        SumAccumulator = (SumAccumulator + Owner3->GetShowingByte(a)) & 0xFFFF;
 }
 
 void TQV6v3Internal::SumMirror(std::int32_t from, std::int32_t to) {
     for (std::int32_t a = from; a < to; ++a)
-        Owner->SumAccumulator = (Owner->SumAccumulator + Owner3->GetMirrorByte(a)) & 0xFFFF;
+        SumAccumulator = (SumAccumulator + Owner3->GetMirrorByte(a)) & 0xFFFF;
 }
 
 void TQV6v3Internal::GiveUp(const std::string& key, int severity) {
@@ -147,16 +112,10 @@ bool TQV6v3Internal::ReportError() {
     return false;
 }
 
-void TQV6v3Internal::AskAgainOrGiveUp(std::uint32_t t, std::uint8_t askState, const std::string& key,
-                                      int severity) {
-    if (--Retries < 0) {
-        GiveUp(key, severity);
-        SetState(0);
-        Owner->MonitoringRequest = false;
-    } else {
-        SetState(askState);
-        Stamp = t;
-    }
+void TQV6v3Internal::GiveUpConnecting(const std::string& key, int severity) {
+    GiveUp(key, severity);
+    SetState(S::GivenUp);
+    Owner->DropMonitoringRequest();
 }
 
 void TQV6v3Internal::SendReadBlock(std::uint8_t area, const TransferSlot& s) {
@@ -198,12 +157,12 @@ bool TQV6v3Internal::RunWindow(std::uint32_t t, std::uint32_t timeout, bool requ
 // -------------------------------------------------------------- connecting
 
 void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again) {
-    switch (state) {
-        case 0:
-            SetState(3);
+    switch (GetState()) {
+        case S::GivenUp:
+            SetState(S::Idle);
             again = true;
             return;
-        case 3:
+        case S::Idle:
             if (ErrorSeverity != 0) {
                 if (!ReportError()) {
                     const std::string key = ErrorKey;
@@ -213,134 +172,125 @@ void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
                     if (Owner3->ShowMessage) Owner3->ShowMessage(key, "Chyba", flags);
                 }
             } else if (AnyRequest()) {
-                SetState(4);
+                SetState(S::AskProtocol);
                 Retries = 4;
                 Stamp = t;
             }
             return;
-        case 4:
+        case S::AskProtocol:
             if (!AnyRequest()) {
-                SetState(3);
+                SetState(S::Idle);
                 again = true;
             } else if (GoAhead(f)) {
                 Owner->DoScriptNotifyConnect(TConnState::Connecting);
-                SendRaw("\r");
-                SendCommand(qvcmd::GetProtocol, {});
-                if (!OverModem()) SendEndExchange();
-                SetState(5);
-                Stamp = t;
+                Ask(t, S::AwaitProtocol, [&] {
+                    SendRaw("\r");
+                    SendCommand(qvcmd::GetProtocol, {});
+                    if (!OverModem()) SendEndExchange();
+                });
             } else if (Elapsed(IdleTimeout(), t)) {
-                if (--Retries < 0) {
+                // No status frame: wait for the next, or take the device for dead.
+                AskAgainOrGiveUp(t, [] {}, [&] {
                     ErrorSeverity = kSeverityError;
                     ErrorKey = "QVuni_DeviceDead";
-                    SetState(0);
+                    SetState(S::GivenUp);
                     Owner->DoScriptNotifyConnect(TConnState::Idle);
-                }
-                Stamp = t;
+                    Stamp = t;
+                });
             }
             return;
-        case 5:
-            if (Is(f, qvcmd::GetProtocol | qvcmd::ReplyFlag, 5)) {
-                const int generation = 16 * HexDigitValue(f[2], -16) + HexDigitValue(f[1], -256);
-                if (generation == 3) {
-                    SetState(6);
+        case S::AwaitProtocol:
+            if (IsReply(f, qvcmd::GetProtocol, 5)) {
+                if (ProtocolGeneration(f) == 3) {
+                    SetState(S::AskVersion);
                     Retries = 4;
                     Stamp = t;
                 } else {
                     GiveUp("QVuni_ProtNot3", kSeverityError);
-                    SetState(0);
+                    SetState(S::GivenUp);
                 }
             } else if (Elapsed(ReplyTimeout(), t)) {
-                AskAgainOrGiveUp(t, 4, "QVuni_NoProtocol", kSeverityWarning);
+                AskAgainOrGiveUp(t, AskFrom(S::AskProtocol),
+                                 [&] { GiveUpConnecting("QVuni_NoProtocol", kSeverityWarning); });
             }
             return;
-        case 6:
+        case S::AskVersion:
             if (!AnyRequest()) {
-                SetState(3);
+                SetState(S::Idle);
                 again = true;
                 return;
             }
             if (GoAhead(f)) {
-                SendCommand(qvcmd::GetVersion, {});
-                if (!OverModem()) SendEndExchange();
-                SetState(7);
-                Stamp = t;
+                Ask(t, S::AwaitVersion, [&] {
+                    SendCommand(qvcmd::GetVersion, {});
+                    if (!OverModem()) SendEndExchange();
+                });
             }
             if (Elapsed(IdleTimeout(), t)) {
                 Owner->DoScriptNotifyConnect(TConnState::Idle);
                 Stamp = t;
             }
             return;
-        case 7:
-            if (Is(f, qvcmd::GetVersion | qvcmd::ReplyFlag, 13)) {
+        case S::AwaitVersion:
+            if (IsReply(f, qvcmd::GetVersion, 13)) {
                 VersionReply = f;
-                SetState(8);
+                SetState(S::Identify);
             } else if (Elapsed(ReplyTimeout(), t)) {
-                AskAgainOrGiveUp(t, 6, "QVuni_NoVersion", kSeverityError);
+                AskAgainOrGiveUp(t, AskFrom(S::AskVersion), [&] { GiveUpConnecting("QVuni_NoVersion", kSeverityError); });
             }
             return;
-        case 8: {
+        case S::Identify: {
             if (!f.empty()) return;
-            std::uint32_t id = 0;
-            std::uint32_t version = 0;
-            for (int pos = 1; pos <= 6; ++pos)
-                id |= static_cast<std::uint32_t>(HexDigitValue(static_cast<char>(At(VersionReply, pos)), 0))
-                      << (4 * (pos - 1));
-            for (int pos = 7; pos <= 10; ++pos)
-                version |= static_cast<std::uint32_t>(HexDigitValue(static_cast<char>(At(VersionReply, pos)), 0))
-                           << (4 * (pos - 7));
-            Owner->SetDevice(id, static_cast<std::uint16_t>(version));
+            const TDeviceVersion device = DecodeVersionReply(VersionReply);
+            Owner->SetDevice(device.id, device.version);
             if (AnyRequest()) {
-                SetState(9);
+                SetState(S::AskParameters);
                 Retries = 4;
                 Stamp = t;
             } else {
-                SetState(0);
+                SetState(S::GivenUp);
             }
             return;
         }
-        case 9:
+        case S::AskParameters:
             if (GoAhead(f)) {
                 ClearMonInfo(true);
                 Owner->DoChangeMonitoring(true);
-                SendCommand(qvcmd::GetParameters, {});
-                if (!OverModem()) SendEndExchange();
-                SetState(10);
-                Stamp = t;
+                Ask(t, S::AwaitParameters, [&] {
+                    SendCommand(qvcmd::GetParameters, {});
+                    if (!OverModem()) SendEndExchange();
+                });
             }
             if (Elapsed(IdleTimeout(), t)) {
                 Owner->DoScriptNotifyConnect(TConnState::Idle);
                 Stamp = t;
             }
             return;
-        case 10:
-            if (Is(f, qvcmd::GetParameters | qvcmd::ReplyFlag, 15)) {
+        case S::AwaitParameters:
+            if (IsReply(f, qvcmd::GetParameters, 15)) {
                 const auto p = DecodeParams(f);
                 Owner3->ParameterA = p[0] + 256u * p[1];
                 Owner3->WriteSegmentSize = p[2] + 256 * p[3];
                 MonInfoLength = static_cast<std::uint16_t>(p[4] + 256 * p[5]);
-                SetState(11);
+                SetState(S::Announce);
                 Retries = kJustConnected;
                 Stamp = t;
                 again = true;
             } else if (Elapsed(ReplyTimeout(), t)) {
-                if (--Retries < 0) {
+                AskAgainOrGiveUp(t, AskFrom(S::AskParameters), [&] {
                     GiveUp("QVuni_NoParameters", kSeverityError);
                     Owner->StopRequests(true);
-                    SetState(0);
-                } else {
-                    SetState(9);
-                    Stamp = t;
-                }
+                    SetState(S::GivenUp);
+                });
             }
             return;
-        case 11:
-            SetState(12);
+        case S::Announce:
+            SetState(S::Connected);
             Owner->DoScriptNotifyConnect(TConnState::Connected);
             again = true;
             return;
         default:
-            SetState(3);
+            SetState(S::Idle);
             return;
     }
 }
@@ -348,116 +298,109 @@ void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
 // -------------------------------------------------- connected and closing
 
 void TQV6v3Internal::Connected(std::uint32_t t, std::string_view f, bool& again) {
-    if (state == 13) {
+    if (GetState() == S::CloseExchange) {
         if (OverModem()) {
-            SetState(12);
+            SetState(S::Connected);
             again = true;
             return;
         }
-        SendEndExchange();
-        SetState(14);
-        Stamp = t;
+        Ask(t, S::AwaitClose, [&] { SendEndExchange(); });
         Retries = 4;
         return;
     }
-    if (state == 14) {
-        if (Is(f, qvcmd::EndExchange | qvcmd::ReplyFlag)) {
-            SetState(12);
+    if (GetState() == S::AwaitClose) {
+        if (IsReply(f, qvcmd::EndExchange)) {
+            SetState(S::Connected);
             again = true;
         } else if (Elapsed(ReplyTimeout(), t)) {
-            if (--Retries < 0) {
-                SetState(12);
-            } else {
-                SendEndExchange();
-                Stamp = t;
-            }
+            AskAgainOrGiveUp(t, [&] { SendEndExchange(); }, [&] { SetState(S::Connected); });
         }
         return;
     }
     // State 12.
-    if (!AnyRequest() && Owner->CallDepth == 1) {
-        SetState(0);
+    if (!AnyRequest() && Owner->GetCallDepth() == 1) {
+        SetState(S::GivenUp);
         again = true;
         return;
     }
     if (Retries != kJustConnected) {
         if (!OverModem() && !Elapsed(100, t)) return;
-        if (OverModem() && !Owner->ReadRequest && !Owner->WriteRequest && !Elapsed(2000, t)) return;
+        if (OverModem() && !Owner->GetReadRequest() && !Owner->GetWriteRequest() && !Elapsed(2000, t)) return;
     }
-    if (Owner->WriteRequest) {
-        SetState(21);
+    if (Owner->GetWriteRequest()) {
+        SetState(S::WriteGoAhead);
         Stamp = t;
-        Owner->Position = 0;
+        Owner->SetPosition(0);
         WriteOffset = 0;
-        Owner->ProgressPercent = 0;
+        Owner->ClearProgress();
         WriteResult = TScriptState::Started;
         Owner->DoScriptNotifyWrite(TScriptState::Started);
         return;
     }
-    if (Owner->ReadRequest) {
-        SetState(30);
+    if (Owner->GetReadRequest()) {
+        SetState(S::ReadGoAhead);
         Stamp = t;  // the wait for the go-ahead is bounded
-        Owner->Position = 0;
+        Owner->SetPosition(0);
         ReadAddress = 0;
-        Owner->ProgressPercent = 0;
+        Owner->ClearProgress();
         Owner->DoScriptNotifyRead(TScriptState::Started);
         return;
     }
-    if (Is(f, qvcmd::StatusReply) || (OverModem() && Elapsed(500, t))) {
+    if (IsFrame(f, qvcmd::StatusReply) || (OverModem() && Elapsed(500, t))) {
         Stamp = t;
         Retries = 4;
-        if (Owner->WantMonitoring) {
-            SetState(15);
+        if (Owner->GetWantMonitoring()) {
+            SetState(S::MonitorStart);
             if (!OverModem()) SendBeginMode(0x00);
-            Owner->ProgressPercent = 0;
+            Owner->ClearProgress();
             CycleStart = t;
             again = true;
             return;
         }
-        if (!OverModem() && Owner->Activity == qvuniActive) SendEndExchange();
+        if (!OverModem() && Owner->GetActivity() == qvuniActive) SendEndExchange();
     }
     if (Elapsed(IdleTimeout(), t)) {
         // A device silent since the connection still counts its time-outs.
         if (Retries == kJustConnected) Retries = 4;
-        SetState(4);
+        SetState(S::AskProtocol);
     }
 }
 
 // ----------------------------------------------------------------- reading
 
 void TQV6v3Internal::Reading(std::uint32_t t, std::string_view f, bool&) {
-    switch (state) {
-        case 30:
+    switch (GetState()) {
+        case S::ReadGoAhead:
             if (GoAhead(f)) {
-                Stamp = t;
                 Retries = 4;
-                SetState(31);
-                if (!OverModem()) SendBeginMode(0x00);
+                Ask(t, S::ReadBeginMode, [&] {
+                    if (!OverModem()) SendBeginMode(0x00);
+                });
                 CycleStart = t;
             } else if (Elapsed(kStatusWaitBeforeJob, t)) {
                 // No status frame came to start the read: it fails instead of
                 // waiting for ever.
                 Owner->DoScriptNotifyRead(TScriptState::Failed);
-                SetState(34);
+                SetState(S::ReadEnd);
             }
             return;
-        case 31:
-            if (!Owner->ReadRequest) {
-                SetState(13);
+        case S::ReadBeginMode:
+            if (!Owner->GetReadRequest()) {
+                SetState(S::CloseExchange);
                 return;
             }
-            if (OverModem() || Is(f, qvcmd::BeginMode | qvcmd::ReplyFlag)) {
-                Owner->Position = 0;
+            if (OverModem() || IsReply(f, qvcmd::BeginMode)) {
+                Owner->SetPosition(0);
                 ReadAddress = 0;
                 TransferSlots.assign(TransferWindow(), {});
-                SetState(32);
+                SetState(S::ReadBlocks);
             } else if (Elapsed(kBeginModeWait, t)) {
                 SendBeginMode(0x00);
                 Stamp = t;
             }
             return;
-        case 32: {
-            if (Is(f, qvcmd::ReadBlock | qvcmd::ReplyFlag, 9) && AreaIs(f, '1')) {
+        case S::ReadBlocks: {
+            if (IsReply(f, qvcmd::ReadBlock, 9) && AreaIs(f, qvareaConfig)) {
                 const auto p = DecodeParams(f);
                 const std::int32_t address = p[1] + 256 * p[2];
                 std::int32_t count = 0;
@@ -468,83 +411,77 @@ void TQV6v3Internal::Reading(std::uint32_t t, std::string_view f, bool&) {
                         break;
                     }
                 // Only the bytes that were asked for.
-                if (count > 0 && Owner->ReadRequest)
+                if (count > 0 && Owner->GetReadRequest())
                     for (std::int32_t k = 0; k < count && 3 + static_cast<std::size_t>(k) < p.size(); ++k)
                         Owner3->SetMirrorByte(address + k, p[3 + static_cast<std::size_t>(k)], 0);
             }
-            const std::int32_t length = Owner->lengthReading;
+            const std::int32_t length = Owner->GetLengthReading();
             std::int32_t progress = length;
             for (const auto& s : TransferSlots)
                 if (s.state == 1) progress = std::min(progress, s.address);
             Owner->SetProgress(length > 0 ? static_cast<std::int32_t>(std::int64_t{progress} * 100 / length) : 50);
             const bool complete = RunWindow(
-                t, kReadSlotTimeout, Owner->ReadRequest,
+                t, kReadSlotTimeout, Owner->GetReadRequest(),
                 [&](TransferSlot& s) {
                     Owner3->SkipMaskedAddresses(ReadAddress);
-                    s.count = std::max(0, std::min(kReadBlock, Owner->lengthReading - ReadAddress));
+                    s.count = std::max(0, std::min(kReadBlock, Owner->GetLengthReading() - ReadAddress));
                     s.address = ReadAddress;
                     ReadAddress += s.count;
                 },
                 [&](TransferSlot& s) { SendReadBlock(qvareaConfig, s); });
             if (!complete) return;
-            if (Owner->ReadRequest) {
-                SetState(33);
-                ReadAddress = Owner->lengthReading;
+            if (Owner->GetReadRequest()) {
+                ReadAddress = Owner->GetLengthReading();
                 Retries = 4;
-                Stamp = t;
-                SendGetSum(qvareaConfig, ReadAddress);
+                Ask(t, S::ReadSum, [&] { SendGetSum(qvareaConfig, ReadAddress); });
             } else {
-                SetState(34);
+                SetState(S::ReadEnd);
                 Owner->DoScriptNotifyRead(TScriptState::Interrupted);
             }
             return;
         }
-        case 33:
-            if (!Owner->ReadRequest) {
+        case S::ReadSum:
+            if (!Owner->GetReadRequest()) {
                 Owner->DoScriptNotifyRead(TScriptState::Interrupted);
-                SetState(13);
+                SetState(S::CloseExchange);
                 return;
             }
             if (f.size() < 9) {
-                if (Elapsed(kBeginModeWait, t)) {
-                    if (--Retries < 0) {
-                        SetState(34);
+                if (Elapsed(kReadSumWait, t)) {
+                    AskAgainOrGiveUp(t, [&] { SendGetSum(qvareaConfig, ReadAddress); }, [&] {
+                        SetState(S::ReadEnd);
                         Owner->DoScriptNotifyRead(TScriptState::Failed);
-                    } else {
-                        SendGetSum(qvareaConfig, ReadAddress);
-                        Stamp = t;
-                    }
+                    });
                 }
                 return;
             }
-            if (Is(f, qvcmd::GetSum | qvcmd::ReplyFlag) && AreaIs(f, '1')) {
-                Owner->SumAccumulator = 0;
+            if (IsReply(f, qvcmd::GetSum) && AreaIs(f, qvareaConfig)) {
+                SumAccumulator = 0;
                 SumMirror(0, ReadAddress);
                 if (!SumMatches(f)) {
-                    SetState(34);
+                    SetState(S::ReadEnd);
                     Owner->DoScriptNotifyRead(TScriptState::Failed);
                     return;
                 }
                 // The confirming second pass over the bytes read.
                 for (std::int32_t a = 0; a < ReadAddress; ++a) Owner3->SetMirrorByte(a, Owner3->GetMirrorByte(a), 0);
-                if (ReadAddress < Owner->lengthReading) {
-                    SetState(32);
+                if (ReadAddress < Owner->GetLengthReading()) {
+                    SetState(S::ReadBlocks);
                     Stamp = t;
                 } else {
-                    Owner3->SkipMaskedAddresses(Owner->Position);
-                    SetState(34);
+                    Owner3->GetPosition();  // moves the position past the bytes that need no reading
+                    SetState(S::ReadEnd);
                     Owner->DoScriptNotifyRead(TScriptState::Finished);
                 }
             }
             return;
-        case 34:
-            Owner->ReadRequest = false;
-            Owner->SetLengthReading(0);
-            SetState(13);
+        case S::ReadEnd:
+            Owner->EndReadRequest();
+            SetState(S::CloseExchange);
             Owner->DoScriptNotifyRead(TScriptState::Idle);
             return;
         default:
-            SetState(13);
+            SetState(S::CloseExchange);
             return;
     }
 }
@@ -552,35 +489,31 @@ void TQV6v3Internal::Reading(std::uint32_t t, std::string_view f, bool&) {
 // ----------------------------------------------------------------- writing
 
 void TQV6v3Internal::EndWrite(std::uint32_t t, TScriptState result) {
-    SendEndExchange();
-    SetState(27);
+    Ask(t, S::WriteEnd, [&] { SendEndExchange(); });
     WriteResult = result;
-    Stamp = t;
     Retries = 4;
 }
 
 void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
-    switch (state) {
-        case 21:
-            if (!Owner->WriteRequest) {
-                SetState(27);
+    switch (GetState()) {
+        case S::WriteGoAhead:
+            if (!Owner->GetWriteRequest()) {
+                SetState(S::WriteEnd);
                 WriteResult = TScriptState::Interrupted;
             } else if (GoAhead(f)) {
-                Stamp = t;
-                SetState(22);
                 Retries = 4;
                 VerifyRetries = 3;
-                SendBeginMode(0x01);
+                Ask(t, S::WriteBeginMode, [&] { SendBeginMode(0x01); });
                 CycleStart = t;
             } else if (Elapsed(kStatusWaitBeforeJob, t)) {
                 EndWrite(t, TScriptState::Failed);
             }
             return;
-        case 22:
-            if (!Owner->WriteRequest) {
-                SetState(27);
+        case S::WriteBeginMode:
+            if (!Owner->GetWriteRequest()) {
+                SetState(S::WriteEnd);
                 WriteResult = TScriptState::Interrupted;
-            } else if (OverModem() || Is(f, qvcmd::BeginMode | qvcmd::ReplyFlag)) {
+            } else if (OverModem() || IsReply(f, qvcmd::BeginMode)) {
                 if (Owner3->WriteSegmentSize <= 0) {
                     // A device without a write buffer cannot take the image.
                     EndWrite(t, TScriptState::Failed);
@@ -589,20 +522,23 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                 // The segment starts at the first address still to be
                 // written, also when the write starts again after a sum
                 // mismatch: the segments committed before are done.
-                Owner->Position = 0;
+                Owner->SetPosition(0);
                 SegmentBase = Owner->GetPosition();
                 WriteOffset = 0;
                 TransferSlots.assign(TransferWindow(), {});
-                SetState(24);
+                SetState(S::WriteBlocks);
             } else if (Elapsed(kBeginModeWait, t)) {
-                SetState(21);
+                SetState(S::WriteGoAhead);
                 Stamp = t;
             }
             return;
-        case 24: {
-            if (Is(f, qvcmd::WriteBlock | qvcmd::ReplyFlag, 7) && AreaIs(f, '0')) FreeSlot(WordAt(f, 3));
+        case S::WriteBlocks: {
+            if (IsReply(f, qvcmd::WriteBlock, 7) && AreaIs(f, qvareaWriteBuffer)) {
+                // A damaged offset frees no slot: the block is sent again.
+                if (const auto offset = CheckedDigitsLowFirst(f, 3, 4)) FreeSlot(static_cast<std::int32_t>(*offset));
+            }
             const std::int32_t segment = Owner3->WriteSegmentSize;
-            const std::int32_t length = Owner->lengthWriting;
+            const std::int32_t length = Owner->GetLengthWriting();
             std::int32_t progress = std::min(segment, length - SegmentBase);
             for (const auto& s : TransferSlots)
                 if (s.state == 1) progress = std::min(progress, s.address);
@@ -611,7 +547,7 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                     static_cast<std::int32_t>((std::int64_t{SegmentBase} * 10 + std::int64_t{progress} * 5) * 100 /
                                               (std::int64_t{length} * 10)));
             const bool complete = RunWindow(
-                t, BlockTimeout(), Owner->WriteRequest,
+                t, BlockTimeout(), Owner->GetWriteRequest(),
                 [&](TransferSlot& s) {
                     std::int32_t a = SegmentBase + WriteOffset;
                     Owner3->SkipMaskedAddresses(a);
@@ -641,58 +577,59 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                     SendCommand(qvcmd::WriteBlock, p);
                 });
             if (!complete) return;
-            if (Owner->WriteRequest && WriteOffset == 0) {
+            if (Owner->GetWriteRequest() && WriteOffset == 0) {
                 // Nothing is left to write: committing an empty buffer at the
                 // end of the range would only risk an error for a done write.
                 EndWrite(t, TScriptState::Finished);
-            } else if (Owner->WriteRequest) {
-                SetState(25);
-                Stamp = t;
+            } else if (Owner->GetWriteRequest()) {
                 Retries = 4;
-                SendGetSum(qvareaWriteBuffer, WriteOffset);
+                Ask(t, S::WriteBufferSum, [&] { SendGetSum(qvareaWriteBuffer, WriteOffset); });
             } else {
-                SetState(27);
+                SetState(S::WriteEnd);
                 WriteResult = TScriptState::Interrupted;
             }
             return;
         }
-        case 25:
-        case 26:
-            if (state == 26 && Elapsed(kCommitTimeout, t)) {
+        case S::WriteBufferSum:
+        case S::WriteCommit:
+            if (GetState() == S::WriteCommit && Elapsed(kCommitTimeout, t)) {
                 EndWrite(t, TScriptState::Failed);
                 return;
             }
-            if (Is(f, qvcmd::ErrorReply, 5)) {
+            if (IsFrame(f, qvcmd::ErrorReply, 5)) {
                 ErrorSeverity = kSeverityWarning;
                 ErrorKey = ErrorReplyText(f, 3);
                 Owner->DoDebug(0, ErrorKey);
                 EndWrite(t, TScriptState::Failed);
                 return;
             }
-            if (state == 26) {
-                if (f.size() < 5 || At(f, 0) != (qvcmd::CommitBlock | qvcmd::ReplyFlag) || f[2] != '0') return;
-                if (f[1] == '1' && f.size() >= 9) {
-                    const std::int32_t done = WordAt(f, 3);
-                    const std::int32_t length = Owner->lengthWriting;
+            if (GetState() == S::WriteCommit) {
+                // The commit's state: 1 in progress (with the bytes copied
+                // so far), 0 done.
+                const auto commit = IsReply(f, qvcmd::CommitBlock, 5) ? ParamAt(f, 0) : std::nullopt;
+                if (commit == 1 && f.size() >= 9) {
+                    const std::int32_t done = static_cast<std::int32_t>(CheckedDigitsLowFirst(f, 3, 4).value_or(0));
+                    const std::int32_t length = Owner->GetLengthWriting();
                     if (done >= 1 && length > 0) {
                         const std::int32_t r = std::min(Owner3->WriteSegmentSize, length - SegmentBase);
                         Owner->SetProgress(static_cast<std::int32_t>(
                             (std::int64_t{SegmentBase} * 10 + std::int64_t{done} * 4 + std::int64_t{r} * 6) * 100 /
                             (std::int64_t{length} * 10)));
                     }
-                } else if (f[1] == '0') {
+                } else if (commit == 0) {
                     for (std::size_t i = 0; i < Committing.size(); ++i)
                         Owner3->SetMirrorByte(SegmentBase + static_cast<std::int32_t>(i), Committing[i], 2);
-                    if (SegmentBase + WriteOffset < Owner->lengthWriting) {
+                    if (SegmentBase + WriteOffset < Owner->GetLengthWriting()) {
                         // Step over the bytes up to the committed end that need
                         // no writing: one the image still marks to be read
                         // would start the same segments over and over. A byte
                         // edited meanwhile still stops it.
                         const std::int32_t end = SegmentBase + WriteOffset;
-                        while (Owner->Position < end && !(Owner3->GetActionMask(Owner->Position) & 1))
-                            ++Owner->Position;
+                        std::int32_t p = Owner->StoredPosition();
+                        while (p < end && !(Owner3->GetActionMask(p) & 1)) ++p;
+                        Owner->SetPosition(p);
                         SegmentBase = Owner->GetPosition();
-                        SetState(24);
+                        SetState(S::WriteBlocks);
                         WriteOffset = 0;
                     } else {
                         EndWrite(t, TScriptState::Finished);
@@ -700,20 +637,15 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                 }
                 return;
             }
-            // State 25: the sum of the buffer.
+            // The sum of the buffer.
             if (f.size() < 9) {
-                if (Elapsed(IdleTimeout(), t)) {
-                    if (--Retries < 0) {
-                        EndWrite(t, TScriptState::Failed);
-                    } else {
-                        SendGetSum(qvareaWriteBuffer, WriteOffset);
-                        Stamp = t;
-                    }
-                }
+                if (Elapsed(IdleTimeout(), t))
+                    AskAgainOrGiveUp(t, [&] { SendGetSum(qvareaWriteBuffer, WriteOffset); },
+                                     [&] { EndWrite(t, TScriptState::Failed); });
                 return;
             }
-            if (Is(f, qvcmd::GetSum | qvcmd::ReplyFlag) && AreaIs(f, '0')) {
-                Owner->SumAccumulator = 0;
+            if (IsReply(f, qvcmd::GetSum) && AreaIs(f, qvareaWriteBuffer)) {
+                SumAccumulator = 0;
                 SumShowing(SegmentBase, SegmentBase + WriteOffset);
                 if (SumMatches(f)) {
                     Committing.clear();
@@ -722,44 +654,40 @@ void TQV6v3Internal::Writing(std::uint32_t t, std::string_view f, bool& again) {
                     const auto p = CommitBlockParams(static_cast<std::uint16_t>(SegmentBase),
                                                      static_cast<std::uint16_t>(WriteOffset));
                     SendCommand(qvcmd::CommitBlock, p);
-                    SetState(26);
+                    SetState(S::WriteCommit);
                 } else if (--VerifyRetries < 1) {
                     EndWrite(t, TScriptState::Failed);
                 } else {
                     if (!OverModem()) SendBeginMode(0x01);
-                    SetState(22);
+                    SetState(S::WriteBeginMode);
                 }
             }
             return;
-        case 27:
-            if (Is(f, qvcmd::EndExchange | qvcmd::ReplyFlag)) {
-                SetState(28);
+        case S::WriteEnd:
+            if (IsReply(f, qvcmd::EndExchange)) {
+                SetState(S::WriteEnded);
             } else if (Elapsed(ReplyTimeout(), t)) {
-                if (--Retries < 0) {
-                    SetState(28);
+                AskAgainOrGiveUp(t, [&] { SendEndExchange(); }, [&] {
+                    SetState(S::WriteEnded);
                     WriteResult = TScriptState::Failed;
-                } else {
-                    SendEndExchange();
-                    Stamp = t;
-                }
+                });
             }
             return;
-        case 28:
+        case S::WriteEnded:
             if (!f.empty()) return;
-            SetState(29);
+            SetState(S::WriteReport);
             again = true;
             return;
-        case 29:
+        case S::WriteReport:
             if (!f.empty()) return;
-            SetState(12);
-            Owner->WriteRequest = false;
-            Owner->lengthWriting = 0;
+            SetState(S::Connected);
+            Owner->EndWriteRequest();
             if (ErrorSeverity != 0) ReportError();
             Owner->DoScriptNotifyWrite(WriteResult);
             Owner->DoScriptNotifyWrite(TScriptState::Idle);
             return;
         default:
-            SetState(27);
+            SetState(S::WriteEnd);
             WriteResult = TScriptState::Failed;
             return;
     }

@@ -22,8 +22,83 @@ namespace qv {
 
 class TQV6v3;
 
-class TQV6v3Internal : public TQVStepEngine {
+// The engine's states, numbered by phase; 1, 2 and 23 are not used.
+enum class TQV6v3State : std::uint8_t {
+    GivenUp = 0,
+    Idle = 3,
+    AskProtocol = 4,
+    AwaitProtocol = 5,
+    AskVersion = 6,
+    AwaitVersion = 7,
+    Identify = 8,
+    AskParameters = 9,
+    AwaitParameters = 10,
+    Announce = 11,  // connected, announcing it
+    Connected = 12,
+    CloseExchange = 13,
+    AwaitClose = 14,
+    // Monitoring: a cycle, or first the fetch of the monitoring information.
+    MonitorStart = 15,
+    MonitorCycle = 16,
+    InfoBeginMode = 17,
+    InfoBlocks = 18,
+    InfoSum = 19,
+    InfoDone = 20,
+    // Writing.
+    WriteGoAhead = 21,
+    WriteBeginMode = 22,
+    WriteBlocks = 24,
+    WriteBufferSum = 25,
+    WriteCommit = 26,
+    WriteEnd = 27,
+    WriteEnded = 28,
+    WriteReport = 29,
+    // Reading.
+    ReadGoAhead = 30,
+    ReadBeginMode = 31,
+    ReadBlocks = 32,
+    ReadSum = 33,
+    ReadEnd = 34,
+};
+
+class TQV6v3Internal : public TQVStepEngine<TQV6v3State> {
 public:
+    using S = TQV6v3State;
+    static constexpr TQvStateTable<S> kStates{{
+        {S::GivenUp, TConnState::Resetting},
+        {S::Idle, TConnState::Idle},
+        {S::AskProtocol, TConnState::Connecting},
+        {S::AwaitProtocol, TConnState::Connecting},
+        {S::AskVersion, TConnState::Connecting},
+        {S::AwaitVersion, TConnState::Connecting},
+        {S::Identify, TConnState::Connecting},
+        {S::AskParameters, TConnState::Connecting},
+        {S::AwaitParameters, TConnState::Connecting},
+        {S::Announce, TConnState::Connecting},
+        {S::Connected, TConnState::Connected},
+        {S::CloseExchange, TConnState::Busy},
+        {S::AwaitClose, TConnState::Busy},
+        {S::MonitorStart, TConnState::Busy},
+        {S::MonitorCycle, TConnState::Busy},
+        {S::InfoBeginMode, TConnState::Busy},
+        {S::InfoBlocks, TConnState::Busy},
+        {S::InfoSum, TConnState::Busy},
+        {S::InfoDone, TConnState::Busy},
+        {S::WriteGoAhead, TConnState::Busy},
+        {S::WriteBeginMode, TConnState::Busy},
+        {S::WriteBlocks, TConnState::Busy},
+        {S::WriteBufferSum, TConnState::Busy},
+        {S::WriteCommit, TConnState::Busy},
+        {S::WriteEnd, TConnState::Busy},
+        {S::WriteEnded, TConnState::Busy},
+        {S::WriteReport, TConnState::Busy},
+        {S::ReadGoAhead, TConnState::Busy},
+        {S::ReadBeginMode, TConnState::Busy},
+        {S::ReadBlocks, TConnState::Busy},
+        {S::ReadSum, TConnState::Busy},
+        {S::ReadEnd, TConnState::Busy},
+    }};
+
     explicit TQV6v3Internal(TQV6v3* owner);
 
     int GetMonitoringRowCount() override { return 5; }
@@ -33,9 +108,7 @@ public:
                   std::string_view Data, bool& processed) override;
     void RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
     void SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
-    TConnState GetConnState() override;
 
-    std::uint8_t GetState() const { return state; }
     // Forgets the items (and with `all` the information block itself).
     void ClearMonInfo(bool all);
     const TQvBytes& GetDeviceStatus() const { return DeviceStatus; }
@@ -56,26 +129,27 @@ public:
     };
 
 private:
-    void RunState(std::uint32_t TheTime, const std::string_view* frame, bool& again) override;
+    static constexpr std::int32_t kReadBlock = 28;  // bytes per read and information block
 
-    // One state each; `f` is the frame of the step or empty.
+    void RunState(std::uint32_t TheTime, std::string_view frame, bool& again) override;
+
+    // One state each; `f` is the frame of the step, or empty.
     void Connecting(std::uint32_t t, std::string_view f, bool& again);
     void Connected(std::uint32_t t, std::string_view f, bool& again);
     void Monitoring(std::uint32_t t, std::string_view f, bool& again);
     void Reading(std::uint32_t t, std::string_view f, bool& again);
     void Writing(std::uint32_t t, std::string_view f, bool& again);
 
-    // The write ends: closes the exchange and reports `result` from state 29.
+    // The write ends: closes the exchange and reports `result` from WriteReport.
     void EndWrite(std::uint32_t t, TScriptState result);
-    // A reply did not come: ask again from askState, or give up after the
-    // last attempt.
-    void AskAgainOrGiveUp(std::uint32_t t, std::uint8_t askState, const std::string& key, int severity);
+    // The connection attempt ends: the error is recorded, monitoring is no
+    // longer asked for.
+    void GiveUpConnecting(const std::string& key, int severity);
     // Records an error unless one is pending.
     void GiveUp(const std::string& key, int severity);
     // Reports the pending error; true when the controller took it.
     bool ReportError();
 
-    bool Elapsed(std::uint32_t ms, std::uint32_t t) const;
     bool GoAhead(std::string_view f) const;
     bool OverModem() const;
     std::uint32_t ReplyTimeout() const { return OverModem() ? 2500 : 500; }
@@ -110,17 +184,16 @@ private:
     void EndCycle(std::uint32_t t);
 
     TQV6v3* const Owner3;
-    std::uint32_t Stamp = 0;
     std::uint32_t CycleStart = 0;
     bool EndSent = false;
     TScriptState WriteResult = TScriptState::Started;
     std::int32_t WriteOffset = 0;
     std::int32_t ReadAddress = 0;
     std::int32_t SegmentBase = 0;
+    std::uint32_t SumAccumulator = 0;  // running 16-bit sum of the bytes a sum reply covers
     // The segment's bytes as the buffer sum confirmed them: what the commit
     // puts into the memory, whatever the image holds by then.
     TQvBytes Committing;
-    std::int32_t Retries = 0;
     std::int32_t VerifyRetries = 0;
     int ErrorSeverity = 0;
     std::string ErrorKey;
@@ -141,7 +214,7 @@ private:
 
 class TQV6v3 : public TQVMemoryComponent {
 public:
-    TQV6v3();
+    explicit TQV6v3(TQVComponentKey key);
 
     // From the device's parameters.
     std::uint32_t ParameterA = 0;

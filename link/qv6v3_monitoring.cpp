@@ -7,12 +7,9 @@
 #include "core/ticks.h"
 #include "link/frame.h"
 #include "link/qv6v3.h"
-#include "link/qv6v3_detail.h"
 #include "platform/wall_clock.h"
 
 namespace qv {
-
-using namespace qv3;
 
 namespace {
 
@@ -70,40 +67,40 @@ void TQV6v3Internal::EndCycle(std::uint32_t t) {
     Owner->DoDebug(0, "Operace Monitoring trvala " + std::to_string(static_cast<std::uint32_t>(t - CycleStart)) +
                           " ms");
     Owner->DoChangeMonitoring(false);
-    SetState(12);
+    SetState(S::Connected);
     Stamp = t;
 }
 
 void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again) {
-    switch (state) {
-        case 15:
+    switch (GetState()) {
+        case S::MonitorStart:
             if (MonInfoLoaded) {
                 PollSlots.assign(PollWindow(), {});
                 EndSent = false;
                 for (auto& item : Owner3->MonitoringItems) item->PollAge = 0;
-                SetState(16);
+                SetState(S::MonitorCycle);
                 Stamp = t;
             } else {
-                SetState(17);
+                SetState(S::InfoBeginMode);
             }
             again = true;
             return;
-        case 17:
-            if (!Owner->MonitoringRequest) {
-                SetState(13);
-            } else if (OverModem() || Is(f, qvcmd::BeginMode | qvcmd::ReplyFlag)) {
+        case S::InfoBeginMode:
+            if (!Owner->GetMonitoringRequest()) {
+                SetState(S::CloseExchange);
+            } else if (OverModem() || IsReply(f, qvcmd::BeginMode)) {
                 MonInfoFetched = 0;
                 MonInfo.assign(MonInfoLength, 0);
                 TransferSlots.assign(TransferWindow(), {});
-                SetState(18);
+                SetState(S::InfoBlocks);
                 again = true;
             } else if (Elapsed(ReplyTimeout(), t)) {
                 SendBeginMode(0x00);
                 Stamp = t;
             }
             return;
-        case 18: {
-            if (Is(f, qvcmd::ReadBlock | qvcmd::ReplyFlag, 9) && f[1] == '2' && f[2] == '0') {
+        case S::InfoBlocks: {
+            if (IsReply(f, qvcmd::ReadBlock, 9) && AreaIs(f, qvareaMonitoring)) {
                 const auto p = DecodeParams(f);
                 const std::size_t address = p[1] + 256u * p[2];
                 FreeSlot(static_cast<std::int32_t>(address));
@@ -111,45 +108,36 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
                     MonInfo[address + k - 3] = p[k];
             }
             const bool complete = RunWindow(
-                t, ReplyTimeout(), Owner->MonitoringRequest,
+                t, ReplyTimeout(), Owner->GetMonitoringRequest(),
                 [&](TransferSlot& s) {
-                    s.count = std::max(0, std::min(28, MonInfoLength - MonInfoFetched));
+                    s.count = std::max(0, std::min(kReadBlock, MonInfoLength - MonInfoFetched));
                     s.address = MonInfoFetched;
                     MonInfoFetched += s.count;
                 },
                 [&](TransferSlot& s) { SendReadBlock(qvareaMonitoring, s); });
             if (!complete) return;
-            if (Owner->MonitoringRequest) {
-                SetState(19);
+            if (Owner->GetMonitoringRequest()) {
                 Retries = 4;
-                Stamp = t;
-                SendGetSum(qvareaMonitoring, MonInfoFetched);
+                Ask(t, S::InfoSum, [&] { SendGetSum(qvareaMonitoring, MonInfoFetched); });
             } else {
-                SetState(20);
+                SetState(S::InfoDone);
             }
             return;
         }
-        case 19:
-            if (!Owner->MonitoringRequest) {
-                SetState(13);
+        case S::InfoSum:
+            if (!Owner->GetMonitoringRequest()) {
+                SetState(S::CloseExchange);
                 return;
             }
             if (f.size() < 9) {
-                if (Elapsed(ReplyTimeout(), t)) {
-                    if (--Retries < 0) {
-                        SetState(20);
-                    } else {
-                        SendGetSum(qvareaMonitoring, MonInfoFetched);
-                        Stamp = t;
-                    }
-                }
+                if (Elapsed(ReplyTimeout(), t))
+                    AskAgainOrGiveUp(t, [&] { SendGetSum(qvareaMonitoring, MonInfoFetched); },
+                                     [&] { SetState(S::InfoDone); });
                 return;
             }
-            if (Is(f, qvcmd::GetSum | qvcmd::ReplyFlag) && f[1] == '2' && f[2] == '0') {
+            if (IsReply(f, qvcmd::GetSum) && AreaIs(f, qvareaMonitoring)) {
                 const std::string sum = MonInfoSum();
-                const bool match = f.size() >= 17 && f[14] == sum[0] && f[13] == sum[1] && f[12] == sum[2] &&
-                                   f[11] == sum[3];
-                if (match) {
+                if (SumDigitsMatch(f, SumDigitsPos(2), sum)) {
                     ClearMonInfo(false);
                     TMonInfoParse parsed = ParseMonInfo(MonInfo, sum);
                     if (sum == "04A5" && MonInfoLength == 49) {
@@ -162,33 +150,33 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
                     AutoSubStateItem = parsed.AutoSubStateItem;
                     SignalItem = parsed.SignalItem;
                     OperatorItem = parsed.OperatorItem;
-                    SetState(20);
+                    SetState(S::InfoDone);
                     MonInfoLoaded = true;
                     Owner->DoChangeMonitoring(true);
                 } else {
-                    SetState(20);
+                    SetState(S::InfoDone);
                     again = true;
                 }
             }
             return;
-        case 20:
-            SetState(15);
+        case S::InfoDone:
+            SetState(S::MonitorStart);
             again = true;
             return;
-        case 16:
+        case S::MonitorCycle:
             break;
         default:
-            SetState(12);
+            SetState(S::Connected);
             return;
     }
 
     // State 16: the monitoring cycle.
-    if (Is(f, qvcmd::EndExchange | qvcmd::ReplyFlag)) {
+    if (IsReply(f, qvcmd::EndExchange)) {
         EndCycle(t);
         again = true;
         return;
     }
-    if (Is(f, qvcmd::ErrorReply, 5)) {
+    if (IsFrame(f, qvcmd::ErrorReply, 5)) {
         Stamp = t;
         // Failed command, error code, then the group and index of the request.
         const auto p = DecodeParams(f);
@@ -196,7 +184,7 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
             for (auto& s : PollSlots)
                 if (s.state == 1 && s.group == p[2] && s.index == p[3]) s.state = 0;
     }
-    if (Is(f, qvcmd::SetOutputs | qvcmd::ReplyFlag, 9)) {
+    if (IsReply(f, qvcmd::SetOutputs, 9)) {
         Stamp = t;
         const auto p = DecodeParams(f);
         for (auto& s : PollSlots)
@@ -205,7 +193,7 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
                 s.state = 0;
             }
     }
-    if (Is(f, qvcmd::PollValues | qvcmd::ReplyFlag, 11)) {
+    if (IsReply(f, qvcmd::PollValues, 11)) {
         Stamp = t;
         const auto p = DecodeParams(f);
         for (auto& s : PollSlots) {
@@ -223,13 +211,13 @@ void TQV6v3Internal::Monitoring(std::uint32_t t, std::string_view f, bool& again
     }
     for (auto& s : PollSlots)
         if (s.state == 1 && TicksElapsed(s.sent, ReplyTimeout(), t)) s.state = 2;
-    if (!Owner->MonitoringRequest && !EndSent) {
+    if (!Owner->GetMonitoringRequest() && !EndSent) {
         EndSent = true;
         Stamp = t;
         SendEndExchange();
     }
     if (EndSent) {
-        if (Elapsed(ReplyTimeout(), t)) SetState(12);
+        if (Elapsed(ReplyTimeout(), t)) SetState(S::Connected);
         return;
     }
     SchedulePolls(t);
@@ -345,25 +333,25 @@ void TQV6v3Internal::GetMonitoringText(int column, int row, std::string& text) {
     if (row == 4 && OperatorItem) {
         if (column == 2) {
             text = ItemText(OperatorItem);
-            if (text.empty()) text = "?";
+            if (text.empty()) text.assign(1, '?');
         }
         return;
     }
     const TQvBytes& s = DeviceStatus;
     if (s.empty() || s[0] != 0) {
-        if (column == 2) text = "?";
+        if (column == 2) text.assign(1, '?');
         return;
     }
     switch (row) {
         case 0:
             if (s.size() <= 2)
-                text = "?";
+                text.assign(1, '?');
             else
                 autoState(Hex2(s[2]), Hex2(s[1]));
             return;
         case 1:
             if (s.size() <= 3)
-                text = "?";
+                text.assign(1, '?');
             else if (column == 2 || column == 4)
                 text = SignalText(s[3]);
             return;
@@ -371,7 +359,7 @@ void TQV6v3Internal::GetMonitoringText(int column, int row, std::string& text) {
         case 3:
             if (column != 2) return;
             if (s.size() <= 4)
-                text = "?";
+                text.assign(1, '?');
             else if (s[4] & (row == 2 ? 1 : 2))
                 text = Owner->TranslateMonitoring("Error", "Chyba!");
             else

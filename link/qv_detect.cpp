@@ -5,8 +5,6 @@
 #include <cctype>
 #include <string>
 
-#include "core/hex_text.h"
-#include "core/ticks.h"
 #include "link/frame.h"
 
 namespace qv {
@@ -22,15 +20,11 @@ constexpr std::string_view kGetProtocolFrame = "\x07\x08\r";
 constexpr std::string_view kAt = "AT\r";
 constexpr std::string_view kAti = "ATI\r";
 
-constexpr std::uint8_t kReplyParameters = qvcmd::GetParameters | qvcmd::ReplyFlag;
-constexpr std::uint8_t kReplyProtocol = qvcmd::GetProtocol | qvcmd::ReplyFlag;
-constexpr std::uint8_t kReplyEndExchange = qvcmd::EndExchange | qvcmd::ReplyFlag;
-
 constexpr std::uint32_t kProbeGap = 100;
 constexpr std::uint32_t kIdentGap = 300;
 constexpr std::uint32_t kPauseBeforeAttempt = 300;
-constexpr std::int32_t kAttempts = 10;
-constexpr std::int32_t kIdentAttempts = 3;
+constexpr std::int32_t kAttempts = 10;      // probe attempts of a detection
+constexpr std::int32_t kIdentAttempts = 3;  // identification requests
 
 // A generation-2 device is known by its first parameters, as they stand on
 // the line after the reply code.
@@ -56,10 +50,6 @@ constexpr std::array<ModemRow, 11> kModemTable = {{
     {"MODEM", kDetectOtherModem},
 }};
 
-bool StartsWith(const std::string_view* frame, std::uint8_t code, std::size_t minLength = 3) {
-    return frame && frame->size() >= minLength && static_cast<std::uint8_t>((*frame)[0]) == code;
-}
-
 // Cuts at the first of the given end bytes, that byte included.
 void CutAt(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction,
            std::string_view ends) {
@@ -72,19 +62,10 @@ void CutAt(VOrvGeneralDistributor* node, TDistributorChannel channel, int direct
 
 }  // namespace
 
-TQvDetectInternal::TQvDetectInternal(TQvDetect* owner) : TQVStepEngine(owner), owner(owner) {}
+TQvDetectInternal::TQvDetectInternal(TQvDetect* owner) : TQVStepEngine(owner, kStates), owner(owner) {}
 
 std::uint32_t TQvDetectInternal::ReplyTimeout() const {
-    return owner->Activity == qvuniOverModem ? 2500 : 500;
-}
-
-TConnState TQvDetectInternal::GetConnState() {
-    switch (state) {
-    case 0: return TConnState::Resetting;
-    case 3: return TConnState::Idle;
-    case 12: return TConnState::Connected;
-    default: return TConnState::Connecting;
-    }
+    return owner->GetActivity() == qvuniOverModem ? 2500 : 500;
 }
 
 void TQvDetectInternal::RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) {
@@ -96,82 +77,79 @@ void TQvDetectInternal::SendDecode(VOrvGeneralDistributor* Sender, TDistributorC
     CutAt(Sender, Channel, kDirSend, "\r");
 }
 
-void TQvDetectInternal::RunState(std::uint32_t TheTime, const std::string_view* frame, bool& again) {
-    const bool overModem = owner->Activity == qvuniOverModem;
-    switch (state) {
-    case 0:  // given up
-        SetState(3);
+void TQvDetectInternal::RunState(std::uint32_t TheTime, std::string_view frame, bool& again) {
+    const bool overModem = owner->GetActivity() == qvuniOverModem;
+    switch (GetState()) {
+    case S::GivenUp:
+        SetState(S::Idle);
         break;
-    case 3:  // idle
-        if (owner->Activity != qvuniOff && AnyRequest()) {
-            SetState(4);
+    case S::Idle:
+        if (owner->GetActivity() != qvuniOff && AnyRequest()) {
+            SetState(S::Start);
             Stamp = TheTime;
         }
         break;
-    case 4:  // start
-        owner->DetectResult = 0;
+    case S::Start:
+        owner->SetDetectResult(0);
         if (AnyRequest()) {
             owner->DoScriptNotifyConnect(TConnState::Connecting);
-            SetState(6);
+            SetState(S::OpenAttempt);
             Stamp = TheTime;
-            Retries = kAttempts;
+            Retries = kAttempts - 1;
         } else {
-            SetState(3);
+            SetState(S::Idle);
         }
         again = true;
         break;
-    case 5:  // pause before a new attempt
-        if (TicksElapsed(Stamp, kPauseBeforeAttempt, TheTime)) SetState(6);
+    case S::Pause:
+        if (Elapsed(kPauseBeforeAttempt, TheTime)) SetState(S::OpenAttempt);
         break;
-    case 6:  // open an attempt
-        SendRaw(kLineClear);
-        // A device that announces itself with a status frame, and any device
-        // behind a modem, is asked for its generation at once.
-        if (overModem || StartsWith(frame, qvcmd::StatusReply)) {
-            SendCommand(qvcmd::GetProtocol, {});
-        } else {
-            SendRaw(kHelloFrame);
-            ProbeStep = 0;
-        }
-        SetState(7);
-        Stamp = TheTime;
+    case S::OpenAttempt:
+        Ask(TheTime, S::AwaitAnswer, [&] {
+            SendRaw(kLineClear);
+            // A device that announces itself with a status frame, and any
+            // device behind a modem, is asked for its generation at once.
+            if (overModem || IsFrame(frame, qvcmd::StatusReply)) {
+                SendCommand(qvcmd::GetProtocol, {});
+            } else {
+                SendRaw(kHelloFrame);
+                ProbeStep = 0;
+            }
+        });
         break;
-    case 7:
+    case S::AwaitAnswer:
         AwaitAnswer(TheTime, frame, again);
         break;
-    case 8:  // device identified
+    case S::DeviceFound:
         if (overModem) {
-            SetState(10);
+            SetState(S::Report);
             again = true;
         } else {
             // Lets the device go back to its own work.
-            SendCommand(qvcmd::EndExchange, {});
-            SetState(9);
-            Stamp = TheTime;
+            Ask(TheTime, S::AwaitEndExchange, [&] { SendCommand(qvcmd::EndExchange, {}); });
         }
         break;
-    case 9:  // await the reply to EndExchange
-        if (StartsWith(frame, kReplyEndExchange)) {
-            SetState(10);
+    case S::AwaitEndExchange:
+        if (IsReply(frame, qvcmd::EndExchange)) {
+            SetState(S::Report);
             again = true;
-        } else if (TicksElapsed(Stamp, ReplyTimeout(), TheTime)) {
-            SetState(10);
+        } else if (Elapsed(ReplyTimeout(), TheTime)) {
+            SetState(S::Report);
         }
         break;
-    case 10:  // report
-        SetState(12);
+    case S::Report:
+        SetState(S::Connected);
         owner->DoScriptNotifyConnect(TConnState::Connected);
         again = true;
         break;
-    case 11:
+    case S::IdentifyModem:
         IdentifyModem(TheTime, frame);
         break;
-    case 12:  // connected
+    case S::Connected:
         if (!AnyRequest()) {
-            SetState(0);
+            SetState(S::GivenUp);
             again = true;
-        } else if (!overModem && StartsWith(frame, qvcmd::StatusReply) &&
-                   TicksElapsed(Stamp, kProbeGap, TheTime)) {
+        } else if (!overModem && IsFrame(frame, qvcmd::StatusReply) && Elapsed(kProbeGap, TheTime)) {
             SendCommand(qvcmd::EndExchange, {});
             Stamp = TheTime;
         }
@@ -181,81 +159,76 @@ void TQvDetectInternal::RunState(std::uint32_t TheTime, const std::string_view* 
     }
 }
 
-void TQvDetectInternal::AwaitAnswer(std::uint32_t TheTime, const std::string_view* frame, bool& again) {
+void TQvDetectInternal::AwaitAnswer(std::uint32_t TheTime, std::string_view frame, bool& again) {
     if (!AnyRequest()) {
-        SetState(3);
+        SetState(S::Idle);
         again = true;
-    } else if (StartsWith(frame, qvcmd::StatusReply)) {
+    } else if (IsFrame(frame, qvcmd::StatusReply)) {
         SendRaw(kLineClear);
         SendCommand(qvcmd::GetProtocol, {});
         Stamp = TheTime;
-    } else if (StartsWith(frame, kReplyProtocol, 5)) {
+    } else if (IsReply(frame, qvcmd::GetProtocol, 5)) {
         // A digit that is none turns the result negative.
-        owner->DetectResult = 16 * HexDigitValue((*frame)[2], -16) + HexDigitValue((*frame)[1], -256);
-        SetState(8);
+        owner->SetDetectResult(ProtocolGeneration(frame));
+        SetState(S::DeviceFound);
         Stamp = TheTime;
-    } else if (StartsWith(frame, kReplyParameters, 6) &&
-               std::find(kGen2Parameters.begin(), kGen2Parameters.end(), frame->substr(1, 4)) !=
+    } else if (IsReply(frame, qvcmd::GetParameters, 6) &&
+               std::find(kGen2Parameters.begin(), kGen2Parameters.end(), frame.substr(1, 4)) !=
                    kGen2Parameters.end()) {
-        owner->DetectResult = 2;
-        SetState(8);
+        owner->SetDetectResult(2);
+        SetState(S::DeviceFound);
         Stamp = TheTime;
-    } else if (frame && *frame == "OK\r") {
-        SendRaw(kAti);
-        IdentRetries = kIdentAttempts;
-        SetState(11);
-        Stamp = TheTime;
+    } else if (frame == "OK\r") {
+        IdentRetries = kIdentAttempts - 1;
+        Ask(TheTime, S::IdentifyModem, [&] { SendRaw(kAti); });
     } else {
-        // On a direct link the probes for the other kinds follow 100 ms apart.
-        if (owner->Activity == qvuniActive) {
-            if (ProbeStep == 0 && TicksElapsed(Stamp, kProbeGap, TheTime)) {
+        // On a direct link the probes for the other kinds follow 100 ms
+        // apart. The attempt's time-out runs from the GetParameters probe:
+        // the GetProtocol probe after it does not restart it.
+        if (owner->GetActivity() == qvuniActive) {
+            if (ProbeStep == 0 && Elapsed(kProbeGap, TheTime)) {
                 SendRaw(kAt);
                 ProbeStep = 1;
                 Stamp = TheTime;
             }
-            if (ProbeStep == 1 && TicksElapsed(Stamp, kProbeGap, TheTime)) {
+            if (ProbeStep == 1 && Elapsed(kProbeGap, TheTime)) {
                 SendRaw(kGetParametersFrame);
                 ProbeStep = 2;
                 Stamp = TheTime;
             }
-            if (ProbeStep == 2 && TicksElapsed(Stamp, kProbeGap, TheTime)) {
+            if (ProbeStep == 2 && Elapsed(kProbeGap, TheTime)) {
                 SendRaw(kGetProtocolFrame);
                 ProbeStep = 3;
             }
         }
-        if (TicksElapsed(Stamp, ReplyTimeout(), TheTime)) SetState(--Retries > 0 ? 6 : 0);
+        if (Elapsed(ReplyTimeout(), TheTime))
+            AskAgainOrGiveUp(TheTime, AskFrom(S::OpenAttempt), [&] { SetState(S::GivenUp); });
     }
 }
 
-void TQvDetectInternal::IdentifyModem(std::uint32_t TheTime, const std::string_view* frame) {
-    if (!frame) {
-        if (TicksElapsed(Stamp, kIdentGap, TheTime)) {
-            if (--IdentRetries > 0) {
-                SendRaw(kAti);
-                Stamp = TheTime;
-            } else {
-                SetState(0);
-            }
-        }
+void TQvDetectInternal::IdentifyModem(std::uint32_t TheTime, std::string_view frame) {
+    if (frame.empty()) {
+        if (Elapsed(kIdentGap, TheTime))
+            AskAgainOrGiveUp(TheTime, IdentRetries, [&] { SendRaw(kAti); }, [&] { SetState(S::GivenUp); });
         return;
     }
     // Each frame is one answer line.
-    std::string line(*frame);
+    std::string line(frame);
     for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (line.starts_with("AT") && line.ends_with('\r') && line != kAti) {
         // The echo of another command: start over.
-        SetState(6);
+        SetState(S::OpenAttempt);
         ModemKind = 0;
     } else if (line.find("OK\r") != std::string::npos) {
         if (IsModemResult(ModemKind)) {
-            SetState(10);
-            owner->DetectResult = ModemKind;
+            SetState(S::Report);
+            owner->SetDetectResult(ModemKind);
         } else {
-            SetState(5);
+            SetState(S::Pause);
             Stamp = TheTime;
         }
     } else if (line.find("ERROR\r") != std::string::npos) {
-        SetState(6);
+        SetState(S::OpenAttempt);
         ModemKind = 0;
     } else {
         const auto row = std::find_if(kModemTable.begin(), kModemTable.end(), [&](const ModemRow& r) {
@@ -266,6 +239,6 @@ void TQvDetectInternal::IdentifyModem(std::uint32_t TheTime, const std::string_v
     }
 }
 
-TQvDetect::TQvDetect() { Engine = std::make_unique<TQvDetectInternal>(this); }
+TQvDetect::TQvDetect(TQVComponentKey key) : TQVUniversal(key) { Engine = std::make_unique<TQvDetectInternal>(this); }
 
 }  // namespace qv

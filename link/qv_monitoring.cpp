@@ -7,11 +7,9 @@
 #include "core/format.h"
 #include "core/tokenizer.h"
 #include "core/value_text.h"
-#include "link/qv6v3_detail.h"
+#include "link/frame.h"
 
 namespace qv {
-
-using namespace qv3;
 
 namespace {
 
@@ -90,7 +88,7 @@ std::string ConvertTemplate(std::string_view text, std::int32_t& decimals) {
 
 // ------------------------------------------------------------------ values
 
-void TQvUniversal_Monitoring_DIn::GetText(std::string& text) const { text = State ? "1" : "0"; }
+void TQvUniversal_Monitoring_DIn::GetText(std::string& text) const { text.assign(1, State ? '1' : '0'); }
 
 bool TQvUniversal_Monitoring_DIn::Update(std::size_t& pos, std::span<const std::uint8_t> data) {
     const bool was = State;
@@ -101,7 +99,7 @@ bool TQvUniversal_Monitoring_DIn::Update(std::size_t& pos, std::span<const std::
 void TQvUniversal_Monitoring_DIn::GetRequestBytes(TQvBytes& bytes) const { bytes = {0x00}; }
 
 void TQvUniversal_Monitoring_DOut::GetText(std::string& text) const {
-    text = PulseRunning ? "P" : State ? "1" : "0";
+    text.assign(1, PulseRunning ? 'P' : State ? '1' : '0');
 }
 
 bool TQvUniversal_Monitoring_DOut::Update(std::size_t& pos, std::span<const std::uint8_t> data) {
@@ -156,13 +154,13 @@ void TQvUniversal_Monitoring_Word::GetText(std::string& text) const {
         return;
     }
     if (Raw == 0x8000) {
-        text = "?";
+        text.assign(1, '?');
         return;
     }
     const double scaled = std::nearbyint(ScaleValue(Raw));  // halves to even
     // A device's scale may carry the value past what the text can show.
     if (!(std::fabs(scaled) <= 2147483647.0)) {
-        text = "?";
+        text.assign(1, '?');
         return;
     }
     text = FormatMsg(Template, {FixedPointToStr(static_cast<std::int32_t>(scaled), Decimals)});

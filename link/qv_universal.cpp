@@ -19,7 +19,7 @@ void TQVInternal::SendCommand(std::uint8_t command, std::span<const std::uint8_t
 
 // --------------------------------------------------------------- TQVUniversal
 
-TQVUniversal::TQVUniversal() : node_(std::make_unique<VOrvDistributor>("QVUni_Distributor")) {
+TQVUniversal::TQVUniversal(TQVComponentKey) : node_(std::make_unique<VOrvDistributor>("QVUni_Distributor")) {
     // Through the virtual operations, so that a subclass's overrides take effect.
     node_->OnTimerPoll = [this](VOrvGeneralDistributor* sender, std::uint32_t time) { TimerPoll(sender, time); };
     node_->OnAdvancedRecvPoll = [this](VOrvGeneralDistributor* sender, TDistributorChannel channel,
@@ -39,7 +39,7 @@ TQVUniversal::~TQVUniversal() {
 }
 
 bool TQVUniversal::FreeIfReleased() {
-    if (CallDepth != 0 || !ReleasePending) return false;
+    if (callDepth_ != 0 || !releasePending_) return false;
     delete this;
     return true;
 }
@@ -48,37 +48,37 @@ bool TQVUniversal::FreeIfReleased() {
 // that waited for it frees the component, also when the engine failed.
 template <typename Call>
 void TQVUniversal::EngineCall(Call&& call) {
-    ++CallDepth;
+    ++callDepth_;
     try {
         if (Engine) call(*Engine);
     } catch (...) {
-        --CallDepth;
+        --callDepth_;
         FreeIfReleased();
         throw;
     }
-    --CallDepth;
+    --callDepth_;
     FreeIfReleased();
 }
 
 void TQVUniversal::TimerPoll(VOrvGeneralDistributor* Sender, std::uint32_t TheTime) {
-    if (CallDepth != 0) return;  // a step is running: this tick is skipped
+    if (callDepth_ != 0) return;  // a step is running: this tick is skipped
     EngineCall([&](TQVInternal& engine) { engine.TimerPoll(Sender, TheTime); });
 }
 
 void TQVUniversal::RecvPoll(VOrvGeneralDistributor* Sender, TDistributorChannel Channel, std::uint32_t TheTime,
                             std::string_view Data, bool& processed) {
-    if (Activity == qvuniOff || GetConnState() == TConnState::Idle) return;
+    if (activity_ == qvuniOff || GetConnState() == TConnState::Idle) return;
     // A frame is delivered even inside a running step; the engines allow for it.
     EngineCall([&](TQVInternal& engine) { engine.DataPoll(Sender, Channel, TheTime, Data, processed); });
 }
 
 void TQVUniversal::RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel, std::uint32_t) {
-    if (Activity == qvuniOff || GetConnState() == TConnState::Idle) return;
+    if (activity_ == qvuniOff || GetConnState() == TConnState::Idle) return;
     if (Engine) Engine->RecvDecode(Sender, Channel);
 }
 
 void TQVUniversal::SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel, std::uint32_t) {
-    if (Activity == qvuniOff || GetConnState() == TConnState::Idle) return;
+    if (activity_ == qvuniOff || GetConnState() == TConnState::Idle) return;
     if (Engine) Engine->SendDecode(Sender, Channel);
 }
 
@@ -100,61 +100,61 @@ void TQVUniversal::OpenLink() {
 }
 
 void TQVUniversal::StartMonitoring() {
-    MonitoringRequest = true;
+    monitoringRequest_ = true;
     OpenLink();
 }
 
 void TQVUniversal::ReadEEPROM() {
     OpenLink();
-    ReadRequest = true;
-    LengthKnown = false;
+    readRequest_ = true;
+    lengthKnown_ = false;
 }
 
 void TQVUniversal::WriteEEPROM() {
     OpenLink();
-    WriteRequest = true;
-    LengthKnown = true;
+    writeRequest_ = true;
+    lengthKnown_ = true;
 }
 
 void TQVUniversal::StopRequests(bool readWrite) {
-    MonitoringRequest = false;
-    if (readWrite) ReadRequest = WriteRequest = false;
+    monitoringRequest_ = false;
+    if (readWrite) readRequest_ = writeRequest_ = false;
     // Skipped inside a running step; the next tick does it then.
     TimerPoll(node_.get(), GetTickCount());
 }
 
-void TQVUniversal::CancelReadWrite() { ReadRequest = WriteRequest = false; }
+void TQVUniversal::CancelReadWrite() { readRequest_ = writeRequest_ = false; }
 
 void TQVUniversal::PauseMonitoring(int) {
-    if (!MonitoringRequest) return;
-    ResumeMonitoringRequest = true;
-    MonitoringRequest = false;
+    if (!monitoringRequest_) return;
+    resumeMonitoringRequest_ = true;
+    monitoringRequest_ = false;
 }
 
 void TQVUniversal::ResetEngine() {
-    MonitoringRequest = false;
+    monitoringRequest_ = false;
     if (Engine) Engine->Reset();
 }
 
 void TQVUniversal::LowerPosition(std::int32_t a) {
-    if (a >= 0 && a < Position) Position = a;
+    if (a >= 0 && a < position_) position_ = a;
 }
 
 void TQVUniversal::Release() {
-    if (CallDepth <= 0) {
+    if (callDepth_ <= 0) {
         delete this;
         return;
     }
-    ReleasePending = true;
+    releasePending_ = true;
 }
 
 void TQVUniversal::Assign(const TQVUniversal* source) {
     if (!source) return;
-    MonitoringRequest = source->MonitoringRequest;
-    ReadRequest = source->ReadRequest;
-    WriteRequest = source->WriteRequest;
-    ResumeMonitoringRequest = source->ResumeMonitoringRequest;
-    Activity = source->Activity;
+    monitoringRequest_ = source->monitoringRequest_;
+    readRequest_ = source->readRequest_;
+    writeRequest_ = source->writeRequest_;
+    resumeMonitoringRequest_ = source->resumeMonitoringRequest_;
+    activity_ = source->activity_;
 }
 
 void TQVUniversal::DoChangeMonitoring(bool structure) {
@@ -162,7 +162,7 @@ void TQVUniversal::DoChangeMonitoring(bool structure) {
 }
 
 void TQVUniversal::SetProgress(std::int32_t percent) {
-    ProgressPercent = percent;
+    progressPercent_ = percent;
     if (OnChangeProgress) OnChangeProgress(this);
 }
 
@@ -179,8 +179,8 @@ void TQVUniversal::DoScriptNotifyWrite(TScriptState state) {
 }
 
 void TQVUniversal::SetDevice(std::uint32_t id, std::uint16_t version) {
-    DeviceId = id;
-    DeviceVersion = version;
+    deviceId_ = id;
+    deviceVersion_ = version;
     if (OnDeviceChanged) OnDeviceChanged(this, id, version);
 }
 
@@ -193,9 +193,9 @@ void TQVUniversal::DoDebug(int level, const std::string& text) {
 }
 
 std::string TQVUniversal::TranslateMonitoring(const std::string& key, const std::string& fallback) const {
-    if (!Language || LanguageSectionMonitoring.empty()) return fallback;
+    if (!language_ || languageSectionMonitoring_.empty()) return fallback;
     // The window texts of the language, as its wide texts are.
-    return Language->LookupConverted(LanguageSectionMonitoring, key, fallback);
+    return language_->LookupConverted(languageSectionMonitoring_, key, fallback);
 }
 
 // --------------------------------------------------------- TQVMemoryComponent
@@ -212,13 +212,15 @@ std::uint8_t TQVMemoryComponent::GetActionMask(int adr) { return OnGetActionMask
 
 void TQVMemoryComponent::SkipMaskedAddresses(std::int32_t& p) {
     constexpr std::uint8_t kToWrite = 1, kToRead = 2;
-    while (p < lengthReading && !(GetActionMask(p) & kToRead)) ++p;
-    while (p < lengthWriting && !(GetActionMask(p) & (kToRead | kToWrite))) ++p;
+    while (p < GetLengthReading() && !(GetActionMask(p) & kToRead)) ++p;
+    while (p < GetLengthWriting() && !(GetActionMask(p) & (kToRead | kToWrite))) ++p;
 }
 
 std::int32_t TQVMemoryComponent::GetPosition() {
-    SkipMaskedAddresses(Position);
-    return Position;
+    std::int32_t p = StoredPosition();
+    SkipMaskedAddresses(p);
+    SetPosition(p);
+    return p;
 }
 
 }  // namespace qv

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "link/distributor.h"
 
@@ -97,23 +98,33 @@ protected:
     TQVUniversal* const Owner;
 };
 
+// Releases instead of deleting, so that a component may be let go from
+// inside its own events: TQVUniversal::Release.
+struct TQVReleaser {
+    void operator()(TQVUniversal* component) const;
+};
+
+// A component of type T, or any component.
+template <class T>
+using TQVComponentPtr = std::unique_ptr<T, TQVReleaser>;
+using TQVUniversalPtr = TQVComponentPtr<TQVUniversal>;
+
+// Components are made only by MakeComponent, which hands each to a pointer
+// that releases it: their constructors take this key, which nothing else
+// can make.
+class TQVComponentKey {
+    TQVComponentKey() = default;
+    template <class T, class... Args>
+    friend TQVComponentPtr<T> MakeComponent(Args&&... args);
+};
+
 class TQVUniversal {
 public:
-    // Releases instead of deleting, so that a component may be let go from
-    // inside its own events: std::unique_ptr<TQVUniversal, TQVUniversal::Releaser>.
-    struct Releaser {
-        void operator()(TQVUniversal* component) const { component->Release(); }
-    };
-
-    TQVUniversal();
+    explicit TQVUniversal(TQVComponentKey key);
     TQVUniversal(const TQVUniversal&) = delete;
     TQVUniversal& operator=(const TQVUniversal&) = delete;
 
-    // Published properties.
-    TQvUniversalActivity Activity = qvuniActive;
-    bool WantMonitoring = true;
-    VOrvLanguage* Language = nullptr;
-    std::string LanguageSectionMonitoring;
+    // Published events.
     TQvUniversalMonitoringEvent OnChangeMonitoring;
     TQvUniversalNotifyEvent OnChangeProgress;
     TQvUniversalScriptNotification OnScriptNotifyRead;
@@ -124,26 +135,45 @@ public:
     TQVUniversalError OnError;
     TQVUniversal_Debug OnDebug;
 
+    // Published properties.
+    TQvUniversalActivity GetActivity() const { return activity_; }
+    void SetActivity(TQvUniversalActivity value) { activity_ = value; }
+    // Whether a connected engine runs monitoring cycles while monitoring is requested.
+    bool GetWantMonitoring() const { return wantMonitoring_; }
+    void SetWantMonitoring(bool value) { wantMonitoring_ = value; }
+    // The translation of the monitoring table's captions: a language and its section.
+    VOrvLanguage* GetLanguage() const { return language_; }
+    void SetLanguage(VOrvLanguage* language) { language_ = language; }
+    const std::string& GetLanguageSectionMonitoring() const { return languageSectionMonitoring_; }
+    void SetLanguageSectionMonitoring(std::string section) { languageSectionMonitoring_ = std::move(section); }
+
     // The parent of the own node; setting it links the node under the given one.
     VOrvGeneralDistributor* GetDistributor() const { return node_->GetDistributor(); }
     void SetDistributor(VOrvGeneralDistributor* parent) { node_->SetDistributor(parent); }
     VOrvDistributor* Node() const { return node_.get(); }
 
-    // State shared with the engine and read by the controller.
-    std::uint32_t DeviceId = 0;        // 24 bits used
-    std::uint16_t DeviceVersion = 0;   // major in the high byte
-    std::int32_t CallDepth = 0;        // engine calls running
-    std::int32_t Position = 0;         // transfer position, 0 at each start
-    std::uint32_t SumAccumulator = 0;  // running 16-bit sum of the engines
-    bool ReleasePending = false;
-    bool MonitoringRequest = false;
-    bool WriteRequest = false;
-    bool ReadRequest = false;
-    bool ResumeMonitoringRequest = false;
-    std::int32_t lengthReading = 0;  // end of the read range (exclusive), 0: none
-    std::int32_t lengthWriting = 0;  // end of the write range (exclusive), 0: none
-    std::int32_t ProgressPercent = 0;
-    bool LengthKnown = false;
+    // What the device told of itself (GetVersion).
+    std::uint32_t GetDeviceId() const { return deviceId_; }          // 24 bits used
+    std::uint16_t GetDeviceVersion() const { return deviceVersion_; }  // major in the high byte
+    // Engine calls running: above 1 inside a step nested in another.
+    std::int32_t GetCallDepth() const { return callDepth_; }
+    bool IsReleasePending() const { return releasePending_; }
+
+    // The requests and the transfer they ask for.
+    bool GetMonitoringRequest() const { return monitoringRequest_; }
+    bool GetReadRequest() const { return readRequest_; }
+    bool GetWriteRequest() const { return writeRequest_; }
+    bool GetResumeMonitoringRequest() const { return resumeMonitoringRequest_; }
+    bool AnyRequest() const { return monitoringRequest_ || readRequest_ || writeRequest_; }
+    // End of the read or write range (exclusive); 0: none.
+    std::int32_t GetLengthReading() const { return lengthReading_; }
+    void SetLengthReading(std::int32_t n) { lengthReading_ = n; }
+    std::int32_t GetLengthWriting() const { return lengthWriting_; }
+    void SetLengthWriting(std::int32_t n) { lengthWriting_ = n; }
+    // False while a read has still to learn its length from the device.
+    bool GetLengthKnown() const { return lengthKnown_; }
+    void SetLengthKnown(bool value) { lengthKnown_ = value; }
+    std::int32_t GetProgressPercent() const { return progressPercent_; }
 
     // The node's handlers.
     virtual void TimerPoll(VOrvGeneralDistributor* Sender, std::uint32_t TheTime);
@@ -152,7 +182,10 @@ public:
     virtual void RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel, std::uint32_t TheTime);
     virtual void SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel, std::uint32_t TheTime);
     virtual TConnState GetConnState();
-    virtual std::int32_t GetPosition() { return Position; }
+    // The transfer position, 0 at the start of each read and write; a
+    // component of the configuration memory first moves it on to the next
+    // address the transfer has to visit.
+    virtual std::int32_t GetPosition() { return position_; }
     virtual int GetMonitoringRowCount();
     virtual void GetMonitoringText(int column, int row, std::string& text);
 
@@ -165,9 +198,7 @@ public:
     void CancelReadWrite();
     void PauseMonitoring(int unused = 0);
     void ResetEngine();
-    void SetLengthReading(std::int32_t n) { lengthReading = n; }
     void LowerPosition(std::int32_t a);
-    void SetActivity(TQvUniversalActivity value) { Activity = value; }
     // Frees the component now, or once the running engine call has returned.
     // The caller gives up the component either way.
     void Release();
@@ -185,6 +216,24 @@ public:
     void DoDebug(int level, const std::string& text);
     std::string TranslateMonitoring(const std::string& key, const std::string& fallback) const;
 
+    // Kept by the engines as a transfer runs.
+    // The position as it stands, without the move of GetPosition.
+    std::int32_t StoredPosition() const { return position_; }
+    void SetPosition(std::int32_t p) { position_ = p; }
+    // A new transfer's progress starts at 0; its first SetProgress reports it.
+    void ClearProgress() { progressPercent_ = 0; }
+    // The engine gave up the connection: monitoring is no longer asked for.
+    void DropMonitoringRequest() { monitoringRequest_ = false; }
+    // The read or write is over: its request and its range are cleared.
+    void EndReadRequest() {
+        readRequest_ = false;
+        lengthReading_ = 0;
+    }
+    void EndWriteRequest() {
+        writeRequest_ = false;
+        lengthWriting_ = 0;
+    }
+
 protected:
     virtual ~TQVUniversal();
 
@@ -199,10 +248,34 @@ protected:
     std::unique_ptr<TQVInternal> Engine;  // set by the generation's constructor
 
 private:
+    TQvUniversalActivity activity_ = qvuniActive;
+    bool wantMonitoring_ = true;
+    VOrvLanguage* language_ = nullptr;
+    std::string languageSectionMonitoring_;
     std::unique_ptr<VOrvDistributor> node_;
+    std::uint32_t deviceId_ = 0;
+    std::uint16_t deviceVersion_ = 0;
+    std::int32_t callDepth_ = 0;
+    std::int32_t position_ = 0;
+    bool releasePending_ = false;
+    bool monitoringRequest_ = false;
+    bool writeRequest_ = false;
+    bool readRequest_ = false;
+    bool resumeMonitoringRequest_ = false;
+    std::int32_t lengthReading_ = 0;
+    std::int32_t lengthWriting_ = 0;
+    std::int32_t progressPercent_ = 0;
+    bool lengthKnown_ = false;
 };
 
-using TQVUniversalPtr = std::unique_ptr<TQVUniversal, TQVUniversal::Releaser>;
+inline void TQVReleaser::operator()(TQVUniversal* component) const { component->Release(); }
+
+// Makes a component; T's constructor takes the key first, then `args`.
+template <class T, class... Args>
+TQVComponentPtr<T> MakeComponent(Args&&... args) {
+    return TQVComponentPtr<T>(new T(TQVComponentKey(), std::forward<Args>(args)...));
+}
+
 
 // The base of the components that read and write the configuration memory
 // (generations 2, 3 and 4): they ask the controller, address by address, for
@@ -227,6 +300,7 @@ public:
     std::int32_t GetPosition() override;
 
 protected:
+    using TQVUniversal::TQVUniversal;
     ~TQVMemoryComponent() override = default;
 };
 

@@ -24,8 +24,14 @@ std::string TempName(const std::filesystem::path& target, const std::string& pre
     std::snprintf(suffix, sizeof suffix, "%lx", value);
     std::filesystem::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
-    const std::string start = prefix.empty() ? "." + target.filename().string() + ".tmp-" : prefix;
-    return (dir / (start + suffix)).string();
+    std::string name = prefix;
+    if (name.empty()) {
+        name.assign(1, '.');
+        name += target.filename().string();
+        name += ".tmp-";
+    }
+    name += suffix;
+    return (dir / name).string();
 }
 
 }  // namespace

@@ -530,7 +530,10 @@ void SettingsStore::FileLayer::Load() {
 bool SettingsStore::FileLayer::Backup() {
     for (int n = 1; n <= 100; ++n) {
         std::string backup = file_.string() + ".damaged";
-        if (n > 1) backup += "-" + std::to_string(n);
+        if (n > 1) {
+            backup += '-';
+            backup += std::to_string(n);
+        }
         if (::link(file_.c_str(), backup.c_str()) == 0) {
             Report("the damaged settings file was kept as " + backup);
             return true;

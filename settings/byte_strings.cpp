@@ -9,13 +9,7 @@ namespace qv {
 // --- Dependant base ---------------------------------------------------------
 
 VSettingVarByteArrayDependant::VSettingVarByteArrayDependant(VSettingVarByteArray* value)
-    : TSettingDependant(value) {
-    if (value) value->AddDependant(this);
-}
-
-VSettingVarByteArrayDependant::~VSettingVarByteArrayDependant() {
-    if (VSettingVarByteArray* value = StringValue()) value->RemoveDependant(this);
-}
+    : TSettingDependant(value) {}
 
 VSettingVarByteArray* VSettingVarByteArrayDependant::StringValue() const {
     return static_cast<VSettingVarByteArray*>(GetOwner());
@@ -24,7 +18,7 @@ VSettingVarByteArray* VSettingVarByteArrayDependant::StringValue() const {
 // --- Layout element base ----------------------------------------------------
 
 int VSettingVarByteArray2Eep::CountValid(VConfigByteArray& image, int position, int count, bool& error,
-                                         int mask) {
+                                         TByteStatus mask) {
     for (int i = 0; i < count; ++i) {
         if (!(image.GetByteStatus(position + i) & mask)) {
             image.FlagError(error);
@@ -35,7 +29,7 @@ int VSettingVarByteArray2Eep::CountValid(VConfigByteArray& image, int position, 
 }
 
 int VSettingVarByteArray2Eep::MeasureZeroTerminated(VConfigByteArray& image, int position, bool& error,
-                                                    int mask) {
+                                                    TByteStatus mask) {
     // Ends at the latest where the image ends: bytes past it have no mask.
     for (int n = 0;; ++n) {
         if (!(image.GetByteStatus(position + n) & mask)) {
@@ -66,11 +60,11 @@ bool VSettingVarByteArray2Eep::Write(VConfigByteArray& image, int& position, boo
     return true;
 }
 
-bool VSettingVarByteArray2Eep::Parse(VConfigByteArray& image, int& position, int length) {
+TParseResult VSettingVarByteArray2Eep::Parse(VConfigByteArray& image, int& position, int length) {
     length = std::max(0, length);
     value_.LoadBytes(ReadBytes(image, position, length));
     position += length;
-    return false;
+    return TParseResult::Parsed;
 }
 
 namespace {
@@ -85,18 +79,18 @@ public:
         return true;
     }
 
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override {
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override {
         // A first byte missing after an earlier fault counts as the bare
         // terminator, so one fault is reported once.
         if (error && !(image.GetByteStatus(position) & mask)) return 1;
         return MeasureZeroTerminated(image, position, error, mask);
     }
 
-    bool Parse(VConfigByteArray& image, int& position, int length) override {
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override {
         length = std::max(0, length);
         value_.LoadBytes(ReadBytes(image, position, std::max(0, length - 1)));
         position += length;
-        return false;
+        return TParseResult::Parsed;
     }
 
 protected:
@@ -122,7 +116,7 @@ public:
         return true;
     }
 
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override {
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override {
         return MeasureZeroTerminated(image, position, error, mask);
     }
 
@@ -146,7 +140,7 @@ public:
         return true;
     }
 
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override {
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override {
         if (!(image.GetByteStatus(position) & mask)) {
             image.FlagError(error);
             return 0;
@@ -159,11 +153,11 @@ public:
         return length + 1;
     }
 
-    bool Parse(VConfigByteArray& image, int& position, int length) override {
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override {
         length = std::max(0, length);
         value_.LoadBytes(ReadBytes(image, position + 1, std::max(0, length - 1)));
         position += length;
-        return false;
+        return TParseResult::Parsed;
     }
 };
 
@@ -172,7 +166,7 @@ class VSVBA_HaskStringList2Eep : public VSettingVarByteArray2Eep {
 public:
     using VSettingVarByteArray2Eep::VSettingVarByteArray2Eep;
 
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override {
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override {
         int n = 0;
         for (;;) {
             if (!(image.GetByteStatus(position + n) & mask)) {
@@ -194,7 +188,7 @@ class VSVBA_TelNumPDU2Eep : public VSettingVarByteArray2Eep {
 public:
     using VSettingVarByteArray2Eep::VSettingVarByteArray2Eep;
 
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override {
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override {
         return MeasureZeroTerminated(image, position, error, mask);
     }
 };
@@ -204,7 +198,7 @@ class VSVBA_TelNumOpen2Eep : public VSettingVarByteArray2Eep {
 public:
     using VSettingVarByteArray2Eep::VSettingVarByteArray2Eep;
 
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override {
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override {
         if (error && !(image.GetByteStatus(position) & mask)) return 1;
         return MeasureZeroTerminated(image, position, error, mask);
     }
@@ -214,7 +208,7 @@ public:
 
 // --- VSettingVarByteArray ---------------------------------------------------
 
-VSettingVarByteArray::VSettingVarByteArray(VSetting* owner) : VSetting(owner) {}
+VSettingVarByteArray::VSettingVarByteArray(VSetting* owner) : TSettingValue(owner) {}
 
 VSettingVarByteArray::~VSettingVarByteArray() = default;
 
@@ -239,35 +233,7 @@ void VSettingVarByteArray::LoadBytes(std::string_view bytes) {
     MarkDirty();
 }
 
-void VSettingVarByteArray::getAsText(int /*data*/, std::string& text) { text = Value; }
-
-void VSettingVarByteArray::Changed(VSetting* sender) {
-    VSettingVarByteArrayDependant* dependant = Dependants.Find(sender);
-    if (!dependant) return;
-    const std::string view = dependant->GetViewValue();
-    if (view != Value) AssignBytes(view);
-    VSetting::Changed(sender);
-}
-
-bool VSettingVarByteArray::DoOperation(int op) {
-    const bool changed = VSetting::DoOperation(op);
-    return Dependants.Broadcast(op) || changed;
-}
-
-void VSettingVarByteArray::Refresh() {
-    Dependants.Push(Value);
-    VSetting::Refresh();
-    // The length may have changed with the bytes.
-    if (Eep) Eep->SetChanged(true);
-}
-
-bool VSettingVarByteArray::Commit() {
-    const bool changed = Committed != Value;
-    Committed = Value;
-    return changed;
-}
-
-bool VSettingVarByteArray::Revert() { return SetBytes(Committed); }
+void VSettingVarByteArray::getAsText(int /*data*/, std::string& text) const { text = Value; }
 
 // --- String kinds -----------------------------------------------------------
 
@@ -278,13 +244,13 @@ VSVBA_ZeltString::VSVBA_ZeltString(VSetting* owner) : VSettingVarByteArray(owner
 VSVBA_ZeltStringClearable::VSVBA_ZeltStringClearable(VSetting* owner, VSettingBit* bit)
     : VSettingVarByteArray(owner), Bit(bit) {
     Eep = std::make_unique<VSVBA_ZeltStringClearable2Eep>(*this, bit);
-    if (bit) new TDepTransfer(bit, Eep.get());
+    if (bit) bit->MakeDependant<TDepTransfer>(Eep.get());
 }
 
 TDepTransfer::TDepTransfer(VSettingBit* bit, VSettingVarByteArray2Eep* eep)
     : VSettingBitDependant(bit), bit_(bit), eep_(eep) {}
 
-std::uint8_t TDepTransfer::GetViewValue() { return bit_ ? bit_->GetValue() : 0; }
+std::uint8_t TDepTransfer::GetViewValue() const { return bit_ ? bit_->GetValue() : 0; }
 
 bool TDepTransfer::SetViewValue(std::uint8_t /*value*/) { return false; }
 

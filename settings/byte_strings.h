@@ -20,12 +20,11 @@ namespace qv {
 class VOrvXmlNode;
 class VSettingVarByteArray;
 
-// Dependant base of the byte strings (bindings, constraints): created with
-// the value as owner, which registers and frees it.
+// Dependant base of the byte strings (bindings, constraints): made by its
+// value (MakeDependant), which frees it with itself.
 class VSettingVarByteArrayDependant : public TSettingDependant<std::string> {
 public:
     explicit VSettingVarByteArrayDependant(VSettingVarByteArray* value);
-    ~VSettingVarByteArrayDependant() override;
 
 protected:
     // The value this dependant belongs to (none once it is gone).
@@ -39,29 +38,27 @@ class VSettingVarByteArray2Eep : public VEepSetting {
 public:
     explicit VSettingVarByteArray2Eep(VSettingVarByteArray& value) : value_(value) {}
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 
 protected:
     // The bytes of the image from `position` that the read has made valid
     // (the mask of Measure), up to `count` of them: their number is returned,
     // and `error` set when a byte lacks the mask.
-    static int CountValid(VConfigByteArray& image, int position, int count, bool& error, int mask);
+    static int CountValid(VConfigByteArray& image, int position, int count, bool& error, TByteStatus mask);
     // Up to and including the first 0 byte; a byte without the mask stops
     // the count with an error.
-    static int MeasureZeroTerminated(VConfigByteArray& image, int position, bool& error, int mask);
+    static int MeasureZeroTerminated(VConfigByteArray& image, int position, bool& error, TByteStatus mask);
     static void WriteBytes(VConfigByteArray& image, int& position, std::string_view bytes);
     static std::string ReadBytes(VConfigByteArray& image, int position, int count);
 
     VSettingVarByteArray& value_;
 };
 
-class VSettingVarByteArray : public VSetting {
+class VSettingVarByteArray
+    : public TSettingValue<VSettingVarByteArray, std::string, VSettingVarByteArrayDependant> {
 public:
     explicit VSettingVarByteArray(VSetting* owner);
     ~VSettingVarByteArray() override;
-
-    int AddDependant(VSettingVarByteArrayDependant* dependant) { return Dependants.Add(dependant); }
-    void RemoveDependant(VSettingVarByteArrayDependant* dependant) { Dependants.Remove(dependant); }
 
     const std::string& GetBytes() const { return Value; }
     // Takes the bytes when they differ (firing OnChange). Bytes this kind
@@ -75,27 +72,28 @@ public:
     VOrvXmlNode* GetXmlNode() const { return XmlNode; }
 
     // The bytes as text, one character per byte.
-    void getAsText(int data, std::string& text) override;
-    void Changed(VSetting* sender) override;
-    bool DoOperation(int op) override;
-    void Refresh() override;
-    bool IsModified() override { return Value != Committed; }
-    bool Commit() override;
-    bool Revert() override;
+    void getAsText(int data, std::string& text) const override;
+    bool IsModified() const override { return Value != Committed; }
     bool LoadFromXml() override;
     bool SaveToXml() override;
 
     std::function<void(VSettingVarByteArray* sender, const std::string& bytes)> OnChange;
 
 protected:
+    // An edit goes through the refusal of bytes this kind cannot lay out.
+    void TakeView(const std::string& view) override {
+        if (view != Value) AssignBytes(view);
+    }
+    void RestoreCommitted() override { SetBytes(Committed); }
+    // The length may have changed with the bytes.
+    void RefreshElement() override {
+        if (Eep) Eep->SetChanged(true);
+    }
     // Whether this kind can lay the bytes out without harming what follows.
     virtual bool AcceptsBytes(std::string_view /*bytes*/) const { return true; }
     // Sets the value when it differs, firing OnChange; false when unchanged.
     bool SetBytes(std::string_view bytes);
 
-    std::string Value;
-    std::string Committed;
-    TDependantList<VSettingVarByteArrayDependant> Dependants;
     VOrvXmlNode* XmlNode = nullptr;
     std::unique_ptr<VSettingVarByteArray2Eep> Eep;
 };
@@ -126,7 +124,7 @@ private:
 class TDepTransfer : public VSettingBitDependant {
 public:
     TDepTransfer(VSettingBit* bit, VSettingVarByteArray2Eep* eep);
-    std::uint8_t GetViewValue() override;
+    std::uint8_t GetViewValue() const override;
     bool SetViewValue(std::uint8_t value) override;
     void Refresh() override;
 

@@ -9,7 +9,6 @@
 #include "core/diagnostics.h"
 #include "platform/atomic_file.h"
 #include "settings/setting.h"
-#include "settings/settings_host.h"
 
 namespace qv {
 namespace {
@@ -17,11 +16,6 @@ namespace {
 constexpr TColor kColorRed = RGBColor(255, 0, 0);
 constexpr TColor kColorBlue = RGBColor(0, 0, 255);
 constexpr TColor kColorPurple = RGBColor(128, 0, 128);
-
-void ShowTextsError(const char* key, std::u32string_view builtIn) {
-    ISettingsHost& host = SettingsHost();
-    host.ShowError(host.Text("Texts", key, BuiltInText(builtIn)));
-}
 
 // Replaces `target` with `bytes` so that a reader sees the old file or the
 // new one, never a part. An existing file keeps its mode.
@@ -34,7 +28,7 @@ bool ReplaceFileAtomically(const std::filesystem::path& target, const std::strin
 
 // --- VConfigByteArray_EEPROMid ----------------------------------------------
 
-std::uint8_t VConfigByteArray_EEPROMid::setSize(int memorySize) {
+std::uint8_t VConfigByteArray_EEPROMid::setSize(int memorySize, IMessageSink& messages) {
     if (memorySize == 0) return 255;
     for (int k = 0; k <= 9; ++k) {
         if (memorySize == 128 << k) return static_cast<std::uint8_t>(k);
@@ -42,7 +36,7 @@ std::uint8_t VConfigByteArray_EEPROMid::setSize(int memorySize) {
     for (int k = 0; k <= 11; ++k) {
         if (memorySize == 96 << k) return static_cast<std::uint8_t>(16 + k);
     }
-    SettingsHost().ShowDeveloperError("VConfigByteArray.EEPROMid.setSize: bad size");
+    messages.ShowDeveloperError("VConfigByteArray.EEPROMid.setSize: bad size");
     return 0;
 }
 
@@ -100,7 +94,11 @@ bool VConfigByteArray_EEPROMid::SaveToFile(std::ostream& out) {
 
 // --- VConfigByteArray: sizes and bytes ---------------------------------------
 
-VConfigByteArray::VConfigByteArray() : Root(std::make_unique<VEepSettingGroup>("topest settings")) {}
+VConfigByteArray::VConfigByteArray(const TImageServices& services)
+    : services_(services), Root(std::make_unique<VEepSettingGroup>(services.Messages, "topest settings")) {
+    TakeTransferOptions();
+    TakeLayoutOptions();
+}
 
 VConfigByteArray::~VConfigByteArray() = default;
 
@@ -138,10 +136,8 @@ bool VConfigByteArray::SetConfigLength(int n) {
 void VConfigByteArray::SetMirrorByte(int pos, std::uint8_t value, int kind) {
     if (pos < 0) return;
     EnsurePosition(pos);
-    ISettingsHost& host = SettingsHost();
-    const bool readCheck = host.ReadCheckOption() || host.UserLevel() == 0;
     const auto p = static_cast<size_t>(pos);
-    if (readCheck && kind != mrkConfirmed) {
+    if (ReadCheck && kind != mrkConfirmed) {
         switch (MirrorState[p]) {
             case 0:
                 Mirror[p] = value;
@@ -178,7 +174,7 @@ void VConfigByteArray::setShowingByte(int pos, std::uint8_t value) {
     if (pos >= ConfigLength) ConfigLength = pos + 1;
     const auto p = static_cast<size_t>(pos);
     if (ShowingState[p] == 2) {
-        SettingsHost().ShowDeveloperError("VConfigByteArray.setShowingByte: uz je valid");
+        services_.Messages.ShowDeveloperError("VConfigByteArray.setShowingByte: uz je valid");
     }
     Showing[p] = value;
     ShowingState[p] = 2;
@@ -191,7 +187,7 @@ std::uint8_t VConfigByteArray::GetShowingByte(int pos) const {
     return ShowingState[p] == 2 ? Showing[p] : 255;
 }
 
-std::uint8_t VConfigByteArray::GetByte(int mask, int pos) const {
+std::uint8_t VConfigByteArray::GetByte(TByteStatus mask, int pos) const {
     return mask == bsMirrorValid ? GetMirrorByte(pos) : GetShowingByte(pos);
 }
 
@@ -217,7 +213,15 @@ void VConfigByteArray::ClearMirrorState(int pos) {
     if (pos >= 0 && pos < ConfigLength && pos < AllocSize) MirrorState[static_cast<size_t>(pos)] = 0;
 }
 
-void VConfigByteArray::ClearMirrorStates() { std::fill(MirrorState.begin(), MirrorState.end(), 0); }
+void VConfigByteArray::ClearMirrorStates() {
+    std::fill(MirrorState.begin(), MirrorState.end(), 0);
+    TakeTransferOptions();
+}
+
+void VConfigByteArray::TakeTransferOptions() {
+    const IConfigOptions& options = services_.Options;
+    ReadCheck = options.ReadCheckOption() || options.UserLevel() == 0;
+}
 
 void VConfigByteArray::ClearShowingStates() { std::fill(ShowingState.begin(), ShowingState.end(), 0); }
 
@@ -225,9 +229,14 @@ void VConfigByteArray::ClearShowingStates() { std::fill(ShowingState.begin(), Sh
 
 int VConfigByteArray::Interpret() { return InterpretImage(*this, -1); }
 
+void VConfigByteArray::ShowTextsError(const char* key, std::u32string_view builtIn) const {
+    services_.Messages.ShowError(services_.Texts.Text("Texts", key, BuiltInText(builtIn)));
+}
+
+void VConfigByteArray::TakeLayoutOptions() { SpoilCrc = services_.Options.SpoilCrcOption(); }
+
 int VConfigByteArray::InterpretImage(VConfigByteArray& bytes, int expectedLength) {
-    ISettingsHost& host = SettingsHost();
-    VSettingTop* top = host.Settings();
+    VSettingTop* top = services_.Device.Settings();
     // Measured twice: pointers pick their addresses up in the first pass, so
     // the groups they address measure right only in the second.
     bool error = false;
@@ -246,7 +255,7 @@ int VConfigByteArray::InterpretImage(VConfigByteArray& bytes, int expectedLength
         return -1;
     }
     int position = 0;
-    if (Root->Parse(bytes, position, length) || position != length) {
+    if (Root->Parse(bytes, position, length) == TParseResult::Failed || position != length) {
         ShowTextsError("ErrorReadingEep", U"Chyba při interpretaci nastavení zařízení");
         if (top) top->RequestRevert();
         return -1;
@@ -262,7 +271,7 @@ bool VConfigByteArray::mirror2Showing() {
         if (ShowingState[p] != 2) {
             setShowingByte(pos, Mirror[p]);
         } else if (Showing[p] != Mirror[p]) {
-            SettingsHost().ShowDeveloperError(
+            services_.Messages.ShowDeveloperError(
                 "VConfigByteArray.mirror2Showing: mirror and showing valid, but not equal");
         }
     }
@@ -289,7 +298,7 @@ int VConfigByteArray::MeasureWrite(bool& ok) {
 }
 
 bool VConfigByteArray::BuildLayout(bool force, bool clearHead) {
-    ISettingsHost& host = SettingsHost();
+    TakeLayoutOptions();
     // Two measuring passes: the first teaches every pointer its group's
     // address, the second runs with those addresses in place.
     bool measured = false;
@@ -299,7 +308,7 @@ bool VConfigByteArray::BuildLayout(bool force, bool clearHead) {
         ShowTextsError("ConfigLong", U"Nastavení se nevejde do paměti zařízení!");
         return false;
     }
-    host.MarkWriteButton(!measured);
+    services_.View.MarkWriteButton(!measured);
     // The used-length fields are written before the bytes they count: they
     // must carry the length of this layout, not of an earlier one.
     ConfigLength = end;
@@ -314,7 +323,7 @@ bool VConfigByteArray::BuildLayout(bool force, bool clearHead) {
 
     bool written = false;
     {
-        VSettingTop::TBusy busy(host.Settings());
+        VSettingTop::TBusy busy(services_.Device.Settings());
         position = 0;
         written = Root->Write(*this, position, false);
     }
@@ -333,10 +342,9 @@ void VConfigByteArray::UpdateMemoryLabels() {
     const bool changed = Root->IsChanged();
     Root->ClearDirty();
     if (!changed) return;
-    ISettingsHost& host = SettingsHost();
     bool ok = false;
     const int end = MeasureWrite(ok);
-    host.MarkWriteButton(!ok);
+    services_.View.MarkWriteButton(!ok);
     ConfigLength = end;
     TColor color = kColorPurple;
     if (end > MemorySize) {
@@ -344,7 +352,7 @@ void VConfigByteArray::UpdateMemoryLabels() {
     } else if (100LL * end <= 98LL * MemorySize) {
         color = kColorBlue;
     }
-    host.ShowMemoryLabels(MemorySize, ConfigLength, MemorySize - ConfigLength, color);
+    services_.View.ShowMemoryLabels(MemorySize, ConfigLength, MemorySize - ConfigLength, color);
 }
 
 void VConfigByteArray::SetDeviceId(std::uint32_t id, int major, int minor) {
@@ -353,12 +361,13 @@ void VConfigByteArray::SetDeviceId(std::uint32_t id, int major, int minor) {
     EEPROMid.IdHigh = static_cast<std::uint8_t>(id >> 16 & 0xFF);
     EEPROMid.VersionMinor = static_cast<std::uint8_t>(minor);
     EEPROMid.VersionMajor = static_cast<std::uint8_t>(major);
-    ISettingsHost& host = SettingsHost();
-    host.ShowDevice(host.GetDeviceName(id, major * 256 + minor),
-                    std::to_string(major) + "." + std::to_string(minor));
+    services_.View.ShowDevice(services_.Device.GetDeviceName(id, major * 256 + minor),
+                              std::to_string(major) + "." + std::to_string(minor));
 }
 
-void VConfigByteArray::NewRoot(const std::string& name) { Root = std::make_unique<VEepSettingGroup>(name); }
+void VConfigByteArray::NewRoot(const std::string& name) {
+    Root = std::make_unique<VEepSettingGroup>(services_.Messages, name);
+}
 
 void VConfigByteArray::ResetForPlug(std::uint8_t variant) {
     HeaderLength = 0;
@@ -404,9 +413,9 @@ bool VConfigByteArray::LoadFromEepFile(const std::filesystem::path& file) {
         return false;
     }
 
-    ISettingsHost& host = SettingsHost();
-    host.AdjustEEPROMid(header);
-    if (host.PlugMemoryMap(header.GetId(), header.VersionMajor, header.VersionMinor, false)) {
+    IDeviceDecisions& device = services_.Device;
+    device.AdjustEEPROMid(header);
+    if (device.PlugMemoryMap(header.GetId(), header.VersionMajor, header.VersionMinor, false)) {
         EepError = TEepFileError::Refused;
         return false;
     }
@@ -414,7 +423,7 @@ bool VConfigByteArray::LoadFromEepFile(const std::filesystem::path& file) {
     // Parsed from a scratch image; the bytes become this image's only when
     // they parse into the settings exactly.
     const int length = static_cast<int>(n);
-    VConfigByteArray scratch;
+    VConfigByteArray scratch(services_);
     scratch.MemorySize = MemorySize;
     scratch.SetAllocSize(length);
     scratch.ConfigLength = length;
@@ -444,7 +453,7 @@ bool VConfigByteArray::SaveToEepFile(const std::filesystem::path& file) {
     };
     bool laidOut = false;
     {
-        TWriteFull full(WriteFull, SettingsHost().WriteFullOption());
+        TWriteFull full(WriteFull, services_.Options.WriteFullOption());
         laidOut = BuildLayout(true, false);
     }
     if (!laidOut) {
@@ -453,7 +462,7 @@ bool VConfigByteArray::SaveToEepFile(const std::filesystem::path& file) {
         return false;
     }
 
-    EEPROMid.SizeCode = VConfigByteArray_EEPROMid::setSize(MemorySize);
+    EEPROMid.SizeCode = VConfigByteArray_EEPROMid::setSize(MemorySize, services_.Messages);
     EEPROMid.DataLength = static_cast<std::uint32_t>(ConfigLength);
     EEPROMid.HeaderSize = VConfigByteArray_EEPROMid::kHeaderBytes;
     std::ostringstream out;

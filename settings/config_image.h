@@ -4,7 +4,9 @@
 // of the layout tree and runs its passes (laying the settings out before a
 // write or save, parsing them back after a read or load), answers the
 // protocol engines' per-address questions through the device controller,
-// and reads and writes the memory dump file (*.eep).
+// and reads and writes the memory dump file (*.eep). It is made with the
+// application's services (settings/settings_services.h); the layout
+// elements reach them through the image they are given.
 #pragma once
 
 #include <array>
@@ -17,19 +19,9 @@
 #include <vector>
 
 #include "settings/layout.h"
+#include "settings/settings_services.h"
 
 namespace qv {
-
-// Status bits of one address; also the masks of the layout measure pass.
-enum TByteStatus : int {
-    bsReadOnce = 64,          // device byte read once, not yet confirmed
-    bsMirrorValid = 32,       // device byte valid
-    bsShowingValid = 16,      // byte to write valid
-    bsInMemory = 8,           // address inside the device memory
-    bsShowingInMemory = 4,    // byte to write valid and inside the memory
-    bsToRead = 2,             // still to be read
-    bsToWrite = 1,            // must be written
-};
 
 // How a byte from the device was obtained.
 enum TMirrorReadKind : int {
@@ -56,7 +48,7 @@ public:
 
     // The size code of a memory size: 128 x 2^k gives k, 96 x 2^k gives
     // 16 + k, 0 gives 255; any other size is reported and gives 0.
-    static std::uint8_t setSize(int memorySize);
+    static std::uint8_t setSize(int memorySize, IMessageSink& messages);
 
     // The identification as one number, high byte first (0x08D302).
     std::uint32_t GetId() const;
@@ -83,7 +75,9 @@ enum class TEepFileError {
 
 class VConfigByteArray {
 public:
-    VConfigByteArray();
+    // Takes the transfer and layout options at once, as ClearMirrorStates
+    // and BuildLayout do.
+    explicit VConfigByteArray(const TImageServices& services);
     ~VConfigByteArray();
     VConfigByteArray(const VConfigByteArray&) = delete;
     VConfigByteArray& operator=(const VConfigByteArray&) = delete;
@@ -106,9 +100,14 @@ public:
     void setShowingByte(int pos, std::uint8_t value);
     // 255 when not valid or beyond the used length.
     std::uint8_t GetShowingByte(int pos) const;
-    std::uint8_t GetByte(int mask, int pos) const;
+    // The device byte for bsMirrorValid, else the byte to write.
+    std::uint8_t GetByte(TByteStatus mask, int pos) const;
     int GetByteStatus(int pos) const;
     void ClearMirrorState(int pos);
+    // Every device byte becomes unknown. The controller calls it before every
+    // read and write, so this is where a transfer takes its option: with the
+    // read check (or at the basic user level) every byte read needs two equal
+    // reads until the next call.
     void ClearMirrorStates();
     void ClearShowingStates();
     void FlagError(bool& flag) const { flag = true; }
@@ -120,7 +119,8 @@ public:
     bool mirror2Showing();
     // How far a read must go, from the device bytes read so far.
     int GetExpectedLength();
-    // Lays the settings out into the bytes to write.
+    // Lays the settings out into the bytes to write; the layout options
+    // ("Bad CRC") are taken when it starts.
     bool BuildLayout(bool force, bool clearHead);
     void UpdateMemoryLabels();
     void SetDeviceId(std::uint32_t id, int major, int minor);
@@ -135,6 +135,10 @@ public:
     // The layout flags a device module starts from when it is plugged.
     void ResetForPlug(std::uint8_t variant);
     bool GetWriteFull() const { return WriteFull; }
+    // Single-byte checksums start from 128 in this layout.
+    bool GetSpoilCrc() const { return SpoilCrc; }
+    const TImageServices& Services() const { return services_; }
+    IMessageSink& Messages() const { return services_.Messages; }
 
     // Length of the configuration head at address 0; the used-length word
     // occupies its last two bytes, and a write sends the head last.
@@ -148,6 +152,9 @@ public:
 
 private:
     void EnsurePosition(int pos);
+    void TakeTransferOptions();
+    void TakeLayoutOptions();
+    void ShowTextsError(const char* key, std::u32string_view builtIn) const;
     // Parses `bytes` into the settings through this image's layout tree;
     // with expectedLength >= 0 a layout of another length is refused.
     int InterpretImage(VConfigByteArray& bytes, int expectedLength);
@@ -160,6 +167,9 @@ private:
     std::vector<std::uint8_t> Showing;
     std::vector<std::uint8_t> MirrorState;
     std::vector<std::uint8_t> ShowingState;
+    TImageServices services_;
+    bool ReadCheck = false;
+    bool SpoilCrc = false;
     bool WriteFull = false;
     TEepFileError EepError = TEepFileError::None;
     std::unique_ptr<VEepSettingGroup> Root;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "settings/settings_host.h"
 
 namespace qv {
 namespace {
@@ -27,13 +26,6 @@ size_t FindIgnoringCase(std::string_view text, std::string_view sub) {
 
 bool IsHigh(char c) { return static_cast<std::uint8_t>(c) >= 0x80; }
 
-VSettingTop* RootOf(VSetting* setting) {
-    for (VSetting* s = setting; s; s = s->GetOwner()) {
-        if (auto* top = dynamic_cast<VSettingTop*>(s)) return top;
-    }
-    return nullptr;
-}
-
 // The prefix rules over a set settle in a few rounds; the bounds only keep a
 // pathological set from holding up the program.
 constexpr int kMaxPrefixRounds = 1000;
@@ -56,16 +48,16 @@ char PrefixSuccessor(char c) {
 
 // --- Bases ------------------------------------------------------------------
 
-std::uint8_t VSB_Constraint::GetViewValue() { return Guarded() ? Guarded()->GetValue() : 0; }
+std::uint8_t VSB_Constraint::GetViewValue() const { return Guarded() ? Guarded()->GetValue() : 0; }
 
-std::uint16_t VSW_Constraint::GetViewValue() { return Guarded() ? Guarded()->GetValue() : 0; }
+std::uint16_t VSW_Constraint::GetViewValue() const { return Guarded() ? Guarded()->GetValue() : 0; }
 
 int VSW_Constraint::Level(const VSettingWord* word) const {
     const int value = word->GetValue();
     return value > Maximum ? value - 65536 : value;
 }
 
-std::string VSVBA_Constraint::GetViewValue() { return Guarded() ? Guarded()->GetBytes() : std::string(); }
+std::string VSVBA_Constraint::GetViewValue() const { return Guarded() ? Guarded()->GetBytes() : std::string(); }
 
 // --- Byte constraints -------------------------------------------------------
 
@@ -89,7 +81,7 @@ bool VSB_ConstraintNStr2Bit::ApplyConstraint() {
         changed = Guarded()->AssignValue(static_cast<std::uint8_t>((v & ~Mask) | (Bits & Mask)));
     }
     if (Grey) {
-        const int op = (Guarded()->GetValue() & Mask) != 0 ? OpShowEditable : OpShowReadOnly;
+        const VSettingOperation op = (Guarded()->GetValue() & Mask) != 0 ? OpShowEditable : OpShowReadOnly;
         for (VSettingVarByteArray* s : Strings) {
             if (s->AcceptsOperation(op)) s->DoOperation(op);
         }
@@ -372,13 +364,13 @@ bool VSVBA_ConstraintDifPrefAll::Settle(size_t l) {
 }
 
 bool VSVBA_ConstraintDifValsWarn::ApplyConstraint() {
-    VSettingTop* top = RootOf(this);
+    const VSettingTop* top = GetTop();
     if (!top || !top->WarningsAllowed()) return false;
     const std::string& s = Guarded()->GetBytes();
     for (VSettingVarByteArray* other : Strings) {
         if (other == Guarded() || other->IsClean() || other->GetBytes() != s) continue;
-        ISettingsHost& host = SettingsHost();
-        host.ShowWarning(host.Text(Section, Key, BuiltInText(U"Stejné hodnoty nedávají smysl")));
+        const TSettingServices& services = top->Services();
+        services.Messages.ShowWarning(services.Texts.Text(Section, Key, BuiltInText(U"Stejné hodnoty nedávají smysl")));
     }
     return false;
 }

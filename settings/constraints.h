@@ -37,7 +37,7 @@ char PrefixSuccessor(char c);
 class VSB_Constraint : public VSettingByteDependant {
 public:
     explicit VSB_Constraint(VSettingByte* value) : VSettingByteDependant(value) {}
-    std::uint8_t GetViewValue() override;
+    std::uint8_t GetViewValue() const override;
     bool SetViewValue(std::uint8_t /*value*/) override { return false; }
 
 protected:
@@ -50,7 +50,7 @@ class VSW_Constraint : public VSettingWordDependant {
 public:
     VSW_Constraint(VSettingWord* value, int minimum, int maximum)
         : VSettingWordDependant(value), Minimum(minimum), Maximum(maximum) {}
-    std::uint16_t GetViewValue() override;
+    std::uint16_t GetViewValue() const override;
     bool SetViewValue(std::uint16_t /*value*/) override { return false; }
 
 protected:
@@ -65,7 +65,7 @@ protected:
 class VSVBA_Constraint : public VSettingVarByteArrayDependant {
 public:
     explicit VSVBA_Constraint(VSettingVarByteArray* value) : VSettingVarByteArrayDependant(value) {}
-    std::string GetViewValue() override;
+    std::string GetViewValue() const override;
     bool SetViewValue(std::string /*value*/) override { return false; }
 
 protected:

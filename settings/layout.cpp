@@ -4,12 +4,11 @@
 #include <utility>
 
 #include "settings/config_image.h"
-#include "settings/settings_host.h"
 
 namespace qv {
 namespace {
 
-bool HasMask(const VConfigByteArray& image, int pos, int mask) {
+bool HasMask(const VConfigByteArray& image, int pos, TByteStatus mask) {
     return (image.GetByteStatus(pos) & mask) != 0;
 }
 
@@ -53,7 +52,8 @@ void VEepSetting::SetChanged(bool flag) {
 
 // --- VEepSettingGroup -------------------------------------------------------
 
-VEepSettingGroup::VEepSettingGroup(std::string name) : name(std::move(name)) {}
+VEepSettingGroup::VEepSettingGroup(IMessageSink& messages, std::string name)
+    : messages_(messages), name(std::move(name)) {}
 
 VEepSettingGroup::~VEepSettingGroup() {
     for (VEepSetting* child : children) child->parent = nullptr;
@@ -70,7 +70,7 @@ VEepSettingGroup* VEepSettingGroup::addSubSetting(VEepSetting* child) {
     SetChanged(true);
     dirty = true;
     if (child->parent) {
-        SettingsHost().ShowDeveloperError(
+        messages_.ShowDeveloperError(
             "VEepSettingGroup.addSubSetting: to je divny, pridavat ho do dvou, ne?");
         // It leaves its first group: laid out twice it would overlap itself.
         child->parent->Forget(child);
@@ -101,7 +101,7 @@ bool VEepSettingGroup::Write(VConfigByteArray& image, int& position, bool measur
     return WriteChildren(image, position, measureOnly);
 }
 
-int VEepSettingGroup::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+int VEepSettingGroup::Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) {
     int total = 0;
     for (VEepSetting* child : children) {
         const int length = std::max(0, child->Measure(image, position + total, error, mask));
@@ -110,18 +110,18 @@ int VEepSettingGroup::Measure(VConfigByteArray& image, int position, bool& error
     return total;
 }
 
-bool VEepSettingGroup::Parse(VConfigByteArray& image, int& position, int /*length*/) {
+TParseResult VEepSettingGroup::Parse(VConfigByteArray& image, int& position, int /*length*/) {
     bool error = false;
     for (VEepSetting* child : children) {
         bool measureError = false;
         const int length = child->Measure(image, position, measureError, bsShowingValid);
-        if (measureError || child->Parse(image, position, length)) {
+        if (measureError || child->Parse(image, position, length) == TParseResult::Failed) {
             image.FlagError(error);
             break;
         }
     }
     SetChanged(true);
-    return error;
+    return error ? TParseResult::Failed : TParseResult::Parsed;
 }
 
 // --- Fixed and reserved bytes -----------------------------------------------
@@ -132,15 +132,15 @@ bool VESFixedByte::Write(VConfigByteArray& image, int& position, bool measureOnl
     return true;
 }
 
-int VESFixedByte::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+int VESFixedByte::Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) {
     if (!HasMask(image, position, mask)) image.FlagError(error);
     return 1;
 }
 
-bool VESFixedByte::Parse(VConfigByteArray& image, int& position, int /*length*/) {
+TParseResult VESFixedByte::Parse(VConfigByteArray& image, int& position, int /*length*/) {
     const bool differs = image.GetShowingByte(position) != value_;
     ++position;
-    return differs;
+    return differs ? TParseResult::Failed : TParseResult::Parsed;
 }
 
 bool VESFixedByteWA::Write(VConfigByteArray& image, int& position, bool measureOnly) {
@@ -152,9 +152,9 @@ bool VESFixedByteWA::Write(VConfigByteArray& image, int& position, bool measureO
     return true;
 }
 
-bool VESFixedByteWA::Parse(VConfigByteArray& /*image*/, int& position, int /*length*/) {
+TParseResult VESFixedByteWA::Parse(VConfigByteArray& /*image*/, int& position, int /*length*/) {
     ++position;
-    return false;
+    return TParseResult::Parsed;
 }
 
 bool VESReserved::Write(VConfigByteArray& image, int& position, bool measureOnly) {
@@ -167,28 +167,28 @@ bool VESReserved::Write(VConfigByteArray& image, int& position, bool measureOnly
     return true;
 }
 
-int VESReserved::Measure(VConfigByteArray& /*image*/, int /*position*/, bool& /*error*/, int /*mask*/) {
+int VESReserved::Measure(VConfigByteArray& /*image*/, int /*position*/, bool& /*error*/, TByteStatus /*mask*/) {
     return count_;
 }
 
-bool VESReserved::Parse(VConfigByteArray& /*image*/, int& position, int /*length*/) {
+TParseResult VESReserved::Parse(VConfigByteArray& /*image*/, int& position, int /*length*/) {
     position += count_;
-    return false;
+    return TParseResult::Parsed;
 }
 
 // --- Address pointers -------------------------------------------------------
 
-bool VESAddr::setClientAddress(int address, bool measureOnly) {
-    const bool wasSet = IsSet(address_);
-    const bool nowSet = IsSet(address);
-    if (measureOnly || address == address_) {
-        address_ = address;
-    } else {
-        SettingsHost().ShowDeveloperError(
-            "VSettingAddr.setClientAddress: adresa se v druhem pruchodu lisi, " +
-            std::to_string(address_) + "<-" + std::to_string(address));
-    }
-    return wasSet != nowSet;
+bool VESAddr::setClientAddress(VConfigByteArray& image, int address, bool measureOnly) {
+    if (measureOnly || address == address_) return StoreAddress(address);
+    image.Messages().ShowDeveloperError("VSettingAddr.setClientAddress: adresa se v druhem pruchodu lisi, " +
+                                        std::to_string(address_) + "<-" + std::to_string(address));
+    return IsSet(address_) != IsSet(address);
+}
+
+bool VESAddr::StoreAddress(int address) {
+    const bool changed = IsSet(address_) != IsSet(address);
+    address_ = address;
+    return changed;
 }
 
 bool VESAddrWordLH::Write(VConfigByteArray& image, int& position, bool measureOnly) {
@@ -204,7 +204,7 @@ bool VESAddrWordLH::Write(VConfigByteArray& image, int& position, bool measureOn
     return true;
 }
 
-int VESAddrWordLH::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+int VESAddrWordLH::Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) {
     if (HasMask(image, position, mask) && HasMask(image, position + 1, mask)) {
         address_ = image.GetByte(mask, position) + 256 * image.GetByte(mask, position + 1);
     } else {
@@ -213,11 +213,11 @@ int VESAddrWordLH::Measure(VConfigByteArray& image, int position, bool& error, i
     return 2;
 }
 
-bool VESAddrWordLH::Parse(VConfigByteArray& image, int& position, int /*length*/) {
+TParseResult VESAddrWordLH::Parse(VConfigByteArray& image, int& position, int /*length*/) {
     address_ = image.GetShowingByte(position) + 256 * image.GetShowingByte(position + 1);
     position += 2;
     SetChanged(false);
-    return false;
+    return TParseResult::Parsed;
 }
 
 // --- Used length ------------------------------------------------------------
@@ -235,14 +235,14 @@ bool VESUsedLength2::Write(VConfigByteArray& image, int& position, bool measureO
     return true;
 }
 
-int VESUsedLength2::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+int VESUsedLength2::Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) {
     if (!HasMask(image, position, mask) || !HasMask(image, position + 1, mask)) image.FlagError(error);
     return 2;
 }
 
-bool VESUsedLength2::Parse(VConfigByteArray& /*image*/, int& position, int length) {
+TParseResult VESUsedLength2::Parse(VConfigByteArray& /*image*/, int& position, int length) {
     position += length;
-    return false;
+    return TParseResult::Parsed;
 }
 
 // --- Checksum groups --------------------------------------------------------
@@ -252,7 +252,7 @@ bool VESGZeltCRC::Write(VConfigByteArray& image, int& position, bool measureOnly
     const int start = position;
     if (!VEepSettingGroup::Write(image, position, measureOnly)) return false;
     if (!measureOnly) {
-        unsigned sum = SettingsHost().SpoilCrcOption() ? 128 : 1;
+        unsigned sum = image.GetSpoilCrc() ? 128 : 1;
         for (int p = start; p < position; ++p) sum += image.GetShowingByte(p);
         image.setShowingByte(position, static_cast<std::uint8_t>(sum & 0xFF));
     }
@@ -261,17 +261,17 @@ bool VESGZeltCRC::Write(VConfigByteArray& image, int& position, bool measureOnly
     return true;
 }
 
-int VESGZeltCRC::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+int VESGZeltCRC::Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) {
     const int length = VEepSettingGroup::Measure(image, position, error, mask);
     if (!HasMask(image, position + length, mask)) image.FlagError(error);
     return length + 1;
 }
 
-bool VESGZeltCRC::Parse(VConfigByteArray& image, int& position, int length) {
+TParseResult VESGZeltCRC::Parse(VConfigByteArray& image, int& position, int length) {
     int p = position;
-    if (VEepSettingGroup::Parse(image, p, length - 1)) return true;
+    if (VEepSettingGroup::Parse(image, p, length - 1) == TParseResult::Failed) return TParseResult::Failed;
     position += length;
-    return false;
+    return TParseResult::Parsed;
 }
 
 bool VESGNewCRC2::Write(VConfigByteArray& image, int& position, bool measureOnly) {
@@ -292,7 +292,7 @@ bool VESGNewCRC2::Write(VConfigByteArray& image, int& position, bool measureOnly
     return true;
 }
 
-int VESGNewCRC2::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+int VESGNewCRC2::Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) {
     if (HasMask(image, position, mask) && HasMask(image, position + 1, mask)) {
         return 2 + VEepSettingGroup::Measure(image, position + 2, error, mask);
     }
@@ -300,24 +300,24 @@ int VESGNewCRC2::Measure(VConfigByteArray& image, int position, bool& error, int
     return 2;
 }
 
-bool VESGNewCRC2::Parse(VConfigByteArray& image, int& position, int length) {
+TParseResult VESGNewCRC2::Parse(VConfigByteArray& image, int& position, int length) {
     int p = position + 2;
-    const bool error = VEepSettingGroup::Parse(image, p, length - 2);
+    const TParseResult result = VEepSettingGroup::Parse(image, p, length - 2);
     position += length;
-    return error;
+    return result;
 }
 
 // --- Pointer-addressed groups -----------------------------------------------
 
-VESGZeltGroup::VESGZeltGroup(std::string name)
-    : VEepSettingGroup(std::move(name)), pointer_(std::make_unique<VESAddrWordLH>()) {}
+VESGZeltGroup::VESGZeltGroup(IMessageSink& messages, std::string name)
+    : VEepSettingGroup(messages, std::move(name)), pointer_(std::make_unique<VESAddrWordLH>()) {}
 
 bool VESGZeltGroup::Write(VConfigByteArray& image, int& position, bool measureOnly) {
-    if (pointer_->setClientAddress(position, measureOnly)) SetChanged(true);
+    if (pointer_->setClientAddress(image, position, measureOnly)) SetChanged(true);
     return VEepSettingGroup::Write(image, position, measureOnly);
 }
 
-int VESGZeltGroup::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+int VESGZeltGroup::Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) {
     const int a = pointer_->GetAddress();
     if (a == kAddrAbsent || a == kAddrUnset) return 0;
     const int d = a - position;
@@ -325,21 +325,21 @@ int VESGZeltGroup::Measure(VConfigByteArray& image, int position, bool& error, i
     return d + VEepSettingGroup::Measure(image, a, error, mask);
 }
 
-bool VESGZeltGroup::Parse(VConfigByteArray& image, int& position, int length) {
+TParseResult VESGZeltGroup::Parse(VConfigByteArray& image, int& position, int length) {
     const int a = pointer_->GetAddress();
-    if (a == kAddrAbsent || a == kAddrUnset) return false;
+    if (a == kAddrAbsent || a == kAddrUnset) return TParseResult::Parsed;
     int p = a;
-    const bool error = VEepSettingGroup::Parse(image, p, position + length - a);
+    const TParseResult result = VEepSettingGroup::Parse(image, p, position + length - a);
     if (p > position) position = p;
-    return error;
+    return result;
 }
 
 void VESGZeltGroup::SetAddress(int address) {
-    if (pointer_->setClientAddress(address, true)) SetChanged(true);
+    if (pointer_->StoreAddress(address)) SetChanged(true);
 }
 
-VESG8Group::VESG8Group(std::string name, int itemCount, int padCount)
-    : VEepSettingGroup(std::move(name)),
+VESG8Group::VESG8Group(IMessageSink& messages, std::string name, int itemCount, int padCount)
+    : VEepSettingGroup(messages, std::move(name)),
       itemCount_(itemCount),
       padCount_(padCount),
       start_(std::make_unique<VESAddrWordLH>()),
@@ -347,9 +347,9 @@ VESG8Group::VESG8Group(std::string name, int itemCount, int padCount)
 
 bool VESG8Group::Write(VConfigByteArray& image, int& position, bool measureOnly) {
     if (!IsEnabled()) return true;
-    if (start_->setClientAddress(position, measureOnly)) SetChanged(true);
+    if (start_->setClientAddress(image, position, measureOnly)) SetChanged(true);
     if (!VEepSettingGroup::Write(image, position, measureOnly)) return false;
-    end_->setClientAddress(position, measureOnly);
+    end_->setClientAddress(image, position, measureOnly);
     if (!measureOnly) {
         for (int i = 0; i < padCount_; ++i) image.setShowingByte(position + i, 0);
     }
@@ -357,15 +357,15 @@ bool VESG8Group::Write(VConfigByteArray& image, int& position, bool measureOnly)
     return true;
 }
 
-int VESG8Group::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+int VESG8Group::Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) {
     return VEepSettingGroup::Measure(image, position, error, mask) + padCount_;
 }
 
-bool VESG8Group::Parse(VConfigByteArray& image, int& position, int length) {
+TParseResult VESG8Group::Parse(VConfigByteArray& image, int& position, int length) {
     position = start_->GetAddress();
-    const bool error = VEepSettingGroup::Parse(image, position, length);
+    const TParseResult result = VEepSettingGroup::Parse(image, position, length);
     position += padCount_;
-    return error;
+    return result;
 }
 
 }  // namespace qv

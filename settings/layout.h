@@ -4,18 +4,41 @@
 // measure its length in the image and parse itself back. Groups nest
 // elements; the special elements hold constant bytes, reserved runs,
 // addresses of other groups, the used length, checksums and CRC-16 groups.
+// Elements reach the application's services through the image they are
+// given. A group reports a child added twice while a module builds it,
+// outside any pass, so it is made with the message sink.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+#include "core/message_sink.h"
 
 namespace qv {
 
 class VConfigByteArray;
 class VEepSettingGroup;
+
+// Status bits of one address of the configuration image; also the masks of
+// the layout measure pass (bsMirrorValid measures the device bytes,
+// bsShowingValid the bytes to write).
+enum TByteStatus : int {
+    bsReadOnce = 64,          // device byte read once, not yet confirmed
+    bsMirrorValid = 32,       // device byte valid
+    bsShowingValid = 16,      // byte to write valid
+    bsInMemory = 8,           // address inside the device memory
+    bsShowingInMemory = 4,    // byte to write valid and inside the memory
+    bsToRead = 2,             // still to be read
+    bsToWrite = 1,            // must be written
+};
+
+// What reading an element back from the bytes to write gave.
+enum class [[nodiscard]] TParseResult { Parsed, Failed };
 
 // An address pointer that was never given an address.
 inline constexpr int kAddrUnset = 70000;
@@ -37,11 +60,13 @@ public:
     // measureOnly it only advances (pointers still learn their addresses).
     virtual bool Write(VConfigByteArray& image, int& position, bool measureOnly) = 0;
     // The element's length as found in the image at `position`, reading the
-    // device bytes for mask 32 and the bytes to write for mask 16; flags
-    // `error` when a byte it needs lacks the mask in its status.
-    virtual int Measure(VConfigByteArray& image, int position, bool& error, int mask) = 0;
-    // Reads the element back from the bytes to write; true means failure.
-    virtual bool Parse(VConfigByteArray& image, int& position, int length) = 0;
+    // device bytes for bsMirrorValid and the bytes to write for
+    // bsShowingValid; flags `error` when a byte it needs lacks the mask in
+    // its status.
+    virtual int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) = 0;
+    // Reads the element back from the bytes to write, `length` of them as
+    // measured.
+    virtual TParseResult Parse(VConfigByteArray& image, int& position, int length) = 0;
 
     bool IsChanged() const { return changed; }
     // ORs the flag in and marks the groups above dirty (and changed with it).
@@ -56,15 +81,16 @@ private:
     VEepSettingGroup* parent = nullptr;
 };
 
-// An ordered, named group; it does not own its children.
+// An ordered, named group; it does not own its children. A child added to a
+// second group is a builder's mistake, shown through `messages`.
 class VEepSettingGroup : public VEepSetting {
 public:
-    explicit VEepSettingGroup(std::string name);
+    VEepSettingGroup(IMessageSink& messages, std::string name);
     ~VEepSettingGroup() override;
 
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 
     virtual VEepSettingGroup* addSubSetting(VEepSetting* child);
     virtual void MarkChanged();
@@ -82,12 +108,53 @@ protected:
 
 private:
     friend class VEepSetting;
+    // A search of the children: it runs only when an element is freed
+    // before its group or moved to another, never in a layout pass.
     void Forget(VEepSetting* child);
 
+    IMessageSink& messages_;
     std::vector<VEepSetting*> children;
     bool dirty = true;
     std::string name;
     bool enabled = true;
+};
+
+// The layout elements a device module makes (the controller's list while the
+// module is plugged): owned here, since groups do not own their children, and
+// freed together in the order they were made. An element made of parts of
+// its own (a value's element, a group's pointers) holds them itself.
+class TEepSettingList {
+public:
+    explicit TEepSettingList(IMessageSink& messages) : messages_(messages) {}
+    ~TEepSettingList() { Clear(); }
+    TEepSettingList(const TEepSettingList&) = delete;
+    TEepSettingList& operator=(const TEepSettingList&) = delete;
+
+    // Makes an element with `args`; a group gets the list's message sink
+    // before them.
+    template <typename T, typename... Args>
+    T* Make(Args&&... args) {
+        std::unique_ptr<T> element;
+        if constexpr (std::is_constructible_v<T, IMessageSink&, Args&&...>) {
+            element = std::make_unique<T>(messages_, std::forward<Args>(args)...);
+        } else {
+            element = std::make_unique<T>(std::forward<Args>(args)...);
+        }
+        T* made = element.get();
+        elements_.push_back(std::move(element));
+        return made;
+    }
+    // Frees every element, first made first: a group usually goes before
+    // its children and lets them go at once.
+    void Clear() {
+        for (auto& element : elements_) element.reset();
+        elements_.clear();
+    }
+    std::size_t Count() const { return elements_.size(); }
+
+private:
+    IMessageSink& messages_;
+    std::vector<std::unique_ptr<VEepSetting>> elements_;
 };
 
 // One constant byte; parsing fails when the image holds another value.
@@ -95,8 +162,8 @@ class VESFixedByte : public VEepSetting {
 public:
     explicit VESFixedByte(std::uint8_t value) : value_(value) {}
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 
 protected:
     std::uint8_t value_;
@@ -107,7 +174,7 @@ class VESFixedByteWA : public VESFixedByte {
 public:
     explicit VESFixedByteWA(std::uint8_t value) : VESFixedByte(value) {}
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 };
 
 // n reserved bytes, written as 0 unless a byte is already pending there.
@@ -115,8 +182,8 @@ class VESReserved : public VEepSetting {
 public:
     explicit VESReserved(int count) : count_(count) {}
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 
 private:
     int count_;
@@ -128,10 +195,13 @@ public:
     static bool IsSet(int address) { return address != 0 && address != kAddrUnset; }
 
     // Stores the address in a measuring pass (or when it is the stored one);
-    // a real pass reaching another address is reported and ignored. Returns
-    // whether set-ness changed.
-    virtual bool setClientAddress(int address, bool measureOnly);
-    virtual int GetAddress() { return address_; }
+    // a real pass reaching another address is reported through the image and
+    // ignored. Returns whether set-ness changed.
+    virtual bool setClientAddress(VConfigByteArray& image, int address, bool measureOnly);
+    // Stores the address outside a layout pass; returns whether set-ness
+    // changed.
+    bool StoreAddress(int address);
+    virtual int GetAddress() const { return address_; }
 
 protected:
     int address_ = kAddrUnset;
@@ -141,16 +211,16 @@ protected:
 class VESAddrWordLH : public VESAddr {
 public:
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 };
 
 // The image's used configuration length in 2 bytes, high byte first.
 class VESUsedLength2 : public VEepSetting {
 public:
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 
 protected:
     virtual bool LowFirst() const { return false; }
@@ -168,8 +238,8 @@ class VESGZeltCRC : public VEepSettingGroup {
 public:
     using VEepSettingGroup::VEepSettingGroup;
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 };
 
 // Two CRC-16/MODBUS bytes (low byte first) over the children that follow
@@ -178,8 +248,8 @@ class VESGNewCRC2 : public VEepSettingGroup {
 public:
     using VEepSettingGroup::VEepSettingGroup;
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 };
 
 // A group whose address lives in its own pointer, which the device module
@@ -187,10 +257,10 @@ public:
 // says; a pointer of 0xFFFF or unset means the group is absent.
 class VESGZeltGroup : public VEepSettingGroup {
 public:
-    explicit VESGZeltGroup(std::string name);
+    VESGZeltGroup(IMessageSink& messages, std::string name);
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 
     virtual VESAddrWordLH* GetAddrPointer() { return pointer_.get(); }
     virtual void SetAddress(int address);
@@ -203,10 +273,10 @@ private:
 // zero bytes.
 class VESG8Group : public VEepSettingGroup {
 public:
-    VESG8Group(std::string name, int itemCount, int padCount);
+    VESG8Group(IMessageSink& messages, std::string name, int itemCount, int padCount);
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 
     virtual VESAddrWordLH* GetStartPointer() { return start_.get(); }
     virtual VESAddrWordLH* GetEndPointer() { return end_.get(); }

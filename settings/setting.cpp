@@ -2,7 +2,6 @@
 
 #include <cxxabi.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
@@ -24,20 +23,9 @@ std::string ClassNameOf(const VSetting& s) {
 
 // --- VSetting ---------------------------------------------------------------
 
-VSetting::VSetting(VSetting* owner) : Owner(owner) {
-    if (auto* top = dynamic_cast<VSettingTop*>(owner)) top->RegisterSetting(this);
-}
+VSetting::VSetting(VSetting* owner) : Owner(owner), Top(owner ? owner->Top : nullptr) {}
 
-VSetting::~VSetting() {
-    if (auto* top = dynamic_cast<VSettingTop*>(Owner)) top->Unregister(this);
-    Owner = nullptr;
-}
-
-void VSetting::DestroyOwned(VSetting* setting) {
-    if (!setting) return;
-    setting->Owner = nullptr;
-    delete setting;
-}
+VSetting::~VSetting() = default;
 
 void VSetting::RequestCommit() {
     Dirty = true;
@@ -55,7 +43,7 @@ void VSetting::Changed(VSetting* /*sender*/) {
     if (Owner) Owner->Changed(this);
 }
 
-bool VSetting::IsClean() { return Clean; }
+bool VSetting::IsClean() const { return Clean; }
 
 void VSetting::MarkDirty() {
     if (Dirty) return;
@@ -63,13 +51,13 @@ void VSetting::MarkDirty() {
     if (Owner) Owner->MarkDirty();
 }
 
-void VSetting::getAsText(int data, std::string& text) {
+void VSetting::getAsText(int data, std::string& text) const {
     text = ClassNameOf(*this) + ".getAsText(" + std::to_string(data) + ") not implemented";
 }
 
-bool VSetting::AcceptsOperation(int /*op*/) { return true; }
+bool VSetting::AcceptsOperation(VSettingOperation /*op*/) const { return true; }
 
-bool VSetting::DoOperation(int op) {
+bool VSetting::DoOperation(VSettingOperation op) {
     switch (op) {
         case OpRevertIfClean: return RevertIfClean();
         case OpApplyConstraint: return ApplyConstraint();
@@ -124,10 +112,10 @@ void VSetting::Refresh() {
 }
 
 void VSetting::Unbind() {}
-bool VSetting::IsModified() { return false; }
+bool VSetting::IsModified() const { return false; }
 bool VSetting::Commit() { return false; }
 bool VSetting::Revert() { return false; }
-bool VSetting::HasError(bool /*strict*/) { return false; }
+bool VSetting::HasError(bool /*strict*/) const { return false; }
 bool VSetting::UpdateView() { return false; }
 bool VSetting::ReadView() { return false; }
 void VSetting::ApplyColor() {}
@@ -136,22 +124,41 @@ bool VSetting::SaveToXml() { return true; }
 
 // --- VSettingTop ------------------------------------------------------------
 
-VSettingTop::VSettingTop() : VSetting(nullptr) {}
+VSettingTop::VSettingTop(const TSettingServices& services) : VSetting(nullptr), services_(services) { Top = this; }
+
+// Counts a walk over the registry: no slot is packed away under it.
+class VSettingTop::TWalk {
+public:
+    explicit TWalk(VSettingTop& top) : top_(top) { ++top_.Walks; }
+    ~TWalk() { --top_.Walks; }
+    TWalk(const TWalk&) = delete;
+    TWalk& operator=(const TWalk&) = delete;
+
+private:
+    VSettingTop& top_;
+};
 
 VSettingTop::~VSettingTop() {
-    std::vector<VSetting*> registered;
-    registered.swap(Registry);
-    for (VSetting* s : registered) DestroyOwned(s);
+    // In the order they were made.
+    for (auto& setting : Registry) setting.reset();
 }
 
-int VSettingTop::RegisterSetting(VSetting* setting) {
-    Registry.push_back(setting);
-    return static_cast<int>(Registry.size()) - 1;
+void VSettingTop::Register(std::unique_ptr<VSetting> setting) {
+    setting->Slot = static_cast<int>(Registry.size());
+    Registry.push_back(std::move(setting));
 }
 
-void VSettingTop::Unregister(VSetting* setting) {
-    const auto it = std::find(Registry.begin(), Registry.end(), setting);
-    if (it != Registry.end()) Registry.erase(it);
+void VSettingTop::Destroy(VSetting* setting) {
+    if (!setting || setting->Slot < 0 || static_cast<size_t>(setting->Slot) >= Registry.size() ||
+        Registry[static_cast<size_t>(setting->Slot)].get() != setting) {
+        return;
+    }
+    Registry[static_cast<size_t>(setting->Slot)].reset();
+    ++FreedSlots;
+    if (Walks > 0 || FreedSlots * 2 <= static_cast<int>(Registry.size())) return;
+    std::erase(Registry, nullptr);
+    for (size_t i = 0; i < Registry.size(); ++i) Registry[i]->Slot = static_cast<int>(i);
+    FreedSlots = 0;
 }
 
 void VSettingTop::BroadcastLanguageChange() { DoOperation(OpLanguageChanged); }
@@ -169,16 +176,17 @@ void VSettingTop::RequestRevert() {
 }
 
 void VSettingTop::Changed(VSetting* sender) {
-    SettingsHost().ConfigChanged();
+    services_.View.ConfigChanged();
     VSetting::Changed(sender);
 }
 
-bool VSettingTop::DoOperation(int op) {
+bool VSettingTop::DoOperation(VSettingOperation op) {
     bool changed = VSetting::DoOperation(op);
-    // By index: a handler may register further settings.
+    // By index: a handler may make or free settings.
+    TWalk walk(*this);
     for (size_t i = 0; i < Registry.size(); ++i) {
-        VSetting* s = Registry[i];
-        if (s->AcceptsOperation(op)) changed = s->DoOperation(op) || changed;
+        VSetting* s = Registry[i].get();
+        if (s && s->AcceptsOperation(op)) changed = s->DoOperation(op) || changed;
     }
     return changed;
 }
@@ -213,7 +221,10 @@ void VSettingTop::Refresh() {
         Pass = -1;
     }
 
-    for (size_t i = 0; i < Registry.size(); ++i) Registry[i]->Refresh();
+    TWalk walk(*this);
+    for (size_t i = 0; i < Registry.size(); ++i) {
+        if (VSetting* s = Registry[i].get()) s->Refresh();
+    }
 
     if (CommitAllRequested) {
         CommitAllRequested = false;
@@ -221,9 +232,9 @@ void VSettingTop::Refresh() {
     }
 }
 
-void GetEepromText(const std::string& key, const std::string& def, std::string& text,
-                   const std::string& section) {
-    text = SettingsHost().SuffixedText(section.empty() ? "EEPROM" : section, key, def);
+void VSettingTop::GetEepromText(const std::string& key, const std::string& def, std::string& text,
+                                const std::string& section) const {
+    text = services_.Texts.SuffixedText(section.empty() ? "EEPROM" : section, key, def);
 }
 
 }  // namespace qv

@@ -2,14 +2,18 @@
 // configuration is a VSetting; VSettingTop is the root of one configuration.
 // Nodes talk by broadcasting one operation code down the graph (table in
 // VSettingOperation); the root runs the revert / constrain / repaint / commit
-// cycle on every tick of the device controller.
+// cycle on every tick of the device controller. Every node is made and owned
+// by its owner, and reaches the application's services through its root.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "settings/settings_host.h"
+#include "core/color.h"
+#include "settings/settings_services.h"
 
 namespace qv {
 
@@ -36,16 +40,20 @@ public:
     static constexpr TColor ColorRed = RGBColor(255, 0, 0);
     static constexpr TColor ColorBlue = RGBColor(0, 0, 255);
 
-    // A setting created with the root as owner registers with it and is
-    // freed by it; one created under another setting belongs to that one.
-    // Derived classes that paint run ApplyColor at the end of their own
-    // constructor (a base constructor cannot reach their override).
+    // Settings are made by their owner, which holds and frees them: the
+    // root (VSettingTop::Make), a value (MakeDependant) or a setting made of
+    // parts of its own. Every constructor takes the owner first. Derived
+    // classes that paint run ApplyColor at the end of their own constructor
+    // (a base constructor cannot reach their override).
     explicit VSetting(VSetting* owner);
     virtual ~VSetting();
     VSetting(const VSetting&) = delete;
     VSetting& operator=(const VSetting&) = delete;
 
     VSetting* GetOwner() const { return Owner; }
+    // The root of the configuration this setting belongs to (taken from its
+    // owner when it is made), or none: the way to the application's services.
+    VSettingTop* GetTop() const { return Top; }
     TColor GetColor() const { return Color; }
     bool IsDirty() const { return Dirty; }
     bool GetErrorFlag() const { return ErrorFlag; }
@@ -54,12 +62,12 @@ public:
     virtual void RequestRevert();
     // A dependant or child reports a change; `sender` is that node.
     virtual void Changed(VSetting* sender);
-    virtual bool IsClean();
+    virtual bool IsClean() const;
     virtual void MarkDirty();
     // The value as display text for reports.
-    virtual void getAsText(int data, std::string& text);
-    virtual bool AcceptsOperation(int op);
-    virtual bool DoOperation(int op);
+    virtual void getAsText(int data, std::string& text) const;
+    virtual bool AcceptsOperation(VSettingOperation op) const;
+    virtual bool DoOperation(VSettingOperation op);
     virtual bool RevertIfClean();
     virtual bool ApplyConstraint();
     virtual bool RevertAndShow();
@@ -69,10 +77,10 @@ public:
     virtual bool LanguageChanged();
     virtual void Refresh();
     virtual void Unbind();
-    virtual bool IsModified();
+    virtual bool IsModified() const;
     virtual bool Commit();
     virtual bool Revert();
-    virtual bool HasError(bool strict);
+    virtual bool HasError(bool strict) const;
     virtual bool UpdateView();
     virtual bool ReadView();
     virtual void ApplyColor();
@@ -80,11 +88,9 @@ public:
     virtual bool SaveToXml();
 
 protected:
-    // Frees a setting owned by this one without it reporting back.
-    static void DestroyOwned(VSetting* setting);
-
     bool Clean = true;
     VSetting* Owner;
+    VSettingTop* Top;
     bool ErrorFlag = false;
     TColor Color = ColorBlack;
     TColor NormalColor = ColorBlack;
@@ -94,25 +100,47 @@ private:
     friend class VSettingTop;
     template <typename TDependant>
     friend class TDependantList;
+    // Where the owner's list holds this setting; -1 in none.
+    int Slot = -1;
 };
 
 class VSettingTop : public VSetting {
 public:
-    VSettingTop();
+    explicit VSettingTop(const TSettingServices& services);
     ~VSettingTop() override;
 
-    virtual int RegisterSetting(VSetting* setting);
+    const TSettingServices& Services() const { return services_; }
+    // A caption or hint for a control: `key` of `section` ("EEPROM" when
+    // empty) in the plugged device's suffixed sections; `def` without a
+    // language.
+    void GetEepromText(const std::string& key, const std::string& def, std::string& text,
+                       const std::string& section = "") const;
+
+    // Makes a setting owned by this root (its constructor gets the root as
+    // owner, then `args`). Operations reach the registered settings in the
+    // order they were made: a list loaded from XML before the settings that
+    // refer to it relies on it.
+    template <typename T, typename... Args>
+    T* Make(Args&&... args) {
+        auto setting = std::make_unique<T>(this, std::forward<Args>(args)...);
+        T* made = setting.get();
+        Register(std::move(setting));
+        return made;
+    }
+    // Frees a setting made here at once; the others keep their order.
+    void Destroy(VSetting* setting);
+
     virtual void BroadcastLanguageChange();
 
     void RequestCommit() override;
     void RequestRevert() override;
     void Changed(VSetting* sender) override;
-    bool DoOperation(int op) override;
+    bool DoOperation(VSettingOperation op) override;
     // The refresh cycle; does nothing unless something was changed or a
     // commit or revert was requested, so it is cheap on every tick.
     void Refresh() override;
 
-    int RegisteredCount() const { return static_cast<int>(Registry.size()); }
+    int RegisteredCount() const { return static_cast<int>(Registry.size()) - FreedSlots; }
     // The running constraint pass (-1 outside the passes).
     int GetPass() const { return Pass; }
     // Constraints warn only in the first pass of a cycle, and never while
@@ -137,20 +165,21 @@ public:
     };
 
 private:
-    friend class VSetting;
-    void Unregister(VSetting* setting);
+    class TWalk;
+    void Register(std::unique_ptr<VSetting> setting);
 
     bool Busy = false;
     int BusyCount = 0;
     bool RevertAllRequested = false;
     bool CommitAllRequested = false;
-    std::vector<VSetting*> Registry;  // owned
+    // In the order the settings were made. A freed setting leaves its slot
+    // empty (a walk over the registry may be running); the slots are packed
+    // again once most are empty and no walk runs.
+    std::vector<std::unique_ptr<VSetting>> Registry;
+    int FreedSlots = 0;
+    int Walks = 0;
     int Pass = 0;
+    TSettingServices services_;
 };
-
-// A caption or hint for a control: `key` of `section` ("EEPROM" when empty)
-// in the plugged device's suffixed sections; `def` without a language.
-void GetEepromText(const std::string& key, const std::string& def, std::string& text,
-                   const std::string& section = "");
 
 }  // namespace qv

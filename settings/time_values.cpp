@@ -13,7 +13,7 @@ class VFixedBytes2Eep : public VSettingVarByteArray2Eep {
 public:
     VFixedBytes2Eep(VSettingVarByteArray& value, int length) : VSettingVarByteArray2Eep(value), length_(length) {}
 
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override {
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override {
         CountValid(image, position, length_, error, mask);
         return length_;
     }
@@ -78,22 +78,15 @@ void VSVBA_4::SetByte(int index, std::uint8_t value) {
     MarkDirty();
 }
 
-VSVBA_42BypassTime::VSVBA_42BypassTime(VSVBA_4* value) : VSettingVarByteArrayDependant(value) {
+VSVBA_42BypassTime::VSVBA_42BypassTime(VSettingVarByteArray* value) : VSettingVarByteArrayDependant(value) {
     ViewValue.assign(4, '\0');
     if (value) SetViewValue(value->GetBytes());
     CommittedView = ViewValue;
-    for (auto& part : Parts) part = new VSettingByte(this);
-}
-
-VSVBA_42BypassTime::~VSVBA_42BypassTime() {
-    for (auto& part : Parts) {
-        DestroyOwned(part);
-        part = nullptr;
-    }
+    for (auto& part : Parts) part = std::make_unique<VSettingByte>(this);
 }
 
 VSettingByte* VSVBA_42BypassTime::GetPart(int index) const {
-    return index >= 0 && index < 4 ? Parts[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < 4 ? Parts[static_cast<size_t>(index)].get() : nullptr;
 }
 
 bool VSVBA_42BypassTime::SetViewValue(std::string value) {
@@ -131,9 +124,9 @@ bool VSVBA_42BypassTime::Revert() {
     return true;
 }
 
-bool VSVBA_42BypassTime::DoOperation(int op) {
+bool VSVBA_42BypassTime::DoOperation(VSettingOperation op) {
     bool changed = VSettingVarByteArrayDependant::DoOperation(op);
-    for (VSettingByte* part : Parts) {
+    for (const auto& part : Parts) {
         if (part->AcceptsOperation(op)) changed = part->DoOperation(op) || changed;
     }
     return changed;

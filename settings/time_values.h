@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,8 @@ public:
 // in BCD, day of the week plain) that the bindings show.
 class VSVBA_42BypassTime : public VSettingVarByteArrayDependant {
 public:
-    explicit VSVBA_42BypassTime(VSVBA_4* value);
-    ~VSVBA_42BypassTime() override;
+    // Made on a week time (VSVBA_4) by its MakeDependant.
+    explicit VSVBA_42BypassTime(VSettingVarByteArray* value);
 
     // The parts: 0 second, 1 minute, 2 hour, 3 day of the week; none outside.
     VSettingByte* GetPart(int index) const;
@@ -40,15 +41,15 @@ public:
     bool SetViewValue(std::string value) override;
     void Changed(VSetting* sender) override;
     void Refresh() override;
-    bool IsModified() override { return ViewValue != CommittedView; }
+    bool IsModified() const override { return ViewValue != CommittedView; }
     bool Commit() override;
     bool Revert() override;
-    bool DoOperation(int op) override;
+    bool DoOperation(VSettingOperation op) override;
     bool LoadFromXml() override;
     bool SaveToXml() override;
 
 private:
-    std::array<VSettingByte*, 4> Parts{};  // owned
+    std::array<std::unique_ptr<VSettingByte>, 4> Parts;
     std::string CommittedView;
     VOrvXmlNode* XmlNode = nullptr;
 };

@@ -4,7 +4,7 @@
 
 #include "core/hex_text.h"
 #include "core/phone_chars.h"
-#include "settings/settings_host.h"
+#include "settings/setting.h"
 
 namespace qv {
 namespace {
@@ -24,7 +24,7 @@ std::uint8_t ByteAt(const std::string& bytes, size_t index) {
 
 // --- Window over the week end -----------------------------------------------
 
-std::uint8_t VSettingBitValidatorBypassOverSunday::GetViewValue() {
+std::uint8_t VSettingBitValidatorBypassOverSunday::GetViewValue() const {
     auto* byte = static_cast<VSettingByte*>(GetOwner());
     const std::uint8_t value = byte ? byte->GetValue() : 0;
     bool stopBeforeStart = false;
@@ -52,14 +52,16 @@ bool VSettingBitValidatorBypassOverSunday::ApplyConstraint() {
 VValidatorNumToInternum::VValidatorNumToInternum(VSettingBit* bit, VSettingVarByteArray* number, std::string prefix)
     : VSettingBitDependant(bit), Number(number), Prefix(std::move(prefix)) {}
 
-std::uint8_t VValidatorNumToInternum::GetViewValue() {
+std::uint8_t VValidatorNumToInternum::GetViewValue() const {
     auto* bit = static_cast<VSettingBit*>(GetOwner());
     return bit ? bit->GetValue() : 0;
 }
 
 bool VValidatorNumToInternum::Active(std::string& prefixDigits) const {
     auto* bit = static_cast<VSettingBit*>(GetOwner());
-    const bool on = (bit && bit->GetValue() != 0) || SettingsHost().UserLevel() == 0;
+    const VSettingTop* top = GetTop();
+    const bool basicLevel = top && top->Services().Options.UserLevel() == 0;
+    const bool on = (bit && bit->GetValue() != 0) || basicLevel;
     if (!on || !Number) return false;
     prefixDigits.clear();
     for (size_t i = !Prefix.empty() && Prefix[0] == '+' ? 1 : 0; i < Prefix.size(); ++i) {

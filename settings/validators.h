@@ -19,7 +19,7 @@ public:
     VSettingBitValidatorBypassOverSunday(VSettingByte* value, std::uint8_t mask, VSVBA_4* start, VSVBA_4* stop)
         : VSettingByteDependant(value), Mask(mask), Start(start), Stop(stop) {}
     // The byte with the masked bits as the window asks.
-    std::uint8_t GetViewValue() override;
+    std::uint8_t GetViewValue() const override;
     bool SetViewValue(std::uint8_t /*value*/) override { return false; }
     bool ApplyConstraint() override;
 
@@ -36,7 +36,7 @@ private:
 // rewritten: the number would lose its country.
 class VValidatorNumToInternum : public VSettingBitDependant {
 public:
-    std::uint8_t GetViewValue() override;
+    std::uint8_t GetViewValue() const override;
     bool SetViewValue(std::uint8_t /*value*/) override { return false; }
 
 protected:

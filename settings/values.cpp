@@ -6,29 +6,11 @@ namespace qv {
 
 // --- Dependant bases --------------------------------------------------------
 
-VSettingByteDependant::VSettingByteDependant(VSettingByte* value) : TSettingDependant(value) {
-    if (value) value->AddDependant(this);
-}
+VSettingByteDependant::VSettingByteDependant(VSettingByte* value) : TSettingDependant(value) {}
 
-VSettingByteDependant::~VSettingByteDependant() {
-    if (auto* value = static_cast<VSettingByte*>(GetOwner())) value->RemoveDependant(this);
-}
+VSettingBitDependant::VSettingBitDependant(VSettingBit* value) : TSettingDependant(value) {}
 
-VSettingBitDependant::VSettingBitDependant(VSettingBit* value) : TSettingDependant(value) {
-    if (value) value->AddDependant(this);
-}
-
-VSettingBitDependant::~VSettingBitDependant() {
-    if (auto* value = static_cast<VSettingBit*>(GetOwner())) value->RemoveDependant(this);
-}
-
-VSettingWordDependant::VSettingWordDependant(VSettingWord* value) : TSettingDependant(value) {
-    if (value) value->AddDependant(this);
-}
-
-VSettingWordDependant::~VSettingWordDependant() {
-    if (auto* value = static_cast<VSettingWord*>(GetOwner())) value->RemoveDependant(this);
-}
+VSettingWordDependant::VSettingWordDependant(VSettingWord* value) : TSettingDependant(value) {}
 
 // --- Layout elements of the values ------------------------------------------
 
@@ -38,7 +20,7 @@ bool VSettingByte2Eep::Write(VConfigByteArray& image, int& position, bool measur
     return true;
 }
 
-int VSettingByte2Eep::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+int VSettingByte2Eep::Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) {
     if (image.GetByteStatus(position) & mask) {
         value_.ImageValue = image.GetByte(mask, position);
     } else {
@@ -47,10 +29,10 @@ int VSettingByte2Eep::Measure(VConfigByteArray& image, int position, bool& error
     return 1;
 }
 
-bool VSettingByte2Eep::Parse(VConfigByteArray& image, int& position, int /*length*/) {
+TParseResult VSettingByte2Eep::Parse(VConfigByteArray& image, int& position, int /*length*/) {
     value_.LoadValue(image.GetShowingByte(position));
     ++position;
-    return false;
+    return TParseResult::Parsed;
 }
 
 bool VSettingWord2Eep::Write(VConfigByteArray& image, int& position, bool measureOnly) {
@@ -63,28 +45,24 @@ bool VSettingWord2Eep::Write(VConfigByteArray& image, int& position, bool measur
     return true;
 }
 
-int VSettingWord2Eep::Measure(VConfigByteArray& image, int position, bool& error, int mask) {
+int VSettingWord2Eep::Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) {
     if (!(image.GetByteStatus(position) & mask) || !(image.GetByteStatus(position + 1) & mask)) {
         image.FlagError(error);
     }
     return 2;
 }
 
-bool VSettingWord2Eep::Parse(VConfigByteArray& image, int& position, int /*length*/) {
+TParseResult VSettingWord2Eep::Parse(VConfigByteArray& image, int& position, int /*length*/) {
     value_.LoadValue(static_cast<std::uint16_t>(image.GetShowingByte(position) +
                                                 256 * image.GetShowingByte(position + 1)));
     position += 2;
-    return false;
+    return TParseResult::Parsed;
 }
 
 // --- VSettingByte -----------------------------------------------------------
 
 VSettingByte::VSettingByte(VSetting* owner)
-    : VSetting(owner), Eep(std::make_unique<VSettingByte2Eep>(*this)) {}
-
-int VSettingByte::AddDependant(VSettingByteDependant* dependant) { return Dependants.Add(dependant); }
-
-void VSettingByte::RemoveDependant(VSettingByteDependant* dependant) { Dependants.Remove(dependant); }
+    : TSettingValue(owner), Eep(std::make_unique<VSettingByte2Eep>(*this)) {}
 
 void VSettingByte::SetValueAndNotify(std::uint8_t value) {
     Value = value;
@@ -104,45 +82,13 @@ void VSettingByte::LoadValue(std::uint8_t value) {
     MarkDirty();
 }
 
-void VSettingByte::Changed(VSetting* sender) {
-    VSettingByteDependant* dependant = Dependants.Find(sender);
-    if (!dependant) return;
-    const std::uint8_t view = dependant->GetViewValue();
+void VSettingByte::TakeView(const std::uint8_t& view) {
     if (view != Value) SetValueAndNotify(view);
-    VSetting::Changed(sender);
-}
-
-bool VSettingByte::DoOperation(int op) {
-    const bool changed = VSetting::DoOperation(op);
-    return Dependants.Broadcast(op) || changed;
-}
-
-void VSettingByte::Refresh() {
-    Dependants.Push(Value);
-    VSetting::Refresh();
-    // The length cannot change: the groups above become dirty, not changed.
-    Eep->SetChanged(false);
-}
-
-bool VSettingByte::Commit() {
-    const bool changed = Committed != Value;
-    Committed = Value;
-    return changed;
-}
-
-bool VSettingByte::Revert() {
-    if (Value == Committed) return false;
-    SetValueAndNotify(Committed);
-    return true;
 }
 
 // --- VSettingBit ------------------------------------------------------------
 
-VSettingBit::VSettingBit(VSetting* owner) : VSetting(owner) {}
-
-int VSettingBit::AddDependant(VSettingBitDependant* dependant) { return Dependants.Add(dependant); }
-
-void VSettingBit::RemoveDependant(VSettingBitDependant* dependant) { Dependants.Remove(dependant); }
+VSettingBit::VSettingBit(VSetting* owner) : TSettingValue(owner) {}
 
 void VSettingBit::LoadValue(std::uint8_t value) {
     if (value != Value) {
@@ -159,43 +105,10 @@ bool VSettingBit::SetValue(std::uint8_t value) {
     return true;
 }
 
-void VSettingBit::Changed(VSetting* sender) {
-    VSettingBitDependant* dependant = Dependants.Find(sender);
-    if (!dependant) return;
-    Value = dependant->GetViewValue();
-    VSetting::Changed(sender);
-}
-
-bool VSettingBit::DoOperation(int op) {
-    const bool changed = VSetting::DoOperation(op);
-    return Dependants.Broadcast(op) || changed;
-}
-
-void VSettingBit::Refresh() {
-    Dependants.Push(Value);
-    VSetting::Refresh();
-}
-
-bool VSettingBit::Commit() {
-    const bool changed = Committed != Value;
-    Committed = Value;
-    return changed;
-}
-
-bool VSettingBit::Revert() {
-    const bool changed = Committed != Value;
-    Value = Committed;
-    return changed;
-}
-
 // --- VSettingWord -----------------------------------------------------------
 
 VSettingWord::VSettingWord(VSetting* owner)
-    : VSetting(owner), Eep(std::make_unique<VSettingWord2Eep>(*this)) {}
-
-int VSettingWord::AddDependant(VSettingWordDependant* dependant) { return Dependants.Add(dependant); }
-
-void VSettingWord::RemoveDependant(VSettingWordDependant* dependant) { Dependants.Remove(dependant); }
+    : TSettingValue(owner), Eep(std::make_unique<VSettingWord2Eep>(*this)) {}
 
 void VSettingWord::LoadValue(std::uint16_t value) {
     Value = value;
@@ -209,50 +122,15 @@ bool VSettingWord::SetValue(std::uint16_t value) {
     return true;
 }
 
-void VSettingWord::Changed(VSetting* sender) {
-    VSettingWordDependant* dependant = Dependants.Find(sender);
-    if (!dependant) return;
-    Value = dependant->GetViewValue();
-    VSetting::Changed(sender);
-}
-
-bool VSettingWord::DoOperation(int op) {
-    const bool changed = VSetting::DoOperation(op);
-    return Dependants.Broadcast(op) || changed;
-}
-
-void VSettingWord::Refresh() {
-    Dependants.Push(Value);
-    VSetting::Refresh();
-    Eep->SetChanged(false);
-}
-
-bool VSettingWord::Commit() {
-    const bool changed = Committed != Value;
-    Committed = Value;
-    return changed;
-}
-
-bool VSettingWord::Revert() {
-    const bool changed = Committed != Value;
-    Value = Committed;
-    return changed;
-}
-
 // --- VSettingBitByte --------------------------------------------------------
 
 VSettingBitByte::VSettingBitByte(VSettingByte* value) : VSettingByteDependant(value) {
-    for (auto& bit : Bits) bit = new VSettingBit(this);
+    for (auto& bit : Bits) bit = std::make_unique<VSettingBit>(this);
 }
 
-VSettingBitByte::~VSettingBitByte() {
-    for (auto& bit : Bits) {
-        DestroyOwned(bit);
-        bit = nullptr;
-    }
+VSettingBit* VSettingBitByte::GetBit(int i) const {
+    return i >= 0 && i < 8 ? Bits[static_cast<size_t>(i)].get() : nullptr;
 }
-
-VSettingBit* VSettingBitByte::GetBit(int i) const { return i >= 0 && i < 8 ? Bits[static_cast<size_t>(i)] : nullptr; }
 
 void VSettingBitByte::Changed(VSetting* sender) {
     std::uint8_t view = 0;
@@ -263,9 +141,9 @@ void VSettingBitByte::Changed(VSetting* sender) {
     VSettingByteDependant::Changed(sender);
 }
 
-bool VSettingBitByte::DoOperation(int op) {
+bool VSettingBitByte::DoOperation(VSettingOperation op) {
     bool changed = VSettingByteDependant::DoOperation(op);
-    for (VSettingBit* bit : Bits) {
+    for (const auto& bit : Bits) {
         if (bit->AcceptsOperation(op)) changed = bit->DoOperation(op) || changed;
     }
     return changed;
@@ -273,7 +151,7 @@ bool VSettingBitByte::DoOperation(int op) {
 
 void VSettingBitByte::Refresh() {
     for (int i = 0; i < 8; ++i) {
-        VSettingBit* bit = Bits[static_cast<size_t>(i)];
+        VSettingBit* bit = Bits[static_cast<size_t>(i)].get();
         bit->SetValue(static_cast<std::uint8_t>((ViewValue >> i) & 1));
         bit->Refresh();
     }

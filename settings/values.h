@@ -7,11 +7,11 @@
 // dependant. Byte and word values bring their own layout element.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "settings/layout.h"
@@ -27,7 +27,7 @@ class VSettingWord;
 template <typename TView>
 class TSettingDependant : public VSetting {
 public:
-    virtual TView GetViewValue() { return ViewValue; }
+    virtual TView GetViewValue() const { return ViewValue; }
     virtual bool SetViewValue(TView value) {
         if (value == ViewValue) return false;
         ViewValue = value;
@@ -39,59 +39,62 @@ protected:
     TView ViewValue{};
 };
 
-// Dependant bases: created with the value as owner, which registers them
-// and frees them with itself; a dependant destroyed first leaves its value.
+// Dependant bases: made by their value (MakeDependant), which gives itself
+// as their owner and frees them with itself.
 class VSettingByteDependant : public TSettingDependant<std::uint8_t> {
 public:
     explicit VSettingByteDependant(VSettingByte* value);
-    ~VSettingByteDependant() override;
 };
 
 class VSettingBitDependant : public TSettingDependant<std::uint8_t> {
 public:
     explicit VSettingBitDependant(VSettingBit* value);
-    ~VSettingBitDependant() override;
 };
 
 class VSettingWordDependant : public TSettingDependant<std::uint16_t> {
 public:
     explicit VSettingWordDependant(VSettingWord* value);
-    ~VSettingWordDependant() override;
 };
 
-// The dependants of a value, in the order they were added: owned, freed
-// with it, each told the value on refresh.
+// The dependants of a value: owned, freed with it in the order they were
+// made, each told the value on refresh. Each knows its place in the list,
+// so finding and freeing one takes no search.
 template <typename TDependant>
 class TDependantList {
 public:
     TDependantList() = default;
     ~TDependantList() {
-        std::vector<TDependant*> items;
-        items.swap(items_);
-        for (TDependant* d : items) VSetting::DestroyOwned(d);
+        for (auto& d : items_) d.reset();
     }
     TDependantList(const TDependantList&) = delete;
     TDependantList& operator=(const TDependantList&) = delete;
 
-    int Add(TDependant* dependant) {
-        items_.push_back(dependant);
-        return static_cast<int>(items_.size()) - 1;
+    template <typename T, typename TValue, typename... Args>
+    T* Make(TValue* value, Args&&... args) {
+        auto dependant = std::make_unique<T>(value, std::forward<Args>(args)...);
+        T* made = dependant.get();
+        made->Slot = static_cast<int>(items_.size());
+        items_.push_back(std::move(dependant));
+        return made;
     }
-    // The last dependant moves into the removed one's place.
-    void Remove(TDependant* dependant) {
-        const auto it = std::find(items_.begin(), items_.end(), dependant);
-        if (it == items_.end()) return;
-        *it = items_.back();
+    // The last dependant moves into the freed one's place.
+    void Destroy(TDependant* dependant) {
+        if (!Holds(dependant)) return;
+        const auto slot = static_cast<size_t>(dependant->Slot);
+        std::unique_ptr<TDependant> freed = std::move(items_[slot]);
+        if (slot + 1 < items_.size()) {
+            items_[slot] = std::move(items_.back());
+            items_[slot]->Slot = static_cast<int>(slot);
+        }
         items_.pop_back();
     }
     // The dependant among these that `sender` is, or none.
     TDependant* Find(VSetting* sender) const {
-        auto* d = dynamic_cast<TDependant*>(sender);
-        return d && std::find(items_.begin(), items_.end(), d) != items_.end() ? d : nullptr;
+        return Holds(sender) ? items_[static_cast<size_t>(sender->Slot)].get() : nullptr;
     }
-    bool Broadcast(int op) {
+    bool Broadcast(VSettingOperation op) {
         bool changed = false;
-        // By index: a handler may add dependants.
+        // By index: a handler may make dependants.
         for (size_t i = 0; i < items_.size(); ++i) {
             if (items_[i]->AcceptsOperation(op)) changed = items_[i]->DoOperation(op) || changed;
         }
@@ -106,7 +109,72 @@ public:
     }
 
 private:
-    std::vector<TDependant*> items_;
+    bool Holds(const VSetting* setting) const {
+        return setting && setting->Slot >= 0 && static_cast<size_t>(setting->Slot) < items_.size() &&
+               items_[static_cast<size_t>(setting->Slot)].get() == setting;
+    }
+
+    std::vector<std::unique_ptr<TDependant>> items_;
+};
+
+// What the byte, bit, word and byte-string values share: the current value,
+// the committed copy and the dependants, with the edit cycle over them. A
+// dependant the user changed hands its view value over (TakeView); a refresh
+// pushes the value into every dependant; a commit copies the value, a revert
+// brings the committed copy back (RestoreCommitted). Each kind says in the
+// hooks how it notifies and what its layout element learns from a refresh.
+template <typename TSelf, typename TValue, typename TDependant>
+class TSettingValue : public VSetting {
+public:
+    // Makes a dependant of this value (its constructor gets the value, then
+    // `args`), owned by the value and freed with it.
+    template <typename T, typename... Args>
+    T* MakeDependant(Args&&... args) {
+        return Dependants.template Make<T>(static_cast<TSelf*>(this), std::forward<Args>(args)...);
+    }
+    // Frees a dependant of this value at once.
+    void DestroyDependant(TDependant* dependant) { Dependants.Destroy(dependant); }
+
+    // Only a dependant of this value changes it.
+    void Changed(VSetting* sender) override {
+        TDependant* dependant = Dependants.Find(sender);
+        if (!dependant) return;
+        TakeView(dependant->GetViewValue());
+        VSetting::Changed(sender);
+    }
+    bool DoOperation(VSettingOperation op) override {
+        const bool changed = VSetting::DoOperation(op);
+        return Dependants.Broadcast(op) || changed;
+    }
+    void Refresh() override {
+        Dependants.Push(Value);
+        VSetting::Refresh();
+        RefreshElement();
+    }
+    bool Commit() override {
+        const bool changed = Committed != Value;
+        Committed = Value;
+        return changed;
+    }
+    bool Revert() override {
+        if (Value == Committed) return false;
+        RestoreCommitted();
+        return true;
+    }
+
+protected:
+    explicit TSettingValue(VSetting* owner) : VSetting(owner) {}
+
+    // A dependant's view value after the user changed it; plain assignment.
+    virtual void TakeView(const TValue& view) { Value = view; }
+    // Revert found a value other than the committed one; plain assignment.
+    virtual void RestoreCommitted() { Value = Committed; }
+    // After a refresh: tells the layout element, if any, that it may differ.
+    virtual void RefreshElement() {}
+
+    TValue Value{};
+    TValue Committed{};
+    TDependantList<TDependant> Dependants;
 };
 
 // One byte in the image: the value itself.
@@ -114,8 +182,8 @@ class VSettingByte2Eep : public VEepSetting {
 public:
     explicit VSettingByte2Eep(VSettingByte& value) : value_(value) {}
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 
 private:
     VSettingByte& value_;
@@ -126,20 +194,20 @@ class VSettingWord2Eep : public VEepSetting {
 public:
     explicit VSettingWord2Eep(VSettingWord& value) : value_(value) {}
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override;
-    bool Parse(VConfigByteArray& image, int& position, int length) override;
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override;
 
 private:
     VSettingWord& value_;
 };
 
-class VSettingByte : public VSetting {
+// Fires OnChange whenever its value changes, assigned or edited; its layout
+// element keeps its length.
+class VSettingByte : public TSettingValue<VSettingByte, std::uint8_t, VSettingByteDependant> {
 public:
     explicit VSettingByte(VSetting* owner);
 
-    virtual int AddDependant(VSettingByteDependant* dependant);
-    virtual void RemoveDependant(VSettingByteDependant* dependant);
-    virtual std::uint8_t GetValue() { return Value; }
+    virtual std::uint8_t GetValue() const { return Value; }
     // A value from the device, a file, XML or a builder's default: the next
     // refresh repaints it and the next commit makes it the committed value.
     virtual void LoadValue(std::uint8_t value);
@@ -151,19 +219,15 @@ public:
     std::uint8_t GetImageValue() const { return ImageValue; }
     VSettingByte2Eep* GetEep() { return Eep.get(); }
 
-    void Changed(VSetting* sender) override;
-    bool DoOperation(int op) override;
-    void Refresh() override;
-    bool Commit() override;
-    bool Revert() override;
-
     std::function<void(VSettingByte* sender, std::uint8_t value)> OnChange;
 
 protected:
-    std::uint8_t Value = 0;
-    std::uint8_t Committed = 0;
+    void TakeView(const std::uint8_t& view) override;
+    void RestoreCommitted() override { SetValueAndNotify(Committed); }
+    // The length cannot change: the groups above become dirty, not changed.
+    void RefreshElement() override { Eep->SetChanged(false); }
+
     std::uint8_t ImageValue = 0;
-    TDependantList<VSettingByteDependant> Dependants;
 
 private:
     friend class VSettingByte2Eep;
@@ -173,51 +237,28 @@ private:
 
 // A one-bit value without a place in the image of its own: bits reach the
 // memory through the byte a VSettingBitByte splits.
-class VSettingBit : public VSetting {
+class VSettingBit : public TSettingValue<VSettingBit, std::uint8_t, VSettingBitDependant> {
 public:
     explicit VSettingBit(VSetting* owner);
 
-    virtual int AddDependant(VSettingBitDependant* dependant);
-    virtual void RemoveDependant(VSettingBitDependant* dependant);
-    virtual std::uint8_t GetValue() { return Value; }
+    virtual std::uint8_t GetValue() const { return Value; }
     virtual void LoadValue(std::uint8_t value);
     // Plain assignment without any notification.
     bool SetValue(std::uint8_t value);
-
-    void Changed(VSetting* sender) override;
-    bool DoOperation(int op) override;
-    void Refresh() override;
-    bool Commit() override;
-    bool Revert() override;
-
-protected:
-    std::uint8_t Value = 0;
-    std::uint8_t Committed = 0;
-    TDependantList<VSettingBitDependant> Dependants;
 };
 
-class VSettingWord : public VSetting {
+class VSettingWord : public TSettingValue<VSettingWord, std::uint16_t, VSettingWordDependant> {
 public:
     explicit VSettingWord(VSetting* owner);
 
-    int AddDependant(VSettingWordDependant* dependant);
-    void RemoveDependant(VSettingWordDependant* dependant);
     std::uint16_t GetValue() const { return Value; }
     void LoadValue(std::uint16_t value);
     // Plain assignment without any notification.
     bool SetValue(std::uint16_t value);
     VSettingWord2Eep* GetEep() { return Eep.get(); }
 
-    void Changed(VSetting* sender) override;
-    bool DoOperation(int op) override;
-    void Refresh() override;
-    bool Commit() override;
-    bool Revert() override;
-
 protected:
-    std::uint16_t Value = 0;
-    std::uint16_t Committed = 0;
-    TDependantList<VSettingWordDependant> Dependants;
+    void RefreshElement() override { Eep->SetChanged(false); }
 
 private:
     std::unique_ptr<VSettingWord2Eep> Eep;
@@ -228,19 +269,18 @@ private:
 class VSettingBitByte : public VSettingByteDependant {
 public:
     explicit VSettingBitByte(VSettingByte* value);
-    ~VSettingBitByte() override;
 
     // Bit i for 0 to 7, none outside.
     VSettingBit* GetBit(int i) const;
 
     void Changed(VSetting* sender) override;
-    bool DoOperation(int op) override;
+    bool DoOperation(VSettingOperation op) override;
     void Refresh() override;
     bool Commit() override;
     bool Revert() override;
 
 private:
-    std::array<VSettingBit*, 8> Bits{};  // owned
+    std::array<std::unique_ptr<VSettingBit>, 8> Bits;
     std::uint8_t ViewCommitted = 0;
 };
 

@@ -76,6 +76,121 @@ TEST(Frame, DecodeParams) {
     }
 }
 
+TEST(Frame, RepliesAreKnownByCodeAndLength) {
+    struct Case {
+        const char* what;
+        std::string frame;
+        std::uint8_t code;
+        std::size_t minLength;
+        bool expected;
+    };
+    const std::string version = Frame(0x82, {0x82, 0xD3, 0x30, 0x05, 0x01});  // 13 bytes
+    const Case cases[] = {
+        {"the reply", version, 0x82, 13, true},
+        {"one byte short of its minimum", version.substr(0, 12), 0x82, 13, false},
+        {"another code", version, 0x83, 3, false},
+        {"a carriage return and one byte are no frame", std::string("\x8F\x0D", 2), 0x8F, kMinFrame, false},
+        {"the shortest frame", std::string("\x8F\x10\x0D", 3), 0x8F, kMinFrame, true},
+        {"no minimum below the shortest frame", std::string("\x8F\x0D", 2), 0x8F, 1, false},
+        {"no frame at all", std::string(), 0x00, 0, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsFrame(c.frame, c.code, c.minLength), c.expected) << c.what;
+    EXPECT_TRUE(IsReply(version, qvcmd::GetVersion, 13));
+    EXPECT_EQ(ReplyTo(qvcmd::EndExchange), 0x8F);
+    EXPECT_EQ(FrameByte(version, 1), '2');
+    EXPECT_EQ(FrameByte(version, version.size()), 0);
+}
+
+TEST(Frame, NumbersStandLowDigitFirst) {
+    struct Case {
+        const char* what;
+        std::string frame;
+        std::size_t pos, count;
+        std::uint32_t lenient;                 // a bad digit counts 0
+        std::optional<std::uint32_t> checked;  // a bad digit spoils the number
+    };
+    const Case cases[] = {
+        {"16-bit 0x0131", std::string("\x84" "1310" "x\x0D", 7), 1, 4, 0x0131, 0x0131},
+        {"lower-case digits", std::string("\x84" "dcba" "x\x0D", 7), 1, 4, 0xABCD, 0xABCD},
+        {"a digit that is none", std::string("\x84" "1G10" "x\x0D", 7), 1, 4, 0x0101, std::nullopt},
+        {"past the end", std::string("\x84" "13", 3), 1, 4, 0x31, std::nullopt},
+        // the checksum and the carriage return are no digits of the number
+        {"into the frame end", std::string("\x84" "10" "7\x0D", 5), 3, 4, 0x7, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DigitsLowFirst(c.frame, c.pos, c.count), c.lenient) << c.what;
+        EXPECT_EQ(CheckedDigitsLowFirst(c.frame, c.pos, c.count), c.checked) << c.what;
+    }
+}
+
+TEST(Frame, ParametersAsTheyStandOnTheLine) {
+    struct Case {
+        std::string digits;
+        std::optional<std::uint8_t> value;
+    };
+    const Case cases[] = {
+        {"10", 0x01}, {"01", 0x10}, {"00", 0x00}, {"a0", 0x0A}, {"1x", std::nullopt}, {"1", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::string frame = "\x85" + c.digits + "x\x0D";
+        EXPECT_EQ(ParamAt(frame, 0), c.value) << c.digits;
+    }
+    const std::string block = Frame(0x85, {qvareaMonitoring, 0x10, 0x00});
+    EXPECT_TRUE(AreaIs(block, qvareaMonitoring));
+    EXPECT_FALSE(AreaIs(block, qvareaConfig));
+    EXPECT_EQ(ParamAt(block, 1), 0x10);
+}
+
+TEST(Frame, GenerationAndIdentificationReplies) {
+    struct Generation {
+        std::string digits;  // low digit first
+        std::int32_t generation;
+    };
+    const Generation generations[] = {
+        {"30", 3}, {"40", 4}, {"21", 0x12},
+        // a damaged digit makes the generation negative
+        {"3G", 3 - 16 * 16}, {"G0", -256}, {"GG", -256 - 256},
+    };
+    for (const auto& g : generations)
+        EXPECT_EQ(ProtocolGeneration("\x87" + g.digits + "x\x0D"), g.generation) << g.digits;
+
+    const TDeviceVersion device = DecodeVersionReply(Frame(0x82, {0x82, 0xD3, 0x30, 0x05, 0x01}));
+    EXPECT_EQ(device.id, 0x30D382u);
+    EXPECT_EQ(device.version, 0x0105);
+    // A digit that is none counts 0.
+    std::string damaged = Frame(0x82, {0x82, 0xD3, 0x30, 0x05, 0x01});
+    damaged[2] = 'Z';
+    EXPECT_EQ(DecodeVersionReply(damaged).id, 0x30D302u);
+}
+
+TEST(Frame, SumRepliesCompareTheirDigitsBackwards) {
+    // Area 1, start 0, length 0x0100, sum 0x12AB: the sum's digits "BA21".
+    const std::string reply = Frame(0x88, {0x01, 0x00, 0x00, 0x00, 0x01, 0xAB, 0x12});
+    ASSERT_EQ(reply.substr(SumDigitsPos(2), 4), "BA21");
+    struct Case {
+        const char* what;
+        std::string frame;
+        std::string sum;
+        bool match;
+    };
+    std::string lower = reply;
+    lower[SumDigitsPos(2)] = 'b';
+    const Case cases[] = {
+        {"equal", reply, "12AB", true},
+        {"another sum", reply, "12AC", false},
+        {"digits read forwards", reply, "BA21", false},
+        {"lower-case digits are not the device's", lower, "12AB", false},
+        {"no checksum after the digits", reply.substr(0, SumDigitsPos(2) + 5), "12AB", false},
+        {"no sum known", reply, "XXXX", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SumDigitsMatch(c.frame, SumDigitsPos(2), c.sum), c.match) << c.what;
+    // Addresses of four bytes put the sum further on.
+    EXPECT_EQ(SumDigitsPos(4), 19u);
+    EXPECT_EQ(Hex4(0x12AB), "12AB");
+    EXPECT_EQ(Hex4(0x10ACD), "0ACD");
+    EXPECT_EQ(Hex2(0x1F), "1F");
+}
+
 TEST(Frame, LittleEndianParameters) {
     Bytes params;
     AppendLittleEndian(params, 0x0131, 2);

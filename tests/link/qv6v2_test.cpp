@@ -1,23 +1,18 @@
 // The generation-2 engine over a real port and tree, against a simulated
 // device behind a pseudo-terminal, with a fake controller over a real
-// configuration image.
+// configuration image: a read after the detection and a write, end to end.
+// The faults are the scripted tests'.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <random>
-#include <set>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "link/frame.h"
 #include "link/qv6v2.h"
 #include "link/qv_detect.h"
-#include "settings/settings_host.h"
 #include "tests/sim/device_simulator.h"
 #include "tests/sim/fake_controller.h"
-#include "tests/sim/sim_frame.h"
 #include "tests/sim/sim_gen2.h"
 #include "tests/sim/sim_link.h"
 
@@ -26,25 +21,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using sim::DeviceSimulator;
-using sim::Fault;
 using sim::Gen2Persona;
 using sim::Memory;
-
-class ReadCheckHost : public ISettingsHost {
-public:
-    explicit ReadCheckHost(bool on) : on_(on) {}
-    bool ReadCheckOption() override { return on_; }
-
-private:
-    bool on_;
-};
-
-Memory RandomMemory(unsigned seed) {
-    std::mt19937 random(seed);
-    Memory m;
-    for (auto& b : m) b = static_cast<std::uint8_t>(random());
-    return m;
-}
 
 bool Ended(const std::vector<TScriptState>& states) {
     return !states.empty() && states.back() == TScriptState::Idle;
@@ -54,7 +32,7 @@ bool Ended(const std::vector<TScriptState>& states) {
 class Gen2Line {
 public:
     explicit Gen2Line(bool readCheck = false, unsigned seed = 1)
-        : host_(readCheck), useHost_(host_), device(std::make_unique<Gen2Persona>()), memory(RandomMemory(seed)) {
+        : device(std::make_unique<Gen2Persona>()), memory(sim::RandomMemory(seed)), controller(readCheck) {
         device.SetMemory(memory);
         device.Start();
         link = std::make_unique<sim::SimLink>(device.SlavePath());
@@ -68,7 +46,7 @@ public:
 
     // The component of generation 2, as the controller creates it.
     TQV6v2& Engine(const TQVUniversal* previous = nullptr) {
-        component.reset(new TQV6v2);
+        component = MakeComponent<TQV6v2>();
         auto& gen2 = static_cast<TQV6v2&>(*component);
         gen2.Assign(previous);
         gen2.SetDistributor(&link->root);
@@ -89,8 +67,6 @@ public:
         return device.WithPersona<Gen2Persona>([&](Gen2Persona& p) { return p.BlockAddresses(command); });
     }
 
-    ReadCheckHost host_;
-    ScopedSettingsHost useHost_;
     DeviceSimulator device;
     Memory memory;
     std::unique_ptr<sim::SimLink> link;
@@ -110,11 +86,11 @@ TEST(Gen2Engine, DetectionHandsOverAndTheWholeMemoryIsRead) {
         SCOPED_TRACE(readCheck ? "read check" : "single read");
         Gen2Line line(readCheck);
         // The detection first, as the controller runs it.
-        TQVUniversalPtr detect(new TQvDetect);
+        TQVUniversalPtr detect = MakeComponent<TQvDetect>();
         detect->SetDistributor(&line.link->root);
         detect->ReadEEPROM();
         ASSERT_TRUE(line.link->RunUntil([&] { return detect->GetConnState() == TConnState::Connected; }, 5s));
-        ASSERT_EQ(static_cast<TQvDetect&>(*detect).DetectResult, 2);
+        ASSERT_EQ(static_cast<TQvDetect&>(*detect).GetDetectResult(), 2);
         TQV6v2& gen2 = line.Engine(detect.get());
         detect.reset();
         gen2.SetLengthReading(2048);
@@ -128,7 +104,7 @@ TEST(Gen2Engine, DetectionHandsOverAndTheWholeMemoryIsRead) {
         EXPECT_EQ(line.controller.deviceVersion, 0x0201);
         EXPECT_EQ(line.controller.UnconfirmedCount(), 0);
         EXPECT_TRUE(line.controller.ConfirmedMirror() == line.memory);
-        EXPECT_EQ(gen2.ProgressPercent, 100);
+        EXPECT_EQ(gen2.GetProgressPercent(), 100);
         EXPECT_TRUE(line.controller.strayAddresses.empty());
         EXPECT_TRUE(line.failures.empty());
 
@@ -141,52 +117,7 @@ TEST(Gen2Engine, DetectionHandsOverAndTheWholeMemoryIsRead) {
         const auto requests = line.device.WithPersona<Gen2Persona>([](Gen2Persona& p) { return p.Requests(); });
         ASSERT_FALSE(requests.empty());
         EXPECT_EQ(requests.back().command, Gen2Persona::kReset);
-        EXPECT_EQ(gen2.lengthReading, 0);
-    }
-}
-
-// The device takes 16-bit addresses: a range that reaches past them (a read
-// length may come from the device itself) must not wrap round and have the
-// bytes of address 0 credited to address 0x10000.
-TEST(Gen2Engine, RangesPastSixteenBitAddressesFailInsteadOfWrapping) {
-    for (const bool writing : {false, true}) {
-        SCOPED_TRACE(writing ? "write" : "read");
-        VOrvTopDistributor top("top");
-        TQVUniversalPtr component(new TQV6v2);
-        auto& gen2 = static_cast<TQV6v2&>(*component);
-        gen2.SetDistributor(&top);
-        std::string sent;
-        top.OnComSendTransfer = [&](VOrvGeneralDistributor*, std::uint32_t, std::string_view data,
-                                    VOrvGeneralDistributor*, bool) { sent.append(data); };
-        std::vector<TScriptState> states;
-        auto note = [&](TQVUniversal*, TScriptState s) { states.push_back(s); };
-        gen2.OnScriptNotifyRead = note;
-        gen2.OnScriptNotifyWrite = note;
-        // Only the bytes above the 16-bit addresses are left to transfer.
-        gen2.OnGetActionMask = [writing](int adr) -> std::uint8_t {
-            return adr < 0x10000 ? 0 : writing ? 1 | 4 : 2;
-        };
-        constexpr std::int32_t kEnd = 0x10008;
-        if (writing) {
-            gen2.lengthWriting = kEnd;
-            gen2.WriteRequest = true;
-            gen2.engine().state = 15;
-        } else {
-            gen2.SetLengthReading(kEnd);
-            gen2.ReadRequest = true;
-            gen2.engine().state = 18;
-        }
-        for (int i = 0; i < 5; ++i) top.TimerTick();
-
-        EXPECT_NE(std::find(states.begin(), states.end(), TScriptState::Failed), states.end());
-        // No block request went out: each frame starts after a carriage return.
-        for (std::size_t at = 0; at < sent.size(); at = sent.find('\r', at) + 1) {
-            const auto command = static_cast<std::uint8_t>(sent[at]);
-            EXPECT_TRUE(command != 0x04 && command != 0x05) << "block command sent";
-            if (sent.find('\r', at) == std::string::npos) break;
-        }
-        component.reset();
-        top.DeleteChannel(nullptr);
+        EXPECT_EQ(gen2.GetLengthReading(), 0);
     }
 }
 
@@ -199,7 +130,7 @@ TEST(Gen2Engine, WriteSendsOnlyTheBlocksThatChanged) {
         line.controller.SetMirror(line.memory);
         line.controller.SetShowing(changed);
         TQV6v2& gen2 = line.Engine();
-        gen2.lengthWriting = 2048;
+        gen2.SetLengthWriting(2048);
         gen2.WriteEEPROM();
 
         ASSERT_TRUE(line.RunTransfer(line.controller.writeStates));
@@ -212,157 +143,8 @@ TEST(Gen2Engine, WriteSendsOnlyTheBlocksThatChanged) {
         // With the read check the written blocks are read back to confirm them.
         EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), readCheck ? blocks : std::vector<int>{});
         EXPECT_TRUE(line.controller.ConfirmedMirror() == changed);
-        EXPECT_EQ(gen2.lengthWriting, 0);
+        EXPECT_EQ(gen2.GetLengthWriting(), 0);
     }
-}
-
-TEST(Gen2Engine, WriteBlocksAreWholeOrTheWriteFails) {
-    struct Case {
-        const char* what;
-        bool readCheck;
-        int from, to;         // range of bytes with a value to write
-        bool mirrorKnown;     // the device bytes were read before
-        int hole;             // a byte of the range without value to write (-1: none)
-        TScriptState result;
-        std::vector<int> writes, reads;
-    };
-    const std::vector<Case> cases = {
-        {"20 bytes: the last block reaches back", false, 0, 20, false, -1, TScriptState::Finished, {0, 8, 12}, {}},
-        {"5 bytes from address 0", false, 0, 5, false, -1, TScriptState::Failed, {}, {}},
-        {"a read byte without value to write", false, 0, 16, true, 5, TScriptState::Failed, {}, {}},
-        {"nothing differs but a byte is unconfirmed", true, 0, 8, true, -1, TScriptState::Finished, {}, {0}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Gen2Line line(c.readCheck);
-        Memory values = line.memory;
-        if (!c.mirrorKnown)
-            for (int a = c.from; a < c.to; ++a) values[a] = static_cast<std::uint8_t>(a);
-        if (c.mirrorKnown && c.hole >= 0) values[2] ^= 0xFF;  // something to write
-        line.controller.ClearImage();
-        if (c.mirrorKnown) {
-            // Read once from the device; confirmed unless the read check wants two reads.
-            for (int a = 0; a < 2048; ++a) line.controller.image.SetMirrorByte(a, line.memory[a], mrkRead);
-        }
-        for (int a = c.from; a < c.to; ++a)
-            if (a != c.hole) line.controller.image.setShowingByte(a, values[a]);
-        TQV6v2& gen2 = line.Engine();
-        gen2.lengthWriting = c.to;
-        gen2.WriteEEPROM();
-        ASSERT_TRUE(line.RunTransfer(line.controller.writeStates));
-        EXPECT_EQ(line.controller.writeStates,
-                  (std::vector<TScriptState>{TScriptState::Started, c.result, TScriptState::Idle}));
-        EXPECT_EQ(line.Blocks(Gen2Persona::kWriteBlock8), c.writes);
-        EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), c.reads);
-        Memory expected = line.memory;
-        if (c.result == TScriptState::Finished)
-            for (int a = c.from; a < c.to; ++a) expected[a] = values[a];
-        EXPECT_TRUE(line.device.GetMemory() == expected);
-    }
-}
-
-TEST(Gen2Engine, LostAndLateRepliesAreRepeatedAndNeverCreditedToAnotherBlock) {
-    struct Case {
-        const char* what;
-        bool writing;
-        Fault fault;
-        int repeated;  // address of the block sent twice
-    };
-    const std::vector<Case> cases = {
-        {"read reply dropped", false, {Fault::Kind::Drop, 3, Gen2Persona::kReadBlock8}, 16},
-        {"read reply damaged", false, {Fault::Kind::CorruptChecksum, 5, Gen2Persona::kReadBlock8}, 32},
-        {"read reply late", false, {Fault::Kind::Delay, 7, Gen2Persona::kReadBlock8, 1500}, 48},
-        {"write reply dropped", true, {Fault::Kind::Drop, 2, Gen2Persona::kWriteBlock8}, 8},
-        {"write reply late", true, {Fault::Kind::Delay, 3, Gen2Persona::kWriteBlock8, 1500}, 16},
-    };
-    constexpr int kLength = 96;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Gen2Line line;
-        line.device.AddFault(c.fault);
-        Memory changed = line.memory;
-        for (int a = 0; a < kLength; ++a) changed[a] = static_cast<std::uint8_t>(~changed[a]);
-        TQV6v2& gen2 = line.Engine();
-        const auto& states = c.writing ? line.controller.writeStates : line.controller.readStates;
-        if (c.writing) {
-            line.controller.SetMirror(line.memory);
-            line.controller.SetShowing(changed, 0, kLength);
-            gen2.lengthWriting = kLength;
-            gen2.WriteEEPROM();
-        } else {
-            line.controller.ClearImage();
-            gen2.SetLengthReading(kLength);
-            gen2.ReadEEPROM();
-        }
-        ASSERT_TRUE(line.RunTransfer(states));
-        EXPECT_EQ(states, (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished,
-                                                     TScriptState::Idle}));
-        std::vector<int> blocks = Every8(kLength);
-        blocks.insert(std::find(blocks.begin(), blocks.end(), c.repeated), c.repeated);
-        EXPECT_EQ(line.Blocks(c.writing ? Gen2Persona::kWriteBlock8 : Gen2Persona::kReadBlock8), blocks);
-        if (c.writing) {
-            EXPECT_TRUE(line.device.GetMemory() == changed);
-        } else {
-            const Memory mirror = line.controller.ConfirmedMirror();
-            EXPECT_TRUE(std::equal(mirror.begin(), mirror.begin() + kLength, line.memory.begin()));
-        }
-        EXPECT_TRUE(line.failures.empty());
-    }
-}
-
-TEST(Gen2Engine, SilentDeviceGetsHelloUntilTheRequestIsWithdrawn) {
-    FakeClock clock(5000);
-    ScopedClock useClock(clock);
-    Gen2Line line;
-    line.device.SetSilent(true);
-    line.link->UseFakeClock(&clock);
-    TQV6v2& gen2 = line.Engine();
-    gen2.SetLengthReading(2048);
-    gen2.ReadEEPROM();
-    // Hello every 500 ms; after the eleventh time-out the attempt is
-    // reported failed, and Hello goes on.
-    ASSERT_TRUE(line.link->RunUntil([&] { return line.controller.connectNotes.size() >= 2; }, 10s));
-    EXPECT_EQ(line.controller.connectNotes, (std::vector<TConnState>{TConnState::Connecting, TConnState::Idle}));
-    std::this_thread::sleep_for(100ms);  // the simulator reads what was sent
-    const std::string sent = line.device.BytesToDevice();
-    int hellos = 0;
-    for (auto at = sent.find("\x01\x02\r"); at != std::string::npos; at = sent.find("\x01\x02\r", at + 1)) ++hellos;
-    EXPECT_EQ(hellos, 12);
-    EXPECT_EQ(gen2.GetConnState(), TConnState::Connecting);
-    EXPECT_TRUE(line.controller.readStates.empty());
-    // Withdrawn while opening the connection: idle again, without a reset.
-    gen2.StopRequests(true);
-    line.link->RunFor(50ms);
-    EXPECT_EQ(gen2.GetConnState(), TConnState::Idle);
-    EXPECT_EQ(line.device.BytesToDevice().find('\x06'), std::string::npos);
-    EXPECT_TRUE(line.failures.empty());
-}
-
-TEST(Gen2Engine, DeadDeviceFailsTheReadAndReportsTheResetOnce) {
-    Gen2Line line;
-    line.device.AddFault({Fault::Kind::GoSilent, 5, Gen2Persona::kReadBlock8});
-    line.controller.ClearImage();
-    TQV6v2& gen2 = line.Engine();
-    gen2.SetLengthReading(2048);
-    gen2.ReadEEPROM();
-    ASSERT_TRUE(line.RunTransfer(line.controller.readStates, 20s));
-    EXPECT_EQ(line.controller.readStates,
-              (std::vector<TScriptState>{TScriptState::Started, TScriptState::Failed, TScriptState::Idle}));
-    // The silent block was sent four times; the four before it were read.
-    EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{0, 8, 16, 24, 32, 32, 32, 32}));
-    EXPECT_EQ(line.controller.UnconfirmedCount(), 2048 - 32);
-    // Then five resets without answer, and the failure shown once.
-    ASSERT_TRUE(line.link->RunUntil([&] { return !line.failures.empty(); }, 5s));
-    line.link->RunFor(300ms);
-    EXPECT_EQ(line.failures, (std::vector<std::string>{"Chyba: Zarizeni nelze vyresetovat."}));
-    std::string reset = {static_cast<char>(0x06), static_cast<char>(kResetGuard[0]),
-                         static_cast<char>(kResetGuard[1])};
-    reset = sim::MakeFrame(reset);
-    const std::string sent = line.device.BytesToDevice();
-    int resets = 0;
-    for (auto at = sent.find(reset); at != std::string::npos; at = sent.find(reset, at + 1)) ++resets;
-    EXPECT_EQ(resets, 5);
-    EXPECT_EQ(gen2.GetConnState(), TConnState::Idle);
 }
 
 }  // namespace

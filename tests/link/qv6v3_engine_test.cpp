@@ -1,50 +1,28 @@
-// The generation-3 engine against a scripted device on a fake clock: the
-// paths where a device stays silent or answers what the engine cannot use.
+// The generation-3 engine on a scripted link and a fake clock: the paths
+// where a device stays silent or answers what the engine cannot use, and
+// writes through the simulated device with its faults.
 #include "link/qv6v3.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "link/comm_component.h"
+#include "core/codepage.h"
 #include "link/frame.h"
-#include "platform/clock.h"
+#include "tests/link/script_link.h"
+#include "tests/sim/gen3_rig.h"
 
 namespace qv {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-class ScriptLink : public VOrvCommunicationComponent {
-public:
-    std::string sent;
-    std::string GetConfigAsString() const override { return {}; }
-    void SetConfigAsString(const std::string&) override {}
-    bool Open() override { return true; }
-    void Close() override {}
-    bool Send(const void* buffer, std::uint32_t length) override {
-        sent.append(static_cast<const char*>(buffer), length);
-        return true;
-    }
-    bool IsOpen() const override { return true; }
-    TCommState GetState() const override { return TCommState::Open; }
-    void Deliver(std::string_view bytes) {
-        onAdvancedReceiveData_(this, nullptr, reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                               static_cast<std::uint16_t>(bytes.size()));
-    }
-};
-
-std::string Frame(std::uint8_t command, const Bytes& params = {}) {
-    return BuildFrame(CommandPayload(command, params));
-}
+using test::Frame;
 
 class Gen3Script : public ::testing::Test {
 protected:
-    Gen3Script() : use_(clock_) {
-        top.SetComHandler(&link);
-        comp = new TQV6v3;
-        comp->SetDistributor(&top);
+    Gen3Script() {
         comp->OnScriptNotifyRead = [this](TQVUniversal*, TScriptState s) { reads.push_back(s); };
         comp->OnScriptNotifyWrite = [this](TQVUniversal*, TScriptState s) { writes.push_back(s); };
         comp->OnError = [this](TQVUniversal*, int& severity, const std::string& key) {
@@ -53,20 +31,13 @@ protected:
         };
         comp->OnGetActionMask = [](int) { return std::uint8_t{3}; };
     }
-    ~Gen3Script() override {
-        comp->Release();
-        top.SetComHandler(nullptr);
-    }
-    void Tick(std::uint32_t ms) {
-        clock_.Advance(ms);
-        top.TimerTick();
-    }
-    void Device(const std::string& frame) { link.Deliver(frame); }
+    void Tick(std::uint32_t ms) { rig.Tick(ms); }
+    void Device(const std::string& frame) { rig.Deliver(frame); }
     void Status() { Device(Frame(qvcmd::StatusReply, {0, 1, 0, 20, 0})); }
     // Connects with the given write-buffer size; the monitoring request holds
     // the connection without running cycles.
     void Connect(std::uint16_t segment = 256) {
-        comp->WantMonitoring = false;
+        comp->SetWantMonitoring(false);
         comp->StartMonitoring();
         UpToParameters();
         Status();
@@ -86,7 +57,7 @@ protected:
 
     // Starts a write of `length` bytes; the device takes the write mode.
     void BeginWrite(int length) {
-        comp->lengthWriting = length;
+        comp->SetLengthWriting(length);
         comp->WriteEEPROM();
         Tick(200);
         Status();
@@ -100,11 +71,9 @@ protected:
         Device(Frame(0x88, {0, 0, 0, count, 0, sum, 0}));
     }
 
-    FakeClock clock_{1000};
-    ScopedClock use_;
-    ScriptLink link;
-    VOrvTopDistributor top{"top"};
-    TQV6v3* comp = nullptr;
+    test::ScriptRig<TQV6v3> rig;
+    TQV6v3* comp = &rig.comp();
+    test::ScriptLink& link = rig.link;
     std::vector<TScriptState> reads, writes;
     std::vector<std::string> errors;
 };
@@ -115,13 +84,13 @@ TEST_F(Gen3Script, AReadWithoutStatusFramesFailsInsteadOfWaitingForEver) {
     comp->ReadEEPROM();
     for (int i = 0; i < 60 && reads.size() < 3; ++i) Tick(100);
     EXPECT_EQ(reads, (std::vector{TScriptState::Started, TScriptState::Failed, TScriptState::Idle}));
-    EXPECT_FALSE(comp->ReadRequest);
+    EXPECT_FALSE(comp->GetReadRequest());
     EXPECT_EQ(link.sent.find(static_cast<char>(qvcmd::ReadBlock)), std::string::npos);
 }
 
 TEST_F(Gen3Script, ADeviceWithoutWriteBufferFailsTheWrite) {
     Connect(0);
-    comp->lengthWriting = 64;
+    comp->SetLengthWriting(64);
     comp->WriteEEPROM();
     Tick(200);
     Status();
@@ -163,7 +132,7 @@ TEST_F(Gen3Script, NoParametersReplyStopsEveryRequest) {
     }
     Tick(10);
     EXPECT_EQ(errors, std::vector<std::string>{"QVuni_NoParameters"});
-    EXPECT_FALSE(comp->MonitoringRequest || comp->ReadRequest);
+    EXPECT_FALSE(comp->GetMonitoringRequest() || comp->GetReadRequest());
     EXPECT_EQ(comp->GetConnState(), TConnState::Idle);
 }
 
@@ -235,6 +204,104 @@ TEST_F(Gen3Script, EachSegmentStartsAfterTheOneCommittedBefore) {
     for (int a = 0; a < 16; ++a) all[static_cast<std::size_t>(a)] = a;
     EXPECT_EQ(committed, all);
     EXPECT_EQ(writes, (std::vector{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+}
+
+// A generation-3 device on the scripted link, with a small image for the
+// controller.
+struct Gen3Line : sim::Gen3Controller {
+    explicit Gen3Line(sim::Gen3DeviceOptions options)
+        : device(std::make_unique<sim::Gen3DevicePersona>(std::move(options))) {
+        script.Attach(device);
+        Attach(comp);
+    }
+    // Connected; the monitoring request holds the connection without cycles.
+    bool Connect() {
+        comp.SetWantMonitoring(false);
+        comp.StartMonitoring();
+        return script.RunUntil([this] { return comp.GetConnState() == TConnState::Connected; }, 5000);
+    }
+    sim::Gen3DevicePersona& Persona() { return static_cast<sim::Gen3DevicePersona&>(device.persona()); }
+
+    sim::DeviceCore device;
+    test::ScriptRig<TQV6v3> script;
+    TQV6v3& comp = script.comp();
+};
+
+struct WriteCase {
+    const char* name;
+    std::set<int> wrongSums;
+    std::set<int> commitErrors;
+    TScriptState result;
+    bool memoryIsImage;
+};
+
+TEST(Gen3ScriptedDevice, WritesTheImageThroughTheBufferWithSumsAndCommits) {
+    // Buffer sums are counted from 1, one a segment of 256 bytes: 2 and 3
+    // fall in the second and third segment.
+    const WriteCase cases[] = {
+        {"clean", {}, {}, TScriptState::Finished, true},
+        {"mismatches in later segments", {2, 3}, {}, TScriptState::Finished, true},
+        {"three mismatches", {2, 3, 4}, {}, TScriptState::Failed, false},
+        {"commit error", {}, {3}, TScriptState::Failed, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Gen3DeviceOptions options;
+        options.wrong_buffer_sum = c.wrongSums;
+        options.commit_error = c.commitErrors;
+        Gen3Line rig(options);
+        const sim::Memory before = sim::RandomMemory(1), image = sim::RandomMemory(2);
+        rig.device.memory() = before;
+        ASSERT_TRUE(rig.Connect());
+        rig.image.ExpectWrite(image, sim::kMemorySize);
+        rig.comp.SetLengthWriting(sim::kMemorySize);
+        rig.comp.WriteEEPROM();
+        ASSERT_TRUE(rig.script.RunUntil([&] { return sim::Gen3Controller::Ended(rig.writes); }, 60000));
+        EXPECT_EQ(rig.writes, (std::vector{TScriptState::Started, c.result, TScriptState::Idle}));
+        const sim::Memory after = rig.device.memory();
+        if (c.memoryIsImage) {
+            EXPECT_EQ(after, image);
+        } else {
+            // Whatever was committed is the image's, nothing else moved.
+            for (std::size_t a = 0; a < sim::kMemorySize; ++a)
+                ASSERT_TRUE(after[a] == image[a] || after[a] == before[a]) << a;
+        }
+        EXPECT_EQ(rig.Persona().BadGuards(), 0);
+        if (!c.commitErrors.empty()) {
+            // The third segment starts at 0x0200.
+            ASSERT_EQ(rig.errors.size(), 1u);
+            EXPECT_EQ(rig.errors[0].first, 48);
+            EXPECT_EQ(rig.errors[0].second, EncodeCodePage(CodePage::Cp1250, U"Nelze zapisovat na adresu 0200 v paměti EEPROM"));
+            // Segments before the failed one are committed.
+            for (std::size_t a = 0; a < 0x200; ++a) ASSERT_EQ(after[a], image[a]) << a;
+        } else {
+            EXPECT_TRUE(rig.errors.empty());
+        }
+    }
+}
+
+// Only scattered bytes must be written. The commit copies the device's buffer
+// whole, so a segment must never span bytes that were not sent into it: the
+// device keeps its own bytes everywhere else.
+TEST(Gen3ScriptedDevice, ScatteredChangesLeaveTheBytesBetweenThemAlone) {
+    Gen3Line rig({});
+    const sim::Memory before = sim::RandomMemory(3);
+    rig.device.memory() = before;
+    ASSERT_TRUE(rig.Connect());
+    sim::Memory image = before;
+    std::set<int> changed;
+    for (const auto& [from, to] : {std::pair{0, 4}, {10, 20}, {100, 125}, {250, 262}, {300, 301}, {2040, 2048}})
+        for (int a = from; a < to; ++a) changed.insert(a);
+    for (const int a : changed) image[a] = static_cast<std::uint8_t>(~before[a]);
+    rig.image.showing = image;
+    rig.image.mirror = before;
+    for (const int a : changed) rig.image.status[a] = 1;
+    rig.comp.SetLengthWriting(sim::kMemorySize);
+    rig.comp.WriteEEPROM();
+    ASSERT_TRUE(rig.script.RunUntil([&] { return sim::Gen3Controller::Ended(rig.writes); }, 60000));
+    EXPECT_EQ(rig.writes, (std::vector{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+    EXPECT_EQ(rig.device.memory(), image);
+    EXPECT_TRUE(rig.errors.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The detection over a real port and tree, against simulated devices and
-// modems behind a pseudo-terminal.
+// The detection over a real port and tree, against simulated devices behind
+// a pseudo-terminal. Each kind of device and modem is recognised in the
+// scripted tests.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,7 +15,6 @@
 #include "tests/sim/sim_gen2.h"
 #include "tests/sim/sim_gen34.h"
 #include "tests/sim/sim_link.h"
-#include "tests/sim/sim_modem.h"
 
 namespace qv {
 namespace {
@@ -23,15 +23,9 @@ using namespace std::chrono_literals;
 using namespace std::string_literals;
 using sim::DeviceSimulator;
 
-int Count(const std::string& haystack, const std::string& needle) {
-    int n = 0;
-    for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
-    return n;
-}
-
 // A detection component under the tree of a link, released at the end.
 struct Detection {
-    explicit Detection(sim::SimLink& link) : component(new TQvDetect) {
+    explicit Detection(sim::SimLink& link) : component(MakeComponent<TQvDetect>()) {
         component->SetDistributor(&link.root);
         controller.Attach(*component);
     }
@@ -41,53 +35,6 @@ struct Detection {
     TQVUniversalPtr component;
     sim::FakeController controller;
 };
-
-struct Recognised {
-    const char* what;
-    std::function<std::unique_ptr<sim::Persona>()> persona;
-    std::int32_t result;
-    bool device;  // a device gets EndExchange; a modem does not
-};
-
-TEST(Detection, RecognisesEachDeviceGenerationAndModemKind) {
-    sim::Gen3Options gen3Status;
-    gen3Status.status_interval_ms = 150;
-    sim::Gen3Options gen3Quiet;
-    gen3Quiet.status_interval_ms = 0;
-    const std::vector<Recognised> cases = {
-        {"generation 2", [] { return std::make_unique<sim::Gen2Persona>(); }, 2, true},
-        {"generation 3 with status frames", [=] { return std::make_unique<sim::Gen3Persona>(gen3Status); }, 3, true},
-        {"generation 3 without status frames", [=] { return std::make_unique<sim::Gen3Persona>(gen3Quiet); }, 3, true},
-        {"generation 4", [] { return std::make_unique<sim::Gen4Persona>(); }, 4, true},
-        {"GSM modem", [] { return std::make_unique<sim::ModemPersona>(sim::ModemOptions::Gsm()); }, 0x1C0, false},
-        {"Agere modem", [] { return std::make_unique<sim::ModemPersona>(sim::ModemOptions::Agere()); }, 0x140, false},
-        {"other modem", [] { return std::make_unique<sim::ModemPersona>(sim::ModemOptions::Generic()); }, 0x180, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        DeviceSimulator device(c.persona());
-        device.Start();
-        sim::SimLink link(device.SlavePath());
-        Detection detect(link);
-        detect->StartMonitoring();  // opens the port
-        ASSERT_TRUE(link.port.IsOpen()) << link.port.LastError();
-        ASSERT_TRUE(link.RunUntil([&] { return detect->GetConnState() == TConnState::Connected; }, 5s));
-        EXPECT_EQ(detect->DetectResult, c.result);
-        EXPECT_EQ(detect.controller.connectNotes,
-                  (std::vector<TConnState>{TConnState::Connecting, TConnState::Connected}));
-        link.RunFor(100ms);
-        const std::string sent = device.BytesToDevice();
-        EXPECT_EQ(sent.substr(0, 4), "\r\x01\x02\r"s);
-        EXPECT_EQ(Count(sent, "\x0F\x10\r"s) > 0, c.device) << sim::Printable(sent);
-        // Withdrawing the request ends the detection.
-        detect->StopRequests(true);
-        EXPECT_EQ(detect->GetConnState(), TConnState::Idle);
-        EXPECT_EQ(detect.controller.connStates,
-                  (std::vector<TConnState>{TConnState::Connecting, TConnState::Connected, TConnState::Resetting,
-                                           TConnState::Idle}));
-        device.Stop();
-    }
-}
 
 TEST(Detection, OverAModemAsksOnlyForTheGeneration) {
     sim::Gen3Options options;
@@ -99,7 +46,7 @@ TEST(Detection, OverAModemAsksOnlyForTheGeneration) {
     detect->SetActivity(qvuniOverModem);
     detect->ReadEEPROM();
     ASSERT_TRUE(link.RunUntil([&] { return detect->GetConnState() == TConnState::Connected; }, 5s));
-    EXPECT_EQ(detect->DetectResult, 3);
+    EXPECT_EQ(detect->GetDetectResult(), 3);
     link.RunFor(50ms);
     // Neither probes for other kinds nor EndExchange.
     EXPECT_EQ(sim::Printable(device.BytesToDevice()), sim::Printable("\r\x07\x08\r"s));
@@ -123,7 +70,7 @@ TEST(Detection, SilentLineGivesTenTimedAttemptsThenIdle) {
         [&] { return detect.controller.connStates.size() >= 3; }, 20s));
     EXPECT_EQ(detect.controller.connStates,
               (std::vector<TConnState>{TConnState::Connecting, TConnState::Resetting, TConnState::Idle}));
-    EXPECT_EQ(detect->DetectResult, 0);
+    EXPECT_EQ(detect->GetDetectResult(), 0);
 
     // One attempt: line clear and Hello, then "AT" after more than 100 ms,
     // GetParameters 100 ms later, GetProtocol 100 ms after that; the next

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "settings/config_image.h"
 #include "tests/core/language_test_util.h"
+#include "tests/settings/fake_services.h"
 
 namespace qv {
 namespace {
@@ -54,7 +55,8 @@ public:
 
 class FakeComponent : public TQVMemoryComponent {
 public:
-    explicit FakeComponent(bool* destroyed = nullptr) : destroyed_(destroyed) {
+    explicit FakeComponent(TQVComponentKey key, bool* destroyed = nullptr)
+        : TQVMemoryComponent(key), destroyed_(destroyed) {
         Engine = std::make_unique<FakeEngine>(this);
     }
     FakeEngine& engine() { return static_cast<FakeEngine&>(*Engine); }
@@ -101,7 +103,8 @@ class Component : public ::testing::Test {
 protected:
     Component() : use_(clock_) {
         top.SetComHandler(&link);
-        comp = new FakeComponent(&destroyed);
+        // Held bare: the tests release it themselves, from inside its events.
+        comp = MakeComponent<FakeComponent>(&destroyed).release();
         comp->SetDistributor(&top);
     }
     ~Component() override {
@@ -183,7 +186,7 @@ TEST_F(Component, OffOrIdleComponentsIgnoreReceivedBytes) {
     };
     const std::string reply = Frame(0x87, {0x03});
     for (const auto& c : cases) {
-        comp->Activity = c.activity;
+        comp->SetActivity(c.activity);
         comp->engine().state = c.state;
         comp->engine().frames.clear();
         VOrvGeneralDistributor* taker = &top;
@@ -198,21 +201,23 @@ TEST_F(Component, OffOrIdleComponentsIgnoreReceivedBytes) {
 }
 
 TEST_F(Component, StopRequestsStepsAtOnceOutsideAStep) {
-    comp->MonitoringRequest = comp->ReadRequest = comp->WriteRequest = true;
+    comp->StartMonitoring();
+    comp->ReadEEPROM();
+    comp->WriteEEPROM();
     bool sawCleared = false;
-    comp->engine().onStep = [&] { sawCleared = !comp->MonitoringRequest && !comp->ReadRequest; };
+    comp->engine().onStep = [&] { sawCleared = !comp->GetMonitoringRequest() && !comp->GetReadRequest(); };
     comp->StopRequests(true);
     EXPECT_EQ(comp->engine().steps, 1);
     EXPECT_TRUE(sawCleared);
 
     // From inside a step the immediate step is skipped; the next tick does it.
-    comp->MonitoringRequest = true;
+    comp->StartMonitoring();
     comp->engine().onStep = [&] {
         if (comp->engine().steps == 2) comp->StopRequests(false);
     };
     top.TimerTick();
     EXPECT_EQ(comp->engine().steps, 2);
-    EXPECT_FALSE(comp->MonitoringRequest);
+    EXPECT_FALSE(comp->GetMonitoringRequest());
     top.TimerTick();
     EXPECT_EQ(comp->engine().steps, 3);
 }
@@ -220,52 +225,51 @@ TEST_F(Component, StopRequestsStepsAtOnceOutsideAStep) {
 TEST_F(Component, Requests) {
     // Reading and writing open the link when it is closed.
     comp->ReadEEPROM();
-    EXPECT_TRUE(comp->ReadRequest);
-    EXPECT_FALSE(comp->LengthKnown);
+    EXPECT_TRUE(comp->GetReadRequest());
+    EXPECT_FALSE(comp->GetLengthKnown());
     EXPECT_EQ(link.opens, 1);
     comp->WriteEEPROM();
-    EXPECT_TRUE(comp->LengthKnown);
+    EXPECT_TRUE(comp->GetLengthKnown());
     EXPECT_EQ(link.opens, 1);
     link.open = false;
     comp->StartMonitoring();
-    EXPECT_TRUE(comp->MonitoringRequest);
+    EXPECT_TRUE(comp->GetMonitoringRequest());
     EXPECT_EQ(link.opens, 2);
 
     comp->CancelReadWrite();
-    EXPECT_FALSE(comp->ReadRequest || comp->WriteRequest);
+    EXPECT_FALSE(comp->GetReadRequest() || comp->GetWriteRequest());
     comp->PauseMonitoring();
-    EXPECT_TRUE(comp->ResumeMonitoringRequest);
-    EXPECT_FALSE(comp->MonitoringRequest);
-    comp->ResumeMonitoringRequest = false;
-    comp->PauseMonitoring();  // nothing to pause
-    EXPECT_FALSE(comp->ResumeMonitoringRequest);
+    EXPECT_TRUE(comp->GetResumeMonitoringRequest());
+    EXPECT_FALSE(comp->GetMonitoringRequest());
 
-    comp->Position = 10;
+    comp->SetPosition(10);
     for (const int a : {-1, 10, 11}) comp->LowerPosition(a);
-    EXPECT_EQ(comp->Position, 10);
+    EXPECT_EQ(comp->StoredPosition(), 10);
     comp->LowerPosition(0);
-    EXPECT_EQ(comp->Position, 0);
+    EXPECT_EQ(comp->StoredPosition(), 0);
 
     bool gone = false;
-    auto* next = new FakeComponent(&gone);
-    comp->MonitoringRequest = true;
-    comp->WriteRequest = true;
-    comp->Activity = qvuniOverModem;
+    auto next = MakeComponent<FakeComponent>(&gone);
+    next->PauseMonitoring();  // nothing to pause
+    EXPECT_FALSE(next->GetResumeMonitoringRequest());
+    comp->StartMonitoring();
+    comp->WriteEEPROM();
+    comp->SetActivity(qvuniOverModem);
     next->Assign(comp);
-    EXPECT_TRUE(next->MonitoringRequest && next->WriteRequest);
-    EXPECT_FALSE(next->ReadRequest);
-    EXPECT_EQ(next->Activity, qvuniOverModem);
-    next->Release();
+    EXPECT_TRUE(next->GetMonitoringRequest() && next->GetWriteRequest());
+    EXPECT_FALSE(next->GetReadRequest());
+    EXPECT_EQ(next->GetActivity(), qvuniOverModem);
+    next.reset();  // released
     EXPECT_TRUE(gone);
 
     comp->ResetEngine();
-    EXPECT_FALSE(comp->MonitoringRequest);
+    EXPECT_FALSE(comp->GetMonitoringRequest());
     EXPECT_EQ(comp->GetConnState(), TConnState::Idle);
 }
 
 TEST_F(Component, EventsAndFramesGoOut) {
     std::vector<std::string> seen;
-    comp->OnChangeProgress = [&](TQVUniversal* s) { seen.push_back("progress " + std::to_string(s->ProgressPercent)); };
+    comp->OnChangeProgress = [&](TQVUniversal* s) { seen.push_back("progress " + std::to_string(s->GetProgressPercent())); };
     comp->OnScriptNotifyRead = [&](TQVUniversal*, TScriptState st) { seen.push_back("read " + std::to_string(int(st))); };
     comp->OnError = [&](TQVUniversal*, int& severity, const std::string& key) {
         seen.push_back("error " + key);
@@ -293,7 +297,8 @@ TEST_F(Component, EventsAndFramesGoOut) {
 // The byte callbacks answered by a controller over a real image: a read visits
 // only the addresses still to be read, a write those that must be written.
 TEST_F(Component, ByteCallbacksThroughTheImage) {
-    VConfigByteArray image;
+    test::FakeServices services;
+    VConfigByteArray image{services};
     image.SetMemorySize(16);
     comp->OnGetMirrorByte = [&](int a) { return image.GetMirrorByte(a); };
     comp->OnSetMirrorByte = [&](int a, std::uint8_t v, int kind) { image.SetMirrorByte(a, v, kind); };
@@ -305,11 +310,12 @@ TEST_F(Component, ByteCallbacksThroughTheImage) {
     for (int a = 0; a < 6; ++a) image.SetMirrorByte(a, static_cast<std::uint8_t>(a < 4 ? 0x40 + a : 0), 2);
 
     auto visits = [&](std::int32_t reading, std::int32_t writing) {
-        comp->lengthReading = reading;
-        comp->lengthWriting = writing;
+        comp->SetLengthReading(reading);
+        comp->SetLengthWriting(writing);
         std::vector<int> seen;
-        for (comp->Position = 0; comp->GetPosition() < std::max(reading, writing); ++comp->Position)
-            seen.push_back(comp->Position);
+        for (comp->SetPosition(0); comp->GetPosition() < std::max(reading, writing);
+             comp->SetPosition(comp->StoredPosition() + 1))
+            seen.push_back(comp->StoredPosition());
         return seen;
     };
     EXPECT_EQ(visits(16, 0), (std::vector<int>{8, 9, 10, 11, 12, 13, 14, 15}));
@@ -322,16 +328,16 @@ TEST_F(Component, ByteCallbacksThroughTheImage) {
                           0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17};
     auto& engine = comp->engine();
     auto ask = [&] {
-        comp->lengthReading = 16;
-        comp->lengthWriting = 0;
-        if (comp->GetPosition() < comp->lengthReading)
-            engine.SendCommand(qvcmd::ReadBlock, Bytes{qvareaConfig, static_cast<std::uint8_t>(comp->Position), 1});
+        comp->SetLengthReading(16);
+        comp->SetLengthWriting(0);
+        if (comp->GetPosition() < comp->GetLengthReading())
+            engine.SendCommand(qvcmd::ReadBlock, Bytes{qvareaConfig, static_cast<std::uint8_t>(comp->StoredPosition()), 1});
     };
     engine.onFrame = [&](std::string_view frame) {
         const Bytes p = DecodeParams(frame);
         ASSERT_EQ(p.size(), 3u);
         comp->SetMirrorByte(p[1], p[2], 0);
-        comp->Position = p[1] + 1;
+        comp->SetPosition(p[1] + 1);
         ask();
     };
     // The far end: answers every request it sees on the line.
@@ -364,9 +370,9 @@ TEST_F(Component, MonitoringCaptionsComeFromTheLanguageWhenItHasASection) {
     ASSERT_EQ(language->LanguageId(), 0x0405);
 
     EXPECT_EQ(comp->TranslateMonitoring("AutoState", "x"), "x");  // no language
-    comp->Language = &*language;
+    comp->SetLanguage(&*language);
     EXPECT_EQ(comp->TranslateMonitoring("AutoState", "x"), "x");  // no section
-    comp->LanguageSectionMonitoring = "QvMonitor";
+    comp->SetLanguageSectionMonitoring("QvMonitor");
     EXPECT_EQ(comp->TranslateMonitoring("AutoState", "x"), "Stav automatu SK");
     EXPECT_EQ(comp->TranslateMonitoring("Operator", "GSM"), "GSM");
 }
@@ -376,8 +382,8 @@ TEST_F(Component, UnassignedCallbacksGiveZero) {
     EXPECT_EQ(comp->GetShowingByte(3), 0);
     EXPECT_EQ(comp->GetActionMask(3), 0);
     comp->SetMirrorByte(3, 1, 0);
-    comp->lengthReading = 5;
-    comp->Position = 1;
+    comp->SetLengthReading(5);
+    comp->SetPosition(1);
     EXPECT_EQ(comp->GetPosition(), 5);  // nothing is still to be read
 }
 

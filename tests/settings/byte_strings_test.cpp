@@ -11,7 +11,7 @@
 #include "settings/codecs.h"
 #include "settings/config_image.h"
 #include "settings/time_values.h"
-#include "tests/settings/fake_settings_host.h"
+#include "tests/settings/fake_services.h"
 #include "tests/settings/string_edit.h"
 #include "tests/settings/test_layout.h"
 
@@ -28,18 +28,18 @@ std::string Bytes(const std::vector<int>& bytes) {
     return out;
 }
 
-class ByteStrings : public ::testing::Test, protected test::TestElements {
+class ByteStrings : public ::testing::Test {
 protected:
     ByteStrings() {
-        host.settings = &top;
+        services.settings = &top;
         image.SetMemorySize(2048);
     }
 
     // Lays the element out at 0, followed by a fixed byte 3C that parsing
     // checks, so a wrong length shows.
     std::string Laid(VEepSetting* e) {
-        group = El<VEepSettingGroup>("g");
-        group->addSubSetting(e)->addSubSetting(El<VESFixedByte>(0x3C));
+        group = elements.Make<VEepSettingGroup>("g");
+        group->addSubSetting(e)->addSubSetting(elements.Make<VESFixedByte>(0x3C));
         image.ClearShowingStates();
         int end = 0;
         EXPECT_TRUE(group->Write(image, end, false));
@@ -54,34 +54,34 @@ protected:
     // Parses `bytes` into the element (through its group, as a read does);
     // false when the group fails.
     bool Parsed(VEepSetting* e, const std::string& bytes) {
-        auto* g = El<VEepSettingGroup>("p");
-        g->addSubSetting(e)->addSubSetting(El<VESFixedByte>(0x3C));
+        auto* g = elements.Make<VEepSettingGroup>("p");
+        g->addSubSetting(e)->addSubSetting(elements.Make<VESFixedByte>(0x3C));
         image.ClearShowingStates();
         for (size_t i = 0; i < bytes.size(); ++i) image.setShowingByte(static_cast<int>(i), static_cast<std::uint8_t>(bytes[i]));
         int pos = 0;
-        const bool failed = g->Parse(image, pos, 0);
-        return !failed && pos == static_cast<int>(bytes.size());
+        return g->Parse(image, pos, 0) == TParseResult::Parsed && pos == static_cast<int>(bytes.size());
     }
 
-    test::FakeSettingsHost host;
-    VSettingTop top;
-    VConfigByteArray image;
+    test::FakeServices services;
+    TEepSettingList elements{services};
+    VSettingTop top{services};
+    VConfigByteArray image{services};
     VEepSettingGroup* group = nullptr;
 };
 
 TEST_F(ByteStrings, MemoryFormsAndBack) {
     struct Case {
         const char* name;
-        std::function<VSettingVarByteArray*(VSetting*)> make;
+        std::function<VSettingVarByteArray*(VSettingTop&)> make;
         std::string value;
         std::string memory;
     };
-    auto zelt = [](VSetting* o) -> VSettingVarByteArray* { return new VSVBA_ZeltString(o); };
-    auto hask = [](VSetting* o) -> VSettingVarByteArray* { return new VSVBA_HaskString(o); };
-    auto list = [](VSetting* o) -> VSettingVarByteArray* { return new VSVBA_HaskStringList(o); };
-    auto pdu = [](VSetting* o) -> VSettingVarByteArray* { return new VSVBA_TelNumPDU(o); };
-    auto open = [](VSetting* o) -> VSettingVarByteArray* { return new VSVBA_TelNumOpen(o); };
-    auto four = [](VSetting* o) -> VSettingVarByteArray* { return new VSVBA_4(o, 0); };
+    auto zelt = [](VSettingTop& o) -> VSettingVarByteArray* { return o.Make<VSVBA_ZeltString>(); };
+    auto hask = [](VSettingTop& o) -> VSettingVarByteArray* { return o.Make<VSVBA_HaskString>(); };
+    auto list = [](VSettingTop& o) -> VSettingVarByteArray* { return o.Make<VSVBA_HaskStringList>(); };
+    auto pdu = [](VSettingTop& o) -> VSettingVarByteArray* { return o.Make<VSVBA_TelNumPDU>(); };
+    auto open = [](VSettingTop& o) -> VSettingVarByteArray* { return o.Make<VSVBA_TelNumOpen>(); };
+    auto four = [](VSettingTop& o) -> VSettingVarByteArray* { return o.Make<VSVBA_4>(0); };
     bool error = false;
     std::vector<std::uint8_t> phone = EncodePhoneSemiOctetsInverted("+420602909909", error);
     const std::string stored = std::string(phone.begin(), phone.end()) + '\0';
@@ -100,12 +100,12 @@ TEST_F(ByteStrings, MemoryFormsAndBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        VSettingVarByteArray* value = c.make(&top);
+        VSettingVarByteArray* value = c.make(top);
         value->LoadBytes(c.value);
         EXPECT_EQ(value->GetBytes(), c.value);
         EXPECT_EQ(Laid(value->GetEep()), c.memory + "\x3C");
 
-        VSettingVarByteArray* back = c.make(&top);
+        VSettingVarByteArray* back = c.make(top);
         back->LoadBytes("junk");
         ASSERT_TRUE(Parsed(back->GetEep(), c.memory + "\x3C"));
         EXPECT_EQ(back->GetBytes(), c.value);
@@ -116,11 +116,11 @@ TEST_F(ByteStrings, MemoryFormsAndBack) {
 TEST_F(ByteStrings, InitialValuesSurviveTheFirstRefresh) {
     // Kinds that start with bytes start committed to them: the revert of
     // clean values must not empty them.
-    auto* list = new VSVBA_HaskStringList(&top);
-    auto* pdu = new VSVBA_TelNumPDU(&top);
-    auto* open = new VSVBA_TelNumOpen(&top);
-    auto* four = new VSVBA_4(&top, 0x04030201);
-    auto* text = new VSVBA_ZeltString(&top);
+    auto* list = top.Make<VSVBA_HaskStringList>();
+    auto* pdu = top.Make<VSVBA_TelNumPDU>();
+    auto* open = top.Make<VSVBA_TelNumOpen>();
+    auto* four = top.Make<VSVBA_4>(0x04030201);
+    auto* text = top.Make<VSVBA_ZeltString>();
     top.MarkDirty();
     top.RequestRevert();
     top.Refresh();
@@ -132,10 +132,10 @@ TEST_F(ByteStrings, InitialValuesSurviveTheFirstRefresh) {
 }
 
 TEST_F(ByteStrings, ClearableTextFollowsItsBit) {
-    auto* byte = new VSettingByte(&top);
-    auto* bits = new VSettingBitByte(byte);
+    auto* byte = top.Make<VSettingByte>();
+    auto* bits = byte->MakeDependant<VSettingBitByte>();
     VSettingBit* bit = bits->GetBit(2);
-    auto* text = new VSVBA_ZeltStringClearable(&top, bit);
+    auto* text = top.Make<VSVBA_ZeltStringClearable>(bit);
     text->LoadBytes("AB");
     top.RequestCommit();
 
@@ -157,7 +157,7 @@ TEST_F(ByteStrings, ClearableTextFollowsItsBit) {
     EXPECT_EQ(image.GetShowingByte(1), 'B');
 
     // Read back as a zero-terminated text.
-    auto* back = new VSVBA_ZeltStringClearable(&top, bit);
+    auto* back = top.Make<VSVBA_ZeltStringClearable>(bit);
     ASSERT_TRUE(Parsed(back->GetEep(), "CD\0\x3C"s));
     EXPECT_EQ(back->GetBytes(), "CD");
     EXPECT_TRUE(text->LoadFromXml());  // its bindings carry its XML
@@ -167,20 +167,20 @@ TEST_F(ByteStrings, ClearableTextFollowsItsBit) {
 TEST_F(ByteStrings, MeasureReportsBytesTheReadHasNotConfirmed) {
     struct Case {
         const char* name;
-        std::function<VSettingVarByteArray*(VSetting*)> make;
+        std::function<VSettingVarByteArray*(VSettingTop&)> make;
         std::string bytes;  // valid bytes from 0; the rest are unknown
         bool errorBefore;
         int length;
         bool error;
     };
-    auto zelt = [](VSetting* o) -> VSettingVarByteArray* { return new VSVBA_ZeltString(o); };
-    auto clearable = [](VSetting* o) -> VSettingVarByteArray* { return new VSVBA_ZeltStringClearable(o, nullptr); };
-    auto hask = [](VSetting* o) -> VSettingVarByteArray* { return new VSVBA_HaskString(o); };
-    auto list = [](VSetting* o) -> VSettingVarByteArray* { return new VSVBA_HaskStringList(o); };
-    auto pdu = [](VSetting* o) -> VSettingVarByteArray* { return new VSVBA_TelNumPDU(o); };
-    auto open = [](VSetting* o) -> VSettingVarByteArray* { return new VSVBA_TelNumOpen(o); };
-    auto four = [](VSetting* o) -> VSettingVarByteArray* { return new VSVBA_4(o, 0); };
-    auto clock = [](VSetting* o) -> VSettingVarByteArray* { return new VSVBA_TimeATCCLK(o, true, false); };
+    auto zelt = [](VSettingTop& o) -> VSettingVarByteArray* { return o.Make<VSVBA_ZeltString>(); };
+    auto clearable = [](VSettingTop& o) -> VSettingVarByteArray* { return o.Make<VSVBA_ZeltStringClearable>(nullptr); };
+    auto hask = [](VSettingTop& o) -> VSettingVarByteArray* { return o.Make<VSVBA_HaskString>(); };
+    auto list = [](VSettingTop& o) -> VSettingVarByteArray* { return o.Make<VSVBA_HaskStringList>(); };
+    auto pdu = [](VSettingTop& o) -> VSettingVarByteArray* { return o.Make<VSVBA_TelNumPDU>(); };
+    auto open = [](VSettingTop& o) -> VSettingVarByteArray* { return o.Make<VSVBA_TelNumOpen>(); };
+    auto four = [](VSettingTop& o) -> VSettingVarByteArray* { return o.Make<VSVBA_4>(0); };
+    auto clock = [](VSettingTop& o) -> VSettingVarByteArray* { return o.Make<VSVBA_TimeATCCLK>(true, false); };
     const Case cases[] = {
         {"text", zelt, "AB\0"s, false, 3, false},
         {"text without its end", zelt, "AB", false, 2, true},
@@ -201,7 +201,7 @@ TEST_F(ByteStrings, MeasureReportsBytesTheReadHasNotConfirmed) {
         for (size_t i = 0; i < c.bytes.size(); ++i) {
             image.setShowingByte(static_cast<int>(i), static_cast<std::uint8_t>(c.bytes[i]));
         }
-        VSettingVarByteArray* value = c.make(&top);
+        VSettingVarByteArray* value = c.make(top);
         bool error = c.errorBefore;
         EXPECT_EQ(value->GetEep()->Measure(image, 0, error, bsShowingValid), c.length);
         EXPECT_EQ(error, c.error);
@@ -209,8 +209,8 @@ TEST_F(ByteStrings, MeasureReportsBytesTheReadHasNotConfirmed) {
 }
 
 TEST_F(ByteStrings, EditCycle) {
-    auto* text = new VSVBA_ZeltString(&top);
-    auto* view = new StringView(text);
+    auto* text = top.Make<VSVBA_ZeltString>();
+    auto* view = text->MakeDependant<StringView>();
     std::vector<std::string> events;
     text->OnChange = [&](VSettingVarByteArray* sender, const std::string& bytes) {
         EXPECT_EQ(sender, text);
@@ -221,11 +221,11 @@ TEST_F(ByteStrings, EditCycle) {
     EXPECT_EQ(view->Shown(), "old");
     EXPECT_TRUE(text->IsClean());
 
-    host.configChanged = 0;
+    services.configChanged = 0;
     view->UserSets("new");
     EXPECT_EQ(text->GetBytes(), "new");
     EXPECT_FALSE(text->IsClean());
-    EXPECT_EQ(host.configChanged, 1);
+    EXPECT_EQ(services.configChanged, 1);
     EXPECT_TRUE(text->IsModified());
 
     // A sender that is not a dependant changes nothing.
@@ -255,16 +255,16 @@ TEST_F(ByteStrings, BytesThatCannotBeLaidOutAreRefused) {
         std::string refused;
     };
     const Case cases[] = {
-        {"256 characters", new VSVBA_HaskString(&top), std::string(256, 'a')},
-        {"type of number 255", new VSVBA_TelNumPDU(&top), std::string(type255.begin(), type255.end()) + '\0'},
-        {"number without its end", new VSVBA_TelNumPDU(&top), "\xFC\x7E\xDE\xFC"},
-        {"no bytes at all", new VSVBA_TelNumPDU(&top), ""},
+        {"256 characters", top.Make<VSVBA_HaskString>(), std::string(256, 'a')},
+        {"type of number 255", top.Make<VSVBA_TelNumPDU>(), std::string(type255.begin(), type255.end()) + '\0'},
+        {"number without its end", top.Make<VSVBA_TelNumPDU>(), "\xFC\x7E\xDE\xFC"},
+        {"no bytes at all", top.Make<VSVBA_TelNumPDU>(), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VSettingVarByteArray* v = c.value;
         const std::string before = v->GetBytes();
-        auto* view = new StringView(v);
+        auto* view = v->MakeDependant<StringView>();
         EXPECT_FALSE(v->AssignBytes(c.refused));
         EXPECT_TRUE(v->GetErrorFlag());
         top.RequestCommit();
@@ -287,8 +287,8 @@ TEST_F(ByteStrings, BytesThatCannotBeLaidOutAreRefused) {
 
 TEST_F(ByteStrings, XmlNodeHoldsTheBytesAsText) {
     VOrvXmlNode node("Name");
-    auto* text = new VSVBA_ZeltString(&top);
-    auto* unbound = new VSVBA_ZeltString(&top);
+    auto* text = top.Make<VSVBA_ZeltString>();
+    auto* unbound = top.Make<VSVBA_ZeltString>();
     text->SetXmlNode(&node);
     text->LoadBytes("Brno \xE8" "\x9E");  // Windows-1250 letters
     top.RequestCommit();

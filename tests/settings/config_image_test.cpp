@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/settings/fake_settings_host.h"
+#include "tests/settings/fake_services.h"
 #include "tests/settings/test_layout.h"
 #include "tests/test_util.h"
 
@@ -89,10 +89,10 @@ TEST(ConfigImage, ByteStatusAndReadConfirmation) {
         {"nothing known, allocated", true, 2, [](auto& i) { i.SetAllocSize(64); }, 8 + 2, 0},
     };
     for (const StatusCase& c : cases) {
-        test::FakeSettingsHost host;
-        host.readCheck = c.readCheck;
-        host.userLevel = c.userLevel;
-        VConfigByteArray image;
+        test::FakeServices services;
+        services.readCheck = c.readCheck;
+        services.userLevel = c.userLevel;
+        VConfigByteArray image{services};
         image.SetMemorySize(kMemory);
         c.steps(image);
         EXPECT_EQ(image.GetByteStatus(10), c.status) << c.name;
@@ -101,8 +101,8 @@ TEST(ConfigImage, ByteStatusAndReadConfirmation) {
 }
 
 TEST(ConfigImage, AddressesOutsideTheImage) {
-    test::FakeSettingsHost host;
-    VConfigByteArray image;
+    test::FakeServices services;
+    VConfigByteArray image{services};
     image.SetMemorySize(16);
     image.SetMirrorByte(3, 0x44, mrkConfirmed);
     EXPECT_EQ(image.GetAllocSize(), 128);
@@ -126,17 +126,17 @@ TEST(ConfigImage, AddressesOutsideTheImage) {
 }
 
 TEST(ConfigImage, Growth) {
-    test::FakeSettingsHost host;
+    test::FakeServices services;
     struct Case {
         int from, to;
     };
     for (const Case c : {Case{0, 128}, Case{10, 128}, Case{100, 256}, Case{2048, 4096}}) {
-        VConfigByteArray image;
+        VConfigByteArray image{services};
         image.SetAllocSize(c.from);
         image.Grow();
         EXPECT_EQ(image.GetAllocSize(), c.to) << c.from;
     }
-    VConfigByteArray image;
+    VConfigByteArray image{services};
     image.SetMirrorByte(5000, 7, mrkConfirmed);
     EXPECT_EQ(image.GetAllocSize(), 8192);
     EXPECT_EQ(image.GetMirrorByte(5000), 7);
@@ -144,13 +144,13 @@ TEST(ConfigImage, Growth) {
 }
 
 TEST(ConfigImage, ByteToWriteStoredTwiceIsReported) {
-    test::FakeSettingsHost host;
-    VConfigByteArray image;
+    test::FakeServices services;
+    VConfigByteArray image{services};
     image.setShowingByte(4, 1);
     EXPECT_EQ(image.GetConfigLength(), 5);
     image.setShowingByte(4, 2);
     EXPECT_EQ(image.GetShowingByte(4), 2);
-    EXPECT_EQ(host.developerErrors, std::vector<std::string>{"VConfigByteArray.setShowingByte: uz je valid"});
+    EXPECT_EQ(services.developerErrors, std::vector<std::string>{"VConfigByteArray.setShowingByte: uz je valid"});
 }
 
 // --- Layout passes and round trips -------------------------------------------
@@ -159,7 +159,7 @@ class ImageLayout : public ::testing::Test {
 protected:
     ImageLayout() {
         image.SetMemorySize(kMemory);
-        host.settings = &layout.top;
+        services.settings = &layout.top;
         layout.LoadSample();
     }
 
@@ -198,8 +198,8 @@ protected:
         return device;
     }
 
-    test::FakeSettingsHost host;
-    VConfigByteArray image;
+    test::FakeServices services;
+    VConfigByteArray image{services};
     TestLayout layout{image};
 };
 
@@ -207,29 +207,29 @@ TEST_F(ImageLayout, LaysOutExactBytes) {
     ASSERT_TRUE(image.BuildLayout(false, false));
     EXPECT_EQ(ShowingBytes(image), Expected());
     EXPECT_EQ(image.GetConfigLength(), TestLayout::kLength);
-    EXPECT_TRUE(host.developerErrors.empty());
-    EXPECT_FALSE(host.writeButtonMarked);
+    EXPECT_TRUE(services.developerErrors.empty());
+    EXPECT_FALSE(services.writeButtonMarked);
     // Everything laid out is to be written to an unknown device.
     for (int pos = 0; pos < TestLayout::kLength; ++pos) EXPECT_EQ(image.GetByteStatus(pos), 16 + 8 + 4 + 1);
 }
 
 TEST_F(ImageLayout, DeviceRoundTrip) {
     for (bool readCheck : {false, true}) {
-        host.readCheck = readCheck;
+        services.readCheck = readCheck;
         ASSERT_TRUE(image.BuildLayout(false, false));
         const Bytes written = ShowingBytes(image);
 
-        VConfigByteArray other;
+        VConfigByteArray other{services};
         other.SetMemorySize(kMemory);
         TestLayout fresh(other);
-        host.settings = &fresh.top;
+        services.settings = &fresh.top;
         // The read stops at the layout's end (one byte beyond while the
         // last group is still incomplete).
         const int readEnd = ReadDevice(other, Device(written), readCheck);
         EXPECT_GE(readEnd, TestLayout::kLength);
         EXPECT_LE(readEnd, TestLayout::kLength + 1);
         ASSERT_TRUE(other.mirror2Showing());
-        EXPECT_TRUE(host.errors.empty());
+        EXPECT_TRUE(services.errors.empty());
         EXPECT_EQ(other.GetConfigLength(), TestLayout::kLength);
         EXPECT_EQ(fresh.Values(), layout.Values());
         EXPECT_TRUE(fresh.b1->IsClean());  // committed after a good read
@@ -237,7 +237,7 @@ TEST_F(ImageLayout, DeviceRoundTrip) {
 
         ASSERT_TRUE(other.BuildLayout(false, false));
         EXPECT_EQ(ShowingBytes(other), written);
-        host.settings = &layout.top;
+        services.settings = &layout.top;
     }
 }
 
@@ -250,14 +250,14 @@ TEST_F(ImageLayout, GroupSwitchedOffAfterALayoutReadsBack) {
     // Its pointer says "absent" again, not where the group stood before.
     EXPECT_EQ(ShowingBytes(image), Expected());
 
-    VConfigByteArray other;
+    VConfigByteArray other{services};
     other.SetMemorySize(kMemory);
     TestLayout fresh(other);
-    host.settings = &fresh.top;
+    services.settings = &fresh.top;
     ReadDevice(other, Device(ShowingBytes(image)), false);
     EXPECT_TRUE(other.mirror2Showing());
     EXPECT_EQ(fresh.Values(), layout.Values());
-    host.settings = &layout.top;
+    services.settings = &layout.top;
 }
 
 TEST_F(ImageLayout, WriteSendsOnlyWhatDiffers) {
@@ -292,17 +292,17 @@ TEST_F(ImageLayout, ImpossibleImagesAreRefused) {
                          Case{"checksum spoiled", 22, 0x00, false}}) {
         Bytes device = Device(good);
         device[static_cast<size_t>(c.pos)] = c.value;
-        VConfigByteArray other;
+        VConfigByteArray other{services};
         other.SetMemorySize(kMemory);
         TestLayout fresh(other);
-        host.settings = &fresh.top;
-        host.errors.clear();
+        services.settings = &fresh.top;
+        services.errors.clear();
         ReadDevice(other, device, false);
         EXPECT_EQ(other.mirror2Showing(), !c.refused) << c.name;
         if (c.refused) {
             EXPECT_EQ(other.GetConfigLength(), 0) << c.name;
-            ASSERT_EQ(host.errors.size(), 1u) << c.name;
-            EXPECT_EQ(host.lookups.back(), "Texts/ErrorReadingEep");
+            ASSERT_EQ(services.errors.size(), 1u) << c.name;
+            EXPECT_EQ(services.lookups.back(), "Texts/ErrorReadingEep");
             // Whatever was parsed went back to the committed values.
             EXPECT_EQ(fresh.Values(), std::vector<int>(8, 0)) << c.name;
         } else {
@@ -316,8 +316,8 @@ TEST_F(ImageLayout, TooLongUnlessForced) {
     image.setShowingByte(0, 0x77);
     const int lengthBefore = image.GetConfigLength();
     EXPECT_FALSE(image.BuildLayout(false, false));
-    ASSERT_EQ(host.errors.size(), 1u);
-    EXPECT_EQ(host.lookups.back(), "Texts/ConfigLong");
+    ASSERT_EQ(services.errors.size(), 1u);
+    EXPECT_EQ(services.lookups.back(), "Texts/ConfigLong");
     EXPECT_EQ(image.GetShowingByte(0), 0x77);
     EXPECT_EQ(image.GetConfigLength(), lengthBefore);
     EXPECT_TRUE(image.BuildLayout(true, false));
@@ -329,7 +329,7 @@ TEST_F(ImageLayout, HeadClearedForAWriteThatSendsItLast) {
     Bytes expected = Expected();
     std::fill(expected.begin(), expected.begin() + 4, 0);
     EXPECT_EQ(ShowingBytes(image), expected);
-    EXPECT_TRUE(host.developerErrors.empty());
+    EXPECT_TRUE(services.developerErrors.empty());
 }
 
 // An element that can be told to fail its write.
@@ -344,14 +344,14 @@ public:
 };
 
 TEST_F(ImageLayout, FailingLayoutMarksTheWriteButton) {
-    auto* failing = layout.El<Failing>();
+    auto* failing = layout.elements.Make<Failing>();
     image.GetRoot()->addSubSetting(failing);
     failing->fail = true;
     EXPECT_FALSE(image.BuildLayout(false, false));
-    EXPECT_TRUE(host.writeButtonMarked);
+    EXPECT_TRUE(services.writeButtonMarked);
     failing->fail = false;
     EXPECT_TRUE(image.BuildLayout(false, false));
-    EXPECT_FALSE(host.writeButtonMarked);
+    EXPECT_FALSE(services.writeButtonMarked);
 }
 
 TEST(ImageLabels, FreeFigureColours) {
@@ -361,29 +361,29 @@ TEST(ImageLabels, FreeFigureColours) {
     };
     // 98 % of 2500 bytes is 2450.
     for (const Case c : {Case{2450, 0xFF0000}, Case{2451, 0x800080}, Case{2500, 0x800080}, Case{2501, 0x0000FF}}) {
-        test::FakeSettingsHost host;
-        VConfigByteArray image;
+        test::FakeServices services;
+        VConfigByteArray image{services};
         VESReserved reserved(c.length);
         image.GetRoot()->addSubSetting(&reserved);
         image.SetMemorySize(2500);
         image.UpdateMemoryLabels();
-        EXPECT_EQ(host.labels.total, 2500);
-        EXPECT_EQ(host.labels.used, c.length);
-        EXPECT_EQ(host.labels.free, 2500 - c.length);
-        EXPECT_EQ(host.labels.color, c.color) << c.length;
+        EXPECT_EQ(services.labels.total, 2500);
+        EXPECT_EQ(services.labels.used, c.length);
+        EXPECT_EQ(services.labels.free, 2500 - c.length);
+        EXPECT_EQ(services.labels.color, c.color) << c.length;
         EXPECT_EQ(image.GetConfigLength(), c.length);
         // Nothing changed since: the labels are left alone.
         image.UpdateMemoryLabels();
-        EXPECT_EQ(host.labelUpdates, 1);
+        EXPECT_EQ(services.labelUpdates, 1);
     }
 }
 
 TEST(ImageDevice, DeviceLabels) {
-    test::FakeSettingsHost host;
-    VConfigByteArray image;
+    test::FakeServices services;
+    VConfigByteArray image{services};
     image.SetDeviceId(0x01DA03, 1, 8);
-    EXPECT_EQ(host.deviceName, "01-DA-03");
-    EXPECT_EQ(host.deviceVersion, "1.8");
+    EXPECT_EQ(services.deviceName, "01-DA-03");
+    EXPECT_EQ(services.deviceVersion, "1.8");
     EXPECT_EQ(image.EEPROMid.IdLow, 0x03);
     EXPECT_EQ(image.EEPROMid.IdMiddle, 0xDA);
     EXPECT_EQ(image.EEPROMid.IdHigh, 0x01);
@@ -393,25 +393,25 @@ TEST(ImageDevice, DeviceLabels) {
 // --- Dump files -------------------------------------------------------------
 
 TEST(DumpHeader, SizeCodes) {
-    test::FakeSettingsHost host;
+    test::FakeServices services;
     struct Case {
         int size;
         int code;
     };
     for (const Case c : {Case{0, 255}, Case{128, 0}, Case{2048, 4}, Case{65536, 9}, Case{96, 16}, Case{1536, 20},
                          Case{196608, 27}}) {
-        EXPECT_EQ(VConfigByteArray_EEPROMid::setSize(c.size), c.code) << c.size;
+        EXPECT_EQ(VConfigByteArray_EEPROMid::setSize(c.size, services), c.code) << c.size;
     }
-    EXPECT_TRUE(host.developerErrors.empty());
-    EXPECT_EQ(VConfigByteArray_EEPROMid::setSize(131072), 0);
-    EXPECT_EQ(VConfigByteArray_EEPROMid::setSize(2000), 0);
-    EXPECT_EQ(host.developerErrors.size(), 2u);
+    EXPECT_TRUE(services.developerErrors.empty());
+    EXPECT_EQ(VConfigByteArray_EEPROMid::setSize(131072, services), 0);
+    EXPECT_EQ(VConfigByteArray_EEPROMid::setSize(2000, services), 0);
+    EXPECT_EQ(services.developerErrors.size(), 2u);
 }
 
 TEST(DumpFile, HeaderOfTheExampleDevice) {
-    test::FakeSettingsHost host;
+    test::FakeServices services;
     test::TempDir dir;
-    VConfigByteArray image;
+    VConfigByteArray image{services};
     image.SetMemorySize(2048);
     VESReserved configuration(300);
     image.GetRoot()->addSubSetting(&configuration);
@@ -428,19 +428,19 @@ protected:
     DumpFiles() {
         source.SetMemorySize(kMemory);
         target.SetMemorySize(kMemory);
-        host.settings = &sourceLayout.top;
+        services.settings = &sourceLayout.top;
         sourceLayout.LoadSample();
         source.SetDeviceId(0x08D302, 7, 0);
         EXPECT_TRUE(source.SaveToEepFile(path));
         good = test::ReadFile(path);
         // The target already holds another configuration.
-        host.settings = &targetLayout.top;
+        services.settings = &targetLayout.top;
         targetLayout.b1->LoadValue(0x42);
         targetLayout.top.RequestCommit();
         EXPECT_TRUE(target.BuildLayout(false, false));
         targetBefore = ShowingBytes(target);
-        host.plugs.clear();
-        host.errors.clear();
+        services.plugs.clear();
+        services.errors.clear();
     }
 
     static std::string Le16(int v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
@@ -458,12 +458,12 @@ protected:
         EXPECT_TRUE(targetLayout.b1->IsClean());
     }
 
-    test::FakeSettingsHost host;
+    test::FakeServices services;
     test::TempDir dir;
     std::filesystem::path path = dir / "config.eep";
-    VConfigByteArray source;
+    VConfigByteArray source{services};
     TestLayout sourceLayout{source};
-    VConfigByteArray target;
+    VConfigByteArray target{services};
     TestLayout targetLayout{target};
     std::string good;
     Bytes targetBefore;
@@ -472,10 +472,10 @@ protected:
 TEST_F(DumpFiles, SavedFileLoadsBack) {
     ASSERT_EQ(good.size(), 14u + TestLayout::kLength);
     ASSERT_TRUE(target.LoadFromEepFile(path));
-    ASSERT_EQ(host.plugs.size(), 1u);
-    EXPECT_EQ(host.plugs[0].id, 0x08D302u);
-    EXPECT_EQ(host.plugs[0].major, 7);
-    EXPECT_FALSE(host.plugs[0].connecting);
+    ASSERT_EQ(services.plugs.size(), 1u);
+    EXPECT_EQ(services.plugs[0].id, 0x08D302u);
+    EXPECT_EQ(services.plugs[0].major, 7);
+    EXPECT_FALSE(services.plugs[0].connecting);
     EXPECT_EQ(targetLayout.Values(), sourceLayout.Values());
     EXPECT_TRUE(targetLayout.b1->IsClean());
     EXPECT_EQ(ShowingBytes(target), Bytes(good.begin() + 14, good.end()));
@@ -515,11 +515,11 @@ TEST_F(DumpFiles, DamagedFilesAreRefusedBeforeAnythingChanges) {
          true},
     };
     for (const Case& c : cases) {
-        host.plugs.clear();
+        services.plugs.clear();
         test::WriteFile(path, c.file);
         EXPECT_FALSE(target.LoadFromEepFile(path)) << c.name;
         EXPECT_EQ(target.GetEepError(), c.error) << c.name;
-        EXPECT_EQ(host.plugs.size(), c.plugged ? 1u : 0u) << c.name;
+        EXPECT_EQ(services.plugs.size(), c.plugged ? 1u : 0u) << c.name;
         ExpectTargetUntouched();
     }
     EXPECT_FALSE(target.LoadFromEepFile(dir / "missing.eep"));
@@ -527,7 +527,7 @@ TEST_F(DumpFiles, DamagedFilesAreRefusedBeforeAnythingChanges) {
 }
 
 TEST_F(DumpFiles, RefusedDeviceLeavesTheImage) {
-    host.refusePlug = true;
+    services.refusePlug = true;
     EXPECT_FALSE(target.LoadFromEepFile(path));
     EXPECT_EQ(target.GetEepError(), TEepFileError::Refused);
     ExpectTargetUntouched();
@@ -535,7 +535,7 @@ TEST_F(DumpFiles, RefusedDeviceLeavesTheImage) {
 
 TEST_F(DumpFiles, FailingLayoutWritesNoFile) {
     test::WriteFile(path, "previous");
-    auto* failing = targetLayout.El<Failing>();
+    auto* failing = targetLayout.elements.Make<Failing>();
     target.GetRoot()->addSubSetting(failing);
     failing->fail = true;
     EXPECT_FALSE(target.SaveToEepFile(path));
@@ -562,23 +562,23 @@ public:
         position += 2;
         return true;
     }
-    int Measure(VConfigByteArray& image, int position, bool& error, int mask) override {
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override {
         if (!(image.GetByteStatus(position) & mask)) {
             image.FlagError(error);
             return 0;
         }
         return image.GetByte(mask, position) == 0xEE ? 2 : 0;
     }
-    bool Parse(VConfigByteArray&, int& position, int length) override {
+    TParseResult Parse(VConfigByteArray&, int& position, int length) override {
         position += length;
-        return false;
+        return TParseResult::Parsed;
     }
 };
 
 TEST(DumpFileFull, UsedLengthMatchesTheDumpAndComesBackAfterIt) {
-    test::FakeSettingsHost host;
+    test::FakeServices services;
     test::TempDir dir;
-    VConfigByteArray image;
+    VConfigByteArray image{services};
     image.SetMemorySize(kMemory);
     VESFixedByte fixed(0xA5);
     VESUsedLength2 used;
@@ -593,7 +593,7 @@ TEST(DumpFileFull, UsedLengthMatchesTheDumpAndComesBackAfterIt) {
     EXPECT_EQ(image.GetConfigLength(), 4);
     EXPECT_EQ(ShowingBytes(image), (Bytes{0xA5, 0x00, 0x04, 0x42}));
 
-    VConfigByteArray other;
+    VConfigByteArray other{services};
     other.SetMemorySize(kMemory);
     VESFixedByte fixed2(0xA5);
     VESUsedLength2 used2;
@@ -602,7 +602,7 @@ TEST(DumpFileFull, UsedLengthMatchesTheDumpAndComesBackAfterIt) {
     other.GetRoot()->addSubSetting(&fixed2)->addSubSetting(&used2)->addSubSetting(&record2)->addSubSetting(&last2);
     EXPECT_TRUE(other.LoadFromEepFile(dir / "full.eep"));
 
-    host.writeFull = false;
+    services.writeFull = false;
     ASSERT_TRUE(image.SaveToEepFile(dir / "plain.eep"));
     EXPECT_EQ(test::ReadFile(dir / "plain.eep").substr(14), std::string("\xA5\x00\x04\x42", 4));
 }

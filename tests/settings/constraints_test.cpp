@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "settings/byte_strings.h"
-#include "tests/settings/fake_settings_host.h"
+#include "tests/settings/fake_services.h"
 #include "tests/settings/string_edit.h"
 #include "tests/test_util.h"
 
@@ -16,10 +16,12 @@ namespace qv {
 namespace {
 
 using namespace std::string_literals;
+using Strings = std::vector<VSettingVarByteArray*>;
+using Texts = std::vector<std::string>;
 
 class Constraints : public ::testing::Test {
 protected:
-    Constraints() { host.settings = &top; }
+    Constraints() { services.settings = &top; }
 
     // Settles the graph as a tick after a load does and makes it clean.
     void Commit() { top.RequestCommit(); }
@@ -30,7 +32,7 @@ protected:
     }
 
     VSettingByte* Byte(std::uint8_t v, bool clean = true) {
-        auto* b = new VSettingByte(&top);
+        auto* b = top.Make<VSettingByte>();
         b->LoadValue(v);
         if (clean) {
             Commit();
@@ -38,8 +40,8 @@ protected:
         return b;
     }
 
-    test::FakeSettingsHost host;
-    VSettingTop top;
+    test::FakeServices services;
+    VSettingTop top{services};
 };
 
 using test::StringEdit;
@@ -107,16 +109,16 @@ TEST_F(Constraints, ByteThresholdsOfAnInputSettle) {
     VSettingByte* h1 = Byte(10);
     VSettingByte* l2 = Byte(105);
     VSettingByte* h2 = Byte(10);
-    new VSB_ConstraintAnaInputLMLevel(l1, h1, l2, h2);
-    new VSB_ConstraintAnaInputLMHyst(h1, l1, l2, h2);
-    new VSB_ConstraintAnaInputMHLevel(l2, l1, h1, h2);
-    new VSB_ConstraintAnaInputMHHyst(h2, l1, h1, l2);
+    l1->MakeDependant<VSB_ConstraintAnaInputLMLevel>(h1, l2, h2);
+    h1->MakeDependant<VSB_ConstraintAnaInputLMHyst>(l1, l2, h2);
+    l2->MakeDependant<VSB_ConstraintAnaInputMHLevel>(l1, h1, h2);
+    h2->MakeDependant<VSB_ConstraintAnaInputMHHyst>(l1, h1, l2);
     Cycle();
     EXPECT_EQ(l1->GetValue(), 84);
     EXPECT_LT(l1->GetValue() + h1->GetValue(), l2->GetValue() - h2->GetValue());
 
     // A level edited to 255 is held at 254 even mid-edit.
-    auto* edit = new ByteEdit(l1);
+    auto* edit = l1->MakeDependant<ByteEdit>();
     edit->UserSets(255);
     Cycle();
     EXPECT_EQ(l1->GetValue(), 254);
@@ -124,7 +126,7 @@ TEST_F(Constraints, ByteThresholdsOfAnInputSettle) {
 
 TEST_F(Constraints, WordThresholdsReadLevelsAsSigned) {
     auto word = [&](std::uint16_t v) {
-        auto* w = new VSettingWord(&top);
+        auto* w = top.Make<VSettingWord>();
         w->LoadValue(v);
         return w;
     };
@@ -133,10 +135,10 @@ TEST_F(Constraints, WordThresholdsReadLevelsAsSigned) {
     VSettingWord* l2 = word(2000);    // above the maximum: counts as negative
     VSettingWord* h2 = word(5);
     Commit();
-    new VSW_ConstraintAnaInputLMLevel(l1, h1, l2, h2, -100, 1000);
-    new VSW_ConstraintAnaInputLMHyst(h1, l1, l2, h2, -100, 1000);
-    new VSW_ConstraintAnaInputMHLevel(l2, l1, h1, h2, -100, 1000);
-    new VSW_ConstraintAnaInputMHHyst(h2, l1, h1, l2, -100, 1000);
+    l1->MakeDependant<VSW_ConstraintAnaInputLMLevel>(h1, l2, h2, -100, 1000);
+    h1->MakeDependant<VSW_ConstraintAnaInputLMHyst>(l1, l2, h2, -100, 1000);
+    l2->MakeDependant<VSW_ConstraintAnaInputMHLevel>(l1, h1, h2, -100, 1000);
+    h2->MakeDependant<VSW_ConstraintAnaInputMHHyst>(l1, h1, l2, -100, 1000);
     Cycle();
     const auto level = [](VSettingWord* w) { return static_cast<std::int16_t>(w->GetValue()); };
     EXPECT_GE(level(l1), -100);
@@ -149,7 +151,7 @@ TEST_F(Constraints, WordThresholdsReadLevelsAsSigned) {
 TEST_F(Constraints, ByteRules) {
     // Mask: always.
     VSettingByte* masked = Byte(0xF0, false);
-    new VSettingByteMask(masked, 0x3C, 0x05);
+    masked->MakeDependant<VSettingByteMask>(0x3C, 0x05);
     Cycle();
     EXPECT_EQ(masked->GetValue(), 0xC4);
 
@@ -165,7 +167,7 @@ TEST_F(Constraints, ByteRules) {
                              DifCase{7, 7, 7, 7, true, 7}, DifCase{7, 7, 9, 3, true, 7}}) {
         VSettingByte* g = Byte(static_cast<std::uint8_t>(c.guarded));
         VSettingByte* o = Byte(static_cast<std::uint8_t>(c.other), c.otherClean);
-        new VSB_ConstraintDifVals(g, {g, o}, c.low, c.high);
+        g->MakeDependant<VSB_ConstraintDifVals>(std::vector<VSettingByte*>{g, o}, c.low, c.high);
         Cycle();
         EXPECT_EQ(o->GetValue(), c.result) << c.guarded << " " << c.low << ".." << c.high;
         EXPECT_EQ(g->GetValue(), c.guarded);
@@ -185,7 +187,7 @@ TEST_F(Constraints, ByteRules) {
                                OrderCase{0x05, 0xF6, false, false, false, 0xF6}}) {
         VSettingByte* g = Byte(static_cast<std::uint8_t>(c.guarded));
         VSettingByte* o = Byte(static_cast<std::uint8_t>(c.other), c.otherClean);
-        new VSB_ConstraintLEGE(g, o, c.ge, c.isSigned);
+        g->MakeDependant<VSB_ConstraintLEGE>(o, c.ge, c.isSigned);
         Cycle();
         EXPECT_EQ(o->GetValue(), c.result) << c.guarded << " " << c.other;
     }
@@ -193,10 +195,10 @@ TEST_F(Constraints, ByteRules) {
 
 TEST_F(Constraints, BitsFollowEmptyStrings) {
     VSettingByte* flags = Byte(0xFF);
-    auto* phone = new VSVBA_TelNumPDU(&top);
-    auto* text = new VSVBA_ZeltString(&top);
-    auto* phoneEdit = new StringEdit(phone);
-    new VSB_ConstraintNStr2Bit(flags, 0x06, 0x02, {phone, text}, true);
+    auto* phone = top.Make<VSVBA_TelNumPDU>();
+    auto* text = top.Make<VSVBA_ZeltString>();
+    auto* phoneEdit = phone->MakeDependant<StringEdit>();
+    flags->MakeDependant<VSB_ConstraintNStr2Bit>(0x06, 0x02, Strings{phone, text}, true);
     Commit();
     Cycle();
     EXPECT_EQ(flags->GetValue(), 0xFB);
@@ -204,13 +206,13 @@ TEST_F(Constraints, BitsFollowEmptyStrings) {
     EXPECT_EQ(phoneEdit->readOnly, 0);
 
     auto* off = Byte(0x00);
-    new VSB_ConstraintNStr2Bit(off, 0x06, 0x00, {phone}, true);
+    off->MakeDependant<VSB_ConstraintNStr2Bit>(0x06, 0x00, Strings{phone}, true);
     Cycle();
     EXPECT_GT(phoneEdit->readOnly, 0);
 
     // One string with a number keeps the bits as they are.
     VSettingByte* kept = Byte(0xFF);
-    new VSB_ConstraintNStr2Bit(kept, 0x06, 0x00, {phone, text}, false);
+    kept->MakeDependant<VSB_ConstraintNStr2Bit>(0x06, 0x00, Strings{phone, text}, false);
     text->LoadBytes("x");
     Commit();
     Cycle();
@@ -271,23 +273,25 @@ TEST_F(Constraints, CharacterRules) {
     };
     // Windows-1250: č E8, Ř D8, ž 9E.
     const Case cases[] = {
-        {"digits only", [](VSettingVarByteArray* s) { new VSVBA_ConstraintSubChars(s, "0123456789", "", false); },
+        {"digits only",
+         [](VSettingVarByteArray* s) { s->MakeDependant<VSVBA_ConstraintSubChars>("0123456789", "", false); },
          "a1b2\xE8" "3", "123"},
         {"no 0 byte, folded",
-         [](VSettingVarByteArray* s) { new VSVBA_ConstraintSubChars(s, "", "\0"s, true); },
+         [](VSettingVarByteArray* s) { s->MakeDependant<VSVBA_ConstraintSubChars>("", "\0"s, true); },
          "\xE8" "au\0\xD8" "e\x9E"s, "cauRez"},
         {"forbidden characters kept unfolded",
-         [](VSettingVarByteArray* s) { new VSVBA_ConstraintSubChars(s, "", " ;", false); }, "a b;\xE8", "ab\xE8"},
-        {"one character after folding", [](VSettingVarByteArray* s) { new VSVBA_ConstraintSubChar(s, 'c'); },
+         [](VSettingVarByteArray* s) { s->MakeDependant<VSVBA_ConstraintSubChars>("", " ;", false); }, "a b;\xE8",
+         "ab\xE8"},
+        {"one character after folding", [](VSettingVarByteArray* s) { s->MakeDependant<VSVBA_ConstraintSubChar>('c'); },
          "\xE8" "acx\xC8", "axC"},
         {"substrings in any case, until none is left",
-         [](VSettingVarByteArray* s) { new VSVBA_ConstraintSubstrIC(s, {"ab", "", "XY"}); }, "aAbBxxyYzab",
-         "z"},
+         [](VSettingVarByteArray* s) { s->MakeDependant<VSVBA_ConstraintSubstrIC>(Texts{"ab", "", "XY"}); },
+         "aAbBxxyYzab", "z"},
         {"substrings, nothing found",
-         [](VSettingVarByteArray* s) { new VSVBA_ConstraintSubstrIC(s, {"ab"}); }, "a-b", "a-b"},
+         [](VSettingVarByteArray* s) { s->MakeDependant<VSVBA_ConstraintSubstrIC>(Texts{"ab"}); }, "a-b", "a-b"},
     };
     for (const Case& c : cases) {
-        auto* s = new VSVBA_ZeltString(&top);
+        auto* s = top.Make<VSVBA_ZeltString>();
         c.add(s);
         s->LoadBytes(c.text);
         Cycle();
@@ -305,30 +309,30 @@ TEST_F(Constraints, PrefixRules) {
     for (const Case& c : {Case{"AB", "ABC", true, "AC", "ABC"}, Case{"AB", "ABC", false, "AB", "ACC"},
                           Case{"AB", "AX", true, "AB", "AX"}, Case{"", "A", true, "", "A"},
                           Case{"A9", "A9", true, "AA", "A9"}}) {
-        auto* s = new VSVBA_HaskString(&top);
-        auto* o = new VSVBA_HaskString(&top);
+        auto* s = top.Make<VSVBA_HaskString>();
+        auto* o = top.Make<VSVBA_HaskString>();
         s->LoadBytes(c.s);
         o->LoadBytes(c.o);
         Commit();
-        new VSVBA_ConstraintDifPref(s, o);
-        if (!c.sClean) (new StringEdit(s))->UserSets(c.s);
+        s->MakeDependant<VSVBA_ConstraintDifPref>(o);
+        if (!c.sClean) s->MakeDependant<StringEdit>()->UserSets(c.s);
         Cycle();
         EXPECT_EQ(s->GetBytes(), c.s2) << c.s << " " << c.o;
         EXPECT_EQ(o->GetBytes(), c.o2) << c.s << " " << c.o;
     }
 
     // Within a set: clean others give way.
-    auto* a = new VSVBA_HaskString(&top);
-    auto* b = new VSVBA_HaskString(&top);
-    auto* c = new VSVBA_HaskString(&top);
-    auto* d = new VSVBA_HaskString(&top);
+    auto* a = top.Make<VSVBA_HaskString>();
+    auto* b = top.Make<VSVBA_HaskString>();
+    auto* c = top.Make<VSVBA_HaskString>();
+    auto* d = top.Make<VSVBA_HaskString>();
     a->LoadBytes("AT");
     b->LoadBytes("ATD");
     c->LoadBytes("A");
     d->LoadBytes("ATZ");
     Commit();
-    new VSVBA_ConstraintDifPrefX(a, {a, b, c, d});
-    (new StringEdit(d))->UserSets("ATZ");
+    a->MakeDependant<VSVBA_ConstraintDifPrefX>(Strings{a, b, c, d});
+    d->MakeDependant<StringEdit>()->UserSets("ATZ");
     Cycle();
     EXPECT_EQ(a->GetBytes(), "AT");
     EXPECT_EQ(b->GetBytes(), "AUD");
@@ -366,17 +370,17 @@ TEST_F(Constraints, NoPrefixWithinAWholeSet) {
         {{"ab\x01", "\xE8" "x", "ab"}, -1, "", false, {"ab", "cx", "ab"}},
     };
     for (const Case& c : cases) {
-        VSettingTop root;
+        VSettingTop root{services};
         std::vector<VSettingVarByteArray*> set;
         for (const std::string& t : c.loaded) {
-            auto* s = new VSVBA_HaskString(&root);
+            auto* s = root.Make<VSVBA_HaskString>();
             s->LoadBytes(t);
             set.push_back(s);
         }
-        new VSVBA_ConstraintDifPrefAll(&root, set, c.ignoreCase);
+        root.Make<VSVBA_ConstraintDifPrefAll>(set, c.ignoreCase);
         if (c.edited >= 0) {
             root.RequestCommit();
-            (new StringEdit(set[static_cast<size_t>(c.edited)]))->UserSets(c.edit);
+            set[static_cast<size_t>(c.edited)]->MakeDependant<StringEdit>()->UserSets(c.edit);
         }
         root.Refresh();
         std::vector<std::string> got;
@@ -394,52 +398,53 @@ TEST_F(Constraints, PrefixRulesOverRandomSetsSettle) {
         return t;
     };
     for (int round = 0; round < 300; ++round) {
-        VSettingTop root;
+        VSettingTop root{services};
         std::vector<VSettingVarByteArray*> set;
         for (int i = 0; i < 8; ++i) {
-            auto* s = new VSVBA_HaskString(&root);
+            auto* s = root.Make<VSVBA_HaskString>();
             s->LoadBytes(text());
             set.push_back(s);
         }
-        new VSVBA_ConstraintDifPrefAll(&root, set, random() % 2 == 0);
+        root.Make<VSVBA_ConstraintDifPrefAll>(set, random() % 2 == 0);
         // Two constraints of their own push two of the strings as well.
-        new VSVBA_ConstraintDifPref(set[0], set[1]);
-        new VSVBA_ConstraintDifPref(set[1], set[0]);
+        set[0]->MakeDependant<VSVBA_ConstraintDifPref>(set[1]);
+        set[1]->MakeDependant<VSVBA_ConstraintDifPref>(set[0]);
         root.RequestCommit();
         const size_t edited = random() % set.size();
-        (new StringEdit(set[edited]))->UserSets(set[random() % set.size()]->GetBytes() + (random() % 2 ? "" : text()));
+        set[edited]->MakeDependant<StringEdit>()->UserSets(set[random() % set.size()]->GetBytes() +
+                                                           (random() % 2 ? "" : text()));
         root.Refresh();
         EXPECT_TRUE(PrefixFree(set)) << round;
     }
 }
 
 TEST_F(Constraints, EqualValuesWarnOncePerCycle) {
-    auto* a = new VSVBA_ZeltString(&top);
-    auto* b = new VSVBA_ZeltString(&top);
-    auto* c = new VSVBA_ZeltString(&top);
-    new VSVBA_ConstraintDifValsWarn(a, {a, b, c}, "Texts", "SameValues");
+    auto* a = top.Make<VSVBA_ZeltString>();
+    auto* b = top.Make<VSVBA_ZeltString>();
+    auto* c = top.Make<VSVBA_ZeltString>();
+    a->MakeDependant<VSVBA_ConstraintDifValsWarn>(Strings{a, b, c}, "Texts", "SameValues");
     a->LoadBytes("1");
     b->LoadBytes("1");
     c->LoadBytes("1");
     Commit();
-    EXPECT_EQ(host.warnings.size(), 2u);  // loaded values count as changed
-    host.warnings.clear();
+    EXPECT_EQ(services.warnings.size(), 2u);  // loaded values count as changed
+    services.warnings.clear();
     Cycle();
-    EXPECT_TRUE(host.warnings.empty());  // all clean
+    EXPECT_TRUE(services.warnings.empty());  // all clean
 
     // A constraint that keeps the passes going does not repeat the warning.
     VSettingByte* busy = Byte(0);
-    new VSettingByteMask(busy, 1, 1);
-    new VSettingByteMask(busy, 1, 0);
-    host.warnings.clear();
-    (new StringEdit(b))->UserSets("1");
-    (new StringEdit(c))->UserSets("1");
-    host.lookups.clear();
+    busy->MakeDependant<VSettingByteMask>(1, 1);
+    busy->MakeDependant<VSettingByteMask>(1, 0);
+    services.warnings.clear();
+    b->MakeDependant<StringEdit>()->UserSets("1");
+    c->MakeDependant<StringEdit>()->UserSets("1");
+    services.lookups.clear();
     Cycle();
-    ASSERT_EQ(host.warnings.size(), 2u);
-    EXPECT_EQ(host.warnings[0], BuiltInText(U"Stejné hodnoty nedávají smysl"));
-    ASSERT_FALSE(host.lookups.empty());
-    EXPECT_EQ(host.lookups[0], "Texts/SameValues");
+    ASSERT_EQ(services.warnings.size(), 2u);
+    EXPECT_EQ(services.warnings[0], BuiltInText(U"Stejné hodnoty nedávají smysl"));
+    ASSERT_FALSE(services.lookups.empty());
+    EXPECT_EQ(services.lookups[0], "Texts/SameValues");
     EXPECT_EQ(a->GetBytes(), "1");
 }
 
@@ -455,9 +460,9 @@ TEST_F(Constraints, ConstraintsThatPushEachOtherStopAtTheBound) {
             return false;
         }
     };
-    new VSettingByteMask(b, 1, 1);
-    new VSettingByteMask(b, 1, 0);
-    new Counter(&top, &passes);
+    b->MakeDependant<VSettingByteMask>(1, 1);
+    b->MakeDependant<VSettingByteMask>(1, 0);
+    top.Make<Counter>(&passes);
     Cycle();
     EXPECT_EQ(passes, top.RegisteredCount() + 10);
 }

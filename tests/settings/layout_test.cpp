@@ -9,21 +9,21 @@
 #include <vector>
 
 #include "settings/config_image.h"
-#include "tests/settings/fake_settings_host.h"
+#include "tests/settings/fake_services.h"
 #include "tests/settings/test_layout.h"
 #include "tests/test_util.h"
 
 namespace qv {
 namespace {
 
-class Layout : public ::testing::Test, protected test::TestElements {
+class Layout : public ::testing::Test {
 protected:
     Layout() { image.SetMemorySize(2048); }
 
     // A group of fixed bytes inside `group`.
     template <typename G>
     G* Filled(G* group, const std::vector<std::uint8_t>& bytes) {
-        for (auto b : bytes) group->addSubSetting(El<VESFixedByte>(b));
+        for (auto b : bytes) group->addSubSetting(elements.Make<VESFixedByte>(b));
         return group;
     }
 
@@ -37,8 +37,9 @@ protected:
         return out;
     }
 
-    test::FakeSettingsHost host;
-    VConfigByteArray image;
+    test::FakeServices services;
+    TEepSettingList elements{services};
+    VConfigByteArray image{services};
 };
 
 TEST_F(Layout, SingleByteChecksum) {
@@ -49,21 +50,25 @@ TEST_F(Layout, SingleByteChecksum) {
     };
     for (const Case& c : {Case{{1, 2, 3}, false, 7}, Case{{1, 2, 3}, true, 134}, Case{{200, 55}, false, 0},
                           Case{{}, false, 1}, Case{{255, 255, 255}, false, 254}}) {
-        host.spoilCrc = c.spoil;
-        auto* group = Filled(El<VESGZeltCRC>("sum"), c.bytes);
-        int end = 0;
-        const auto laid = Laid(*group, end);
+        // The option is taken when a layout starts.
+        services.spoilCrc = c.spoil;
+        VConfigByteArray laidOut{services};
+        laidOut.SetMemorySize(2048);
+        auto* group = Filled(elements.Make<VESGZeltCRC>("sum"), c.bytes);
+        laidOut.GetRoot()->addSubSetting(group);
+        ASSERT_TRUE(laidOut.BuildLayout(false, false));
+        const int end = laidOut.GetConfigLength();
         ASSERT_EQ(end, static_cast<int>(c.bytes.size()) + 1);
-        EXPECT_EQ(laid.back(), c.sum);
+        EXPECT_EQ(laidOut.GetShowingByte(end - 1), c.sum);
         bool error = false;
-        EXPECT_EQ(group->Measure(image, 0, error, bsShowingValid), end);
+        EXPECT_EQ(group->Measure(laidOut, 0, error, bsShowingValid), end);
         EXPECT_FALSE(error);
     }
 }
 
 TEST_F(Layout, ChecksumsAreNotVerifiedWhenParsed) {
-    auto* sum = Filled(El<VESGZeltCRC>("sum"), {1, 2, 3});
-    auto* crc = Filled(El<VESGNewCRC2>("crc"), {4, 5});
+    auto* sum = Filled(elements.Make<VESGZeltCRC>("sum"), {1, 2, 3});
+    auto* crc = Filled(elements.Make<VESGNewCRC2>("crc"), {4, 5});
     for (VEepSetting* e : std::vector<VEepSetting*>{sum, crc}) {
         int end = 0;
         auto bytes = Laid(*e, end);
@@ -71,15 +76,27 @@ TEST_F(Layout, ChecksumsAreNotVerifiedWhenParsed) {
         image.ClearShowingStates();
         for (int i = 0; i < end; ++i) image.setShowingByte(i, bytes[static_cast<size_t>(i)]);
         int pos = 0;
-        EXPECT_FALSE(e->Parse(image, pos, end));
+        EXPECT_EQ(e->Parse(image, pos, end), TParseResult::Parsed);
         EXPECT_EQ(pos, end);
+    }
+}
+
+TEST_F(Layout, AFixedByteOfAnotherValueFailsItsGroup) {
+    auto* group = Filled(elements.Make<VEepSettingGroup>("g"), {1, 2});
+    for (const std::uint8_t second : {2, 3}) {
+        image.ClearShowingStates();
+        image.setShowingByte(0, 1);
+        image.setShowingByte(1, second);
+        int pos = 0;
+        EXPECT_EQ(group->Parse(image, pos, 2), second == 2 ? TParseResult::Parsed : TParseResult::Failed);
     }
 }
 
 TEST_F(Layout, Crc16Vectors) {
     int end = 0;
-    EXPECT_EQ(Laid(*Filled(El<VESGNewCRC2>("one"), {0x01}), end), (std::vector<std::uint8_t>{0x7E, 0x80, 0x01}));
-    EXPECT_EQ(Laid(*El<VESGNewCRC2>("none"), end), (std::vector<std::uint8_t>{0xFF, 0xFF}));
+    EXPECT_EQ(Laid(*Filled(elements.Make<VESGNewCRC2>("one"), {0x01}), end),
+              (std::vector<std::uint8_t>{0x7E, 0x80, 0x01}));
+    EXPECT_EQ(Laid(*elements.Make<VESGNewCRC2>("none"), end), (std::vector<std::uint8_t>{0xFF, 0xFF}));
     const std::uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
     EXPECT_EQ(Crc16Modbus(check, sizeof check), 0x4B37);
 }
@@ -114,7 +131,7 @@ TEST_F(Layout, Crc16AgreesWithCrcmodOnRandomBuffers) {
         unsigned expected = 0;
         ASSERT_TRUE(out >> expected);
         int end = 0;
-        const auto laid = Laid(*Filled(El<VESGNewCRC2>("crc"), buf), end);
+        const auto laid = Laid(*Filled(elements.Make<VESGNewCRC2>("crc"), buf), end);
         ASSERT_EQ(laid.size(), buf.size() + 2);
         EXPECT_EQ(laid[0] | laid[1] << 8, expected) << buf.size() << " bytes";
     }
@@ -122,8 +139,8 @@ TEST_F(Layout, Crc16AgreesWithCrcmodOnRandomBuffers) {
 
 TEST_F(Layout, DisabledGroupsLayNothing) {
     std::vector<VEepSettingGroup*> groups = {
-        Filled(El<VEepSettingGroup>("plain"), {1, 2}), Filled(El<VESGZeltCRC>("sum"), {1, 2}),
-        Filled(El<VESGNewCRC2>("crc"), {1, 2}), Filled(El<VESG8Group>("g8", 1, 4), {1, 2})};
+        Filled(elements.Make<VEepSettingGroup>("plain"), {1, 2}), Filled(elements.Make<VESGZeltCRC>("sum"), {1, 2}),
+        Filled(elements.Make<VESGNewCRC2>("crc"), {1, 2}), Filled(elements.Make<VESG8Group>("g8", 1, 4), {1, 2})};
     for (VEepSettingGroup* g : groups) {
         g->SetEnabled(false);
         for (bool measureOnly : {true, false}) {
@@ -137,18 +154,18 @@ TEST_F(Layout, DisabledGroupsLayNothing) {
 }
 
 TEST_F(Layout, MeasureOnlyAdvancesAsARealWrite) {
-    auto* zelt = Filled(El<VESGZeltGroup>("zelt"), {9});
-    auto* root = El<VEepSettingGroup>("root");
-    root->addSubSetting(El<VESFixedByte>(1))
-        ->addSubSetting(El<VESFixedByteWA>(2))
-        ->addSubSetting(El<VESReserved>(3))
+    auto* zelt = Filled(elements.Make<VESGZeltGroup>("zelt"), {9});
+    auto* root = elements.Make<VEepSettingGroup>("root");
+    root->addSubSetting(elements.Make<VESFixedByte>(1))
+        ->addSubSetting(elements.Make<VESFixedByteWA>(2))
+        ->addSubSetting(elements.Make<VESReserved>(3))
         ->addSubSetting(zelt->GetAddrPointer())
-        ->addSubSetting(El<VESUsedLength2>())
-        ->addSubSetting(El<VESUsedLength2LH>())
-        ->addSubSetting(Filled(El<VESGZeltCRC>("sum"), {1, 2}))
-        ->addSubSetting(Filled(El<VESGNewCRC2>("crc"), {3}))
+        ->addSubSetting(elements.Make<VESUsedLength2>())
+        ->addSubSetting(elements.Make<VESUsedLength2LH>())
+        ->addSubSetting(Filled(elements.Make<VESGZeltCRC>("sum"), {1, 2}))
+        ->addSubSetting(Filled(elements.Make<VESGNewCRC2>("crc"), {3}))
         ->addSubSetting(zelt)
-        ->addSubSetting(Filled(El<VESG8Group>("g8", 1, 2), {4, 5}));
+        ->addSubSetting(Filled(elements.Make<VESG8Group>("g8", 1, 2), {4, 5}));
     int measured = 0;
     ASSERT_TRUE(root->Write(image, measured, true));
     int real = 0;
@@ -158,18 +175,18 @@ TEST_F(Layout, MeasureOnlyAdvancesAsARealWrite) {
     bool error = false;
     EXPECT_EQ(root->Measure(image, 0, error, bsShowingValid), real);
     EXPECT_FALSE(error);
-    EXPECT_TRUE(host.developerErrors.empty());
+    EXPECT_TRUE(services.developerErrors.empty());
 }
 
 TEST_F(Layout, AbsentGroupAtPointerMeasuresAndParsesNothing) {
-    auto* zelt = Filled(El<VESGZeltGroup>("zelt"), {1, 2, 3});
+    auto* zelt = Filled(elements.Make<VESGZeltGroup>("zelt"), {1, 2, 3});
     for (int address : {kAddrAbsent, kAddrUnset}) {
         zelt->SetAddress(address);
         bool error = false;
         EXPECT_EQ(zelt->Measure(image, 10, error, bsShowingValid), 0);
         EXPECT_FALSE(error);
         int pos = 10;
-        EXPECT_FALSE(zelt->Parse(image, pos, 0));
+        EXPECT_EQ(zelt->Parse(image, pos, 0), TParseResult::Parsed);
         EXPECT_EQ(pos, 10);
     }
     // An unset pointer is laid out as "absent", never as a stray address.
@@ -181,9 +198,9 @@ TEST_F(Layout, AbsentGroupAtPointerMeasuresAndParsesNothing) {
 }
 
 TEST_F(Layout, GroupAtPointerMeasuresFromHereToItsEnd) {
-    auto* zelt = Filled(El<VESGZeltGroup>("zelt"), {7, 8});
+    auto* zelt = Filled(elements.Make<VESGZeltGroup>("zelt"), {7, 8});
     int pos = 0;
-    Laid(*Filled(El<VEepSettingGroup>("pad"), std::vector<std::uint8_t>(20, 0)), pos);
+    Laid(*Filled(elements.Make<VEepSettingGroup>("pad"), std::vector<std::uint8_t>(20, 0)), pos);
     zelt->Write(image, pos, true);  // the measuring pass teaches the pointer 20
     pos = 20;
     zelt->Write(image, pos, false);
@@ -191,36 +208,36 @@ TEST_F(Layout, GroupAtPointerMeasuresFromHereToItsEnd) {
     bool error = false;
     EXPECT_EQ(zelt->Measure(image, 15, error, bsShowingValid), 7);
     pos = 15;
-    EXPECT_FALSE(zelt->Parse(image, pos, 7));
+    EXPECT_EQ(zelt->Parse(image, pos, 7), TParseResult::Parsed);
     EXPECT_EQ(pos, 22);
 }
 
 TEST_F(Layout, PointerMovedByTheRealPassIsReportedAndKept) {
-    auto* zelt = El<VESGZeltGroup>("zelt");
+    auto* zelt = elements.Make<VESGZeltGroup>("zelt");
     VESAddrWordLH* pointer = zelt->GetAddrPointer();
-    EXPECT_TRUE(pointer->setClientAddress(5, true));   // unset -> set
-    EXPECT_FALSE(pointer->setClientAddress(5, false));
-    EXPECT_TRUE(host.developerErrors.empty());
-    EXPECT_FALSE(pointer->setClientAddress(6, false));
-    ASSERT_EQ(host.developerErrors.size(), 1u);
-    EXPECT_EQ(host.developerErrors[0], "VSettingAddr.setClientAddress: adresa se v druhem pruchodu lisi, 5<-6");
+    EXPECT_TRUE(pointer->setClientAddress(image, 5, true));  // unset -> set
+    EXPECT_FALSE(pointer->setClientAddress(image, 5, false));
+    EXPECT_TRUE(services.developerErrors.empty());
+    EXPECT_FALSE(pointer->setClientAddress(image, 6, false));
+    ASSERT_EQ(services.developerErrors.size(), 1u);
+    EXPECT_EQ(services.developerErrors[0], "VSettingAddr.setClientAddress: adresa se v druhem pruchodu lisi, 5<-6");
     EXPECT_EQ(pointer->GetAddress(), 5);
-    EXPECT_TRUE(pointer->setClientAddress(0, true));  // 0 counts as unset
+    EXPECT_TRUE(pointer->setClientAddress(image, 0, true));  // 0 counts as unset
 }
 
 TEST_F(Layout, ElementInTwoGroupsIsMovedNotShared) {
-    auto* a = El<VEepSettingGroup>("a");
-    auto* b = El<VEepSettingGroup>("b");
-    auto* fixed = El<VESFixedByte>(1);
+    auto* a = elements.Make<VEepSettingGroup>("a");
+    auto* b = elements.Make<VEepSettingGroup>("b");
+    auto* fixed = elements.Make<VESFixedByte>(1);
     a->addSubSetting(fixed);
     b->addSubSetting(fixed);
-    EXPECT_EQ(host.developerErrors.size(), 1u);
+    EXPECT_EQ(services.developerErrors.size(), 1u);
     EXPECT_TRUE(a->Children().empty());
     EXPECT_EQ(fixed->GetParent(), b);
 }
 
 TEST_F(Layout, FreedElementsLeaveTheirGroups) {
-    auto group = std::make_unique<VEepSettingGroup>("g");
+    auto group = std::make_unique<VEepSettingGroup>(services, "g");
     auto child = std::make_unique<VESFixedByte>(1);
     auto other = std::make_unique<VESFixedByte>(2);
     group->addSubSetting(child.get())->addSubSetting(other.get());
@@ -234,9 +251,9 @@ TEST_F(Layout, FreedElementsLeaveTheirGroups) {
 }
 
 TEST_F(Layout, ChangesMarkTheGroupsAbove) {
-    auto* root = El<VEepSettingGroup>("root");
-    auto* mid = El<VEepSettingGroup>("mid");
-    auto* leaf = El<VESFixedByte>(1);
+    auto* root = elements.Make<VEepSettingGroup>("root");
+    auto* mid = elements.Make<VEepSettingGroup>("mid");
+    auto* leaf = elements.Make<VESFixedByte>(1);
     root->addSubSetting(mid);
     mid->addSubSetting(leaf);
     int pos = 0;

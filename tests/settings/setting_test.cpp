@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/settings/fake_settings_host.h"
+#include "tests/settings/fake_services.h"
 
 namespace qv {
 namespace {
@@ -33,8 +33,8 @@ public:
         Note("refresh");
         VSetting::Refresh();
     }
-    bool IsModified() override { return modified; }
-    bool HasError(bool) override { return error; }
+    bool IsModified() const override { return modified; }
+    bool HasError(bool) const override { return error; }
     void ApplyColor() override { ++colorApplied; }
     void MakeUnclean() { Changed(this); }
 
@@ -57,13 +57,13 @@ private:
 class SettingsRoot : public ::testing::Test {
 protected:
     Recorder* Add(const std::string& name) {
-        auto* r = new Recorder(&top, log, name);
+        auto* r = top.Make<Recorder>(log, name);
         r->top = &top;
         return r;
     }
-    test::FakeSettingsHost host;
+    test::FakeServices services;
     std::vector<std::string> log;
-    VSettingTop top;
+    VSettingTop top{services};
 };
 
 TEST_F(SettingsRoot, ConstraintPassesStopWhenNothingChangesOrAtTheBound) {
@@ -74,10 +74,10 @@ TEST_F(SettingsRoot, ConstraintPassesStopWhenNothingChangesOrAtTheBound) {
     // Three registered settings: the bound is 3 + 10 passes.
     for (const Case c : {Case{0, 1}, Case{2, 3}, Case{1000, 13}}) {
         std::vector<std::string> rlog;
-        VSettingTop root;
-        auto* pusher = new Recorder(&root, rlog, "a");
-        new Recorder(&root, rlog, "b");
-        new Recorder(&root, rlog, "c");
+        VSettingTop root{services};
+        auto* pusher = root.Make<Recorder>(rlog, "a");
+        root.Make<Recorder>(rlog, "b");
+        root.Make<Recorder>(rlog, "c");
         pusher->pushes = c.pushes;
         root.Refresh();
         EXPECT_EQ(pusher->constraintCalls, c.expectedPasses) << c.pushes;
@@ -118,7 +118,7 @@ TEST_F(SettingsRoot, IdleRefreshDoesNothingAndAChangeWakesIt) {
     EXPECT_TRUE(log.empty());
 
     a->MakeUnclean();
-    EXPECT_EQ(host.configChanged, 1);
+    EXPECT_EQ(services.configChanged, 1);
     top.Refresh();
     EXPECT_FALSE(log.empty());
     log.clear();
@@ -144,8 +144,9 @@ TEST_F(SettingsRoot, OperationCodes) {
     EXPECT_FALSE(top.DoOperation(OpRefresh));
     EXPECT_FALSE(a->IsDirty());
     log.clear();
-    EXPECT_FALSE(top.DoOperation(10));
-    EXPECT_FALSE(top.DoOperation(-1));
+    // Codes without an operation do nothing.
+    EXPECT_FALSE(top.DoOperation(static_cast<VSettingOperation>(10)));
+    EXPECT_FALSE(top.DoOperation(static_cast<VSettingOperation>(-1)));
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(top.DoOperation(OpLoadFromXml));  // the base loads nothing and succeeds
     EXPECT_TRUE(top.DoOperation(OpSaveToXml));
@@ -175,12 +176,13 @@ TEST_F(SettingsRoot, RefreshColours) {
 
 TEST(SettingsRootOwnership, FreesInRegistrationOrderAndForgetsEarlierFrees) {
     std::vector<std::string> log;
+    test::FakeServices services;
     {
-        VSettingTop top;
-        auto* a = new Recorder(&top, log, "a");
-        auto* b = new Recorder(&top, log, "b");
-        new Recorder(&top, log, "c");
-        delete b;
+        VSettingTop top{services};
+        auto* a = top.Make<Recorder>(log, "a");
+        auto* b = top.Make<Recorder>(log, "b");
+        top.Make<Recorder>(log, "c");
+        top.Destroy(b);
         EXPECT_EQ(top.RegisteredCount(), 2);
         // A setting owned by another setting is not registered with the root.
         Recorder child(a, log, "x");
@@ -190,17 +192,60 @@ TEST(SettingsRootOwnership, FreesInRegistrationOrderAndForgetsEarlierFrees) {
     EXPECT_EQ(log, expected);
 }
 
+// Frees another setting when it is reverted, as a handler might.
+class Freeing : public Recorder {
+public:
+    Freeing(VSetting* owner, std::vector<std::string>& log, VSettingTop& top, VSetting*& victim)
+        : Recorder(owner, log, "freeing"), top_(top), victim_(victim) {}
+    bool RevertAndShow() override {
+        top_.Destroy(victim_);
+        victim_ = nullptr;
+        return Recorder::RevertAndShow();
+    }
+
+private:
+    VSettingTop& top_;
+    VSetting*& victim_;
+};
+
+TEST(SettingsRootOwnership, FreedSettingsLeaveTheOthersInTheOrderTheyWereMade) {
+    std::vector<std::string> log;
+    test::FakeServices services;
+    VSettingTop top{services};
+    std::vector<Recorder*> made;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"}) made.push_back(top.Make<Recorder>(log, name));
+    // Most of them freed, the first and the last among them: the registry is
+    // packed, and what stays keeps its order before the settings made later.
+    for (size_t i : {0, 2, 3, 5}) top.Destroy(made[i]);
+    top.Make<Recorder>(log, "g");
+    EXPECT_EQ(top.RegisteredCount(), 3);
+    log.clear();
+    top.DoOperation(OpRevertAndShow);
+    EXPECT_EQ(log, (std::vector<std::string>{"b:revertAndShow", "e:revertAndShow", "g:revertAndShow"}));
+
+    // A setting freed while an operation runs over the registry is skipped,
+    // and the operation goes on with the rest.
+    VSetting* victim = nullptr;
+    top.Make<Freeing>(log, top, victim);
+    victim = top.Make<Recorder>(log, "h");
+    top.Make<Recorder>(log, "i");
+    log.clear();
+    top.DoOperation(OpRevertAndShow);
+    EXPECT_EQ(log, (std::vector<std::string>{"b:revertAndShow", "e:revertAndShow", "g:revertAndShow",
+                                             "h:destroyed", "freeing:revertAndShow", "i:revertAndShow"}));
+    EXPECT_EQ(top.RegisteredCount(), 5);
+}
+
 TEST(EepromText, SectionDefaultsToEeprom) {
-    struct Host : test::FakeSettingsHost {
-        std::string SuffixedText(const std::string& section, const std::string& key,
-                                 const std::string& def) override {
-            return section + "/" + key + "/" + def;
-        }
-    } host;
+    test::FakeServices services;
+    services.suffixedText = [](const std::string& section, const std::string& key, const std::string& def) {
+        return section + "/" + key + "/" + def;
+    };
+    VSettingTop top{services};
     std::string text;
-    GetEepromText("HintX", "Nápověda", text);
+    top.GetEepromText("HintX", "Nápověda", text);
     EXPECT_EQ(text, "EEPROM/HintX/Nápověda");
-    GetEepromText("Yes", "Ano", text, "Common");
+    top.GetEepromText("Yes", "Ano", text, "Common");
     EXPECT_EQ(text, "Common/Yes/Ano");
 }
 

@@ -13,8 +13,6 @@
 // 34
 #pragma once
 
-#include <memory>
-#include <utility>
 #include <vector>
 
 #include "settings/config_image.h"
@@ -23,68 +21,58 @@
 
 namespace qv::test {
 
-// Owns the layout elements a test creates, as the controller's list does.
-struct TestElements {
-    std::vector<std::unique_ptr<VEepSetting>> elements;
-
-    template <typename T, typename... Args>
-    T* El(Args&&... args) {
-        auto p = std::make_unique<T>(std::forward<Args>(args)...);
-        T* raw = p.get();
-        elements.push_back(std::move(p));
-        return raw;
-    }
-};
-
-struct TestLayout : TestElements {
+struct TestLayout {
     static constexpr int kLength = 34;
 
+    TEepSettingList elements;
     VSettingTop top;
-    VSettingByte* b1 = new VSettingByte(&top);
-    VSettingByte* b2 = new VSettingByte(&top);
-    VSettingByte* b3 = new VSettingByte(&top);
-    VSettingByte* b4 = new VSettingByte(&top);
-    VSettingByte* b5 = new VSettingByte(&top);
-    VSettingByte* b6 = new VSettingByte(&top);
-    VSettingByte* b7 = new VSettingByte(&top);
-    VSettingWord* w1 = new VSettingWord(&top);
-    VSettingWord* w2 = new VSettingWord(&top);
+    VSettingByte* b1 = top.Make<VSettingByte>();
+    VSettingByte* b2 = top.Make<VSettingByte>();
+    VSettingByte* b3 = top.Make<VSettingByte>();
+    VSettingByte* b4 = top.Make<VSettingByte>();
+    VSettingByte* b5 = top.Make<VSettingByte>();
+    VSettingByte* b6 = top.Make<VSettingByte>();
+    VSettingByte* b7 = top.Make<VSettingByte>();
+    VSettingWord* w1 = top.Make<VSettingWord>();
+    VSettingWord* w2 = top.Make<VSettingWord>();
     VEepSettingGroup* head = nullptr;
     VESGZeltGroup* zelt = nullptr;
     VESGZeltGroup* zeltOpt = nullptr;
     VEepSettingGroup* optional = nullptr;
     VESG8Group* g8 = nullptr;
 
-    explicit TestLayout(VConfigByteArray& image) {
+    explicit TestLayout(VConfigByteArray& image) : elements(image.Messages()), top(image.Services()) {
         VEepSettingGroup* root = image.GetRoot();
-        head = El<VEepSettingGroup>("head");
-        head->addSubSetting(El<VESFixedByte>(0xA5))
-            ->addSubSetting(El<VESFixedByteWA>(0x5A))
-            ->addSubSetting(El<VESUsedLength2>());
+        head = elements.Make<VEepSettingGroup>("head");
+        head->addSubSetting(elements.Make<VESFixedByte>(0xA5))
+            ->addSubSetting(elements.Make<VESFixedByteWA>(0x5A))
+            ->addSubSetting(elements.Make<VESUsedLength2>());
         root->addSubSetting(head);
 
-        zelt = El<VESGZeltGroup>("zelt");
-        zeltOpt = El<VESGZeltGroup>("zeltOpt");
-        g8 = El<VESG8Group>("g8", 2, 3);
-        auto* pointers = El<VEepSettingGroup>("pointers");
+        zelt = elements.Make<VESGZeltGroup>("zelt");
+        zeltOpt = elements.Make<VESGZeltGroup>("zeltOpt");
+        g8 = elements.Make<VESG8Group>("g8", 2, 3);
+        auto* pointers = elements.Make<VEepSettingGroup>("pointers");
         pointers->addSubSetting(zelt->GetAddrPointer())
             ->addSubSetting(zeltOpt->GetAddrPointer())
             ->addSubSetting(g8->GetStartPointer())
             ->addSubSetting(g8->GetEndPointer());
         root->addSubSetting(pointers);
-        root->addSubSetting(El<VESReserved>(3));
+        root->addSubSetting(elements.Make<VESReserved>(3));
 
-        auto* crc = El<VESGNewCRC2>("crc");
-        auto* sum = El<VESGZeltCRC>("sum");
+        auto* crc = elements.Make<VESGNewCRC2>("crc");
+        auto* sum = elements.Make<VESGZeltCRC>("sum");
         sum->addSubSetting(b2->GetEep())->addSubSetting(b3->GetEep());
         crc->addSubSetting(b1->GetEep())->addSubSetting(w1->GetEep())->addSubSetting(sum);
         root->addSubSetting(crc);
 
-        zelt->addSubSetting(b4->GetEep())->addSubSetting(w2->GetEep())->addSubSetting(El<VESUsedLength2LH>());
+        zelt->addSubSetting(b4->GetEep())
+            ->addSubSetting(w2->GetEep())
+            ->addSubSetting(elements.Make<VESUsedLength2LH>());
         root->addSubSetting(zelt);
 
         // Laid out by nothing: its pointer must still say "absent".
-        optional = El<VEepSettingGroup>("optional");
+        optional = elements.Make<VEepSettingGroup>("optional");
         zeltOpt->addSubSetting(b7->GetEep());
         optional->addSubSetting(zeltOpt);
         optional->SetEnabled(false);
@@ -92,7 +80,7 @@ struct TestLayout : TestElements {
 
         g8->addSubSetting(b5->GetEep())->addSubSetting(b6->GetEep());
         root->addSubSetting(g8);
-        root->addSubSetting(El<VESFixedByte>(0x3C));
+        root->addSubSetting(elements.Make<VESFixedByte>(0x3C));
 
         image.HeaderLength = 4;
     }

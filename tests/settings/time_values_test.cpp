@@ -8,7 +8,7 @@
 
 #include "core/xml_tree.h"
 #include "settings/config_image.h"
-#include "tests/settings/fake_settings_host.h"
+#include "tests/settings/fake_services.h"
 #include "tests/test_util.h"
 
 namespace qv {
@@ -30,7 +30,7 @@ const TTimeZoneRules kPrague{60, 120, {3, 5, 0, 2, 0, 0}, {10, 5, 0, 3, 0, 0}};
 class TimeValues : public ::testing::Test {
 protected:
     TimeValues() {
-        host.settings = &top;
+        services.settings = &top;
         image.SetMemorySize(2048);
     }
 
@@ -44,9 +44,9 @@ protected:
         return out;
     }
 
-    test::FakeSettingsHost host;
-    VSettingTop top;
-    VConfigByteArray image;
+    test::FakeServices services;
+    VSettingTop top{services};
+    VConfigByteArray image{services};
     FakeWallClock clock{kSunday};
     FakeTimeZone zone{60, kPrague};
     ScopedWallClock clockScope{clock};
@@ -61,14 +61,14 @@ TEST_F(TimeValues, ClockValuesTakeThePcTimeWhenWritten) {
         std::string written;
     };
     const Case cases[] = {
-        {"device clock, local time", new VSVBA_7(&top, true), std::string(7, '\0'),
+        {"device clock, local time", top.Make<VSVBA_7>(true), std::string(7, '\0'),
          Bytes({0x00, 0x35, 0x12, 0x07, 0x10, 0x03, 0x24})},
-        {"device clock, UTC", new VSVBA_7(&top, false), std::string(7, '\0'),
+        {"device clock, UTC", top.Make<VSVBA_7>(false), std::string(7, '\0'),
          Bytes({0x00, 0x35, 0x11, 0x07, 0x10, 0x03, 0x24})},
-        {"modem clock text, zero-terminated", new VSVBA_TimeATCCLK(&top, true, false), "\0"s, "24/03/10,12:35:00\0"s},
-        {"modem clock text, length first", new VSVBA_TimeATCCLK(&top, false, false), "\0"s, "\x11" "24/03/10,12:35:00"},
-        {"modem clock text, UTC", new VSVBA_TimeATCCLK(&top, true, true), "\0"s, "24/03/10,11:35:00\0"s},
-        {"time-zone rules", new VSVBA_TZIbrodan(&top), std::string(18, '\0'),
+        {"modem clock text, zero-terminated", top.Make<VSVBA_TimeATCCLK>(true, false), "\0"s, "24/03/10,12:35:00\0"s},
+        {"modem clock text, length first", top.Make<VSVBA_TimeATCCLK>(false, false), "\0"s, "\x11" "24/03/10,12:35:00"},
+        {"modem clock text, UTC", top.Make<VSVBA_TimeATCCLK>(true, true), "\0"s, "24/03/10,11:35:00\0"s},
+        {"time-zone rules", top.Make<VSVBA_TZIbrodan>(), std::string(18, '\0'),
          Bytes({0, 0, 2, 5, 0, 3, 0, 0, 0, 3, 5, 0, 0x10, 0, 60, 0, 120, 0})},
     };
     for (const Case& c : cases) {
@@ -93,7 +93,7 @@ TEST_F(TimeValues, ClockValuesTakeThePcTimeWhenWritten) {
 }
 
 TEST_F(TimeValues, RevertTakesTheTimeAndReportsAChange) {
-    auto* rtc = new VSVBA_7(&top, true);
+    auto* rtc = top.Make<VSVBA_7>(true);
     int changes = 0;
     rtc->OnChange = [&](VSettingVarByteArray*, const std::string&) { ++changes; };
     EXPECT_TRUE(rtc->Revert());
@@ -121,8 +121,8 @@ private:
 TEST_F(TimeValues, ModemClockTextAgreesWithDate) {
     SystemTimeZone system;
     ScopedTimeZone scope(system);
-    auto* local = new VSVBA_TimeATCCLK(&top, true, false);
-    auto* utc = new VSVBA_TimeATCCLK(&top, false, true);
+    auto* local = top.Make<VSVBA_TimeATCCLK>(true, false);
+    auto* utc = top.Make<VSVBA_TimeATCCLK>(false, true);
     // Around Prague's change to summer time, and a southern summer.
     for (const std::int64_t t : {1711846789LL, 1711846790LL, 1735689599LL}) {
         clock.Set(t);
@@ -143,7 +143,7 @@ TEST_F(TimeValues, ModemClockTextAgreesWithDate) {
 TEST_F(TimeValues, TimeZoneRulesOfRealZones) {
     SystemTimeZone system;
     ScopedTimeZone scope(system);
-    auto* rules = new VSVBA_TZIbrodan(&top);
+    auto* rules = top.Make<VSVBA_TZIbrodan>();
     struct Case {
         const char* tz;
         std::string bytes;
@@ -188,8 +188,8 @@ TEST_F(TimeValues, WeekTimeText) {
 }
 
 TEST_F(TimeValues, WeekTimeEditedInParts) {
-    auto* window = new VSVBA_4(&top, 0x01000000);  // Monday 00:00:00
-    auto* view = new VSVBA_42BypassTime(window);
+    auto* window = top.Make<VSVBA_4>(0x01000000);  // Monday 00:00:00
+    auto* view = window->MakeDependant<VSVBA_42BypassTime>();
     EXPECT_EQ(view->GetPart(4), nullptr);
     top.MarkDirty();
     top.Refresh();
@@ -203,13 +203,13 @@ TEST_F(TimeValues, WeekTimeEditedInParts) {
             Changed(this);
         }
     };
-    auto* hour = new HourEdit(view->GetPart(2));
-    host.configChanged = 0;
+    auto* hour = view->GetPart(2)->MakeDependant<HourEdit>();
+    services.configChanged = 0;
     hour->UserSets(0x07);
     EXPECT_EQ(window->GetBytes(), "\x00\x00\x07\x01"s);
     EXPECT_FALSE(window->IsClean());
     EXPECT_TRUE(view->IsModified());
-    EXPECT_EQ(host.configChanged, 1);
+    EXPECT_EQ(services.configChanged, 1);
     top.RequestCommit();
     EXPECT_FALSE(view->IsModified());
 
@@ -229,9 +229,9 @@ TEST_F(TimeValues, WeekTimeEditedInParts) {
 
 TEST_F(TimeValues, WeekTimeInXml) {
     VOrvXmlNode node("Start");
-    auto* window = new VSVBA_4(&top, 0x01003000);  // Monday 00:30:00
-    auto* view = new VSVBA_42BypassTime(window);
-    auto* unbound = new VSVBA_42BypassTime(new VSVBA_4(&top, 0));
+    auto* window = top.Make<VSVBA_4>(0x01003000);  // Monday 00:30:00
+    auto* view = window->MakeDependant<VSVBA_42BypassTime>();
+    auto* unbound = top.Make<VSVBA_4>(0)->MakeDependant<VSVBA_42BypassTime>();
     view->SetXmlNode(&node);
     top.RequestCommit();
     EXPECT_TRUE(top.DoOperation(OpSaveToXml));

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "settings/codecs.h"
-#include "tests/settings/fake_settings_host.h"
+#include "tests/settings/fake_services.h"
 
 namespace qv {
 namespace {
@@ -15,14 +15,14 @@ using namespace std::string_literals;
 
 class Validators : public ::testing::Test {
 protected:
-    Validators() { host.settings = &top; }
+    Validators() { services.settings = &top; }
     void Cycle() {
         top.MarkDirty();
         top.Refresh();
     }
 
-    test::FakeSettingsHost host;
-    VSettingTop top;
+    test::FakeServices services;
+    VSettingTop top{services};
 };
 
 // Week times as second, minute, hour (BCD), day of the week (1 Monday).
@@ -45,12 +45,12 @@ TEST_F(Validators, WindowOverTheWeekEnd) {
         {"hour 0x20 after 0x19 unsigned", WeekTime(7, 0x80), WeekTime(7, 0x19), 0, 0x0A},
     };
     for (const Case& c : cases) {
-        auto* bits = new VSettingByte(&top);
-        auto* start = new VSVBA_4(&top, c.start);
-        auto* stop = new VSVBA_4(&top, c.stop);
+        auto* bits = top.Make<VSettingByte>();
+        auto* start = top.Make<VSVBA_4>(c.start);
+        auto* stop = top.Make<VSVBA_4>(c.stop);
         bits->LoadValue(c.before);
         top.RequestCommit();
-        new VSettingBitValidatorBypassOverSunday(bits, 0x0A, start, stop);
+        bits->MakeDependant<VSettingBitValidatorBypassOverSunday>(0x0A, start, stop);
         Cycle();
         EXPECT_EQ(bits->GetValue(), c.after) << c.name;
     }
@@ -92,22 +92,22 @@ const InternumCase kSemiOctetCases[] = {
 
 TEST_F(Validators, NationalNumbersBecomeInternationalInSemiOctets) {
     for (const InternumCase& c : kSemiOctetCases) {
-        host.userLevel = c.userLevel;
-        auto* always = new VSettingBit(&top);
+        services.userLevel = c.userLevel;
+        auto* always = top.Make<VSettingBit>();
         always->LoadValue(c.bit ? 1 : 0);
-        auto* number = new VSVBA_TelNumPDU(&top);
+        auto* number = top.Make<VSVBA_TelNumPDU>();
         number->LoadBytes(Stored(c.number));
-        new VValidatorNumToInternumPDU(always, number, c.prefix);
+        always->MakeDependant<VValidatorNumToInternumPDU>(number, c.prefix);
         top.RequestCommit();
         EXPECT_EQ(Shown(number->GetBytes()), c.result) << c.number << " " << c.prefix;
         EXPECT_EQ(number->GetBytes().back(), '\0');
     }
     // Digit count and filler nibble of the stored form.
-    auto* always = new VSettingBit(&top);
+    auto* always = top.Make<VSettingBit>();
     always->LoadValue(1);
-    auto* number = new VSVBA_TelNumPDU(&top);
+    auto* number = top.Make<VSVBA_TelNumPDU>();
     number->LoadBytes(Stored("60290990"s + "9"));
-    new VValidatorNumToInternumPDU(always, number, "+42");
+    always->MakeDependant<VValidatorNumToInternumPDU>(number, "+42");
     top.RequestCommit();
     EXPECT_EQ(number->GetBytes(), Stored("+42602909909"));
     EXPECT_EQ(number->GetBytes().substr(0, 2), "\xF4\x6E");
@@ -145,12 +145,12 @@ TEST_F(Validators, NationalNumbersBecomeInternationalInDigitText) {
         {"60*2909909", "+420", true, 2, "+42060*2909909"},
     };
     for (const InternumCase& c : cases) {
-        host.userLevel = c.userLevel;
-        auto* always = new VSettingBit(&top);
+        services.userLevel = c.userLevel;
+        auto* always = top.Make<VSettingBit>();
         always->LoadValue(c.bit ? 1 : 0);
-        auto* number = new VSVBA_TelNumOpen(&top);
+        auto* number = top.Make<VSVBA_TelNumOpen>();
         number->LoadBytes(OpenForm(c.number));
-        new VValidatorNumToInternumOpen(always, number, c.prefix);
+        always->MakeDependant<VValidatorNumToInternumOpen>(number, c.prefix);
         top.RequestCommit();
         EXPECT_EQ(number->GetBytes(), OpenForm(c.result)) << c.number << " " << c.prefix;
     }

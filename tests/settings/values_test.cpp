@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "settings/config_image.h"
-#include "tests/settings/fake_settings_host.h"
+#include "tests/settings/fake_services.h"
 
 namespace qv {
 namespace {
@@ -48,29 +48,29 @@ public:
 class Values : public ::testing::Test {
 protected:
     void SetUp() override {
-        host.settings = &top;
+        services.settings = &top;
         top.Refresh();
-        host.configChanged = 0;
+        services.configChanged = 0;
     }
-    test::FakeSettingsHost host;
-    VSettingTop top;
+    test::FakeServices services;
+    VSettingTop top{services};
 };
 
 TEST_F(Values, EditCycleOfAByte) {
-    auto* byte = new VSettingByte(&top);
+    auto* byte = top.Make<VSettingByte>();
     std::vector<int> changes;
     byte->OnChange = [&](VSettingByte* sender, std::uint8_t v) {
         EXPECT_EQ(sender, byte);
         changes.push_back(v);
     };
-    auto* view = new ByteView(byte);
-    auto* other = new ByteView(byte);
+    auto* view = byte->MakeDependant<ByteView>();
+    auto* other = byte->MakeDependant<ByteView>();
     top.RequestCommit();
 
     view->UserSets(42);
     EXPECT_EQ(byte->GetValue(), 42);
     EXPECT_FALSE(byte->IsClean());
-    EXPECT_EQ(host.configChanged, 1);
+    EXPECT_EQ(services.configChanged, 1);
     top.Refresh();  // pushes the value into every dependant
     EXPECT_EQ(other->GetViewValue(), 42);
 
@@ -86,13 +86,13 @@ TEST_F(Values, EditCycleOfAByte) {
 }
 
 TEST_F(Values, OnlyDependantsChangeAValue) {
-    auto* byte = new VSettingByte(&top);
-    auto* bit = new VSettingBit(&top);
-    auto* word = new VSettingWord(&top);
-    auto* foreignByte = new VSettingByte(&top);
-    auto* stranger = new ByteView(foreignByte);
+    auto* byte = top.Make<VSettingByte>();
+    auto* bit = top.Make<VSettingBit>();
+    auto* word = top.Make<VSettingWord>();
+    auto* foreignByte = top.Make<VSettingByte>();
+    auto* stranger = foreignByte->MakeDependant<ByteView>();
     stranger->UserSets(9);
-    host.configChanged = 0;
+    services.configChanged = 0;
     top.RequestCommit();
 
     byte->Changed(stranger);
@@ -103,13 +103,13 @@ TEST_F(Values, OnlyDependantsChangeAValue) {
     EXPECT_TRUE(byte->IsClean());
     EXPECT_TRUE(bit->IsClean());
     EXPECT_TRUE(word->IsClean());
-    EXPECT_EQ(host.configChanged, 0);
+    EXPECT_EQ(services.configChanged, 0);
 }
 
 TEST_F(Values, LoadingTheSameValueStillNeedsACommit) {
-    auto* byte = new VSettingByte(&top);
-    auto* word = new VSettingWord(&top);
-    auto* bit = new VSettingBit(&top);
+    auto* byte = top.Make<VSettingByte>();
+    auto* word = top.Make<VSettingWord>();
+    auto* bit = top.Make<VSettingBit>();
     top.RequestCommit();
     ASSERT_FALSE(byte->IsDirty());
     byte->LoadValue(0);
@@ -123,36 +123,36 @@ TEST_F(Values, LoadingTheSameValueStillNeedsACommit) {
 }
 
 TEST_F(Values, BitByteSplitsAndRecombines) {
-    auto* byte = new VSettingByte(&top);
-    auto* bits = new VSettingBitByte(byte);
-    auto* bit3 = new BitView(bits->GetBit(3));
+    auto* byte = top.Make<VSettingByte>();
+    auto* bits = byte->MakeDependant<VSettingBitByte>();
+    auto* bit3 = bits->GetBit(3)->MakeDependant<BitView>();
     EXPECT_EQ(bits->GetBit(8), nullptr);
     EXPECT_EQ(bits->GetBit(-1), nullptr);
 
     // A bit edited by the user recombines the byte.
     bit3->UserSets(1);
     EXPECT_EQ(byte->GetValue(), 0x08);
-    EXPECT_EQ(host.configChanged, 1);
+    EXPECT_EQ(services.configChanged, 1);
     // Any non-zero bit value counts as set.
     bits->GetBit(0)->LoadValue(5);
     EXPECT_EQ(byte->GetValue(), 0x09);
 
     // A byte loaded from the image reaches the bits on refresh, silently.
-    host.configChanged = 0;
+    services.configChanged = 0;
     byte->LoadValue(0xA0);
     top.Refresh();
     for (int i = 0; i < 8; ++i) EXPECT_EQ(bits->GetBit(i)->GetValue(), (0xA0 >> i) & 1) << i;
     EXPECT_EQ(bit3->GetViewValue(), 0);
-    EXPECT_EQ(host.configChanged, 0);
+    EXPECT_EQ(services.configChanged, 0);
 }
 
 TEST_F(Values, WordEditAndLayout) {
-    auto* word = new VSettingWord(&top);
-    auto* view = new WordView(word);
+    auto* word = top.Make<VSettingWord>();
+    auto* view = word->MakeDependant<WordView>();
     view->UserSets(0x0A0B);
     EXPECT_EQ(word->GetValue(), 0x0A0B);
 
-    VConfigByteArray image;
+    VConfigByteArray image{services};
     image.SetMemorySize(2048);
     int pos = 0;
     ASSERT_TRUE(word->GetEep()->Write(image, pos, false));
@@ -160,15 +160,15 @@ TEST_F(Values, WordEditAndLayout) {
     EXPECT_EQ(image.GetShowingByte(0), 0x0B);
     EXPECT_EQ(image.GetShowingByte(1), 0x0A);
 
-    auto* other = new VSettingWord(&top);
+    auto* other = top.Make<VSettingWord>();
     pos = 0;
-    EXPECT_FALSE(other->GetEep()->Parse(image, pos, 2));
+    EXPECT_EQ(other->GetEep()->Parse(image, pos, 2), TParseResult::Parsed);
     EXPECT_EQ(other->GetValue(), 0x0A0B);
 }
 
 TEST_F(Values, ByteMeasureTakesTheImageValueFromTheMaskedBytes) {
-    auto* byte = new VSettingByte(&top);
-    VConfigByteArray image;
+    auto* byte = top.Make<VSettingByte>();
+    VConfigByteArray image{services};
     image.SetMemorySize(2048);
     image.SetMirrorByte(0, 0x11, mrkConfirmed);
     image.setShowingByte(0, 0x22);
@@ -185,19 +185,27 @@ TEST_F(Values, ByteMeasureTakesTheImageValueFromTheMaskedBytes) {
 
 TEST(ValueOwnership, DependantsLeaveOrDieWithTheirValue) {
     int destroyed = 0;
+    test::FakeServices services;
     {
-        VSettingTop top;
-        auto* byte = new VSettingByte(&top);
-        auto* a = new ByteView(byte, &destroyed);
-        auto* b = new ByteView(byte, &destroyed);
-        new ByteView(byte, &destroyed);
-        delete a;  // leaves the value's list
+        VSettingTop top{services};
+        auto* byte = top.Make<VSettingByte>();
+        auto* a = byte->MakeDependant<ByteView>(&destroyed);
+        auto* b = byte->MakeDependant<ByteView>(&destroyed);
+        auto* c = byte->MakeDependant<ByteView>(&destroyed);
+        byte->DestroyDependant(a);  // leaves the value's list
         EXPECT_EQ(destroyed, 1);
+        // The others are still the value's own, wherever they now stand.
         b->UserSets(3);
         EXPECT_EQ(byte->GetValue(), 3);
+        c->UserSets(4);
+        EXPECT_EQ(byte->GetValue(), 4);
+        // A dependant of another value is not one of them.
+        auto* foreign = top.Make<VSettingByte>()->MakeDependant<ByteView>(&destroyed);
+        byte->DestroyDependant(foreign);
+        EXPECT_EQ(destroyed, 1);
         top.Refresh();
     }
-    EXPECT_EQ(destroyed, 3);
+    EXPECT_EQ(destroyed, 4);
 }
 
 }  // namespace

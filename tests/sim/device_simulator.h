@@ -6,79 +6,22 @@
 // (a device of one protocol generation, a modem, ...) answers what arrives;
 // the simulator cuts the input into lines at CR, can pace both directions at
 // a line rate (a pty moves bytes at once), keeps a log of the traffic and
-// injects faults into the persona's replies.
+// injects faults into the persona's replies (all of it in DeviceCore, which
+// this simulator runs on real time).
 #pragma once
 
-#include <array>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "tests/sim/device_core.h"
+
 namespace qv::sim {
-
-inline constexpr std::size_t kMemorySize = 2048;
-using Memory = std::array<std::uint8_t, kMemorySize>;
-
-enum class Direction { ToDevice, FromDevice };
-
-struct TrafficRecord {
-    double ms;  // since the simulator was created
-    Direction direction;
-    std::string bytes;
-};
-
-// A fault applied to the nth reply (counted from 1) to a request, or to any
-// reply when `command` is -1. Unsolicited frames are never counted.
-struct Fault {
-    enum class Kind {
-        Drop,             // the reply is not sent
-        Delay,            // the reply, and every one after it, comes delay_ms later
-        CorruptChecksum,  // the reply's checksum byte is wrong
-        GoSilent,         // this reply and everything after it are not sent
-    };
-    Kind kind = Kind::Drop;
-    int nth = 1;
-    int command = -1;
-    int delay_ms = 0;
-};
-
-class DeviceSimulator;
-
-// What a persona may do from its handlers, which run on the simulator's
-// thread with the simulator's lock held.
-class SimContext {
-public:
-    // A reply to the request with command code `request` (-1 for text
-    // answers); subject to the faults.
-    void Reply(int request, std::string bytes);
-    // Bytes sent on the device's own initiative (status frames, echo).
-    void SendUnsolicited(std::string bytes);
-    Memory& memory();
-    double NowMs() const;
-
-private:
-    friend class DeviceSimulator;
-    explicit SimContext(DeviceSimulator& sim) : sim_(sim) {}
-    DeviceSimulator& sim_;
-};
-
-// The behaviour of one kind of device.
-class Persona {
-public:
-    virtual ~Persona() = default;
-    // One line of input, ending with its CR.
-    virtual void OnLine(SimContext& ctx, std::string_view line) = 0;
-    // Time-driven work (status frames); returns the time (SimContext::NowMs)
-    // at which it wants to run again, or a negative value for never.
-    virtual double OnTick(SimContext& ctx);
-};
 
 class DeviceSimulator {
 public:
@@ -120,7 +63,7 @@ public:
     template <typename P, typename F>
     decltype(auto) WithPersona(F&& f) {
         std::lock_guard<std::mutex> lock(mu_);
-        return f(static_cast<P&>(*persona_));
+        return f(static_cast<P&>(core_.persona()));
     }
 
     // Waits until pred (run under the lock) holds or timeout_ms pass.
@@ -129,22 +72,10 @@ public:
     bool WaitIdle(int timeout_ms);
 
 private:
-    friend class SimContext;
-
-    struct Timed {
-        double due;
-        char byte;
-    };
-
     double Now() const;
     void Run();
-    void Emit(int request, std::string bytes, bool counted);
-    void Enqueue(const std::string& bytes, double start);
-    void ProcessInput(double now);
     void WriteOutput(double now);
-    void Log(Direction direction, std::string_view bytes, double now);
 
-    std::unique_ptr<Persona> persona_;
     int master_ = -1;
     int slave_ = -1;  // kept open so the master never sees a hang-up
     int wake_[2] = {-1, -1};
@@ -155,23 +86,7 @@ private:
     mutable std::mutex mu_;
     std::condition_variable changed_;
     std::int64_t start_ns_ = 0;
-    double byte_ms_ = 0;
-    double reply_delay_ms_ = 0;
-    bool silent_ = false;
-    bool trace_ = false;
-    struct FaultState {
-        Fault fault;
-        int seen = 0;
-    };
-    std::vector<FaultState> faults_;
-    std::deque<Timed> input_;
-    double last_input_due_ = 0;
-    std::string line_;
-    std::deque<Timed> output_;
-    double last_output_due_ = 0;
-    double tick_due_ = 0;
-    std::vector<TrafficRecord> traffic_;
-    Memory memory_{};
+    DeviceCore core_;
 };
 
 }  // namespace qv::sim

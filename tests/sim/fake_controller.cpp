@@ -8,7 +8,11 @@ constexpr int kMirrorValid = 32;
 
 }  // namespace
 
-FakeController::FakeController() { image.SetMemorySize(static_cast<int>(kMemorySize)); }
+FakeController::FakeController(bool readCheck) {
+    services.readCheck = readCheck;
+    image.SetMemorySize(static_cast<int>(kMemorySize));
+    image.ClearMirrorStates();  // takes the option, as every transfer does
+}
 
 void FakeController::Attach(TQVUniversal& component) {
     component.OnConnStateChanged = [this](TQVUniversal*, TConnState s) { connStates.push_back(s); };

@@ -10,13 +10,15 @@
 
 #include "link/qv_universal.h"
 #include "settings/config_image.h"
+#include "tests/settings/fake_services.h"
 #include "tests/sim/device_simulator.h"
 
 namespace qv::sim {
 
 class FakeController {
 public:
-    FakeController();
+    // With `readCheck` every byte read needs two equal reads.
+    explicit FakeController(bool readCheck = false);
 
     // Handlers on the component's events (and byte callbacks when it has them).
     void Attach(TQVUniversal& component);
@@ -32,7 +34,8 @@ public:
     Memory ConfirmedMirror(std::uint8_t missing = 0) const;
     int UnconfirmedCount() const;
 
-    VConfigByteArray image;
+    test::FakeServices services;
+    VConfigByteArray image{services};
     std::vector<TConnState> connStates;
     std::vector<TConnState> connectNotes;
     std::vector<TScriptState> readStates;

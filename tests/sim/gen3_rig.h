@@ -51,45 +51,55 @@ struct Gen3Image {
     static bool In(int a) { return a >= 0 && a < static_cast<int>(kMemorySize); }
 };
 
-class Gen3Rig {
+// What the controller sees of a generation-3 component: the image behind
+// its byte callbacks, and the transfer notes and errors it reports.
+struct Gen3Controller {
+    void Attach(TQV6v3& c) {
+        image.Bind(c);
+        c.OnScriptNotifyRead = [this](TQVUniversal*, TScriptState s) { reads.push_back(s); };
+        c.OnScriptNotifyWrite = [this](TQVUniversal*, TScriptState s) { writes.push_back(s); };
+        c.OnError = [this](TQVUniversal*, int& severity, const std::string& key) {
+            errors.push_back({severity, key});
+            severity = 0;
+        };
+    }
+    static bool Ended(const std::vector<TScriptState>& notes) {
+        return !notes.empty() && notes.back() == TScriptState::Idle;
+    }
+
+    Gen3Image image;
+    std::vector<TScriptState> reads, writes;
+    std::vector<std::pair<int, std::string>> errors;
+};
+
+// The component on a pseudo-terminal to the simulated device.
+class Gen3Rig : public Gen3Controller {
 public:
     explicit Gen3Rig(Gen3DeviceOptions options, int baud = 0)
         : sim(std::make_unique<Gen3DevicePersona>(std::move(options))), link(sim.SlavePath()) {
         sim.SetBaud(baud);
         sim.Start();
-        comp = new TQV6v3;
+        comp = MakeComponent<TQV6v3>();
         comp->SetDistributor(&link.root);
-        image.Bind(*comp);
-        comp->OnScriptNotifyRead = [this](TQVUniversal*, TScriptState s) { reads.push_back(s); };
-        comp->OnScriptNotifyWrite = [this](TQVUniversal*, TScriptState s) { writes.push_back(s); };
-        comp->OnError = [this](TQVUniversal*, int& severity, const std::string& key) {
-            errors.push_back({severity, key});
-            severity = 0;
-        };
+        Attach(*comp);
         link.Open();
     }
     // The component goes first; the link then closes the port before the
     // simulator stops.
-    ~Gen3Rig() { comp->Release(); }
+    ~Gen3Rig() { comp.reset(); }
 
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
         return link.RunUntil(done, limit);
     }
     bool Connect(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
         comp->StartMonitoring();
-        comp->WantMonitoring = false;
+        comp->SetWantMonitoring(false);
         return RunUntil([this] { return comp->GetConnState() == TConnState::Connected; }, limit);
-    }
-    static bool Ended(const std::vector<TScriptState>& notes) {
-        return !notes.empty() && notes.back() == TScriptState::Idle;
     }
 
     DeviceSimulator sim;
     SimLink link;
-    TQV6v3* comp = nullptr;
-    Gen3Image image;
-    std::vector<TScriptState> reads, writes;
-    std::vector<std::pair<int, std::string>> errors;
+    TQVComponentPtr<TQV6v3> comp;
 };
 
 }  // namespace qv::sim

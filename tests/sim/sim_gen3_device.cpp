@@ -44,8 +44,10 @@ void Gen3DevicePersona::OnFrame(SimContext& ctx, std::string_view frame) {
     if (!parsed) return;
     const Bytes& p = *parsed;
     requests_.push_back(command);
-    auto error = [&](Bytes details) {
-        Bytes e = {command};
+    auto error = [&](const Bytes& details) {
+        Bytes e;
+        e.reserve(1 + details.size());
+        e.push_back(command);
         e.insert(e.end(), details.begin(), details.end());
         ctx.Reply(command, MakeCommandFrame(0x90, e));
     };
@@ -75,7 +77,9 @@ void Gen3DevicePersona::OnFrame(SimContext& ctx, std::string_view frame) {
             const Bytes* area = Area(ctx, p[0], scratch);
             const std::size_t address = p[1] + 256u * p[2];
             if (!area || address + p[3] > area->size()) return error({2, p[0], p[1], p[2]});
-            Bytes r(p.begin(), p.begin() + 3);
+            Bytes r;
+            r.reserve(3 + p[3]);
+            r.assign(p.begin(), p.begin() + 3);
             r.insert(r.end(), area->begin() + static_cast<std::ptrdiff_t>(address),
                      area->begin() + static_cast<std::ptrdiff_t>(address + p[3]));
             ReplyWith(ctx, command, r);

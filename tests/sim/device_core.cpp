@@ -1,0 +1,167 @@
+#include "tests/sim/device_core.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "tests/sim/sim_frame.h"
+
+namespace qv::sim {
+
+namespace {
+
+// A line longer than this without a CR is noise and is dropped.
+constexpr std::size_t kMaxLine = 1024;
+
+}  // namespace
+
+Memory RandomMemory(unsigned seed) {
+    std::mt19937 random(seed);
+    Memory m;
+    for (auto& b : m) b = static_cast<std::uint8_t>(random());
+    return m;
+}
+
+double Persona::OnTick(SimContext&) { return -1; }
+
+class DeviceCore::Context final : public SimContext {
+public:
+    Context(DeviceCore& core, double now) : core_(core), now_(now) {}
+    void Reply(int request, std::string bytes) override { core_.Emit(request, std::move(bytes), true, now_); }
+    void SendUnsolicited(std::string bytes) override { core_.Emit(-1, std::move(bytes), false, now_); }
+    Memory& memory() override { return core_.memory_; }
+    double NowMs() const override { return now_; }
+
+private:
+    DeviceCore& core_;
+    double now_;
+};
+
+DeviceCore::DeviceCore(std::unique_ptr<Persona> persona) : persona_(std::move(persona)) {
+    memory_.fill(0xFF);
+    if (const char* env = std::getenv("QV_SIM_TRACE"); env && *env) trace_ = true;
+}
+
+DeviceCore::~DeviceCore() = default;
+
+void DeviceCore::Log(Direction direction, std::string_view bytes, double now) {
+    traffic_.push_back({now, direction, std::string(bytes)});
+    if (trace_)
+        std::fprintf(stderr, "[sim %9.3f] %s %s\n", now, direction == Direction::ToDevice ? "<-" : "->",
+                     Printable(bytes).c_str());
+}
+
+std::string DeviceCore::Bytes(Direction direction) const {
+    std::string all;
+    for (const auto& r : traffic_)
+        if (r.direction == direction) all += r.bytes;
+    return all;
+}
+
+void DeviceCore::Emit(int request, std::string bytes, bool counted, double now) {
+    if (silent_ || bytes.empty()) return;
+    double due = now + reply_delay_ms_;
+    if (counted) {
+        // Every fault counts the reply before any of them acts on it.
+        bool drop = false;
+        for (auto& fs : faults_) {
+            if (fs.fault.command != -1 && fs.fault.command != request) continue;
+            if (++fs.seen != fs.fault.nth) continue;
+            switch (fs.fault.kind) {
+            case Fault::Kind::Drop:
+                drop = true;
+                break;
+            case Fault::Kind::GoSilent:
+                silent_ = true;
+                drop = true;
+                break;
+            case Fault::Kind::Delay:
+                due += fs.fault.delay_ms;
+                break;
+            case Fault::Kind::CorruptChecksum:
+                if (bytes.size() >= 3) {
+                    char& sum = bytes[bytes.size() - 2];
+                    char wrong = static_cast<char>(sum ^ 0x01);
+                    if (wrong == '\r') wrong = static_cast<char>(sum ^ 0x02);
+                    sum = wrong;
+                }
+                break;
+            }
+        }
+        if (drop) return;
+    }
+    Enqueue(bytes, due);
+}
+
+void DeviceCore::Enqueue(const std::string& bytes, double start) {
+    // A device answers in order: a late reply holds back the ones after it.
+    double due = std::max(last_output_due_, start);
+    for (char c : bytes) {
+        due += byte_ms_;
+        output_.push_back({due, c});
+    }
+    last_output_due_ = due;
+}
+
+void DeviceCore::Receive(std::string_view bytes, double now) {
+    if (bytes.empty()) return;
+    Log(Direction::ToDevice, bytes, now);
+    double due = std::max(last_input_due_, now);
+    for (const char c : bytes) {
+        due += byte_ms_;
+        input_.push_back({due, c});
+    }
+    last_input_due_ = due;
+}
+
+void DeviceCore::Run(double now) {
+    Context ctx(*this, now);
+    while (!input_.empty() && input_.front().due <= now) {
+        const char c = input_.front().byte;
+        input_.pop_front();
+        line_.push_back(c);
+        if (c == '\r') {
+            const std::string line = std::move(line_);
+            line_.clear();
+            persona_->OnLine(ctx, line);
+        } else if (line_.size() > kMaxLine) {
+            line_.clear();
+        }
+    }
+    if (tick_due_ >= 0 && tick_due_ <= now) tick_due_ = persona_->OnTick(ctx);
+}
+
+std::string DeviceCore::DueOutput(double now) const {
+    std::string chunk;
+    for (const auto& t : output_) {
+        if (t.due > now) break;
+        chunk.push_back(t.byte);
+    }
+    return chunk;
+}
+
+void DeviceCore::Sent(std::size_t count, double now) {
+    count = std::min(count, output_.size());
+    if (count == 0) return;
+    std::string bytes;
+    for (std::size_t i = 0; i < count; ++i) bytes.push_back(output_[i].byte);
+    output_.erase(output_.begin(), output_.begin() + static_cast<std::ptrdiff_t>(count));
+    Log(Direction::FromDevice, bytes, now);
+}
+
+double DeviceCore::NextDue(double now, double limit, bool& blocked) const {
+    double next = limit;
+    blocked = false;
+    if (!input_.empty()) next = std::min(next, input_.front().due);
+    if (tick_due_ >= 0) next = std::min(next, tick_due_);
+    if (!output_.empty()) {
+        if (output_.front().due <= now)
+            blocked = true;
+        else
+            next = std::min(next, output_.front().due);
+    }
+    return next;
+}
+
+}  // namespace qv::sim

@@ -1,0 +1,149 @@
+// A simulated device without its line: the persona with its memory, the
+// faults injected into its replies, the pacing of both directions at a line
+// rate and the traffic log. It runs on the time its owner gives it, so that
+// the same device answers behind a pseudo-terminal (real time, on the
+// simulator's thread) and inside a test on the fake clock.
+//
+// Not thread-safe: the owner serialises every call.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv::sim {
+
+inline constexpr std::size_t kMemorySize = 2048;
+using Memory = std::array<std::uint8_t, kMemorySize>;
+
+// Random bytes, the same for the same seed.
+Memory RandomMemory(unsigned seed);
+
+enum class Direction { ToDevice, FromDevice };
+
+struct TrafficRecord {
+    double ms;  // on the owner's time
+    Direction direction;
+    std::string bytes;
+};
+
+// A fault applied to the nth reply (counted from 1) to a request, or to any
+// reply when `command` is -1. Unsolicited frames are never counted.
+struct Fault {
+    enum class Kind {
+        Drop,             // the reply is not sent
+        Delay,            // the reply, and every one after it, comes delay_ms later
+        CorruptChecksum,  // the reply's checksum byte is wrong
+        GoSilent,         // this reply and everything after it are not sent
+    };
+    Kind kind = Kind::Drop;
+    int nth = 1;
+    int command = -1;
+    int delay_ms = 0;
+};
+
+// What a persona may do from its handlers.
+class SimContext {
+public:
+    // A reply to the request with command code `request` (-1 for text
+    // answers); subject to the faults.
+    virtual void Reply(int request, std::string bytes) = 0;
+    // Bytes sent on the device's own initiative (status frames, echo).
+    virtual void SendUnsolicited(std::string bytes) = 0;
+    virtual Memory& memory() = 0;
+    virtual double NowMs() const = 0;
+
+protected:
+    ~SimContext() = default;
+};
+
+// The behaviour of one kind of device.
+class Persona {
+public:
+    virtual ~Persona() = default;
+    // One line of input, ending with its CR.
+    virtual void OnLine(SimContext& ctx, std::string_view line) = 0;
+    // Time-driven work (status frames); returns the time (SimContext::NowMs)
+    // at which it wants to run again, or a negative value for never.
+    virtual double OnTick(SimContext& ctx);
+};
+
+class DeviceCore {
+public:
+    explicit DeviceCore(std::unique_ptr<Persona> persona);
+    ~DeviceCore();
+    DeviceCore(const DeviceCore&) = delete;
+    DeviceCore& operator=(const DeviceCore&) = delete;
+
+    // Time of one byte on the line in each direction; 0 moves bytes at once.
+    void SetByteMs(double ms) { byte_ms_ = ms; }
+    // Time the device takes before each reply (replies keep their order).
+    void SetReplyDelayMs(double ms) { reply_delay_ms_ = ms; }
+    void AddFault(const Fault& fault) { faults_.push_back({fault, 0}); }
+    void SetSilent(bool silent) { silent_ = silent; }
+    bool IsSilent() const { return silent_; }
+    // Prints the traffic to stderr as it passes (also on with QV_SIM_TRACE set).
+    void SetTrace(bool on) { trace_ = on; }
+
+    // Bytes that reached the device at `now`: each is taken one byte time
+    // after the one before it.
+    void Receive(std::string_view bytes, double now);
+    // Runs what has fallen due by `now`: the input lines reach the persona,
+    // then its timed work runs.
+    void Run(double now);
+    // The output that has fallen due by `now`, oldest first; Sent() takes the
+    // first `count` of them off as gone out on the line.
+    std::string DueOutput(double now) const;
+    void Sent(std::size_t count, double now);
+    // The earliest time after `now` at which something falls due, at most
+    // `limit`; `blocked` tells that output is due already (and waits for room).
+    double NextDue(double now, double limit, bool& blocked) const;
+    bool Idle() const { return output_.empty() && input_.empty(); }
+
+    const std::vector<TrafficRecord>& Traffic() const { return traffic_; }
+    // All bytes received or sent so far, in order.
+    std::string BytesToDevice() const { return Bytes(Direction::ToDevice); }
+    std::string BytesFromDevice() const { return Bytes(Direction::FromDevice); }
+    void ClearTraffic() { traffic_.clear(); }
+
+    Memory& memory() { return memory_; }
+    const Memory& memory() const { return memory_; }
+    Persona& persona() { return *persona_; }
+
+private:
+    class Context;
+    struct Timed {
+        double due;
+        char byte;
+    };
+    struct FaultState {
+        Fault fault;
+        int seen = 0;
+    };
+
+    void Emit(int request, std::string bytes, bool counted, double now);
+    void Enqueue(const std::string& bytes, double start);
+    void Log(Direction direction, std::string_view bytes, double now);
+    std::string Bytes(Direction direction) const;
+
+    std::unique_ptr<Persona> persona_;
+    double byte_ms_ = 0;
+    double reply_delay_ms_ = 0;
+    bool silent_ = false;
+    bool trace_ = false;
+    std::vector<FaultState> faults_;
+    std::deque<Timed> input_;
+    double last_input_due_ = 0;
+    std::string line_;
+    std::deque<Timed> output_;
+    double last_output_due_ = 0;
+    double tick_due_ = 0;
+    std::vector<TrafficRecord> traffic_;
+    Memory memory_{};
+};
+
+}  // namespace qv::sim
