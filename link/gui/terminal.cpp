@@ -74,6 +74,8 @@ bool IsPlainKey(const QKeyEvent* key) {
 
 VOrvTerminal::VOrvTerminal(QWidget* Owner, const std::string& Name) : QObject(Owner), owner_(Owner) {
     setObjectName(ToQString(Name));
+    flushTimer_.setSingleShot(true);
+    connect(&flushTimer_, &QTimer::timeout, this, [this] { FlushOutput(); });
     text_.SetLastOutputTime(GetTickCount() - 2000);
     BuildForm(Owner);
     NameControls();
@@ -439,15 +441,16 @@ void VOrvTerminal::Pend(std::string_view Text, TColor Color) {
         pendingTail_ += static_cast<int>(Text.size());
     if (pending_.Length >= kMaxPending) {
         FlushOutput();
-    } else if (!flushPosted_) {
-        flushPosted_ = true;
-        QMetaObject::invokeMethod(this, [this] { FlushOutput(); }, Qt::QueuedConnection);
+    } else if (!flushTimer_.isActive()) {
+        const qint64 since = sinceFlush_.isValid() ? sinceFlush_.elapsed() : kFlushInterval;
+        flushTimer_.start(static_cast<int>(std::max<qint64>(0, kFlushInterval - since)));
     }
 }
 
 void VOrvTerminal::FlushOutput() {
-    flushPosted_ = false;
+    flushTimer_.stop();
     if (!form_ || pending_.Runs.empty()) return;
+    sinceFlush_.start();
     const TOutputView view = TrimOutput(pending_.Length);
     RepaintOutput();
     Insert(pending_);

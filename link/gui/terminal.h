@@ -12,10 +12,12 @@
 #include "link/terminal_log.h"
 #include "link/terminal_text.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTextCharFormat>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -113,10 +115,10 @@ public:
     void AddLine(std::string_view Text, int LineType);
     // Empties the output; no line is open and every line counter is 0.
     void ClearTerminal();
-    // What the output calls add is shown at the next turn of the event loop,
-    // all of it in one edit (or at once when much waits): a flood of small
-    // pieces costs the window one layout per turn, not one per piece. This
-    // shows it now.
+    // What the output calls add is shown in one edit at the next turn of the
+    // event loop, at most 25 times a second (at once when much waits): a
+    // flood of small pieces costs the window one layout and one repaint per
+    // refresh, not one per piece. This shows it now.
     void FlushOutput();
 
     // Whether Object is the terminal window.
@@ -187,13 +189,16 @@ private:
     QPointer<QWidget> page_;
     QPointer<QTabWidget> pageControl_;
 
-    // Characters that wait for the next turn at most; more are shown at once.
+    // Characters that wait for the next refresh at most; more are shown at once.
     static constexpr int kMaxPending = 65536;
+    // The least time in ms between two refreshes of the output.
+    static constexpr qint64 kFlushInterval = 40;
 
     TTerminalText text_;
     TTermOutput pending_;   // output not yet in the window
     int pendingTail_ = -1;  // characters after its last line end; -1 without one
-    bool flushPosted_ = false;
+    QTimer flushTimer_;
+    QElapsedTimer sinceFlush_;
     TTerminalLog log_;
     std::map<TColor, QTextCharFormat> formats_;
     std::string caption_ = "Terminal";

@@ -195,8 +195,8 @@ TEST(Terminal, AFullOutputKeepsItsNewestLinesInOneCut) {
     EXPECT_EQ(doc->lastBlock().text(), "E new");
 }
 
-// Many small pieces in one turn of the event loop cost the window one edit.
-TEST(Terminal, OutputIsShownAtTheNextTurnInOneEdit) {
+// Many small pieces cost the window one edit per refresh of the output.
+TEST(Terminal, OutputIsShownSoonInOneEdit) {
     Terminal t;
     int edits = 0;
     QObject::connect(t.Output()->document(), &QTextDocument::contentsChange, [&] { ++edits; });
@@ -231,7 +231,7 @@ TEST(Terminal, AReaderKeepsTheViewOtherwiseTheOutputFollowsTheEnd) {
     bar->setValue(40);
     const QString first = t.FirstVisibleLine();
     ASSERT_EQ(first, "E line 40");
-    for (int i = 150; i < 210; ++i) {  // arriving over several turns of the event loop
+    for (int i = 150; i < 210; ++i) {  // arriving over several refreshes
         t.term.AddLine("line " + std::to_string(i), 8);
         t.term.FlushOutput();
     }
