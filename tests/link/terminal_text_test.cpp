@@ -19,6 +19,8 @@ constexpr TColor kBlack = RGBColor(0, 0, 0);
 constexpr TColor kBlue = RGBColor(0, 0, 255);
 constexpr TColor kGreen = RGBColor(0, 128, 0);
 
+const TCalendarTime kWhen{2024, 1, 2, 13, 5, 7, 2};
+
 // The output as the window keeps it: the runs appended, a line end for every
 // ended line, and the last line's length taken from the text so far.
 struct Output {
@@ -26,7 +28,7 @@ struct Output {
     std::string text;
     std::vector<TTermRun> runs;
     std::uint32_t tick = 10000;
-    TDateTime time = CalendarToDateTime({2024, 1, 2, 13, 5, 7, 2}, 250);
+    TDateTime time = CalendarToDateTime(kWhen, 250);
 
     TTermOutput Add(std::string_view data, int type) {
         const auto lastBreak = text.rfind('\n');
