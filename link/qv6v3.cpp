@@ -74,19 +74,9 @@ void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
                 Stamp = t;
             }
             return;
-        case S::Identify: {
-            if (!f.empty()) return;
-            const TDeviceVersion device = DecodeVersionReply(VersionReply);
-            Owner->SetDevice(device.id, device.version);
-            if (AnyRequest()) {
-                SetState(S::AskParameters);
-                Retries = 4;
-                Stamp = t;
-            } else {
-                SetState(S::GivenUp);
-            }
+        case S::Identify:
+            if (f.empty()) IdentifyDevice(t, S::AskParameters);
             return;
-        }
         case S::AskParameters:
             if (GoAhead(f)) {
                 ClearMonInfo(true);
@@ -116,10 +106,7 @@ void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
             }
             return;
         case S::Announce:
-            SetState(S::Connected);
-            Owner->DoScriptNotifyConnect(TConnState::Connected);
-            again = true;
-            return;
+            return Announce(again);
         default:
             SetState(S::Idle);
             return;

@@ -124,6 +124,12 @@ protected:
     void IdleStep(std::uint32_t t);
     void AwaitProtocol(std::uint32_t t, std::string_view f, bool& again);
     void AwaitVersion(std::uint32_t t, std::string_view f);
+    // The version reply's identification goes to the controller (which may
+    // withdraw the requests); while anything is requested the connection
+    // goes on in `next`. True when it does.
+    bool IdentifyDevice(std::uint32_t t, TState next);
+    // Connected: the controller hears it.
+    void Announce(bool& again);
     // The phases of a connected device; `f` is the frame of the step, or empty.
     void Monitoring(std::uint32_t t, std::string_view f, bool& again);
     void Reading(std::uint32_t t, std::string_view f, bool& again);

@@ -234,6 +234,27 @@ void TQVGen34Internal<TState>::AwaitProtocol(std::uint32_t t, std::string_view f
 }
 
 template <class TState>
+bool TQVGen34Internal<TState>::IdentifyDevice(std::uint32_t t, TState next) {
+    const TDeviceVersion device = DecodeVersionReply(VersionReply);
+    Owner->SetDevice(device.id, device.version);
+    if (!AnyRequest()) {
+        SetState(S::GivenUp);
+        return false;
+    }
+    SetState(next);
+    Retries = 4;
+    Stamp = t;
+    return true;
+}
+
+template <class TState>
+void TQVGen34Internal<TState>::Announce(bool& again) {
+    SetState(S::Connected);
+    Owner->DoScriptNotifyConnect(TConnState::Connected);
+    again = true;
+}
+
+template <class TState>
 void TQVGen34Internal<TState>::AwaitVersion(std::uint32_t t, std::string_view f) {
     if (IsReply(f, qvcmd::GetVersion, 13)) {
         VersionReply = f;

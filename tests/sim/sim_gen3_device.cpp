@@ -29,6 +29,22 @@ void Gen3DevicePersona::ErrorReply(SimContext& ctx, std::uint8_t command, const 
     ctx.Reply(command, MakeCommandFrame(0x90, e));
 }
 
+Bytes Gen3DevicePersona::VersionParams(const std::string& text) const {
+    Bytes r;
+    Append(r, options_.device_id, 3);
+    Append(r, options_.version, 2);
+    r.insert(r.end(), text.begin(), text.end());
+    return r;
+}
+
+Bytes Gen3DevicePersona::ParameterParams(int width) const {
+    Bytes r;
+    Append(r, options_.parameter_a, width);
+    Append(r, options_.write_segment, width);
+    Append(r, static_cast<std::uint32_t>(options_.mon_info.size()), width);
+    return r;
+}
+
 std::uint32_t Gen3DevicePersona::Address(const Bytes& p, std::size_t at) const {
     std::uint32_t value = 0;
     for (int i = address_bytes_; i-- > 0;) value = value << 8 | p[at + static_cast<std::size_t>(i)];
@@ -63,22 +79,11 @@ void Gen3DevicePersona::OnFrame(SimContext& ctx, std::string_view frame) {
     requests_.push_back(command);
     switch (command) {
         case 0x07: ReplyWith(ctx, command, {0x03}); return;
-        case 0x02: {
-            Bytes r;
-            Append(r, options_.device_id, 3);
-            Append(r, options_.version, 2);
-            ReplyWith(ctx, command, r);
-            return;
-        }
-        case 0x03: {
-            Bytes r;
-            Append(r, options_.parameter_a, 2);
-            Append(r, options_.write_segment, 2);
-            Append(r, static_cast<std::uint32_t>(options_.mon_info.size()), 2);
-            ReplyWith(ctx, command, r);
+        case 0x02: ReplyWith(ctx, command, VersionParams({})); return;
+        case 0x03:
+            ReplyWith(ctx, command, ParameterParams(2));
             if (options_.silent_after_connect) silent_ = true;
             return;
-        }
         case 0x0E:
         case 0x0F: ReplyWith(ctx, command); return;
         default:

@@ -61,6 +61,11 @@ protected:
     bool OnMemoryCommand(SimContext& ctx, std::uint8_t command, const Bytes& p);
     // An error reply (0x90) to `command`.
     static void ErrorReply(SimContext& ctx, std::uint8_t command, const Bytes& details);
+    // The parameters of the GetVersion and GetParameters replies: the
+    // identification and version, then `text`; the first value, the write
+    // buffer's size and the monitoring block's length, `width` bytes each.
+    Bytes VersionParams(const std::string& text) const;
+    Bytes ParameterParams(int width) const;
 
     Gen3DeviceOptions options_;
     std::vector<std::uint8_t> requests_;
