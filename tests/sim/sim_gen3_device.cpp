@@ -102,7 +102,9 @@ bool Gen3DevicePersona::OnMemoryCommand(SimContext& ctx, std::uint8_t command, c
             const Bytes* area = Area(ctx, p[0], scratch);
             const std::size_t address = Address(p, 1), count = p[1 + w];
             if (!area || address + count > area->size()) return error({2, p[0], p[1], p[2]}), true;
-            Bytes r(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(1 + w));
+            Bytes r;
+            r.reserve(1 + w + count);
+            r.assign(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(1 + w));
             r.insert(r.end(), area->begin() + static_cast<std::ptrdiff_t>(address),
                      area->begin() + static_cast<std::ptrdiff_t>(address + count));
             ReplyWith(ctx, command, r);
@@ -126,7 +128,9 @@ bool Gen3DevicePersona::OnMemoryCommand(SimContext& ctx, std::uint8_t command, c
             unsigned sum = 0;
             for (std::size_t i = start; i < start + length; ++i) sum += (*area)[i];
             if (p[0] == 0 && options_.wrong_buffer_sum.count(++buffer_sums_)) sum += 1;
-            Bytes r(p.begin(), p.end());
+            Bytes r;
+            r.reserve(p.size() + 2);
+            r.assign(p.begin(), p.end());
             Append(r, sum & 0xFFFF, 2);
             ReplyWith(ctx, command, r);
             return true;

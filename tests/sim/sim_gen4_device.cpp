@@ -1,5 +1,7 @@
 #include "tests/sim/sim_gen4_device.h"
 
+#include <algorithm>
+
 namespace qv::sim {
 
 namespace {
@@ -63,7 +65,10 @@ void Gen4DevicePersona::Login(SimContext& ctx, std::uint8_t command, const Bytes
             logged_in_ = false;
             challenge_.clear();
             for (int i = 0; i < 21; ++i) challenge_.push_back(static_cast<std::uint8_t>(random_()));
-            Bytes r = {p[0], login_.method};
+            Bytes r;
+            r.reserve(2 + challenge_.size());
+            r.push_back(p[0]);
+            r.push_back(login_.method);
             r.insert(r.end(), challenge_.begin(), challenge_.end());
             const std::string reply = MakeCommandFrame(kLoginRequest | 0x80, r);
             if (login_.challenge_gap_ms > 0)
@@ -83,8 +88,13 @@ void Gen4DevicePersona::Login(SimContext& ctx, std::uint8_t command, const Bytes
                 result = kAccepted;
                 logged_in_ = true;
             }
-            Bytes r = {p[0], p[1], result};
-            if (result == kAccepted) r.insert(r.end(), login_.rights.begin(), login_.rights.end());
+            // Tag, method, result, and with an accepted answer the rights.
+            const Bytes& rights = result == kAccepted ? login_.rights : Bytes();
+            Bytes r(3 + rights.size());
+            r[0] = p[0];
+            r[1] = p[1];
+            r[2] = result;
+            std::copy(rights.begin(), rights.end(), r.begin() + 3);
             ReplyWith(ctx, command, r);
             return;
         }
