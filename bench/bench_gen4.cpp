@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench_line.h"
 #include "bench_util.h"
 #include "tests/sim/gen4_rig.h"
 
@@ -21,15 +22,8 @@ using namespace std::chrono_literals;
 
 constexpr int kSize = 2048, kReadBlock = 28, kWriteBlock = 20, kSegment = 256;
 
-// Frame length of a command with n parameter bytes.
-int Frame(int n) { return 1 + 2 * n + 2; }
-
-// The bytes of frames, both ways.
-struct LineBytes {
-    double bytes = 0;
-    // A request and its reply, by their parameter bytes.
-    void Exchange(int request, int reply) { bytes += Frame(request) + Frame(reply); }
-};
+using bench::CommandFrame;
+using bench::LineBytes;
 
 LineBytes ReadBytes() {
     LineBytes line;
@@ -45,7 +39,7 @@ LineBytes WriteBytes() {
         for (int a = 0; a < kSegment; a += kWriteBlock) line.Exchange(5 + std::min(kWriteBlock, kSegment - a), 5);
         line.Exchange(9, 11);              // the buffer sum
         line.Exchange(10, 3);              // the commit and its progress
-        line.bytes += Frame(3);            // the commit's end
+        line.fromDevice += CommandFrame(3);  // the commit's end
     }
     line.Exchange(0, 0);  // the end of the exchange
     return line;
@@ -53,7 +47,7 @@ LineBytes WriteBytes() {
 
 LineBytes ConnectBytes(const Gen4DeviceOptions& o) {
     LineBytes line;
-    line.bytes += 1;  // the line clear
+    line.toDevice += 1;  // the line clear
     line.Exchange(0, 1);                                                    // protocol
     line.Exchange(0, 5 + static_cast<int>(o.version_text.size()));         // version
     line.Exchange(34, 23);                                                  // challenge
@@ -75,8 +69,15 @@ double Measure(Gen4Rig& rig, TQV7v4State startState, const std::function<bool()>
     return ok ? bench::NowMs() - start : -1;
 }
 
+// A transfer's time from `startState` to its result; -1 unless it finished.
+double Transfer(Gen4Rig& rig, TQV7v4State startState, const std::vector<TScriptState>& notes) {
+    const double ms = Measure(rig, startState, [&] { return notes.size() >= 2; });
+    rig.RunUntil([&] { return Gen3Controller::Ended(notes); }, 5s);
+    return notes.size() >= 2 && notes[1] == TScriptState::Finished ? ms : -1;
+}
+
 void Report(const std::string& name, double ms, const LineBytes& line, double byteMs) {
-    if (ms > 0) bench::Report(name, ms / (line.bytes * byteMs), "x");
+    if (ms > 0) bench::Report(name, ms / (line.Both() * byteMs), "x");
 }
 
 void Run(int baud) {
@@ -101,9 +102,8 @@ void Run(int baud) {
     rig.image.ExpectRead(kSize);
     rig.comp->SetLengthReading(kSize);
     rig.comp->ReadEEPROM();
-    const double readMs = Measure(rig, TQV7v4State::ReadGoAhead, [&] { return rig.reads.size() >= 2; });
-    rig.RunUntil([&] { return Gen3Controller::Ended(rig.reads); }, 5s);
-    if (rig.reads.size() >= 2 && rig.reads[1] == TScriptState::Finished && rig.image.mirror == device)
+    const double readMs = Transfer(rig, TQV7v4State::ReadGoAhead, rig.reads);
+    if (readMs > 0 && rig.image.mirror == device)
         Report("gen4_read_" + b + "_ratio", readMs, ReadBytes(), byteMs);
     else
         std::fprintf(stderr, "read at %d baud failed\n", baud);
@@ -111,9 +111,8 @@ void Run(int baud) {
     rig.image.ExpectWrite(image, kSize);
     rig.comp->SetLengthWriting(kSize);
     rig.comp->WriteEEPROM();
-    const double writeMs = Measure(rig, TQV7v4State::WriteGoAhead, [&] { return rig.writes.size() >= 2; });
-    rig.RunUntil([&] { return Gen3Controller::Ended(rig.writes); }, 5s);
-    if (rig.writes.size() >= 2 && rig.writes[1] == TScriptState::Finished && rig.sim.GetMemory() == image)
+    const double writeMs = Transfer(rig, TQV7v4State::WriteGoAhead, rig.writes);
+    if (writeMs > 0 && rig.sim.GetMemory() == image)
         Report("gen4_write_" + b + "_ratio", writeMs, WriteBytes(), byteMs);
     else
         std::fprintf(stderr, "write at %d baud failed\n", baud);
