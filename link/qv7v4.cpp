@@ -94,7 +94,6 @@ void TQV7v4Internal::StateChanged(S before) {
     TQVGen34Internal::StateChanged(before);
 }
 
-
 // -------------------------------------------------------------- connecting
 
 void TQV7v4Internal::Connecting(std::uint32_t t, std::string_view f, bool& again) {
@@ -255,6 +254,7 @@ void TQV7v4Internal::Login(std::uint32_t t, std::string_view f, bool& again) {
                 return;
             }
             ComputeLoginAnswer(Challenge, password, Answer);
+            WipeSecret(password);
             SetState(S::SendAnswer);
             Retries = 4;
             Stamp = t;
