@@ -434,7 +434,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // Over a real tty: the controller answers a write later than its allowance,
-// and its answer to the next attempt reports an error. The late answer is
+// its answer to the next attempt reports an error, and the first read's
+// answer is damaged. The late answer is
 // no answer to any later request, so no value reaches a register that the
 // controller does not hold, and a write stays pending until the controller
 // has taken it.
@@ -444,6 +445,7 @@ TEST(FatekLine, ALateReplyNeverChangesAnotherRegisterOrClearsAPendingWrite) {
     options.error_replies = {2};
     DeviceSimulator sim(std::make_unique<PlcPersona>(options));
     sim.AddFault({Fault::Kind::Delay, 1, -1, 450});
+    sim.AddFault({Fault::Kind::CorruptChecksum, 4, -1, 0});  // the first read's reply
     sim.Start();
     SimLink link(sim.SlavePath());
     VOrvFatek plc;
@@ -479,7 +481,7 @@ TEST(FatekLine, ALateReplyNeverChangesAnotherRegisterOrClearsAPendingWrite) {
     plc.SetDistributor(nullptr);
     ASSERT_TRUE(done);
     EXPECT_EQ(wrong, 0);
-    EXPECT_GE(timeOuts, 1);
+    EXPECT_GE(timeOuts, 2);  // the error reply and the damaged one, at least
     EXPECT_EQ(held("D00005"), 2);
     for (const char* name : {"R00001", "R00002", "R00003"}) EXPECT_EQ(plc.FindValue(name)->LastValue, held(name));
 }
