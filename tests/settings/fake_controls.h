@@ -57,7 +57,7 @@ struct FakeWidget {
     }
     void Choose(int i) {
         index = i;
-        if (!editable) text = i >= 0 && i < static_cast<int>(items.size()) ? items[static_cast<size_t>(i)] : "";
+        text = i >= 0 && i < static_cast<int>(items.size()) ? items[static_cast<size_t>(i)] : "";
         FireChange();
     }
     void Slide(int p) {
