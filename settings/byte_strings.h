@@ -20,6 +20,9 @@ namespace qv {
 class VOrvXmlNode;
 class VSettingVarByteArray;
 
+// The text of a node as bytes, a character 0 (written "&#0;") included.
+std::string XmlNodeBytes(const VOrvXmlNode& node);
+
 // Dependant base of the byte strings (bindings, constraints): made by its
 // value (MakeDependant), which frees it with itself.
 class VSettingVarByteArrayDependant : public TSettingDependant<std::string> {

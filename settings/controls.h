@@ -22,6 +22,7 @@ namespace qv {
 
 // The keys the bindings act on, as virtual key numbers.
 enum TControlKey : int {
+    KeyTab = 9,
     KeyEnter = 13,
     KeyEscape = 27,
     KeyPageUp = 33,

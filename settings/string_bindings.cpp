@@ -99,7 +99,7 @@ std::string VSettingVarByteArray2String::TextToBytes(const std::string& text, bo
 bool VSettingVarByteArray2String::LoadFromXml() {
     if (!XmlNode) return true;
     bool error = false;
-    Value()->LoadBytes(TextToBytes(XmlNode->GetText(), error));
+    Value()->LoadBytes(TextToBytes(XmlNodeBytes(*XmlNode), error));
     return true;
 }
 
@@ -387,18 +387,10 @@ VSVBA_TelNumOpen2TEdit::VSVBA_TelNumOpen2TEdit(VSettingVarByteArray* value, TCon
     : VSVBA2TEdit(value, std::move(edit)) {}
 
 std::string VSVBA_TelNumOpen2TEdit::TextToBytes(const std::string& text, bool& error) const {
+    // The semi-octets as a PDU writes them in hexadecimal: each digit pair
+    // with its second digit first.
     const std::vector<std::uint8_t> octets = PhoneSemiOctets(text, error);
-    std::string bytes;
-    for (size_t i = 0; i < octets.size(); ++i) {
-        // Count and type high digit first; the digits low nibble first, as
-        // the semi-octets of a PDU are written.
-        const int first = i < 2 ? octets[i] >> 4 : octets[i] & 0x0F;
-        const int second = i < 2 ? octets[i] & 0x0F : octets[i] >> 4;
-        bytes += HexDigitChar(first);
-        bytes += HexDigitChar(second);
-    }
-    bytes.push_back('\0');
-    return bytes;
+    return BinToHex(octets.data(), octets.size()) + '\0';
 }
 
 std::string VSVBA_TelNumOpen2TEdit::BytesToText(const std::string& bytes) const {
@@ -461,13 +453,13 @@ std::string VHaskStringList2TMemoLines::TextToBytes(const std::string& text, boo
 
 bool VHaskStringList2TMemoLines::LoadFromXml() {
     if (!XmlNode) return true;
-    std::string bytes = TextToBytes(XmlNode->GetText(), ErrorFlag);
+    std::string bytes = TextToBytes(XmlNodeBytes(*XmlNode), ErrorFlag);
     if (ErrorFlag) return false;
     // The commands in document order before the end byte.
     for (size_t i = XmlNode->ChildCount(); i-- > 0;) {
         const VOrvXmlNode* child = XmlNode->Child(static_cast<ptrdiff_t>(i));
         if (child->UpperName() != "CMD") continue;
-        const std::string command = child->GetText();
+        const std::string command = XmlNodeBytes(*child);
         // An empty command would put the end byte inside the list.
         if (command.empty()) continue;
         if (command.size() > 255) {

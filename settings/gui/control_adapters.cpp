@@ -43,6 +43,7 @@ int VirtualKey(int qtKey) {
         case Qt::Key_Return:
         case Qt::Key_Enter: return KeyEnter;
         case Qt::Key_Escape: return KeyEscape;
+        case Qt::Key_Tab: return KeyTab;
         case Qt::Key_Up: return KeyUp;
         case Qt::Key_Down: return KeyDown;
         case Qt::Key_PageUp: return KeyPageUp;

@@ -13,6 +13,7 @@
 #include "settings/constraints.h"
 #include "settings/edit_bindings.h"
 #include "settings/string_bindings.h"
+#include "tests/settings/binding_graph.h"
 #include "tests/settings/fake_controls.h"
 #include "tests/settings/fake_services.h"
 
@@ -516,15 +517,7 @@ TEST_F(Bindings, LogTimeInThreeEdits) {
 // --- The temperature scale -------------------------------------------------------
 
 TEST_F(Bindings, TemperatureScaleZonesFollowTheThresholds) {
-    struct Case {
-        const char* name;
-        int minTemp, maxTemp, low, high;
-    } cases[] = {
-        {"thresholds inside", -55, 125, 20, 60},
-        {"thresholds crossed", -55, 125, 60, 20},
-        {"empty scale", 20, 20, 20, 60},
-    };
-    for (const Case& c : cases) {
+    for (const test::TTempScaleCase& c : test::kTempScaleCases) {
         SCOPED_TRACE(c.name);
         VSettingTop root{services};
         auto* low = root.Make<VSettingByte>();
