@@ -1,7 +1,8 @@
 // A device frame's worth of bindings, offscreen: 500 bound edits and 100
 // bound combo boxes committed and repainted after a configuration file is
 // loaded, and after a language change (a new decimal separator rewrites
-// every edit). Each should fit in one main tick (10 ms).
+// every edit). Each should fit in one main tick (10 ms). The "_settings"
+// figures leave Qt's painting of the window out.
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -15,6 +16,8 @@
 
 #include "bench_util.h"
 #include "core/format_settings.h"
+#include "core/value_text.h"
+#include "core/value_text.h"
 #include "core/xml_tree.h"
 #include "settings/choice_bindings.h"
 #include "settings/edit_bindings.h"
@@ -81,7 +84,7 @@ int main(int argc, char** argv) {
     test::FakeServices services;
     const std::string file = SampleFile(services);
 
-    std::vector<double> commits, languages;
+    std::vector<double> commits, languages, commitSettings, languageSettings;
     for (int round = 0; round < 7; ++round) {
         ScopedFormatSettings locale;
         FormatSettings().DecimalSeparator = '.';
@@ -92,17 +95,23 @@ int main(int argc, char** argv) {
         const double start = bench::NowMs();
         frame.top.DoOperation(OpLoadFromXml);
         frame.top.RequestCommit();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);  // the colours
+        commitSettings.push_back(bench::NowMs() - start);
         frame.window.repaint();
         commits.push_back(bench::NowMs() - start);
 
         FormatSettings().DecimalSeparator = ',';
         const double switched = bench::NowMs();
         frame.top.BroadcastLanguageChange();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        languageSettings.push_back(bench::NowMs() - switched);
         frame.window.repaint();
         languages.push_back(bench::NowMs() - switched);
         bench::DoNotOptimize(frame.window.findChild<QLineEdit*>()->text().size());
     }
     bench::Report("bindings_commit_600_ms", Median(commits), "ms");
     bench::Report("bindings_language_600_ms", Median(languages), "ms");
+    bench::Report("bindings_commit_600_settings_ms", Median(commitSettings), "ms");
+    bench::Report("bindings_language_600_settings_ms", Median(languageSettings), "ms");
     return 0;
 }

@@ -163,11 +163,15 @@ public:
     }
     bool UpdateView() override {
         if (!this->Control) return false;
+        const std::string text = this->Control->GetText();
+        const std::string formatted = FormatText(this->ViewValue);
+        // A control that already shows the text is left alone (no repaint).
+        if (text == formatted) return false;
         bool error = false;
-        const TView shown = ParseText(this->Control->GetText(), error);
+        const TView shown = ParseText(text, error);
         {
             typename TBinding::TLock lock(*this);
-            this->Control->SetText(FormatText(this->ViewValue));
+            this->Control->SetText(formatted);
         }
         return error || shown != this->ViewValue;
     }

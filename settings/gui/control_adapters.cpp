@@ -106,6 +106,22 @@ public:
 
     bool EditKeyDown(int key) { return widget_ && qv::EditKeyDown(widget_, key); }
 
+    // The text colour, applied once the event loop turns: a refresh cycle
+    // that shows a value blue and commits it black a moment later changes
+    // no palette at all (a palette change repaints and re-polishes).
+    void SetFontColorLater(TColor color) {
+        pendingColor_ = color;
+        if (colorPosted_) return;
+        colorPosted_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                colorPosted_ = false;
+                if (widget_) ApplyFontColor(pendingColor_);
+            },
+            Qt::QueuedConnection);
+    }
+
 public slots:
     void Changed() {
         if (!connected_) return;
@@ -121,6 +137,7 @@ protected:
     virtual bool KeepsKey(QObject* /*watched*/, int /*key*/) const { return false; }
     virtual bool ConsumesKey(int /*key*/) const { return false; }
     virtual void Paint(QPaintEvent* /*event*/) {}
+    virtual void ApplyFontColor(TColor color) { qv::SetFontColor(widget_, color); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!connected_ || watched != widget_) return false;
@@ -167,6 +184,8 @@ private:
     };
 
     std::vector<QMetaObject::Connection> connections_;
+    TColor pendingColor_ = 0;
+    bool colorPosted_ = false;
     bool connected_ = false;
     int dispatching_ = 0;
     bool disposed_ = false;
@@ -203,9 +222,7 @@ public:
     void SetCaption(const std::string& caption) override {
         if (widget_) VOrvLanguageGui::SetComponentText(widget_, caption);
     }
-    void SetFontColor(TColor color) override {
-        if (widget_) qv::SetFontColor(widget_, color);
-    }
+    void SetFontColor(TColor color) override { SetFontColorLater(color); }
     void SetBackgroundColor(TColor color) override {
         if (!widget_) return;
         QPalette palette = widget_->palette();
@@ -231,9 +248,11 @@ public:
     void SelectAll() override {
         if (W()) W()->selectAll();
     }
-    void SetFontColor(TColor color) override {
-        if (W()) SetEditFontColor(W(), color);
-    }
+
+protected:
+    void ApplyFontColor(TColor color) override { SetEditFontColor(W(), color); }
+
+public:
 
 protected:
     void ConnectSignals() override { Keep(connect(W(), &QLineEdit::textChanged, this, &TAdapterCore::Changed)); }
@@ -434,9 +453,11 @@ public:
     void CloseDropDown() override {
         if (W()) W()->hidePopup();
     }
-    void SetFontColor(TColor color) override {
-        if (W()) SetComboFontColor(W(), color);
-    }
+
+protected:
+    void ApplyFontColor(TColor color) override { SetComboFontColor(W(), color); }
+
+public:
     void SetListStyle(const IPictureList* pictures, std::function<bool(int index)> isBold) override {
         if (!W()) return;
         W()->setEditable(false);

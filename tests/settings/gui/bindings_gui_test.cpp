@@ -72,7 +72,11 @@ bool Press(QWidget* widget, Qt::Key key) {
     return event.isAccepted();
 }
 
-QColor TextColor(const QWidget* w) { return w->palette().color(QPalette::Active, QPalette::Text); }
+// Colours reach the widget once the event loop turns.
+QColor TextColor(const QWidget* w) {
+    QCoreApplication::sendPostedEvents();
+    return w->palette().color(QPalette::Active, QPalette::Text);
+}
 
 class BindingsGui : public ::testing::Test {
 protected:
