@@ -466,6 +466,24 @@ TEST_F(Bindings, ServiceCentreComboKeepsTheChosenItemAndShowsTheValueAfterEscape
     EXPECT_EQ(combo->color, VSetting::ColorRed);
 }
 
+TEST_F(Bindings, ZeroTerminatedTextsRefuseAZeroByteOnEveryPath) {
+    auto* bit = top.Make<VSettingBit>();
+    bit->LoadValue(1);
+    VSettingVarByteArray* texts[] = {top.Make<VSVBA_ZeltString>(), top.Make<VSVBA_ZeltStringClearable>(bit)};
+    for (VSettingVarByteArray* text : texts) {
+        auto edit = NewWidget();
+        text->MakeDependant<VSVBA2TEdit>(Fake<FakeText>(edit));
+        text->LoadBytes("abc");
+        Built();
+        text->LoadBytes(std::string("a\0b", 3));  // from a device, a file or a builder
+        EXPECT_TRUE(text->GetErrorFlag());
+        edit->Type(std::string("x\0y", 3));  // from the control
+        EXPECT_EQ(text->GetBytes(), "abc");
+        EXPECT_FALSE(text->AssignBytes(std::string("\0", 1)));
+        EXPECT_EQ(text->GetBytes(), "abc");
+    }
+}
+
 // --- Edits of several controls ---------------------------------------------------
 
 TEST_F(Bindings, ButtonEditSwitchesBetweenZeroAndANumber) {
