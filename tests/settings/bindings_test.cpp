@@ -13,6 +13,7 @@
 #include "settings/constraints.h"
 #include "settings/edit_bindings.h"
 #include "settings/string_bindings.h"
+#include "tests/debug_alerts.h"
 #include "tests/settings/binding_graph.h"
 #include "tests/settings/fake_controls.h"
 #include "tests/settings/fake_services.h"
@@ -537,6 +538,7 @@ TEST_F(Bindings, LogTimeInThreeEdits) {
 TEST_F(Bindings, TemperatureScaleZonesFollowTheThresholds) {
     for (const test::TTempScaleCase& c : test::kTempScaleCases) {
         SCOPED_TRACE(c.name);
+        test::ExpectDebugAlerts alerts(c.minTemp == c.maxTemp ? 1 : 0);  // an empty scale, when it is bound
         VSettingTop root{services};
         auto* low = root.Make<VSettingByte>();
         auto* high = root.Make<VSettingByte>();

@@ -11,6 +11,7 @@
 #include "settings/codecs.h"
 #include "settings/edit_bindings.h"
 #include "settings/string_bindings.h"
+#include "tests/debug_alerts.h"
 #include "tests/settings/fake_services.h"
 #include "tests/test_util.h"
 
@@ -217,6 +218,7 @@ TEST_F(Formats, RangeMappings) {
 }
 
 TEST_F(Formats, AnEmptyRangeNeverDivides) {
+    test::ExpectDebugAlerts alerts(2);  // each empty range, when it is bound
     const auto* shown = Byte<VSettingByte2IntervalShrinked>(0, 5, 5, "", 0, 10, 20);
     const auto* raw = Word<VSettingWord2IntervalShrinked>(0, "", 0, 0, 100, 7, 7);
     for (int v : {0, 7, 255}) {

@@ -25,6 +25,7 @@
 #include "settings/gui/edit_navigation.h"
 #include "settings/gui/control_adapters.h"
 #include "tests/core/gui/qt_app.h"
+#include "tests/debug_alerts.h"
 #include "tests/settings/binding_graph.h"
 #include "tests/settings/fake_services.h"
 #include "tests/test_util.h"
@@ -399,6 +400,7 @@ TEST_F(BindingsGui, MemoLinesAndTheirLimit) {
 TEST_F(BindingsGui, TemperatureScaleRendersItsZones) {
     for (const test::TTempScaleCase& c : test::kTempScaleCases) {
         SCOPED_TRACE(c.name);
+        test::ExpectDebugAlerts alerts(c.minTemp == c.maxTemp ? 1 : 0);  // an empty scale, when it is bound
         auto* box = new QWidget(frame.get());
         box->resize(140, 300);
         auto* low = top->Make<VSettingByte>();
