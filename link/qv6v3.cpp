@@ -48,13 +48,7 @@ void TQV6v3Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
                 });
             } else if (Elapsed(IdleTimeout(), t)) {
                 // No status frame: wait for the next, or take the device for dead.
-                AskAgainOrGiveUp(t, [] {}, [&] {
-                    ErrorSeverity = kSeverityError;
-                    ErrorKey = "QVuni_DeviceDead";
-                    SetState(S::GivenUp);
-                    Owner->DoScriptNotifyConnect(TConnState::Idle);
-                    Stamp = t;
-                });
+                AskAgainOrGiveUp(t, [] {}, [&] { DeviceDead(); });
             }
             return;
         case S::AskVersion:

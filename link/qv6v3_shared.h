@@ -12,6 +12,17 @@
 // the engine's ExchangeEnd: generation 3 closes the exchange with the device
 // first, generation 4 has no such step.
 //
+// A device that falls silent never holds the engine: while the engine waits
+// on the device (connecting, failing to connect while a request lasts, in a
+// job, closing an exchange, and on a paced link also connected and idle, when
+// status frames are due), six idle time-outs without a frame from it make the
+// device dead. A running read or write fails, "QVuni_DeviceDead" is reported,
+// the engine gives up the connection and every request is withdrawn, so that
+// nothing starts again by itself. The silence counts from the device's last
+// intact frame, or from the step at which the engine started waiting; nothing
+// counts while it is idle without a request, or connected and idle where the
+// device owes it nothing, or waiting on the user.
+//
 // Where the generations differ inside a phase:
 // - A generation-3 device on a direct link paces the exchange: each command
 //   waits for a status frame, a BeginMode waits for its acknowledgement, and
@@ -79,6 +90,10 @@ public:
     // `generation` is 3 or 4.
     TQVGen34Internal(TQVGen34Component* owner, const TQvStateTable<TState>& states, int generation);
 
+    void TimerPoll(VOrvGeneralDistributor* Sender, std::uint32_t TheTime) override;
+    // Every frame the device sends breaks its silence.
+    void DataPoll(VOrvGeneralDistributor* Sender, TDistributorChannel Channel, std::uint32_t TheTime,
+                  std::string_view Data, bool& processed) override;
     int GetMonitoringRowCount() override { return 5; }
     void GetMonitoringText(int column, int row, std::string& text) override;
     void RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
@@ -104,6 +119,8 @@ protected:
 
     // Bytes per read and information block.
     static constexpr std::int32_t kReadBlock = 28;
+    // Idle time-outs of silence after which the device is dead.
+    static constexpr std::uint32_t kDeadIdleTimeouts = 6;
     // The Retries value of a connection that has not yet started a job.
     static constexpr std::int32_t kJustConnected = INT32_MAX;
 
@@ -149,6 +166,12 @@ protected:
     void GiveUpAndStop(const std::string& key);
     // Reports the pending error; true when the controller took it.
     bool ReportError();
+    // The step waited on the user (a question), not on the device: the
+    // device's silence counts afresh from the next step.
+    void SilenceFromNextStep() { counting_ = false; }
+    // The device stayed silent too long: whatever runs ends, and every
+    // request with it.
+    void DeviceDead();
 
     bool OverModem() const { return Owner->GetActivity() == qvuniOverModem; }
     bool Gen4() const { return generation_ == 4; }
@@ -195,6 +218,9 @@ protected:
     bool EndSent = false;  // a paced cycle's EndExchange is out
 
 private:
+    // The device owes the engine nothing in this state.
+    bool Quiet() const;
+
     // Address and length width of the block and sum commands.
     int AddressBytes() const { return Gen4() ? 4 : 2; }
     // The parameters of a block or sum command: area, then `address` and the
@@ -229,6 +255,8 @@ private:
     void SchedulePolls(std::uint32_t t);
 
     const int generation_;
+    std::uint32_t heard_ = 0;  // the last frame from the device, or the start of the wait for one
+    bool counting_ = false;    // heard_ holds: the engine is waiting on the device
 };
 
 }  // namespace qv

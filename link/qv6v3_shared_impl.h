@@ -189,6 +189,69 @@ bool TQVGen34Internal<TState>::RunWindow(std::uint32_t t, std::uint32_t timeout,
     return !waiting && !sent;
 }
 
+// ----------------------------------------------------------- a silent device
+
+template <class TState>
+void TQVGen34Internal<TState>::DataPoll(VOrvGeneralDistributor* Sender, TDistributorChannel Channel,
+                                        std::uint32_t TheTime, std::string_view Data, bool& processed) {
+    if (processed || Channel != nullptr) return;
+    heard_ = TheTime;
+    counting_ = true;
+    Base::DataPoll(Sender, Channel, TheTime, Data, processed);
+}
+
+template <class TState>
+void TQVGen34Internal<TState>::TimerPoll(VOrvGeneralDistributor* Sender, std::uint32_t TheTime) {
+    // A frame taken after this tick's time was read (a message loop ran in
+    // between) is no silence either.
+    const bool heardSince = static_cast<std::int32_t>(TheTime - heard_) < 0;
+    if (Quiet() || !counting_) {
+        // The wait on the device starts here.
+        heard_ = TheTime;
+        counting_ = !Quiet();
+    } else if (!heardSince && TicksElapsed(heard_, kDeadIdleTimeouts * IdleTimeout(), TheTime)) {
+        DeviceDead();
+        return;
+    }
+    Base::TimerPoll(Sender, TheTime);
+}
+
+template <class TState>
+bool TQVGen34Internal<TState>::Quiet() const {
+    const S state = GetState();
+    // Attempts that fail one after another while a request lasts are one
+    // wait on the device; connected and idle, a paced device still owes its
+    // status frames.
+    if (state == S::GivenUp || state == S::Idle) return !AnyRequest();
+    return state == S::Connected && !Paced();
+}
+
+template <class TState>
+void TQVGen34Internal<TState>::DeviceDead() {
+    const S state = GetState();
+    const bool connecting = this->GetConnState() == TConnState::Connecting;
+    ErrorSeverity = kSeverityError;
+    ErrorKey = "QVuni_DeviceDead";
+    SetState(S::GivenUp);
+    // A transfer reports the error before its result, as a failed write does.
+    if (state >= S::WriteGoAhead && state <= S::WriteReport) {
+        Owner->EndWriteRequest();
+        ReportError();
+        Owner->DoScriptNotifyWrite(TScriptState::Failed);
+        Owner->DoScriptNotifyWrite(TScriptState::Idle);
+    } else if (state >= S::ReadGoAhead) {
+        Owner->EndReadRequest();
+        ReportError();
+        // ReadEnd follows a result already reported.
+        if (state != S::ReadEnd) Owner->DoScriptNotifyRead(TScriptState::Failed);
+        Owner->DoScriptNotifyRead(TScriptState::Idle);
+    } else if (connecting) {
+        Owner->DoScriptNotifyConnect(TConnState::Idle);
+    }
+    // Nothing starts again by itself: an unattended job ends here.
+    Owner->StopRequests(true);
+}
+
 // ------------------------------------------------------- given up and idle
 
 template <class TState>

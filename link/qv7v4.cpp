@@ -239,6 +239,8 @@ void TQV7v4Internal::Login(std::uint32_t t, std::string_view f, bool& again) {
                 ~Wipe() { WipeSecret(secret); }
             } wipe{password};
             Owner4->AskPassword(Challenge[0], password);
+            // However long the user took, the device is not silent for it.
+            SilenceFromNextStep();
             // The question's message loop may have reset or released the
             // component meanwhile.
             if (GetState() != S::GetPassword || Owner->IsReleasePending()) return;

@@ -12,8 +12,8 @@
 
 #include "core/codepage.h"
 #include "link/frame.h"
+#include "tests/link/gen34_line.h"
 #include "tests/link/script_link.h"
-#include "tests/sim/gen3_rig.h"
 
 namespace qv {
 namespace {
@@ -206,26 +206,7 @@ TEST_F(Gen3Script, EachSegmentStartsAfterTheOneCommittedBefore) {
     EXPECT_EQ(writes, (std::vector{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
 }
 
-// A generation-3 device on the scripted link, with a small image for the
-// controller.
-struct Gen3Line : sim::Gen3Controller {
-    explicit Gen3Line(sim::Gen3DeviceOptions options)
-        : device(std::make_unique<sim::Gen3DevicePersona>(std::move(options))) {
-        script.Attach(device);
-        Attach(comp);
-    }
-    // Connected; the monitoring request holds the connection without cycles.
-    bool Connect() {
-        comp.SetWantMonitoring(false);
-        comp.StartMonitoring();
-        return script.RunUntil([this] { return comp.GetConnState() == TConnState::Connected; }, 5000);
-    }
-    sim::Gen3DevicePersona& Persona() { return static_cast<sim::Gen3DevicePersona&>(device.persona()); }
-
-    sim::DeviceCore device;
-    test::ScriptRig<TQV6v3> script;
-    TQV6v3& comp = script.comp();
-};
+using test::Gen3Line;
 
 struct WriteCase {
     const char* name;
@@ -284,7 +265,7 @@ TEST(Gen3ScriptedDevice, WritesTheImageThroughTheBufferWithSumsAndCommits) {
 // whole, so a segment must never span bytes that were not sent into it: the
 // device keeps its own bytes everywhere else.
 TEST(Gen3ScriptedDevice, ScatteredChangesLeaveTheBytesBetweenThemAlone) {
-    Gen3Line rig({});
+    Gen3Line rig;
     const sim::Memory before = sim::RandomMemory(3);
     rig.device.memory() = before;
     ASSERT_TRUE(rig.Connect());

@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "link/frame.h"
+#include "tests/link/gen34_line.h"
 #include "tests/link/script_link.h"
-#include "tests/sim/gen3_rig.h"
-#include "tests/sim/sim_gen4_device.h"
 
 namespace qv {
 namespace {
@@ -69,37 +68,7 @@ std::string Masked(std::string_view bytes, std::initializer_list<std::uint8_t> c
     return shown;
 }
 
-// A generation-4 device on the scripted link; the controller's image, and
-// a password handler that counts its questions.
-struct Gen4Line : sim::Gen3Controller {
-    explicit Gen4Line(sim::Gen4DeviceOptions options = {})
-        : password(options.password), device(std::make_unique<sim::Gen4DevicePersona>(std::move(options))) {
-        script.Attach(device);
-        Attach(comp);
-        comp.OnGetPassword = [this](TQVUniversal*, int method, TQvSecretString& given) {
-            ++questions;
-            methods.push_back(method);
-            if (answerPassword) answerPassword();
-            given.assign(password.begin(), password.end());
-        };
-    }
-    // Connected; the monitoring request holds the connection without its cycle.
-    bool Connect() {
-        comp.SetWantMonitoring(false);
-        comp.StartMonitoring();
-        return script.RunUntil([this] { return comp.GetConnState() == TConnState::Connected; }, 10000);
-    }
-    TQV7v4State State() { return comp.Engine4().GetState(); }
-    sim::Gen4DevicePersona& Persona() { return static_cast<sim::Gen4DevicePersona&>(device.persona()); }
-
-    std::string password;
-    int questions = 0;
-    std::vector<int> methods;
-    std::function<void()> answerPassword;  // runs before the handler answers
-    sim::DeviceCore device;
-    test::ScriptRig<TQV7v4> script;
-    TQV7v4& comp = script.comp();
-};
+using test::Gen4Line;
 
 // Every byte of every login reaches the transfer and character-poll
 // handlers, but as '*' wherever it belongs to a challenge, an answer or a
