@@ -83,7 +83,7 @@ TTrayIconData TrayIconData(const TTrayIconTexts& Texts, bool WithBalloon, bool B
     if (BalloonOn) {
         d.BalloonTitle = CutTrayText(Texts.BubbleTitle, kTrayBalloonTitleLength);
         d.BalloonText = CutTrayText(JoinBalloonLines(Texts.BubbleText), kTrayBalloonTextLength);
-        if (d.BalloonTitle.empty() && Texts.BubbleIcon != VOrvTrayIcon_BubbleIcon::vbiNone) d.BalloonTitle = " ";
+        if (d.BalloonTitle.empty() && Texts.BubbleIcon != VOrvTrayIcon_BubbleIcon::vbiNone) d.BalloonTitle.assign(1, ' ');
     }
     return d;
 }

@@ -15,7 +15,10 @@ inline void PutLe(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes
 inline std::vector<std::uint8_t> MakeWav(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
                                          const std::vector<std::uint8_t>& samples) {
     std::vector<std::uint8_t> out;
-    const auto tag = [&](std::string_view t) { out.insert(out.end(), t.begin(), t.end()); };
+    out.reserve(44 + samples.size());
+    const auto tag = [&](std::string_view t) {
+        for (const char c : t) out.push_back(static_cast<std::uint8_t>(c));
+    };
     const std::uint16_t align = static_cast<std::uint16_t>(channels * bits / 8);
     tag("RIFF");
     PutLe(out, static_cast<std::uint32_t>(36 + samples.size()), 4);
