@@ -3,7 +3,6 @@
 // classic look, and one themed field drawn at sizes 13 and 52. Runs on the
 // offscreen platform (bench/run sets it).
 #include <QApplication>
-#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -11,30 +10,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_gui_util.h"
 #include "bench_util.h"
 #include "controls/gui/check_control.h"
 #include "controls/gui/draw_ops.h"
 #include "controls/themes.h"
-#include "core/gui/control_helpers.h"
 
 namespace {
 
 using namespace qv;
-
-// The fastest of Runs timings of F, in milliseconds, after a warm-up: the
-// run least disturbed by other work on the machine.
-template <class F>
-double BestMs(int runs, int repeats, F&& f) {
-    for (int i = 0; i < repeats; ++i) f();
-    double best = 0;
-    for (int r = 0; r < runs; ++r) {
-        const double start = bench::NowMs();
-        for (int i = 0; i < repeats; ++i) f();
-        const double ms = (bench::NowMs() - start) / repeats;
-        if (r == 0 || ms < best) best = ms;
-    }
-    return best;
-}
+using bench::BestMs;
 
 // A page of 4 columns of 50 controls, every third one a radio, every other
 // one checked.
@@ -75,10 +60,7 @@ double FieldUs(int size) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QFont font("DejaVu Sans");
-    font.setPixelSize(13);
-    QApplication::setFont(font);
-    InstallSystemColorResolver();
+    bench::SetUpPaintLook();
 
     Page page;
     SetThemesEnabled(true);

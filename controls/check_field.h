@@ -56,6 +56,8 @@ struct TDrawOp {
         Spans,        // Runs, in the pen colour
         ThemedField,  // Field at Points[0]
         Image,        // image ImageIndex of the image list at Points[0]
+        Pie,          // Points[0], Points[1] as for Ellipse; from the radial
+                      // through Points[2] counter-clockwise to Points[3]'s
     };
     TKind Kind = Polyline;
     TColor Pen = clNone;

@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev fonts-dejavu-core
   libxml2-utils python3 python3-crcmod locales-all tzdata libc-bin coreutils
   libdevice-gsm-perl
+  libasound2-dev sox
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -52,6 +52,10 @@ void DrawOps(TCanvas& Canvas, const std::vector<TDrawOp>& Ops, const TImageList*
             case TDrawOp::Image:
                 if (Images) Images->Draw(Canvas.Painter(), op.Points[0].X, op.Points[0].Y, op.ImageIndex);
                 break;
+            case TDrawOp::Pie:
+                Canvas.Pie(op.Points[0].X, op.Points[0].Y, op.Points[1].X, op.Points[1].Y, op.Points[2].X,
+                           op.Points[2].Y, op.Points[3].X, op.Points[3].Y);
+                break;
         }
     }
 }

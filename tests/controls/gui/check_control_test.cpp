@@ -16,6 +16,7 @@
 #include "core/gui/control_helpers.h"
 #include "core/gui/form_translation.h"
 #include "core/language_data.h"
+#include "tests/controls/gui/gui_fixtures.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/test_util.h"
 
@@ -376,16 +377,9 @@ TEST(CheckControl, FocusDotsAtAngle0AreTheOddOutlinePixels) {
 
 TEST(CheckControl, BindingsAndTranslationReachItByName) {
     test::TempDir dir;
-    // "Zmínit" in Windows-1250.
-    test::WriteFile(dir.path() / "cestina.lng",
-                    "[General]\r\nLanguageId=0x0405\r\n\r\n[FormChecks]\r\nCheckMention=\"Zm\xEDnit\"\r\n");
     VOrvLanguageGui language;
-    SetUpMainLanguage(language);
-    language.SetCfgDirectory(dir.path().string());
-    language.Loaded();
-    for (const auto& record : language.Languages())
-        if (record->LanguageId == 0x0405) language.SetLanguageByName(record->Name);
-    language.SetAllFormsSuffix("");
+    // "Zmínit" in Windows-1250.
+    test::LoadCzechLanguage(language, dir, "[FormChecks]\r\nCheckMention=\"Zm\xEDnit\"\r\n");
     ASSERT_EQ(language.LanguageId(), 0x0405);
 
     QWidget form;
