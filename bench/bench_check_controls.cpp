@@ -20,21 +20,7 @@
 namespace {
 
 using namespace qv;
-
-// The fastest of Runs timings of F, in milliseconds, after a warm-up: the
-// run least disturbed by other work on the machine.
-template <class F>
-double BestMs(int runs, int repeats, F&& f) {
-    for (int i = 0; i < repeats; ++i) f();
-    double best = 0;
-    for (int r = 0; r < runs; ++r) {
-        const double start = bench::NowMs();
-        for (int i = 0; i < repeats; ++i) f();
-        const double ms = (bench::NowMs() - start) / repeats;
-        if (r == 0 || ms < best) best = ms;
-    }
-    return best;
-}
+using bench::BestMs;
 
 // A page of 4 columns of 50 controls, every third one a radio, every other
 // one checked.

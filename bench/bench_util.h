@@ -19,6 +19,22 @@ inline void Report(std::string_view name, double value, std::string_view unit) {
     std::fflush(stdout);
 }
 
+// The fastest of `runs` timings of `f` (each the mean of `repeats` calls), in
+// milliseconds, after a warm-up: the run least disturbed by other work on the
+// machine.
+template <class F>
+double BestMs(int runs, int repeats, F&& f) {
+    for (int i = 0; i < repeats; ++i) f();
+    double best = 0;
+    for (int r = 0; r < runs; ++r) {
+        const double start = NowMs();
+        for (int i = 0; i < repeats; ++i) f();
+        const double ms = (NowMs() - start) / repeats;
+        if (r == 0 || ms < best) best = ms;
+    }
+    return best;
+}
+
 // Keeps the optimiser from dropping a computed value.
 template <typename T>
 inline void DoNotOptimize(const T& value) {
