@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-dejavu-core
   libxml2-utils python3 python3-crcmod locales-all tzdata libc-bin coreutils
+  libdevice-gsm-perl
 )
 missing=()
 for p in "${packages[@]}"; do
