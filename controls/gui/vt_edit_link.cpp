@@ -69,11 +69,19 @@ void TVTEditDelegate::EditorDestroyed(QObject* Object) {
     index_ = QPersistentModelIndex();
 }
 
+bool TVTEditDelegate::ViewHolds(const QWidget* Editor) const {
+    const QAbstractItemView* tree = Tree();
+    return Editor && tree && index_.isValid() && tree->indexWidget(index_) == Editor;
+}
+
 bool TVTEditDelegate::EndEditNode() {
     const QPointer<QWidget> editor = editor_;
     if (!editor) return false;
     // Asked from inside a commit, which the view closes itself.
     if (committing_) return true;
+    // The view closing the editor lets go of it before it takes the focus
+    // from it; the link then learns of the end by destroyEditor.
+    if (!ViewHolds(editor)) return false;
     emit commitData(editor);
     if (editor && editor == editor_) emit closeEditor(editor, QAbstractItemDelegate::NoHint);
     return true;
@@ -81,7 +89,7 @@ bool TVTEditDelegate::EndEditNode() {
 
 bool TVTEditDelegate::CancelEditNode() {
     const QPointer<QWidget> editor = editor_;
-    if (!editor) return false;
+    if (!editor || !ViewHolds(editor)) return false;
     emit closeEditor(editor, QAbstractItemDelegate::NoHint);
     return true;
 }

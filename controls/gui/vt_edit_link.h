@@ -99,6 +99,8 @@ protected:
 private:
     // A control destroyed while it edits: its link goes too.
     void EditorDestroyed(QObject* Object);
+    // The view still has Editor open over the edited cell.
+    bool ViewHolds(const QWidget* Editor) const;
 
     QPointer<QWidget> tree_;
     // What Qt's const editor calls change.

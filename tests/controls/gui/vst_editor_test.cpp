@@ -160,6 +160,43 @@ TEST(VSTEditor, LeavingTheEditWritesOnlyAChangedText) {
     EXPECT_TRUE(t.EditIsHome());
 }
 
+// Warnings Qt writes while an object lives.
+class QtWarnings {
+public:
+    QtWarnings() : previous_(qInstallMessageHandler(&Handle)) { texts().clear(); }
+    ~QtWarnings() { qInstallMessageHandler(previous_); }
+    static QStringList& texts() {
+        static QStringList list;
+        return list;
+    }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg) texts().append(text);
+    }
+    QtMessageHandler previous_;
+};
+
+// The window closing the edit from outside: the view lets go of the edit
+// before the focus leaves it, and the link asks it nothing more.
+TEST(VSTEditor, ClosedByTheWindowTheEditWritesNothing) {
+    Table t;
+    ASSERT_TRUE(test::ShowActive(t.form));
+    t.Edit(1);
+    TypeText("w");
+    ASSERT_TRUE(t.edit->hasFocus());
+    {
+        QtWarnings warnings;
+        EXPECT_TRUE(t.delegate->CancelEditNode());
+        EXPECT_EQ(QtWarnings::texts(), QStringList());
+    }
+    EXPECT_FALSE(t.delegate->IsEditing());
+    EXPECT_EQ(t.model.writes, 0);
+    EXPECT_TRUE(t.EditIsHome());
+    EXPECT_FALSE(t.delegate->CancelEditNode());
+    EXPECT_FALSE(t.delegate->EndEditNode());
+}
+
 TEST(VSTEditor, MinimalisticAlwaysWritesAndHooksNothing) {
     Table t;
     t.editor.SetOptions({.Minimalistic = true});
