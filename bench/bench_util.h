@@ -19,8 +19,9 @@ inline void Report(std::string_view name, double value, std::string_view unit) {
     std::fflush(stdout);
 }
 
-// The fastest of Runs timings of F, in milliseconds, after a warm-up: the
-// run least disturbed by other work on the machine.
+// The fastest of `runs` timings of `f` (each the mean of `repeats` calls), in
+// milliseconds, after a warm-up: the run least disturbed by other work on the
+// machine.
 template <class F>
 double BestMs(int runs, int repeats, F&& f) {
     for (int i = 0; i < repeats; ++i) f();
