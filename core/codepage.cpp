@@ -109,4 +109,14 @@ std::string EncodeCodePage(CodePage cp, std::u32string_view text, char replaceme
     return out;
 }
 
+char32_t FoldLatinCase(char32_t c) {
+    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
+    if (c >= 0x100 && c <= 0x17F) {
+        const bool oddIsUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+        if (c == 0x178) return 0xFF;
+        if (oddIsUpper ? (c & 1) : !(c & 1)) return c + 1;
+    }
+    return c;
+}
+
 }  // namespace qv

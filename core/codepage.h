@@ -21,6 +21,10 @@ bool IsDefinedByte(CodePage cp, unsigned char byte);
 // The byte of a Unicode character, or -1 when the code page has none.
 int UnicodeToByte(CodePage cp, char32_t ch);
 
+// Simple case folding of the Latin letters the two code pages hold: one
+// fixed mapping, independent of the process locale.
+char32_t FoldLatinCase(char32_t c);
+
 std::u32string DecodeCodePage(CodePage cp, std::string_view bytes);
 
 // Characters the code page lacks become `replacement`.

@@ -169,22 +169,11 @@ CodePage CodePageOfLanguage(int32_t languageId) {
     return CodePageOfName(GetLocaleText(languageId, LOCALE_IDEFAULTANSICODEPAGE, "0"));
 }
 
-// Simple case folding of the letters of the Latin code pages.
-char32_t FoldCase(char32_t c) {
-    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
-    if (c >= 0x100 && c <= 0x17F) {
-        const bool oddIsUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-        if (c == 0x178) return 0xFF;
-        if (oddIsUpper ? (c & 1) : !(c & 1)) return c + 1;
-    }
-    return c;
-}
-
 bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
     const std::u32string wa = DecodeCodePage(CodePage::Cp1250, a), wb = DecodeCodePage(CodePage::Cp1250, b);
     if (wa.size() != wb.size()) return false;
     for (size_t i = 0; i < wa.size(); ++i) {
-        if (FoldCase(wa[i]) != FoldCase(wb[i])) return false;
+        if (FoldLatinCase(wa[i]) != FoldLatinCase(wb[i])) return false;
     }
     return true;
 }

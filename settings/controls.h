@@ -144,6 +144,14 @@ public:
     virtual void SetListStyle(const IPictureList* pictures, std::function<bool(int index)> isBold) = 0;
 };
 
+// A button of a frame row that opens a list window: its click is OnChange;
+// it is shown down while the window shows its list.
+class IButtonControl : public IBoundControl {
+public:
+    virtual bool IsDown() const = 0;
+    virtual void SetDown(bool down) = 0;
+};
+
 class ISliderControl : public IBoundControl {
 public:
     virtual int GetPosition() const = 0;

@@ -289,4 +289,25 @@ private:
     std::unique_ptr<VESAddrWordLH> end_;
 };
 
+// An element laid where it stands whose address a pointer of its own holds;
+// the device module places the pointer elsewhere (a pointer table).
+class VESPointed : public VEepSetting {
+public:
+    VESPointed() : pointer_(std::make_unique<VESAddrWordLH>()) {}
+    virtual VESAddrWordLH* GetAddrPointer() { return pointer_.get(); }
+    // Sets the pointer as a measuring pass would; the element is marked
+    // changed when set-ness changed.
+    virtual void SetAddress(int address) {
+        if (pointer_->StoreAddress(address)) SetChanged(true);
+    }
+
+protected:
+    // A pass points the pointer at `position`.
+    void PointAt(VConfigByteArray& image, int position, bool measureOnly) {
+        if (pointer_->setClientAddress(image, position, measureOnly)) SetChanged(true);
+    }
+
+    std::unique_ptr<VESAddrWordLH> pointer_;
+};
+
 }  // namespace qv

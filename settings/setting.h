@@ -31,6 +31,7 @@ enum VSettingOperation : int {
 };
 
 class VSettingTop;
+struct TListWindows;
 template <typename TDependant>
 class TDependantList;
 
@@ -104,6 +105,17 @@ private:
     int Slot = -1;
 };
 
+// Operation `op` on every setting of an owned list that accepts it (by
+// index: a handler may make settings); whether any changed.
+template <typename TList>
+bool BroadcastOperation(const TList& settings, VSettingOperation op) {
+    bool changed = false;
+    for (size_t i = 0; i < settings.size(); ++i) {
+        if (settings[i]->AcceptsOperation(op)) changed = settings[i]->DoOperation(op) || changed;
+    }
+    return changed;
+}
+
 class VSettingTop : public VSetting {
 public:
     explicit VSettingTop(const TSettingServices& services);
@@ -131,6 +143,12 @@ public:
     void Destroy(VSetting* setting);
 
     virtual void BroadcastLanguageChange();
+
+    // The list editor windows and the analogue input details window the
+    // application made (settings/list_windows.h), or none: reports and
+    // layouts run without them.
+    TListWindows* GetListWindows() const { return ListWindows; }
+    void SetListWindows(TListWindows* windows) { ListWindows = windows; }
 
     void RequestCommit() override;
     void RequestRevert() override;
@@ -180,6 +198,7 @@ private:
     int Walks = 0;
     int Pass = 0;
     TSettingServices services_;
+    TListWindows* ListWindows = nullptr;
 };
 
 }  // namespace qv

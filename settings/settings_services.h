@@ -32,6 +32,10 @@ public:
     virtual bool SpoilCrcOption() const = 0;
     // The write-full box, counting as set while it is not visible.
     virtual bool WriteFullOption() const = 0;
+    // The code a new device user gets: "DefaultUserCode" of
+    // "Options\General", "4852" when none (or not four decimal digits) is
+    // stored.
+    virtual std::string DefaultUserCode() const = 0;
 };
 
 // The main window's view of the configuration.

@@ -34,6 +34,7 @@ struct FakeWidget {
     bool listStyle = false;
     int invalidated = 0;
     bool deleteLater = false;
+    bool down = false;
     // What EditKeyDown answers, and the keys it was given.
     bool navigates = true;
     std::vector<int> navigated;
@@ -241,6 +242,13 @@ class FakePaint : public FakeAdapter<IPaintControl> {
 public:
     using FakeAdapter::FakeAdapter;
     void Invalidate() override { Do([](FakeWidget& w) { ++w.invalidated; }); }
+};
+
+class FakeButton : public FakeAdapter<IButtonControl> {
+public:
+    using FakeAdapter::FakeAdapter;
+    bool IsDown() const override { return Get<bool>([](const FakeWidget& w) { return w.down; }); }
+    void SetDown(bool down) override { Do([&](FakeWidget& w) { w.down = down; }); }
 };
 
 template <typename TAdapterClass>

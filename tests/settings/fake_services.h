@@ -30,6 +30,7 @@ public:
     int UserLevel() const override { return userLevel; }
     bool SpoilCrcOption() const override { return spoilCrc; }
     bool WriteFullOption() const override { return writeFull; }
+    std::string DefaultUserCode() const override { return defaultUserCode; }
 
     void ConfigChanged() override { ++configChanged; }
     void ShowMemoryLabels(int total, int used, int free, TColor freeColor) override {
@@ -80,6 +81,7 @@ public:
     bool spoilCrc = false;
     bool writeFull = true;
     bool refusePlug = false;
+    std::string defaultUserCode = "4852";
     VSettingTop* settings = nullptr;
     std::function<void()> onPlug;
     // The language: texts by section and key (plain and suffixed lookups).
