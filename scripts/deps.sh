@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev
-  libxml2-utils python3 python3-crcmod locales-all tzdata libc-bin coreutils
+  libxml2-utils xmlstarlet python3 python3-crcmod locales-all tzdata libc-bin coreutils
 )
 missing=()
 for p in "${packages[@]}"; do
