@@ -263,7 +263,7 @@ private:
     void ScriptNotifyRead(TQVUniversal* sender, TScriptState state);
     void ScriptNotifyWrite(TQVUniversal* sender, TScriptState state);
     void SetMirrorByte(TQVMemoryComponent& component, int adr, std::uint8_t value, int kind);
-    void GetPassword(TQVUniversal* sender, int method, std::string& password);
+    void GetPassword(TQVUniversal* sender, int method, TQvSecretString& password);
     void Outcome(bool reading, TScriptState state);
     bool StartWriteLayout();
     void TakeUsedLength(TQVMemoryComponent& component, int adr);
@@ -280,7 +280,9 @@ private:
     TMetaState metaState_ = TMetaState::StateDiscon;
     std::unique_ptr<VSettingTop> settings_;
     std::unique_ptr<VConfigByteArray> image_;
-    // Owns the prefix setting, which outlives the module's settings roots.
+    // The view the international prefix reports to, and the root that owns
+    // the prefix setting, which outlives the module's settings roots.
+    std::unique_ptr<IConfigView> optionView_;
     std::unique_ptr<VSettingTop> prefixRoot_;
     VSettingVarByteArray* intlPrefix_ = nullptr;
     VSetting* intlPrefixEdit_ = nullptr;

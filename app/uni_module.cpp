@@ -44,12 +44,16 @@ std::string SpacedVersion(TVersionNumber v) {
 // configuration: its changes do not mark the configuration changed.
 class TOptionView final : public IConfigView {
 public:
+    explicit TOptionView(const IConfigView& view) : view_(view) {}
     void ConfigChanged() override {}
     void ShowMemoryLabels(int, int, int, TColor) override {}
     void MarkWriteButton(bool) override {}
     void ShowDevice(const std::string&, const std::string&) override {}
+    std::string MainWindowSection() const override { return view_.MainWindowSection(); }
+
+private:
+    const IConfigView& view_;
 };
-TOptionView gOptionView;
 
 }  // namespace
 
@@ -148,7 +152,9 @@ void VUniModule::CreateModules() {
 }
 
 void VUniModule::ReadIntlPrefix() {
-    prefixRoot_ = std::make_unique<VSettingTop>(TSettingServices{ctx_.Options, gOptionView, ctx_.Texts, ctx_.Messages});
+    prefixRoot_.reset();
+    optionView_ = std::make_unique<TOptionView>(ctx_.View);
+    prefixRoot_ = std::make_unique<VSettingTop>(TSettingServices{ctx_.Options, *optionView_, ctx_.Texts, ctx_.Messages});
     intlPrefix_ = prefixRoot_->Make<VSettingVarByteArray>();
     intlPrefix_->LoadBytes(ctx_.AppInfo.ReadString(kProjectKey, kPrefixValue, DefaultIntlPrefix()));
     intlPrefix_->Refresh();

@@ -144,8 +144,8 @@ void VUniModule::WireComponent(TQVUniversal& c) {
             ctx_.Queue.Add(text, caption, kSeverityError);
         };
     }
-    if (auto* gen3 = dynamic_cast<TQV6v3*>(memory)) {
-        gen3->ShowMessage = [this](const std::string& text, const std::string& caption, unsigned flags) {
+    if (auto* gen34 = dynamic_cast<TQVGen34Component*>(memory)) {
+        gen34->ShowMessage = [this](const std::string& text, const std::string& caption, unsigned flags) {
             ctx_.Queue.Add(text, caption, flags);
         };
     }
@@ -427,7 +427,7 @@ void VUniModule::Tick() {
         const std::int32_t result = static_cast<TQvDetect&>(*driver_).GetDetectResult();
         if (result >= 2 && result <= 4) {
             TQVUniversalPtr component = ctx_.Protocols.MakeProtocol(
-                result, [this](TQVUniversal* sender, int method, std::string& password) {
+                result, [this](TQVUniversal* sender, int method, TQvSecretString& password) {
                     GetPassword(sender, method, password);
                 });
             if (component) {

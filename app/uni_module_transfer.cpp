@@ -221,8 +221,8 @@ void VUniModule::DriverError(TQVUniversal*, int& severity, const std::string& ke
     severity = 0;
 }
 
-void VUniModule::GetPassword(TQVUniversal*, int, std::string& password) {
-    Wipe(password);
+void VUniModule::GetPassword(TQVUniversal*, int, TQvSecretString& password) {
+    WipeSecret(password);
     IOptionsView& options = ctx_.Options;
     std::string stored = options.Password();
     bool askWindow = stored.empty();
@@ -231,11 +231,15 @@ void VUniModule::GetPassword(TQVUniversal*, int, std::string& password) {
         const int answer =
             ctx_.Boxes.MessageBox(FormatMsg(Text("DoYouWantPass", U"Přejete si vložit heslo %1?"), {"********"}),
                                   MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer == IDYES) password = stored;
+        if (answer == IDYES) password.assign(stored);
         askWindow = answer == IDNO;
     }
     Wipe(stored);
-    if (askWindow && options.ShowModal(IOptionsView::TFocus::Password)) password = options.Password();
+    if (askWindow && options.ShowModal(IOptionsView::TFocus::Password)) {
+        std::string entered = options.Password();
+        password.assign(entered);
+        Wipe(entered);
+    }
 }
 
 }  // namespace qv

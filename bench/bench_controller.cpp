@@ -27,7 +27,7 @@ constexpr int kSize = 2048, kSegment = 256;
 // The write's floor: the image in segments, then the head once more.
 bench::LineBytes WriteFloor() {
     bench::LineBytes bytes = bench::Gen3WriteBytes(kSize, kSegment);
-    bytes.Segment(test::kRigHead);
+    bench::AddGen3Segment(bytes, test::kRigHead);
     return bytes;
 }
 

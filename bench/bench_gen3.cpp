@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench_line.h"
 #include "bench_util.h"
 #include "gen3_line_bytes.h"
 #include "tests/sim/gen3_rig.h"
@@ -27,8 +28,8 @@ constexpr int kSize = 2048, kSegment = 256;
 
 // The transfer's time against both floors.
 void Report(const std::string& name, double ms, const LineBytes& bytes, double byteMs) {
-    bench::Report(name + "_ratio", ms / ((bytes.toDevice + bytes.fromDevice) * byteMs), "x");
-    bench::Report(name + "_duplex_ratio", ms / (std::max(bytes.toDevice, bytes.fromDevice) * byteMs), "x");
+    bench::Report(name + "_ratio", ms / (bytes.Both() * byteMs), "x");
+    bench::Report(name + "_duplex_ratio", ms / (bytes.Busier() * byteMs), "x");
 }
 
 // Time in ms from the engine entering `startState` to the transfer's result.

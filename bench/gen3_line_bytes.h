@@ -4,30 +4,20 @@
 
 #include <algorithm>
 
+#include "bench_line.h"
+
 namespace qv::bench {
 
 inline constexpr int kGen3ReadBlock = 28, kGen3WriteBlock = 20;
 
-// Frame length of a command with n parameter bytes.
-inline int FrameBytes(int n) { return 1 + 2 * n + 2; }
-
-struct LineBytes {
-    double toDevice = 0, fromDevice = 0;
-    // A request and its reply.
-    void Exchange(int request, int reply) {
-        toDevice += FrameBytes(request);
-        fromDevice += FrameBytes(reply);
-    }
-    // One segment of a write: its blocks into the buffer, the buffer's sum,
-    // the commit with its progress and its end.
-    void Segment(int length) {
-        for (int a = 0; a < length; a += kGen3WriteBlock) Exchange(3 + std::min(kGen3WriteBlock, length - a), 3);
-        Exchange(5, 7);
-        Exchange(10, 3);
-        fromDevice += FrameBytes(3);
-    }
-    double Both() const { return toDevice + fromDevice; }
-};
+// One segment of a write: its blocks into the buffer, the buffer's sum, the
+// commit with its progress and its end.
+inline void AddGen3Segment(LineBytes& bytes, int length) {
+    for (int a = 0; a < length; a += kGen3WriteBlock) bytes.Exchange(3 + std::min(kGen3WriteBlock, length - a), 3);
+    bytes.Exchange(5, 7);
+    bytes.Exchange(10, 3);
+    bytes.fromDevice += CommandFrame(3);
+}
 
 // A read of `size` bytes: BeginMode, the blocks, the sum.
 inline LineBytes Gen3ReadBytes(int size) {
@@ -43,7 +33,7 @@ inline LineBytes Gen3ReadBytes(int size) {
 inline LineBytes Gen3WriteBytes(int size, int segment) {
     LineBytes bytes;
     bytes.Exchange(1, 0);
-    for (int s = 0; s < size; s += segment) bytes.Segment(std::min(segment, size - s));
+    for (int s = 0; s < size; s += segment) AddGen3Segment(bytes, std::min(segment, size - s));
     bytes.Exchange(0, 0);
     return bytes;
 }

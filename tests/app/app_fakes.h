@@ -109,6 +109,7 @@ public:
         deviceLabel = name;
         versionLabel = version;
     }
+    std::string MainWindowSection() const override { return "FormMain"; }
 
     // ---- IShell
     TFramePlacement PlaceFrame(IModuleFrame& frame) override {
@@ -318,7 +319,7 @@ public:
         ++detects;
         return made;
     }
-    TQVUniversalPtr MakeProtocol(int generation, const TGetPasswordEvent& onGetPassword) override {
+    TQVUniversalPtr MakeProtocol(int generation, const TQvUniversalGetPassword& onGetPassword) override {
         if (generation == 4 && !withGeneration4) return nullptr;
         auto made = MakeComponent<FakeProtocol>(generation);
         protocol = made.get();
@@ -330,7 +331,7 @@ public:
     FakeDetect* detect = nullptr;
     FakeProtocol* protocol = nullptr;
     int detects = 0;
-    TGetPasswordEvent getPassword;
+    TQvUniversalGetPassword getPassword;
 };
 
 struct FakeFrame : IModuleFrame {};

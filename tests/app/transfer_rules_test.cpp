@@ -219,9 +219,9 @@ TEST(TransferRules, ThePasswordIsAskedForWithoutShowingIt) {
         h.app.optionsOk = c.optionsOk;
         h.app.onOptions = [&](test::FakeApp& app) { app.password = c.entered; };
         for (const auto& [key, answer] : c.script) h.boxes.Expect(key, answer);
-        std::string password = "left over";
+        TQvSecretString password = "left over";
         h.protocols.getPassword(h.protocols.protocol, 1, password);
-        EXPECT_EQ(password, c.answer);
+        EXPECT_EQ(std::string(password), c.answer);
         EXPECT_EQ(!h.app.optionsShown.empty(), c.optionsShown);
         if (c.optionsShown) {
             EXPECT_EQ(h.app.optionsShown[0], IOptionsView::TFocus::Password);

@@ -1,6 +1,6 @@
 // Reading and writing the configuration memory end to end: the controller on
 // a real port, over a pseudo-terminal, to the simulated devices of
-// generations 2 and 3, with the rig module's 32-byte head.
+// generations 2, 3 and 4, with the rig module's 32-byte head.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "tests/app/scripted_boxes.h"
 #include "tests/sim/sim_gen2.h"
 #include "tests/sim/sim_gen3_device.h"
+#include "tests/sim/sim_gen4_device.h"
 
 namespace qv {
 namespace {
@@ -241,6 +242,34 @@ TEST_P(Transfer, AWriteSendsTheHeadLastAndReadsBackEqual) {
     EXPECT_EQ(rig.layout.first->GetBytes(), text1);
     EXPECT_EQ(rig.layout.second->GetBytes(), text2);
     EXPECT_EQ(rig.layout.head.front()->GetValue(), 12);
+}
+
+// Generation 4 logs in before it reads: the password comes from the
+// options after the question, and neither it nor the login's frames reach
+// the terminal as they are.
+TEST(Generation4, AReadLogsInWithTheStoredPasswordThatTheTerminalNeverShows) {
+    const sim::Gen4DeviceOptions options;
+    auto device = std::make_unique<sim::Gen4DevicePersona>(options);
+    sim::Gen4DevicePersona& persona = *device;
+    ControllerRig rig(std::move(device));
+    rig.AddModule({options.device_id});
+    rig.app.password = options.password;
+    rig.boxes.Expect("DoYouWantPass", IDYES);
+    const int length = test::RigLength("abc", "defgh", 40);
+    const sim::Memory memory = test::RigMemory("abc", "defgh", 40, length);
+    rig.sim.SetMemory(memory);
+    VUniModule& controller = rig.Make();
+    controller.ReadEEPROM();
+    ASSERT_TRUE(rig.RunTransfer());
+    EXPECT_EQ(rig.app.QueuedKeys(), std::vector<std::string>{"EepReadOK"});
+    EXPECT_TRUE(persona.LoggedIn());
+    for (int a = 0; a < length; ++a)
+        ASSERT_EQ(controller.Image().GetShowingByte(a), memory[static_cast<std::size_t>(a)]) << a;
+    for (const auto& [kind, line] : rig.app.lines) EXPECT_EQ(line.find(options.password), std::string::npos) << line;
+    std::string shown;
+    for (const auto& [kind, data] : rig.app.data) shown += data;
+    EXPECT_FALSE(shown.empty()) << "the link's traffic reaches the terminal";
+    EXPECT_EQ(shown.find(options.password), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, Transfer, ::testing::Values(2, 3),
