@@ -270,6 +270,7 @@ TEST(Generation4, AReadLogsInWithTheStoredPasswordThatTheTerminalNeverShows) {
     for (const auto& [kind, data] : rig.app.data) shown += data;
     EXPECT_FALSE(shown.empty()) << "the link's traffic reaches the terminal";
     EXPECT_EQ(shown.find(options.password), std::string::npos);
+    EXPECT_NE(shown.find("**********"), std::string::npos) << "the login's frames are shown masked";
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, Transfer, ::testing::Values(2, 3),
