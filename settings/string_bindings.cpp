@@ -80,7 +80,10 @@ std::vector<std::uint8_t> PhoneSemiOctets(const std::string& text, bool& error) 
 }
 
 void AppendType(std::string& text, int type) {
-    if (type != 0x91 && type != 0x81) text += "," + std::to_string(type);
+    if (type != 0x91 && type != 0x81) {
+        text += ',';
+        text += std::to_string(type);
+    }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cctype>
 #include <unordered_set>
+#include <utility>
 
 #include "core/gui/forms.h"
 #include "core/gui/qt_text.h"
@@ -319,8 +320,14 @@ void VOrvLanguageGui::TranslateComponent(const std::string& Section, QObject* Co
         const bool pad = isRadioGroup ? Has(Pad, vol_pRadioGroup)
                                       : qobject_cast<QGroupBox*>(Component) && Has(Pad, vol_pGroupBox);
         if (pad && !translated.empty() &&
-            !(translated.size() >= 2 && translated.front() == ' ' && translated.back() == ' '))
-            translated = " " + Trim(translated) + " ";
+            !(translated.size() >= 2 && translated.front() == ' ' && translated.back() == ' ')) {
+            // Built by appending: GCC 12's optimised build sees overlapping
+            // copies in the concatenation.
+            std::string padded(1, ' ');
+            padded += Trim(translated);
+            padded += ' ';
+            translated = std::move(padded);
+        }
         if (translated != text) SetComponentText(Component, translated);
     }
 
