@@ -13,6 +13,7 @@
 
 #include "bench_line.h"
 #include "bench_util.h"
+#include "gen3_line_bytes.h"
 #include "tests/sim/gen3_rig.h"
 
 namespace {
@@ -21,31 +22,9 @@ using namespace qv;
 using namespace qv::sim;
 using namespace std::chrono_literals;
 
-constexpr int kSize = 2048, kReadBlock = 28, kWriteBlock = 20, kSegment = 256;
-
-using bench::CommandFrame;
 using bench::LineBytes;
 
-LineBytes ReadBytes() {
-    LineBytes bytes;
-    bytes.Exchange(1, 0);  // BeginMode and its reply
-    for (int a = 0; a < kSize; a += kReadBlock) bytes.Exchange(4, 3 + std::min(kReadBlock, kSize - a));
-    bytes.Exchange(5, 7);  // the sum
-    return bytes;
-}
-
-LineBytes WriteBytes() {
-    LineBytes bytes;
-    bytes.Exchange(1, 0);
-    for (int s = 0; s < kSize; s += kSegment) {
-        for (int a = 0; a < kSegment; a += kWriteBlock) bytes.Exchange(3 + std::min(kWriteBlock, kSegment - a), 3);
-        bytes.Exchange(5, 7);             // the buffer sum
-        bytes.Exchange(10, 3);            // the commit and its progress
-        bytes.fromDevice += CommandFrame(3);  // the commit's end
-    }
-    bytes.Exchange(0, 0);  // the end of the exchange
-    return bytes;
-}
+constexpr int kSize = 2048, kSegment = 256;
 
 // The transfer's time against both floors.
 void Report(const std::string& name, double ms, const LineBytes& bytes, double byteMs) {
@@ -94,11 +73,11 @@ void Run(int baud) {
 
     const std::string b = std::to_string(baud);
     if (readMs > 0 && read)
-        Report("gen3_read_" + b, readMs, ReadBytes(), byteMs);
+        Report("gen3_read_" + b, readMs, bench::Gen3ReadBytes(kSize), byteMs);
     else
         std::fprintf(stderr, "read at %d baud failed\n", baud);
     if (writeMs > 0 && written)
-        Report("gen3_write_" + b, writeMs, WriteBytes(), byteMs);
+        Report("gen3_write_" + b, writeMs, bench::Gen3WriteBytes(kSize, kSegment), byteMs);
     else
         std::fprintf(stderr, "write at %d baud failed\n", baud);
 }

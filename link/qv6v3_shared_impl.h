@@ -631,7 +631,11 @@ void TQVGen34Internal<TState>::Writing(std::uint32_t t, std::string_view f, bool
                 } else if (commit == 0) {
                     for (std::size_t i = 0; i < Committing.size(); ++i)
                         Owner34->SetMirrorByte(SegmentBase + static_cast<std::int32_t>(i), Committing[i], 2);
-                    if (SegmentBase + WriteOffset < Owner->GetLengthWriting()) {
+                    // The controller moves the position back below the
+                    // segment when it sends the head of the memory last: the
+                    // write goes on from there.
+                    const bool movedBack = Owner->StoredPosition() < SegmentBase;
+                    if (SegmentBase + WriteOffset < Owner->GetLengthWriting() || movedBack) {
                         // Step over the bytes up to the committed end that need
                         // no writing: one the image still marks to be read
                         // would start the same segments over and over. A byte

@@ -75,7 +75,11 @@ bool AtomicFileWriter::Open() {
         if (fd_ >= 0) {
             temp_ = std::move(name);
             struct stat st {};
-            if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd_, st.st_mode & 07777);
+            if (::stat(target_.c_str(), &st) == 0) {
+                if (S_ISREG(st.st_mode)) ::fchmod(fd_, st.st_mode & 07777);
+            } else if (hasNewFileMode_) {
+                ::fchmod(fd_, newFileMode_);
+            }
             return true;
         }
         if (errno != EEXIST) break;

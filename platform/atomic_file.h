@@ -1,13 +1,16 @@
 // Replaces a file so that a reader, a crash or a full disk never leaves a
 // part of it: the new content goes to a temporary file in the same folder,
 // is flushed to disk and then renamed over the target. An existing target
-// keeps its permissions; a new one gets 0666 less the umask. A target that is
-// a symbolic link stays one: the file it points to is replaced.
+// keeps its permissions; a new one gets 0666 less the umask, or the mode set
+// with SetNewFileMode. A target that is a symbolic link stays one: the file
+// it points to is replaced.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include <sys/types.h>
 
 namespace qv {
 
@@ -24,6 +27,11 @@ public:
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
+    // The mode of the file when the target does not exist yet (before Open).
+    void SetNewFileMode(mode_t mode) {
+        newFileMode_ = mode;
+        hasNewFileMode_ = true;
+    }
     // Creates the temporary file; false (errno set) when it cannot be created.
     bool Open();
     // False (errno set) when the bytes cannot be written.
@@ -48,6 +56,8 @@ private:
     std::string tempPrefix_;
     std::string temp_;
     int fd_ = -1;
+    mode_t newFileMode_ = 0;
+    bool hasNewFileMode_ = false;
     bool failed_ = false;
     TStep failedStep_ = TStep::None;
 };

@@ -18,9 +18,11 @@ constexpr TColor kColorBlue = RGBColor(0, 0, 255);
 constexpr TColor kColorPurple = RGBColor(128, 0, 128);
 
 // Replaces `target` with `bytes` so that a reader sees the old file or the
-// new one, never a part. An existing file keeps its mode.
+// new one, never a part. An existing file keeps its mode; a new one is the
+// owner's alone, since a dump holds PINs and access codes.
 bool ReplaceFileAtomically(const std::filesystem::path& target, const std::string& bytes) {
     AtomicFileWriter file(target);
+    file.SetNewFileMode(0600);
     return file.Open() && file.Write(bytes) && file.Commit();
 }
 
@@ -178,6 +180,13 @@ void VConfigByteArray::setShowingByte(int pos, std::uint8_t value) {
     }
     Showing[p] = value;
     ShowingState[p] = 2;
+}
+
+void VConfigByteArray::ReplaceShowingByte(int pos, std::uint8_t value) {
+    if (pos < 0) return;
+    EnsurePosition(pos);
+    ShowingState[static_cast<size_t>(pos)] = 0;
+    setShowingByte(pos, value);
 }
 
 std::uint8_t VConfigByteArray::GetShowingByte(int pos) const {

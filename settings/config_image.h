@@ -98,6 +98,9 @@ public:
     // 0 when unknown or outside; a byte read once is returned.
     std::uint8_t GetMirrorByte(int pos) const;
     void setShowingByte(int pos, std::uint8_t value);
+    // Replaces a byte to write that may be valid already (a write's head,
+    // sent as zeros first and as itself last).
+    void ReplaceShowingByte(int pos, std::uint8_t value);
     // 255 when not valid or beyond the used length.
     std::uint8_t GetShowingByte(int pos) const;
     // The device byte for bsMirrorValid, else the byte to write.

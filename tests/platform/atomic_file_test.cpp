@@ -73,6 +73,21 @@ TEST(AtomicFile, NewFileFollowsTheUmask) {
     EXPECT_EQ(ModeOf(dir / "n.xml"), 0640u);
 }
 
+TEST(AtomicFile, ANewFileModeAppliesOnlyToANewFile) {
+    test::TempDir dir;
+    auto save = [](const std::filesystem::path& target) {
+        AtomicFileWriter file(target);
+        file.SetNewFileMode(0600);
+        return file.Open() && file.Write("x") && file.Commit();
+    };
+    ASSERT_TRUE(save(dir / "new.eep"));
+    EXPECT_EQ(ModeOf(dir / "new.eep"), 0600u);
+    test::WriteFile(dir / "old.eep", "y");
+    ::chmod((dir / "old.eep").c_str(), 0644);
+    ASSERT_TRUE(save(dir / "old.eep"));
+    EXPECT_EQ(ModeOf(dir / "old.eep"), 0644u);
+}
+
 TEST(AtomicFile, FailuresLeaveNothingBehind) {
     test::TempDir dir;
     AtomicFileWriter missing(dir / "no" / "c.xml");

@@ -1,0 +1,325 @@
+// The device controller: it owns the configuration image, the settings root,
+// the XML tree of the configuration, the current protocol component and one
+// instance of every enabled device module. It decides which module serves a
+// device or a file (plugging), runs the connection state machine, serves the
+// protocol component byte by byte while the configuration memory is read or
+// written, and loads and saves the configuration files.
+//
+// Threads and events: everything runs on the user-interface thread. Events of
+// the protocol component, the port and the modem only notify: what they would
+// change in the structure (the state machine's step, which opens and closes
+// the port and stops requests; plugging a module; a modem call's outcome) is
+// queued and runs at the top of the next Tick. The transfer callbacks answer
+// at once, since the component waits for their answer.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <istream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/modem.h"
+#include "app/module_table.h"
+#include "app/plugged_memory_map.h"
+#include "app/protocol_factory.h"
+#include "app/shell.h"
+#include "core/message_box.h"
+#include "link/comm_port.h"
+#include "link/qv_universal.h"
+#include "settings/config_image.h"
+#include "settings/layout.h"
+#include "settings/settings_services.h"
+
+namespace qv {
+
+class VOrvAppInfo;
+class VOrvLanguage;
+class VOrvTopDistributor;
+class VOrvXmlNode;
+class VSetting;
+class VSettingTop;
+class VSettingVarByteArray;
+
+// Everything the controller works with, handed over by the composition root.
+struct TAppContext {
+    IMainWindow& MainWindow;
+    IConfigView& View;
+    IShell& Shell;
+    IProgress& Progress;
+    IMessageQueue& Queue;
+    IOptionsView& Options;
+    ITerminalSink& Terminal;
+    IMessageBox& Boxes;
+    IMessageSink& Messages;
+    const ITextSource& Texts;
+    IModem& Modem;
+    IProtocolFactory& Protocols;
+    const TModuleFactories& Modules;
+    // The program's settings (module switches, the international prefix).
+    VOrvAppInfo& AppInfo;
+    // The root of the port's channel tree; the protocol components hang below it.
+    VOrvTopDistributor& Top;
+    // The monitoring window, once it exists.
+    IMonitoringView* Monitoring = nullptr;
+    // The language of the protocol components' monitoring captions.
+    VOrvLanguage* Language = nullptr;
+    // The program's command line (switches and files), without the program.
+    std::vector<std::string> Arguments;
+    // The caption of queued messages.
+    std::string AppName = "QV Init";
+};
+
+// The connection state, numbered as the status lines and traces give it.
+enum class TMetaState : std::uint8_t {
+    StateNormal = 0,  // connected, idle
+    StateWork = 1,    // connected, a transfer runs
+    StateDisconnecting_ = 2,
+    StateDisconnectingModem = 3,  // hanging up a modem call
+    StateConnecting_ = 4,         // detection or protocol start running
+    StateConnectingModem = 5,     // a modem answered: preparing and dialling the call
+    StateNo = 6,                  // no transition leads here
+    StateDiscon = 7,              // disconnected (the initial state)
+    StateDeleting = 8,            // closing: waiting for the link to end
+    StateDeleted = 9,             // the link has ended
+};
+
+// "StateNormal" and so on.
+std::string MetaStateName(TMetaState state);
+// The state picture's image index at tick `ticks`: busy states animate
+// through eight pictures at 100 ms each.
+int StatePictureIndex(TMetaState state, std::uint32_t ticks);
+// Whether a connection state counts as offline for the port label.
+bool IsOfflineState(TMetaState state);
+
+// What device modules and windows use of the controller.
+class IDeviceController : public IDeviceDecisions {
+public:
+    virtual const TAppContext& Context() const = 0;
+    virtual VConfigByteArray& Image() = 0;
+    // "EEPROMmap" with its "information" child; a module hangs its
+    // "configuration" subtree below it.
+    virtual VOrvXmlNode& XmlRoot() = 0;
+    // The international dialling prefix, shared by every module.
+    virtual VSettingVarByteArray& IntlPrefix() = 0;
+    // Its edit binding, which a module binds to its frame's prefix edit;
+    // none while the program has no such binding.
+    virtual VSetting* IntlPrefixEdit() = 0;
+    // The layout elements the plugged module made; freed when it is unplugged.
+    virtual TEepSettingList& EepSettings() = 0;
+    // Frees the settings root with every setting and puts a new, empty one
+    // in its place (a module is unplugged).
+    virtual void RenewSettingsRoot() = 0;
+    virtual TQVUniversal* Driver() = 0;
+    virtual IPluggedMemoryMap* GetActiveMap() = 0;
+    virtual TMetaState GetMetaState() const = 0;
+};
+
+class VUniModule : public IDeviceController {
+public:
+    // Creates the enabled modules and the "Nová konfigurace" menu, the image,
+    // the settings root, the XML tree and a detection component; the state
+    // is StateDiscon, no module plugged. The port is used, not owned.
+    VUniModule(TVRQComm32& comm, TAppContext context);
+    // Writes the international prefix back to the settings and frees
+    // everything; modules still plugged are unplugged first.
+    ~VUniModule() override;
+    VUniModule(const VUniModule&) = delete;
+    VUniModule& operator=(const VUniModule&) = delete;
+
+    // ---- IDeviceController
+    const TAppContext& Context() const override { return ctx_; }
+    VConfigByteArray& Image() override { return *image_; }
+    VOrvXmlNode& XmlRoot() override { return *xmlRoot_; }
+    VSettingVarByteArray& IntlPrefix() override { return *intlPrefix_; }
+    VSetting* IntlPrefixEdit() override { return intlPrefixEdit_; }
+    TEepSettingList& EepSettings() override { return eepSettings_; }
+    void RenewSettingsRoot() override;
+    TQVUniversal* Driver() override { return driver_.get(); }
+    IPluggedMemoryMap* GetActiveMap() override { return ActiveModule(); }
+    TMetaState GetMetaState() const override { return metaState_; }
+
+    // ---- IDeviceDecisions
+    VSettingTop* Settings() override { return settings_.get(); }
+    // The name the first enabled module that knows the device gives it;
+    // "(08-D3-02)" when none does, "-" for no device.
+    std::string GetDeviceName(std::uint32_t id, int versionCode) override;
+    // Called on the header of every configuration file before its device is
+    // matched; the base does nothing.
+    void AdjustEEPROMid(VConfigByteArray_EEPROMid& header) override;
+    // Matches and plugs a module, asking the user before the configuration
+    // is replaced; true when refused (then nothing changed).
+    bool PlugMemoryMap(std::uint32_t id, int major, int minor, bool connecting) override;
+
+    // ---- modules and plugging
+    // Runs the state machine once and sets the memory size to 2048 bytes.
+    void Start();
+    void ResetMemorySize();
+    VPluggedMemoryMap* ActiveModule() const;
+    const std::vector<std::unique_ptr<VPluggedMemoryMap>>& Maps() const { return maps_; }
+    int ActiveMapIndex() const { return activeMap_; }
+    // With exactly one enabled module: plugs its last identification with
+    // that identification's last version, as a load; true when not refused.
+    bool AutoPlug();
+    const TNewConfigMenu& NewConfigMenu() const { return menu_; }
+    // A version item of the "Nová konfigurace" menu was chosen.
+    void CreateNewClick(std::uint32_t deviceTag, int versionTag);
+    // Unplugs the plugged module and frees every module, the last first.
+    void UnplugAll();
+    std::uint32_t ConnectedId() const { return connectedId_; }
+    int ConnectedMajor() const { return connectedMajor_; }
+    int ConnectedMinor() const { return connectedMinor_; }
+
+    // ---- connection (queued events run at the top of Tick)
+    void UpdateState();
+    // Every main tick: first what events queued, then the component
+    // replacements, the memory labels, the settings refresh and the picture.
+    void Tick();
+    // The port was blocked or freed.
+    void PortLost();
+    bool IsOffline() const { return IsOfflineState(metaState_); }
+    // One step towards StateDeleted; true once there.
+    bool Shutdown();
+    // Makes a new protocol component current; the old one is released.
+    void SetDriver(TQVUniversalPtr component);
+    // Sends what the user typed in the terminal and echoes it as a line.
+    bool SendTerminalData(std::string_view data);
+
+    // Handlers of the main window's controls.
+    void ConnectClick();
+    // The port button: opens a closed port, closes an open one.
+    void PortButtonClick();
+    // A port typed or chosen in the port box.
+    void PortNameChosen(const std::string& name);
+    bool PortChosenByUser() const { return portChosenByUser_; }
+    void PortBoxDropDown(IPortBox& box);
+    // The port's state event.
+    void PortStateChanged(TCommState state);
+
+    // ---- transfers
+    void ReadEEPROM();
+    void WriteEEPROM();
+    void Abort();
+    bool HeadPending() const { return headPending_; }
+
+    // ---- configuration files
+    bool LoadXml(std::istream& stream);
+    // Every setting writes itself into the XML tree; then the information
+    // block is written anew.
+    void FillInformation();
+    // New files get mode 0600 (they hold PINs and access codes); an existing
+    // file keeps its mode.
+    bool SaveXml(const std::filesystem::path& file);
+    bool LoadEepFile(const std::filesystem::path& file);
+    bool SaveEepFile(const std::filesystem::path& file);
+
+    // ---- the status line and the Connect button's texts, for tests
+    std::string StatusLine() const;
+
+protected:
+    // Texts of section "Texts" with their built-in default.
+    std::string Text(const std::string& key, std::u32string_view builtIn) const;
+
+private:
+    enum class TTransfer { None, Read, Write };
+    enum class TPlugResult { Refused, Plugged, Unchanged, KeptCurrent };
+
+    TPlugResult Plug(std::uint32_t id, int major, int minor, bool connecting);
+    TPlugResult AskBeforeReplacing(std::uint32_t id, int major, int minor, bool connecting, const std::string& name);
+    void ReplaceModule(int candidate, int score, std::uint32_t id, int major, int minor);
+    void PlaceFrame(VPluggedMemoryMap& module);
+    void BuildNewConfigMenu();
+    void CreateModules();
+    void ReadIntlPrefix();
+    std::uint32_t CurrentId() const;
+
+    // The queue of structural changes that events asked for.
+    void Post(std::function<void()> action);
+    void RequestUpdateState();
+    void PostUpdateState(TQVUniversal* sender, TConnState state);
+    // One step as UpdateState, with the component's connection state `cs`.
+    void UpdateStateWith(TConnState cs);
+    void RunPosted();
+    void StateStep();
+    void Dial();
+    void DialNumber(const std::string& number);
+    bool ConnectingModemStep();
+    void Status(const std::string& text);
+    void ShowStateTexts();
+    void WireComponent(TQVUniversal& component);
+    void StopDriverRequests();
+
+    // Protocol component events.
+    void ConnStateChanged(TQVUniversal* sender, TConnState state);
+    void ScriptNotifyConnect(TQVUniversal* sender, TConnState state);
+    void DriverDebug(TQVUniversal* sender, int level, const std::string& text);
+    void DeviceChanged(TQVUniversal* sender, std::uint32_t id, std::uint16_t version);
+    void DriverError(TQVUniversal* sender, int& severity, const std::string& key);
+    void ChangeProgress(TQVUniversal* sender);
+    void ScriptNotifyRead(TQVUniversal* sender, TScriptState state);
+    void ScriptNotifyWrite(TQVUniversal* sender, TScriptState state);
+    void SetMirrorByte(TQVMemoryComponent& component, int adr, std::uint8_t value, int kind);
+    void GetPassword(TQVUniversal* sender, int method, TQvSecretString& password);
+    void Outcome(bool reading, TScriptState state);
+    bool StartWriteLayout();
+    void TakeUsedLength(TQVMemoryComponent& component, int adr);
+
+    // Modem events.
+    void ModemPresenceChanged(Tristate present);
+    void ModemCallChanged(IModemCall* call, const std::string& number, int state);
+    void ModemIdle();
+    void ModemTransferData(int kind, bool lineBreak, std::string_view data);
+
+    TVRQComm32& comm_;
+    TAppContext ctx_;
+    TEepSettingList eepSettings_;
+    TMetaState metaState_ = TMetaState::StateDiscon;
+    std::unique_ptr<VSettingTop> settings_;
+    std::unique_ptr<VConfigByteArray> image_;
+    // The view the international prefix reports to, and the root that owns
+    // the prefix setting, which outlives the module's settings roots.
+    std::unique_ptr<IConfigView> optionView_;
+    std::unique_ptr<VSettingTop> prefixRoot_;
+    VSettingVarByteArray* intlPrefix_ = nullptr;
+    VSetting* intlPrefixEdit_ = nullptr;
+    std::unique_ptr<VOrvXmlNode> xmlRoot_;
+    TQVUniversalPtr driver_;
+    std::uint32_t connectedId_ = kNoDevice;
+    int connectedMinor_ = 0;
+    int connectedMajor_ = 0;
+    std::vector<std::unique_ptr<VPluggedMemoryMap>> maps_;
+    int activeMap_ = -1;
+    TNewConfigMenu menu_;
+
+    // The running transfer.
+    TTransfer transfer_ = TTransfer::None;
+    bool headPending_ = false;
+    bool headLast_ = false;       // the write sends its head last
+    bool headPhase_ = false;      // ... and has begun to
+    std::vector<std::uint8_t> head_;  // the real head, put back for the head phase
+    int writeLength_ = 0;
+    bool writeLayoutFailed_ = false;
+    bool readCutShort_ = false;   // a used length beyond the memory ended the read
+
+    std::deque<std::function<void()>> posted_;
+    bool updatePosted_ = false;
+    int tickDepth_ = 0;
+    int dialGuard_ = 0;
+    bool portChosenByUser_ = false;
+};
+
+// The controller of the program: the base, with the identification rules of
+// the oldest devices' files.
+class TQVADCdect : public VUniModule {
+public:
+    using VUniModule::VUniModule;
+    // A file without identification (FF-FF-FF) is a 01-DA-01; a 01-DA-01,
+    // 01-DA-02 or 01-DA-03 file without version (0.0) is version 1.8.
+    void AdjustEEPROMid(VConfigByteArray_EEPROMid& header) override;
+};
+
+}  // namespace qv

@@ -1,0 +1,134 @@
+#include "app/file_commands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+
+#include "app/config_file_format.h"
+#include "app/device_controller.h"
+#include "core/codepage.h"
+#include "core/message_sink.h"
+#include "core/text_source.h"
+#include "core/utf8.h"
+#include "platform/atomic_file.h"
+
+namespace qv {
+namespace {
+
+constexpr std::size_t kMaxNameBytes = 200;
+// The page of a module without a report object points the user here.
+constexpr const char* kSupportAddress = "support@qvinit.invalid";
+
+std::string LowerExtension(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext;
+}
+
+bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+}  // namespace
+
+bool EnsureDir(const std::filesystem::path& folder, IMessageSink& messages, const ITextSource& texts) {
+    std::error_code ec;
+    if (folder.empty() || std::filesystem::is_directory(folder, ec)) return true;
+    std::filesystem::path walked;
+    for (const auto& part : folder) {
+        walked /= part;
+        if (part.empty() || part == walked.root_path() || std::filesystem::is_directory(walked, ec)) continue;
+        if (!std::filesystem::create_directory(walked, ec) && !std::filesystem::is_directory(walked, ec)) {
+            messages.ShowError(texts.Text("Texts", "CannotCreateDir", BuiltInText(U"Nelze vytvořit adresář ")) +
+                               PathText(walked) + "/");
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string SafeBaseName(std::string_view name) {
+    std::u32string kept;
+    for (const char32_t c : DecodeCodePage(CodePage::Cp1250, name)) {
+        if (c == U'/' || c == U'\\' || IsControl(c)) continue;
+        if (kept.empty() && (c == U'-' || c == U'.')) continue;
+        kept.push_back(c);
+    }
+    std::string out;
+    for (const char32_t c : kept) {
+        const std::string one = WideToUtf8(std::u16string(1, static_cast<char16_t>(c)));
+        if (out.size() + one.size() > kMaxNameBytes) break;
+        out += one;
+    }
+    return out.empty() ? "Unknown" : out;
+}
+
+bool TConfigFileCommands::Refuse(std::string_view key, std::u32string_view builtIn, const std::filesystem::path& file) {
+    const TAppContext& ctx = controller_.Context();
+    ctx.Messages.ShowError(ctx.Texts.Text("Texts", std::string(key), BuiltInText(builtIn)) + PathText(file));
+    return false;
+}
+
+bool TConfigFileCommands::LoadFile(const std::filesystem::path& file, bool reportMissing) {
+    const TAppContext& ctx = controller_.Context();
+    const std::string ext = LowerExtension(file);
+    if (ext != ".eep" && ext != ".xml")
+        return Refuse("UnknownSuffix", U"Neznámá přípona konfiguračního souboru ", file);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        controller_.PlugMemoryMap(controller_.ConnectedId(), controller_.ConnectedMajor(),
+                                  controller_.ConnectedMinor(), false);
+        if (reportMissing) Refuse("CfgNotFound", U"Nelze nalézt konfigurační soubor ", file);
+        return false;
+    }
+    if (ext == ".xml") {
+        std::ifstream in(file, std::ios::binary);
+        if (!in || !controller_.LoadXml(in)) return Refuse("CannotReadCfg", U"Chyba při čtení souboru ", file);
+        return true;
+    }
+    if (!controller_.LoadEepFile(file)) return Refuse("CannotReadCfg", U"Chyba při čtení souboru ", file);
+    ctx.MainWindow.SetConfigSaved(true);
+    return true;
+}
+
+bool TConfigFileCommands::SaveFile(const std::filesystem::path& file) {
+    const TAppContext& ctx = controller_.Context();
+    const std::string ext = LowerExtension(file);
+    // A file saved under another name could not be loaded again.
+    if (ext != ".eep" && ext != ".xml")
+        return Refuse("UnknownSuffix", U"Neznámá přípona konfiguračního souboru ", file);
+    if (!EnsureDir(file.parent_path(), ctx.Messages, ctx.Texts)) return false;
+    const bool saved = ext == ".eep" ? controller_.SaveEepFile(file) : controller_.SaveXml(file);
+    if (!saved) {
+        ctx.Messages.ShowError(ctx.Texts.Text("Texts", "CannotWriteEep", BuiltInText(U"Chyba při zápisu nastavení")));
+        return false;
+    }
+    ctx.MainWindow.SetConfigSaved(true);
+    return true;
+}
+
+std::string TConfigFileCommands::ProposedReportName() const {
+    VPluggedMemoryMap* module = controller_.ActiveModule();
+    return module ? SafeBaseName(module->ConfigName()) : std::string();
+}
+
+bool TConfigFileCommands::SaveReport(const std::filesystem::path& file) {
+    VPluggedMemoryMap* module = controller_.ActiveModule();
+    if (!module) return false;
+    std::vector<std::string> lines;
+    if (ISettingsReport* report = module->GetReport()) {
+        controller_.FillInformation();
+        report->Generate(controller_.XmlRoot(), lines);
+    } else {
+        lines = {"<HTML><HEAD><TITLE>QV Init Settings Report</TITLE></HEAD>",
+                 std::string("<BODY>Unsupported device, please contact <A HREF=\"mailto:") + kSupportAddress +
+                     "\">" + kSupportAddress + "</A></BODY></HTML>"};
+    }
+    std::string page;
+    for (const std::string& line : lines) page += line + "\n";
+    AtomicFileWriter writer(file);
+    if (!writer.Open() || !writer.Write(page) || !writer.Commit())
+        return Refuse("CannotWriteReport", U"Chyba při zápisu zprávy ", file);
+    if (!opener_.Open(file)) return Refuse("CannotOpenReport", U"Nelze otevřít zprávu ", file);
+    return true;
+}
+
+}  // namespace qv

@@ -1,0 +1,52 @@
+// The main window's file commands without their dialogs and menus: loading
+// and saving a configuration by its extension, making the folders of a path,
+// and the settings report from a chosen file name to the opened page.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "app/report_opener.h"
+
+namespace qv {
+
+class IMessageSink;
+class ITextSource;
+class VUniModule;
+
+// Creates every missing folder of `folder`; the first one that can be
+// neither found nor created is shown ("CannotCreateDir") and gives false.
+bool EnsureDir(const std::filesystem::path& folder, IMessageSink& messages, const ITextSource& texts);
+
+// A proposed file name from outside data (a module's configuration name,
+// Windows-1250) made safe to offer in a save dialog, in UTF-8: no "/", "\"
+// or control characters, no leading "-" or ".", at most 200 bytes, "Unknown"
+// when nothing is left.
+std::string SafeBaseName(std::string_view name);
+
+class TConfigFileCommands {
+public:
+    explicit TConfigFileCommands(VUniModule& controller) : controller_(controller) {}
+
+    // By the extension (".xml" or ".eep", any case). A missing file plugs the
+    // device last reported by the link and, with `reportMissing`, says so.
+    bool LoadFile(const std::filesystem::path& file, bool reportMissing);
+    // By the extension; another extension is refused with "UnknownSuffix".
+    bool SaveFile(const std::filesystem::path& file);
+
+    // The report dialog's proposal: the plugged module's configuration name,
+    // made safe; empty while no module is plugged.
+    std::string ProposedReportName() const;
+    // Generates the plugged module's report into `file` (or the page of an
+    // unsupported device when it has no report object) and opens it.
+    bool SaveReport(const std::filesystem::path& file);
+
+private:
+    bool Refuse(std::string_view key, std::u32string_view builtIn, const std::filesystem::path& file);
+
+    VUniModule& controller_;
+    TReportOpener opener_;
+};
+
+}  // namespace qv

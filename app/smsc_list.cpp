@@ -1,0 +1,38 @@
+#include "app/smsc_list.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/settings_store.h"
+
+namespace qv {
+
+std::vector<std::filesystem::path> SmscListFiles(const std::filesystem::path& dataFolder) {
+    std::vector<std::filesystem::path> files;
+    const std::filesystem::path userFile = DefaultSettingsLocation().UserFile;
+    if (!userFile.empty()) files.push_back(userFile.parent_path() / kSmscListName);
+    if (!dataFolder.empty()) files.push_back(dataFolder / kSmscListName);
+    return files;
+}
+
+std::optional<std::vector<std::string>> ReadSmscList(const std::vector<std::filesystem::path>& files) {
+    for (const auto& file : files) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) continue;
+        std::ifstream in(file, std::ios::binary);
+        if (!in) continue;  // unreadable counts as absent
+        std::ostringstream text;
+        text << in.rdbuf();
+        if (in.bad()) continue;
+        std::vector<std::string> lines;
+        std::istringstream split(text.str());
+        for (std::string line; std::getline(split, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(std::move(line));
+        }
+        return lines;
+    }
+    return std::nullopt;
+}
+
+}  // namespace qv

@@ -1,0 +1,132 @@
+// The configuration files: the XML file with its information block, and the
+// memory dump.
+#include <sstream>
+
+#include <sys/stat.h>
+
+#include "app/config_file_format.h"
+#include "app/device_controller.h"
+#include "core/error.h"
+#include "core/xml_tree.h"
+#include "platform/atomic_file.h"
+#include "settings/setting.h"
+
+namespace qv {
+namespace {
+
+// Configuration files hold PINs and access codes: only their owner reads them.
+constexpr mode_t kConfigFileMode = 0600;
+
+std::string ChildText(VOrvXmlNode* parent, std::string_view name) {
+    VOrvXmlNode* child = parent ? parent->FindChild(name) : nullptr;
+    return child ? child->GetText() : std::string();
+}
+
+// Reads the header out of the information block; false when the device or
+// the version is missing or unreadable.
+bool ReadHeader(std::istream& stream, VConfigByteArray_EEPROMid& header, std::uint8_t& variant,
+                IMessageSink& messages) {
+    std::unique_ptr<VOrvXmlNode> root = CreateXmlNode("EEPROMmap");
+    VOrvXmlNode* info = root->AddChild("information");
+    info->AddChild("eepromsize");
+    info->AddChild("device");
+    info->AddChild("version");
+    stream.clear();
+    stream.seekg(0);
+    if (!root->LoadFromStreamEx(stream, XmlLoadMode::Merge)) return false;
+
+    std::uint32_t id = 0;
+    int major = 0;
+    int minor = 0;
+    if (!ParseDeviceText(ChildText(info, "device"), id, variant)) return false;
+    if (!ParseVersionText(ChildText(info, "version"), major, minor)) return false;
+    int memorySize = 0;
+    const std::string size = ChildText(info, "eepromsize");
+    if (!size.empty()) {
+        try {
+            memorySize = std::stoi(size);
+        } catch (const std::exception&) {
+            memorySize = -1;  // no size has such a code: reported as a bad size
+        }
+    }
+    header.SizeCode = VConfigByteArray_EEPROMid::setSize(memorySize, messages);
+    header.IdHigh = static_cast<std::uint8_t>(id >> 16);
+    header.IdMiddle = static_cast<std::uint8_t>(id >> 8);
+    header.IdLow = static_cast<std::uint8_t>(id);
+    header.VersionMajor = static_cast<std::uint8_t>(major);
+    header.VersionMinor = static_cast<std::uint8_t>(minor);
+    header.Reserved = {0, 0};
+    return true;
+}
+
+}  // namespace
+
+bool VUniModule::LoadXml(std::istream& stream) {
+    VConfigByteArray_EEPROMid header;
+    std::uint8_t variant = 0;
+    if (!ReadHeader(stream, header, variant, ctx_.Messages)) return false;
+    AdjustEEPROMid(header);
+    const std::uint32_t id = static_cast<std::uint32_t>(variant) << 24 | header.GetId();
+    const bool refused = PlugMemoryMap(id, header.VersionMajor, header.VersionMinor, false);
+
+    if (!refused) {
+        stream.clear();
+        stream.seekg(0);
+        if (!xmlRoot_->LoadFromStreamEx(stream, XmlLoadMode::Merge)) return false;
+        settings_->DoOperation(OpLoadFromXml);
+        settings_->RequestCommit();
+        settings_->RequestCommit();
+        // Measured once, so that the used length and the pointers are known.
+        int position = 0;
+        image_->GetRoot()->Write(*image_, position, true);
+        ctx_.MainWindow.SetConfigSaved(true);
+        return true;
+    }
+    VPluggedMemoryMap* module = ActiveModule();
+    if (!module) return false;
+    const std::string question = Text(
+        "WantImportOnly", U"Přejete si místo nahrání pouze importovat kompatibilní hodnoty?");
+    if (ctx_.Boxes.MessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    stream.clear();
+    stream.seekg(0);
+    module->ImportXml(*xmlRoot_, stream, header);
+    settings_->DoOperation(OpLoadFromXml);
+    settings_->RequestCommit();
+    return true;
+}
+
+void VUniModule::FillInformation() {
+    settings_->DoOperation(OpSaveToXml);
+    VOrvXmlNode* info = xmlRoot_->FindChild("information");
+    if (!info) info = xmlRoot_->AddChild("information");
+    info->Clear(false);
+    info->AddChild("WrittenOn")->SetText(DateTimeText(DateTimeToCalendar(LocalNow())));
+    image_->BuildLayout(true, false);
+    info->AddChild("SettingsSize")->SetText(std::to_string(image_->GetConfigLength()));
+    info->AddChild("EepromSize")->SetText(std::to_string(image_->GetMemorySize()));
+    const VConfigByteArray_EEPROMid& header = image_->EEPROMid;
+    info->AddChild("Device")->SetText(DeviceText(header.GetId(), image_->DeviceVariant));
+    info->AddChild("DeviceName")->SetText(
+        GetDeviceName(CurrentId(), header.VersionMajor * 256 + header.VersionMinor));
+    info->AddChild("Version")->SetText(std::to_string(header.VersionMajor) + "." +
+                                       std::to_string(header.VersionMinor));
+}
+
+bool VUniModule::SaveXml(const std::filesystem::path& file) {
+    FillInformation();
+    std::ostringstream out;
+    try {
+        xmlRoot_->SaveToStream(out);
+    } catch (const EQvError&) {
+        return false;
+    }
+    AtomicFileWriter writer(file);
+    writer.SetNewFileMode(kConfigFileMode);
+    return writer.Open() && writer.Write(out.str()) && writer.Commit();
+}
+
+bool VUniModule::LoadEepFile(const std::filesystem::path& file) { return image_->LoadFromEepFile(file); }
+
+bool VUniModule::SaveEepFile(const std::filesystem::path& file) { return image_->SaveToEepFile(file); }
+
+}  // namespace qv

@@ -1,0 +1,635 @@
+// The connection state machine: the Connect button, the main tick, the
+// protocol component's connection events, the port and the modem.
+#include <strings.h>
+
+#include <typeinfo>
+
+#include "app/device_controller.h"
+#include "core/format.h"
+#include "link/qv6v2.h"
+#include "link/qv6v3.h"
+#include "link/qv_detect.h"
+#include "platform/clock.h"
+#include "settings/setting.h"
+
+namespace qv {
+namespace {
+
+using S = TMetaState;
+
+constexpr TColor kRed = RGBColor(255, 0, 0);
+constexpr TColor kBlack = RGBColor(0, 0, 0);
+constexpr TColor kBlue = RGBColor(0, 0, 255);
+constexpr TColor kPurple = RGBColor(128, 0, 128);
+
+bool IsDetect(const TQVUniversal* component) { return dynamic_cast<const TQvDetect*>(component) != nullptr; }
+
+// Runs when the scope ends, also through an exception.
+template <typename F>
+struct TAtExit {
+    F f;
+    ~TAtExit() { f(); }
+};
+template <typename F>
+TAtExit(F) -> TAtExit<F>;
+
+}  // namespace
+
+// ---------------------------------------------------------------- queue
+
+void VUniModule::Post(std::function<void()> action) { posted_.push_back(std::move(action)); }
+
+void VUniModule::RequestUpdateState() {
+    if (updatePosted_) return;
+    updatePosted_ = true;
+    Post([this] {
+        updatePosted_ = false;
+        UpdateState();
+    });
+}
+
+void VUniModule::PostUpdateState(TQVUniversal* sender, TConnState state) {
+    // Each change is stepped with the state it reported, in order: a
+    // component that connects and starts a transfer in one step passes
+    // through StateNormal into StateWork, as it would have at once.
+    Post([this, sender, state] {
+        if (sender == driver_.get())
+            UpdateStateWith(state);
+        else
+            UpdateState();
+    });
+}
+
+void VUniModule::RunPosted() {
+    while (!posted_.empty()) {
+        const std::function<void()> action = std::move(posted_.front());
+        posted_.pop_front();
+        action();
+    }
+}
+
+void VUniModule::StopDriverRequests() { driver_->StopRequests(true); }
+
+void VUniModule::Status(const std::string& text) { ctx_.Terminal.AddLine(text, ITerminalSink::kStatus); }
+
+// ---------------------------------------------------------------- the component
+
+void VUniModule::SetDriver(TQVUniversalPtr component) {
+    if (driver_) {
+        if (ctx_.Monitoring) ctx_.Monitoring->SetDriver(nullptr);
+        if (component) component->Assign(driver_.get());
+        // The old one no longer calls back, also while it ends a step.
+        TQVUniversal& old = *driver_;
+        old.OnConnStateChanged = nullptr;
+        old.OnScriptNotifyConnect = nullptr;
+        old.OnDeviceChanged = nullptr;
+        old.OnChangeProgress = nullptr;
+        old.OnDebug = nullptr;
+        old.OnChangeMonitoring = nullptr;
+        old.OnError = nullptr;
+        old.OnScriptNotifyRead = nullptr;
+        old.OnScriptNotifyWrite = nullptr;
+        if (auto* memory = dynamic_cast<TQVMemoryComponent*>(&old)) {
+            memory->OnGetMirrorByte = nullptr;
+            memory->OnSetMirrorByte = nullptr;
+            memory->OnGetShowingByte = nullptr;
+            memory->OnGetActionMask = nullptr;
+        }
+        driver_.reset();
+    }
+    driver_ = std::move(component);
+    if (!driver_) return;
+    if (ctx_.Monitoring) ctx_.Monitoring->SetDriver(driver_.get());
+    driver_->SetDistributor(&ctx_.Top);
+    WireComponent(*driver_);
+    if (ctx_.Monitoring) ctx_.Monitoring->Clear();
+}
+
+void VUniModule::WireComponent(TQVUniversal& c) {
+    c.OnConnStateChanged = [this](TQVUniversal* sender, TConnState state) { ConnStateChanged(sender, state); };
+    c.OnScriptNotifyConnect = [this](TQVUniversal* sender, TConnState state) { ScriptNotifyConnect(sender, state); };
+    c.OnDeviceChanged = [this](TQVUniversal* sender, std::uint32_t id, std::uint16_t version) {
+        DeviceChanged(sender, id, version);
+    };
+    c.OnChangeProgress = [this](TQVUniversal* sender) { ChangeProgress(sender); };
+    c.OnDebug = [this](TQVUniversal* sender, int level, const std::string& text) { DriverDebug(sender, level, text); };
+    if (IMonitoringView* monitoring = ctx_.Monitoring) {
+        c.OnChangeMonitoring = [monitoring](TQVUniversal* sender, bool structure) {
+            monitoring->UpdateItems(sender, structure);
+        };
+    }
+    c.SetLanguage(ctx_.Language);
+    c.SetLanguageSectionMonitoring("FormMonitoring");
+    c.OnError = [this](TQVUniversal* sender, int& severity, const std::string& key) {
+        DriverError(sender, severity, key);
+    };
+
+    auto* memory = dynamic_cast<TQVMemoryComponent*>(&c);
+    if (!memory) return;
+    VConfigByteArray& image = *image_;
+    memory->OnGetMirrorByte = [&image](int adr) { return image.GetMirrorByte(adr); };
+    memory->OnGetShowingByte = [&image](int adr) { return image.GetShowingByte(adr); };
+    memory->OnGetActionMask = [&image](int adr) { return static_cast<std::uint8_t>(image.GetByteStatus(adr)); };
+    memory->OnSetMirrorByte = [this, memory](int adr, std::uint8_t value, int kind) {
+        SetMirrorByte(*memory, adr, value, kind);
+    };
+    memory->OnScriptNotifyRead = [this](TQVUniversal* sender, TScriptState state) { ScriptNotifyRead(sender, state); };
+    memory->OnScriptNotifyWrite = [this](TQVUniversal* sender, TScriptState state) {
+        ScriptNotifyWrite(sender, state);
+    };
+    // Failures of the components go to the message queue, never to a box
+    // that would stop the program.
+    if (auto* gen2 = dynamic_cast<TQV6v2*>(memory)) {
+        gen2->OnShowFailure = [this](TQV6v2*, const std::string& caption, const std::string& text) {
+            ctx_.Queue.Add(text, caption, kSeverityError);
+        };
+    }
+    if (auto* gen34 = dynamic_cast<TQVGen34Component*>(memory)) {
+        gen34->ShowMessage = [this](const std::string& text, const std::string& caption, unsigned flags) {
+            ctx_.Queue.Add(text, caption, flags);
+        };
+    }
+}
+
+void VUniModule::ConnStateChanged(TQVUniversal* sender, TConnState state) { PostUpdateState(sender, state); }
+
+void VUniModule::ScriptNotifyConnect(TQVUniversal* sender, TConnState state) {
+    if (state == TConnState::Connecting) PostUpdateState(sender, sender->GetConnState());
+}
+
+void VUniModule::DriverDebug(TQVUniversal*, int level, const std::string& text) {
+    if (level > 0) ctx_.Terminal.AddLine(text, ITerminalSink::kDebug);
+}
+
+// ---------------------------------------------------------------- the machine
+
+void VUniModule::UpdateState() { UpdateStateWith(driver_->GetConnState()); }
+
+void VUniModule::UpdateStateWith(TConnState cs) {
+    IModem& modem = ctx_.Modem;
+    TQVUniversal& c = *driver_;
+    const bool idle = cs == TConnState::Idle;
+    // 1.
+    const bool busy = cs == TConnState::Resetting || cs == TConnState::Connecting || cs == TConnState::Busy;
+    const bool detecting = IsDetect(&c);
+
+    // 2. The link was lost during a transfer.
+    if (metaState_ == S::StateWork && !busy && idle)
+        metaState_ = modem.GetBypass() ? S::StateDisconnecting_ : S::StateDisconnectingModem;
+    // 3.
+    if (metaState_ == S::StateNormal && cs == TConnState::Connecting) metaState_ = S::StateConnecting_;
+    // 4.
+    if (metaState_ == S::StateConnecting_) {
+        if (idle) {
+            Status("Direct connect failed");
+            modem.SetActivity(TModemActivity::Passive);
+        } else if (cs == TConnState::Resetting) {
+            Status("Cancel direct connect");
+            if (!(detecting && modem.GetBypass())) {
+                StopDriverRequests();
+                metaState_ = S::StateDisconnecting_;
+            }
+        }
+    }
+    // 5.
+    if (metaState_ == S::StateDisconnecting_ || metaState_ == S::StateDiscon || metaState_ == S::StateDeleting) {
+        if (idle) {
+            c.SetActivity(qvuniOff);
+            if (detecting) StopDriverRequests();
+            if (modem.GetBypass()) {
+                Status("Direct disconnect");
+                metaState_ = S::StateDiscon;
+                modem.SetActivity(TModemActivity::Passive);
+                modem.Restart();
+            } else if (metaState_ != S::StateDiscon) {
+                metaState_ = S::StateDisconnectingModem;
+            }
+        } else if (cs == TConnState::Connected) {
+            StopDriverRequests();
+        }
+    }
+    // 6.
+    if (metaState_ == S::StateDisconnectingModem) {
+        Status("Indirect disconnecting");
+        modem.SetBypass(false);
+        modem.SetActivity(TModemActivity::Active);
+        for (int i = 0; i < modem.CallCount(); ++i)
+            if (IModemCall* call = modem.GetCall(i)) call->Hangup();
+        if (modem.CallCount() == 0) {
+            Status("Indirect connect failed, stopped modem");
+            metaState_ = S::StateDiscon;
+            modem.SetActivity(TModemActivity::Passive);
+            modem.Restart();
+            StopDriverRequests();
+        }
+    }
+    // 7.
+    if (metaState_ == S::StateConnecting_) {
+        if (cs == TConnState::Connected) {
+            Status("Connected");
+            if (!detecting) metaState_ = S::StateNormal;
+        } else if (c.GetActivity() == qvuniOverModem) {
+            Status("Starting AutoDetect over modem");
+        } else if (idle) {
+            c.SetActivity(qvuniActive);
+            Status("Starting AutoDetect");
+            modem.SetActivity(TModemActivity::Passive);
+            modem.Restart();
+            modem.SetBypass(true);
+        }
+    }
+    // 8.
+    if (metaState_ == S::StateConnectingModem && ConnectingModemStep()) {
+        UpdateState();
+        return;
+    }
+    // 9. Settling.
+    switch (metaState_) {
+        case S::StateNormal:
+            if (busy) {
+                metaState_ = S::StateWork;
+                ctx_.Shell.SetAbortEnabled(true);
+            }
+            break;
+        case S::StateWork:
+            if (!busy) {
+                metaState_ = S::StateNormal;
+                ctx_.Shell.SetAbortEnabled(false);
+            }
+            break;
+        case S::StateDiscon:
+            if (busy) ctx_.Shell.SetAbortEnabled(true);
+            if (cs == TConnState::Connected) {
+                if (detecting)
+                    StopDriverRequests();
+                else
+                    metaState_ = S::StateNormal;
+            }
+            break;
+        case S::StateConnecting_:
+            if (!comm_.IsOpen()) comm_.Open();
+            break;
+        default:
+            break;
+    }
+    // 10.
+    if (metaState_ == S::StateDiscon || metaState_ == S::StateDeleted) {
+        comm_.Close();
+        PortStateChanged(comm_.GetState());
+    }
+    // 11.-14.
+    ctx_.Shell.SetReadWriteEnabled(true);
+    ShowStateTexts();
+    ctx_.Shell.SetStatePicture(StatePictureIndex(metaState_, GetTickCount()));
+    Status(StatusLine());
+}
+
+bool VUniModule::ConnectingModemStep() {
+    IModem& modem = ctx_.Modem;
+    modem.SetActivity(TModemActivity::Active);
+    modem.SetBypass(false);
+    driver_->SetActivity(qvuniOff);
+    driver_->ResetEngine();
+    if (modem.IsReadyToGo()) {
+        if (modem.CallCount() > 0) {
+            IModemCall* first = modem.GetCall(0);
+            if (first && first->State() == vsmcsActive) driver_->StartMonitoring();
+        } else if (dialGuard_ == 0) {
+            // A question inside runs the event loop: never ask twice at once.
+            ++dialGuard_;
+            TAtExit leave{[this] { --dialGuard_; }};
+            Dial();
+        }
+    }
+    return metaState_ == S::StateDisconnectingModem;
+}
+
+void VUniModule::Dial() {
+    for (const std::string& argument : ctx_.Arguments) {
+        constexpr std::string_view kPhone = "/PHONE=";
+        if (argument.size() >= kPhone.size() && ::strncasecmp(argument.c_str(), kPhone.data(), kPhone.size()) == 0) {
+            DialNumber(argument.substr(kPhone.size()));
+            return;
+        }
+    }
+    IOptionsView& options = ctx_.Options;
+    std::string number = options.PhoneNumber();
+    if (!number.empty()) {
+        const int answer =
+            ctx_.Boxes.MessageBox(FormatMsg(Text("DoYouWantCall", U"Přejete si vytočit číslo %1?"), {number}),
+                                  MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDYES) {
+            DialNumber(number);
+            return;
+        }
+        if (answer != IDNO) {
+            metaState_ = S::StateDisconnectingModem;
+            return;
+        }
+    }
+    if (options.ShowModal(IOptionsView::TFocus::PhoneNumber) && !(number = options.PhoneNumber()).empty()) {
+        DialNumber(number);
+    } else {
+        metaState_ = S::StateDisconnectingModem;
+    }
+}
+
+void VUniModule::DialNumber(const std::string& number) {
+    IModemCall* call = nullptr;
+    if (!IsDialableNumber(number)) {
+        // Only the characters of a dial string reach the modem's command line.
+        ctx_.Messages.ShowError(FormatMsg(
+            Text("NumberNotDialable", U"Číslo %1 nelze vytočit: smí obsahovat jen číslice a znaky + * # , p w."),
+            {number}));
+    } else {
+        call = ctx_.Modem.AddCall();
+    }
+    if (!call) {
+        metaState_ = S::StateDisconnectingModem;
+        return;
+    }
+    call->SetWantedPhone(number);
+    call->SetWantedCallType(kDataCall);
+    call->Dial();
+}
+
+void VUniModule::ShowStateTexts() {
+    IShell& shell = ctx_.Shell;
+    std::string button;
+    std::string port;
+    bool clearReads = false;
+    switch (metaState_) {
+        case S::StateDisconnecting_:
+            button = Text("ConnectBreak", U"Rozpojit");
+            port = Text("CommPortDiscDev", U"Odpojuji zařízení");
+            break;
+        case S::StateDisconnectingModem:
+            button = Text("ConnectBreak", U"Rozpojit");
+            port = Text("CommPortDiscMod", U"Odpojuji modem");
+            break;
+        case S::StateConnecting_:
+            button = Text("ConnectCancel", U"Přerušit");
+            port = Text("CommPortSearch", U"Hledám zařízení");
+            clearReads = true;
+            break;
+        case S::StateConnectingModem:
+            button = Text("ConnectCancel", U"Přerušit");
+            port = Text("CommPortInitModem", U"Inicializuji modem");
+            clearReads = true;
+            break;
+        case S::StateDiscon:
+            button = Text("ConnectDo", U"Připojit");
+            clearReads = true;
+            break;
+        default:
+            button = Text("ConnectDis", U"Odpojit");
+            break;
+    }
+    shell.SetConnectButton(button, button);
+    if (!port.empty()) shell.SetPortLabelText(port);
+    if (clearReads) image_->ClearMirrorStates();
+}
+
+std::string VUniModule::StatusLine() const {
+    IModem& modem = ctx_.Modem;
+    const std::string uni = driver_ ? FormatMsg("%1", {TMsgArg::Class(typeid(*driver_))}) : std::string("nil");
+    std::string line = "meta=";
+    line += MetaStateName(metaState_);
+    line += ", modem=(";
+    line += modem.GetActivity() == TModemActivity::Passive ? "P" : "A";
+    line += ',';
+    line += std::to_string(modem.CallCount());
+    line += "), uni=";
+    line += uni;
+    return line;
+}
+
+void VUniModule::Tick() {
+    // A box inside a step runs the event loop, and with it the timer.
+    if (tickDepth_ > 0) return;
+    ++tickDepth_;
+    TAtExit leave{[this] { --tickDepth_; }};
+
+    RunPosted();
+
+    const TConnState cs = driver_->GetConnState();
+    const bool detecting = IsDetect(driver_.get());
+    // 1.
+    if (cs == TConnState::Idle) {
+        if (!detecting) SetDriver(ctx_.Protocols.MakeDetect());
+        if (metaState_ == S::StateDeleting && ctx_.Modem.CallCount() == 0) {
+            metaState_ = S::StateDeleted;
+            UpdateState();
+        }
+    }
+    // 2. The detection found something.
+    if (cs == TConnState::Connected && metaState_ == S::StateConnecting_ && detecting) {
+        const std::int32_t result = static_cast<TQvDetect&>(*driver_).GetDetectResult();
+        if (result >= 2 && result <= 4) {
+            TQVUniversalPtr component = ctx_.Protocols.MakeProtocol(
+                result, [this](TQVUniversal* sender, int method, TQvSecretString& password) {
+                    GetPassword(sender, method, password);
+                });
+            if (component) {
+                SetDriver(std::move(component));
+            } else {
+                std::string line = "No protocol component for generation ";
+                line += std::to_string(result);
+                Status(line);
+                metaState_ = S::StateDisconnecting_;
+                UpdateState();
+            }
+        } else {
+            metaState_ = IsModemResult(result) ? S::StateConnectingModem : S::StateDisconnecting_;
+            UpdateState();
+        }
+    }
+    // 3.
+    image_->UpdateMemoryLabels();
+    settings_->Refresh();
+    prefixRoot_->Refresh();
+    ctx_.Shell.SetStatePicture(StatePictureIndex(metaState_, GetTickCount()));
+}
+
+void VUniModule::PortLost() {
+    switch (metaState_) {
+        case S::StateNormal:
+        case S::StateWork:
+        case S::StateDisconnecting_:
+        case S::StateDeleting:
+            metaState_ = S::StateDiscon;
+            UpdateState();
+            break;
+        default:
+            break;
+    }
+}
+
+bool VUniModule::Shutdown() {
+    switch (metaState_) {
+        case S::StateNormal:
+        case S::StateWork:
+        case S::StateConnecting_:
+            metaState_ = S::StateDeleting;
+            StopDriverRequests();
+            break;
+        case S::StateDisconnecting_:
+            metaState_ = S::StateDeleting;
+            break;
+        case S::StateConnectingModem:
+            metaState_ = S::StateDisconnectingModem;
+            UpdateState();
+            break;
+        case S::StateDiscon:
+            metaState_ = S::StateDeleted;
+            break;
+        default:
+            break;
+    }
+    return metaState_ == S::StateDeleted;
+}
+
+bool VUniModule::SendTerminalData(std::string_view data) {
+    comm_.Send(data.data(), static_cast<std::uint32_t>(data.size()));
+    ctx_.Terminal.AddLine(std::string(data), ITerminalSink::kTyped);
+    return true;
+}
+
+// ---------------------------------------------------------------- controls
+
+void VUniModule::ConnectClick() {
+    IModem& modem = ctx_.Modem;
+    switch (metaState_) {
+        case S::StateDisconnecting_:
+        case S::StateDisconnectingModem:
+            modem.SetBypass(false);
+            for (int i = 0; i < modem.CallCount(); ++i)
+                if (IModemCall* call = modem.GetCall(i)) call->Hangup();
+            if (modem.CallCount() == 0) {
+                Status("Hanged up, stopping modem");
+                modem.SetActivity(TModemActivity::Passive);
+                modem.Restart();
+            }
+            break;
+        case S::StateConnectingModem:
+            driver_->SetActivity(qvuniOff);
+            metaState_ = S::StateDisconnectingModem;
+            UpdateState();
+            break;
+        case S::StateDiscon:
+            driver_->StartMonitoring();
+            metaState_ = S::StateConnecting_;
+            UpdateState();
+            break;
+        case S::StateNormal:
+        case S::StateWork:
+        case S::StateConnecting_:
+            metaState_ = S::StateDisconnecting_;
+            StopDriverRequests();
+            UpdateState();
+            break;
+        default:
+            UpdateState();
+            break;
+    }
+}
+
+void VUniModule::PortButtonClick() {
+    comm_.SetAutoReconnect(false);
+    if (comm_.IsOpen())
+        comm_.Close();
+    else
+        comm_.Open();
+}
+
+void VUniModule::PortNameChosen(const std::string& name) {
+    comm_.SetCommPort(name);
+    portChosenByUser_ = true;
+}
+
+void VUniModule::PortBoxDropDown(IPortBox& box) { comm_.UpdatePortCombo(&box); }
+
+void VUniModule::PortStateChanged(TCommState state) {
+    IShell& shell = ctx_.Shell;
+    switch (state) {
+        case TCommState::Lost:
+            shell.SetPortLabelText(Text("CommPortBlocked", U"Port blokován"));
+            shell.SetPortLabelColor(kRed);
+            shell.SetPortButton(Text("CommPortConnect", U"Připojit"));
+            Post([this] { PortLost(); });
+            break;
+        case TCommState::Closed:
+            shell.SetPortLabelText(Text("CommPortFreed", U"Port uvolněn"));
+            shell.SetPortLabelColor(kBlack);
+            shell.SetPortButton(Text("CommPortConnect", U"Připojit"));
+            Post([this] { PortLost(); });
+            break;
+        case TCommState::Open:
+            if (!IsOffline()) {
+                shell.SetPortLabelText(Text("CommPortOK", U"Připojeno"));
+                shell.SetPortLabelColor(kBlue);
+            } else {
+                shell.SetPortLabelColor(kPurple);
+            }
+            shell.SetPortButton(Text("CommPortDisconnect", U"Odpojit"));
+            break;
+    }
+    shell.SetPortBoxEnabled(state != TCommState::Open);
+}
+
+// ---------------------------------------------------------------- the modem
+
+void VUniModule::ModemPresenceChanged(Tristate present) {
+    Post([this, present] {
+        if (present == TristateFalse) {
+            metaState_ = S::StateDisconnectingModem;
+            UpdateState();
+        } else if (present == TristateTrue && !ctx_.Modem.GetBypass()) {
+            driver_->SetActivity(qvuniOff);
+        }
+    });
+}
+
+void VUniModule::ModemCallChanged(IModemCall* call, const std::string& number, int state) {
+    Status("Call to " + number + ": " + CallStateName(state));
+    const int reason = call ? call->FinishReason() : vsmcfNone;
+    Post([this, state, reason] {
+        switch (state) {
+            case vsmcsActive:
+                driver_->StartMonitoring();
+                metaState_ = S::StateConnecting_;
+                driver_->SetActivity(qvuniOverModem);
+                UpdateState();
+                break;
+            case vsmcsFinished: {
+                std::string text;
+                if (reason == vsmcfLost) text = Text("CallLost", U"Telefonické spojení bylo přerušeno.");
+                if (reason == vsmcfBUSY) text = Text("CallBusy", U"Volaná stanice má obsazeno.");
+                if (reason == vsmcfNOCARRIER) text = Text("CallNoCarrier", U"Volaná stanice je nedostupná.");
+                UpdateState();
+                if (!text.empty()) ctx_.Boxes.MessageBox(text, MB_OK | MB_ICONINFORMATION);
+                break;
+            }
+            case vsmcsFreed:
+                if (driver_->GetConnState() == TConnState::Idle && ctx_.Modem.CallCount() == 0 &&
+                    metaState_ == S::StateConnectingModem)
+                    metaState_ = S::StateDisconnectingModem;
+                UpdateState();
+                break;
+            default:
+                break;
+        }
+    });
+}
+
+void VUniModule::ModemIdle() {
+    if (ctx_.Modem.IsReadyToGo()) RequestUpdateState();
+}
+
+void VUniModule::ModemTransferData(int kind, bool lineBreak, std::string_view data) {
+    if (kind == 2 || kind == 3) kind -= 2;
+    ctx_.Terminal.AddData(std::string(data), kind);
+    if (lineBreak) ctx_.Terminal.EndLine();
+}
+
+}  // namespace qv

@@ -1,0 +1,245 @@
+// Reading and writing the configuration memory: the commands, the byte
+// callbacks of the protocol component, the lengths, the progress and the
+// outcome of a transfer.
+#include <string.h>
+
+#include "app/device_controller.h"
+#include "core/format.h"
+#include "link/qv6v2.h"
+
+namespace qv {
+namespace {
+
+using S = TMetaState;
+
+// Wipes a text that held a password.
+void Wipe(std::string& text) {
+    if (!text.empty()) ::explicit_bzero(text.data(), text.size());
+    text.clear();
+}
+
+}  // namespace
+
+void VUniModule::ReadEEPROM() {
+    image_->ClearMirrorStates();
+    image_->ClearShowingStates();
+    if (metaState_ == S::StateDiscon) {
+        metaState_ = S::StateConnecting_;
+        UpdateState();
+    }
+    driver_->ReadEEPROM();
+}
+
+void VUniModule::WriteEEPROM() {
+    if (!ActiveModule()) {
+        // Nothing is laid out: a write would send a configuration of nothing.
+        ctx_.Messages.ShowError(
+            Text("NothingToWrite", U"Není nahrána žádná konfigurace, do zařízení není co zapsat."));
+        if (ctx_.MainWindow.BatchMode()) ctx_.Shell.EndUnattendedRun(2);
+        return;
+    }
+    image_->ClearMirrorStates();
+    if (metaState_ == S::StateDiscon) {
+        metaState_ = S::StateConnecting_;
+        UpdateState();
+    }
+    driver_->WriteEEPROM();
+}
+
+void VUniModule::Abort() { driver_->CancelReadWrite(); }
+
+// ---------------------------------------------------------------- bytes
+
+void VUniModule::SetMirrorByte(TQVMemoryComponent& c, int adr, std::uint8_t value, int kind) {
+    image_->SetMirrorByte(adr, value, kind);
+    if (c.GetLengthReading() > 0) {
+        if (!c.GetLengthKnown()) TakeUsedLength(c, adr);
+        // The read grows or shrinks with the layout as the bytes arrive;
+        // after a used length beyond the memory it ends where it is.
+        if (!readCutShort_ && c.GetLengthReading() > 0 && c.GetPosition() >= c.GetLengthReading())
+            c.SetLengthReading(image_->GetExpectedLength());
+    }
+    if (c.GetLengthWriting() > 0 && headPending_ && c.GetPosition() >= c.GetLengthWriting()) {
+        // The body is written: the real head goes last, from the layout made
+        // when the write started (a new layout could shrink the used length
+        // below the write length and send 0xFF past it).
+        headPending_ = false;
+        headPhase_ = true;
+        for (std::size_t pos = 0; pos < head_.size(); ++pos)
+            image_->ReplaceShowingByte(static_cast<int>(pos), head_[pos]);
+        c.SetPosition(0);
+    }
+}
+
+void VUniModule::TakeUsedLength(TQVMemoryComponent& c, int adr) {
+    VConfigByteArray& image = *image_;
+    // Generation 2 counts a byte only once it is confirmed.
+    const int mask = dynamic_cast<TQV6v2*>(&c) ? bsMirrorValid : bsMirrorValid | bsReadOnce;
+    auto passes = [&](int a) { return (image.GetByteStatus(a) & mask) != 0; };
+    auto byte = [&](int a) { return static_cast<int>(image.GetMirrorByte(a)); };
+
+    int wordAt = image.HeaderLength - 2;
+    if (image.LengthByPointer) wordAt = passes(0) && passes(1) ? byte(0) | byte(1) << 8 : adr;
+    if (adr <= wordAt || !passes(wordAt) || !passes(wordAt + 1)) return;
+
+    int used = image.LengthByPointer ? byte(wordAt) | byte(wordAt + 1) << 8 : byte(wordAt) << 8 | byte(wordAt + 1);
+    if (used > image.GetMemorySize()) {
+        used = 1;
+        readCutShort_ = true;
+    }
+    c.SetLengthKnown(true);
+    c.GetPosition();
+    c.SetLengthReading(used != 0 ? used : image.GetExpectedLength());
+}
+
+// ---------------------------------------------------------------- progress and outcome
+
+void VUniModule::ChangeProgress(TQVUniversal* sender) {
+    if (transfer_ == TTransfer::None) return;
+    const int percent = sender->GetProgressPercent();
+    if (transfer_ == TTransfer::Read || !headLast_) {
+        ctx_.Progress.Update(percent, 100);
+        return;
+    }
+    const int headShare = writeLength_ > 0 ? image_->HeaderLength * 100 / writeLength_ : 0;
+    ctx_.Progress.Update(percent + (headPhase_ ? 100 : 0), 100 + headShare);
+}
+
+void VUniModule::ScriptNotifyRead(TQVUniversal* sender, TScriptState state) {
+    switch (state) {
+        case TScriptState::Started: {
+            transfer_ = TTransfer::Read;
+            readCutShort_ = false;
+            const int length = image_->GetMemorySize();
+            sender->SetLengthReading(length);
+            ctx_.Progress.Start(Text("ProgressReading", U"Průběh načítání"), length, 100);
+            break;
+        }
+        case TScriptState::Finished: {
+            ctx_.Progress.Finish();
+            transfer_ = TTransfer::None;
+            // A configuration the layout refuses is no success, whatever was read.
+            const bool parsed = image_->mirror2Showing();
+            if (ctx_.Monitoring) ctx_.Monitoring->Clear();
+            Outcome(true, parsed && image_->GetConfigLength() != 0 ? TScriptState::Finished : TScriptState::Failed);
+            break;
+        }
+        case TScriptState::Failed:
+        case TScriptState::Interrupted:
+            ctx_.Progress.Finish();
+            transfer_ = TTransfer::None;
+            Outcome(true, state);
+            break;
+        default:
+            break;
+    }
+}
+
+bool VUniModule::StartWriteLayout() {
+    VConfigByteArray& image = *image_;
+    headLast_ = headPending_ = headPhase_ = false;
+    head_.clear();
+    if (!image.BuildLayout(false, false)) return false;
+    if (!image.LengthByPointer && image.HeaderLength > 0 && image.GetConfigLength() >= image.HeaderLength) {
+        // The head goes out as zeros first: a write that breaks off leaves a
+        // configuration the device does not take for a whole one.
+        for (int pos = 0; pos < image.HeaderLength; ++pos) {
+            head_.push_back(image.GetShowingByte(pos));
+            image.ReplaceShowingByte(pos, 0);
+        }
+        headLast_ = headPending_ = true;
+    }
+    return true;
+}
+
+void VUniModule::ScriptNotifyWrite(TQVUniversal* sender, TScriptState state) {
+    switch (state) {
+        case TScriptState::Started:
+            transfer_ = TTransfer::Write;
+            writeLayoutFailed_ = false;
+            if (!StartWriteLayout()) {
+                // The component ends the write at its next step; its end
+                // reports this failure.
+                writeLayoutFailed_ = true;
+                sender->CancelReadWrite();
+                return;
+            }
+            writeLength_ = image_->GetConfigLength();
+            sender->SetLengthWriting(writeLength_);
+            ctx_.Progress.Start(Text("ProgressWriting", U"Průběh zápisu"), writeLength_ + image_->HeaderLength, 100);
+            break;
+        case TScriptState::Finished:
+        case TScriptState::Failed:
+        case TScriptState::Interrupted: {
+            ctx_.Progress.Finish();
+            transfer_ = TTransfer::None;
+            headPending_ = false;
+            const bool failed = writeLayoutFailed_;
+            writeLayoutFailed_ = false;
+            if (state == TScriptState::Finished && !failed) {
+                if (ctx_.Monitoring) ctx_.Monitoring->Clear();
+                sender->PauseMonitoring();
+            }
+            Outcome(false, failed ? TScriptState::Failed : state);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void VUniModule::Outcome(bool reading, TScriptState state) {
+    const int code = state == TScriptState::Finished ? 1 : state == TScriptState::Failed ? 2 : 3;
+    if (ctx_.MainWindow.BatchMode()) {
+        ctx_.Shell.EndUnattendedRun(code);
+        return;
+    }
+    std::string text;
+    unsigned flags = 0;
+    switch (code) {
+        case 1:
+            text = reading ? Text("EepReadOK", U"Zařízení bylo úspěšně naprogramováno")
+                           : Text("EepWriteOK", U"Zařízení bylo úspěšně naprogramováno");
+            flags = MB_ICONINFORMATION;
+            break;
+        case 2:
+            text = reading ? Text("EepReadFail", U"Během programování zařízení došlo k chybě")
+                           : Text("EepWriteFail", U"Během programování zařízení došlo k chybě");
+            flags = MB_ICONERROR;
+            break;
+        default:
+            text = reading ? Text("EepReadBreak", U"Programování zařízení bylo přerušeno")
+                           : Text("EepWriteBreak", U"Programování zařízení bylo přerušeno");
+            flags = MB_ICONWARNING;
+            break;
+    }
+    ctx_.Queue.Add(text, ctx_.AppName, flags);
+}
+
+void VUniModule::DriverError(TQVUniversal*, int& severity, const std::string& key) {
+    ctx_.Queue.Add(ctx_.Texts.Text("Texts", key, key), ctx_.AppName, static_cast<unsigned>(severity));
+    severity = 0;
+}
+
+void VUniModule::GetPassword(TQVUniversal*, int, TQvSecretString& password) {
+    WipeSecret(password);
+    IOptionsView& options = ctx_.Options;
+    std::string stored = options.Password();
+    bool askWindow = stored.empty();
+    if (!stored.empty()) {
+        // The question never shows the password, nor its length.
+        const int answer =
+            ctx_.Boxes.MessageBox(FormatMsg(Text("DoYouWantPass", U"Přejete si vložit heslo %1?"), {"********"}),
+                                  MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDYES) password.assign(stored);
+        askWindow = answer == IDNO;
+    }
+    Wipe(stored);
+    if (askWindow && options.ShowModal(IOptionsView::TFocus::Password)) {
+        std::string entered = options.Password();
+        password.assign(entered);
+        Wipe(entered);
+    }
+}
+
+}  // namespace qv

@@ -1,0 +1,283 @@
+// Configuration files: the XML file with its information block, checked with
+// xmllint and xmlstarlet; the memory dump's header with od; their modes; the
+// rules of loading (extensions, a missing file, damaged information, the
+// import of another device's file) and the folders of a path.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/config_file_format.h"
+#include "app/file_commands.h"
+#include "tests/app/controller_harness.h"
+#include "tests/app/rig_module.h"
+
+namespace qv {
+namespace {
+
+using test::FakeModule;
+
+constexpr std::uint32_t k08D302 = 0x08D302;
+constexpr std::uint32_t k08D302v1 = 0x0108D302;
+constexpr std::uint32_t k01DA02 = 0x01DA02;
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+int Mode(const std::filesystem::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+}
+
+// A controller with the rig module serving 08-D3-02 (both variants) and
+// 01-DA-02; the configuration texts are what its files keep.
+struct Files : test::ControllerHarness {
+    Files() {
+        AddModule("08__D3__02", {{k08D302, {0x0200}}, {k08D302v1, {0x0200}}, {k01DA02, {0x0105}}},
+                  [](std::uint32_t id, int major, int) {
+                      if (id != k08D302 && id != k08D302v1 && id != k01DA02) return 0;
+                      return major <= 2 ? kScoreSupported : NewerScore({2, 0});
+                  },
+                  [this](FakeModule& m) {
+                      m.buildFn = [this](FakeModule& mm, VConfigByteArray& image, VSettingTop& settings) {
+                          layout.Build(mm.GetOwner(), image, settings);
+                      };
+                  });
+        Make();
+        commands = std::make_unique<TConfigFileCommands>(*controller);
+    }
+    std::vector<std::uint8_t> Layout() {
+        controller->Image().BuildLayout(true, false);
+        return test::ShowingBytesOf(controller->Image());
+    }
+
+    test::RigLayout layout;
+    std::unique_ptr<TConfigFileCommands> commands;
+};
+
+TEST(XmlFile, SavedFilePassesTheToolsAndLoadsIntoTheSameLayout) {
+    for (const std::uint32_t id : {k08D302, k08D302v1}) {
+        SCOPED_TRACE(std::to_string(id));
+        Files f;
+        ASSERT_FALSE(f.controller->PlugMemoryMap(id, 2, 0, false));
+        // The texts are what the file keeps of this module.
+        f.layout.first->LoadBytes(test::Cp1250("Zámek & <b>"));
+        f.layout.second->LoadBytes(test::Cp1250("\"dvě\""));
+        f.controller->Settings()->RequestCommit();
+        const std::vector<std::uint8_t> before = f.Layout();
+        const auto file = f.dir / "sub/dir/cfg.xml";
+        ASSERT_TRUE(f.commands->SaveFile(file));
+        EXPECT_TRUE(f.app.configSaved);
+        EXPECT_EQ(Mode(file), 0600);
+
+        int status = -1;
+        test::RunTool("xmllint --noout " + Quote(file) + " 2>&1", &status);
+        EXPECT_EQ(status, 0);
+        const std::string device =
+            test::RunTool("xmlstarlet sel -T -t -v /EEPROMmap/information/Device " + Quote(file), &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(Trimmed(device), id == k08D302v1 ? "08-D3-02-01" : "08-D3-02");
+        EXPECT_EQ(Trimmed(test::RunTool("xmlstarlet sel -T -t -v /EEPROMmap/information/Version " + Quote(file))), "2.0");
+        EXPECT_EQ(Trimmed(test::RunTool("xmlstarlet sel -T -t -v /EEPROMmap/information/SettingsSize " + Quote(file))),
+                  std::to_string(before.size()));
+        EXPECT_EQ(Trimmed(test::RunTool("xmlstarlet sel -T -t -v /EEPROMmap/information/EepromSize " + Quote(file))),
+                  "2048");
+        EXPECT_EQ(Trimmed(test::RunTool("xmlstarlet sel -T -t -v /EEPROMmap/configuration/First " + Quote(file))),
+                  "Zámek & <b>");
+
+        Files fresh;
+        ASSERT_TRUE(fresh.commands->LoadFile(file, true));
+        EXPECT_EQ(fresh.controller->Image().EEPROMid.GetId(), id & 0xFFFFFF);
+        EXPECT_EQ(fresh.controller->Image().DeviceVariant, id >> 24);
+        EXPECT_EQ(fresh.Layout(), before);
+        EXPECT_TRUE(fresh.app.configSaved);
+        EXPECT_TRUE(fresh.app.errors.empty());
+    }
+}
+
+TEST(XmlFile, AnExistingFileKeepsItsMode) {
+    Files f;
+    ASSERT_FALSE(f.controller->PlugMemoryMap(k08D302, 2, 0, false));
+    for (const char* name : {"old.xml", "old.eep"}) {
+        const auto file = f.dir / name;
+        test::WriteFile(file, "x");
+        ::chmod(file.c_str(), 0644);
+        ASSERT_TRUE(f.commands->SaveFile(file));
+        EXPECT_EQ(Mode(file), 0644) << name;
+    }
+}
+
+std::string InfoFile(const std::string& info) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<EEPROMmap>\n<information>\n" + info +
+           "</information>\n<configuration><First>abc</First></configuration>\n</EEPROMmap>\n";
+}
+
+TEST(XmlFile, DamagedInformationIsRefusedAndChangesNothing) {
+    const std::string version = "<Version>2.0</Version>\n";
+    const std::string device = "<Device>08-D3-02</Device>\n";
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"two bytes", InfoFile("<Device>08-D3</Device>\n" + version)},
+        {"five fields", InfoFile("<Device>08-D3-02-01-05</Device>\n" + version)},
+        {"trailing text after the device", InfoFile("<Device>08-D3-02x</Device>\n" + version)},
+        {"not hexadecimal", InfoFile("<Device>08-G3-02</Device>\n" + version)},
+        {"a second point", InfoFile(device + "<Version>2.0.1</Version>\n")},
+        {"trailing text after the version", InfoFile(device + "<Version>2.0 beta</Version>\n")},
+        {"no point", InfoFile(device + "<Version>20</Version>\n")},
+        {"a major beyond a byte", InfoFile(device + "<Version>256.0</Version>\n")},
+        {"no device", InfoFile(version)},
+        {"no version", InfoFile(device)},
+        {"another root", "<?xml version=\"1.0\"?>\n<Other><information>" + device + version + "</information></Other>\n"},
+        {"not well-formed", InfoFile(device + version).substr(0, 90)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Files f;
+        ASSERT_FALSE(f.controller->PlugMemoryMap(k01DA02, 1, 5, false));
+        const VSettingTop* root = f.controller->Settings();
+        std::istringstream in(c.text);
+        EXPECT_FALSE(f.controller->LoadXml(in));
+        EXPECT_EQ(f.controller->Image().EEPROMid.GetId(), k01DA02);
+        EXPECT_EQ(f.controller->Settings(), root);
+        EXPECT_TRUE(f.boxes.asked.empty());
+    }
+    // The same, written well, and in other letter case.
+    Files f;
+    std::istringstream in(InfoFile("<DEVICE> 08-d3-02-01 </DEVICE>\n<version>2.0</version>\n<eepromsize>2048</eepromsize>\n"));
+    EXPECT_TRUE(f.controller->LoadXml(in));
+    EXPECT_EQ(f.controller->Image().EEPROMid.GetId(), k08D302);
+    EXPECT_EQ(f.controller->Image().DeviceVariant, 1);
+    EXPECT_EQ(f.layout.first->GetBytes(), "abc");
+}
+
+TEST(XmlFile, ParsersAsTables) {
+    struct DeviceCase {
+        const char* text;
+        bool ok;
+        std::uint32_t id;
+        int variant;
+    };
+    const DeviceCase devices[] = {
+        {"08-D3-02", true, 0x08D302, 0}, {"08-D3-02-01", true, 0x08D302, 1}, {"1-da-2", true, 0x01DA02, 0},
+        {"08-D3", false, 0, 0},          {"08-D3-02-", false, 0, 0},         {"08-D3-002", false, 0, 0},
+        {"", false, 0, 0},               {"08 D3 02", false, 0, 0},
+    };
+    for (const DeviceCase& c : devices) {
+        std::uint32_t id = 0;
+        std::uint8_t variant = 0;
+        EXPECT_EQ(ParseDeviceText(c.text, id, variant), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(id, c.id) << c.text;
+            EXPECT_EQ(variant, c.variant) << c.text;
+            EXPECT_EQ(ParseDeviceText(DeviceText(id, variant), id, variant), true);
+        }
+    }
+    EXPECT_EQ(DeviceText(0x01DA02, 0), "01-DA-02");
+    EXPECT_EQ(DeviceText(0x08D302, 1), "08-D3-02-01");
+    int major = 0, minor = 0;
+    EXPECT_TRUE(ParseVersionText("10.255", major, minor));
+    EXPECT_EQ(major, 10);
+    EXPECT_EQ(minor, 255);
+    for (const char* bad : {"1.", ".1", "1.2.3", "1,2", "-1.2", "1.256", "a.b"}) EXPECT_FALSE(ParseVersionText(bad, major, minor)) << bad;
+}
+
+TEST(XmlFile, AnotherDevicesFileMayBeImported) {
+    Files f;
+    ASSERT_FALSE(f.controller->PlugMemoryMap(k01DA02, 1, 5, false));
+    f.app.configSaved = false;
+    std::istringstream in(InfoFile("<Device>30-D3-82</Device>\n<Version>1.0</Version>\n"));
+    f.boxes.Expect("LoadingDiffEep1", IDYES);
+    f.boxes.Expect("WantImportOnly", IDYES);
+    EXPECT_TRUE(f.controller->LoadXml(in));
+    EXPECT_EQ(f.app.ErrorKeys(), std::vector<std::string>{"LoadingDeviceNotSupported"});
+    EXPECT_EQ(f.Module("08__D3__02").imports, 1);
+    EXPECT_EQ(f.layout.first->GetBytes(), "abc");
+    EXPECT_FALSE(f.app.configSaved) << "an import leaves the configuration changed";
+    EXPECT_EQ(f.app.saveQuestions, 1);
+    EXPECT_EQ(f.controller->Image().EEPROMid.GetId(), k01DA02);
+
+    std::istringstream again(InfoFile("<Device>30-D3-82</Device>\n<Version>1.0</Version>\n"));
+    f.boxes.Expect("LoadingDiffEep1", IDYES);
+    f.boxes.Expect("WantImportOnly", IDNO);
+    EXPECT_FALSE(f.controller->LoadXml(again));
+}
+
+TEST(ConfigFiles, ExtensionsDecideAndAMissingFilePlugsTheConnectedDevice) {
+    Files f;
+    ASSERT_FALSE(f.controller->PlugMemoryMap(k08D302, 2, 0, false));
+    ASSERT_TRUE(f.commands->SaveFile(f.dir / "a.xml"));
+    std::filesystem::rename(f.dir / "a.xml", f.dir / "b.XmL");
+
+    Files other;
+    EXPECT_TRUE(other.commands->LoadFile(other.dir / ".." / f.dir.path().filename() / "b.XmL", true));
+    EXPECT_EQ(other.controller->Image().EEPROMid.GetId(), k08D302);
+
+    EXPECT_FALSE(f.commands->SaveFile(f.dir / "c.txt"));
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "c.txt"));
+    test::WriteFile(f.dir / "d.txt", "x");
+    EXPECT_FALSE(f.commands->LoadFile(f.dir / "d.txt", true));
+    EXPECT_EQ(f.app.ErrorKeys(), (std::vector<std::string>{"UnknownSuffix", "UnknownSuffix"}));
+    EXPECT_NE(f.app.errors.back().find("d.txt"), std::string::npos);
+
+    // Missing: the device the link reported is plugged (none yet: the module goes).
+    f.boxes.Expect("LoadingDiffEep1", IDYES);
+    EXPECT_FALSE(f.commands->LoadFile(f.dir / "missing.xml", true));
+    EXPECT_EQ(f.app.ErrorKeys().back(), "CfgNotFound");
+    EXPECT_EQ(f.controller->ActiveMapIndex(), -1);
+    EXPECT_EQ(f.app.deviceLabel, "-");
+    const std::size_t errors = f.app.errors.size();
+    EXPECT_FALSE(f.commands->LoadFile(f.dir / "missing.eep", false));
+    EXPECT_EQ(f.app.errors.size(), errors);
+
+    test::WriteFile(f.dir / "broken.xml", "<?xml version=\"1.0\"?>\n<EEPROMmap>");
+    EXPECT_FALSE(f.commands->LoadFile(f.dir / "broken.xml", true));
+    EXPECT_EQ(f.app.ErrorKeys().back(), "CannotReadCfg");
+}
+
+TEST(DumpFile, HeaderAsOdReadsItAndTheDumpLoadsBack) {
+    Files f;
+    ASSERT_FALSE(f.controller->PlugMemoryMap(k08D302, 2, 0, false));
+    f.layout.Fill(*f.controller->Settings(), 4, "ab", "cde");
+    const std::vector<std::uint8_t> before = f.Layout();
+    const auto file = f.dir / "dump.EEP";
+    ASSERT_TRUE(f.commands->SaveFile(file));
+    EXPECT_EQ(Mode(file), 0600);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, " 0c 00 04 02 d3 08 00 02 00 00 %02x %02x 00 00",
+                  static_cast<unsigned>(before.size() & 0xFF), static_cast<unsigned>(before.size() >> 8));
+    EXPECT_EQ(Trimmed(test::RunTool("od -An -tx1 -N14 " + Quote(file))), expected);
+    EXPECT_EQ(std::filesystem::file_size(file), 14 + before.size());
+
+    Files fresh;
+    ASSERT_TRUE(fresh.commands->LoadFile(file, true));
+    EXPECT_EQ(fresh.Layout(), before);
+    EXPECT_EQ(fresh.layout.second->GetBytes(), "cde");
+    EXPECT_TRUE(fresh.app.configSaved);
+}
+
+TEST(EnsureDir, MakesEveryFolderAndNamesTheOneItCannot) {
+    test::TempDir dir;
+    test::FakeApp app;
+    test::KeyedTexts texts;
+    EXPECT_TRUE(EnsureDir(dir / "a/b/c", app, texts));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "a/b/c"));
+    EXPECT_TRUE(EnsureDir(dir / "a/b/c", app, texts));
+    test::WriteFile(dir / "file", "x");
+    EXPECT_FALSE(EnsureDir(dir / "file/d/e", app, texts));
+    ASSERT_EQ(app.errors.size(), 1u);
+    EXPECT_EQ(app.errors[0], "{CannotCreateDir}Nelze vytvořit adresář " + (dir / "file").string() + "/");
+}
+
+}  // namespace
+}  // namespace qv

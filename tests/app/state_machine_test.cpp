@@ -1,0 +1,427 @@
+// The connection state machine with fake protocol components and a fake
+// modem: connecting, cancelling, the detection's results, dialling, the port
+// lost, shutting down, and the status lines and texts each step shows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/modem.h"
+#include "link/distributor.h"
+#include "tests/app/controller_harness.h"
+#include "tests/link/script_link.h"
+
+namespace qv {
+namespace {
+
+using S = TMetaState;
+using test::ControllerHarness;
+using test::FakeDetect;
+using test::FakeProtocol;
+
+constexpr int kStatus = ITerminalSink::kStatus;
+
+// The status lines shown since the last call.
+struct StatusLog {
+    explicit StatusLog(test::FakeApp& app) : app(app) {}
+    std::vector<std::string> Take() {
+        std::vector<std::string> all = app.Lines(kStatus);
+        std::vector<std::string> fresh(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end());
+        seen = all.size();
+        return fresh;
+    }
+    test::FakeApp& app;
+    std::size_t seen = 0;
+};
+
+struct Machine : ControllerHarness {
+    Machine() {
+        Make();
+        controller->Start();
+    }
+    FakeDetect& detect() { return *protocols.detect; }
+    FakeProtocol& protocol() { return *protocols.protocol; }
+    S state() const { return controller->GetMetaState(); }
+    // A connection to a device of generation 3, up to StateNormal.
+    void ConnectGeneration3() {
+        controller->ConnectClick();
+        detect().SetDetectResult(3);
+        detect().Set(TConnState::Connected);
+        controller->Tick();
+        protocol().Set(TConnState::Connected);
+        controller->Tick();
+        ASSERT_EQ(state(), S::StateNormal);
+    }
+};
+
+TEST(StateMachine, ConnectDetectReplaceAndWork) {
+    Machine m;
+    StatusLog log(m.app);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Direct disconnect", "meta=StateDiscon, modem=(P,0), uni=FakeDetect"}));
+    EXPECT_EQ(m.app.connectButton, "{ConnectDo}Připojit");
+    EXPECT_EQ(m.app.portLabel, "{CommPortFreed}Port uvolněn");
+    EXPECT_EQ(m.app.statePicture, 17);
+
+    m.controller->ConnectClick();
+    EXPECT_EQ(m.state(), S::StateConnecting_);
+    EXPECT_TRUE(m.detect().GetMonitoringRequest());
+    EXPECT_EQ(m.detect().GetActivity(), qvuniActive);
+    EXPECT_TRUE(m.modem.bypass);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Direct connect failed", "Starting AutoDetect",
+                                                     "meta=StateConnecting_, modem=(P,0), uni=FakeDetect"}));
+    EXPECT_EQ(m.app.connectButton, "{ConnectCancel}Přerušit");
+    EXPECT_EQ(m.app.portLabel, "{CommPortSearch}Hledám zařízení");
+
+    m.detect().Set(TConnState::Connecting);
+    EXPECT_TRUE(log.Take().empty()) << "events only notify";
+    m.controller->Tick();
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"meta=StateConnecting_, modem=(P,0), uni=FakeDetect"});
+
+    m.detect().SetDetectResult(3);
+    m.detect().Set(TConnState::Connected);
+    m.controller->Tick();
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Connected", "meta=StateConnecting_, modem=(P,0), uni=FakeDetect"}));
+    ASSERT_NE(m.protocols.protocol, nullptr);
+    EXPECT_EQ(m.protocol().generation, 3);
+    EXPECT_EQ(m.controller->Driver(), m.protocols.protocol);
+    EXPECT_TRUE(m.protocol().GetMonitoringRequest()) << "the requests pass to the new component";
+    EXPECT_EQ(m.app.monitoredDriver, m.protocols.protocol);
+
+    m.protocol().Set(TConnState::Connected);
+    m.controller->Tick();
+    EXPECT_EQ(m.state(), S::StateNormal);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Connected", "meta=StateNormal, modem=(P,0), uni=FakeProtocol"}));
+    EXPECT_EQ(m.app.connectButton, "{ConnectDis}Odpojit");
+    EXPECT_EQ(m.app.statePicture, 0);
+
+    m.protocol().Set(TConnState::Busy);
+    m.controller->Tick();
+    EXPECT_EQ(m.state(), S::StateWork);
+    EXPECT_TRUE(m.app.abortEnabled);
+    m.protocol().Set(TConnState::Connected);
+    m.controller->Tick();
+    EXPECT_EQ(m.state(), S::StateNormal);
+    EXPECT_FALSE(m.app.abortEnabled);
+
+    // The component ends its connection: the link is gone.
+    m.protocol().Set(TConnState::Busy);
+    m.controller->Tick();
+    m.protocol().Set(TConnState::Idle);
+    m.controller->Tick();
+    EXPECT_EQ(m.state(), S::StateDiscon);
+    EXPECT_EQ(m.app.portLabel, "{CommPortFreed}Port uvolněn");
+    EXPECT_EQ(m.controller->Driver(), m.protocols.detect) << "an idle component is replaced by a detection";
+}
+
+TEST(StateMachine, ConnectWhileConnectingCancels) {
+    Machine m;
+    m.controller->ConnectClick();
+    m.detect().Set(TConnState::Connecting);
+    m.controller->Tick();
+    m.controller->ConnectClick();
+    EXPECT_EQ(m.state(), S::StateDisconnecting_);
+    EXPECT_FALSE(m.detect().GetMonitoringRequest());
+    EXPECT_EQ(m.app.connectButton, "{ConnectBreak}Rozpojit");
+    EXPECT_EQ(m.app.portLabel, "{CommPortDiscDev}Odpojuji zařízení");
+    m.detect().Set(TConnState::Idle);
+    m.controller->Tick();
+    EXPECT_EQ(m.state(), S::StateDiscon);
+    EXPECT_EQ(m.detect().GetActivity(), qvuniOff);
+    EXPECT_EQ(m.app.portLabel, "{CommPortFreed}Port uvolněn");
+}
+
+TEST(StateMachine, DetectionResults) {
+    struct Case {
+        const char* what;
+        std::int32_t result;
+        bool withGeneration4;
+        S state;
+        int generation;  // of the component made, 0 none
+        const char* statusLine;  // one of the lines shown
+    };
+    const Case cases[] = {
+        {"generation 2", 2, false, S::StateConnecting_, 2, nullptr},
+        {"generation 3", 3, false, S::StateConnecting_, 3, nullptr},
+        {"generation 4 without its component", 4, false, S::StateDisconnecting_, 0,
+         "No protocol component for generation 4"},
+        {"generation 4", 4, true, S::StateConnecting_, 4, nullptr},
+        {"a GSM modem", 0x1C0, false, S::StateConnectingModem, 0, nullptr},
+        {"nothing usable", 0x0005, false, S::StateDisconnecting_, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Machine m;
+        m.protocols.withGeneration4 = c.withGeneration4;
+        m.controller->ConnectClick();
+        m.detect().SetDetectResult(c.result);
+        m.detect().Set(TConnState::Connected);
+        m.controller->Tick();
+        EXPECT_EQ(m.state(), c.state);
+        if (c.generation) {
+            ASSERT_NE(m.protocols.protocol, nullptr);
+            EXPECT_EQ(m.protocol().generation, c.generation);
+            EXPECT_EQ(m.controller->Driver(), m.protocols.protocol);
+            EXPECT_EQ(static_cast<bool>(m.protocols.getPassword), true);
+        } else {
+            EXPECT_EQ(m.protocols.protocol, nullptr);
+        }
+        if (c.statusLine) {
+            const auto lines = m.app.Lines(kStatus);
+            EXPECT_NE(std::find(lines.begin(), lines.end(), c.statusLine), lines.end());
+        }
+        if (c.state == S::StateConnectingModem) {
+            EXPECT_EQ(m.modem.activity, TModemActivity::Active);
+            EXPECT_FALSE(m.modem.bypass);
+            EXPECT_EQ(m.detect().GetActivity(), qvuniOff);
+            EXPECT_EQ(m.app.portLabel, "{CommPortInitModem}Inicializuji modem");
+            EXPECT_EQ(m.app.statePicture / 8, 1);
+        }
+    }
+}
+
+// A modem answered the detection; the modem is ready to dial.
+struct Dialling : Machine {
+    void ToConnectingModem() {
+        modem.ready = true;
+        controller->ConnectClick();
+        detect().SetDetectResult(0x1C0);
+        detect().Set(TConnState::Connected);
+        controller->Tick();
+        // The controller reset the detection's engine.
+        detect().conn = TConnState::Idle;
+        detect().SetDetectResult(0);
+    }
+    test::FakeModem::Call* Call() { return modem.calls.empty() ? nullptr : modem.calls.front().get(); }
+};
+
+TEST(StateMachine, DiallingTakesTheCommandLineNumberOrAsks) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string optionsPhone;
+        std::vector<std::pair<std::string, int>> script;
+        bool optionsOk;
+        std::string enteredPhone;
+        const char* dialled;  // none: not dialled
+        std::vector<IOptionsView::TFocus> optionsShown;
+    };
+    using F = IOptionsView::TFocus;
+    const Case cases[] = {
+        {"/PHONE= dials without a question", {"cfg.xml", "/phone=+420602123456"}, "111", {}, false, "",
+         "+420602123456", {}},
+        {"the stored number, Yes", {}, "602123456", {{"DoYouWantCall", IDYES}}, false, "", "602123456", {}},
+        {"No opens the options", {}, "602123456", {{"DoYouWantCall", IDNO}}, true, "777", "777", {F::PhoneNumber}},
+        {"No, and the options cancelled", {}, "602123456", {{"DoYouWantCall", IDNO}}, false, "777", nullptr,
+         {F::PhoneNumber}},
+        {"Cancel", {}, "602123456", {{"DoYouWantCall", IDCANCEL}}, false, "", nullptr, {}},
+        {"no stored number", {}, "", {}, true, "888", "888", {F::PhoneNumber}},
+        {"no number at all", {}, "", {}, true, "", nullptr, {F::PhoneNumber}},
+        {"a number that is no dial string", {"/PHONE=123;ATH"}, "", {}, false, "", nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialling m;
+        m.controller.reset();
+        m.arguments = c.arguments;
+        m.Make();
+        m.controller->Start();
+        m.app.phone = c.optionsPhone;
+        m.app.optionsOk = c.optionsOk;
+        m.app.onOptions = [&](test::FakeApp& app) { app.phone = c.enteredPhone; };
+        for (const auto& [key, answer] : c.script) m.boxes.Expect(key, answer);
+        m.ToConnectingModem();
+        EXPECT_EQ(m.app.optionsShown, c.optionsShown);
+        if (c.dialled) {
+            ASSERT_NE(m.Call(), nullptr);
+            EXPECT_EQ(m.Call()->wantedPhone, c.dialled);
+            EXPECT_EQ(m.Call()->wantedType, kDataCall);
+            EXPECT_EQ(m.Call()->dials, 1);
+            EXPECT_EQ(m.state(), S::StateConnectingModem);
+        } else {
+            EXPECT_EQ(m.Call(), nullptr);
+            EXPECT_EQ(m.state(), S::StateDiscon);
+        }
+    }
+}
+
+TEST(StateMachine, ACallCarriesTheDetectionAndItsEndIsReported) {
+    Dialling m;
+    m.app.phone = "602123456";
+    m.boxes.Expect("DoYouWantCall", IDYES);
+    m.ToConnectingModem();
+    ASSERT_NE(m.Call(), nullptr);
+
+    m.Call()->state = vsmcsActive;
+    m.modem.ChangedCall(&m.modem, m.Call(), "602123456", kDataCall, vsmcsActive);
+    EXPECT_EQ(m.app.Lines(kStatus).back(), "Call to 602123456: Active");
+    m.controller->Tick();
+    EXPECT_EQ(m.state(), S::StateConnecting_);
+    EXPECT_EQ(m.detect().GetActivity(), qvuniOverModem);
+    EXPECT_TRUE(m.detect().GetMonitoringRequest());
+
+    // The line is lost: the call ends, the box tells why after the step.
+    m.Call()->state = vsmcsFinished;
+    m.Call()->reason = vsmcfBUSY;
+    m.boxes.Expect("CallBusy", IDOK);
+    m.modem.ChangedCall(&m.modem, m.Call(), "602123456", kDataCall, vsmcsFinished);
+    m.controller->Tick();
+    EXPECT_EQ(m.boxes.flags.back(), MB_OK | MB_ICONINFORMATION);
+}
+
+TEST(StateMachine, PortLostEndsADirectLinkButNotAModemCall) {
+    struct Case {
+        const char* what;
+        S from;
+        S to;
+    };
+    const Case cases[] = {
+        {"connected", S::StateNormal, S::StateDiscon},
+        {"transfer", S::StateWork, S::StateDiscon},
+        {"preparing a call", S::StateConnectingModem, S::StateConnectingModem},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialling m;
+        if (c.from == S::StateConnectingModem) {
+            m.modem.ready = false;
+            m.controller->ConnectClick();
+            m.detect().SetDetectResult(0x1C0);
+            m.detect().Set(TConnState::Connected);
+            m.controller->Tick();
+        } else {
+            m.ConnectGeneration3();
+            if (c.from == S::StateWork) {
+                m.protocol().Set(TConnState::Busy);
+                m.controller->Tick();
+            } else {
+                m.protocol().conn = TConnState::Resetting;  // the line is gone: the engine gives up
+            }
+        }
+        ASSERT_EQ(m.state(), c.from);
+        m.controller->PortStateChanged(TCommState::Lost);
+        EXPECT_EQ(m.app.portLabel, "{CommPortBlocked}Port blokován");
+        EXPECT_EQ(m.app.portLabelColor, RGBColor(255, 0, 0));
+        EXPECT_EQ(m.state(), c.from) << "the event only notifies";
+        m.controller->Tick();
+        EXPECT_EQ(m.state(), c.to);
+    }
+}
+
+TEST(StateMachine, PortLabelByState) {
+    Machine m;
+    m.ConnectGeneration3();
+    m.controller->PortStateChanged(TCommState::Open);
+    EXPECT_EQ(m.app.portLabel, "{CommPortOK}Připojeno");
+    EXPECT_EQ(m.app.portLabelColor, RGBColor(0, 0, 255));
+    EXPECT_EQ(m.app.portButton, "{CommPortDisconnect}Odpojit");
+    EXPECT_FALSE(m.app.portBoxEnabled);
+    m.controller->ConnectClick();
+    m.controller->PortStateChanged(TCommState::Open);
+    EXPECT_EQ(m.app.portLabelColor, RGBColor(128, 0, 128)) << "offline: the label keeps its text";
+    EXPECT_EQ(m.app.portLabel, "{CommPortDiscDev}Odpojuji zařízení");
+    m.controller->PortStateChanged(TCommState::Closed);
+    EXPECT_TRUE(m.app.portBoxEnabled);
+    EXPECT_EQ(m.app.portButton, "{CommPortConnect}Připojit");
+}
+
+TEST(StateMachine, ShutdownReachesStateDeleted) {
+    {
+        SCOPED_TRACE("direct link");
+        Machine m;
+        m.ConnectGeneration3();
+        EXPECT_FALSE(m.controller->Shutdown());
+        EXPECT_EQ(m.state(), S::StateDeleting);
+        EXPECT_FALSE(m.protocol().GetMonitoringRequest());
+        m.protocol().Set(TConnState::Idle);
+        int ticks = 0;
+        for (; !m.controller->Shutdown() && ticks < 10; ++ticks) m.controller->Tick();
+        EXPECT_EQ(m.state(), S::StateDeleted);
+        EXPECT_LT(ticks, 10);
+    }
+    {
+        SCOPED_TRACE("a modem call up");
+        Dialling m;
+        m.app.phone = "602123456";
+        m.boxes.Expect("DoYouWantCall", IDYES);
+        m.ToConnectingModem();
+        ASSERT_NE(m.Call(), nullptr);
+        EXPECT_FALSE(m.controller->Shutdown());
+        EXPECT_EQ(m.state(), S::StateDisconnectingModem);
+        EXPECT_EQ(m.Call()->hangups, 1);
+        for (int i = 0; i < 5; ++i) {
+            m.controller->Tick();
+            EXPECT_FALSE(m.controller->Shutdown()) << "not while the call is up";
+        }
+        m.modem.calls.clear();
+        m.modem.ChangedCall(&m.modem, nullptr, "602123456", kDataCall, vsmcsFreed);
+        int ticks = 0;
+        for (; !m.controller->Shutdown() && ticks < 10; ++ticks) m.controller->Tick();
+        EXPECT_EQ(m.state(), S::StateDeleted);
+    }
+    {
+        SCOPED_TRACE("disconnected");
+        Machine m;
+        EXPECT_TRUE(m.controller->Shutdown());
+    }
+}
+
+TEST(StateMachine, DebugTextsAndTypedData) {
+    Machine m;
+    m.controller->Driver()->DoDebug(0, "dropped");
+    m.controller->Driver()->DoDebug(2, "shown");
+    EXPECT_EQ(m.app.Lines(ITerminalSink::kDebug), std::vector<std::string>{"shown"});
+    EXPECT_TRUE(m.controller->SendTerminalData("AT\r"));
+    EXPECT_EQ(m.app.Lines(ITerminalSink::kTyped), std::vector<std::string>{"AT\r"});
+}
+
+TEST(StatePicture, IndexByStateAndTime) {
+    struct Case {
+        S state;
+        std::uint32_t t;
+        int index;
+    };
+    const Case cases[] = {
+        {S::StateNormal, 12345, 0},        {S::StateWork, 0, 18},         {S::StateWork, 799, 25},
+        {S::StateWork, 800, 18},           {S::StateConnectingModem, 250, 10}, {S::StateDisconnectingModem, 0, 8},
+        {S::StateNo, 300, 16},             {S::StateDeleting, 300, 16},   {S::StateDiscon, 300, 17},
+        {S::StateDeleted, 0, 17},          {S::StateConnecting_, 350, 3}, {S::StateDisconnecting_, 0xFFFFFFFF, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StatePictureIndex(c.state, c.t), c.index) << MetaStateName(c.state) << " " << c.t;
+}
+
+TEST(DirectLinkModem, KeepsItsFlagsNeverDialsAndReportsTheTraffic) {
+    TDirectLinkModem modem;
+    EXPECT_TRUE(modem.GetBypass());
+    modem.SetBypass(false);
+    modem.SetActivity(TModemActivity::Active);
+    EXPECT_FALSE(modem.GetBypass());
+    EXPECT_EQ(modem.GetActivity(), TModemActivity::Active);
+    EXPECT_FALSE(modem.IsReadyToGo());
+    EXPECT_EQ(modem.CallCount(), 0);
+    EXPECT_EQ(modem.AddCall(), nullptr);
+
+    test::ScriptLink link;
+    VOrvTopDistributor top("top");
+    top.SetComHandler(&link);
+    modem.SetDistributor(&top);
+    std::vector<std::tuple<int, bool, std::string>> seen;
+    modem.OnComTransferData = [&](IModem*, std::uint32_t, int kind, bool lineBreak, std::string_view data) {
+        seen.emplace_back(kind, lineBreak, std::string(data));
+    };
+    link.Deliver("\x8C" "0100\r");
+    std::uint32_t t = 0;
+    top.SendComData(t, "AT\r");
+    top.TimerTick();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.front(), std::make_tuple(0, true, std::string("\x8C" "0100\r")));
+    EXPECT_EQ(seen.back(), std::make_tuple(1, true, std::string("AT\r")));
+    modem.SetDistributor(nullptr);
+    top.SetComHandler(nullptr);
+
+    EXPECT_TRUE(IsDialableNumber("+420,602*12#p3w"));
+    for (const char* bad : {"", "602 123", "602;ATH", "12\r", "ATD1"}) EXPECT_FALSE(IsDialableNumber(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace qv
