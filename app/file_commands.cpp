@@ -127,7 +127,11 @@ bool TConfigFileCommands::SaveReport(const std::filesystem::path& file) {
     AtomicFileWriter writer(file);
     if (!writer.Open() || !writer.Write(page) || !writer.Commit())
         return Refuse("CannotWriteReport", U"Chyba při zápisu zprávy ", file);
-    if (!opener_.Open(file)) return Refuse("CannotOpenReport", U"Nelze otevřít zprávu ", file);
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+    std::string error;
+    if (ec || !opener_.Open(absolute.string(), error))
+        return Refuse("CannotOpenReport", U"Nelze otevřít zprávu ", file);
     return true;
 }
 

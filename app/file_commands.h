@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/report_opener.h"
+#include "platform/url_opener.h"
 
 namespace qv {
 
@@ -46,7 +46,7 @@ private:
     bool Refuse(std::string_view key, std::u32string_view builtIn, const std::filesystem::path& file);
 
     VUniModule& controller_;
-    TReportOpener opener_;
+    TXdgUrlOpener opener_;
 };
 
 }  // namespace qv
