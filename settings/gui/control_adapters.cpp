@@ -1,5 +1,6 @@
 #include "settings/gui/control_adapters.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QCheckBox>
@@ -516,6 +517,21 @@ protected:
     void ConnectSignals() override { Keep(connect(W(), &QAbstractSlider::valueChanged, this, &TAdapterCore::Changed)); }
 };
 
+// A row button: checkable, checked while it is down; a click is the change.
+class TButtonAdapter : public TAdapter<IButtonControl, QAbstractButton> {
+public:
+    using TAdapter::TAdapter;
+    bool IsDown() const override { return W() && W()->isChecked(); }
+    void SetDown(bool down) override {
+        if (!W()) return;
+        W()->setCheckable(true);
+        W()->setChecked(down);
+    }
+
+protected:
+    void ConnectSignals() override { Keep(connect(W(), &QAbstractButton::clicked, this, &TAdapterCore::Changed)); }
+};
+
 class TImageAdapter : public TAdapter<IImageControl, QWidget> {
 public:
     using TAdapter::TAdapter;
@@ -601,6 +617,9 @@ TControlPtr<ICheckControl> GroupCheckOf(QCheckBox* checkBox) {
 TControlPtr<IComboControl> ComboOf(QComboBox* combo) { return Make<TComboAdapter, IComboControl>(combo); }
 TControlPtr<ISliderControl> SliderOf(QAbstractSlider* slider) {
     return Make<TSliderAdapter, ISliderControl>(slider);
+}
+TControlPtr<IButtonControl> ButtonOf(QAbstractButton* button) {
+    return Make<TButtonAdapter, IButtonControl>(button);
 }
 TControlPtr<IImageControl> ImageOf(QWidget* control) { return Make<TImageAdapter, IImageControl>(control); }
 TControlPtr<IPaintControl> PaintBoxOf(QWidget* paintBox) { return Make<TPaintAdapter, IPaintControl>(paintBox); }

@@ -14,6 +14,7 @@
 
 #include "settings/controls.h"
 
+class QAbstractButton;
 class QAbstractSlider;
 class QCheckBox;
 class QComboBox;
@@ -38,6 +39,8 @@ TControlPtr<ICheckControl> CheckOf(QWidget* control);
 TControlPtr<ICheckControl> GroupCheckOf(QCheckBox* checkBox);
 TControlPtr<IComboControl> ComboOf(QComboBox* combo);
 TControlPtr<ISliderControl> SliderOf(QAbstractSlider* slider);
+// A row button (a QToolButton as a rule): checkable, down while checked.
+TControlPtr<IButtonControl> ButtonOf(QAbstractButton* button);
 // A control with an integer property "imageIndex".
 TControlPtr<IImageControl> ImageOf(QWidget* control);
 // A widget the binding draws (through its paint events).

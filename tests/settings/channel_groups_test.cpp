@@ -318,6 +318,30 @@ TEST_F(ChannelGroups, ThePhonesButtonIsDownAndRedWhileTheWindowShowsTheList) {
     EXPECT_EQ(again->background, kButtonFace);
 }
 
+TEST_F(ChannelGroups, SendEventRowShowsTheIndexInHexAndBindsBit0First) {
+    Channel ch(services);
+    VSettingBitByte* bits = ch.flags->MakeDependant<VSettingBitByte>();
+    auto* send = ch.elements.Make<VOneSendEvent>(10, "EvtAlarm", "Alarm", "HintAlarm", "unused", bits, nullptr, "send10");
+    send->addSubSetting(ch.flags->GetEep());
+    VOneSendEvent::TRow row;
+    auto index = test::NewWidget(), caption = test::NewWidget();
+    std::array<std::shared_ptr<FakeWidget>, 8> checks;
+    row.IndexLabel = Fake<test::FakeText>(index);
+    row.CaptionLabel = Fake<test::FakeText>(caption);
+    for (size_t i = 0; i < checks.size(); ++i) {
+        checks[i] = test::NewWidget();
+        row.Checks[i] = Fake<test::FakeCheck>(checks[i]);
+    }
+    send->BindControls(std::move(row));
+    EXPECT_EQ(index->text, "0A");
+    EXPECT_EQ(caption->text, "Alarm");
+    checks[0]->Click(ICheckControl::Checked);
+    ch.top.RequestCommit();
+    EXPECT_EQ(ch.flags->GetValue(), 1);
+    EXPECT_EQ(ch.Written(image, *send), 1);
+    EXPECT_EQ(image.GetShowingByte(0), 1);
+}
+
 class FakeAnaWindow : public IAnaInWindow {
 public:
     void ShowInputB(VOneAnaInputB* input) override { shown = input; }
