@@ -162,6 +162,7 @@ public:
     int UserLevel() const override { return userLevel; }
     bool SpoilCrcOption() const override { return false; }
     bool WriteFullOption() const override { return false; }
+    std::string DefaultUserCode() const override { return "4852"; }
     std::string PhoneNumber() const override { return phone; }
     std::string Password() const override { return password; }
     bool ShowModal(TFocus focus) override {
