@@ -12,6 +12,7 @@
 #include "link/qv6v2.h"
 #include "tests/app/controller_rig.h"
 #include "tests/app/scripted_boxes.h"
+#include "tests/debug_alerts.h"
 #include "tests/sim/sim_gen2.h"
 #include "tests/sim/sim_gen3_device.h"
 #include "tests/sim/sim_gen4_device.h"
@@ -42,7 +43,12 @@ struct Rig : ControllerRig {
     int generation;
 };
 
-class Transfer : public ::testing::TestWithParam<int> {};
+class Transfer : public ::testing::TestWithParam<int> {
+protected:
+    // A read measures the layout before its last bytes have come, which the
+    // configuration image reports as an alert each time.
+    test::ExpectDebugAlerts incompleteReads_{test::kAnyDebugAlerts};
+};
 
 TEST_P(Transfer, AReadEqualsTheDevicesMemoryAndStopsAtItsLength) {
     for (const bool readCheck : {false, true}) {

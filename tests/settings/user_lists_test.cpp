@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "settings/config_image.h"
+#include "tests/debug_alerts.h"
 #include "tests/settings/fake_services.h"
 #include "tests/settings/list_graph.h"
 #include "tests/test_util.h"
@@ -185,7 +186,10 @@ TEST_F(UserLists, DeleteUserRenumbersEverySelectionAndKeepsTheCounts) {
     graph.hl->DeleteUser(0);
     EXPECT_EQ(graph.users->RegisteredSelections(), 1);
     // Not registered: nothing changes.
-    graph.users->decRefCount(graph.hl, 0);
+    {
+        test::ExpectDebugAlerts alert(1);
+        graph.users->decRefCount(graph.hl, 0);
+    }
     EXPECT_EQ(graph.users->RegisteredSelections(), 1);
     EXPECT_EQ(graph.users->RefCount(graph.lh), 2);
 }

@@ -13,6 +13,7 @@
 #include "controls/gui/vst_editor.h"
 #include "settings/gui/vst_cell_editor.h"
 #include "tests/controls/gui/edit_test_util.h"
+#include "tests/debug_alerts.h"
 
 QV_QT_APP("screen_1024x740.json", true, qv::test::Look::Classic);
 
@@ -119,7 +120,10 @@ TEST(VSTCellEditor, APlainLineEditEditsNothing) {
     ASSERT_TRUE(test::ShowActive(t.form));
     TVSTCellEditor cells;
     auto* plain = new QLineEdit(&t.form);
-    cells.SetEditor(plain);
+    {
+        test::ExpectDebugAlerts alert(1);  // an edit the tree editor cannot use
+        cells.SetEditor(plain);
+    }
     EXPECT_EQ(cells.Editor()->Editor(), nullptr);
     cells.BeginEdit(t.tree, t.At(0), "text");
     EXPECT_FALSE(t.Editing());
