@@ -418,6 +418,14 @@ TEST(XmlTreeRead, MalformedFilesFailAndLeaveTheTreeUnchanged) {
         d + "<EEPROMmap><information>99</information></EEPROMmap",
         d + "<EEPROMmap><information>99</information><!-- open",
         d + "<EEPROMmap></information></EEPROMmap>",
+        // Element names the writer could not put back as they were read.
+        d + "<EEPROMmap><m\x08 x=\"1\">9</m\x08></EEPROMmap>",
+        d + "<EEPROMmap><r=\" x=\"1\"/></EEPROMmap>",
+        d + "<EEPROMmap><\x01!--c/></EEPROMmap>",
+        d + "<EEPROMmap><a'b/></EEPROMmap>",
+        d + "<EEPROMmap><a<b/></EEPROMmap>",
+        d + "<EEPROMmap><,x/></EEPROMmap>",
+        d + "<\x7F/>",
         deep,
     };
     for (const XmlLoadMode mode : {XmlLoadMode::Merge, XmlLoadMode::Replace}) {
@@ -510,12 +518,32 @@ TEST(XmlTreeLookup, FindChildByNameAndKey) {
         {"item id", empty},          // a bare key counts as ""
         {"item id=\"A&amp;\"", escaped},
         {"other", nullptr},
+        // Items are separated by blanks or commas.
+        {"item,id=\"2\"", two},
+        {"item x=\"9\",id=\"1\"", one},
+        {"item,other=\"1\"", lacking},
     };
     for (const Case& c : cases) EXPECT_EQ(list->FindChild(c.tag), c.expected) << c.tag;
 
     VOrvXmlNode* first = root->AddChild("plain x=\"1\"");
     root->AddChild("plain x=\"2\"");
     EXPECT_EQ(root->FindChild("plain x=\"2\""), first);  // without a key attribute
+}
+
+TEST(XmlTreeRead, CommasSeparateTheItemsOfAStartTag) {
+    auto doc = CreateXmlDocument("EEPROMmap");
+    VOrvXmlNode* list = doc->AddChild("list");
+    list->SetKeyAttribute("id");
+    VOrvXmlNode* one = list->AddChild("Item id=\"1\" v=\"a\"");
+    VOrvXmlNode* two = list->AddChild("Item id=\"2\" v=\"b\"");
+    const std::string file = "<?xml version=\"1.0\"?><EEPROMmap><list><Item,id=\"1\",v=\"x\">one</Item>"
+                             "<Item id=\"2\",v=\"y\"/></list></EEPROMmap>";
+    std::string error;
+    ASSERT_TRUE(Load(*doc, file, XmlLoadMode::Merge, &error)) << error;
+    EXPECT_EQ(one->GetText(), "one");
+    EXPECT_EQ(one->GetAttributeStr("v"), "x");
+    EXPECT_EQ(two->GetAttributeStr("v"), "y");
+    EXPECT_EQ(list->ChildCount(), 2u);
 }
 
 TEST(XmlTreeLookup, GetNodeWalksPaths) {
