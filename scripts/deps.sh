@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev
   libxml2-utils python3 python3-crcmod locales-all tzdata libc-bin coreutils
+  clang
 )
 missing=()
 for p in "${packages[@]}"; do
