@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench_line.h"
 #include "bench_util.h"
 #include "tests/sim/gen3_rig.h"
 
@@ -22,18 +23,8 @@ using namespace std::chrono_literals;
 
 constexpr int kSize = 2048, kReadBlock = 28, kWriteBlock = 20, kSegment = 256;
 
-// Frame length of a command with n parameter bytes.
-int Frame(int n) { return 1 + 2 * n + 2; }
-
-// The bytes of a transfer's frames in each direction.
-struct LineBytes {
-    double toDevice = 0, fromDevice = 0;
-    // A request and its reply.
-    void Exchange(int request, int reply) {
-        toDevice += Frame(request);
-        fromDevice += Frame(reply);
-    }
-};
+using bench::CommandFrame;
+using bench::LineBytes;
 
 LineBytes ReadBytes() {
     LineBytes bytes;
@@ -50,7 +41,7 @@ LineBytes WriteBytes() {
         for (int a = 0; a < kSegment; a += kWriteBlock) bytes.Exchange(3 + std::min(kWriteBlock, kSegment - a), 3);
         bytes.Exchange(5, 7);             // the buffer sum
         bytes.Exchange(10, 3);            // the commit and its progress
-        bytes.fromDevice += Frame(3);     // the commit's end
+        bytes.fromDevice += CommandFrame(3);  // the commit's end
     }
     bytes.Exchange(0, 0);  // the end of the exchange
     return bytes;
@@ -58,8 +49,8 @@ LineBytes WriteBytes() {
 
 // The transfer's time against both floors.
 void Report(const std::string& name, double ms, const LineBytes& bytes, double byteMs) {
-    bench::Report(name + "_ratio", ms / ((bytes.toDevice + bytes.fromDevice) * byteMs), "x");
-    bench::Report(name + "_duplex_ratio", ms / (std::max(bytes.toDevice, bytes.fromDevice) * byteMs), "x");
+    bench::Report(name + "_ratio", ms / (bytes.Both() * byteMs), "x");
+    bench::Report(name + "_duplex_ratio", ms / (bytes.Busier() * byteMs), "x");
 }
 
 // Time in ms from the engine entering `startState` to the transfer's result.

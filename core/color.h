@@ -15,6 +15,22 @@ constexpr TColor RGBColor(int R, int G, int B) {
     return static_cast<TColor>((R & 0xFF) | (G & 0xFF) << 8 | (B & 0xFF) << 16);
 }
 
+// The system colour of an index of the window layer.
+constexpr TColor SystemColor(int Index) { return static_cast<TColor>(0xFF000000u | (Index & 0xFF)); }
+
+inline constexpr TColor clBlack = RGBColor(0, 0, 0);
+inline constexpr TColor clWhite = RGBColor(255, 255, 255);
+inline constexpr TColor clWindow = SystemColor(5);
+inline constexpr TColor clWindowFrame = SystemColor(6);
+inline constexpr TColor clHighlight = SystemColor(13);
+inline constexpr TColor clHighlightText = SystemColor(14);
+inline constexpr TColor clBtnFace = SystemColor(15);
+inline constexpr TColor clBtnShadow = SystemColor(16);
+inline constexpr TColor clGrayText = SystemColor(17);
+inline constexpr TColor clBtnHighlight = SystemColor(20);
+inline constexpr TColor cl3DDkShadow = SystemColor(21);
+inline constexpr TColor cl3DLight = SystemColor(22);
+
 // System colours come from the application's palette, one for the process,
 // so their resolver stays a process-wide injection point: the window layer
 // installs it (InstallSystemColorResolver, core/gui/control_helpers.h);

@@ -354,9 +354,19 @@ bool TVRQComm32::Send(const void* Buffer, std::uint32_t Length) {
     return writeThread_->Post(std::vector<std::uint8_t>(bytes, bytes + Length));
 }
 
-void TVRQComm32::ProcessMessages() {
+void TVRQComm32::ProcessMessages() { ProcessMessages(std::chrono::milliseconds::max()); }
+
+void TVRQComm32::ProcessMessages(std::chrono::milliseconds Budget) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
     try {
-        while (auto m = queue_->Take()) HandleMessage(*m);
+        while (auto m = queue_->Take()) {
+            HandleMessage(*m);
+            if (std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start) >= Budget) {
+                queue_->Rearm();
+                return;
+            }
+        }
     } catch (...) {
         queue_->Rearm();  // what is left is still delivered
         throw;
@@ -369,6 +379,7 @@ void TVRQComm32::HandleMessage(const TPortMessage& m) {
     if (m.Kind != TPortMessageKind::StateReport && m.Session != session_) return;
     switch (m.Kind) {
     case TPortMessageKind::Data:
+        if (link_) link_->Undelivered.fetch_sub(m.Bytes.size());
         if (m.Bytes.size() > 0xFFFF) throw EQvError("Received piece out of range");
         FireReceiveData(m.Bytes.data(), static_cast<std::uint16_t>(m.Bytes.size()));
         break;
@@ -396,6 +407,7 @@ void TVRQComm32::HandleMessage(const TPortMessage& m) {
         HandleCommEvent(m.WParam, m.LParam);
         break;
     case TPortMessageKind::ModemPoll:
+        if (link_) link_->PollQueued.store(false);
         PollModemStatus();
         break;
     }

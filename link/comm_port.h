@@ -232,6 +232,10 @@ public:
     void SetWakeUp(std::function<void()> wakeUp) { queue_->SetWakeUp(std::move(wakeUp)); }
     // Handles every waiting message in posting order.
     void ProcessMessages();
+    // The same for at most about `Budget` (at least one message); what is
+    // left calls the wake-up again at once, so that an event loop gets its
+    // turn between two calls however fast the messages come.
+    void ProcessMessages(std::chrono::milliseconds Budget);
 
     // Stored properties: between BeginLoad and Loaded the port name and
     // line-parameter setters only store.

@@ -32,10 +32,11 @@ constexpr std::size_t kCompactFront = 256;
 
 // ---------------------------------------------------------------- TComBuffer
 
-void TComBuffer::Append(std::string_view bytes) {
-    if (head_ == data_.size()) {
-        data_.clear();
-        head_ = 0;
+void TComBuffer::Append(std::string_view bytes, bool masked) {
+    if (head_ == data_.size()) Clear();
+    if (masked || !masked_.empty()) {
+        masked_.resize(data_.size(), '\0');
+        masked_.append(bytes.size(), masked ? '\1' : '\0');
     }
     data_.append(bytes);
 }
@@ -43,17 +44,28 @@ void TComBuffer::Append(std::string_view bytes) {
 void TComBuffer::Consume(std::size_t count) {
     head_ += std::min(count, size());
     if (head_ == data_.size()) {
-        data_.clear();
-        head_ = 0;
+        Clear();
     } else if (head_ >= kCompactFront && head_ * 2 >= data_.size()) {
         data_.erase(0, head_);
+        if (!masked_.empty()) masked_.erase(0, head_);
         head_ = 0;
     }
 }
 
 void TComBuffer::Clear() {
     data_.clear();
+    masked_.clear();
     head_ = 0;
+}
+
+std::string TComBuffer::Shown(std::size_t from, std::size_t count) const {
+    std::string shown(View().substr(from, count));
+    if (!masked_.empty()) {
+        const std::size_t at = head_ + from;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (masked_[at + i]) shown[i] = kMaskChar;
+    }
+    return shown;
 }
 
 // ---------------------------------------------------- VOrvGeneralDistributor
@@ -155,6 +167,17 @@ void VOrvGeneralDistributor::SendComData(std::uint32_t& TheTime, std::string_vie
     RequireTop(kNoRootSend).SendComData(TheTime, Data);
 }
 
+void VOrvGeneralDistributor::SendComDataMasked(std::string_view Data) {
+    std::uint32_t time = nodeTime_;
+    RequireTop(kNoRootSend).Send(time, Data, true);
+}
+
+void VOrvGeneralDistributor::SetReceiveMasked(TDistributorChannel Channel, bool Masked) {
+    // Outside a tree nothing is received; joining one starts unmasked.
+    if (!top_) return;
+    top_->SetMaskHolder(ChannelIndexOf(Channel, kNoRootBuffer) * 2 + kDirRecv, this, Masked);
+}
+
 void VOrvGeneralDistributor::SendComDataToChannel(TDistributorChannel Channel, std::uint32_t& TheTime,
                                                   std::string_view Data) {
     RequireTop(kNoRootSend).SendComDataToChannel(Channel, TheTime, Data);
@@ -186,7 +209,10 @@ void VOrvGeneralDistributor::SetActive(int Direction, bool Value) {
 
 void VOrvGeneralDistributor::SetTopOfSubtree(VOrvTopDistributor* top) {
     if (top_ != top) {
-        if (top_) top_->NodeLeft();
+        if (top_) {
+            top_->ForgetMaskHolder(this);
+            top_->NodeLeft();
+        }
         if (top) top->NodeJoined();
     }
     top_ = top;
@@ -288,6 +314,17 @@ bool VOrvTopDistributor::IsReleased(int BufferIndex) const {
 
 const TComBuffer* VOrvTopDistributor::GetComBufferByIndex(int BufferIndex) {
     return &Record(BufferIndex).Buffer;
+}
+
+void VOrvTopDistributor::SetMaskHolder(int BufferIndex, const VOrvGeneralDistributor* node, bool holds) {
+    auto& holders = Record(BufferIndex).MaskHolders;
+    const auto it = std::find(holders.begin(), holders.end(), node);
+    if (holds && it == holders.end()) holders.push_back(node);
+    if (!holds && it != holders.end()) holders.erase(it);
+}
+
+void VOrvTopDistributor::ForgetMaskHolder(const VOrvGeneralDistributor* node) {
+    for (auto& record : records_) std::erase(record->MaskHolders, node);
 }
 
 template <typename Fn>
@@ -476,7 +513,7 @@ void VOrvTopDistributor::Dispatch(int BufferIndex, std::uint32_t& TheTime) {
             const bool failed = taken.CutFailed;
             const std::string_view bytes = R->Buffer.View();
             std::string fresh;
-            if (P > R->Transferred) fresh.assign(bytes.substr(R->Transferred, P - R->Transferred));
+            if (P > R->Transferred) fresh = R->Buffer.Shown(R->Transferred, P - R->Transferred);
             const std::string piece(bytes.substr(0, P));
             R->Transferred = static_cast<std::uint32_t>(P);
             Watch watch(*this, lowest);
@@ -494,7 +531,7 @@ void VOrvTopDistributor::Dispatch(int BufferIndex, std::uint32_t& TheTime) {
             }
         } else if (n > 0 && R->Buffer.size() > R->Transferred) {
             // Bytes nobody wants: shown once, kept for later cycles.
-            const std::string fresh(R->Buffer.View().substr(R->Transferred));
+            const std::string fresh = R->Buffer.Shown(R->Transferred, R->Buffer.size() - R->Transferred);
             R->Transferred = static_cast<std::uint32_t>(R->Buffer.size());
             TransferPass(this, slot, channel, TheTime, true, nullptr, fresh);
             if (StackDeleted(slot)) return;
@@ -714,7 +751,9 @@ void VOrvTopDistributor::ReceiveData(TDistributorChannel Channel, const std::uin
                                      std::size_t BufferLength) {
     if (!ComHandlerEnabled) return;
     const int bi = ChannelIndexOf(Channel, nullptr) * 2;
-    Record(bi).Buffer.Append(std::string_view(reinterpret_cast<const char*>(Buffer), BufferLength));
+    auto& record = Record(bi);
+    record.Buffer.Append(std::string_view(reinterpret_cast<const char*>(Buffer), BufferLength),
+                         !record.MaskHolders.empty());
     std::uint32_t TheTime = GetTickCount();
     nodeTime_ = TheTime;
     Dispatch(bi, TheTime);
@@ -749,10 +788,12 @@ void VOrvTopDistributor::SetComHandler(VOrvCommunicationComponent* handler) {
     }
 }
 
-void VOrvTopDistributor::SendComData(std::uint32_t& TheTime, std::string_view Data) {
+void VOrvTopDistributor::SendComData(std::uint32_t& TheTime, std::string_view Data) { Send(TheTime, Data, false); }
+
+void VOrvTopDistributor::Send(std::uint32_t& TheTime, std::string_view Data, bool masked) {
     if (comHandler_) comHandler_->Send(Data.data(), static_cast<std::uint32_t>(Data.size()));
     // Echoed and cut also when nothing is bound.
-    Record(1).Buffer.Append(Data);
+    Record(1).Buffer.Append(Data, masked);
     Dispatch(1, TheTime);
 }
 

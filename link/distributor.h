@@ -9,6 +9,12 @@
 // transfer handlers of every active node once (this feeds the terminal).
 // Sent bytes are echoed into the send buffers and cut the same way.
 //
+// Bytes can be masked: a consumer that exchanges a secret (a login) has the
+// bytes it receives, and those it sends as masked, reach every transfer and
+// character-poll handler as '*', so that the terminal and any trace see their
+// lengths and timing but never their content. Decode and poll handlers, which
+// cut and take the pieces, still see the bytes as they are.
+//
 // The tree is stepped by its owner: TimerTick dispatches the main channel and
 // runs every node's OnTimerPoll, children before their parent.
 #pragma once
@@ -38,6 +44,9 @@ enum : int { kDirRecv = 0, kDirSend = 1 };
 // from the front without moving the rest each time.
 class TComBuffer {
 public:
+    // What a transfer or character-poll handler sees of a masked byte.
+    static constexpr char kMaskChar = '*';
+
     std::string_view View() const { return std::string_view(data_).substr(head_); }
     std::size_t size() const { return data_.size() - head_; }
     bool empty() const { return data_.size() == head_; }
@@ -45,13 +54,20 @@ public:
         return static_cast<unsigned char>(data_[head_ + i]);
     }
 
-    void Append(std::string_view bytes);
+    // With `masked`, the bytes are shown only as kMaskChar (Shown).
+    void Append(std::string_view bytes, bool masked = false);
     // Removes up to `count` bytes from the front.
     void Consume(std::size_t count);
     void Clear();
+    // `count` bytes from `from` (counted from the front) as the transfer
+    // and character-poll handlers may see them.
+    std::string Shown(std::size_t from, std::size_t count) const;
 
 private:
     std::string data_;
+    // One flag a byte of data_, kept only while a masked byte is buffered
+    // (empty otherwise, so that unmasked traffic pays nothing).
+    std::string masked_;
     std::size_t head_ = 0;
 };
 
@@ -162,6 +178,13 @@ public:
     virtual void SetCutFailed(TDistributorChannel Channel, int Direction, bool Failed);
     // Sending on the main channel, with the node's own time.
     virtual void SendComDataNodeTime(std::string_view Data);
+    // The same, with the bytes masked in the send buffer: the link gets them
+    // as they are, the transfer and character-poll handlers only as '*'.
+    void SendComDataMasked(std::string_view Data);
+    // While the node holds the mask of a channel, every byte received on it
+    // is masked as it is buffered. A node holds it until it lets it go or
+    // leaves the tree.
+    void SetReceiveMasked(TDistributorChannel Channel, bool Masked);
     virtual void SendComData(std::uint32_t& TheTime, std::string_view Data);
     virtual void SendComDataToChannel(TDistributorChannel Channel, std::uint32_t& TheTime,
                                       std::string_view Data);
@@ -282,6 +305,8 @@ private:
         bool Released = true;
         // wantedWrites_ when the tree's entries of this buffer were last reset.
         std::uint64_t CleanAt = ~std::uint64_t{0};
+        // The nodes that have the bytes received here masked.
+        std::vector<const VOrvGeneralDistributor*> MaskHolders;
     };
     enum class StackMark : std::uint8_t { Running, Deleted, Finished };
     struct StackEntry {
@@ -290,6 +315,10 @@ private:
     };
 
     TopDataRecord& Record(int BufferIndex);
+    void SetMaskHolder(int BufferIndex, const VOrvGeneralDistributor* node, bool holds);
+    // A node that leaves the tree lets go of every mask it holds.
+    void ForgetMaskHolder(const VOrvGeneralDistributor* node);
+    void Send(std::uint32_t& TheTime, std::string_view Data, bool masked);
     bool StackDeleted(std::size_t slot) const { return stack_[slot].Mark == StackMark::Deleted; }
 
     // Handlers may free or detach nodes. Every node that leaves the tree

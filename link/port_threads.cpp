@@ -158,8 +158,10 @@ void RunReadThread(TPortLink& link) {
 
     for (;;) {
         fds[0].revents = fds[1].revents = 0;
-        const int timeout = WaitTime(link, counters.supported);
-        const int n = ::poll(fds, watching ? 2 : 1, watching ? timeout : -1);
+        // With the owner far behind, the device is left unread for a while.
+        const bool backlog = link.Undelivered.load() > kMaxUndeliveredBytes;
+        const int timeout = backlog ? 10 : WaitTime(link, counters.supported);
+        const int n = ::poll(fds, watching && !backlog ? 2 : 1, watching ? timeout : -1);
         if (n < 0) {
             if (errno == EINTR) continue;
             link.PostHangupRequest();
@@ -175,6 +177,7 @@ void RunReadThread(TPortLink& link) {
             if (fds[1].revents & POLLIN) {
                 const ssize_t got = ::read(link.Fd, piece.data(), piece.size());
                 if (got > 0) {
+                    link.Undelivered.fetch_add(static_cast<std::size_t>(got));
                     link.Post({TPortMessageKind::Data, static_cast<std::uint32_t>(got), 0,
                                {piece.begin(), piece.begin() + got}});
                     mask |= kEvRxChar;
@@ -220,7 +223,8 @@ void RunReadThread(TPortLink& link) {
             watching = false;
             continue;
         }
-        if (TicksElapsed(link.LastModemRead.load(), PollPeriod(link), GetTickCount()))
+        if (TicksElapsed(link.LastModemRead.load(), PollPeriod(link), GetTickCount()) &&
+            !link.PollQueued.exchange(true))
             link.Post({TPortMessageKind::ModemPoll, 0, 0, {}});
     }
     ::tcflush(link.Fd, TCIFLUSH);

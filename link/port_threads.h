@@ -59,6 +59,11 @@ inline constexpr std::uint32_t kCeBreak = 0x0010;
 // The largest piece the read thread delivers at once.
 inline constexpr std::size_t kReadPieceSize = 2048;
 
+// While more received bytes than this wait for the owner, the read thread
+// reads no more: the kernel's buffer and the line's flow control hold the
+// rest until the owner catches up.
+inline constexpr std::size_t kMaxUndeliveredBytes = std::size_t{1} << 20;
+
 // How long the port gives each of its threads to end when it closes.
 inline constexpr std::chrono::milliseconds kPortThreadStopLimit{10000};
 
@@ -89,6 +94,10 @@ struct TPortLink {
     // Set by the write thread after a write; the read thread reports the
     // send queue empty once the device has sent it all.
     std::atomic<bool> TxPending{false};
+    // Received bytes posted and not yet handled by the owner.
+    std::atomic<std::size_t> Undelivered{0};
+    // A modem-status poll waits for the owner; no second one is posted.
+    std::atomic<bool> PollQueued{false};
 
     void Post(TPortMessage message) const;
     void PostHangupRequest() const;

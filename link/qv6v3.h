@@ -10,13 +10,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "link/qv_monitoring.h"
-#include "link/qv_step_engine.h"
-#include "link/qv_universal.h"
+#include "link/qv6v3_shared.h"
 
 namespace qv {
 
@@ -61,7 +58,10 @@ enum class TQV6v3State : std::uint8_t {
     ReadEnd = 34,
 };
 
-class TQV6v3Internal : public TQVStepEngine<TQV6v3State> {
+// Built once, in the engine's source.
+extern template class TQVGen34Internal<TQV6v3State>;
+
+class TQV6v3Internal : public TQVGen34Internal<TQV6v3State> {
 public:
     using S = TQV6v3State;
     static constexpr TQvStateTable<S> kStates{{
@@ -101,129 +101,27 @@ public:
 
     explicit TQV6v3Internal(TQV6v3* owner);
 
-    int GetMonitoringRowCount() override { return 5; }
-    void GetMonitoringText(int column, int row, std::string& text) override;
     // Records each status frame of the device before the step sees it.
     void DataPoll(VOrvGeneralDistributor* Sender, TDistributorChannel Channel, std::uint32_t TheTime,
                   std::string_view Data, bool& processed) override;
-    void RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
-    void SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
 
-    // Forgets the items (and with `all` the information block itself).
-    void ClearMonInfo(bool all);
     const TQvBytes& GetDeviceStatus() const { return DeviceStatus; }
 
-    struct TransferSlot {
-        std::uint8_t state = 0;  // 0 free, 1 awaiting its reply, 2 timed out
-        std::uint32_t sent = 0;
-        std::int32_t address = 0;
-        std::int32_t count = 0;
-    };
-    struct PollSlot {
-        std::uint8_t state = 0;  // 0 free, 1 awaiting its reply, 2 to be sent again
-        std::uint32_t sent = 0;
-        TQvBytes request;  // an output set when not empty
-        std::uint8_t group = 255;  // 255: not assigned
-        std::uint8_t index = 0;
-        std::uint8_t count = 0;
-    };
-
 private:
-    static constexpr std::int32_t kReadBlock = 28;  // bytes per read and information block
-
-    void RunState(std::uint32_t TheTime, std::string_view frame, bool& again) override;
+    S ExchangeEnd() const override { return S::CloseExchange; }
+    const TQvBytes& StatusParams() const override { return DeviceStatus; }
 
     // One state each; `f` is the frame of the step, or empty.
-    void Connecting(std::uint32_t t, std::string_view f, bool& again);
-    void Connected(std::uint32_t t, std::string_view f, bool& again);
-    void Monitoring(std::uint32_t t, std::string_view f, bool& again);
-    void Reading(std::uint32_t t, std::string_view f, bool& again);
-    void Writing(std::uint32_t t, std::string_view f, bool& again);
+    void Connecting(std::uint32_t t, std::string_view f, bool& again) override;
+    void Connected(std::uint32_t t, std::string_view f, bool& again) override;
 
-    // The write ends: closes the exchange and reports `result` from WriteReport.
-    void EndWrite(std::uint32_t t, TScriptState result);
-    // The connection attempt ends: the error is recorded, monitoring is no
-    // longer asked for.
-    void GiveUpConnecting(const std::string& key, int severity);
-    // Records an error unless one is pending.
-    void GiveUp(const std::string& key, int severity);
-    // Reports the pending error; true when the controller took it.
-    bool ReportError();
-
-    bool GoAhead(std::string_view f) const;
-    bool OverModem() const;
-    std::uint32_t ReplyTimeout() const { return OverModem() ? 2500 : 500; }
-    std::uint32_t BlockTimeout() const { return OverModem() ? 3000 : 1000; }
-    std::uint32_t IdleTimeout() const { return OverModem() ? 7000 : 5000; }
-    std::uint32_t CycleTimeout() const { return OverModem() ? 20000 : 5000; }
-    std::size_t PollWindow() const { return OverModem() ? 5 : 2; }
-    std::size_t TransferWindow() const { return OverModem() ? 4 : 2; }
-
-    void SendEndExchange();
-    void SendBeginMode(std::uint8_t mode);
-    void SendGetSum(std::uint8_t area, std::int32_t length);
-    bool SumMatches(std::string_view frame) const;
-    void SumShowing(std::int32_t from, std::int32_t to);
-    void SumMirror(std::int32_t from, std::int32_t to);
-
-    // The transfer window: frees the slot a reply answered (by address),
-    // times out the late ones, hands out blocks and sends them. True when the
-    // phase is complete.
-    bool RunWindow(std::uint32_t t, std::uint32_t timeout, bool requestLasts,
-                   const std::function<void(TransferSlot&)>& next, const std::function<void(TransferSlot&)>& send);
-    bool FreeSlot(std::int32_t address);
-    void SendReadBlock(std::uint8_t area, const TransferSlot& s);
-
-    // Monitoring information and values.
-    std::string MonInfoSum() const;
-    bool UpdateItemValue(std::uint8_t group, std::int32_t index, std::size_t& pos, std::span<const std::uint8_t> data,
-                         double time);
-    void ConfirmOutputRequest(std::uint8_t group, std::int32_t index);
-    TQV6v3_Monitoring* FindItem(std::uint8_t group, std::int32_t index);
-    void SchedulePolls(std::uint32_t t);
-    void EndCycle(std::uint32_t t);
-
-    TQV6v3* const Owner3;
-    std::uint32_t CycleStart = 0;
-    bool EndSent = false;
-    TScriptState WriteResult = TScriptState::Started;
-    std::int32_t WriteOffset = 0;
-    std::int32_t ReadAddress = 0;
-    std::int32_t SegmentBase = 0;
-    std::uint32_t SumAccumulator = 0;  // running 16-bit sum of the bytes a sum reply covers
-    // The segment's bytes as the buffer sum confirmed them: what the commit
-    // puts into the memory, whatever the image holds by then.
-    TQvBytes Committing;
-    std::int32_t VerifyRetries = 0;
-    int ErrorSeverity = 0;
-    std::string ErrorKey;
-    std::string VersionReply;
-    bool MonInfoLoaded = false;
-    std::uint16_t MonInfoLength = 0;
-    std::int32_t MonInfoFetched = 0;
-    TQvBytes MonInfo;
-    TQvUniversal_Monitoring* AutoStateItem = nullptr;
-    TQvUniversal_Monitoring* AutoSubStateItem = nullptr;
-    TQvUniversal_Monitoring* SignalItem = nullptr;
-    TQvUniversal_Monitoring* OperatorItem = nullptr;
-    std::vector<TransferSlot> TransferSlots;
-    std::vector<PollSlot> PollSlots;
     TQvBytes DeviceStatus;
     double DeviceStatusTime = 0;
 };
 
-class TQV6v3 : public TQVMemoryComponent {
+class TQV6v3 : public TQVGen34Component {
 public:
     explicit TQV6v3(TQVComponentKey key);
-
-    // From the device's parameters.
-    std::uint32_t ParameterA = 0;
-    std::int32_t WriteSegmentSize = 0;
-    // Built from the device's monitoring information; the monitoring window
-    // shows them by group.
-    TQvMonitoringItems MonitoringItems;
-    // Shows an error the controller did not take: text, caption, icon flags.
-    std::function<void(const std::string& text, const std::string& caption, unsigned flags)> ShowMessage;
 
     TQV6v3Internal& Engine3() { return static_cast<TQV6v3Internal&>(*Engine); }
 

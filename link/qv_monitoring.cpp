@@ -311,9 +311,10 @@ std::string MonInfoSumText(std::span<const std::uint8_t> block, std::uint32_t an
     return Hex4(sum);
 }
 
-TMonInfoParse ParseMonInfo(std::span<const std::uint8_t> block, std::string_view sumText) {
+TMonInfoParse ParseMonInfo(std::span<const std::uint8_t> block, std::string_view sumText,
+                           TMonInfoReplacement replaced) {
     TMonInfoParse out;
-    if (sumText == "04A5" && block.size() == 49) block = BuiltInMonInfoBlock();
+    if (sumText == replaced.Sum && block.size() == replaced.Length) block = BuiltInMonInfoBlock();
     BlockReader r(block);
     // A block shorter than its header builds nothing.
     if (r.Left() < 4) {

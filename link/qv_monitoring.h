@@ -174,9 +174,19 @@ struct TMonInfoParse {
     bool Faulty = false;
 };
 
-// Builds the items of a monitoring information block. A block with the
-// faulty firmware's sum text "04A5" and length 49 is replaced by the
-// built-in one first.
-TMonInfoParse ParseMonInfo(std::span<const std::uint8_t> block, std::string_view sumText);
+// A faulty firmware's block, known by its sum text and length, which the
+// built-in block replaces.
+struct TMonInfoReplacement {
+    std::string_view Sum;
+    std::size_t Length;
+};
+// The one of generation 3, and the one of generation 4.
+inline constexpr TMonInfoReplacement kGen3MonInfoReplacement{"04A5", 49};
+inline constexpr TMonInfoReplacement kGen4MonInfoReplacement{"04EA", 64};
+
+// Builds the items of a monitoring information block. A block that is
+// `replaced` is replaced by the built-in one first.
+TMonInfoParse ParseMonInfo(std::span<const std::uint8_t> block, std::string_view sumText,
+                           TMonInfoReplacement replaced = kGen3MonInfoReplacement);
 
 }  // namespace qv

@@ -5,8 +5,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev
+  qt6-base-dev fonts-dejavu-core
   libxml2-utils python3 python3-crcmod locales-all tzdata libc-bin coreutils
+  libdevice-gsm-perl
   clang
 )
 missing=()

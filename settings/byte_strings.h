@@ -20,6 +20,9 @@ namespace qv {
 class VOrvXmlNode;
 class VSettingVarByteArray;
 
+// The text of a node as bytes, a character 0 (written "&#0;") included.
+std::string XmlNodeBytes(const VOrvXmlNode& node);
+
 // Dependant base of the byte strings (bindings, constraints): made by its
 // value (MakeDependant), which frees it with itself.
 class VSettingVarByteArrayDependant : public TSettingDependant<std::string> {
@@ -98,10 +101,15 @@ protected:
     std::unique_ptr<VSettingVarByteArray2Eep> Eep;
 };
 
-// A text followed by one 0 byte; the value holds the text alone.
+// A text followed by one 0 byte; the value holds the text alone. A text
+// holding a 0 byte would end early on the device and shift what follows: it
+// is refused.
 class VSVBA_ZeltString : public VSettingVarByteArray {
 public:
     explicit VSVBA_ZeltString(VSetting* owner);
+
+protected:
+    bool AcceptsBytes(std::string_view bytes) const override { return bytes.find('\0') == std::string_view::npos; }
 };
 
 // A zero-terminated text laid out only while its bit is 1; while the bit is
@@ -113,6 +121,10 @@ public:
     bool LoadFromXml() override { return true; }
     bool SaveToXml() override { return true; }
     VSettingBit* GetBit() const { return Bit; }
+
+protected:
+    // As a zero-terminated text: no 0 byte inside.
+    bool AcceptsBytes(std::string_view bytes) const override { return bytes.find('\0') == std::string_view::npos; }
 
 private:
     VSettingBit* Bit;

@@ -105,9 +105,21 @@ std::string DecodePhoneSemiOctetsInverted(std::span<const std::uint8_t> bytes) {
     return DecodePhoneSemiOctets(plain);
 }
 
+std::uint16_t PackLogTime(std::uint64_t t) {
+    unsigned exponent = 0;
+    std::uint64_t dropped = 0;
+    while (t > 2048) {
+        dropped = t & 3;
+        t >>= 2;
+        ++exponent;
+    }
+    if (dropped & 2) ++t;  // round half up on the last step
+    return static_cast<std::uint16_t>(t * 16 + exponent);
+}
+
 std::uint16_t EncodeLogTime(std::string_view hours, std::string_view minutes,
-                            std::string_view seconds, bool& error) {
-    const int thousandths = StrToFixedPoint(seconds, 3, error, 0, true);
+                            std::string_view seconds, bool& error, bool hexSeconds) {
+    const int thousandths = StrToFixedPoint(seconds, 3, error, 0, !hexSeconds);
     constexpr std::int32_t kNotANumber = -2147483647;
     std::int32_t h = 0;
     std::int32_t m = 0;
@@ -119,16 +131,7 @@ std::uint16_t EncodeLogTime(std::string_view hours, std::string_view minutes,
     if (total < 0 || total > kTenDaysMs) error = true;
     if (error) return 0;
 
-    auto t = static_cast<std::uint32_t>(std::floor((total + 50.0) / 100.0));
-    unsigned exponent = 0;
-    std::uint32_t dropped = 0;
-    while (t > 2048) {
-        dropped = t & 3;
-        t >>= 2;
-        ++exponent;
-    }
-    if (dropped & 2) ++t;  // round half up on the last step
-    return static_cast<std::uint16_t>(t * 16 + exponent);
+    return PackLogTime(static_cast<std::uint64_t>(std::floor((total + 50.0) / 100.0)));
 }
 
 TLogTimeTexts DecodeLogTime(std::uint16_t word) {

@@ -33,9 +33,13 @@ std::vector<std::uint8_t> EncodePhoneSemiOctetsInverted(std::string_view text, b
 std::string DecodePhoneSemiOctetsInverted(std::span<const std::uint8_t> bytes);
 
 // Duration as mantissa (bits 4-15) x 4^exponent (bits 0-3) tenths of a
-// second. Encoding takes up to 10 days; on error the result is 0.
+// second. Encoding takes up to 10 days; on error the result is 0. The
+// seconds are decimal, or with `hexSeconds` also "$1F" and "0x1F".
 std::uint16_t EncodeLogTime(std::string_view hours, std::string_view minutes,
-                            std::string_view seconds, bool& error);
+                            std::string_view seconds, bool& error, bool hexSeconds = false);
+// Tenths of a second as a log-time word: the mantissa at most 2048, the bits
+// shifted out rounding half up.
+std::uint16_t PackLogTime(std::uint64_t tenths);
 
 struct TLogTimeTexts {
     std::string Hours;

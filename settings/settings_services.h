@@ -48,6 +48,9 @@ public:
     virtual void MarkWriteButton(bool layoutFailed) = 0;
     // The device and version labels (each also as its hint).
     virtual void ShowDevice(const std::string& name, const std::string& version) = 0;
+    // The main window's own language section (its name): the item texts that
+    // two-item combo boxes write into configuration files and reports.
+    virtual std::string MainWindowSection() const = 0;
 };
 
 // The device controller's decisions about the device and its module.

@@ -27,6 +27,7 @@ class VSettingWord;
 template <typename TView>
 class TSettingDependant : public VSetting {
 public:
+    using TViewType = TView;
     virtual TView GetViewValue() const { return ViewValue; }
     virtual bool SetViewValue(TView value) {
         if (value == ViewValue) return false;
@@ -141,6 +142,7 @@ public:
     }
     // Frees a dependant of this value at once.
     void DestroyDependant(TDependant* dependant) { Dependants.Destroy(dependant); }
+    const TValue& GetCommittedValue() const { return Committed; }
 
     // Only a dependant of this value changes it.
     void Changed(VSetting* sender) override {
@@ -272,6 +274,8 @@ public:
     void LoadValue(std::uint16_t value);
     // Plain assignment without any notification.
     bool SetValue(std::uint16_t value);
+    // The value a clean word returns to (a binding's starting value).
+    void SetCommittedValue(std::uint16_t value) { Committed = value; }
     VSettingWord2Eep* GetEep() { return Eep.get(); }
 
 protected:

@@ -177,6 +177,48 @@ TEST_F(Tree, EveryByteShownOnceWhateverTheChunking) {
     EXPECT_EQ(frames, expected);
 }
 
+// A consumer that exchanges a secret has its received and sent bytes shown
+// as '*' to every transfer and character-poll handler, also while they wait
+// unclaimed in pieces, and still takes them as they are.
+TEST_F(Tree, MaskedBytesAreShownAsStarsAndTakenAsTheyAre) {
+    decoders = {{&b, UpTo('!')}};
+    std::string chars, sentShown;
+    top.OnAdvancedRecvCharPoll = [&](VOrvGeneralDistributor*, TDistributorChannel, std::uint32_t, std::uint8_t c) {
+        chars += static_cast<char>(c);
+    };
+    top.OnAdvancedSendTransfer = [&](VOrvGeneralDistributor*, TDistributorChannel, std::uint32_t,
+                                     std::string_view data, VOrvGeneralDistributor*, bool) { sentShown += data; };
+    b.OnAdvancedSendDecode = [](VOrvGeneralDistributor* n, TDistributorChannel ch, std::uint32_t) {
+        const auto at = n->GetComBuffer(ch, kDirSend)->View().find('!');
+        if (at != std::string_view::npos) n->SetWantedLength(ch, kDirSend, static_cast<std::int32_t>(at + 1));
+    };
+    std::string sentTaken;
+    b.OnAdvancedSendPoll = [&](VOrvGeneralDistributor*, TDistributorChannel, std::uint32_t, std::string_view data,
+                               bool&) { sentTaken += data; };
+
+    Receive("a!");
+    b.SetReceiveMasked(nullptr, true);
+    Receive("se");  // unclaimed: shown at once, masked
+    Receive("c!");
+    b.SendComDataMasked("pw!");
+    b.SendComDataNodeTime("ok!");
+    b.SetReceiveMasked(nullptr, false);
+    Receive("b!");
+    b.SetReceiveMasked(nullptr, true);
+    b.SetDistributor(nullptr);  // leaving the tree lets the mask go
+    b.SetDistributor(&top);
+    Receive("c!");
+
+    EXPECT_EQ(log, (Log{"Ttop[a!|B|0]", "TA1[a!|B|0]", "PB[a!|0]", "Ptop[a!|0]",
+                        "Ttop[**|-|1]", "TA1[**|-|1]",
+                        "Ttop[**|B|0]", "TA1[**|B|0]", "PB[sec!|0]", "Ptop[sec!|0]",
+                        "Ttop[b!|B|0]", "TA1[b!|B|0]", "PB[b!|0]", "Ptop[b!|0]",
+                        "Ttop[c!|B|0]", "TA1[c!|B|0]", "PB[c!|0]", "Ptop[c!|0]"}));
+    EXPECT_EQ(chars, "a!****b!c!");
+    EXPECT_EQ(sentShown, "***ok!");
+    EXPECT_EQ(sentTaken, "pw!ok!");
+}
+
 TEST_F(Tree, TimerPollRunsChildrenFirstAndAfterEachArrival) {
     for (auto* node : Nodes())
         node->OnTimerPoll = [this](VOrvGeneralDistributor* n, std::uint32_t t) {

@@ -14,6 +14,7 @@
 
 #include "link/qv6v2.h"
 #include "link/qv6v3.h"
+#include "link/qv7v4.h"
 #include "link/qv_detect.h"
 
 namespace qv {
@@ -116,6 +117,8 @@ TEST(StateTables, EachEngineListsTheDocumentedStates) {
                           {{21, 21}, B}}));
     EXPECT_EQ(Listed(TQV6v3Internal::kStates),
               Documented({{{0, 0}, R}, {{3, 3}, I}, {{4, 11}, C}, {{12, 12}, K}, {{13, 22}, B}, {{24, 34}, B}}));
+    EXPECT_EQ(Listed(TQV7v4Internal::kStates),
+              Documented({{{0, 0}, R}, {{3, 3}, I}, {{4, 19}, C}, {{20, 20}, K}, {{21, 30}, B}, {{32, 42}, B}}));
 }
 
 }  // namespace

@@ -291,7 +291,8 @@ TEST_F(Constraints, CharacterRules) {
          [](VSettingVarByteArray* s) { s->MakeDependant<VSVBA_ConstraintSubstrIC>(Texts{"ab"}); }, "a-b", "a-b"},
     };
     for (const Case& c : cases) {
-        auto* s = top.Make<VSVBA_ZeltString>();
+        // Length-prefixed: a zero-terminated text refuses a 0 byte itself.
+        auto* s = top.Make<VSVBA_HaskString>();
         c.add(s);
         s->LoadBytes(c.text);
         Cycle();

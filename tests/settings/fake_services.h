@@ -41,10 +41,11 @@ public:
         deviceName = name;
         deviceVersion = version;
     }
+    std::string MainWindowSection() const override { return "FormMain"; }
 
     std::string Text(const std::string& section, const std::string& key, const std::string& def) const override {
         lookups.push_back(section + "/" + key);
-        return def;
+        return plainText ? plainText(section, key, def) : def;
     }
     std::string SuffixedText(const std::string& section, const std::string& key,
                              const std::string& def) const override {
@@ -81,6 +82,8 @@ public:
     bool refusePlug = false;
     VSettingTop* settings = nullptr;
     std::function<void()> onPlug;
+    // The language: texts by section and key (plain and suffixed lookups).
+    std::function<std::string(const std::string&, const std::string&, const std::string&)> plainText;
     std::function<std::string(const std::string&, const std::string&, const std::string&)> suffixedText;
 
     int configChanged = 0;

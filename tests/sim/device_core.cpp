@@ -29,6 +29,9 @@ class DeviceCore::Context final : public SimContext {
 public:
     Context(DeviceCore& core, double now) : core_(core), now_(now) {}
     void Reply(int request, std::string bytes) override { core_.Emit(request, std::move(bytes), true, now_); }
+    void ReplySpaced(int request, std::string bytes, double gap_ms) override {
+        core_.Emit(request, std::move(bytes), true, now_, gap_ms);
+    }
     void SendUnsolicited(std::string bytes) override { core_.Emit(-1, std::move(bytes), false, now_); }
     Memory& memory() override { return core_.memory_; }
     double NowMs() const override { return now_; }
@@ -59,7 +62,7 @@ std::string DeviceCore::Bytes(Direction direction) const {
     return all;
 }
 
-void DeviceCore::Emit(int request, std::string bytes, bool counted, double now) {
+void DeviceCore::Emit(int request, std::string bytes, bool counted, double now, double gap_ms) {
     if (silent_ || bytes.empty()) return;
     double due = now + reply_delay_ms_;
     if (counted) {
@@ -91,14 +94,14 @@ void DeviceCore::Emit(int request, std::string bytes, bool counted, double now) 
         }
         if (drop) return;
     }
-    Enqueue(bytes, due);
+    Enqueue(bytes, due, gap_ms);
 }
 
-void DeviceCore::Enqueue(const std::string& bytes, double start) {
+void DeviceCore::Enqueue(const std::string& bytes, double start, double gap_ms) {
     // A device answers in order: a late reply holds back the ones after it.
     double due = std::max(last_output_due_, start);
     for (char c : bytes) {
-        due += byte_ms_;
+        due += std::max(byte_ms_, gap_ms);
         output_.push_back({due, c});
     }
     last_output_due_ = due;
@@ -121,7 +124,7 @@ void DeviceCore::Run(double now) {
         const char c = input_.front().byte;
         input_.pop_front();
         line_.push_back(c);
-        if (c == '\r') {
+        if (c == persona_->LineEnd()) {
             const std::string line = std::move(line_);
             line_.clear();
             persona_->OnLine(ctx, line);

@@ -52,6 +52,9 @@ public:
     // A reply to the request with command code `request` (-1 for text
     // answers); subject to the faults.
     virtual void Reply(int request, std::string bytes) = 0;
+    // The same, each byte at least `gap_ms` after the one before it (a
+    // reply that reaches the line in pieces).
+    virtual void ReplySpaced(int request, std::string bytes, double gap_ms) = 0;
     // Bytes sent on the device's own initiative (status frames, echo).
     virtual void SendUnsolicited(std::string bytes) = 0;
     virtual Memory& memory() = 0;
@@ -65,8 +68,10 @@ protected:
 class Persona {
 public:
     virtual ~Persona() = default;
-    // One line of input, ending with its CR.
+    // One line of input, ending with its LineEnd.
     virtual void OnLine(SimContext& ctx, std::string_view line) = 0;
+    // The byte that ends a line of input.
+    virtual char LineEnd() const { return '\r'; }
     // Time-driven work (status frames); returns the time (SimContext::NowMs)
     // at which it wants to run again, or a negative value for never.
     virtual double OnTick(SimContext& ctx);
@@ -125,8 +130,8 @@ private:
         int seen = 0;
     };
 
-    void Emit(int request, std::string bytes, bool counted, double now);
-    void Enqueue(const std::string& bytes, double start);
+    void Emit(int request, std::string bytes, bool counted, double now, double gap_ms = 0);
+    void Enqueue(const std::string& bytes, double start, double gap_ms);
     void Log(Direction direction, std::string_view bytes, double now);
     std::string Bytes(Direction direction) const;
 

@@ -1,5 +1,6 @@
 // A generation-3 component on a simulated line to a generation-3 device,
-// with a small image standing in for the controller.
+// with a small image standing in for the controller (which serves the
+// generation-4 rig too).
 #pragma once
 
 #include <array>
@@ -32,7 +33,7 @@ struct Gen3Image {
         showing = image;
         for (int a = 0; a < length; ++a) status[a] = 1;
     }
-    void Bind(TQV6v3& c) {
+    void Bind(TQVMemoryComponent& c) {
         c.OnGetMirrorByte = [this](int a) { return In(a) ? mirror[a] : std::uint8_t{0}; };
         c.OnGetShowingByte = [this](int a) { return In(a) ? showing[a] : std::uint8_t{0}; };
         c.OnGetActionMask = [this](int a) { return In(a) ? status[a] : std::uint8_t{10}; };
@@ -51,10 +52,11 @@ struct Gen3Image {
     static bool In(int a) { return a >= 0 && a < static_cast<int>(kMemorySize); }
 };
 
-// What the controller sees of a generation-3 component: the image behind
-// its byte callbacks, and the transfer notes and errors it reports.
+// What the controller sees of a generation-3 or generation-4 component: the
+// image behind its byte callbacks, and the transfer notes and errors it
+// reports.
 struct Gen3Controller {
-    void Attach(TQV6v3& c) {
+    void Attach(TQVMemoryComponent& c) {
         image.Bind(c);
         c.OnScriptNotifyRead = [this](TQVUniversal*, TScriptState s) { reads.push_back(s); };
         c.OnScriptNotifyWrite = [this](TQVUniversal*, TScriptState s) { writes.push_back(s); };

@@ -18,8 +18,10 @@ namespace qv::sim {
 struct Gen3DeviceOptions {
     std::uint32_t device_id = 0x30D382;
     std::uint16_t version = 0x0105;
-    std::uint16_t parameter_a = 0x0003;
-    std::uint16_t write_segment = 0x0100;
+    std::uint32_t parameter_a = 0x0003;
+    // The write buffer's size as the parameters report it; the buffer itself
+    // is never larger than the memory.
+    std::uint32_t write_segment = 0x0100;
     double status_interval_ms = 200;  // 0: no status frames
     Bytes status = {0x00, 0x01, 0x00, 0x14, 0x00};
     Bytes mon_info;  // the monitoring information block
@@ -50,12 +52,29 @@ public:
     const std::vector<std::uint8_t>& Requests() const { return requests_; }
 
 protected:
+    // Addresses and lengths of the block and sum commands take
+    // `address_bytes` bytes (2 or 4).
+    Gen3DevicePersona(Gen3DeviceOptions options, int address_bytes);
     void OnFrame(SimContext& ctx, std::string_view frame) override;
+    // The memory areas, the write buffer and its commit, sums, polls and
+    // outputs: what generations 3 and 4 share. False for another command.
+    bool OnMemoryCommand(SimContext& ctx, std::uint8_t command, const Bytes& p);
+    // An error reply (0x90) to `command`.
+    static void ErrorReply(SimContext& ctx, std::uint8_t command, const Bytes& details);
+    // The parameters of the GetVersion and GetParameters replies: the
+    // identification and version, then `text`; the first value, the write
+    // buffer's size and the monitoring block's length, `width` bytes each.
+    Bytes VersionParams(const std::string& text) const;
+    Bytes ParameterParams(int width) const;
+
+    Gen3DeviceOptions options_;
+    std::vector<std::uint8_t> requests_;
 
 private:
     const Bytes* Area(SimContext& ctx, int area, Bytes& scratch);
+    std::uint32_t Address(const Bytes& p, std::size_t at) const;
 
-    Gen3DeviceOptions options_;
+    int address_bytes_ = 2;
     Bytes buffer_;
     double next_status_ = -1;
     bool silent_ = false;
@@ -63,7 +82,6 @@ private:
     int commits_ = 0;
     int bad_guards_ = 0;
     std::vector<OutputSet> outputs_;
-    std::vector<std::uint8_t> requests_;
 };
 
 }  // namespace qv::sim

@@ -1,0 +1,57 @@
+// The port box: a combo box (with an edit field, or a plain list) that lists
+// the system's serial ports, refilled from the port each time it drops down,
+// and whose chosen or typed name becomes the port's name.
+#pragma once
+
+#include "core/message_box.h"
+#include "link/comm_port.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class TPortBox : public QComboBox, public IPortBox {
+public:
+    // Port: the port the box lists and names; Messages: where a failed open
+    // is shown (a box titled with the application name); may be none.
+    TPortBox(TVRQComm32& Port, IMessageBox* Messages, QWidget* Parent = nullptr);
+
+    // Fills the box, and picks the port as FillPortCombo does when exactly
+    // one port's driver matches one of Patterns ('\0'-separated).
+    bool FillPorts(std::string& Patterns);
+    // Selects the port's name in the box.
+    bool SelectPort();
+
+    // After a name typed or chosen by the user went to the port.
+    std::function<void(TPortBox* Sender)> OnPortChosen;
+
+    // ---- IPortBox
+    std::vector<std::string> Items() const override;
+    void SetItems(const std::vector<std::string>& items) override;
+    std::string Text() const override;
+    void SetText(const std::string& text) override;
+    void SetItemIndex(int index) override;
+    bool Focused() const override;
+    bool Editable() const override;
+
+    // Refills the box from the port, then drops it down.
+    void showPopup() override;
+
+private:
+    void HookEdit();
+    void Choose(const QString& text);
+    // Shows the port's error when an open it was asked for has failed.
+    void ReportFailedOpen(bool opened);
+
+    TVRQComm32& port_;
+    IMessageBox* messages_;
+    QPointer<QLineEdit> hookedEdit_;
+};
+
+}  // namespace qv

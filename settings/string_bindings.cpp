@@ -1,0 +1,489 @@
+#include "settings/string_bindings.h"
+
+#include <vector>
+
+#include "core/hex_text.h"
+#include "core/phone_chars.h"
+#include "core/xml_tree.h"
+#include "settings/codecs.h"
+
+namespace qv {
+namespace {
+
+constexpr int kEditMaxLength = 254;
+
+std::string Trim(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The lines of a control text (CR LF between them).
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            return lines;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+}
+
+bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == ' '; }
+
+// The number at the end of a service-centre item: the quoted part, or the
+// run of number characters that ends it. `error` for a text that ends in
+// anything else or quotes anything else.
+std::string ServiceCentreNumber(const std::string& item, bool& error) {
+    error = false;
+    if (item.empty()) return "";
+    if (item.back() == '"') {
+        const size_t open = item.size() >= 2 ? item.rfind('"', item.size() - 2) : std::string::npos;
+        if (open == std::string::npos) {
+            error = true;
+            return "";
+        }
+        const std::string inner = item.substr(open + 1, item.size() - open - 2);
+        for (const char c : inner) {
+            if (!IsNumberChar(c)) {
+                error = true;
+                return "";
+            }
+        }
+        return inner;
+    }
+    size_t start = item.size();
+    while (start > 0 && IsNumberChar(item[start - 1])) --start;
+    error = start == item.size();
+    return item.substr(start);
+}
+
+std::string LanguageCode(const std::string& item) {
+    const size_t end = item.find_first_of(" (");
+    return item.substr(0, std::min<size_t>(end == std::string::npos ? item.size() : end, 4));
+}
+
+// The semi-octet form of a dialling text as the phone edits read it: an
+// empty text is no number, a text must begin with "+" or a digit.
+std::vector<std::uint8_t> PhoneSemiOctets(const std::string& text, bool& error) {
+    error = false;
+    if (text.empty()) return {};
+    if (text[0] != '+' && (text[0] < '0' || text[0] > '9')) {
+        error = true;
+        return {};
+    }
+    return EncodePhoneSemiOctets(text, error);
+}
+
+void AppendType(std::string& text, int type) {
+    if (type != 0x91 && type != 0x81) text += "," + std::to_string(type);
+}
+
+}  // namespace
+
+// --- VSettingVarByteArray2String ----------------------------------------------
+
+VSettingVarByteArray2String::VSettingVarByteArray2String(VSettingVarByteArray* value) : TViewBinding(value) {}
+
+std::string VSettingVarByteArray2String::BytesToText(const std::string& bytes) const { return bytes; }
+
+std::string VSettingVarByteArray2String::TextToBytes(const std::string& text, bool& error) const {
+    error = false;
+    return text;
+}
+
+bool VSettingVarByteArray2String::LoadFromXml() {
+    if (!XmlNode) return true;
+    bool error = false;
+    Value()->LoadBytes(TextToBytes(XmlNodeBytes(*XmlNode), error));
+    return true;
+}
+
+bool VSettingVarByteArray2String::SaveToXml() {
+    if (XmlNode) XmlNode->SetText(BytesToText(GetViewValue()));
+    return true;
+}
+
+// --- VSVBA2TEdit --------------------------------------------------------------
+
+VSVBA2TEdit::VSVBA2TEdit(VSettingVarByteArray* value, TControlPtr<ITextControl> edit) : TStringTextBinding(value) {
+    TakeOver(std::move(edit));
+    if (Control) {
+        Control->SetMaxLength(kEditMaxLength);
+        Control->SetEnabled(true);
+        Control->SetVisible(true);
+    }
+    ApplyColor();
+}
+
+void VSVBA2TEdit::BindControl(TControlPtr<ITextControl> edit) {
+    if (edit) edit->SetMaxLength(kEditMaxLength);
+    Attach(std::move(edit), ControlEnabled);
+}
+
+void VSVBA2TEdit::SetEnabled(bool enabled) {
+    ControlEnabled = enabled;
+    if (Control) Control->SetEnabled(enabled);
+}
+
+bool VSVBA2TEdit::ShowReadOnly() {
+    if (Control) Control->SetBackgroundColor(kReadOnlyBackground);
+    return false;
+}
+
+bool VSVBA2TEdit::ShowEditable() {
+    if (Control) Control->SetBackgroundColor(kWindowBackground);
+    return false;
+}
+
+// --- VSVBA2TLabel -------------------------------------------------------------
+
+VSVBA2TLabel::VSVBA2TLabel(VSettingVarByteArray* value, TControlPtr<ITextControl> label) : TStringTextBinding(value) {
+    // No events, but marked as bound: the label goes with the binding.
+    Control = std::move(label);
+    if (Control) {
+        Control->Connect({});
+        Control->SetEnabled(true);
+        Control->SetVisible(true);
+    }
+}
+
+void VSVBA2TLabel::BindControl(TControlPtr<ITextControl> label) {
+    LetGo();
+    Control = std::move(label);
+    if (!Control) return;
+    Control->Connect({});
+    Control->SetVisible(true);
+    UpdateView();
+    ApplyColor();
+    Control->SetEnabled(ControlEnabled);
+}
+
+bool VSVBA2TLabel::HasError(bool /*strict*/) const { return false; }
+
+// --- VSVBA2TComboBox ----------------------------------------------------------
+
+VSVBA2TComboBox::VSVBA2TComboBox(VSettingVarByteArray* value, bool addMissingItems, TControlPtr<IComboControl> combo)
+    : TControlBinding(value), AddMissingItems(addMissingItems) {
+    TakeOver(std::move(combo));
+    if (Control) {
+        Control->SetVisible(true);
+        Control->SetEnabled(true);
+    }
+    ApplyColor();
+}
+
+TControlEvents VSVBA2TComboBox::Events() {
+    TControlEvents events = TControlBinding::Events();
+    events.OnKey = [this](int key) {
+        if (key == KeyEnter || key == KeyEscape) {
+            ComboKey(key);
+            if (Control) Control->SelectAll();
+            return true;
+        }
+        return NavigationKey(key);
+    };
+    return events;
+}
+
+std::string VSVBA2TComboBox::ItemToValue(const std::string& item) const { return item; }
+
+void VSVBA2TComboBox::SelectItemForText(const std::string& text, bool update) {
+    if (!Control) {
+        ErrorFlag = false;
+        return;
+    }
+    const std::string value = ItemToValue(text);
+    for (const bool loose : {false, true}) {
+        for (int i = 0; i < Control->GetItemCount(); ++i) {
+            const std::string item = Trim(Control->GetItem(i));
+            if (!ItemMatches(value, item, loose)) continue;
+            if (IsModified()) {
+                Control->SetItemIndex(i);
+                if (loose) Control->SetText(item);
+            } else if (update) {
+                Control->SetItem(i, text);
+                if (!loose) Control->SetItemIndex(i);
+            } else if (!loose && ItemToValue(Control->GetText()) != value) {
+                // The combo shows another number (typed, then reverted):
+                // the item of the value replaces it.
+                Control->SetItemIndex(i);
+            }
+            return;
+        }
+    }
+    Control->SetItemIndex(-1);
+    Control->SetText(ErrorFlag ? value : text);
+}
+
+bool VSVBA2TComboBox::HasError(bool strict) const {
+    if (!Control) return false;
+    const std::string text = Control->GetText();
+    if (strict) return BytesToText(ViewValue) != text;
+    bool error = false;
+    const std::string bytes = TextToBytes(text, error);
+    return error || bytes != ViewValue;
+}
+
+bool VSVBA2TComboBox::UpdateView() {
+    if (!Control) return false;
+    bool error = false;
+    const std::string shown = TextToBytes(Control->GetText(), error);
+    {
+        TLock lock(*this);
+        SelectItemForText(BytesToText(ViewValue), false);
+    }
+    return error || shown != ViewValue;
+}
+
+bool VSVBA2TComboBox::ReadView() {
+    if (!Control) return ErrorFlag;
+    const bool wasError = ErrorFlag;
+    const std::string bytes = TextToBytes(Control->GetText(), ErrorFlag);
+    if (ErrorFlag != wasError) MarkDirty();
+    if (bytes != ViewValue) {
+        ViewValue = bytes;
+        return true;
+    }
+    return ErrorFlag != wasError;
+}
+
+void VSVBA2TComboBox::ApplyColor() {
+    if (!Control) return;
+    TLock lock(*this);
+    Control->SetFontColor(Color);
+    if (Color == NormalColor) Control->ClearSelection();
+}
+
+bool VSVBA2TComboBox::CommitAndShow() {
+    if (Control) {
+        TLock lock(*this);
+        SelectItemForText(Control->GetText(), AddMissingItems);
+        if (AddMissingItems && Control->GetItemIndex() < 0) Control->AddItem(Control->GetText());
+    }
+    return TControlBinding::CommitAndShow();
+}
+
+void VSVBA2TComboBox::Unbind() {
+    UnbindWith([](IComboControl& c) {
+        c.SetItemIndex(-1);
+        c.SetText("");
+        Hide(c);
+    });
+}
+
+// --- Service centre and device language ---------------------------------------
+
+VSVBA2TComboBox_SCA::VSVBA2TComboBox_SCA(VSettingVarByteArray* value, TControlPtr<IComboControl> combo)
+    : VSVBA2TComboBox(value, false, std::move(combo)) {}
+
+std::string VSVBA2TComboBox_SCA::ItemToValue(const std::string& item) const {
+    bool error = false;
+    return ServiceCentreNumber(item, error);
+}
+
+std::string VSVBA2TComboBox_SCA::TextToBytes(const std::string& text, bool& error) const {
+    return ServiceCentreNumber(text, error);
+}
+
+bool VSVBA2TComboBox_SCA::ItemMatches(const std::string& value, const std::string& item, bool loose) const {
+    return !loose && ItemToValue(item) == value;
+}
+
+VSVBA2TComboBox_QVLang::VSVBA2TComboBox_QVLang(VSettingVarByteArray* value, TControlPtr<IComboControl> combo)
+    : VSVBA2TComboBox(value, false, std::move(combo)) {}
+
+std::string VSVBA2TComboBox_QVLang::ItemToValue(const std::string& item) const { return LanguageCode(item); }
+
+std::string VSVBA2TComboBox_QVLang::TextToBytes(const std::string& text, bool& error) const {
+    std::string code = LanguageCode(text);
+    error = code.size() != 3;
+    return code;
+}
+
+bool VSVBA2TComboBox_QVLang::ItemMatches(const std::string& value, const std::string& item, bool loose) const {
+    return !loose && ItemToValue(item) == value;
+}
+
+// --- VSVBA2TMemo ----------------------------------------------------------------
+
+VSVBA2TMemo::VSVBA2TMemo(VSettingVarByteArray* value, TControlPtr<ITextControl> memo) : TStringTextBinding(value) {
+    TakeOver(std::move(memo));
+    if (Control) {
+        Control->SetMaxLength(kEditMaxLength);
+        Control->SetEnabled(true);
+        Control->SetVisible(true);
+    }
+    ApplyColor();
+}
+
+TControlEvents VSVBA2TMemo::Events() {
+    TControlEvents events = TStringTextBinding::Events();
+    events.OnKey = [this](int key) { return KeyPress(key); };
+    return events;
+}
+
+bool VSVBA2TMemo::KeyPress(int key) { return EditKey(key); }
+
+std::string VSVBA2TMemo::TextToBytes(const std::string& text, bool& error) const {
+    error = false;
+    std::string bytes;
+    for (const std::string& line : Lines(text)) {
+        if (line.empty()) break;
+        bytes += line;
+    }
+    return bytes;
+}
+
+void VSVBA2TMemo::ApplyColor() {
+    if (!Control) return;
+    Control->SetFontColor(Color);
+    Control->SetEnabled(true);
+}
+
+bool VSVBA2TMemo::ShowReadOnly() {
+    if (Control) Control->SetBackgroundColor(kReadOnlyBackground);
+    return false;
+}
+
+bool VSVBA2TMemo::ShowEditable() {
+    if (Control) Control->SetBackgroundColor(kWindowBackground);
+    return false;
+}
+
+// --- Phone numbers --------------------------------------------------------------
+
+VSVBA_TelNumPDU2TEdit::VSVBA_TelNumPDU2TEdit(VSettingVarByteArray* value, TControlPtr<ITextControl> edit)
+    : VSVBA2TEdit(value, std::move(edit)) {}
+
+std::string VSVBA_TelNumPDU2TEdit::TextToBytes(const std::string& text, bool& error) const {
+    std::string bytes;
+    for (const std::uint8_t b : PhoneSemiOctets(text, error)) bytes.push_back(static_cast<char>(~b));
+    bytes.push_back('\0');
+    return bytes;
+}
+
+std::string VSVBA_TelNumPDU2TEdit::BytesToText(const std::string& bytes) const {
+    if (bytes.empty()) return "?";
+    // The digits lie between the type byte and the final 0.
+    const size_t end = bytes.back() == '\0' ? bytes.size() - 1 : bytes.size();
+    if (end < 2) return "";
+    const auto type = static_cast<std::uint8_t>(~bytes[1]);
+    std::string text = type == 0x91 ? "+" : "";
+    const size_t count = std::min<size_t>(static_cast<std::uint8_t>(~bytes[0]), 2 * (end - 2));
+    for (size_t i = 0; i < count; ++i) {
+        const auto b = static_cast<std::uint8_t>(~bytes[2 + i / 2]);
+        text += SemiOctetToChar(static_cast<std::uint8_t>(i % 2 == 0 ? b & 0x0F : b >> 4));
+    }
+    AppendType(text, type);
+    return text;
+}
+
+VSVBA_TelNumOpen2TEdit::VSVBA_TelNumOpen2TEdit(VSettingVarByteArray* value, TControlPtr<ITextControl> edit)
+    : VSVBA2TEdit(value, std::move(edit)) {}
+
+std::string VSVBA_TelNumOpen2TEdit::TextToBytes(const std::string& text, bool& error) const {
+    // The semi-octets as a PDU writes them in hexadecimal: each digit pair
+    // with its second digit first.
+    const std::vector<std::uint8_t> octets = PhoneSemiOctets(text, error);
+    return BinToHex(octets.data(), octets.size()) + '\0';
+}
+
+std::string VSVBA_TelNumOpen2TEdit::BytesToText(const std::string& bytes) const {
+    if (bytes.empty()) return "?";
+    if (bytes.size() <= 3) return "";
+    const int count = HexDigitValue(bytes[0], 0) * 16 + HexDigitValue(bytes[1], 0);
+    const int type = HexDigitValue(bytes[2], 0) * 16 + HexDigitValue(bytes[3], 0);
+    const int n = std::min<int>(count, static_cast<int>(bytes.size()) - 5);
+    std::string text = type == 145 ? "+" : "";
+    for (int i = 0; i < n; ++i) {
+        const size_t at = 4 + static_cast<size_t>(i ^ 1);
+        const int v = at < bytes.size() ? HexDigitValue(bytes[at], 15) : 15;
+        text += SemiOctetToChar(static_cast<std::uint8_t>(v));
+    }
+    AppendType(text, type);
+    return text;
+}
+
+// --- VHaskStringList2TMemoLines -------------------------------------------------
+
+VHaskStringList2TMemoLines::VHaskStringList2TMemoLines(VSettingVarByteArray* value, TControlPtr<ITextControl> memo)
+    : VSVBA2TMemo(value, std::move(memo)) {}
+
+bool VHaskStringList2TMemoLines::KeyPress(int key) { return EditKey(key, false); }
+
+void VHaskStringList2TMemoLines::SetXmlNode(VOrvXmlNode* node) {
+    VSVBA2TMemo::SetXmlNode(node);
+    if (node) node->SetReplaceOnLoad(true);
+}
+
+std::string VHaskStringList2TMemoLines::BytesToText(const std::string& bytes) const {
+    if (bytes.empty() || bytes.back() != '\0') return "";
+    std::string text;
+    size_t p = 0;
+    while (p + 1 < bytes.size()) {
+        const size_t length = static_cast<std::uint8_t>(bytes[p]);
+        if (length == 0) break;
+        if (p > 0) text += "\r\n";
+        text += bytes.substr(p + 1, length);
+        p += 1 + length;
+    }
+    return text;
+}
+
+std::string VHaskStringList2TMemoLines::TextToBytes(const std::string& text, bool& error) const {
+    error = false;
+    std::string bytes;
+    for (const std::string& line : Lines(text)) {
+        if (line.empty()) break;
+        if (line.size() > 255) {
+            error = true;
+            break;
+        }
+        bytes.push_back(static_cast<char>(line.size()));
+        bytes += line;
+    }
+    bytes.push_back('\0');
+    return bytes;
+}
+
+bool VHaskStringList2TMemoLines::LoadFromXml() {
+    if (!XmlNode) return true;
+    std::string bytes = TextToBytes(XmlNodeBytes(*XmlNode), ErrorFlag);
+    if (ErrorFlag) return false;
+    // The commands in document order before the end byte.
+    for (size_t i = XmlNode->ChildCount(); i-- > 0;) {
+        const VOrvXmlNode* child = XmlNode->Child(static_cast<ptrdiff_t>(i));
+        if (child->UpperName() != "CMD") continue;
+        const std::string command = XmlNodeBytes(*child);
+        // An empty command would put the end byte inside the list.
+        if (command.empty()) continue;
+        if (command.size() > 255) {
+            ErrorFlag = true;
+            return false;
+        }
+        bytes.insert(0, static_cast<char>(command.size()) + command);
+    }
+    Value()->LoadBytes(bytes);
+    return true;
+}
+
+bool VHaskStringList2TMemoLines::SaveToXml() {
+    if (!XmlNode) return true;
+    XmlNode->Clear(false);
+    const std::string& bytes = ViewValue;
+    size_t p = 0;
+    while (p < bytes.size()) {
+        const size_t length = static_cast<std::uint8_t>(bytes[p]);
+        if (length == 0) break;
+        XmlNode->AddChild("cmd")->SetText(bytes.substr(p + 1, length));
+        p += 1 + length;
+    }
+    return true;
+}
+
+}  // namespace qv

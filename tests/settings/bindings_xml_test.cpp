@@ -1,0 +1,140 @@
+// Configuration files through the bindings, without a window: a graph with
+// one binding of each kind saves a file that xmllint accepts, a fresh graph
+// loads it to equal values and saves it again byte for byte; files with
+// texts that stand for no value load nothing where they stand.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "core/format_settings.h"
+#include "tests/settings/binding_graph.h"
+#include "tests/settings/fake_controls.h"
+#include "tests/settings/fake_services.h"
+#include "tests/test_util.h"
+
+namespace qv {
+namespace {
+
+// Fake combo boxes listing the items they are made with.
+test::TGraphControls FakeCombos(std::vector<std::shared_ptr<test::FakeWidget>>& widgets) {
+    test::TGraphControls controls;
+    controls.Combo = [&widgets](const std::vector<std::string>& items, bool editable) {
+        widgets.push_back(test::NewWidget());
+        widgets.back()->items = items;
+        widgets.back()->editable = editable;
+        return TControlPtr<IComboControl>(test::Fake<test::FakeCombo>(widgets.back()));
+    };
+    return controls;
+}
+
+class BindingsXml : public ::testing::Test {
+protected:
+    test::FakeServices services;
+    ScopedFormatSettings locale;
+};
+
+TEST_F(BindingsXml, SavedFileLoadsIntoAFreshGraphAndSavesAgainByteForByte) {
+    std::vector<std::shared_ptr<test::FakeWidget>> widgets;
+    const test::TGraphControls controls = FakeCombos(widgets);
+
+    test::Configuration first(services, controls);
+    test::LoadSampleValues(first.graph);
+    first.top.RequestCommit();
+    const std::string file = first.Save();
+
+    test::TempDir dir;
+    test::WriteFile(dir.path() / "config.xml", file);
+    int status = -1;
+    const std::string lint = test::RunTool("xmllint --noout '" + (dir.path() / "config.xml").string() + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << lint;
+    // The Czech item text, in UTF-8 in the node and in its "x-content".
+    EXPECT_NE(file.find("<Repeat x-content=\"T\xC5\x99ikr\xC3\xA1t\">T\xC5\x99ikr\xC3\xA1t</Repeat>"), std::string::npos)
+        << file;
+    EXPECT_NE(file.find("<RepeatNumber x-content=\"48\">48</RepeatNumber>"), std::string::npos) << file;
+    EXPECT_NE(file.find("<Delay>0:1:30.0</Delay>"), std::string::npos);
+    EXPECT_NE(file.find("<cmd>AT+X</cmd>"), std::string::npos);
+
+    test::Configuration second(services, controls);
+    EXPECT_NE(second.graph.Values(), first.graph.Values());
+    EXPECT_TRUE(second.Load(file));
+    EXPECT_EQ(second.graph.Values(), first.graph.Values());
+    EXPECT_EQ(second.Save(), file);
+}
+
+TEST_F(BindingsXml, WithoutControlsTheMaskedValueIsItsNumber) {
+    test::Configuration first(services);
+    test::LoadSampleValues(first.graph);
+    first.top.RequestCommit();
+    const std::string file = first.Save();
+    EXPECT_NE(file.find("<Repeat x-content=\"2\">2</Repeat>"), std::string::npos) << file;
+
+    test::Configuration second(services);
+    EXPECT_TRUE(second.Load(file));
+    EXPECT_EQ(second.graph.Values(), first.graph.Values());
+    EXPECT_EQ(second.Save(), file);
+}
+
+// A text that stands for no value is refused where it stands: that value
+// keeps what it had, the rest of the file loads.
+TEST_F(BindingsXml, BadTextsAreRefusedAndKeepTheirValues) {
+    // Where a value stands in TBindingGraph::Values().
+    constexpr int kMasked = 2, kTrackBar = 4, kMinute = 10, kDelay = 12, kName = 14, kCommands = 20;
+    struct Case {
+        const char* name;
+        const char* from;  // as the good file writes it
+        std::string to;
+        int refused;  // -1: everything loads
+    };
+    const Case cases[] = {
+        {"empty commands are skipped", "<cmd>AT</cmd>", "<cmd/><cmd>AT</cmd><cmd></cmd>", -1},
+        {"a command too long for its length byte", "<cmd>AT</cmd>", "<cmd>" + std::string(300, 'x') + "</cmd>",
+         kCommands},
+        {"a zero byte in a zero-terminated text", "sklep&gt;</Name>", "sk&#0;lep&gt;</Name>", kName},
+        {"a track bar value not in the table", "<Volume>4</Volume>", "<Volume>5</Volume>", kTrackBar},
+        {"a masked item that is neither item nor number", "T\xC5\x99ikr\xC3\xA1t</Repeat>", "Nikdy</Repeat>",
+         kMasked},
+        {"an unreadable number", "<Minute>45</Minute>", "<Minute>x5</Minute>", kMinute},
+        {"a log time beyond 99 hours", "<Delay>0:1:30.0</Delay>", "<Delay>100:0:0</Delay>", kDelay},
+    };
+    std::vector<std::shared_ptr<test::FakeWidget>> widgets;
+    const test::TGraphControls controls = FakeCombos(widgets);
+    test::Configuration good(services, controls);
+    test::LoadSampleValues(good.graph);
+    good.top.RequestCommit();
+    const std::string file = good.Save();
+    const std::vector<std::string> goodValues = good.graph.Values();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bad = file;
+        const size_t at = bad.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        bad.replace(at, std::string_view(c.from).size(), c.to);
+
+        test::Configuration loaded(services, controls);
+        const std::vector<std::string> defaults = loaded.graph.Values();
+        loaded.Load(bad);
+        const std::vector<std::string> values = loaded.graph.Values();
+        for (int i = 0; i < static_cast<int>(values.size()); ++i) {
+            EXPECT_EQ(values[static_cast<size_t>(i)],
+                      i == c.refused ? defaults[static_cast<size_t>(i)] : goodValues[static_cast<size_t>(i)])
+                << i;
+        }
+    }
+}
+
+TEST_F(BindingsXml, CommandListRefusesALongCommandWithItsErrorFlag) {
+    test::Configuration config(services);
+    config.graph.Strings[6]->LoadBytes(std::string("\x01" "z", 2) + '\0');
+    config.top.RequestCommit();
+    VOrvXmlNode* node = config.configuration->FindChild("Commands");
+    ASSERT_NE(node, nullptr);
+    node->AddChild("CMD")->SetText("short");
+    node->AddChild("cmd")->SetText(std::string(256, 'x'));
+    EXPECT_FALSE(config.graph.Commands->LoadFromXml());
+    EXPECT_TRUE(config.graph.Commands->GetErrorFlag());
+    EXPECT_EQ(config.graph.Strings[6]->GetBytes(), std::string("\x01" "z", 2) + '\0');
+}
+
+}  // namespace
+}  // namespace qv
