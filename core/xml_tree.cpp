@@ -602,7 +602,8 @@ public:
         if (!ReadTopTag(root, tag)) return false;
         if (tag.size() < 5 || ToUpper(tag.substr(0, 4)) != "?XML" || tag.back() != '?')
             return Fail("the file does not begin with an XML declaration");
-        std::string declaration = NormalisedDeclaration(tag.substr(4));
+        // The closing "?" stays last whatever the items hold.
+        std::string declaration = NormalisedDeclaration(tag.substr(4, tag.size() - 5)) + "?";
         for (;;) {
             if (!ReadTopTag(root, tag)) return false;
             if (!tag.starts_with("!")) break;

@@ -385,6 +385,22 @@ TEST(XmlTreeRead, FileOfAnEarlierVersionIsWrittenBackWellFormed) {
     EXPECT_EQ(XmlLint(dir / "c.xml", &lint), 0) << lint;
 }
 
+TEST(XmlTreeRead, ReorderedDeclarationKeepsItsClosingMark) {
+    // An encoding whose value runs to the end of the declaration (a doubled
+    // quote continues it) moved the "?" along with it, and the saved file
+    // no longer opened.
+    const std::string file = "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8=\"\"?>\r\n<r>t</r>\r\n";
+    auto doc = CreateXmlNode("");
+    std::string error;
+    ASSERT_TRUE(Load(*doc, file, XmlLoadMode::Replace, &error)) << error;
+    const std::string saved = Save(*doc);
+    EXPECT_EQ(saved.substr(0, saved.find('>') + 1),
+              "<?xml version=\"1.0\" encoding=\"UTF-8=\"\" standalone=\"yes\"?>");
+    auto again = CreateXmlNode("");
+    ASSERT_TRUE(Load(*again, saved, XmlLoadMode::Replace, &error)) << error;
+    EXPECT_EQ(Save(*again), saved);
+}
+
 TEST(XmlTreeRead, TextsAreTrimmedAndDecodedLeniently) {
     auto doc = CreateXmlNode("");
     ASSERT_TRUE(Load(*doc, kDecl + "<r><t>&#99999999;&bogus;&#x41;&</t><u>\r\n  a\r\n  b\t\r\n</u></r>",
