@@ -167,13 +167,15 @@ std::string FormatMsg(std::string_view t, std::span<const TMsgArg> args) {
             ++j;
         }
         if (j == n) break;  // unfinished placeholder: dropped
-        // The first character of the number counts as a digit whatever it is.
-        std::int64_t number = static_cast<unsigned char>(t[j++]) - '0';
+        // Only digits are read as digits: a pad run without a number names
+        // argument 0 ("%-x" inserts nothing and keeps the 'x'), or takes a
+        // width of 0 ("%0:1" is argument 1).
+        std::int64_t number = 0;
         ReadDigits(t, j, number);
         std::int64_t width = 0;
         std::int64_t index = number;
         if (j + 1 < n && t[j] == ':' && IsDigit(t[j + 1])) {
-            width = number;
+            width = std::min<std::int64_t>(number, kMaxMsgWidth);
             index = 0;
             ++j;
             ReadDigits(t, j, index);

@@ -6,7 +6,9 @@
 // and the pad ("%5:1" right-aligned with blanks, "%  5:1" left-aligned,
 // "%   5:1" centred, "%05:1" right-aligned with zeros, "%--6:1" left-aligned
 // with '-'); "%(n)" lets a digit follow the placeholder; "%%" is one '%'.
-// A placeholder naming a missing argument inserts nothing.
+// A placeholder naming a missing argument inserts nothing. Templates come
+// from language files that users install, so a width counts only up to
+// kMaxMsgWidth.
 #pragma once
 
 #include <concepts>
@@ -20,6 +22,10 @@
 #include <typeinfo>
 
 namespace qv {
+
+// The widest field a placeholder pads to: a wider one is padded to this
+// width (a text longer than the width is still never cut).
+inline constexpr int kMaxMsgWidth = 255;
 
 // One argument of FormatMsg: a tagged value. Texts are Windows-1250 bytes;
 // wide texts are converted to Windows-1250. The constructors are implicit so

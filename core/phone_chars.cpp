@@ -1,8 +1,6 @@
 #include "core/phone_chars.h"
 
-#include <charconv>
 #include <cstddef>
-#include <system_error>
 
 #include "core/codepage.h"
 #include "core/hex_text.h"
@@ -109,6 +107,18 @@ std::string FormatPhoneWithType(std::string_view number, std::uint8_t type) {
     return out;
 }
 
+bool ReadTypeOfAddress(std::string_view text, std::uint8_t& type) {
+    if (text.empty()) return false;
+    unsigned value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+        if (value > 255) return false;
+    }
+    type = static_cast<std::uint8_t>(value);
+    return true;
+}
+
 bool ParsePhoneWithType(std::string_view text, std::string& number, std::uint8_t& type) {
     number.clear();
     type = 0;
@@ -126,16 +136,14 @@ bool ParsePhoneWithType(std::string_view text, std::string& number, std::uint8_t
         if (comma != std::string_view::npos) rest = text.substr(comma);
     }
     number = TrimControls(number);
-    if (!number.empty() && number.front() == '+') {
-        number.erase(0, 1);
+    // Every leading "+" goes: FormatPhoneWithType writes one for type 145,
+    // so a number kept with one would lose it on the next round.
+    while (!number.empty() && number.front() == '+') {
+        number = TrimControls(std::string_view(number).substr(1));
         type = 145;
     }
     if (rest.empty() || rest.front() != ',') return true;
-    int value = -1;
-    const std::errc ec = std::from_chars(rest.data() + 1, rest.data() + rest.size(), value).ec;
-    if (ec != std::errc() || value < 0 || value > 255) return false;
-    type = static_cast<std::uint8_t>(value);
-    return true;
+    return ReadTypeOfAddress(rest.substr(1), type);
 }
 
 }  // namespace qv

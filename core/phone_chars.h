@@ -44,12 +44,19 @@ char UnicodeToCp1250(int code);
 // A phone number as an AT command parameter: trimmed, "+" put in front for
 // type 145, in double quotes when it holds a blank or a comma, and ",type"
 // appended for any type but 0, 129 and 145. An empty number gives "".
+// Type 0 stands for "none given": nothing is written, so a modem takes its
+// default 129, and the text reads back with type 129.
 std::string FormatPhoneWithType(std::string_view number, std::uint8_t type);
 
-// Splits "number[,type]" or "\"number\"[,type]" as modems report it: a
-// leading "+" is removed and gives type 145, else the type is 129 unless one
-// follows. Returns false for an unterminated or empty quoted number and for a
-// type that is not 0-255. An empty text gives "", type 0 and true.
+// A type of address written after a number's ",": decimal digits only, 0 to
+// 255, and nothing else.
+bool ReadTypeOfAddress(std::string_view text, std::uint8_t& type);
+
+// Splits "number[,type]" or "\"number\"[,type]" as modems report it: the
+// leading "+" signs are removed and give type 145, else the type is 129
+// unless one follows (ReadTypeOfAddress). Returns false for an unterminated
+// or empty quoted number and for a type that does not read. An empty text
+// gives "", type 0 and true.
 bool ParsePhoneWithType(std::string_view text, std::string& number, std::uint8_t& type);
 
 }  // namespace qv

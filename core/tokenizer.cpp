@@ -433,8 +433,9 @@ std::string CutField(std::string& S, std::string_view Seps, bool Cut) {
     return field;
 }
 
-std::string CutAssignmentEx(std::string& S, std::size_t& ValuePos, std::string_view Seps) {
+std::string CutAssignmentEx(std::string& S, std::size_t& ValuePos, std::string_view Seps, bool& Broken) {
     ValuePos = 0;
+    Broken = false;
     std::size_t pos = 0;
     SkipChars(pos, S, kBlanks);
     const std::size_t start = pos;
@@ -443,13 +444,24 @@ std::string CutAssignmentEx(std::string& S, std::size_t& ValuePos, std::string_v
     if (pos < S.size() && S[pos] == '=') {
         ++pos;
         valuePos = pos - start + 1;
-        if (!SkipAssignedValue(S, pos, Seps)) return {};
+        if (!SkipAssignedValue(S, pos, Seps)) {
+            Broken = true;
+            return {};
+        }
     }
-    if (pos < S.size() && !CharInSet(S[pos], Seps)) return {};
+    if (pos < S.size() && !CharInSet(S[pos], Seps)) {
+        Broken = true;
+        return {};
+    }
     std::string token = S.substr(start, pos - start);
     S.erase(0, pos < S.size() ? pos + 1 : pos);
     ValuePos = valuePos;
     return token;
+}
+
+std::string CutAssignmentEx(std::string& S, std::size_t& ValuePos, std::string_view Seps) {
+    bool broken = false;
+    return CutAssignmentEx(S, ValuePos, Seps, broken);
 }
 
 std::string CutAssignment(std::string& S, std::size_t& ValuePos) {

@@ -89,7 +89,9 @@ std::string CutField(std::string& S, std::string_view Seps, bool Cut);
 // before its separator), S loses the item and its separator, and ValuePos is
 // the 1-based index of the value's first character within the result (0 for an
 // item without '='). A character breaking these rules, or an unterminated
-// string or group, gives an empty result and leaves S unchanged.
+// string or group, gives an empty result and leaves S unchanged; `Broken`
+// then tells it from an empty item, whose separator is consumed.
+std::string CutAssignmentEx(std::string& S, std::size_t& ValuePos, std::string_view Seps, bool& Broken);
 std::string CutAssignmentEx(std::string& S, std::size_t& ValuePos, std::string_view Seps);
 // CutAssignmentEx with blank and comma as separators.
 std::string CutAssignment(std::string& S, std::size_t& ValuePos);

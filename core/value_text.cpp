@@ -108,14 +108,18 @@ std::int32_t StrToFixedPoint(std::string_view text, int decimals, bool& error, s
     }
     const std::int64_t scale = Pow10(decimals);
     enum class State { Start, Zero, Integer, Hex, Fraction } state = State::Start;
-    std::int64_t result = 0;  // magnitude, never above kMaxValue
+    std::int64_t result = 0;  // magnitude, never above limit()
     std::int64_t place = 0;   // value of the next fraction digit
     bool negative = false;
 
     auto sign = [&](std::int64_t v) { return static_cast<std::int32_t>(negative ? -v : v); };
+    // The largest magnitude: the signs all stand before the first digit, and
+    // a negative value reaches one further, so that every value
+    // FixedPointToStr writes reads back.
+    auto limit = [&] { return negative ? kMaxValue + 1 : kMaxValue; };
     // Scales an integer; a value that no longer fits is an error, not a wrap.
     auto scaled = [&](std::int64_t& v) {
-        if (v * scale > kMaxValue) {
+        if (v * scale > limit()) {
             error = true;
             return false;
         }
@@ -162,7 +166,7 @@ std::int32_t StrToFixedPoint(std::string_view text, int decimals, bool& error, s
                 break;
             case State::Integer:
                 if (IsDigit(c)) {
-                    if (result > (kMaxValue - (c - '0')) / 10) {
+                    if (result > (limit() - (c - '0')) / 10) {
                         error = true;
                         return def;
                     }
@@ -180,7 +184,7 @@ std::int32_t StrToFixedPoint(std::string_view text, int decimals, bool& error, s
                     error = true;
                     return sign(result);  // unscaled
                 }
-                if (result > kMaxValue / 16) {
+                if (result > (limit() - v) / 16) {
                     error = true;
                     return def;
                 }
@@ -202,17 +206,17 @@ std::int32_t StrToFixedPoint(std::string_view text, int decimals, bool& error, s
                             if (text[k] != '0') more_than_half = true;
                     }
                     if (more_than_half || (digit == 5 && result % 2 == 1)) {
-                        if (result == kMaxValue) {
+                        if (result == limit()) {
                             error = true;
-                            return sign(kMaxValue);
+                            return sign(limit());
                         }
                         ++result;
                     }
                     return sign(result);
                 }
-                if (result + digit * place > kMaxValue) {
+                if (result + digit * place > limit()) {
                     error = true;
-                    return sign(kMaxValue);
+                    return sign(limit());
                 }
                 result += digit * place;
                 place /= 10;

@@ -33,7 +33,7 @@ double StrToFloatAnySep(std::string_view text, double def);
 // ',' and '.' both separate the fraction; digits beyond `decimals` round half
 // to even. Unless `decimal_only`, "$1F" and "0x1F" are hexadecimal integers.
 // Bad text sets `error` and gives `def` or the value read so far; a value
-// beyond +-2147483647 sets `error`.
+// above 2147483647 or below -2147483648 sets `error`.
 std::int32_t StrToFixedPoint(std::string_view text, int decimals, bool& error,
                              std::int32_t def = 0, bool decimal_only = false);
 // The fixed-point value with the locale decimal separator: (5, 2) is "0.05".

@@ -64,6 +64,27 @@ std::string_view Trim(std::string_view s) {
     return s.substr(b, e - b);
 }
 
+// A tag as an element reads it: the blanks and line breaks after "<" are
+// already skipped, so a control character in front stays part of the name
+// (and refuses it) instead of hiding what follows, such as a "!--".
+std::string_view TrimTag(std::string_view s) {
+    size_t e = s.size();
+    while (e > 0 && IsBlankOrControl(s[e - 1])) --e;
+    return s.substr(0, e);
+}
+
+// Whether the writer can put an element name back so that it reads again as
+// the same: control characters would be trimmed or hide a comment, a quote,
+// "=", "<" or ">" would end the tag or open a value.
+bool IsWritableName(std::string_view name) {
+    if (name.empty()) return false;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || c == '"' || c == '\'' || c == '=' || c == '<' || c == '>') return false;
+    }
+    return true;
+}
+
 // A name is the first word of a tag text: it ends at a blank, comma, tab or
 // line break.
 size_t FirstWordLength(std::string_view s) {
@@ -76,18 +97,19 @@ size_t FirstWordLength(std::string_view s) {
 bool IsAttrStop(char c) { return c == '\n' || c == '\r' || c == ' ' || c == '/' || c == '>'; }
 
 // Finds an attribute in `tag` from position `from` (just after the name).
+// Items are separated by blanks or commas, as in "<Item,id=\"1\">".
 XmlAttributeLocation LocateAttribute(std::string_view tag, size_t from, std::string_view name) {
     XmlAttributeLocation loc;
     const size_t n = tag.size();
     size_t i = from;
     while (i < n) {
         const char c = tag[i];
-        if (c == '\n' || c == '\r' || c == ' ' || c == '/' || c == '=') {
+        if (c == '\n' || c == '\r' || c == ' ' || c == '/' || c == '=' || c == ',') {
             ++i;
             continue;
         }
         const size_t start = i;
-        while (i < n && !IsAttrStop(tag[i]) && tag[i] != '=') ++i;
+        while (i < n && !IsAttrStop(tag[i]) && tag[i] != '=' && tag[i] != ',') ++i;
         if (i == start) {  // a stray '>' in the tag text
             ++i;
             continue;
@@ -580,7 +602,8 @@ public:
         if (!ReadTopTag(root, tag)) return false;
         if (tag.size() < 5 || ToUpper(tag.substr(0, 4)) != "?XML" || tag.back() != '?')
             return Fail("the file does not begin with an XML declaration");
-        std::string declaration = NormalisedDeclaration(tag.substr(4));
+        // The closing "?" stays last whatever the items hold.
+        std::string declaration = NormalisedDeclaration(tag.substr(4, tag.size() - 5)) + "?";
         for (;;) {
             if (!ReadTopTag(root, tag)) return false;
             if (!tag.starts_with("!")) break;
@@ -678,7 +701,7 @@ private:
         tag.clear();
         int c;
         do c = Get();
-        while (c == ' ' || c == '\r' || c == '\n');
+        while (c == ' ' || c == '\t' || c == '\r' || c == '\n');
         bool inQuote = false, comment = false;
         for (;; c = Get()) {
             if (c < 0) return Fail("the file ends inside a tag");
@@ -706,18 +729,21 @@ private:
         const size_t n = rest.size();
         size_t i = 0;
         const auto isEnd = [](char c) { return c == '\r' || c == '\n' || c == ' ' || c == '/'; };
+        // Items are separated by blanks or commas.
+        const auto isSeparator = [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == ','; };
         for (;;) {
-            while (i < n && (rest[i] == ' ' || rest[i] == '\r' || rest[i] == '\n')) ++i;
+            while (i < n && isSeparator(rest[i])) ++i;
             if (i == n) break;
             const size_t nameStart = i;
-            // A name without "=" followed by blanks joins the next name.
-            while (i < n && rest[i] != '=') {
+            // A name without "=" followed by blanks joins the next name; a
+            // comma ends it as a bare name.
+            while (i < n && rest[i] != '=' && rest[i] != ',') {
                 if (rest[i] == '/') return Fail("'/' inside an attribute name");
                 ++i;
             }
-            if (i == n) {
-                attrs_.push_back({Trim(rest.substr(nameStart)), {}});
-                break;
+            if (i == n || rest[i] == ',') {
+                attrs_.push_back({Trim(rest.substr(nameStart, i - nameStart)), {}});
+                continue;
             }
             const std::string_view name = Trim(rest.substr(nameStart, i - nameStart));
             if (++i == n) return Fail("attribute without a value");
@@ -726,7 +752,8 @@ private:
                 const size_t q = rest.find('"', i + 1);
                 if (q == std::string_view::npos) return Fail("unterminated attribute value");
                 i = q + 1;
-                if (i < n && !isEnd(rest[i])) return Fail("unexpected character after an attribute value");
+                if (i < n && !isEnd(rest[i]) && rest[i] != ',')
+                    return Fail("unexpected character after an attribute value");
             } else {
                 while (i < n && !isEnd(rest[i])) ++i;
                 if (i == n) return Fail("unquoted attribute value at the end of the tag");
@@ -747,7 +774,7 @@ private:
         };
         if (tag.find_first_not_of(" \t\r\n", node->nameLength_) == std::string::npos) {
             // A bare node takes the attributes as written.
-            const size_t from = rest.find_first_not_of(" \t\r\n");
+            const size_t from = rest.find_first_not_of(" \t\r\n,");
             if (from != std::string_view::npos || tag.size() != node->nameLength_) {
                 beforeChange();
                 tag.resize(node->nameLength_);
@@ -782,12 +809,14 @@ private:
         if (depth > kXmlMaxDepth)
             return Fail("elements nested deeper than " + std::to_string(kXmlMaxDepth) + " levels");
         // The tag stays in the caller's buffer while this element is read.
-        std::string_view tag = Trim(rawTag);
+        std::string_view tag = TrimTag(rawTag);
         if (tag.empty()) return Fail("empty tag");
         if (tag[0] == '/') return Fail("unexpected end tag <" + std::string(tag) + ">");
         const bool selfClosing = tag.back() == '/';
         if (selfClosing) tag.remove_suffix(1);
         const std::string_view name = tag.substr(0, FirstWordLength(tag));
+        // Everything the program holds it can write back and read again.
+        if (!IsWritableName(name)) return Fail("element name that cannot be written back");
 
         if (mode == Mode::Merge && node->ReplaceOnLoad()) mode = Mode::Replace;
         if (mode == Mode::Replace) {
@@ -832,7 +861,7 @@ private:
             if (mode == Mode::Skip) {
                 if (!ReadElement(nullptr, child, Mode::Skip, false, depth + 1, nullptr)) return false;
             } else if (mode == Mode::Replace) {
-                VOrvXmlNode* fresh = node->AddChildNamed(Trim(child));
+                VOrvXmlNode* fresh = node->AddChildNamed(TrimTag(child));
                 if (!ReadElement(fresh, child, Mode::Replace, false, depth + 1, nullptr)) return false;
             } else if (!MergeChild(node, child, index, depth)) {
                 return false;
@@ -842,7 +871,7 @@ private:
 
     bool MergeChild(VOrvXmlNode* node, std::string_view child, std::unique_ptr<ChildIndex>& index, int depth) {
         // The lookup sees the start tag without the "/" of an empty element.
-        std::string_view lookup = Trim(child);
+        std::string_view lookup = TrimTag(child);
         if (lookup.ends_with("/")) lookup.remove_suffix(1);
         if (!index && node->ChildCount() <= kIndexThreshold) {
             VOrvXmlNode* target = node->FindChild(lookup);

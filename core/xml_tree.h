@@ -119,7 +119,8 @@ public:
     void SetReplaceOnLoad(bool replace);
 
     // The child that a start tag of a file is read into, by name and key
-    // attribute; nullptr when there is none.
+    // attribute (the tag's items separated by blanks or commas); nullptr
+    // when there is none.
     VOrvXmlNode* FindChild(std::string_view tagText) const;
     // Walks a path of steps cut at "/" and "\": "Name[@attr=value ...]" takes
     // the last child of that name whose attributes match, any other step goes
@@ -134,6 +135,9 @@ public:
     void SaveToStream(std::ostream& stream) const;
     // Reads the whole stream from its start into this node. On failure the
     // tree is left as it was and `error`, when given, says why and where.
+    // An element name with a control character, a quote, "=", "<" or ">"
+    // fails the load: what a load gives is always written back so that it
+    // reads again as the same tree.
     bool LoadFromStreamEx(std::istream& stream, XmlLoadMode mode, std::string* error = nullptr);
     bool LoadFromStream(std::istream& stream, std::string* error = nullptr) {
         return LoadFromStreamEx(stream, XmlLoadMode::Replace, error);

@@ -23,7 +23,6 @@ static_assert(kResetGuard[0] != kFrameEnd && kResetGuard[1] != kFrameEnd);
 
 // Bits of the action mask (the image's byte status).
 constexpr int kMaskToWrite = 1;
-constexpr int kMaskToRead = 2;
 constexpr int kMaskWritable = 4;  // a valid byte to write inside the memory
 constexpr int kMaskMirrorValid = 32;
 constexpr int kMaskReadOnce = 64;

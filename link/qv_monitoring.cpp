@@ -1,5 +1,6 @@
 #include "link/qv_monitoring.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -38,15 +39,35 @@ private:
     std::size_t pos_ = 0;
 };
 
-// The device's word template with its first conversion turned into the
-// placeholder %1. Any other '%' that would start a placeholder is made a
-// literal one, so that the device's text can never name an argument or a
-// field width of its own.
-std::string ConvertTemplate(std::string_view text, std::int32_t& decimals) {
-    decimals = 0;
+// As many decimals as a fixed-point text holds.
+constexpr std::int32_t kMostDecimals = 9;
+
+// A printf-style conversion of a device's word template: the value's field.
+struct TWordField {
+    std::int32_t Decimals = 0;
+    std::int32_t Width = 0;
+    bool LeftAlign = false;
+    bool ZeroPad = false;
+};
+
+// The device's word template with its first conversion ("%d", "%.1d", "%5d",
+// "%-05.2d") turned into the placeholder %(1), whose bracket keeps what
+// follows from reading as more of it. Any other '%' is made a literal one, so
+// that the device's text can never name an argument or a field width of its
+// own: the width is the conversion's, at most kMaxMsgWidth.
+std::string ConvertTemplate(std::string_view text, TWordField& field) {
+    field = {};
     std::string out;
     std::size_t i = 0;
     bool converted = false;
+    const auto digits = [&](std::int32_t most) {
+        std::int32_t value = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            value = std::min(value * 10 + (text[i] - '0'), most);
+            ++i;
+        }
+        return value;
+    };
     while (i < text.size()) {
         const char c = text[i];
         if (c != '%') {
@@ -61,28 +82,33 @@ std::string ConvertTemplate(std::string_view text, std::int32_t& decimals) {
         }
         ++i;
         if (converted) {
-            const bool opens = i < text.size() && (text[i] == ' ' || text[i] == '-' || text[i] == '(' ||
-                                                   (text[i] >= '0' && text[i] <= '9'));
-            out += opens ? "%%" : "%";
+            out += "%%";
             continue;
         }
         converted = true;
-        // [.[1-3]]d; whatever does not fit ends the conversion
-        bool fits = true;
+        // [flags][width][.decimals][d]; whatever does not fit ends it.
+        for (; i < text.size() && (text[i] == '-' || text[i] == '0' || text[i] == '+' || text[i] == '#'); ++i) {
+            if (text[i] == '-') field.LeftAlign = true;
+            if (text[i] == '0') field.ZeroPad = true;
+        }
+        field.Width = digits(kMaxMsgWidth);
         if (i < text.size() && text[i] == '.') {
             ++i;
-            if (i < text.size() && text[i] >= '1' && text[i] <= '3') {
-                decimals = text[i] - '0';
-                ++i;
-            } else {
-                fits = false;
-            }
+            field.Decimals = digits(kMostDecimals);
         }
-        if (fits && i < text.size() && text[i] == 'd') ++i;
-        out += "%1";
+        if (i < text.size() && text[i] == 'd') ++i;
+        out += "%(1)";
     }
     return out;
 }
+
+// Whether a word of the record's text is a decimal integer (the offset).
+bool IsIntegerWord(std::string_view word) {
+    if (!word.empty() && word.front() == '-') word.remove_prefix(1);
+    return !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool IsFloatWord(std::string_view word) { return !std::isnan(StrToFloatAnySep(word, std::nan(""))); }
 
 }  // namespace
 
@@ -131,16 +157,54 @@ void TQvUniversal_Monitoring_DOut::RequestImpulse() {
 }
 
 TQvUniversal_Monitoring_Word::TQvUniversal_Monitoring_Word(std::string_view text) {
-    std::size_t pos = 0;
-    const std::string templ = CutWordAt(pos, text);
-    const std::string offset = CutWordAt(pos, text);
-    const std::string scale = CutWordAt(pos, text);
-    const std::string base = CutWordAt(pos, text);
-    Template = ConvertTemplate(templ, Decimals);
-    std::size_t at = 0;
-    Offset = ScanInteger(at, offset, 0, false);
-    Scale = StrToFloatAnySep(scale, 1);
-    Base = StrToFloatAnySep(base, 1);
+    // The words that end the text and read as numbers are the offset (an
+    // integer), the scale and the base; everything before them, blanks
+    // included, is the template: "%d mA" is all template, "%d mA 4 2" has
+    // offset 4 and scale 2.
+    std::vector<std::pair<std::size_t, std::string_view>> words;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = text.find_first_not_of(kWordSeparators, pos);
+        if (start == std::string_view::npos) break;
+        const std::size_t end = std::min(text.find_first_of(kWordSeparators, start), text.size());
+        words.emplace_back(start, text.substr(start, end - start));
+        pos = end;
+    }
+    std::size_t numbers = std::min<std::size_t>(3, words.empty() ? 0 : words.size() - 1);
+    for (; numbers > 0; --numbers) {
+        const std::size_t first = words.size() - numbers;
+        bool all = IsIntegerWord(words[first].second);
+        for (std::size_t k = first + 1; all && k < words.size(); ++k) all = IsFloatWord(words[k].second);
+        if (all) break;
+    }
+    std::string_view templ = text;
+    if (numbers > 0) {
+        const std::size_t first = words.size() - numbers;
+        templ = text.substr(0, words[first].first);
+        while (!templ.empty() && CharInSet(templ.back(), kWordSeparators)) templ.remove_suffix(1);
+        std::size_t at = 0;
+        Offset = ScanInteger(at, words[first].second, 0, false);
+        if (numbers > 1) Scale = StrToFloatAnySep(words[first + 1].second, 1);
+        if (numbers > 2) Base = StrToFloatAnySep(words[first + 2].second, 0);
+    }
+    TWordField field;
+    Template = ConvertTemplate(templ, field);
+    Decimals = field.Decimals;
+    Width = field.Width;
+    LeftAlign = field.LeftAlign;
+    ZeroPad = field.ZeroPad;
+}
+
+std::string TQvUniversal_Monitoring_Word::Padded(std::string value, bool number) const {
+    if (value.size() >= static_cast<std::size_t>(Width)) return value;
+    const std::size_t fill = static_cast<std::size_t>(Width) - value.size();
+    if (LeftAlign) {
+        value.append(fill, ' ');
+    } else if (ZeroPad && number) {
+        value.insert(value.front() == '-' ? 1 : 0, fill, '0');
+    } else {
+        value.insert(0, fill, ' ');
+    }
+    return value;
 }
 
 double TQvUniversal_Monitoring_Word::ScaleValue(std::uint16_t raw) const {
@@ -150,7 +214,7 @@ double TQvUniversal_Monitoring_Word::ScaleValue(std::uint16_t raw) const {
 
 void TQvUniversal_Monitoring_Word::GetText(std::string& text) const {
     if (Raw == 0x7FFF) {
-        text = FormatMsg(Template, {"Inf"});
+        text = FormatMsg(Template, {Padded("Inf", false)});
         return;
     }
     if (Raw == 0x8000) {
@@ -163,7 +227,7 @@ void TQvUniversal_Monitoring_Word::GetText(std::string& text) const {
         text.assign(1, '?');
         return;
     }
-    text = FormatMsg(Template, {FixedPointToStr(static_cast<std::int32_t>(scaled), Decimals)});
+    text = FormatMsg(Template, {Padded(FixedPointToStr(static_cast<std::int32_t>(scaled), Decimals), true)});
 }
 
 bool TQvUniversal_Monitoring_Word::Update(std::size_t& pos, std::span<const std::uint8_t> data) {

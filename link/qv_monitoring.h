@@ -68,7 +68,8 @@ public:
 
 class TQvUniversal_Monitoring_Word : public TQvUniversal_Monitoring_Value_Qv3 {
 public:
-    // `text` is the record's text: template, offset, scale and base.
+    // `text` is the record's text: the template, then the offset, scale and
+    // base as far as the words that end it are numbers.
     explicit TQvUniversal_Monitoring_Word(std::string_view text = {});
 
     void GetText(std::string& text) const override;
@@ -77,11 +78,21 @@ public:
     double ScaleValue(std::uint16_t raw) const;
 
     std::uint16_t Raw = 0;
-    std::string Template;  // carries the placeholder %1 and no other
+    std::string Template;  // carries the placeholder %(1) and no other
     std::int32_t Offset = 0;
     double Scale = 1;
-    double Base = 1;
+    double Base = 0;
     std::int32_t Decimals = 0;
+    // The field of the template's conversion, as printf reads it: the value
+    // is padded to Width characters (at most kMaxMsgWidth) with blanks in
+    // front, behind it with LeftAlign ("%-5d"), or with zeros after its sign
+    // with ZeroPad ("%05d").
+    std::int32_t Width = 0;
+    bool LeftAlign = false;
+    bool ZeroPad = false;
+
+private:
+    std::string Padded(std::string value, bool number) const;
 };
 
 class TQvUniversal_Monitoring_AInState : public TQvUniversal_Monitoring_Value_Qv3 {

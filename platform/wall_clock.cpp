@@ -216,7 +216,7 @@ bool ContainsParentStep(std::string_view name) {
     return false;
 }
 
-std::uint32_t BigEndian32(const std::string& data, size_t pos) {
+std::uint32_t BigEndian32(std::string_view data, size_t pos) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(data[pos])) << 24 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(data[pos + 1])) << 16 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(data[pos + 2])) << 8 |
@@ -261,7 +261,11 @@ bool ReadTzFileRule(const std::filesystem::path& file, std::string& rule) {
     in.read(data.data(), kMaxSize + 1);
     data.resize(static_cast<size_t>(in.gcount()));
     if (data.size() > static_cast<size_t>(kMaxSize)) return false;
+    return ReadTzDataRule(data, rule);
+}
 
+bool ReadTzDataRule(std::string_view data, std::string& rule) {
+    rule.clear();
     constexpr size_t kHeader = 44;
     if (data.size() < kHeader || data.compare(0, 4, "TZif") != 0 || data[4] < '2') return false;
     // Skip the version 1 block and the 64-bit block that follows it.
@@ -282,8 +286,8 @@ bool ReadTzFileRule(const std::filesystem::path& file, std::string& rule) {
     }
     if (pos >= data.size() || data[pos] != '\n') return false;
     const size_t end = data.find('\n', pos + 1);
-    if (end == std::string::npos) return false;
-    rule = data.substr(pos + 1, end - pos - 1);
+    if (end == std::string_view::npos) return false;
+    rule = std::string(data.substr(pos + 1, end - pos - 1));
     return true;
 }
 

@@ -172,6 +172,8 @@ bool ParsePosixTimeZone(std::string_view rule, TTimeZoneRules& rules);
 // The rule for the years after the last transition of a zone file (its
 // version 2+ footer). False when the file cannot be read or has none.
 bool ReadTzFileRule(const std::filesystem::path& file, std::string& rule);
+// The same from the bytes of a zone file.
+bool ReadTzDataRule(std::string_view data, std::string& rule);
 
 // The rules for a TZ value (nullptr: TZ not set).
 TTimeZoneRules TimeZoneRulesFor(const char* tz);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds QV Init with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test; exits non-zero when any test fails.
+# every test (the fuzz targets' seeds and regression inputs among them), then
+# runs each fuzz target for QV_FUZZ_SECONDS seconds (default 10; 0 skips) when
+# clang is there; exits non-zero when any test fails or fuzzing finds anything.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -10,3 +12,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS
 cmake --build "$build" -j"$jobs"
 cd "$build"
 ctest --output-on-failure -j"$jobs" --timeout 300
+fuzz_seconds=${QV_FUZZ_SECONDS:-10}
+if [ "$fuzz_seconds" != 0 ] && command -v clang++ >/dev/null; then
+  "$root/scripts/fuzz.sh" "$fuzz_seconds"
+fi

@@ -228,6 +228,7 @@ bool VSettingVarByteArray::AssignBytes(std::string_view bytes) {
 }
 
 void VSettingVarByteArray::LoadBytes(std::string_view bytes) {
+    RememberForLoad();
     AssignBytes(bytes);
     Clean = false;
     MarkDirty();

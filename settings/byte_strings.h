@@ -87,7 +87,7 @@ protected:
     void TakeView(const std::string& view) override {
         if (view != Value) AssignBytes(view);
     }
-    void RestoreCommitted() override { SetBytes(Committed); }
+    void RestoreValue(const std::string& bytes) override { SetBytes(bytes); }
     // The length may have changed with the bytes.
     void RefreshElement() override {
         if (Eep) Eep->SetChanged(true);

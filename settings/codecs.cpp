@@ -34,7 +34,9 @@ int BcdToInt(std::uint8_t bcd) { return (bcd >> 4) * 10 + (bcd & 0x0F); }
 std::vector<std::uint8_t> EncodePhoneSemiOctets(std::string_view text, bool& error) {
     error = false;
     std::vector<std::uint8_t> out;
-    if (text.empty() || CharToSemiOctet(text[0], kNoDigit) == kNoDigit) return out;
+    // A number without digits is its type alone, written ",N" as decoding
+    // gives it.
+    if (text.empty() || (text[0] != ',' && CharToSemiOctet(text[0], kNoDigit) == kNoDigit)) return out;
     const std::uint8_t defaultType = text[0] == '+' ? kTypeInternational : kTypeUnknown;
     std::uint8_t type = defaultType;
     size_t i = text[0] == '+' ? 1 : 0;
@@ -53,10 +55,7 @@ std::vector<std::uint8_t> EncodePhoneSemiOctets(std::string_view text, bool& err
             continue;
         }
         if (c == ',') {
-            std::int32_t t = 0;
-            if (ParseDecimalInt32(text.substr(i + 1), t) && t >= 0 && t <= 255) {
-                type = static_cast<std::uint8_t>(t);
-            } else {
+            if (!ReadTypeOfAddress(text.substr(i + 1), type)) {
                 type = defaultType;
                 error = true;
             }

@@ -19,10 +19,11 @@ std::uint8_t IntToBcd(int value);
 int BcdToInt(std::uint8_t bcd);
 
 // Phone number to its plain semi-octet form: digit count, type of address
-// (0x91 after a leading "+", 0x81 otherwise, or the 0-255 value written after
-// a ","), then the digits two to a byte, the first in the low nibble, an odd
-// count padded with 0xF. At most 20 digits are taken. A text that does not
-// begin with a phone character gives no bytes and no error.
+// (0x91 after a leading "+", 0x81 otherwise, or the type written after a ","
+// as ReadTypeOfAddress reads it), then the digits two to a byte, the first in
+// the low nibble, an odd count padded with 0xF. At most 20 digits are taken.
+// ",N" is a number without digits of type N. A text that begins with neither
+// a phone character nor a "," gives no bytes and no error.
 std::vector<std::uint8_t> EncodePhoneSemiOctets(std::string_view text, bool& error);
 std::string DecodePhoneSemiOctets(std::span<const std::uint8_t> bytes);
 

@@ -246,6 +246,13 @@ void VConfigByteArray::TakeLayoutOptions() { SpoilCrc = services_.Options.SpoilC
 
 int VConfigByteArray::InterpretImage(VConfigByteArray& bytes, int expectedLength) {
     VSettingTop* top = services_.Device.Settings();
+    // A refused dump leaves every setting as it was; a failed read brings
+    // the committed values back.
+    const bool fromFile = expectedLength >= 0;
+    const auto refuse = [&] {
+        if (top && !fromFile) top->RequestRevert();
+        return -1;
+    };
     // Measured twice: pointers pick their addresses up in the first pass, so
     // the groups they address measure right only in the second.
     bool error = false;
@@ -254,21 +261,20 @@ int VConfigByteArray::InterpretImage(VConfigByteArray& bytes, int expectedLength
     const int length = Root->Measure(bytes, 0, error, bsShowingValid);
     if (error) {
         ShowTextsError("ErrorReadingEep", U"Chyba při Interpretaci nastavení zařízení");
-        if (top) top->RequestRevert();
-        return -1;
+        return refuse();
     }
-    if (expectedLength >= 0 && length != expectedLength) {
-        // Bytes the layout does not account for: refused before anything is
-        // loaded into the settings.
-        if (top) top->RequestRevert();
-        return -1;
-    }
+    // Bytes the layout does not account for: refused before anything is
+    // loaded into the settings.
+    if (fromFile && length != expectedLength) return refuse();
+    // The parse changes the settings as it goes: only a complete one stays.
+    VSettingTop::TLoadGuard guard(top);
     int position = 0;
     if (Root->Parse(bytes, position, length) == TParseResult::Failed || position != length) {
+        guard.Undo();
         ShowTextsError("ErrorReadingEep", U"Chyba při interpretaci nastavení zařízení");
-        if (top) top->RequestRevert();
-        return -1;
+        return refuse();
     }
+    guard.Keep();
     if (top) top->RequestCommit();
     return length;
 }

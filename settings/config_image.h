@@ -159,7 +159,8 @@ private:
     void TakeLayoutOptions();
     void ShowTextsError(const char* key, std::u32string_view builtIn) const;
     // Parses `bytes` into the settings through this image's layout tree;
-    // with expectedLength >= 0 a layout of another length is refused.
+    // with expectedLength >= 0 (a dump file) a layout of another length is
+    // refused, and a refusal leaves every setting as it was.
     int InterpretImage(VConfigByteArray& bytes, int expectedLength);
     int MeasureWrite(bool& ok);
 

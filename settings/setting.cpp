@@ -38,6 +38,7 @@ void VSetting::RequestRevert() {
 }
 
 void VSetting::Changed(VSetting* /*sender*/) {
+    RememberForLoad();
     Clean = false;
     Dirty = true;
     if (Owner) Owner->Changed(this);
@@ -122,6 +123,20 @@ void VSetting::ApplyColor() {}
 bool VSetting::LoadFromXml() { return true; }
 bool VSetting::SaveToXml() { return true; }
 
+void VSetting::RememberForLoad() {
+    if (Top) Top->Remember(this);
+}
+
+std::function<void()> VSetting::LoadUndo() {
+    return [this, clean = Clean, error = ErrorFlag] {
+        Clean = clean;
+        ErrorFlag = error;
+        // Repainted at the next refresh.
+        Dirty = false;
+        MarkDirty();
+    };
+}
+
 // --- VSettingTop ------------------------------------------------------------
 
 VSettingTop::VSettingTop(const TSettingServices& services) : VSetting(nullptr), services_(services) { Top = this; }
@@ -176,8 +191,38 @@ void VSettingTop::RequestRevert() {
 }
 
 void VSettingTop::Changed(VSetting* sender) {
-    services_.View.ConfigChanged();
+    if (Journal) {
+        Journal->configChanged = true;
+    } else {
+        services_.View.ConfigChanged();
+    }
     VSetting::Changed(sender);
+}
+
+void VSettingTop::Remember(VSetting* setting) {
+    if (Journal && Journal->seen.insert(setting).second) Journal->undo.push_back(setting->LoadUndo());
+}
+
+VSettingTop::TLoadGuard::TLoadGuard(VSettingTop* top) {
+    if (!top || top->Journal) return;
+    top_ = top;
+    top_->Journal = std::make_unique<TLoadJournal>();
+}
+
+void VSettingTop::TLoadGuard::Keep() {
+    if (!top_) return;
+    const bool changed = top_->Journal->configChanged;
+    top_->Journal.reset();
+    if (changed) top_->services_.View.ConfigChanged();
+    top_ = nullptr;
+}
+
+void VSettingTop::TLoadGuard::Undo() {
+    if (!top_) return;
+    // Closed first: what the restored values notify is no part of the load.
+    const std::unique_ptr<TLoadJournal> journal = std::move(top_->Journal);
+    top_ = nullptr;
+    for (auto it = journal->undo.rbegin(); it != journal->undo.rend(); ++it) (*it)();
 }
 
 bool VSettingTop::DoOperation(VSettingOperation op) {

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -89,6 +91,13 @@ public:
     virtual bool SaveToXml();
 
 protected:
+    // Called before a parse of the configuration image changes this setting
+    // (value, view value or flags): while the root's load guard is open, the
+    // setting is remembered as it is, so that a refused parse puts it back.
+    void RememberForLoad();
+    // What a refused parse restores; classes with values add them.
+    virtual std::function<void()> LoadUndo();
+
     bool Clean = true;
     VSetting* Owner;
     VSettingTop* Top;
@@ -165,6 +174,24 @@ public:
     // the configuration image lays the settings out.
     bool WarningsAllowed() const { return Pass == 0 && BusyCount == 0; }
 
+    // Open while the image parses bytes into the settings: every setting the
+    // parse changes is remembered first (VSetting::RememberForLoad) and put
+    // back as it was, value and flags, unless the parse is kept. The main
+    // window hears of the change only when it is kept. Without a root, or
+    // inside another guard, it does nothing.
+    class TLoadGuard {
+    public:
+        explicit TLoadGuard(VSettingTop* top);
+        ~TLoadGuard() { Undo(); }
+        TLoadGuard(const TLoadGuard&) = delete;
+        TLoadGuard& operator=(const TLoadGuard&) = delete;
+        void Keep();
+        void Undo();
+
+    private:
+        VSettingTop* top_ = nullptr;
+    };
+
     // Held by the image around its final layout write: no refresh cycle runs
     // and no warning is shown meanwhile.
     class TBusy {
@@ -183,8 +210,15 @@ public:
     };
 
 private:
+    friend class VSetting;
     class TWalk;
+    struct TLoadJournal {
+        std::vector<std::function<void()>> undo;
+        std::unordered_set<const VSetting*> seen;
+        bool configChanged = false;
+    };
     void Register(std::unique_ptr<VSetting> setting);
+    void Remember(VSetting* setting);
 
     bool Busy = false;
     int BusyCount = 0;
@@ -197,6 +231,7 @@ private:
     int FreedSlots = 0;
     int Walks = 0;
     int Pass = 0;
+    std::unique_ptr<TLoadJournal> Journal;
     TSettingServices services_;
     TListWindows* ListWindows = nullptr;
 };

@@ -97,6 +97,7 @@ bool VSVBA_42BypassTime::SetViewValue(std::string value) {
 }
 
 void VSVBA_42BypassTime::Changed(VSetting* sender) {
+    RememberForLoad();
     std::string parts(4, '\0');
     for (size_t i = 0; i < 4; ++i) parts[i] = static_cast<char>(Parts[i]->GetValue());
     if (parts == ViewValue) return;

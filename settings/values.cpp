@@ -77,6 +77,7 @@ bool VSettingByte::AssignValue(std::uint8_t value) {
 }
 
 void VSettingByte::LoadValue(std::uint8_t value) {
+    RememberForLoad();
     AssignValue(value);
     Clean = false;
     MarkDirty();
@@ -91,6 +92,7 @@ void VSettingByte::TakeView(const std::uint8_t& view) {
 VSettingBit::VSettingBit(VSetting* owner) : TSettingValue(owner) {}
 
 void VSettingBit::LoadValue(std::uint8_t value) {
+    RememberForLoad();
     if (value != Value) {
         Value = value;
         VSetting::Changed(this);  // the bit byte above recomputes its byte
@@ -111,6 +113,7 @@ VSettingWord::VSettingWord(VSetting* owner)
     : TSettingValue(owner), Eep(std::make_unique<VSettingWord2Eep>(*this)) {}
 
 void VSettingWord::LoadValue(std::uint16_t value) {
+    RememberForLoad();
     Value = value;
     Clean = false;
     MarkDirty();
@@ -133,6 +136,7 @@ VSettingBit* VSettingBitByte::GetBit(int i) const {
 }
 
 void VSettingBitByte::Changed(VSetting* sender) {
+    RememberForLoad();
     std::uint8_t view = 0;
     for (int i = 0; i < 8; ++i) {
         if (Bits[static_cast<size_t>(i)]->GetValue() != 0) view |= static_cast<std::uint8_t>(1 << i);

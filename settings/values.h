@@ -37,6 +37,13 @@ public:
 
 protected:
     using VSetting::VSetting;
+    std::function<void()> LoadUndo() override {
+        return [this, flags = VSetting::LoadUndo(), view = ViewValue] {
+            ViewValue = view;
+            flags();
+        };
+    }
+
     TView ViewValue{};
 };
 
@@ -141,6 +148,7 @@ public:
     void Changed(VSetting* sender) override {
         TDependant* dependant = Dependants.Find(sender);
         if (!dependant) return;
+        RememberForLoad();
         TakeView(dependant->GetViewValue());
         VSetting::Changed(sender);
     }
@@ -169,8 +177,17 @@ protected:
 
     // A dependant's view value after the user changed it; plain assignment.
     virtual void TakeView(const TValue& view) { Value = view; }
-    // Revert found a value other than the committed one; plain assignment.
-    virtual void RestoreCommitted() { Value = Committed; }
+    // Brings an earlier value back (a revert, a refused parse); plain
+    // assignment, the kinds that notify do so.
+    virtual void RestoreValue(const TValue& value) { Value = value; }
+    // Revert found a value other than the committed one.
+    void RestoreCommitted() { RestoreValue(Committed); }
+    std::function<void()> LoadUndo() override {
+        return [this, flags = VSetting::LoadUndo(), value = Value] {
+            if (Value != value) RestoreValue(value);
+            flags();
+        };
+    }
     // After a refresh: tells the layout element, if any, that it may differ.
     virtual void RefreshElement() {}
 
@@ -225,7 +242,7 @@ public:
 
 protected:
     void TakeView(const std::uint8_t& view) override;
-    void RestoreCommitted() override { SetValueAndNotify(Committed); }
+    void RestoreValue(const std::uint8_t& value) override { SetValueAndNotify(value); }
     // The length cannot change: the groups above become dirty, not changed.
     void RefreshElement() override { Eep->SetChanged(false); }
 

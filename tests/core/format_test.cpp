@@ -46,7 +46,9 @@ TEST(FormatMsg, PlaceholdersPaddingAndOddTemplates) {
         {"abc %--", {"x"}, "abc "},
         {"%1:", {"x"}, "x:"},
         {"%1:x", {"x"}, "x:x"},
-        {"a%-xb", {"x"}, "ab"},          // 'x' is read as a digit: index out of range
+        {"a%-xb", {"x"}, "axb"},         // no number: argument 0, and the 'x' stays
+        {"a%--\xF0" "1b", {"x"}, "a\xF0" "1b"},  // only digits are digits
+        {"[%0:1]", {"x"}, "[x]"},         // a run of '0' and no width
         {"%3|%0", {"a", "b"}, "|"},
         {"%()", {"a"}, ")"},
         {"%(x", {"a"}, "x"},
@@ -60,12 +62,23 @@ TEST(FormatMsg, PlaceholdersPaddingAndOddTemplates) {
     for (const auto& c : cases) EXPECT_EQ(FormatMsg(c.templ, c.args), c.expected) << c.templ;
 }
 
-TEST(FormatMsg, ColonAfterPadRunIsReadAsTheFirstDigit) {
-    // "%0:1": the run of '0' is the pad, ':' counts as digit 10, so the index is 101.
-    std::vector<TMsgArg> args(100, TMsgArg("miss"));
-    EXPECT_EQ(FormatMsg("[%0:1]", args), "[]");
-    args.emplace_back("hit");
-    EXPECT_EQ(FormatMsg("[%0:1]", args), "[hit]");
+TEST(FormatMsg, WidthsFromATemplateAreBounded) {
+    // A template comes from a language file: a width asks for no more than
+    // kMaxMsgWidth characters, however many digits it has.
+    const std::string widest(kMaxMsgWidth, ' ');
+    const struct {
+        const char* templ;
+        std::string expected;
+    } cases[] = {
+        {"%2147483647:1", widest.substr(2) + "ab"},
+        {"%99999999999999999999:1", widest.substr(2) + "ab"},
+        {"%  300:1|", "ab" + widest.substr(2) + "|"},
+        {"%---1000:1|", std::string(126, '-') + "ab" + widest.substr(128) + "|"},
+        {"%255:1", widest.substr(2) + "ab"},
+        {"%254:1", widest.substr(3) + "ab"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatMsg(c.templ, {"ab"}), c.expected) << c.templ;
+    EXPECT_EQ(FormatMsg("%5000:1", {1.5}), widest.substr(3) + "1.5");
 }
 
 TEST(RenderMsgArg, EveryKind) {

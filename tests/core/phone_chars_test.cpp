@@ -234,6 +234,11 @@ TEST(PhoneChars, ParsePhoneWithType) {
         {"123,99999999999", "123", 129, false},
         {"\"123", "", 129, false},
         {"\"\",129", "", 129, false},
+        {"997,12a", "997", 129, false},  // the type is read strictly
+        {"997,+12", "997", 129, false},
+        {"997,012", "997", 12, true},
+        {"++1", "1", 145, true},  // every leading "+" goes
+        {"\"+ +1\"", "1", 145, true},
     };
     for (const auto& tc : cases) {
         std::string number = "old";
@@ -250,6 +255,20 @@ TEST(PhoneChars, ParsePhoneWithType) {
         std::uint8_t type = 0;
         ASSERT_TRUE(ParsePhoneWithType(reported, number, type)) << reported;
         EXPECT_EQ(FormatPhoneWithType(number, type), "+420603000111") << reported;
+    }
+}
+
+TEST(PhoneChars, ParsedNumbersSurviveFormatting) {
+    // What ParsePhoneWithType gives, formatted and parsed again, is the same
+    // number and type; only type 0 ("none given") comes back as 129.
+    for (const char* text : {"++1", "+ +1,145", "1 2,7", "\"+1,2\",161", "+\"1", "1,0", "\"a\tb\",200",
+                             "#31#*21,129", "+\x01" "5"}) {
+        std::string number, again;
+        std::uint8_t type = 0, againType = 0;
+        ASSERT_TRUE(ParsePhoneWithType(text, number, type)) << text;
+        ASSERT_TRUE(ParsePhoneWithType(FormatPhoneWithType(number, type), again, againType)) << text;
+        EXPECT_EQ(again, number) << text;
+        EXPECT_EQ(againType, type == 0 ? 129 : type) << text;
     }
 }
 

@@ -119,9 +119,10 @@ TEST(CutField, SkipsEmptyFields) {
 TEST(CutAssignment, NamesValuesAndBrokenItems) {
     struct Case {
         std::string s;
-        std::string token;  // empty: the item breaks the rules
+        std::string token;
         std::size_t valuePos;
         std::string rest;
+        bool broken = false;  // the item breaks the rules: S stays as it was
     };
     const std::vector<Case> cases = {
         {"name=value rest", "name=value", 6, "rest"},
@@ -134,21 +135,27 @@ TEST(CutAssignment, NamesValuesAndBrokenItems) {
         {"k=(1, 2),z", "k=(1, 2)", 3, "z"},
         {"[sec]:key_1=5", "[sec]:key_1=5", 13, ""},
         {"\xE8\xED\x73lo=1", "\xE8\xED\x73lo=1", 7, ""},  // Windows-1250 letters
-        // Broken items leave S as it was.
-        {R"(k="abc)", "", 0, R"(k="abc)"},
-        {"k=(abc", "", 0, "k=(abc"},
-        {R"(k="a"x)", "", 0, R"(k="a"x)"},
-        {"k=(a)#65", "", 0, "k=(a)#65"},
-        {"k=#", "", 0, "k=#"},
-        {"a-b=1", "", 0, "a-b=1"},
-        {"a.b", "", 0, "a.b"},
+        // An empty item is no broken one: its separator goes.
+        {",b=2", "", 0, "b=2"},
+        {"", "", 0, ""},
+        {R"(k="abc)", "", 0, R"(k="abc)", true},
+        {"k=(abc", "", 0, "k=(abc", true},
+        {R"(k="a"x)", "", 0, R"(k="a"x)", true},
+        {"k=(a)#65", "", 0, "k=(a)#65", true},
+        {"k=#", "", 0, "k=#", true},
+        {"a-b=1", "", 0, "a-b=1", true},
+        {"a.b", "", 0, "a.b", true},
     };
     for (const auto& c : cases) {
         std::string s = c.s;
         std::size_t valuePos = 99;
-        EXPECT_EQ(CutAssignment(s, valuePos), c.token) << c.s;
+        bool broken = !c.broken;
+        EXPECT_EQ(CutAssignmentEx(s, valuePos, " ,", broken), c.token) << c.s;
         EXPECT_EQ(valuePos, c.valuePos) << c.s;
         EXPECT_EQ(s, c.rest) << c.s;
+        EXPECT_EQ(broken, c.broken) << c.s;
+        s = c.s;
+        EXPECT_EQ(CutAssignment(s, valuePos), c.token) << c.s;
     }
 
     // A separator ends a name even where it could be part of one.

@@ -128,7 +128,14 @@ TEST(StrToFixedPoint, ReadsDecimalAndHexTexts) {
         {"2147483.647", 3, false, 2147483647, false},
         {"-2147483.6474", 3, false, -2147483647, false},
         {"2147483.648", 3, false, 2147483647, true},
-        {"-2147483.648", 3, false, -2147483647, true},
+        {"-2147483.648", 3, false, INT_MIN, false},  // FixedPointToStr(INT_MIN, 3)
+        {"-2147483.649", 3, false, INT_MIN, true},
+        {"-2147483.6485", 3, false, INT_MIN, false},  // half: to even
+        {"-2147483.6486", 3, false, INT_MIN, true},   // rounds past the limit
+        {"-2147483648", 0, false, INT_MIN, false},
+        {"-2147483649", 0, false, kDef, true},
+        {"-$80000000", 0, false, INT_MIN, false},
+        {"-$80000001", 0, false, kDef, true},
         {"2147483.6475", 3, false, 2147483647, true},  // rounds past the limit
         {"4294967296", 0, false, kDef, true},
         {"4294967.296", 3, false, kDef, true},
@@ -205,12 +212,13 @@ for line in open(sys.argv[1]):
         i += 1
     body = text[i:].replace(',', '.')
     whole = int(body.split('.')[0])
-    if whole * 10 ** d > MAX:
+    limit = MAX + 1 if neg else MAX
+    if whole * 10 ** d > limit:
         out.append('%s 1' % sys.argv[2])
         continue
     q = int((Decimal(body) * 10 ** d).quantize(Decimal(1), rounding=ROUND_HALF_EVEN))
-    err = 1 if q > MAX else 0
-    q = min(q, MAX)
+    err = 1 if q > limit else 0
+    q = min(q, limit)
     out.append('%d %d' % (-q if neg else q, err))
 print('\n'.join(out))
 )");
@@ -265,6 +273,13 @@ TEST(FixedPointToStr, ReadsBackUnchanged) {
         bool error = true;
         EXPECT_EQ(StrToFixedPoint(FixedPointToStr(value, decimals), decimals, error, kDef), value);
         EXPECT_FALSE(error);
+    }
+    for (int decimals = 0; decimals <= 9; ++decimals) {
+        for (const std::int32_t value : {INT_MIN, INT_MIN + 1, INT_MAX}) {
+            bool error = true;
+            EXPECT_EQ(StrToFixedPoint(FixedPointToStr(value, decimals), decimals, error, kDef), value) << decimals;
+            EXPECT_FALSE(error) << value << " / " << decimals;
+        }
     }
 }
 

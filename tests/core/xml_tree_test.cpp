@@ -386,6 +386,22 @@ TEST(XmlTreeRead, FileOfAnEarlierVersionIsWrittenBackWellFormed) {
     EXPECT_EQ(XmlLint(dir / "c.xml", &lint), 0) << lint;
 }
 
+TEST(XmlTreeRead, ReorderedDeclarationKeepsItsClosingMark) {
+    // An encoding whose value runs to the end of the declaration (a doubled
+    // quote continues it) moved the "?" along with it, and the saved file
+    // no longer opened.
+    const std::string file = "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8=\"\"?>\r\n<r>t</r>\r\n";
+    auto doc = CreateXmlNode("");
+    std::string error;
+    ASSERT_TRUE(Load(*doc, file, XmlLoadMode::Replace, &error)) << error;
+    const std::string saved = Save(*doc);
+    EXPECT_EQ(saved.substr(0, saved.find('>') + 1),
+              "<?xml version=\"1.0\" encoding=\"UTF-8=\"\" standalone=\"yes\"?>");
+    auto again = CreateXmlNode("");
+    ASSERT_TRUE(Load(*again, saved, XmlLoadMode::Replace, &error)) << error;
+    EXPECT_EQ(Save(*again), saved);
+}
+
 TEST(XmlTreeRead, TextsAreTrimmedAndDecodedLeniently) {
     test::ExpectDebugAlerts alerts(1);  // the text ends inside a reference
     auto doc = CreateXmlNode("");
@@ -420,6 +436,14 @@ TEST(XmlTreeRead, MalformedFilesFailAndLeaveTheTreeUnchanged) {
         d + "<EEPROMmap><information>99</information></EEPROMmap",
         d + "<EEPROMmap><information>99</information><!-- open",
         d + "<EEPROMmap></information></EEPROMmap>",
+        // Element names the writer could not put back as they were read.
+        d + "<EEPROMmap><m\x08 x=\"1\">9</m\x08></EEPROMmap>",
+        d + "<EEPROMmap><r=\" x=\"1\"/></EEPROMmap>",
+        d + "<EEPROMmap><\x01!--c/></EEPROMmap>",
+        d + "<EEPROMmap><a'b/></EEPROMmap>",
+        d + "<EEPROMmap><a<b/></EEPROMmap>",
+        d + "<EEPROMmap><,x/></EEPROMmap>",
+        d + "<\x7F/>",
         deep,
     };
     for (const XmlLoadMode mode : {XmlLoadMode::Merge, XmlLoadMode::Replace}) {
@@ -512,12 +536,32 @@ TEST(XmlTreeLookup, FindChildByNameAndKey) {
         {"item id", empty},          // a bare key counts as ""
         {"item id=\"A&amp;\"", escaped},
         {"other", nullptr},
+        // Items are separated by blanks or commas.
+        {"item,id=\"2\"", two},
+        {"item x=\"9\",id=\"1\"", one},
+        {"item,other=\"1\"", lacking},
     };
     for (const Case& c : cases) EXPECT_EQ(list->FindChild(c.tag), c.expected) << c.tag;
 
     VOrvXmlNode* first = root->AddChild("plain x=\"1\"");
     root->AddChild("plain x=\"2\"");
     EXPECT_EQ(root->FindChild("plain x=\"2\""), first);  // without a key attribute
+}
+
+TEST(XmlTreeRead, CommasSeparateTheItemsOfAStartTag) {
+    auto doc = CreateXmlDocument("EEPROMmap");
+    VOrvXmlNode* list = doc->AddChild("list");
+    list->SetKeyAttribute("id");
+    VOrvXmlNode* one = list->AddChild("Item id=\"1\" v=\"a\"");
+    VOrvXmlNode* two = list->AddChild("Item id=\"2\" v=\"b\"");
+    const std::string file = "<?xml version=\"1.0\"?><EEPROMmap><list><Item,id=\"1\",v=\"x\">one</Item>"
+                             "<Item id=\"2\",v=\"y\"/></list></EEPROMmap>";
+    std::string error;
+    ASSERT_TRUE(Load(*doc, file, XmlLoadMode::Merge, &error)) << error;
+    EXPECT_EQ(one->GetText(), "one");
+    EXPECT_EQ(one->GetAttributeStr("v"), "x");
+    EXPECT_EQ(two->GetAttributeStr("v"), "y");
+    EXPECT_EQ(list->ChildCount(), 2u);
 }
 
 TEST(XmlTreeLookup, GetNodeWalksPaths) {

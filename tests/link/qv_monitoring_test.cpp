@@ -5,6 +5,7 @@
 
 #include <numeric>
 
+#include "core/format.h"
 #include "core/value_text.h"
 #include "tests/debug_alerts.h"
 
@@ -31,7 +32,7 @@ TEST(MonInfo, RecordsBuildTypedItemsWithDependantsAndTemplates) {
     EXPECT_TRUE(item(2)->Dependants.empty());
     auto* word = dynamic_cast<TQvUniversal_Monitoring_Word*>(item(3)->Value.get());
     ASSERT_NE(word, nullptr);
-    EXPECT_EQ(word->Template, "%1_mA");
+    EXPECT_EQ(word->Template, "%(1)_mA");
     EXPECT_EQ(item(3)->Dependants, (std::vector<TQvUniversal_Monitoring*>{nullptr}));
     EXPECT_EQ(item(4)->Value, nullptr);
 }
@@ -71,17 +72,37 @@ TEST(MonitoringValues, WordTextsFollowTheirTemplate) {
         std::uint16_t raw;
         std::string want;
     };
+    const std::string widest(kMaxMsgWidth, ' ');
     const Case cases[] = {
-        // Blanks separate the template, offset, scale and base.
         {"%d_mA", 0x7FFF, "Inf_mA"},
         {"%d_mA", 0x8000, "?"},
-        {"%d_mA", 12, "13_mA"},                                  // base 1
-        {"%.1d_V 100 2 0", 125, FixedPointToStr(50, 1) + "_V"},  // (125 - 100) * 2 + 0
-        {"%d%% 0 0.5 0", 5, "2%"},                               // 2.5 rounds to even
-        {"%d 0 1 0", 0x8001, "32769"},                          // raw is unsigned
-        // A device's text cannot name other arguments or widths.
+        {"%d_mA", 12, "12_mA"},
+        // The template keeps its blanks; the words that end the text and
+        // read as numbers are the offset, scale and base (missing: 0, 1, 0).
+        {"%d mA", 1000, "1000 mA"},
+        {"%d mA", 0x7FFF, "Inf mA"},
+        {"%.1d V 100 2 0", 125, FixedPointToStr(50, 1) + " V"},  // (125 - 100) * 2 + 0
+        {"%.1d_V 100 2", 125, FixedPointToStr(50, 1) + "_V"},
+        {"%d mA,10", 15, "5 mA"},
+        {"%d mA 10 2 1", 15, "11 mA"},
+        {"%d%% 0 0.5 0", 5, "2%"},     // 2.5 rounds to even
+        {"%d 0 1 0", 0x8001, "32769"},  // raw is unsigned
+        {"%d x 1.5", 2, "2 x 1.5"},     // no integer offset: all template
+        {"%d 1 2 3 4", 10, "28 1"},     // three numbers at most: (10 - 2) * 3 + 4
+        // printf-style conversions show the value in their field.
+        {"%3d mA", 7, "  7 mA"},
+        {"%-3d|", 7, "7  |"},
+        {"%05d 100", 88, "-0012"},
+        {"%-05d| 100", 88, "-12  |"},
+        {"%4d 0 1 0", 0x7FFF, " Inf"},
+        {"%6.2d", 1234, " " + FixedPointToStr(1234, 2)},
+        {"%+#d", 5, "5"},
+        {"%5d1", 5, "    51"},  // a digit after the conversion stays text
+        // A device's text cannot name other arguments, nor a width beyond the bound.
         {"%d|%9999999:1|%2 0 1 0", 7, "7|%9999999:1|%2"},
         {"%x 0 1 0", 3, "3x"},
+        {"%2000000000:1", 7, widest.substr(1) + "7:1"},
+        {"%2000000000d", 7, widest.substr(1) + "7"},
     };
     for (const auto& c : cases) {
         TQvUniversal_Monitoring_Word word(c.text);

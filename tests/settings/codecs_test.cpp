@@ -76,6 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PhoneCase{"+12,300", "02 91 21", true, "+12"},
                       PhoneCase{"12,7", "02 07 21", false, "12,7"},
                       PhoneCase{"12,x", "02 81 21", true, "12"},
+                      PhoneCase{"12,+7", "02 81 21", true, "12"},  // the type is read strictly
+                      PhoneCase{"12,7a", "02 81 21", true, "12"},
+                      PhoneCase{",7", "00 07", false, ",7"},  // a number without digits
+                      PhoneCase{",0", "00 00", false, ",0"},
+                      PhoneCase{",x", "00 81", true, ""},
                       PhoneCase{"12 34", "02 81 21", true, "12"},
                       PhoneCase{"*#p", "03 81 BA FC", false, "*#p"},
                       PhoneCase{" 123", "", false, ""},
@@ -96,6 +101,8 @@ TEST(PhoneDecoding, ShortAndOddByteStrings) {
     // Erased memory in the inverted form is a number without digits.
     EXPECT_EQ(DecodePhoneSemiOctetsInverted(Bytes({0xFF, 0xFF, 0xFF})), ",0");
     bool error = true;
+    // ... and is stored back as it was.
+    EXPECT_EQ(Hex(EncodePhoneSemiOctetsInverted(",0", error)), "FF FF");
     EXPECT_EQ(Hex(EncodePhoneSemiOctetsInverted("24680", error)), "FA 7E BD 79 0F");
     EXPECT_FALSE(error);
 }

@@ -528,6 +528,47 @@ TEST_F(DumpFiles, DamagedFilesAreRefusedBeforeAnythingChanges) {
     EXPECT_EQ(target.GetEepError(), TEepFileError::CannotOpen);
 }
 
+TEST_F(DumpFiles, DumpRefusedHalfwayThroughItsParseLeavesEverySettingAsItWas) {
+    // The last byte is a fixed one: every value before it has been parsed
+    // into the settings when it refuses the file.
+    std::string file = good;
+    file.back() = '\x3D';
+    test::WriteFile(path, file);
+    int notified = 0;
+    targetLayout.b1->OnChange = [&](VSettingByte*, std::uint8_t) { ++notified; };
+    const std::vector<int> before = targetLayout.Values();
+    const int configChanged = services.configChanged;
+
+    EXPECT_FALSE(target.LoadFromEepFile(path));
+    EXPECT_EQ(target.GetEepError(), TEepFileError::NotInterpreted);
+    ExpectTargetUntouched();
+    EXPECT_EQ(targetLayout.Values(), before);
+    for (VSetting* s : std::initializer_list<VSetting*>{targetLayout.b1, targetLayout.b6, targetLayout.w1,
+                                                        targetLayout.w2, &targetLayout.top}) {
+        EXPECT_TRUE(s->IsClean());
+        EXPECT_FALSE(s->IsModified());
+    }
+    EXPECT_EQ(notified, 2);  // to the file's value and back
+    EXPECT_EQ(services.configChanged, configChanged);
+    // Values that stay clean are still reverted by the next refresh cycle.
+    targetLayout.b1->AssignValue(0x01);
+    targetLayout.top.MarkDirty();
+    targetLayout.top.Refresh();
+    EXPECT_EQ(targetLayout.b1->GetValue(), 0x42);
+}
+
+TEST_F(DumpFiles, ReadRefusedHalfwayThroughItsParseRevertsToTheCommittedValues) {
+    for (int pos = 0; pos < TestLayout::kLength; ++pos) {
+        const char byte = pos + 1 == TestLayout::kLength ? '\x3D' : good[14 + static_cast<size_t>(pos)];
+        target.SetMirrorByte(pos, static_cast<std::uint8_t>(byte), mrkRead);
+    }
+    target.ClearShowingStates();
+    EXPECT_FALSE(target.mirror2Showing());
+    EXPECT_EQ(targetLayout.b1->GetValue(), 0x42);
+    EXPECT_TRUE(targetLayout.b1->IsClean());
+    EXPECT_TRUE(targetLayout.w2->IsClean());
+}
+
 TEST_F(DumpFiles, RefusedDeviceLeavesTheImage) {
     services.refusePlug = true;
     EXPECT_FALSE(target.LoadFromEepFile(path));
