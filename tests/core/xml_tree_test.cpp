@@ -401,6 +401,20 @@ TEST(XmlTreeRead, ReorderedDeclarationKeepsItsClosingMark) {
     EXPECT_EQ(Save(*again), saved);
 }
 
+TEST(XmlTreeRead, EmptyElementTagIsTrimmedBeforeItsSlash) {
+    // The root keeps its tag as written; control characters before the "/"
+    // were kept, written in a start tag and trimmed by the next reading.
+    auto doc = CreateXmlDocument("EEPROMmap");
+    doc->AddChild("information");
+    const std::string file = kDecl + std::string("<EEPROMmap a=,, b\x01\0\x01/>\r\n", 24);
+    std::string error;
+    ASSERT_TRUE(Load(*doc, file, XmlLoadMode::Merge, &error)) << error;
+    const std::string saved = Save(*doc);
+    auto again = CreateXmlNode("");
+    ASSERT_TRUE(Load(*again, saved, XmlLoadMode::Replace, &error)) << error;
+    EXPECT_EQ(Save(*again), saved);
+}
+
 TEST(XmlTreeRead, TextsAreTrimmedAndDecodedLeniently) {
     auto doc = CreateXmlNode("");
     ASSERT_TRUE(Load(*doc, kDecl + "<r><t>&#99999999;&bogus;&#x41;&</t><u>\r\n  a\r\n  b\t\r\n</u></r>",
