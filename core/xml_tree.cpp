@@ -813,7 +813,9 @@ private:
         if (tag.empty()) return Fail("empty tag");
         if (tag[0] == '/') return Fail("unexpected end tag <" + std::string(tag) + ">");
         const bool selfClosing = tag.back() == '/';
-        if (selfClosing) tag.remove_suffix(1);
+        // What stood before the "/" is trimmed as the whole tag is, since the
+        // element may be written back with children.
+        if (selfClosing) tag = TrimTag(tag.substr(0, tag.size() - 1));
         const std::string_view name = tag.substr(0, FirstWordLength(tag));
         // Everything the program holds it can write back and read again.
         if (!IsWritableName(name)) return Fail("element name that cannot be written back");

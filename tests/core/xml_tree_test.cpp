@@ -402,6 +402,20 @@ TEST(XmlTreeRead, ReorderedDeclarationKeepsItsClosingMark) {
     EXPECT_EQ(Save(*again), saved);
 }
 
+TEST(XmlTreeRead, EmptyElementTagIsTrimmedBeforeItsSlash) {
+    // The root keeps its tag as written; control characters before the "/"
+    // were kept, written in a start tag and trimmed by the next reading.
+    auto doc = CreateXmlDocument("EEPROMmap");
+    doc->AddChild("information");
+    const std::string file = kDecl + std::string("<EEPROMmap a=,, b\x01\0\x01/>\r\n", 24);
+    std::string error;
+    ASSERT_TRUE(Load(*doc, file, XmlLoadMode::Merge, &error)) << error;
+    const std::string saved = Save(*doc);
+    auto again = CreateXmlNode("");
+    ASSERT_TRUE(Load(*again, saved, XmlLoadMode::Replace, &error)) << error;
+    EXPECT_EQ(Save(*again), saved);
+}
+
 TEST(XmlTreeRead, TextsAreTrimmedAndDecodedLeniently) {
     test::ExpectDebugAlerts alerts(1);  // the text ends inside a reference
     auto doc = CreateXmlNode("");
