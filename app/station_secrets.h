@@ -33,6 +33,10 @@ private:
 // The file beside the user's settings file.
 std::filesystem::path DefaultSecretsFile();
 
+// The user's keyring, or nothing when no Secret Service answers on the
+// session bus.
+std::unique_ptr<IStationSecrets> OpenKeyringSecrets();
+
 // The Secret Service when a session bus offers one, the file otherwise.
 std::unique_ptr<IStationSecrets> OpenStationSecrets();
 
