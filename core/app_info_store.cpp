@@ -137,4 +137,16 @@ std::string VOrvAppInfo::ReadMachineString(std::string_view Subkey, std::string_
     return value;
 }
 
+std::vector<std::string> VOrvAppInfo::ReadValueNames(std::string_view Subkey) {
+    std::vector<std::string> names = store_->ValueNames(TLayer::User, StoreKey(Subkey));
+    for (std::string& name : names) name = FromFileText(name);
+    return names;
+}
+
+bool VOrvAppInfo::DeleteKey(std::string_view Subkey) { return store_->DeleteKey(StoreKey(Subkey)); }
+
+bool VOrvAppInfo::DeleteValue(std::string_view Subkey, std::string_view Name) {
+    return store_->DeleteValue(StoreKey(Subkey), ToFileText(Name));
+}
+
 }  // namespace qv

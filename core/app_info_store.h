@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/settings_store.h"
 
@@ -46,6 +47,14 @@ public:
                                     std::int32_t Default);
     std::string ReadMachineString(std::string_view Subkey, std::string_view Name,
                                   std::string_view Default);
+
+    // The names of the user's values of a subkey, in the order they were
+    // first written.
+    std::vector<std::string> ReadValueNames(std::string_view Subkey);
+    // Remove the user's subkey with its values, or one value. False when the
+    // change could not be saved.
+    bool DeleteKey(std::string_view Subkey);
+    bool DeleteValue(std::string_view Subkey, std::string_view Name);
 
     SettingsStore& Store() { return *store_; }
 

@@ -287,11 +287,35 @@ bool SettingsTree::Set(std::string_view key, std::string_view name, SettingsValu
     if (path.empty()) return false;
     Key& k = keys_[Fold(path)];
     if (k.Path.empty()) k.Path = path;
-    Entry& e = k.Values[Fold(name)];
-    if (e.Name.empty()) e.Name = std::string(name);
-    e.Value = std::move(value);
+    const std::string folded = Fold(name);
+    const auto [it, added] = k.Values.try_emplace(folded);
+    if (added) {
+        it->second.Name = std::string(name);
+        k.Order.push_back(folded);
+    }
+    it->second.Value = std::move(value);
     return true;
 }
+
+std::vector<std::string> SettingsTree::ValueNames(std::string_view key) const {
+    std::vector<std::string> names;
+    const auto k = keys_.find(Fold(NormalizeKeyPath(key)));
+    if (k == keys_.end()) return names;
+    names.reserve(k->second.Order.size());
+    for (const std::string& folded : k->second.Order) names.push_back(k->second.Values.at(folded).Name);
+    return names;
+}
+
+void SettingsTree::Erase(std::string_view key, std::string_view name) {
+    const auto k = keys_.find(Fold(NormalizeKeyPath(key)));
+    if (k == keys_.end()) return;
+    const std::string folded = Fold(name);
+    if (k->second.Values.erase(folded) == 0) return;
+    std::erase(k->second.Order, folded);
+    if (k->second.Values.empty()) keys_.erase(k);
+}
+
+void SettingsTree::EraseKey(std::string_view key) { keys_.erase(Fold(NormalizeKeyPath(key))); }
 
 std::string SettingsTree::Serialize() const {
     std::string out = "; QV Init settings. Texts are UTF-8 in double quotes; integers are bare.\n";
@@ -300,7 +324,8 @@ std::string SettingsTree::Serialize() const {
         out += '[';
         out += CanWriteBareSection(key.Path) ? key.Path : Quote(key.Path);
         out += "]\n";
-        for (const auto& [foldedName, entry] : key.Values) {
+        for (const std::string& foldedName : key.Order) {
+            const Entry& entry = key.Values.at(foldedName);
             out += CanWriteBareName(entry.Name) ? entry.Name : Quote(entry.Name);
             out += '=';
             out += entry.Value.IsText() ? Quote(entry.Value.Text) : std::to_string(entry.Value.Integer);
@@ -416,8 +441,23 @@ public:
 
     bool Set(std::string_view key, std::string_view name, SettingsValue value) {
         if (!tree_.Set(key, name, value)) return false;
-        journal_.push_back({std::string(key), std::string(name), std::move(value)});
+        journal_.push_back({TChange::Set, std::string(key), std::string(name), std::move(value)});
         return true;
+    }
+
+    std::vector<std::string> ValueNames(std::string_view key) {
+        Refresh();
+        return tree_.ValueNames(key);
+    }
+
+    void Erase(std::string_view key, std::string_view name) {
+        tree_.Erase(key, name);
+        journal_.push_back({TChange::EraseValue, std::string(key), std::string(name), {}});
+    }
+
+    void EraseKey(std::string_view key) {
+        tree_.EraseKey(key);
+        journal_.push_back({TChange::EraseKey, std::string(key), {}, {}});
     }
 
     bool HasUnsaved() const { return !journal_.empty(); }
@@ -425,9 +465,19 @@ public:
     bool Save();
 
 private:
+    enum class TChange { Set, EraseValue, EraseKey };
     struct Change {
+        TChange Kind;
         std::string Key, Name;
         SettingsValue Value;
+
+        void ApplyTo(SettingsTree& tree) const {
+            switch (Kind) {
+            case TChange::Set: tree.Set(Key, Name, Value); break;
+            case TChange::EraseValue: tree.Erase(Key, Name); break;
+            case TChange::EraseKey: tree.EraseKey(Key); break;
+            }
+        }
     };
 
     void Refresh();
@@ -523,7 +573,7 @@ void SettingsStore::FileLayer::Load() {
         }
     }
     // Changes not yet saved stay on top of what is on disk.
-    for (const Change& c : journal_) tree_.Set(c.Key, c.Name, c.Value);
+    for (const Change& c : journal_) c.ApplyTo(tree_);
 }
 
 // Keeps the damaged file beside the new one, under a name not yet taken.
@@ -682,6 +732,20 @@ std::optional<SettingsValue> SettingsStore::Read(TLayer layer, std::string_view 
 
 bool SettingsStore::Write(std::string_view key, std::string_view name, SettingsValue value) {
     if (!user_->Set(key, name, std::move(value))) return false;
+    return updateDepth_ > 0 || user_->Save();
+}
+
+std::vector<std::string> SettingsStore::ValueNames(TLayer layer, std::string_view key) {
+    return (layer == TLayer::User ? *user_ : *machine_).ValueNames(key);
+}
+
+bool SettingsStore::DeleteValue(std::string_view key, std::string_view name) {
+    user_->Erase(key, name);
+    return updateDepth_ > 0 || user_->Save();
+}
+
+bool SettingsStore::DeleteKey(std::string_view key) {
+    user_->EraseKey(key);
     return updateDepth_ > 0 || user_->Save();
 }
 

@@ -17,7 +17,8 @@
 // a quoted text. Lines that cannot be read make the file damaged: the rest is
 // used, and the damaged file is kept under another name before it is replaced.
 // Names compare without regard to ASCII letter case and keep the spelling they
-// were first written with.
+// were first written with; a key's values keep the order they were first
+// written in, so lists stored as values come back in order.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +63,11 @@ public:
     const SettingsValue* Find(std::string_view key, std::string_view name) const;
     // False when the key path is empty.
     bool Set(std::string_view key, std::string_view name, SettingsValue value);
+    // The key's value names, in the order they were first set (file order).
+    std::vector<std::string> ValueNames(std::string_view key) const;
+    // Removes one value, or a key with all its values (not its subkeys).
+    void Erase(std::string_view key, std::string_view name);
+    void EraseKey(std::string_view key);
     bool Empty() const { return keys_.empty(); }
 
     std::string Serialize() const;
@@ -76,6 +82,7 @@ private:
     struct Key {
         std::string Path;
         std::map<std::string, Entry> Values;  // by folded name
+        std::vector<std::string> Order;       // folded names, first set first
     };
     std::map<std::string, Key> keys_;  // by folded path
 };
@@ -115,6 +122,14 @@ public:
     // Sets a value of the user's layer and saves it, unless an update is open.
     // False when the key path is empty or the save failed (reported).
     bool Write(std::string_view key, std::string_view name, SettingsValue value);
+
+    // The value names of a key in one layer, in file order.
+    std::vector<std::string> ValueNames(TLayer layer, std::string_view key);
+
+    // Remove a value, or a key with its values, from the user's layer and save
+    // it, unless an update is open. False when the save failed (reported).
+    bool DeleteValue(std::string_view key, std::string_view name);
+    bool DeleteKey(std::string_view key);
 
     // Writes between BeginUpdate and the matching EndUpdate are saved once, by
     // EndUpdate; EndUpdate answers whether that save succeeded.

@@ -9,6 +9,7 @@ packages=(
   libxml2-utils xmlstarlet python3 python3-crcmod locales-all tzdata libc-bin coreutils
   libdevice-gsm-perl
   libasound2-dev sox
+  libsecret-1-dev dbus gnome-keyring libsecret-tools
   clang
 )
 missing=()

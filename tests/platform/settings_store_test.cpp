@@ -247,6 +247,36 @@ TEST(SettingsStore, UpdateSavesOnceAtItsEnd) {
         EXPECT_TRUE(reopened->Read(TLayer::User, kApp, name)) << name;
 }
 
+// Lists kept as the values of a key come back in the order they were written,
+// and deleting a value or a whole key reaches the file, also while another
+// program's save lands in between.
+TEST(SettingsStore, ValueNamesKeepFileOrderAndDeletionsAreSaved) {
+    Scratch s;
+    const std::string list = std::string(kApp) + "\\List";
+    auto store = s.Open();
+    store->BeginUpdate();
+    for (const char* name : {"Zeta", "alpha", "Mid"})
+        ASSERT_TRUE(store->Write(list, name, SettingsValue::FromText(name)));
+    ASSERT_TRUE(store->Write(kApp, "Keep", SettingsValue::FromInteger(1)));
+    ASSERT_TRUE(store->Write(kApp, "Drop", SettingsValue::FromInteger(2)));
+    ASSERT_TRUE(store->EndUpdate());
+    EXPECT_EQ(s.Open()->ValueNames(TLayer::User, list), (std::vector<std::string>{"Zeta", "alpha", "Mid"}));
+
+    store->BeginUpdate();
+    ASSERT_TRUE(store->DeleteValue(kApp, "DROP"));
+    ASSERT_TRUE(store->DeleteKey(list));
+    ASSERT_TRUE(s.Open()->Write(kApp, "Other", SettingsValue::FromInteger(3)));
+    ASSERT_TRUE(store->Write(list, "New", SettingsValue::FromText("x")));
+    ASSERT_TRUE(store->EndUpdate());
+
+    auto reopened = s.Open();
+    EXPECT_EQ(reopened->ValueNames(TLayer::User, list), std::vector<std::string>{"New"});
+    EXPECT_EQ(reopened->ValueNames(TLayer::User, kApp), (std::vector<std::string>{"Keep", "Other"}));
+    EXPECT_FALSE(reopened->Read(TLayer::User, kApp, "Drop"));
+    ASSERT_TRUE(reopened->DeleteKey(list));
+    EXPECT_TRUE(s.Open()->ValueNames(TLayer::User, list).empty());
+}
+
 // A writer killed at any moment leaves the old file or the new one, complete.
 TEST(SettingsStore, KilledWriterLeavesACompleteFile) {
     Scratch s;

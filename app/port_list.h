@@ -1,0 +1,26 @@
+// The serial ports the port search lists: their order and the kind of
+// adapter their driver names tell.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/serial_devices.h"
+
+namespace qv {
+
+// The kind column: "Serial", "Winmodem", "virt. FTDI", "virt. Cygnal",
+// "virt. ORV", "Bluetooth", "Bluetooth Modem", or the driver name itself
+// (less a leading "\DEVICE\").
+std::string PortKindText(std::string_view driverName);
+
+// Named ports first; two names that are the same but for the number they end
+// with compare by that number (/dev/ttyUSB2 before /dev/ttyUSB10, COM2 before
+// COM10); others by their bytes.
+bool PortNameBefore(std::string_view a, std::string_view b);
+
+// Sorts by device path with PortNameBefore; equal names keep their order.
+void SortPortList(std::vector<TSerialDeviceEntry>& ports);
+
+}  // namespace qv

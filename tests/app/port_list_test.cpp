@@ -1,0 +1,34 @@
+#include "app/port_list.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+TEST(PortList, KindFromTheDriverName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Serial0", "Serial"},           {"VCP1", "virt. FTDI"},       {"\\Device\\vcp3", "virt. FTDI"},
+        {"BtPort0", "Bluetooth"},        {"btmodem2", "Bluetooth Modem"}, {"AgereModem", "Winmodem"},
+        {"ORVCOMPORT1", "virt. ORV"},    {"cyg_ser0", "virt. Cygnal"}, {"USBSER0", "USBSER0"},
+        {"\\DEVICE\\slab_ser0", "slab_ser0"}, {"", ""},
+    };
+    for (const auto& [driver, kind] : cases) EXPECT_EQ(PortKindText(driver), kind) << driver;
+}
+
+// The order stays total where numbered and other names mix (x2, x10, x1b).
+TEST(PortList, NumberedNamesSortByNumberNamedOnesFirst) {
+    std::vector<TSerialDeviceEntry> ports = {
+        {"a", "COM10"}, {"b", ""}, {"c", "/dev/ttyUSB10"}, {"d", "COM2"}, {"e", "/dev/ttyS1"},
+        {"f", "/dev/ttyUSB2"}, {"g", "COM1"}, {"h", "/dev/ttyACM0"}, {"i", "/dev/ttyUSB"},
+        {"j", "x1b"}, {"k", "x10"}, {"l", "x2"},
+    };
+    SortPortList(ports);
+    std::vector<std::string> order;
+    for (const auto& p : ports) order.push_back(p.DevicePath);
+    EXPECT_EQ(order, (std::vector<std::string>{"/dev/ttyACM0", "/dev/ttyS1", "/dev/ttyUSB", "/dev/ttyUSB2",
+                                               "/dev/ttyUSB10", "COM1", "COM2", "COM10",
+                                               "x2", "x10", "x1b", ""}));
+}
+
+}  // namespace
+}  // namespace qv
