@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/module_table.h"
+#include "devices/basic/basic_devices.h"
 #include "settings/byte_strings.h"
 #include "settings/config_image.h"
 #include "tests/app/controller_harness.h"
@@ -14,13 +15,11 @@ constexpr std::uint32_t k01DA01 = 0x01DA01, k01DA02 = 0x01DA02, k01DA03 = 0x01DA
 
 struct Plugged {
     Plugged() {
-        h.modules.Register("01DA0_123_01", [this](IDeviceController& owner, int edition) {
-            auto m = std::make_unique<VPluggedMemoryMap01DA0_123_01>(owner, edition);
-            module = m.get();
-            return std::unique_ptr<VPluggedMemoryMap>(std::move(m));
-        });
+        RegisterBasicDevices(h.modules);
         h.store.Enable("01DA0_123_01");
         h.Make();
+        const auto& maps = h.controller->Maps();
+        module = maps.empty() ? nullptr : dynamic_cast<VPluggedMemoryMap01DA0_123_01*>(maps[0].get());
     }
     test::ControllerHarness h;
     VPluggedMemoryMap01DA0_123_01* module = nullptr;
