@@ -242,6 +242,221 @@ QVuni_NoVersion="The device does not respond to the GetVersion command"
 QVuni_NoParameters="The device does not respond to the GetParameters command"
 )lng";
 
+
+// The texts shared by every settings report (the section its class names fall back to).
+constexpr std::string_view kCzechReport = R"lng(
+[TReport]
+_YES="Ano"
+_NO="Ne"
+_EMPTY_STRING=".:: Prázdný řetězec ::."
+_NO_ITEMS=".:: Žádné položky ::."
+CAPTION_ABOUT="Informace o konfiguraci"
+AB_DEVICE="Zařízení"
+AB_VERSION="verze"
+AB_MEM_SIZE="Velikost paměti"
+AB_BYTES="bytů"
+AB_CONF_SIZE="Velikost konfigurace"
+AB_WRITTEN_ON="Datum zápisu"
+CAPTION_GENERAL="Všeobecné"
+GEN_NAME="Jméno stanice"
+GEN_PIN="PIN"
+GEN_SCA="Servisní centrum (SCA)"
+GEN_SEND_STATE_TO_T0="Posílat zprávu o stavu vždy i na T1"
+GEN_SEND_NOT_AUTH_TO_T0="Posílat zprávu o nepovoleném přístupu na T1"
+GEN_AUTH_BY_PIN="Vyžadovat autentifikaci v příkazových zprávách PINem"
+GEN_SMS_SEND_ATTEMPS="Počet pokusů o odeslání SMS zprávy"
+GEN_INFINITY="nekonečno"
+GEN_VALIDITY_PERIOD="Doba platnosti SMS zprávy (dny)"
+CAPTION_PHONEBOOK="Telefonní seznam"
+PB_NUMBER="Číslo"
+PB_ACCEPT="Přijímat zprávy"
+PB_SEND_EVENTS="Odesílat události"
+CAPTION_EVENTS="Události"
+EV_SEND_NOT_AUTHORIZED="Poslat zprávu při příjmu zprávy z neoprávněného tel. čísla"
+EV_TEXT_NOT_AUTHORIZED="Text zprávy při příjmu zprávy z neoprávněného tel. čísla"
+EV_SEND_DEVICE_ON="Poslat zprávu při zapnutí zařízení"
+EV_TEXT_DEVICE_ON="Text zprávy při zapnutí zařízení"
+EV_SEND_DEVICE_OFF="Poslat zprávu při vypnutí zařízení"
+EV_TEXT_DEVICE_OFF="Text zprávy při vypnutí zařízení"
+EV_SEND_MAIN_POWER_ON="Poslat zprávu při obnovení hlavního napájení"
+EV_TEXT_MAIN_POWER_ON="Text zprávy při obnovení hlavního napájení"
+EV_SEND_MAIN_POWER_OFF="Poslat zprávu při výpadku hlavního napájení"
+EV_TEXT_MAIN_POWER_OFF="Text zprávy při výpadku hlavního napájení"
+CAPTION_DIN="Logické vstupy"
+DIN_NAME="Jméno vstupu"
+DIN_STATE_L="Jméno stavu L"
+DIN_STATE_H="Jméno stavu H"
+DIN_SEND_LH="Poslat zprávu při přechodu L-&gt;H"
+DIN_TEXT_LH="Text zprávy při přechodu L-&gt;H"
+DIN_SEND_HL="Poslat zprávu při přechodu H-&gt;L"
+DIN_TEXT_HL="Text zprávy při přechodu H-&gt;L"
+DIN_NEGATE="Negovat"
+DIN_SHOW_IN_STATE="Zobrazovat ve zprávě o stavu"
+CAPTION_DOUT="Logické výstupy"
+DOUT_PULSE_LENGTH="Délka jednoho impulsu"
+DOUT_NAME="Jméno výstupu"
+DOUT_STATE_L="Jméno stavu L"
+DOUT_STATE_H="Jméno stavu H"
+DOUT_IMPULSE="Jméno příkazu pro impuls"
+DOUT_NEGATE="Negovat"
+DOUT_SHOW_IN_STATE="Zobrazovat ve zprávě o stavu"
+FOOTER="Tato zpráva byla automaticky vygenerována"
+FOOTER_DATE_FORMAT="dd.mm.yyyy, hh:nn:ss"
+HDR_TITLE="Výpis nastavení zařízení %s"
+CAPTION_MAIN="Výpis nastavení zařízení %s"
+ERR_TITLE="Chyba výpisu nastavení zařízení"
+ERR_CAPTION_MAIN="Chyba výpis nastavení zařízení"
+ERR_CAPTION_ERROR="Chyba"
+ERR_REASON01="Došlo k neočekávané chybě při tvorbě výpisu nastavení zařízení. Uschovejte XML soubor s nastavením zařízení a spolu s výtiskem tohoto chybového hlášení kontaktujte dodavatele."
+ERR_FOOTER="Tato zpráva byla automaticky vygenerována"
+ERR_FOOTER_DATE_FORMAT="dd.mm.yyyy, hh:nn:ss"
+
+[TReport.01DA01.01.10]
+GEN_POWER_SAVE_MODE="Šetřící mód při vybití baterie"
+)lng";
+
+constexpr std::string_view kGermanReport = R"lng(
+[TReport]
+_YES="Ja"
+_NO="Nein"
+_EMPTY_STRING=".:: Leere Zeichenkette ::."
+_NO_ITEMS=".:: Keine Einträge ::."
+CAPTION_ABOUT="Angaben zur Konfiguration"
+AB_DEVICE="Gerät"
+AB_VERSION="Version"
+AB_MEM_SIZE="Speichergröße"
+AB_BYTES="Bytes"
+AB_CONF_SIZE="Größe der Konfiguration"
+AB_WRITTEN_ON="Schreibdatum"
+CAPTION_GENERAL="Allgemein"
+GEN_NAME="Name der Station"
+GEN_PIN="PIN"
+GEN_SCA="Service-Center (SCA)"
+GEN_SEND_STATE_TO_T0="Zustandsmeldung immer auch an T1 senden"
+GEN_SEND_NOT_AUTH_TO_T0="Meldung über unerlaubten Zugriff an T1 senden"
+GEN_AUTH_BY_PIN="Authentifizierung in Befehlsmeldungen mit PIN verlangen"
+GEN_SMS_SEND_ATTEMPS="Anzahl der Sendeversuche einer SMS"
+GEN_INFINITY="unendlich"
+GEN_VALIDITY_PERIOD="Gültigkeitsdauer der SMS (Tage)"
+CAPTION_PHONEBOOK="Telefonbuch"
+PB_NUMBER="Nummer"
+PB_ACCEPT="Meldungen annehmen"
+PB_SEND_EVENTS="Ereignisse senden"
+CAPTION_EVENTS="Ereignisse"
+EV_SEND_NOT_AUTHORIZED="Meldung beim Empfang einer Meldung von einer unberechtigten Rufnummer senden"
+EV_TEXT_NOT_AUTHORIZED="Meldungstext beim Empfang einer Meldung von einer unberechtigten Rufnummer"
+EV_SEND_DEVICE_ON="Meldung beim Einschalten des Geräts senden"
+EV_TEXT_DEVICE_ON="Meldungstext beim Einschalten des Geräts"
+EV_SEND_DEVICE_OFF="Meldung beim Ausschalten des Geräts senden"
+EV_TEXT_DEVICE_OFF="Meldungstext beim Ausschalten des Geräts"
+EV_SEND_MAIN_POWER_ON="Meldung bei Wiederkehr der Hauptversorgung senden"
+EV_TEXT_MAIN_POWER_ON="Meldungstext bei Wiederkehr der Hauptversorgung"
+EV_SEND_MAIN_POWER_OFF="Meldung bei Ausfall der Hauptversorgung senden"
+EV_TEXT_MAIN_POWER_OFF="Meldungstext bei Ausfall der Hauptversorgung"
+CAPTION_DIN="Logische Eingänge"
+DIN_NAME="Name des Eingangs"
+DIN_STATE_L="Name des Zustands L"
+DIN_STATE_H="Name des Zustands H"
+DIN_SEND_LH="Meldung beim Übergang L-&gt;H senden"
+DIN_TEXT_LH="Meldungstext beim Übergang L-&gt;H"
+DIN_SEND_HL="Meldung beim Übergang H-&gt;L senden"
+DIN_TEXT_HL="Meldungstext beim Übergang H-&gt;L"
+DIN_NEGATE="Negieren"
+DIN_SHOW_IN_STATE="In der Zustandsmeldung anzeigen"
+CAPTION_DOUT="Logische Ausgänge"
+DOUT_PULSE_LENGTH="Länge eines Impulses"
+DOUT_NAME="Name des Ausgangs"
+DOUT_STATE_L="Name des Zustands L"
+DOUT_STATE_H="Name des Zustands H"
+DOUT_IMPULSE="Name des Impulsbefehls"
+DOUT_NEGATE="Negieren"
+DOUT_SHOW_IN_STATE="In der Zustandsmeldung anzeigen"
+FOOTER="Dieser Bericht wurde automatisch erstellt"
+FOOTER_DATE_FORMAT="dd.mm.yyyy, hh:nn:ss"
+HDR_TITLE="Einstellungsbericht des Geräts %s"
+CAPTION_MAIN="Einstellungsbericht des Geräts %s"
+ERR_TITLE="Fehler im Einstellungsbericht des Geräts"
+ERR_CAPTION_MAIN="Fehler im Einstellungsbericht des Geräts"
+ERR_CAPTION_ERROR="Fehler"
+ERR_REASON01="Beim Erstellen des Einstellungsberichts ist ein unerwarteter Fehler aufgetreten. Bewahren Sie die XML-Datei mit den Geräteeinstellungen auf und wenden Sie sich mit einem Ausdruck dieser Fehlermeldung an Ihren Lieferanten."
+ERR_FOOTER="Dieser Bericht wurde automatisch erstellt"
+ERR_FOOTER_DATE_FORMAT="dd.mm.yyyy, hh:nn:ss"
+
+[TReport.01DA01.01.10]
+GEN_POWER_SAVE_MODE="Energiesparmodus bei entladenem Akku"
+)lng";
+
+constexpr std::string_view kEnglishReport = R"lng(
+[TReport]
+_YES="Yes"
+_NO="No"
+_EMPTY_STRING=".:: Empty string ::."
+_NO_ITEMS=".:: No Items ::."
+CAPTION_ABOUT="Configuration Details"
+AB_DEVICE="Device"
+AB_VERSION="version"
+AB_MEM_SIZE="Memory size"
+AB_BYTES="bytes"
+AB_CONF_SIZE="Used size"
+AB_WRITTEN_ON="Written on"
+CAPTION_GENERAL="General"
+GEN_NAME="Station name"
+GEN_PIN="PIN"
+GEN_SCA="Service Center Address (SCA)"
+GEN_SEND_STATE_TO_T0="Send state message to T1 too"
+GEN_SEND_NOT_AUTH_TO_T0="Send message about unathorized access to T1"
+GEN_AUTH_BY_PIN="Require PIN authorization in command message"
+GEN_SMS_SEND_ATTEMPS="Number of send attemps"
+GEN_INFINITY="infinity"
+GEN_VALIDITY_PERIOD="SMS validity period"
+CAPTION_PHONEBOOK="Phonebook"
+PB_NUMBER="Number"
+PB_ACCEPT="Accept command messages"
+PB_SEND_EVENTS="Send events"
+CAPTION_EVENTS="Events"
+EV_SEND_NOT_AUTHORIZED="Send message on unathorized message receive"
+EV_TEXT_NOT_AUTHORIZED="Text of the message on unathorized message receive"
+EV_SEND_DEVICE_ON="Send message on power up"
+EV_TEXT_DEVICE_ON="Text of power on message"
+EV_SEND_DEVICE_OFF="Send message when shutting down"
+EV_TEXT_DEVICE_OFF="Text of the message when shutting down"
+EV_SEND_MAIN_POWER_ON="Send message on main power restoration"
+EV_TEXT_MAIN_POWER_ON="Text of the main power restoration message"
+EV_SEND_MAIN_POWER_OFF="Send message on main power fault"
+EV_TEXT_MAIN_POWER_OFF="Text of the main power fault message"
+CAPTION_DIN="Logical Inputs"
+DIN_NAME="Name"
+DIN_STATE_L="State L"
+DIN_STATE_H="State H"
+DIN_SEND_LH="Send message on L-&gt;H transition"
+DIN_TEXT_LH="Text of the message on L-&gt;H transition"
+DIN_SEND_HL="Send message on H-&gt;L transition"
+DIN_TEXT_HL="Text of the message on H-&gt;L transition"
+DIN_NEGATE="Negate"
+DIN_SHOW_IN_STATE="Show in state message"
+CAPTION_DOUT="Logical Outputs"
+DOUT_PULSE_LENGTH="Pulse length"
+DOUT_NAME="Name"
+DOUT_STATE_L="State L"
+DOUT_STATE_H="State H"
+DOUT_IMPULSE="Pulse command"
+DOUT_NEGATE="Negate"
+DOUT_SHOW_IN_STATE="Show in state message"
+FOOTER="Generated by script"
+FOOTER_DATE_FORMAT="yyyy-mm-dd, hh:nn:ss"
+HDR_TITLE="Device %s Settings Report"
+CAPTION_MAIN="Device %s Settings Report"
+ERR_TITLE="Report Generating Error"
+ERR_CAPTION_MAIN="Report Generating Error"
+ERR_CAPTION_ERROR="Error"
+ERR_REASON01="An error occured while assembling device settings report. Save XML file with settings and this message and send it to your supplier."
+ERR_FOOTER="Generated by script"
+ERR_FOOTER_DATE_FORMAT="yyyy-mm-dd, hh:nn:ss"
+
+[TReport.01DA01.01.10]
+GEN_POWER_SAVE_MODE="Power save mode when main power fault"
+)lng";
+
 // The day-of-week combo boxes of the bypass windows take their items and hint
 // from [Common] through pattern keys.
 constexpr std::string_view kFormMain = R"lng(
@@ -373,7 +588,7 @@ std::string InCodePage(CodePage cp, std::string_view utf8) {
 }
 
 std::string Language(CodePage cp, std::string_view fileName, std::string_view name, int32_t id,
-                     std::string_view extraGeneral, std::string_view texts) {
+                     std::string_view extraGeneral, std::string_view texts, std::string_view reportTexts) {
     std::string utf8 = "[General]\nFileName=\"" + std::string(fileName) + "\"\nLanguageName=\"" +
                        std::string(name) + "\"\n";
     char idText[16];
@@ -384,6 +599,7 @@ std::string Language(CodePage cp, std::string_view fileName, std::string_view na
     utf8 += BuiltInLocaleItems(id);
     utf8 += kFormMain;
     utf8 += texts;
+    utf8 += reportTexts;
     return InCodePage(cp, utf8);
 }
 
@@ -391,9 +607,9 @@ std::string Language(CodePage cp, std::string_view fileName, std::string_view na
 
 std::vector<std::string> BuiltInLanguageTexts() {
     return {
-        Language(CodePage::Cp1250, "Czech.lng", "Česky", 0x0405, "", kCzechTexts),
-        Language(CodePage::Cp1252, "German.lng", "Deutsch", 0x0407, "GSMCountryCode=\"262\"\n", kGermanTexts),
-        Language(CodePage::Cp1252, "English.lng", "English", 0x0809, "GSMCountryCode=\"234\"\n", kEnglishTexts),
+        Language(CodePage::Cp1250, "Czech.lng", "Česky", 0x0405, "", kCzechTexts, kCzechReport),
+        Language(CodePage::Cp1252, "German.lng", "Deutsch", 0x0407, "GSMCountryCode=\"262\"\n", kGermanTexts, kGermanReport),
+        Language(CodePage::Cp1252, "English.lng", "English", 0x0809, "GSMCountryCode=\"234\"\n", kEnglishTexts, kEnglishReport),
     };
 }
 

@@ -1,0 +1,12 @@
+// The device modules of this library, for the composition root to register
+// in the module table.
+#pragma once
+
+namespace qv {
+
+class TModuleFactories;
+
+// Registers "01DA0_123_01" (the 01-DA-0x communicators).
+void RegisterBasicDevices(TModuleFactories& factories);
+
+}  // namespace qv

@@ -1,0 +1,26 @@
+// The settings report of the 01-DA-0x communicators (01-DA-01, -02, -03):
+// general settings, event messages, inputs, outputs and the phone book.
+#pragma once
+
+#include "devices/basic/report.h"
+
+namespace qv {
+
+class TReport_01DA01_01_10 : public TReport {
+public:
+    explicit TReport_01DA01_01_10(VOrvLanguage& language);
+
+    bool Matches(VOrvXmlNode&) override { return true; }
+
+protected:
+    void WriteSections(VOrvXmlNode& root, TReportLines& lines) override;
+
+private:
+    void WriteGeneral(VOrvXmlNode& root, TReportLines& lines) const;
+    void WriteEvents(VOrvXmlNode& root, TReportLines& lines) const;
+    void WriteInputs(VOrvXmlNode& root, TReportLines& lines) const;
+    void WriteOutputs(VOrvXmlNode& root, TReportLines& lines) const;
+    void WritePhonebook(VOrvXmlNode& root, TReportLines& lines) const;
+};
+
+}  // namespace qv

@@ -1,0 +1,138 @@
+#include "devices/basic/qv2_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "settings/byte_strings.h"
+#include "settings/config_image.h"
+#include "settings/layout.h"
+#include "settings/setting.h"
+#include "settings/values.h"
+#include "tests/settings/fake_services.h"
+
+namespace qv {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kMemory = 2048;
+
+// One module's worth of settings, elements and image.
+struct Qv2 {
+    Qv2() {
+        image.SetMemorySize(kMemory);
+        layout.Build(settings, elements, image, kMemory);
+    }
+    Bytes Laid() {
+        settings.RequestCommit();
+        EXPECT_TRUE(image.BuildLayout(true, false));
+        Bytes out;
+        for (int i = 0; i < image.GetConfigLength(); ++i) out.push_back(image.GetShowingByte(i));
+        return out;
+    }
+    // The bytes as read from a device; the parsed length or -1.
+    int Read(const Bytes& bytes) {
+        image.ClearMirrorStates();
+        for (size_t i = 0; i < bytes.size(); ++i) image.SetMirrorByte(static_cast<int>(i), bytes[i], mrkConfirmed);
+        if (!image.mirror2Showing()) return -1;
+        settings.RequestCommit();
+        return image.GetConfigLength();
+    }
+
+    test::FakeServices services;
+    VSettingTop settings{services};
+    TEepSettingList elements{services};
+    VConfigByteArray image{services};
+    TQV2Layout layout;
+};
+
+Bytes EmptyConfiguration() {
+    Bytes b = {0x2D, 0x00, 0x35, 0x00, 0x3D, 0x00, 0x45, 0x00, 0x4D, 0x00, 0x55, 0x00, 0x5D, 0x00, 0x65, 0x00,
+               0x6D, 0x00, 0x75, 0x00, 0x7D, 0x00, 0x85, 0x00, 0x20, 0x00, 0x3F, 0xF5, 0x81, 0x00, 0x00, 0x8D};
+    Bytes options(13, 0);
+    options[34 - 32] = 0xA9;
+    b.insert(b.end(), options.begin(), options.end());
+    b.insert(b.end(), 96, 0);
+    return b;
+}
+
+TEST(Qv2Layout, EmptyConfigurationIsTheDeviceDefault) {
+    Qv2 m;
+    const Bytes laid = m.Laid();
+    EXPECT_EQ(EmptyConfiguration(), laid);
+    EXPECT_EQ(141u, laid.size());
+}
+
+// Texts in Windows-1250 ("Zpětná"), numbers in the inverted semi-octet form;
+// every value lands where its pointer says, and reads back to the same bytes.
+TEST(Qv2Layout, FilledConfigurationReadsBackToTheSameBytes) {
+    Qv2 a;
+    for (int g = 0; g < qv2TextGroupCount; ++g) {
+        for (int r = 0; r < kQV2Rows; ++r) a.layout.Texts[g][r]->LoadBytes("T" + std::to_string(g * 10 + r));
+    }
+    a.layout.Inits[qv2StationName]->LoadBytes("Zp\xECtn\xE1");
+    a.layout.Inits[qv2Pin]->LoadBytes("1234");
+    a.layout.Numbers[3]->LoadBytes(std::string("\x91\x24\x03\x01\x00", 5));
+    a.layout.Prefixes[7]->LoadBytes("pre");
+    for (int i = 0; i < 13; ++i) a.layout.Options[i]->LoadValue(static_cast<std::uint8_t>(0x11 * (i + 1)));
+    const Bytes laid = a.Laid();
+    ASSERT_GT(laid.size(), 141u);
+    EXPECT_EQ(laid.size(), static_cast<size_t>(laid[30] << 8 | laid[31]));
+    const int inits = laid[22] | laid[23] << 8;
+    EXPECT_EQ(std::string("Zp\xECtn\xE1", 6) + '\0', std::string(laid.begin() + inits, laid.begin() + inits + 7));
+    int sum = 1;
+    for (int i = 0; i < 28; ++i) sum += laid[i];
+    EXPECT_EQ(sum % 256, laid[28]);
+
+    Qv2 b;
+    ASSERT_EQ(static_cast<int>(laid.size()), b.Read(laid));
+    EXPECT_EQ("Zp\xECtn\xE1", b.layout.Inits[qv2StationName]->GetBytes());
+    EXPECT_EQ(std::string("\x91\x24\x03\x01\x00", 5), b.layout.Numbers[3]->GetBytes());
+    EXPECT_EQ(0x11 * 3, b.layout.Option(qv2ValidityPeriod)->GetValue());
+    EXPECT_EQ(laid, b.Laid());
+}
+
+TEST(Qv2Layout, ForeignImagesAreRefusedAndTheChecksumIsNot) {
+    const struct {
+        const char* name;
+        int offset;
+        std::uint8_t value;
+        bool accepted;
+    } cases[] = {
+        {"fixed byte 26", 26, 0x3E, false},
+        {"fixed byte 27", 27, 0xF4, false},
+        {"wrong checksum", 28, 0x00, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = EmptyConfiguration();
+        bytes[static_cast<size_t>(c.offset)] = c.value;
+        Qv2 m;
+        EXPECT_EQ(c.accepted, m.Read(bytes) == 141);
+    }
+}
+
+// Bits without a control travel from a read to a write unchanged.
+TEST(Qv2Layout, UnboundFlagBitsAreKept) {
+    Bytes bytes = EmptyConfiguration();
+    bytes[32] = 0x1E;  // flags A bits 1-4
+    bytes[33] = 0xE0;  // flags B bits 5-7
+    Qv2 m;
+    ASSERT_EQ(141, m.Read(bytes));
+    m.layout.Bit(qv2FlagsA, 0)->LoadValue(1);
+    const Bytes laid = m.Laid();
+    EXPECT_EQ(0x1F, laid[32]);
+    EXPECT_EQ(0xE0, laid[33]);
+}
+
+TEST(Qv2Layout, TextsWithAZeroByteAreRefused) {
+    Qv2 m;
+    EXPECT_FALSE(m.layout.Inits[qv2TextDeviceOn]->AssignBytes(std::string("on\0off", 6)));
+    EXPECT_EQ(EmptyConfiguration(), m.Laid());
+}
+
+}  // namespace
+}  // namespace qv
