@@ -17,18 +17,11 @@
 #include <algorithm>
 
 #include "core/gui/qt_text.h"
+#include "settings/gui/list_window_parts.h"
 #include "settings/phone_lists.h"
 
 namespace qv {
 namespace {
-
-QString Czech(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* text) {
-    auto* button = new QPushButton(Czech(text), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
 
 QLineEdit* MakeEdit(QWidget* parent, const char* name) {
     auto* edit = new QLineEdit(parent);
@@ -43,16 +36,30 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QWidget* 
     return label;
 }
 
-// One field of a pasted line: the text up to the next TAB, which the cut
-// also takes.
-std::string CutField(std::string_view& line) {
+}  // namespace
+
+void MakeListButtons(QWidget* window, TListButtons& b) {
+    b.BtnAdd = MakeNamedButton(window, "BtnAdd", "Přidat");
+    b.BtnRem = MakeNamedButton(window, "BtnRem", "Odebrat");
+    b.BtnRemAll = MakeNamedButton(window, "BtnRemAll", "Vymazat vše");
+    b.BtnCopy = MakeNamedButton(window, "BtnCopy", "Kopírovat");
+    b.BtnCopy->setEnabled(false);
+    b.BtnPaste = MakeNamedButton(window, "BtnPaste", "Vložit");
+    b.BitBtn1 = MakeNamedButton(window, "BitBtn1", "OK");
+    b.SpeedButton1 = new QToolButton(window);
+    b.SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    b.SpeedButton1->setArrowType(Qt::UpArrow);
+    b.SpeedButton2 = new QToolButton(window);
+    b.SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    b.SpeedButton2->setArrowType(Qt::DownArrow);
+}
+
+std::string CutAtTab(std::string_view& line) {
     const size_t tab = line.find('\t');
     std::string field(line.substr(0, tab));
     line.remove_prefix(tab == std::string_view::npos ? line.size() : tab + 1);
     return field;
 }
-
-}  // namespace
 
 std::vector<std::string> SplitClipboardLines(std::string_view text) {
     std::vector<std::string> lines;
@@ -75,8 +82,7 @@ TFormPhoneList::TFormPhoneList(TListWindows* windows, QWidget* parent) : TFormPh
 }
 
 TFormPhoneList::TFormPhoneList(TListWindows* windows, bool withPrefixes, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowMaximizeButtonHint |
-                          Qt::WindowCloseButtonHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint),
+    : QWidget(parent, kListWindowFlags),
       Windows(windows),
       WithPrefixes(withPrefixes) {
     Build();
@@ -109,19 +115,7 @@ void TFormPhoneList::Build() {
     EditPhone = MakeEdit(this, "EditPhone");
     EditPhone->setEnabled(false);
     LabelPhone = MakeLabel(this, "LabelPhone", "Tel. číslo", EditPhone);
-    BtnAdd = MakeButton(this, "BtnAdd", "Přidat");
-    BtnRem = MakeButton(this, "BtnRem", "Odebrat");
-    BtnRemAll = MakeButton(this, "BtnRemAll", "Vymazat vše");
-    BtnCopy = MakeButton(this, "BtnCopy", "Kopírovat");
-    BtnCopy->setEnabled(false);
-    BtnPaste = MakeButton(this, "BtnPaste", "Vložit");
-    BitBtn1 = MakeButton(this, "BitBtn1", "OK");
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setArrowType(Qt::UpArrow);
-    SpeedButton2 = new QToolButton(this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setArrowType(Qt::DownArrow);
+    MakeListButtons(this, *this);
 
     auto* edits = new QGridLayout;
     edits->addWidget(LabelPhone, 0, 0);
@@ -209,13 +203,7 @@ void TFormPhoneList::UpdateCaption() {
     if (Model) setWindowTitle(ToQString(Model->GetCaption()));
 }
 
-void TFormPhoneList::SetOwner(TListOwnerNotify notify) {
-    TListOwnerNotify old = std::move(Owner);
-    Owner = nullptr;
-    if (old) old(false);
-    Owner = std::move(notify);
-    if (Owner) Owner(true);
-}
+void TFormPhoneList::SetOwner(TListOwnerNotify notify) { PassOwner(Owner, std::move(notify)); }
 
 void TFormPhoneList::ShowWindow() {
     show();
@@ -229,12 +217,7 @@ void TFormPhoneList::closeEvent(QCloseEvent* event) {
 }
 
 void TFormPhoneList::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!CloseOnEscape(this, event)) QWidget::keyPressEvent(event);
 }
 
 // --- items ------------------------------------------------------------------
@@ -458,13 +441,13 @@ void TFormPhoneList::BtnPasteClick() {
     for (const std::string& whole : SplitClipboardLines(text)) {
         std::string_view line = whole;
         const int n = ListView1->topLevelItemCount();
-        const std::string number = CutField(line);
+        const std::string number = CutAtTab(line);
         if (!StoreNumber(n, number)) {
             // An empty or unusable number: the entry the store appended goes.
             DeleteEntry(n);
             continue;
         }
-        const std::string name = CutField(line);
+        const std::string name = CutAtTab(line);
         const std::string prefix(line);
         QTreeWidgetItem* item = AddItem({number, name, prefix});
         PastedFields(n, name, prefix);
@@ -524,10 +507,7 @@ bool TFormPhoneList::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     auto* key = static_cast<QKeyEvent*>(event);
-    if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Escape) {
-        close();
-        return true;
-    }
+    if (event->type() == QEvent::KeyPress && CloseOnEscape(this, key)) return true;
     if (watched == EditPhone && event->type() == QEvent::KeyPress) return EditPhoneKey(key);
     if (watched == ListView1) {
         if (event->type() == QEvent::KeyPress && !key->isAutoRepeat() && ListKeyPress(key)) return true;

@@ -9,9 +9,9 @@
 #include <QWidget>
 
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "settings/gui/list_window_parts.h"
 #include "settings/list_windows.h"
 
 class QLabel;
@@ -23,11 +23,7 @@ class QTreeWidgetItem;
 
 namespace qv {
 
-// The lines of clipboard text: ended by CR LF, LF or CR (text from Linux
-// programs ends lines with LF alone); a last line without an end counts.
-std::vector<std::string> SplitClipboardLines(std::string_view text);
-
-class TFormPhoneList : public QWidget, public IPhoneListWindow {
+class TFormPhoneList : public QWidget, public IPhoneListWindow, public TListButtons {
 public:
     // `windows` (when given) holds the single instance: the window clears
     // its own entry there when it goes.
@@ -97,14 +93,6 @@ public:
     QLineEdit* EditName = nullptr;
     QLabel* LabelPrefix = nullptr;
     QLineEdit* EditPrefix = nullptr;
-    QPushButton* BtnAdd;
-    QPushButton* BtnRem;
-    QPushButton* BtnRemAll;
-    QPushButton* BtnCopy;
-    QPushButton* BtnPaste;
-    QPushButton* BitBtn1;
-    QToolButton* SpeedButton1;
-    QToolButton* SpeedButton2;
 
 private:
     void Build();

@@ -16,19 +16,11 @@
 #include "core/gui/qt_text.h"
 #include "core/message_box.h"
 #include "settings/global_users.h"
-#include "settings/gui/phone_list_window.h"
+#include "settings/gui/list_window_parts.h"
 #include "settings/user_lists.h"
 
 namespace qv {
 namespace {
-
-QString Czech(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* text) {
-    auto* button = new QPushButton(Czech(text), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
 
 QTreeView* MakeTree(QWidget* parent, const char* name, TUserTreeModel* model) {
     auto* tree = new QTreeView(parent);
@@ -46,13 +38,6 @@ std::vector<int> SelectedRows(const QTreeView* tree) {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
-}
-
-std::string CutAtTab(std::string_view& line) {
-    const size_t tab = line.find('\t');
-    std::string field(line.substr(0, tab));
-    line.remove_prefix(tab == std::string_view::npos ? line.size() : tab + 1);
-    return field;
 }
 
 constexpr const char* kNoSelection = "Tenhle formulář neměl být vůbec vidět, model=nil.";
@@ -110,8 +95,7 @@ void TUserTreeModel::SetHandlers(TGetText getText, TNewText newText) {
 // --- the window -------------------------------------------------------------
 
 TFormUserList::TFormUserList(TListWindows* windows, IMessageBox* messages, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint),
+    : QWidget(parent, kListWindowFlags),
       Windows(windows),
       Messages(messages) {
     setObjectName(QStringLiteral("FormUserList"));
@@ -129,16 +113,16 @@ TFormUserList::TFormUserList(TListWindows* windows, IMessageBox* messages, QWidg
     LabelUList->setObjectName(QStringLiteral("LabelUList"));
     Image8 = new QLabel(this);
     Image8->setObjectName(QStringLiteral("Image8"));
-    BtnAddAll = MakeButton(this, "BtnAddAll", ">>");
-    BtnAddSel = MakeButton(this, "BtnAddSel", "->");
-    BtnRemSel = MakeButton(this, "BtnRemSel", "<-");
-    BtnRemAll = MakeButton(this, "BtnRemAll", "<<");
-    BtnAdd = MakeButton(this, "BtnAdd", "Přidat");
-    BtnRem = MakeButton(this, "BtnRem", "Odebrat");
-    BtnEdit = MakeButton(this, "BtnEdit", "Upravit");
-    BtnCopy = MakeButton(this, "BtnCopy", "Kopírovat");
-    BtnPaste = MakeButton(this, "BtnPaste", "Vložit");
-    BtnOk = MakeButton(this, "BtnOk", "OK");
+    BtnAddAll = MakeNamedButton(this, "BtnAddAll", ">>");
+    BtnAddSel = MakeNamedButton(this, "BtnAddSel", "->");
+    BtnRemSel = MakeNamedButton(this, "BtnRemSel", "<-");
+    BtnRemAll = MakeNamedButton(this, "BtnRemAll", "<<");
+    BtnAdd = MakeNamedButton(this, "BtnAdd", "Přidat");
+    BtnRem = MakeNamedButton(this, "BtnRem", "Odebrat");
+    BtnEdit = MakeNamedButton(this, "BtnEdit", "Upravit");
+    BtnCopy = MakeNamedButton(this, "BtnCopy", "Kopírovat");
+    BtnPaste = MakeNamedButton(this, "BtnPaste", "Vložit");
+    BtnOk = MakeNamedButton(this, "BtnOk", "OK");
     BtnEdit->setEnabled(false);
     BtnCopy->setEnabled(false);
 
@@ -233,13 +217,7 @@ void TFormUserList::UpdateCaption() {
     if (Selection && Binding) SetCaption(Binding->GetCaption());
 }
 
-void TFormUserList::SetOwner(TListOwnerNotify notify) {
-    TListOwnerNotify old = std::move(Owner);
-    Owner = nullptr;
-    if (old) old(false);
-    Owner = std::move(notify);
-    if (Owner) Owner(true);
-}
+void TFormUserList::SetOwner(TListOwnerNotify notify) { PassOwner(Owner, std::move(notify)); }
 
 void TFormUserList::ShowWindow() {
     show();
@@ -262,12 +240,7 @@ void TFormUserList::closeEvent(QCloseEvent* event) {
 }
 
 void TFormUserList::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!CloseOnEscape(this, event)) QWidget::keyPressEvent(event);
 }
 
 void TFormUserList::UpdateButtons() {

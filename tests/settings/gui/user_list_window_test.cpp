@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "core/gui/qt_text.h"
 #include "core/message_box.h"
 #include "settings/global_users.h"
+#include "settings/gui/global_user_list_window.h"
 #include "settings/gui/user_list_window.h"
 #include "settings/user_lists.h"
 #include "tests/core/gui/qt_app.h"
@@ -186,6 +188,25 @@ TEST(UserListWindowInstance, ClearsItsOwnEntryWhenItGoes) {
     windows.FormUserList = form.get();
     form.reset();
     EXPECT_EQ(windows.FormUserList, nullptr);
+}
+
+TEST(GlobalUserListWindow, HasAnOwnerAndClosesButOtherwiseDoesLittle) {
+    TListWindows windows;
+    auto form = std::make_unique<TFormGlobalUserList>(&windows);
+    windows.FormGlobalUserList = form.get();
+    std::vector<bool> heard;
+    form->show();
+    form->SetOwner([&heard](bool taken) { heard.push_back(taken); });
+    EXPECT_FALSE(form->EditPhone->isEnabled());
+    form->BtnAdd->click();
+    EXPECT_TRUE(form->EditPhone->isEnabled());
+    for (QPushButton* inert : {form->BtnRem, form->BtnRemAll, form->BtnPaste}) inert->click();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(form->VST, &escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+    form.reset();
+    EXPECT_EQ(windows.FormGlobalUserList, nullptr);
 }
 
 }  // namespace
