@@ -90,6 +90,8 @@ TFormPhoneList::TFormPhoneList(TListWindows* windows, bool withPrefixes, QWidget
 
 TFormPhoneList::~TFormPhoneList() {
     if (Windows && Windows->FormPhoneList == this) Windows->FormPhoneList = nullptr;
+    // The controls go after this part of the window: they call it no more.
+    for (QObject* control : children()) control->disconnect(this);
     // Nobody hears from a window that goes.
     Owner = nullptr;
 }

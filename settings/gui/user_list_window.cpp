@@ -171,6 +171,10 @@ TFormUserList::~TFormUserList() {
     Owner = nullptr;
     SetModel(nullptr, nullptr);
     if (Windows && Windows->FormUserList == this) Windows->FormUserList = nullptr;
+    // The controls go after this part of the window: they call it no more.
+    for (QObject* control : children()) control->disconnect(this);
+    VST->selectionModel()->disconnect(this);
+    VST2->selectionModel()->disconnect(this);
 }
 
 void TFormUserList::SetModel(VUserList* selection, VUserList2VTV* binding) {

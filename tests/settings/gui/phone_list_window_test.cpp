@@ -316,6 +316,24 @@ TEST_F(PhonePrefixListWindow, TheWindowShowsNothingOnceTheSettingsAreFreed) {
     form.close();
 }
 
+TEST(PhoneListWindows, AWindowGoingWhileItShowsAListLeavesTheListAlone) {
+    test::FakeServices services;
+    TListWindows windows;
+    test::ListGraph graph(services);
+    graph.top.SetListWindows(&windows);
+    auto form = std::make_unique<TFormPhonePrefixList>(&windows);
+    windows.FormPhonePrefixList = form.get();
+    VPPL2TListView* view = graph.prefixed->MakeView<VPPL2TListView>();
+    view->Attach(true);
+    QApplication::clipboard()->setText("1\ta\tb\r\n2\tc\td\r\n");
+    form->BtnPaste->click();
+    form.reset();
+    EXPECT_EQ(windows.FormPhonePrefixList, nullptr);
+    view->Attach(true);
+    view->ShowEditor([](bool) {});
+    EXPECT_EQ(graph.prefixed->EntryCount(), 2);
+}
+
 TEST(PhoneListWindows, ClearTheirOwnEntryWhenTheyGo) {
     TListWindows windows;
     auto phones = std::make_unique<TFormPhoneList>(&windows);
