@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -18,7 +19,10 @@
 
 #include "core/gui/qt_text.h"
 #include "core/message_box.h"
+#include "settings/byte_strings.h"
+#include "settings/channel_groups.h"
 #include "settings/global_users.h"
+#include "settings/gui/control_adapters.h"
 #include "settings/gui/global_user_list_window.h"
 #include "settings/gui/user_list_window.h"
 #include "settings/user_lists.h"
@@ -153,6 +157,37 @@ TEST_F(UserListWindow, ClosingAndMovingOnTellTheOwnerAndTheBindingOnce) {
     EXPECT_EQ(form.GetModel(), nullptr);
     EXPECT_FALSE(hlEditor->IsAttached());
     EXPECT_EQ(form.VST->model()->rowCount(), 0);
+}
+
+TEST_F(UserListWindow, TheRowButtonIsDownWhileTheWindowShowsItsList) {
+    form.close();
+    VSVBA_ZeltString* name = graph->top.Make<VSVBA_ZeltString>();
+    TEepSettingList elements(services);
+    auto* input = elements.Make<VOneDigInput>(
+        0, nullptr, nullptr, nullptr, name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        std::array<VSettingBit2Check*, 8>{}, std::array<std::uint8_t, 3>{1, 2, 4},
+        std::array<VSettingBit2TComboIndex*, 8>{}, "din0", graph->lh, graph->hl, nullptr, nullptr, nullptr, nullptr);
+    QToolButton lhButton, hlButton;
+    VOneDigInput::TRow row;
+    row.UsersLH = ButtonOf(&lhButton);
+    row.UsersHL = ButtonOf(&hlButton);
+    input->BindControls(std::move(row));
+    EXPECT_FALSE(lhButton.isChecked());
+
+    lhButton.click();
+    EXPECT_TRUE(lhButton.isChecked());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.GetModel(), graph->lh);
+
+    hlButton.click();
+    EXPECT_FALSE(lhButton.isChecked());
+    EXPECT_TRUE(hlButton.isChecked());
+    EXPECT_EQ(form.GetModel(), graph->hl);
+
+    form.BtnOk->click();
+    EXPECT_FALSE(hlButton.isChecked());
+    EXPECT_FALSE(form.isVisible());
+    input->BindControls({});
 }
 
 TEST_F(UserListWindow, EditingStartsWhenTheQueuedCallRuns) {
