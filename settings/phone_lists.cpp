@@ -113,6 +113,10 @@ void VPXL2TListView::Fill() {
     if (window && window->GetModel() == list_) window->FillList(list_->ViewRows());
 }
 
+void VPXL2TListView::LetWindowGo() {
+    if (IPhoneListWindow* window = Window(); window && window->GetModel() == list_) window->SetModel(nullptr, nullptr);
+}
+
 IPhoneListWindow* VPL2TListView::Window() const {
     const VSettingTop* top = GetTop();
     return top && top->GetListWindows() ? top->GetListWindows()->FormPhoneList : nullptr;

@@ -75,6 +75,9 @@ public:
 protected:
     // The window of this binding's kind, or none.
     virtual IPhoneListWindow* Window() const = 0;
+    // A going binding's window shows no list rather than a freed one (called
+    // by the kinds' destructors, while Window still answers).
+    void LetWindowGo();
 
 private:
     friend class VPhoneXList;
@@ -84,6 +87,7 @@ private:
 class VPL2TListView : public VPXL2TListView {
 public:
     using VPXL2TListView::VPXL2TListView;
+    ~VPL2TListView() override { LetWindowGo(); }
 
 protected:
     IPhoneListWindow* Window() const override;
@@ -92,6 +96,7 @@ protected:
 class VPPL2TListView : public VPXL2TListView {
 public:
     using VPXL2TListView::VPXL2TListView;
+    ~VPPL2TListView() override { LetWindowGo(); }
 
 protected:
     IPhoneListWindow* Window() const override;

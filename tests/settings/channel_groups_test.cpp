@@ -273,9 +273,10 @@ public:
 };
 
 TEST_F(ChannelGroups, ThePhonesButtonIsDownAndRedWhileTheWindowShowsTheList) {
-    Channel ch(services);
+    // The window outlives the settings, as the application's does.
     FakePhoneWindow window;
     TListWindows windows;
+    Channel ch(services);
     windows.FormPhoneList = &window;
     ch.top.SetListWindows(&windows);
     VPhoneList* phones = ch.top.Make<VPhoneList>("FormPhoneList", "Caption", "List %1", 0);

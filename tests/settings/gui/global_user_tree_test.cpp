@@ -140,9 +140,10 @@ public:
 
 TEST(RowButtons, AToolButtonIsDownAndRedWhileTheWindowShowsItsList) {
     test::FakeServices services;
-    VSettingTop top{services};
+    // The window outlives the settings, as the application's does.
     PhoneWindow window;
     TListWindows windows;
+    VSettingTop top{services};
     windows.FormPhoneList = &window;
     top.SetListWindows(&windows);
     VPhoneList* phones = top.Make<VPhoneList>("FormPhoneList", "Caption", "List %1", 0);
