@@ -15,6 +15,7 @@
 #include "settings/choice_bindings.h"
 #include "settings/edit_bindings.h"
 #include "settings/string_bindings.h"
+#include "tests/settings/xml_round_trip.h"
 
 namespace qv::test {
 
@@ -164,19 +165,8 @@ struct Configuration {
         graph = BuildBindingGraph(top, *configuration, controls);
         top.RequestCommit();
     }
-    std::string Save() {
-        top.DoOperation(OpSaveToXml);
-        std::ostringstream out;
-        document->SaveToStream(out);
-        return out.str();
-    }
-    bool Load(const std::string& file) {
-        std::istringstream in(file);
-        if (!document->LoadFromStreamEx(in, XmlLoadMode::Merge)) return false;
-        const bool loaded = top.DoOperation(OpLoadFromXml);
-        top.RequestCommit();
-        return loaded;
-    }
+    std::string Save() { return SaveSettingsXml(top, *document); }
+    bool Load(const std::string& file) { return LoadSettingsXml(top, *document, file); }
 
     VSettingTop top;
     std::unique_ptr<VOrvXmlNode> document;

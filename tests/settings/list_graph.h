@@ -11,6 +11,7 @@
 #include "settings/phone_lists.h"
 #include "settings/user_lists.h"
 #include "tests/test_util.h"
+#include "tests/settings/xml_round_trip.h"
 
 namespace qv::test {
 
@@ -29,19 +30,8 @@ struct ListGraph {
         prefixed->SetXmlNode(config->AddChild("Prefixed"));
     }
 
-    std::string Save() {
-        top.DoOperation(OpSaveToXml);
-        std::ostringstream out;
-        document->SaveToStream(out);
-        return out.str();
-    }
-    bool Load(const std::string& file) {
-        std::istringstream in(file);
-        if (!document->LoadFromStreamEx(in, XmlLoadMode::Merge)) return false;
-        const bool loaded = top.DoOperation(OpLoadFromXml);
-        top.RequestCommit();
-        return loaded;
-    }
+    std::string Save() { return SaveSettingsXml(top, *document); }
+    bool Load(const std::string& file) { return LoadSettingsXml(top, *document, file); }
     // Name, phone, prefix and code of every user.
     std::vector<std::vector<std::string>> UserTexts() const {
         std::vector<std::vector<std::string>> out;
