@@ -1,11 +1,14 @@
 #include "settings/analogue_inputs.h"
 
+#include <utility>
+
 #include "core/format.h"
 #include "core/text_source.h"
 #include "core/xml_tree.h"
 #include "settings/byte_strings.h"
 #include "settings/config_image.h"
 #include "settings/constraints.h"
+#include "settings/user_lists.h"
 
 namespace qv {
 namespace {
@@ -28,6 +31,27 @@ constexpr THint kCheckHints[] = {
     {"HintAnaInHM", U"Oznámit přechod vysoká->střední analog. vstupu %1"},
 };
 
+// The details window's check hints, by TBit.
+constexpr THint kDialogCheckHints[] = {
+    {"HintAnaInSendVa", U"Ve zprávě o stavu uvádět hodnotu analogového vstupu %1"},
+    {"HintAnaInSendSt", U"Ve zprávě o stavu uvádět název stavu analogového vstupu %1"},
+    {"HintAnaInCpl", U"Prohodit stavy L a H analog. vstupu %1"},
+    {"HintAnaInEvtLM", U"Analogový vstup %1: oznamovat přechod nízká->střední"},
+    {"HintAnaInEvtML", U"Analogový vstup %1: oznamovat přechod střední->nízká"},
+    {"HintAnaInEvtMH", U"Analogový vstup %1: oznamovat přechod střední->vysoká"},
+    {"HintAnaInEvtHM", U"Analogový vstup %1: oznamovat přechod vysoká->střední"},
+};
+
+// Unbinds and frees the details window's level edits.
+template <typename TValue, typename TEdit>
+void FreeEdits(const std::array<TValue*, 4>& values, std::array<TEdit*, 4>& edits) {
+    for (size_t i = 0; i < edits.size(); ++i) {
+        if (!edits[i]) continue;
+        edits[i]->Unbind();
+        values[i]->DestroyDependant(std::exchange(edits[i], nullptr));
+    }
+}
+
 }  // namespace
 
 VOneAnaInput::VOneAnaInput(IMessageSink& messages, int index, VESGZeltGroup* textsGroup,
@@ -40,11 +64,136 @@ VOneAnaInput::VOneAnaInput(IMessageSink& messages, int index, VESGZeltGroup* tex
 
 VOneAnaInput::~VOneAnaInput() = default;
 
-IAnaInWindow* VOneAnaInput::DetailsWindow() const {
+VSettingTop* VOneAnaInput::SettingsTop() const {
     for (const VSetting* s : Strings) {
-        if (s && s->GetTop() && s->GetTop()->GetListWindows()) return s->GetTop()->GetListWindows()->FormAnaIn;
+        if (s && s->GetTop()) return s->GetTop();
+    }
+    for (const VSetting* b : Bits) {
+        if (b && b->GetTop()) return b->GetTop();
     }
     return nullptr;
+}
+
+IAnaInWindow* VOneAnaInput::DetailsWindow() const {
+    if (const VSettingTop* top = SettingsTop(); top && top->GetListWindows()) Windows = top->GetListWindows();
+    return KnownDetailsWindow();
+}
+
+IAnaInWindow* VOneAnaInput::KnownDetailsWindow() const { return Windows ? Windows->FormAnaIn : nullptr; }
+
+void VOneAnaInput::RequestRootCommit() const {
+    if (VSettingTop* top = SettingsTop()) top->RequestCommit();
+}
+
+void VOneAnaInput::BindDialog(IAnaInWindow& window) {
+    if (Dialog) UnbindDialog(window);
+    // Remembered for the input's going (the root may go first).
+    DetailsWindow();
+    std::string caption = BuiltInText(U"Analogový vstup %1");
+    if (const VSettingTop* top = SettingsTop()) top->GetEepromText("AnalogInput", caption, caption);
+    window.SetCaption(FormatMsg(caption, {Index + 1}));
+
+    TAnaInControls controls = window.DialogControls();
+    Dialog = std::make_unique<TDialog>();
+    TDialog& d = *Dialog;
+    std::array<TControlPtr<ITextControl>, 4> edits = {std::move(controls.Name), std::move(controls.States[0]),
+                                                      std::move(controls.States[1]), std::move(controls.States[2])};
+    for (size_t t = 0; t < edits.size(); ++t) {
+        if (Strings[t]) d.Edits[t] = Strings[t]->MakeDependant<VSVBA2TEdit>(std::move(edits[t]));
+    }
+    for (size_t m = 0; m < d.Memos.size(); ++m) {
+        if (VSettingVarByteArray* text = Strings[tTextLM + m]) {
+            d.Memos[m] = text->MakeDependant<VSVBA2TMemo>(std::move(controls.Messages[m]));
+        }
+    }
+    std::array<TControlPtr<ICheckControl>, kBits> checks = {
+        std::move(controls.MentionValue), std::move(controls.MentionState), std::move(controls.Swap),
+        std::move(controls.Sends[0]),     std::move(controls.Sends[1]),     std::move(controls.Sends[2]),
+        std::move(controls.Sends[3])};
+    if (SwapHidden() && checks[bSwap]) {
+        checks[bSwap]->SetVisible(false);
+        checks[bSwap].reset();
+    }
+    for (size_t b = 0; b < checks.size(); ++b) {
+        if (!Bits[b] || !checks[b]) continue;
+        d.Checks[b] = Bits[b]->MakeDependant<VSettingBit2Check>(
+            std::move(checks[b]), kDialogCheckHints[b].key, BuiltInText(kDialogCheckHints[b].text), Index + 1);
+        d.Checks[b]->LanguageChanged();
+    }
+    for (int i = 0; i < 4; ++i) MakeDialogLevelEdit(i, std::move(controls.Levels[static_cast<size_t>(i)]));
+
+    TAnaInSnapshot& snap = d.Snapshot;
+    for (size_t t = 0; t < Strings.size(); ++t) {
+        if (Strings[t]) snap.Texts[t] = Strings[t]->GetBytes();
+    }
+    for (size_t b = 0; b < Bits.size(); ++b) {
+        if (Bits[b]) snap.Flags[b] = Bits[b]->GetValue();
+    }
+    for (int i = 0; i < 4; ++i) snap.Levels[static_cast<size_t>(i)] = GetLevel(i);
+    snap.SwapBound = d.Checks[bSwap] != nullptr;
+
+    const std::array<VUserList*, 4> selections = Selections();
+    for (size_t i = 0; i < selections.size(); ++i) {
+        TControlPtr<IButtonControl>& button = controls.UserLists[i];
+        if (!selections[i]) {
+            if (button) button->SetVisible(false);
+            continue;
+        }
+        VUserList2VTV* editor = selections[i]->MakeEditor();
+        d.UserEditors[i] = editor;
+        if (!button) continue;
+        TControlEvents events;
+        // The details window does nothing when the user-list window closes.
+        events.OnChange = [editor] { editor->EditClick(); };
+        button->Connect(std::move(events));
+        button->SetVisible(true);
+        d.UserButtons[i] = std::move(button);
+    }
+    RequestRootCommit();
+}
+
+void VOneAnaInput::UnbindDialog(IAnaInWindow& /*window*/) {
+    if (!Dialog) return;
+    const std::unique_ptr<TDialog> d = std::move(Dialog);
+    for (size_t t = 0; t < d->Edits.size(); ++t) {
+        if (!d->Edits[t]) continue;
+        d->Edits[t]->Unbind();
+        Strings[t]->DestroyDependant(d->Edits[t]);
+    }
+    for (size_t m = 0; m < d->Memos.size(); ++m) {
+        if (!d->Memos[m]) continue;
+        d->Memos[m]->Unbind();
+        Strings[tTextLM + m]->DestroyDependant(d->Memos[m]);
+    }
+    for (size_t b = 0; b < d->Checks.size(); ++b) {
+        if (!d->Checks[b]) continue;
+        d->Checks[b]->Unbind();
+        Bits[b]->DestroyDependant(d->Checks[b]);
+    }
+    FreeDialogLevelEdits();
+    const std::array<VUserList*, 4> selections = Selections();
+    for (size_t i = 0; i < selections.size(); ++i) {
+        if (TControlPtr<IButtonControl>& button = d->UserButtons[i]) {
+            if (button->IsBoundHere()) {
+                button->Disconnect();
+                button->SetVisible(false);
+            }
+        }
+        if (d->UserEditors[i]) selections[i]->DestroyEditor(d->UserEditors[i]);
+    }
+}
+
+void VOneAnaInput::RestoreSnapshot(IAnaInWindow& /*window*/) {
+    if (!Dialog) return;
+    const TAnaInSnapshot snap = Dialog->Snapshot;
+    for (size_t t = 0; t < Strings.size(); ++t) {
+        if (Strings[t]) Strings[t]->LoadBytes(snap.Texts[t]);
+    }
+    for (size_t b = 0; b < Bits.size(); ++b) {
+        if (Bits[b] && (b != bSwap || snap.SwapBound)) Bits[b]->LoadValue(snap.Flags[b]);
+    }
+    for (int i = 0; i < 4; ++i) LoadLevel(i, snap.Levels[static_cast<size_t>(i)]);
+    RequestRootCommit();
 }
 
 void VOneAnaInput::MakeBindings(VOrvXmlNode* node, const char* mentionValueKey, const char* mentionStateKey) {
@@ -189,21 +338,43 @@ VOneAnaInputB::VOneAnaInputB(IMessageSink& messages, int index, VESGZeltGroup* t
 }
 
 VOneAnaInputB::~VOneAnaInputB() {
-    if (IAnaInWindow* window = DetailsWindow(); window && window->ShownInput() == this) window->ShowInputB(nullptr);
+    if (IAnaInWindow* window = KnownDetailsWindow(); window && window->ShownInput() == this) {
+        window->ShowInputB(nullptr);
+    }
 }
 
 void VOneAnaInputB::DetailClick() {
     if (IAnaInWindow* window = DetailsWindow()) window->ShowInputB(this);
 }
 
+VSettingByte2IntervalShrinked* VOneAnaInputB::MakeLevelEdit(size_t which, TControlPtr<ITextControl> edit) {
+    return LevelValues[which]->MakeDependant<VSettingByte2IntervalShrinked>(std::move(edit), Range.Low, Range.High,
+                                                                            Range.Unit, Range.Decimals, 0, 255);
+}
+
 void VOneAnaInputB::MakeLevelEdits(const std::array<VOrvXmlNode*, 4>& nodes) {
     for (size_t i = 0; i < LevelValues.size(); ++i) {
         if (!LevelValues[i]) continue;
-        LevelEdits[i] = LevelValues[i]->MakeDependant<VSettingByte2IntervalShrinked>(
-            TControlPtr<ITextControl>(), Range.Low, Range.High, Range.Unit, Range.Decimals, 0, 255);
+        LevelEdits[i] = MakeLevelEdit(i, TControlPtr<ITextControl>());
         LevelEdits[i]->SetXmlNode(nodes[i]);
     }
 }
+
+std::uint16_t VOneAnaInputB::GetLevel(int which) const {
+    const VSettingByte* level = LevelValues[static_cast<size_t>(which)];
+    return level ? level->GetValue() : 0;
+}
+
+void VOneAnaInputB::LoadLevel(int which, std::uint16_t raw) {
+    if (VSettingByte* level = LevelValues[static_cast<size_t>(which)]) level->LoadValue(static_cast<std::uint8_t>(raw));
+}
+
+void VOneAnaInputB::MakeDialogLevelEdit(int which, TControlPtr<ITextControl> edit) {
+    const auto i = static_cast<size_t>(which);
+    if (LevelValues[i] && edit) DialogLevelEdits[i] = MakeLevelEdit(i, std::move(edit));
+}
+
+void VOneAnaInputB::FreeDialogLevelEdits() { FreeEdits(LevelValues, DialogLevelEdits); }
 
 void VOneAnaInputB::BindLevelEdit(int which, TControlPtr<ITextControl> edit) {
     if (LevelEdits[static_cast<size_t>(which)]) LevelEdits[static_cast<size_t>(which)]->BindControl(std::move(edit));
@@ -242,24 +413,46 @@ VOneAnaInputW::VOneAnaInputW(IMessageSink& messages, int index, VESGZeltGroup* t
 }
 
 VOneAnaInputW::~VOneAnaInputW() {
-    if (IAnaInWindow* window = DetailsWindow(); window && window->ShownInput() == this) window->ShowInputW(nullptr);
+    if (IAnaInWindow* window = KnownDetailsWindow(); window && window->ShownInput() == this) {
+        window->ShowInputW(nullptr);
+    }
 }
 
 void VOneAnaInputW::DetailClick() {
     if (IAnaInWindow* window = DetailsWindow()) window->ShowInputW(this);
 }
 
+VSettingWord2IntervalShrinked* VOneAnaInputW::MakeLevelEdit(size_t which, TControlPtr<ITextControl> edit) {
+    // Levels map the raw range onto the shown one; hystereses its width.
+    const bool level = which % 2 == 0;
+    return LevelValues[which]->MakeDependant<VSettingWord2IntervalShrinked>(
+        std::move(edit), Range.Unit, Range.Decimals, level ? Range.Low : 0,
+        level ? Range.High : Range.High - Range.Low, level ? RawMin : 0, level ? RawMax : RawMax - RawMin);
+}
+
 void VOneAnaInputW::MakeLevelEdits(const std::array<VOrvXmlNode*, 4>& nodes) {
     for (size_t i = 0; i < LevelValues.size(); ++i) {
         if (!LevelValues[i]) continue;
-        // Levels map the raw range onto the shown one; hystereses its width.
-        const bool level = i % 2 == 0;
-        LevelEdits[i] = LevelValues[i]->MakeDependant<VSettingWord2IntervalShrinked>(
-            TControlPtr<ITextControl>(), Range.Unit, Range.Decimals, level ? Range.Low : 0,
-            level ? Range.High : Range.High - Range.Low, level ? RawMin : 0, level ? RawMax : RawMax - RawMin);
+        LevelEdits[i] = MakeLevelEdit(i, TControlPtr<ITextControl>());
         LevelEdits[i]->SetXmlNode(nodes[i]);
     }
 }
+
+std::uint16_t VOneAnaInputW::GetLevel(int which) const {
+    const VSettingWord* level = LevelValues[static_cast<size_t>(which)];
+    return level ? level->GetValue() : 0;
+}
+
+void VOneAnaInputW::LoadLevel(int which, std::uint16_t raw) {
+    if (VSettingWord* level = LevelValues[static_cast<size_t>(which)]) level->LoadValue(raw);
+}
+
+void VOneAnaInputW::MakeDialogLevelEdit(int which, TControlPtr<ITextControl> edit) {
+    const auto i = static_cast<size_t>(which);
+    if (LevelValues[i] && edit) DialogLevelEdits[i] = MakeLevelEdit(i, std::move(edit));
+}
+
+void VOneAnaInputW::FreeDialogLevelEdits() { FreeEdits(LevelValues, DialogLevelEdits); }
 
 void VOneAnaInputW::BindLevelEdit(int which, TControlPtr<ITextControl> edit) {
     if (LevelEdits[static_cast<size_t>(which)]) LevelEdits[static_cast<size_t>(which)]->BindControl(std::move(edit));

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "settings/channel_groups.h"
@@ -24,6 +25,21 @@ namespace qv {
 
 class VOrvXmlNode;
 class VUserList;
+class VUserList2VTV;
+class VSVBA2TMemo;
+
+// The values of an analogue input when the details window took it, put back
+// when the user cancels. Plain data: texts by name, states L, M, H and the
+// messages L->M, M->L, M->H, H->M; flags by mention value, mention state,
+// swap and the four sends; raw levels as L/M level, L/M hysteresis, M/H
+// level, M/H hysteresis.
+struct TAnaInSnapshot {
+    std::array<std::string, 8> Texts;
+    std::array<std::uint8_t, 7> Flags{};
+    std::array<std::uint16_t, 4> Levels{};
+    // The swap check was bound (a hidden one is neither bound nor restored).
+    bool SwapBound = false;
+};
 
 // What both variants share; the levels and their edits are the variant's.
 class VOneAnaInput : public VOneChannelRecord {
@@ -63,6 +79,20 @@ public:
 
     IButtonControl* DetailButton() const { return Detail.get(); }
 
+    // The details window shows this input: its caption, bindings from the
+    // settings to the window's controls, a snapshot of the values, the
+    // user-list buttons of the selections, then a commit that paints them.
+    void BindDialog(IAnaInWindow& window);
+    // Frees what BindDialog made and hides the user-list buttons.
+    void UnbindDialog(IAnaInWindow& window);
+    // Cancel: the snapshot goes back into the settings and is committed.
+    void RestoreSnapshot(IAnaInWindow& window);
+    bool IsDialogBound() const { return Dialog != nullptr; }
+    // The snapshot of the bound dialog, or none.
+    const TAnaInSnapshot* Snapshot() const { return Dialog ? &Dialog->Snapshot : nullptr; }
+    // The configuration the settings belong to (none without settings).
+    VSettingTop* SettingsTop() const;
+
 protected:
     enum TText { tName, tStateL, tStateM, tStateH, tTextLM, tTextML, tTextMH, tTextHM, kTexts };
     enum TBit { bMentionValue, bMentionState, bSwap, bSendLM, bSendML, bSendMH, bSendHM, kBits };
@@ -76,8 +106,21 @@ protected:
     virtual void MakeLevelEdits(const std::array<VOrvXmlNode*, 4>& nodes) = 0;
     virtual void BindLevelEdit(int which, TControlPtr<ITextControl> edit) = 0;
     virtual void LoadDefaultLevels() = 0;
+    // Raw levels in the order of the level edits; absent ones read 0.
+    virtual std::uint16_t GetLevel(int which) const = 0;
+    virtual void LoadLevel(int which, std::uint16_t raw) = 0;
+    // The details window's level edits, made and freed by the variant.
+    virtual void MakeDialogLevelEdit(int which, TControlPtr<ITextControl> edit) = 0;
+    virtual void FreeDialogLevelEdits() = 0;
+    // The selections of the transitions, and whether the swap check of the
+    // details window is hidden.
+    virtual std::array<VUserList*, 4> Selections() const { return {}; }
+    virtual bool SwapHidden() const { return false; }
     // The details window, when the application made it.
     IAnaInWindow* DetailsWindow() const;
+    // The details window as last found: the settings root, through which it
+    // is found, may be gone when the input goes.
+    IAnaInWindow* KnownDetailsWindow() const;
 
     bool Needed(const VConfigByteArray& image) const override;
     void LoadDefaults() override;
@@ -90,6 +133,22 @@ protected:
     VSettingByte2Interval* ExtraEdit = nullptr;
     TControlPtr<ITextControl> NumberLabel;
     TControlPtr<IButtonControl> Detail;
+
+private:
+    // What exists while the details window shows this input.
+    struct TDialog {
+        std::array<VSVBA2TEdit*, 4> Edits{};  // name, states L, M, H
+        std::array<VSVBA2TMemo*, 4> Memos{};
+        std::array<VSettingBit2Check*, kBits> Checks{};
+        std::array<VUserList2VTV*, 4> UserEditors{};
+        std::array<TControlPtr<IButtonControl>, 4> UserButtons;
+        TAnaInSnapshot Snapshot;
+    };
+    void RequestRootCommit() const;
+
+    std::unique_ptr<TDialog> Dialog;
+    // Where the details window was found.
+    mutable TListWindows* Windows = nullptr;
 };
 
 class VOneAnaInputB : public VOneAnaInput {
@@ -118,10 +177,19 @@ protected:
     void MakeLevelEdits(const std::array<VOrvXmlNode*, 4>& nodes) override;
     void BindLevelEdit(int which, TControlPtr<ITextControl> edit) override;
     void LoadDefaultLevels() override;
+    std::uint16_t GetLevel(int which) const override;
+    void LoadLevel(int which, std::uint16_t raw) override;
+    void MakeDialogLevelEdit(int which, TControlPtr<ITextControl> edit) override;
+    void FreeDialogLevelEdits() override;
+    std::array<VUserList*, 4> Selections() const override { return Users; }
+    bool SwapHidden() const override { return HideSwap; }
 
 private:
+    VSettingByte2IntervalShrinked* MakeLevelEdit(size_t which, TControlPtr<ITextControl> edit);
+
     std::array<VSettingByte*, 4> LevelValues;
     std::array<VSettingByte2IntervalShrinked*, 4> LevelEdits{};
+    std::array<VSettingByte2IntervalShrinked*, 4> DialogLevelEdits{};
     TRange Range;
     std::array<VUserList*, 4> Users;
     bool HideSwap = false;
@@ -147,10 +215,18 @@ protected:
     void MakeLevelEdits(const std::array<VOrvXmlNode*, 4>& nodes) override;
     void BindLevelEdit(int which, TControlPtr<ITextControl> edit) override;
     void LoadDefaultLevels() override;
+    std::uint16_t GetLevel(int which) const override;
+    void LoadLevel(int which, std::uint16_t raw) override;
+    void MakeDialogLevelEdit(int which, TControlPtr<ITextControl> edit) override;
+    void FreeDialogLevelEdits() override;
 
 private:
+    // The edit of a level or hysteresis, on the frame row or in the window.
+    VSettingWord2IntervalShrinked* MakeLevelEdit(size_t which, TControlPtr<ITextControl> edit);
+
     std::array<VSettingWord*, 4> LevelValues;
     std::array<VSettingWord2IntervalShrinked*, 4> LevelEdits{};
+    std::array<VSettingWord2IntervalShrinked*, 4> DialogLevelEdits{};
     TRange Range;
     int RawMin;
     int RawMax;

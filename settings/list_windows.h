@@ -8,9 +8,12 @@
 // pointer of its own that could outlive it).
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "settings/controls.h"
 
 namespace qv {
 
@@ -20,6 +23,7 @@ class VUserList;
 class VUserList2VTV;
 class VOneAnaInputB;
 class VOneAnaInputW;
+class VSettingTop;
 
 // Told true when a window takes a list and false when it lets it go.
 using TListOwnerNotify = std::function<void(bool taken)>;
@@ -63,14 +67,38 @@ public:
     virtual void SetOwner(TListOwnerNotify notify) = 0;
 };
 
+// The controls of the details window that a shown analogue input binds;
+// each adapter is made for that one binding. Transitions in the order
+// L->M, M->L, M->H, H->M.
+struct TAnaInControls {
+    TControlPtr<ITextControl> Name;
+    std::array<TControlPtr<ITextControl>, 3> States;  // L, M, H
+    std::array<TControlPtr<ITextControl>, 4> Messages;
+    // L/M level, L/M hysteresis, M/H level, M/H hysteresis.
+    std::array<TControlPtr<ITextControl>, 4> Levels;
+    TControlPtr<ICheckControl> Swap, MentionState, MentionValue;
+    std::array<TControlPtr<ICheckControl>, 4> Sends;
+    // The user-list buttons, hidden unless the input has that selection.
+    std::array<TControlPtr<IButtonControl>, 4> UserLists;
+};
+
 // The analogue input details window.
 class IAnaInWindow {
 public:
     virtual ~IAnaInWindow() = default;
+    // Shows `input` (rebinding the window when it is another one); none
+    // releases the input shown and leaves the window as it is.
     virtual void ShowInputB(VOneAnaInputB* input) = 0;
     virtual void ShowInputW(VOneAnaInputW* input) = 0;
     // The input shown (either variant), or none.
     virtual const void* ShownInput() const = 0;
+    // The configuration `top` is being freed: an input of it is released
+    // while its values still exist.
+    virtual void ReleaseSettingsOf(const VSettingTop* top) = 0;
+
+    // What the shown input binds.
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual TAnaInControls DialogControls() = 0;
 };
 
 // The single instances, set by the application when it makes the windows.

@@ -6,6 +6,8 @@
 #include <memory>
 #include <typeinfo>
 
+#include "settings/list_windows.h"
+
 namespace qv {
 namespace {
 
@@ -154,6 +156,9 @@ private:
 };
 
 VSettingTop::~VSettingTop() {
+    // The details window lets go of an input shown from here while the
+    // input's values and their dialog bindings still exist.
+    if (ListWindows && ListWindows->FormAnaIn) ListWindows->FormAnaIn->ReleaseSettingsOf(this);
     // In the order they were made.
     for (auto& setting : Registry) setting.reset();
 }

@@ -348,6 +348,9 @@ public:
     void ShowInputB(VOneAnaInputB* input) override { shown = input; }
     void ShowInputW(VOneAnaInputW* input) override { shown = input; }
     const void* ShownInput() const override { return shown; }
+    void ReleaseSettingsOf(const VSettingTop* /*top*/) override { shown = nullptr; }
+    void SetCaption(const std::string& /*caption*/) override {}
+    TAnaInControls DialogControls() override { return {}; }
     const void* shown = nullptr;
 };
 
@@ -415,10 +418,11 @@ TEST_F(ChannelGroups, AnalogueInputPresenceAndDefaults) {
 }
 
 TEST_F(ChannelGroups, BindRowWithoutControlsUnbindsAndFreesTheDetailButton) {
-    AnaInput a(services);
+    // The window outlives the settings.
     FakeAnaWindow window;
     TListWindows windows;
     windows.FormAnaIn = &window;
+    AnaInput a(services);
     a.ch.top.SetListWindows(&windows);
     auto name = test::NewWidget(), label = test::NewWidget(), detail = test::NewWidget();
     VOneAnaInput::TRow row;
