@@ -15,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -175,6 +176,13 @@ TEST_F(AnaInWindow, AnotherInputRebindsTheWindowAndTheFirstKeepsItsEdits) {
     EXPECT_EQ(form.ShownInput(), in->b2);
     EXPECT_FALSE(in->b1->IsDialogBound());
     EXPECT_TRUE(in->b2->IsDialogBound());
+    // Every bound control is usable again after the unbinding.
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             form.editName, form.editStateL, form.editStateM, form.editStateH, form.memoLM, form.memoML, form.memoMH,
+             form.memoHM, form.editLML, form.editLMH, form.editMHL, form.editMHH, form.checkCpl, form.checkSendSt,
+             form.checkSendVa, form.checkEventLM, form.checkEventML, form.checkEventMH, form.checkEventHM}) {
+        EXPECT_TRUE(!control->isHidden() && control->isEnabled()) << control->objectName().toStdString();
+    }
     EXPECT_EQ(form.windowTitle(), QString::fromUtf8("Analogový vstup 2"));
     EXPECT_EQ(Text(form.editName), "pump");
     // Input 1 keeps its edits and hears the window no more.
