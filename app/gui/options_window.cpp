@@ -90,6 +90,7 @@ TFormOptions::TFormOptions(TOptionsServices services, QWidget* parent)
     : QDialog(parent), services_(services) {
     BuildControls();
     FocusChanged();
+    RGroupLevelsClick();  // the switches of the basic level are hidden from the start
 }
 
 TFormOptions::~TFormOptions() { SetLanguage(nullptr); }
