@@ -101,12 +101,13 @@ struct Rig {
 
 const std::string kStored = std::string(kOptions) + "Stations]\nHome=\"1;old;123\"\n";
 
-// Runs `step` once the modal window stands (bounded), then lets it finish.
-void WhenShown(TFormOptions& form, std::function<void()> step) {
+// Runs `step` once the modal window stands with `focus` focused, or after a
+// bound when it never is.
+void WhenShown(TFormOptions& form, QWidget* focus, std::function<void()> step) {
     auto tries = std::make_shared<int>(0);
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [&form, step, tries, poll] {
-        if ((form.isVisible() && form.focusWidget()) || ++*tries > 500) {
+    *poll = [&form, focus, step, tries, poll] {
+        if ((form.isVisible() && form.focusWidget() == focus) || ++*tries > 500) {
             step();
             *poll = nullptr;  // breaks the cycle
         } else {
@@ -187,7 +188,7 @@ TEST(OptionsWindow, ModalShowFocusesTheAskedEdit) {
         Rig r(kStored);
         QLineEdit* edit = c.focus == IOptionsView::TFocus::Password ? r.form.EditPassword : r.form.EditPhoneNumber;
         QWidget* focused = nullptr;
-        WhenShown(r.form, [&] {
+        WhenShown(r.form, edit, [&] {
             focused = r.form.focusWidget();
             edit->setText("4711");
             (c.ok ? r.form.BtnOK : r.form.BtnCancel)->click();
