@@ -7,12 +7,16 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QFont>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMetaProperty>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -102,7 +106,72 @@ VOrvLanguageGui::VOrvLanguageGui() {
 }
 
 VOrvLanguageGui::~VOrvLanguageGui() {
+    SetLangCombo(nullptr);
     if (auto* app = QCoreApplication::instance()) app->removeEventFilter(this);
+}
+
+// ---- Language chooser -----------------------------------------------------
+
+namespace {
+
+constexpr int kLangItemHeight = 16;
+
+}  // namespace
+
+void VOrvLanguageGui::SetLangCombo(QComboBox* Combo) {
+    if (Combo == langCombo_) return;
+    if (langCombo_) {
+        QObject::disconnect(langPick_);
+        langCombo_->clear();
+    }
+    langCombo_ = Combo;
+    if (!Combo) return;
+    Combo->setEditable(false);
+    Combo->setIconSize(QSize(kLangItemHeight, kLangItemHeight));
+    // The user's pick alone switches: refilling and re-marking do not.
+    langPick_ = QObject::connect(Combo, &QComboBox::activated, this, [this](int index) {
+        if (index < 0 || index >= static_cast<int>(Languages().size())) return;
+        SetLanguageByName(Languages()[static_cast<std::size_t>(index)]->Name);
+        MarkLangCombo();  // a pick of the current language keeps its mark
+    });
+    FillLangCombo();
+}
+
+void VOrvLanguageGui::ChoosersChanged(bool Rebuild) {
+    if (!langCombo_) return;
+    if (Rebuild) {
+        FillLangCombo();
+    } else {
+        MarkLangCombo();
+    }
+}
+
+void VOrvLanguageGui::FillLangCombo() {
+    QComboBox* combo = langCombo_;
+    const QSignalBlocker block(combo);
+    combo->clear();
+    for (const auto& record : Languages()) {
+        QPixmap flag;
+        if (record->ImageIndex >= 0 && record->ImageIndex < static_cast<int>(Images().size())) {
+            const std::string& icon = Images()[static_cast<std::size_t>(record->ImageIndex)].Icon;
+            flag.loadFromData(reinterpret_cast<const uchar*>(icon.data()), static_cast<uint>(icon.size()));
+        }
+        combo->addItem(flag.isNull() ? QIcon() : QIcon(flag), ToQString(record->Name));
+        combo->setItemData(combo->count() - 1, QSize(0, kLangItemHeight), Qt::SizeHintRole);
+    }
+    MarkLangCombo();
+}
+
+void VOrvLanguageGui::MarkLangCombo() {
+    QComboBox* combo = langCombo_;
+    const QSignalBlocker block(combo);
+    const int current = CurrentIndex() < combo->count() ? CurrentIndex() : -1;
+    for (int i = 0; i < combo->count(); ++i) {
+        QFont font = combo->font();
+        font.setBold(i == current);
+        combo->setItemData(i, font, Qt::FontRole);
+    }
+    combo->setCurrentIndex(current);
 }
 
 // ---- Texts and hints ------------------------------------------------------

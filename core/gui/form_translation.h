@@ -9,6 +9,7 @@
 // "items" (QStringList) and "itemIndex" (int).
 #pragma once
 
+#include <QComboBox>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -56,8 +57,17 @@ public:
     // and the entities &AMP; &LT; &GT;; other tags and entities are dropped.
     static void SetRichText(QTextEdit* Edit, const std::string& Text);
 
+    // The language chooser: while linked, the component owns the combo: one
+    // item 16 pixels high a language, with its flag, the current one
+    // selected (and bold in the list); a pick switches the language at once.
+    // Linking another combo (or none) empties the previous one and unhooks
+    // it.
+    QComboBox* LangCombo() const { return langCombo_; }
+    void SetLangCombo(QComboBox* Combo);
+
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void ChoosersChanged(bool Rebuild) override;
 
 private:
     void TranslateTree(QObject* Object, const std::string& Prefix);
@@ -66,8 +76,13 @@ private:
     void TranslateFilter(const std::string& Section, const std::string& Name, QFileDialog* Dialog);
     bool IsExcluded(const std::string& Text) const;
 
+    void FillLangCombo();
+    void MarkLangCombo();
+
     std::vector<QPointer<QObject>> pending_;
     bool posted_ = false;
+    QPointer<QComboBox> langCombo_;
+    QMetaObject::Connection langPick_;
 };
 
 // A file dialog's filter as pairs of description and masks joined by "|"

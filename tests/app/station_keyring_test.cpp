@@ -55,7 +55,20 @@ void KeyringChecks() {
     const std::vector<TStationEntry> back = LoadStations(info, *keyring);
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back[0].Password, "p\xE1ss");
+
+    // A password left in the stored value by an earlier version moves into
+    // the keyring at the next save and leaves the settings file.
+    info.WriteString("Options\\Stations", "Legacy", "1;clear;9");
+    const std::vector<TStationEntry> legacy = LoadStations(info, *keyring);
+    ASSERT_EQ(legacy.size(), 3u);
+    EXPECT_EQ(legacy[2], (TStationEntry{"Legacy", 1, "9", "clear"}));
+    ASSERT_TRUE(SaveStations(info, *keyring, legacy));
+    EXPECT_EQ(SecretTool("Legacy"), "clear");
+    EXPECT_EQ(test::ReadFile(dir / "user/settings.ini").find("clear"), std::string::npos);
+    EXPECT_EQ(LoadStations(info, *keyring), legacy);
+
     ASSERT_TRUE(SaveStations(info, *keyring, {}));
+    EXPECT_EQ(SecretTool("Legacy"), std::nullopt);
     EXPECT_EQ(SecretTool("Čerpadlo"), std::nullopt);
 }
 

@@ -1,6 +1,7 @@
 #include "core/gui/form_translation.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -254,6 +255,55 @@ TEST(FormTranslation, ComponentTextsAndHintsOfEachKind) {
     VOrvLanguageGui::SetComponentText(&label, "<b>x</b>");
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
     EXPECT_EQ(label.text(), "<b>x</b>");
+}
+
+// The language chooser: one item a language, 16 pixels high with its flag,
+// kept on the current language wherever the switch came from; a pick
+// switches at once; a combo let go is emptied and switches nothing more.
+TEST(LangCombo, ChoosesTheLanguageAndLetsGoOfAnOldCombo) {
+    Translator t;
+    const auto& languages = t.language.Languages();
+    int czech = -1, other = -1;
+    for (std::size_t i = 0; i < languages.size(); ++i)
+        (languages[i]->LanguageId == 0x0405 ? czech : other) = static_cast<int>(i);
+    ASSERT_GE(czech, 0);
+    ASSERT_GE(other, 0);
+    const std::string czechName = languages[static_cast<std::size_t>(czech)]->Name;
+
+    QComboBox combo, next;
+    t.language.SetLangCombo(&combo);
+    const auto expectMarked = [&](int current) {
+        EXPECT_EQ(combo.currentIndex(), current);
+        for (int i = 0; i < combo.count(); ++i)
+            EXPECT_EQ(combo.itemData(i, Qt::FontRole).value<QFont>().bold(), i == current) << i;
+    };
+    ASSERT_EQ(combo.count(), static_cast<int>(languages.size()));
+    for (int i = 0; i < combo.count(); ++i) {
+        EXPECT_EQ(combo.itemText(i), ToQString(languages[static_cast<std::size_t>(i)]->Name));
+        EXPECT_EQ(combo.itemData(i, Qt::SizeHintRole).toSize().height(), 16);
+    }
+    EXPECT_FALSE(combo.itemIcon(czech).isNull());  // the built-in flag
+    expectMarked(czech);
+
+    combo.setCurrentIndex(other);
+    emit combo.activated(other);
+    EXPECT_EQ(t.language.CurrentIndex(), other);
+    expectMarked(other);
+
+    t.language.SetLanguageByName(czechName);
+    expectMarked(czech);
+    t.language.ScanLanguageFiles(true);
+    ASSERT_EQ(combo.count(), static_cast<int>(languages.size()));
+    expectMarked(czech);
+
+    t.language.SetLangCombo(&next);
+    EXPECT_EQ(combo.count(), 0);
+    EXPECT_EQ(next.currentIndex(), czech);
+    combo.addItems({"a", "b", "c", "d"});
+    emit combo.activated(other);
+    EXPECT_EQ(t.language.CurrentIndex(), czech);
+    t.language.SetLangCombo(nullptr);
+    EXPECT_EQ(next.count(), 0);
 }
 
 TEST(RichText, MarkupGivesStyledRunsAndEntities) {
