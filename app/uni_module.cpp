@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kMemorySize = 2048;
 constexpr const char* kDevicesKey = "Options\\Devices";
-constexpr const char* kProjectKey = "Options\\Project";
+constexpr const char* kProjectOptionsKey = "Options\\Project";
 constexpr const char* kPrefixValue = "InternationalPrefix";
 
 // Texts are built by appending: GCC 12 sees overlapping copies in a
@@ -135,7 +135,7 @@ VUniModule::~VUniModule() {
     settings_.reset();
     xmlRoot_.reset();
     if (intlPrefixEdit_) intlPrefixEdit_->Unbind();
-    ctx_.AppInfo.WriteString(kProjectKey, kPrefixValue, intlPrefix_->GetBytes());
+    ctx_.AppInfo.WriteString(kProjectOptionsKey, kPrefixValue, intlPrefix_->GetBytes());
     prefixRoot_.reset();
     eepSettings_.Clear();
     if (ctx_.Monitoring) ctx_.Monitoring->SetDriver(nullptr);
@@ -156,7 +156,7 @@ void VUniModule::ReadIntlPrefix() {
     optionView_ = std::make_unique<TOptionView>(ctx_.View);
     prefixRoot_ = std::make_unique<VSettingTop>(TSettingServices{ctx_.Options, *optionView_, ctx_.Texts, ctx_.Messages});
     intlPrefix_ = prefixRoot_->Make<VSettingVarByteArray>();
-    intlPrefix_->LoadBytes(ctx_.AppInfo.ReadString(kProjectKey, kPrefixValue, DefaultIntlPrefix()));
+    intlPrefix_->LoadBytes(ctx_.AppInfo.ReadString(kProjectOptionsKey, kPrefixValue, DefaultIntlPrefix()));
     intlPrefix_->Refresh();
     prefixRoot_->DoOperation(OpCommitAndShow);
 }

@@ -118,7 +118,7 @@ TDrawOp Op(TDrawOp::TKind Kind, TColor Pen, TColor Brush, std::vector<TPoint> Po
     return op;
 }
 
-class TOps {
+class TGaugeOps {
 public:
     std::vector<TDrawOp> Ops;
 
@@ -290,7 +290,7 @@ private:
 
     const TGaugeShapeInput& in_;
     const int W, H;
-    TOps ops_;
+    TGaugeOps ops_;
 };
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "core/ascii.h"
 #include "core/format.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@ namespace qv {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The marker, then at least 8 digits; addresses above 32 bits keep all of theirs.
 std::string HexAddress(char marker, std::uint64_t address) {

@@ -1,3 +1,4 @@
+#include "core/ascii.h"
 #include "core/range_list.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 namespace qv {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads the decimal number at the 0-based index `i`, moving `i` past it.
 // A number too long for an int stays at INT_MAX rather than overflowing.

@@ -1,3 +1,4 @@
+#include "core/ascii.h"
 #include "core/tokenizer.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@ namespace {
 
 std::string_view ZView(const char* s) { return s ? std::string_view(s) : std::string_view(); }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 

@@ -1,3 +1,4 @@
+#include "core/ascii.h"
 #include "core/value_text.h"
 
 #include <algorithm>
@@ -18,9 +19,7 @@ namespace {
 
 constexpr std::int64_t kMaxValue = 2147483647;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::int64_t Pow10(int n) {
     std::int64_t p = 1;

@@ -1,3 +1,4 @@
+#include "core/ascii.h"
 #include "core/xml_tree.h"
 
 #include <algorithm>
@@ -38,7 +39,6 @@ std::u16string AnsiToWide(CodePage cp, std::string_view text) {
     return out;
 }
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 std::string ToUpper(std::string_view s) {

@@ -1,3 +1,4 @@
+#include "core/ascii.h"
 #include "link/fatek.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@ constexpr std::size_t kMaxNoise = 300;
 // No request counts more registers than its two count digits can say.
 constexpr std::int32_t kMaxCount = 255;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string Checksum(std::string_view bytes) {

@@ -1,3 +1,4 @@
+#include "platform/errno_text.h"
 #include "platform/serial_port.h"
 
 #include "platform/serial_custom_baud.h"
@@ -38,7 +39,6 @@ std::optional<speed_t> BaudConstantFor(std::uint32_t baud) {
     return std::nullopt;
 }
 
-std::string ErrnoText(int error) { return std::strerror(error); }
 
 TSerialError OpenError(int error, const std::string& path) {
     TSerialError e;

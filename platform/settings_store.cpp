@@ -1,3 +1,4 @@
+#include "platform/errno_text.h"
 #include "platform/settings_store.h"
 
 #include <cerrno>
@@ -195,7 +196,6 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-std::string ErrnoText(int err) { return std::strerror(err); }
 
 class Fd {
 public:

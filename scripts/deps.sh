@@ -10,7 +10,7 @@ packages=(
   libdevice-gsm-perl
   libasound2-dev sox
   libsecret-1-dev dbus gnome-keyring libsecret-tools
-  clang
+  clang lld
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -38,7 +38,7 @@ build="$root/build/fuzz"
 jobs=$(nproc)
 if [[ "${QV_FUZZ_JOBS:-}" =~ ^[1-9][0-9]*$ ]] && [ "$QV_FUZZ_JOBS" -lt "$jobs" ]; then jobs=$QV_FUZZ_JOBS; fi
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g -O2" -DQV_FUZZ=ON -DQV_SANITIZE=OFF -DQV_BUILD_TESTS=OFF -DQV_WITH_GUI=OFF >/dev/null
+  -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O2" -DQV_FUZZ=ON -DQV_SANITIZE=OFF -DQV_BUILD_TESTS=OFF -DQV_WITH_GUI=OFF >/dev/null
 cmake --build "$build" -j"$jobs" --target "${targets[@]/#/fuzz_}"
 
 run="$build/run"

@@ -13,7 +13,6 @@
 namespace qv {
 namespace {
 
-bool Filled(const VSettingVarByteArray* s) { return s && !s->GetBytes().empty(); }
 bool IsSet(const VSettingBit* b) { return b && b->GetValue() != 0; }
 
 struct THint {
@@ -288,15 +287,15 @@ void VOneAnaInput::BindRow(TRow row) {
 
 bool VOneAnaInput::Needed(const VConfigByteArray& image) const {
     if (image.GetWriteFull()) return true;
-    if (IsSet(Bits[bMentionValue]) && Filled(Strings[tName])) return true;
-    if (IsSet(Bits[bMentionState]) && Filled(Strings[tName]) &&
-        (Filled(Strings[tStateL]) || Filled(Strings[tStateH]) || Filled(Strings[tStateM]))) {
+    if (IsSet(Bits[bMentionValue]) && HasBytes(Strings[tName])) return true;
+    if (IsSet(Bits[bMentionState]) && HasBytes(Strings[tName]) &&
+        (HasBytes(Strings[tStateL]) || HasBytes(Strings[tStateH]) || HasBytes(Strings[tStateM]))) {
         return true;
     }
     const std::pair<TBit, TText> sends[] = {
         {bSendLM, tTextLM}, {bSendML, tTextML}, {bSendMH, tTextMH}, {bSendHM, tTextHM}};
     for (const auto& [bit, text] : sends) {
-        if (IsSet(Bits[bit]) && Filled(Strings[text])) return true;
+        if (IsSet(Bits[bit]) && HasBytes(Strings[text])) return true;
     }
     return false;
 }

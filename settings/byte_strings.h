@@ -101,6 +101,9 @@ protected:
     std::unique_ptr<VSettingVarByteArray2Eep> Eep;
 };
 
+// True when the setting exists and holds at least one byte.
+inline bool HasBytes(const VSettingVarByteArray* s) { return s && !s->GetBytes().empty(); }
+
 // A text followed by one 0 byte; the value holds the text alone. A text
 // holding a 0 byte would end early on the device and shift what follows: it
 // is refused.

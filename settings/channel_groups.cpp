@@ -19,7 +19,6 @@ constexpr int kAddressOffset = 1;
 // A group used only as a binding bundle has no record to lay out.
 constexpr char kBundleOnly[] = "a binding bundle has no record";
 
-bool Filled(const VSettingVarByteArray* s) { return s && !s->GetBytes().empty(); }
 
 VSVBA2TEdit* MakeEdit(VSettingVarByteArray* s) {
     return s ? s->MakeDependant<VSVBA2TEdit>(TControlPtr<ITextControl>()) : nullptr;
@@ -276,9 +275,9 @@ void VOneDigInput::UsersHLClick() {
 bool VOneDigInput::Needed(const VConfigByteArray& image) const {
     if (image.GetWriteFull()) return true;
     const std::uint8_t v = Flags ? Flags->GetValue() : 0;
-    if ((v & Masks[0]) && Filled(Strings[0]) && (Filled(Strings[1]) || Filled(Strings[2]))) return true;
-    if ((v & Masks[1]) && Filled(Strings[4])) return true;
-    if ((v & Masks[2]) && Filled(Strings[5])) return true;
+    if ((v & Masks[0]) && HasBytes(Strings[0]) && (HasBytes(Strings[1]) || HasBytes(Strings[2]))) return true;
+    if ((v & Masks[1]) && HasBytes(Strings[4])) return true;
+    if ((v & Masks[2]) && HasBytes(Strings[5])) return true;
     if (Phones && !Phones->IsEmpty()) return true;
     constexpr std::uint16_t kDefaultTime = 16;
     return (TimeLH && TimeLH->GetValue() != kDefaultTime) || (TimeHL && TimeHL->GetValue() != kDefaultTime);
@@ -341,9 +340,9 @@ void VOneDigOutput::BindLogTime(TControlPtr<ITextControl> minutes, TControlPtr<I
 bool VOneDigOutput::Needed(const VConfigByteArray& image) const {
     if (image.GetWriteFull()) return true;
     const auto& [name, stateL, stateH, impulse] = Strings;
-    if (image.OutputTextsNeedName) return Filled(name) && (Filled(stateL) || Filled(stateH) || Filled(impulse));
-    if (name && stateL && stateH && Filled(name) && (Filled(stateL) || Filled(stateH))) return true;
-    return Filled(impulse);
+    if (image.OutputTextsNeedName) return HasBytes(name) && (HasBytes(stateL) || HasBytes(stateH) || HasBytes(impulse));
+    if (name && stateL && stateH && HasBytes(name) && (HasBytes(stateL) || HasBytes(stateH))) return true;
+    return HasBytes(impulse);
 }
 
 void VOneDigOutput::LoadDefaults() {
@@ -374,7 +373,7 @@ void VOneCounter::BindControls(TRow row) {
 }
 
 bool VOneCounter::Needed(const VConfigByteArray& image) const {
-    return image.GetWriteFull() || Filled(Strings[0]);
+    return image.GetWriteFull() || HasBytes(Strings[0]);
 }
 
 void VOneCounter::LoadDefaults() {

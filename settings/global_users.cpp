@@ -4,6 +4,7 @@
 #include <span>
 
 #include "core/diagnostics.h"
+#include "core/ascii.h"
 #include "core/language.h"
 #include "core/xml_tree.h"
 #include "settings/codecs.h"
@@ -19,9 +20,6 @@ constexpr std::uint8_t kEndMark = 255;
 // What an absent element's pointer holds.
 bool IsAbsent(int address) { return address == kAddrAbsent || address == kAddrUnset; }
 
-std::span<const std::uint8_t> BytesOf(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 const char* const kFieldTags[kUserFields] = {"Name", "Phone", "Prefix", "Code"};
 

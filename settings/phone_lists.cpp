@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "core/ascii.h"
 #include "core/language.h"
 #include "core/xml_tree.h"
 #include "settings/codecs.h"
@@ -12,9 +13,6 @@
 namespace qv {
 namespace {
 
-std::span<const std::uint8_t> BytesOf(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 std::string AttributeText(const VOrvXmlNode& node, std::string_view name) {
     return VOrvLanguage::WideToAnsiForLanguage(node.GetAttribute(name), -1);

@@ -17,4 +17,7 @@ QString ToQString(std::string_view cp1250);
 // Characters Windows-1250 lacks become '?'.
 std::string FromQString(const QString& text);
 
+// A built-in Czech text written in UTF-8 in the source.
+inline QString Czech(const char* utf8) { return QString::fromUtf8(utf8); }
+
 }  // namespace qv

@@ -22,7 +22,6 @@ namespace qv {
 
 namespace {
 
-QString Czech(const char* utf8) { return QString::fromUtf8(utf8); }
 
 void Select(QComboBox* box, int value) { box->setCurrentIndex(box->findData(value)); }
 

@@ -58,7 +58,6 @@ constexpr int kDesignHeight = 450;
 constexpr int kLineHeight = 21;
 constexpr int kLineTop = 358;  // the hex line's place, or the text line's without it
 
-QString Czech(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The control's place with its bottom edge kept at the same distance from
 // the window's bottom edge.

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/gui/qt_text.h"
 #include "settings/list_windows.h"
 
 class QToolButton;
@@ -36,9 +37,6 @@ void MakeListButtons(QWidget* window, TListButtons& buttons);
 inline constexpr Qt::WindowFlags kListWindowFlags = Qt::Tool | Qt::WindowStaysOnTopHint |
                                                      Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint |
                                                      Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
-
-// The built-in texts are Czech, written in UTF-8 here.
-inline QString Czech(const char* utf8) { return QString::fromUtf8(utf8); }
 
 inline QPushButton* MakeNamedButton(QWidget* parent, const char* name, const char* text) {
     auto* button = new QPushButton(Czech(text), parent);
