@@ -90,7 +90,11 @@ private:
 
 TMonitoringItemModel::TMonitoringItemModel(const TMonitoringTree& tree, TMonChannelLookup channels,
                                            TMonTranslate translate, QObject* parent)
-    : QAbstractItemModel(parent), tree_(tree), channels_(std::move(channels)), translate_(std::move(translate)) {}
+    : QAbstractItemModel(parent),
+      tree_(tree),
+      channels_(std::move(channels)),
+      translate_(std::move(translate)),
+      now_(LocalNow()) {}
 
 int TMonitoringItemModel::NodeOf(const QModelIndex& index) const {
     if (!index.isValid()) return -1;
@@ -132,7 +136,7 @@ bool TMonitoringItemModel::hasChildren(const QModelIndex& parent) const { return
 std::string TMonitoringItemModel::CellText(const QModelIndex& index) const {
     const int node = NodeOf(index);
     if (node < 0) return {};
-    return tree_.CellText(node, index.column(), LocalNow(), channels_, translate_);
+    return tree_.CellText(node, index.column(), now_, channels_, translate_);
 }
 
 QVariant TMonitoringItemModel::data(const QModelIndex& index, int role) const {
@@ -340,7 +344,10 @@ void TFormMonitoring::UpdateItems(TQVUniversal*, bool regroup) {
         ShowTree(tree_.HasItems());
         if (!tree_.HasItems()) VSTValuesChange();
     }
-    if (tree_.HasItems()) values_->viewport()->update();
+    if (tree_.HasItems()) {
+        model_->SetNow(LocalNow());
+        values_->viewport()->update();
+    }
     lastRefresh_ = GetTickCount();
 }
 

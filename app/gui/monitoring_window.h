@@ -49,8 +49,10 @@ public:
 
     // The node of a row, or -1 for none.
     int NodeOf(const QModelIndex& index) const;
-    // The text of a cell (Windows-1250), at the wall clock's time.
+    // The text of a cell (Windows-1250); the age column counts to the time
+    // of the last refresh, so that a repaint reads the clock once.
     std::string CellText(const QModelIndex& index) const;
+    void SetNow(double now) { now_ = now; }
 
     // Around a rebuild of the tree.
     void BeginReset() { beginResetModel(); }
@@ -60,6 +62,7 @@ private:
     const TMonitoringTree& tree_;
     TMonChannelLookup channels_;
     TMonTranslate translate_;
+    double now_;
 };
 
 class TFormMonitoring : public QWidget, public IMonitoringView {
@@ -110,6 +113,8 @@ public:
     QTreeView* Values() const { return values_; }
     QLabel* ConnectPlease() const { return connectPlease_; }
     QGroupBox* SideSheet() const { return groupSheet_; }
+    // The device frames enable it while the window sits in their tab widget.
+    QPushButton* UndockButton() const { return undock_; }
     QStackedWidget* Pages() const { return pages_; }
     TMonPage CurrentPage() const { return page_; }
 

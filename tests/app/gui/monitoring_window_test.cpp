@@ -15,6 +15,7 @@
 #include "core/app_info_store.h"
 #include "core/gui/qt_text.h"
 #include "link/qv6v2.h"
+#include "platform/clock.h"
 #include "platform/settings_store.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/sim/gen3_rig.h"
@@ -152,6 +153,27 @@ TEST(MonitoringWindow, DocksOncePerRequestOnlyWhileShownAndCloseMinimises) {
         EXPECT_TRUE(form.isVisible());
         form.SetDriver(nullptr);
     }
+}
+
+TEST(MonitoringWindow, TheMainTickRefreshesAfterMoreThan100Ms) {
+    FakeClock clock(5000);
+    ScopedClock useClock(clock);
+    auto driver = MakeComponent<TQV6v3>();
+    QTabWidget pages;
+    TFormMonitoring form(nullptr, nullptr);
+    form.show();
+    form.SetDriver(driver.get());
+    form.UpdateItems(nullptr, true);
+    // A docking request is carried out by the next refresh.
+    form.SetDockPageControl(&pages);
+    clock.Advance(100);
+    form.RefreshTick();
+    EXPECT_FALSE(form.IsDocked());
+    clock.Advance(1);
+    form.RefreshTick();
+    EXPECT_TRUE(form.IsDocked());
+    form.Undock();
+    form.SetDriver(nullptr);
 }
 
 TEST(MonitoringWindow, ViewsAndColumnWidthsKeptPerUser) {
