@@ -1,6 +1,9 @@
 #include "app/monitoring_model.h"
 
 #include "core/value_text.h"
+#include "app/plugged_memory_map.h"
+#include "link/qv6v3_shared.h"
+#include "settings/channel_groups.h"
 
 namespace qv {
 namespace {
@@ -108,6 +111,133 @@ bool RequestOutputImpulse(TQvUniversal_Monitoring& item) {
 std::string MonitoringAgeText(double now, double updatedAt) {
     if (updatedAt == 0) return "-";
     return TimeToHmsStr(1, false, now - updatedAt);
+}
+
+const TQvMonitoringItems* MonitoringItemsOf(TQVUniversal* driver) {
+    auto* c = dynamic_cast<TQVGen34Component*>(driver);
+    return c ? &c->MonitoringItems : nullptr;
+}
+
+TMonChannelLookup PluggedChannels(std::function<IPluggedMemoryMap*()> activeMap) {
+    return [activeMap = std::move(activeMap)](bool output, int index, TMonChannelTexts& texts) {
+        IPluggedMemoryMap* map = activeMap ? activeMap() : nullptr;
+        if (!map) return false;
+        if (output) {
+            const VOneDigOutput* r = map->GetDigOutput(index);
+            if (!r) return false;
+            texts = {r->NameText(), r->StateText(false), r->StateText(true), r->ImpulseText()};
+            return true;
+        }
+        const VOneDigInput* r = map->GetDigInput(index);
+        if (!r) return false;
+        texts = {r->NameText(), r->StateText(false), r->StateText(true), {}};
+        return true;
+    };
+}
+
+void TMonitoringTree::Clear() {
+    driver_ = nullptr;
+    groups_.clear();
+    nodes_.clear();
+    roots_.clear();
+    hasItems_ = false;
+}
+
+int TMonitoringTree::Add(TKind kind, int parent, int group, TQvUniversal_Monitoring* item) {
+    TNode& node = nodes_.emplace_back();
+    node.Kind = kind;
+    node.Parent = parent;
+    node.Group = group;
+    node.Item = item;
+    const int id = static_cast<int>(nodes_.size()) - 1;
+    if (parent >= 0) {
+        nodes_.back().Row = static_cast<int>(nodes_[static_cast<std::size_t>(parent)].Children.size());
+        nodes_[static_cast<std::size_t>(parent)].Children.push_back(id);
+    } else {
+        nodes_.back().Row = static_cast<int>(roots_.size());
+        roots_.push_back(id);
+    }
+    return id;
+}
+
+void TMonitoringTree::Build(TQVUniversal* driver, const TQvMonitoringItems* items, const TMonTranslate& translate) {
+    Clear();
+    driver_ = driver;
+    if (!driver || !items) return;
+    hasItems_ = !items->empty();
+    groups_ = GroupMonitoringItems(*items, translate);
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+        const int group = static_cast<int>(g);
+        const int root = Add(TKind::Group, -1, group);
+        if (groups_[g].Slot == TMonSlot::InternalInfo) {
+            const int rows = driver->GetMonitoringRowCount();
+            for (int r = 0; r < rows; ++r) Add(TKind::TableRow, root, group);
+            continue;
+        }
+        for (TQvUniversal_Monitoring* item : groups_[g].Items) {
+            const int row = Add(TKind::Item, root, group, item);
+            for (TQvUniversal_Monitoring* dep : item->Dependants)
+                Add(TKind::Item, row, group, dep);
+        }
+    }
+}
+
+std::string TMonitoringTree::CellText(int id, int column, double now, const TMonChannelLookup& channels,
+                                      const TMonTranslate& translate) const {
+    if (!driver_) return "?";
+    const TNode& node = Node(id);
+    if (node.Kind == TKind::Group) return column == 0 ? groups_[static_cast<std::size_t>(node.Group)].Caption : "";
+    if (column == 0) return std::to_string(node.Row + 1);
+    if (node.Kind == TKind::TableRow) {
+        std::string text;
+        driver_->GetMonitoringText(column - 1, node.Row, text);
+        return text;
+    }
+    if (column == 2) return "=";
+    const TQvUniversal_Monitoring* item = node.Item;
+    if (!item) return "";
+    switch (column) {
+        case 1:
+        case 3: {
+            const std::uint16_t c = item->TypeCode;
+            const int n = MonitoringIndex(*item);
+            const bool hasValue = item->Value != nullptr;
+            const std::string v = ValueText(*item);
+            TMonChannelTexts r;
+            std::string text;
+            if (c < 16) {
+                const bool found = channels && channels(false, n, r);
+                if (column == 1)
+                    text = found && !r.Name.empty() ? r.Name
+                                                    : translate("DigInput", "Vstup") + " " + std::to_string(n + 1);
+                else if (found && hasValue)
+                    text = v == "1" ? r.On : r.Off;
+            } else if ((c & ~0xFu) == 0x1000 && channels && channels(true, n, r)) {
+                if (column == 1)
+                    text = !r.Name.empty() ? r.Name : translate("DigOutput", "V\xFDstup") + " " + std::to_string(n + 1);
+                else if (hasValue)
+                    text = v == "1" ? r.On : v == "P" ? r.Pulse : r.Off;
+            }
+            if (!text.empty()) return text;
+            if (column == 1) return item->IdText;
+            return hasValue ? v : "??";
+        }
+        case 4:
+            return MonitoringAgeText(now, item->UpdatedAt);
+        case 5: {
+            if (item->Dependants.empty() || !item->Dependants.front()) return "";
+            return ValueText(*item->Dependants.front());
+        }
+        default:
+            return "";
+    }
+}
+
+bool TMonitoringTree::ReadOnlyCell(int id, int column) const {
+    const TNode& node = Node(id);
+    if (node.Kind != TKind::Item) return false;
+    if (column == 1 || column == 3) return true;
+    return column == 5 && node.Item && !node.Item->Dependants.empty();
 }
 
 }  // namespace qv

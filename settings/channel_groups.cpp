@@ -20,6 +20,13 @@ constexpr int kAddressOffset = 1;
 constexpr char kBundleOnly[] = "a binding bundle has no record";
 
 
+// The stored text, up to a 0 byte that ends it.
+std::string Stored(const VSettingVarByteArray* s) {
+    if (!s) return {};
+    const std::string& bytes = s->GetBytes();
+    return bytes.substr(0, bytes.find('\0'));
+}
+
 VSVBA2TEdit* MakeEdit(VSettingVarByteArray* s) {
     return s ? s->MakeDependant<VSVBA2TEdit>(TControlPtr<ITextControl>()) : nullptr;
 }
@@ -461,5 +468,11 @@ TParseResult VOneEvent::Parse(VConfigByteArray& image, int& position, int length
     ++position;
     return VEepSettingGroup::Parse(image, position, length - 1);
 }
+
+std::string VOneDigInput::NameText() const { return Stored(Strings[0]); }
+std::string VOneDigInput::StateText(bool active) const { return Stored(Strings[active ? 2 : 1]); }
+std::string VOneDigOutput::NameText() const { return Stored(Strings[0]); }
+std::string VOneDigOutput::StateText(bool on) const { return Stored(Strings[on ? 2 : 1]); }
+std::string VOneDigOutput::ImpulseText() const { return Stored(Strings[3]); }
 
 }  // namespace qv

@@ -112,6 +112,9 @@ public:
     void SetRowCaption(const std::string& caption);
     const std::string& RowCaption() const { return RowCaptionText; }
     std::string NumberText() const;
+    // The name and the state texts as stored (empty when absent).
+    std::string NameText() const;
+    std::string StateText(bool active) const;
 
     // The row buttons' clicks and the windows' close notifications.
     void PhonesClick();
@@ -172,6 +175,11 @@ public:
     };
     void BindControls(TRow row);
     void BindLogTime(TControlPtr<ITextControl> minutes, TControlPtr<ITextControl> seconds);
+    // The name, the off and on texts and the pulse text as stored (empty
+    // when absent).
+    std::string NameText() const;
+    std::string StateText(bool on) const;
+    std::string ImpulseText() const;
 
 protected:
     bool Needed(const VConfigByteArray& image) const override;

@@ -1,0 +1,420 @@
+#include "app/gui/monitoring_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFont>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "app/device_controller.h"
+#include "core/app_info_store.h"
+#include "core/gui/app_info.h"
+#include "core/gui/qt_text.h"
+#include "core/language.h"
+#include "core/ticks.h"
+#include "platform/clock.h"
+#include "platform/wall_clock.h"
+
+namespace qv {
+namespace {
+
+constexpr const char* kSection = "FormMonitoring";
+constexpr const char* kWidthsKey = "Options\\Forms\\FormMonitoring";
+constexpr std::uint32_t kRefreshMs = 100;
+constexpr int kRowHeight = 23;
+
+struct TColumn {
+    const char* Title;
+    int Width;
+};
+constexpr TColumn kColumns[TMonitoringTree::kColumns] = {
+    {"Po\xF8" "ad\xED", 10}, {"Veli\xE8ina", 115}, {"=", 16}, {"Hodnota", 74}, {"", 47}, {"Nefiltrovan\xE1", 41},
+};
+
+// Pages of the side panel, in the order of TMonPage.
+constexpr const char* kPageNames[] = {"SheetDIn", "SheetDOut", "SheetWord", "SheetString",
+                                      "SheetEnum", "SheetDWORD", "Sheet_Unknown"};
+
+// Draws the read-only edit background behind the value cells of item rows.
+class TMonitoringDelegate : public QStyledItemDelegate {
+public:
+    TMonitoringDelegate(const TMonitoringTree& tree, const TMonitoringItemModel& model, QObject* parent)
+        : QStyledItemDelegate(parent), tree_(tree), model_(model) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const int node = model_.NodeOf(index);
+        if (node >= 0 && tree_.ReadOnlyCell(node, index.column())) {
+            const QWidget* widget = option.widget;
+            QStyle* style = widget ? widget->style() : nullptr;
+            if (style) {
+                QStyleOptionFrame frame;
+                frame.initFrom(widget);
+                frame.rect = option.rect.adjusted(0, 0, -2, -1);
+                frame.state |= QStyle::State_ReadOnly | QStyle::State_Sunken;
+                frame.lineWidth = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, widget);
+                frame.midLineWidth = 0;
+                style->drawPrimitive(QStyle::PE_PanelLineEdit, &frame, painter, widget);
+            }
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(kRowHeight);
+        return size;
+    }
+
+private:
+    const TMonitoringTree& tree_;
+    const TMonitoringItemModel& model_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- the model
+
+TMonitoringItemModel::TMonitoringItemModel(const TMonitoringTree& tree, TMonChannelLookup channels,
+                                           TMonTranslate translate, QObject* parent)
+    : QAbstractItemModel(parent),
+      tree_(tree),
+      channels_(std::move(channels)),
+      translate_(std::move(translate)),
+      now_(LocalNow()) {}
+
+int TMonitoringItemModel::NodeOf(const QModelIndex& index) const {
+    if (!index.isValid()) return -1;
+    const auto node = static_cast<int>(index.internalId());
+    return node < tree_.NodeCount() ? node : -1;
+}
+
+QModelIndex TMonitoringItemModel::index(int row, int column, const QModelIndex& parent) const {
+    if (row < 0 || column < 0 || column >= TMonitoringTree::kColumns) return {};
+    const std::vector<int>* rows = &tree_.Roots();
+    if (parent.isValid()) {
+        const int p = NodeOf(parent);
+        if (p < 0) return {};
+        rows = &tree_.Node(p).Children;
+    }
+    if (row >= static_cast<int>(rows->size())) return {};
+    return createIndex(row, column, static_cast<quintptr>((*rows)[static_cast<std::size_t>(row)]));
+}
+
+QModelIndex TMonitoringItemModel::parent(const QModelIndex& child) const {
+    const int node = NodeOf(child);
+    if (node < 0) return {};
+    const int p = tree_.Node(node).Parent;
+    if (p < 0) return {};
+    return createIndex(tree_.Node(p).Row, 0, static_cast<quintptr>(p));
+}
+
+int TMonitoringItemModel::rowCount(const QModelIndex& parent) const {
+    if (!parent.isValid()) return static_cast<int>(tree_.Roots().size());
+    if (parent.column() != 0) return 0;
+    const int node = NodeOf(parent);
+    return node < 0 ? 0 : static_cast<int>(tree_.Node(node).Children.size());
+}
+
+int TMonitoringItemModel::columnCount(const QModelIndex&) const { return TMonitoringTree::kColumns; }
+
+bool TMonitoringItemModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
+
+std::string TMonitoringItemModel::CellText(const QModelIndex& index) const {
+    const int node = NodeOf(index);
+    if (node < 0) return {};
+    return tree_.CellText(node, index.column(), now_, channels_, translate_);
+}
+
+QVariant TMonitoringItemModel::data(const QModelIndex& index, int role) const {
+    const int node = NodeOf(index);
+    if (node < 0) return {};
+    if (role == Qt::DisplayRole) return ToQString(CellText(index));
+    if (role == Qt::FontRole && tree_.Node(node).Kind == TMonitoringTree::TKind::Group) {
+        QFont font;
+        font.setBold(true);
+        return font;
+    }
+    return {};
+}
+
+QVariant TMonitoringItemModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= TMonitoringTree::kColumns)
+        return {};
+    return ToQString(kColumns[section].Title);
+}
+
+// --------------------------------------------------------------- the window
+
+TFormMonitoring::TFormMonitoring(VOrvAppInfo* appInfo, const VOrvLanguage* language, QWidget* parent)
+    : QWidget(parent, Qt::Window), appInfo_(appInfo), language_(language) {
+    setObjectName("FormMonitoring");
+    setWindowTitle("FormMonitoring");
+
+    menu_ = new QMenuBar(this);
+    QMenu* views = menu_->addMenu(ToQString("Zobrazen\xED"));
+    views->setObjectName("MenuView");
+    QAction* all = views->addAction(ToQString("V\x9A" "e"));
+    all->setObjectName("ItemShowAll");
+    QAction* filtered = views->addAction(ToQString("Filtrovan\xE9"));
+    filtered->setObjectName("ItemShowFiltered");
+    QAction* mini = views->addAction(ToQString("\xDAsporn\xE9"));
+    mini->setObjectName("ItemShowMini");
+    connect(all, &QAction::triggered, this, [this] { ItemShowAllClick(); });
+    connect(filtered, &QAction::triggered, this, [this] { ItemShowFilteredClick(); });
+    connect(mini, &QAction::triggered, this, [this] { ItemShowMiniClick(); });
+
+    panel_ = new QWidget(this);
+    panel_->setObjectName("Panel1");
+    auto* panelLayout = new QGridLayout(panel_);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    connectPlease_ = new QLabel(ToQString("P\xF8ipojte za\xF8\xEDzen\xED"), panel_);
+    connectPlease_->setObjectName("LabelConnectPlease");
+    connectPlease_->setAlignment(Qt::AlignCenter);
+    QFont large = connectPlease_->font();
+    large.setPointSizeF(large.pointSizeF() * 1.8);
+    connectPlease_->setFont(large);
+    connectPlease_->setWordWrap(true);
+    values_ = new QTreeView(panel_);
+    values_->setObjectName("VSTValues");
+    panelLayout->addWidget(connectPlease_, 0, 0);
+    panelLayout->addWidget(values_, 0, 0);
+
+    model_ = MakeModel();
+    values_->setModel(model_);
+    values_->setItemDelegate(new TMonitoringDelegate(tree_, *model_, values_));
+    values_->setUniformRowHeights(true);
+    values_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    values_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    values_->setRootIsDecorated(true);
+    values_->header()->setStretchLastSection(false);
+    for (int c = 0; c < TMonitoringTree::kColumns; ++c) values_->setColumnWidth(c, kColumns[c].Width);
+    connect(values_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { VSTValuesChange(); });
+
+    groupSheet_ = new QGroupBox(this);
+    groupSheet_->setObjectName("GroupSheet");
+    auto* sheetLayout = new QVBoxLayout(groupSheet_);
+    pages_ = new QStackedWidget(groupSheet_);
+    pages_->setObjectName("PageControl1");
+    sheetLayout->addWidget(pages_);
+    for (const char* name : kPageNames) {
+        auto* page = new QWidget(pages_);
+        page->setObjectName(name);
+        pages_->addWidget(page);
+    }
+    QWidget* out = pages_->widget(static_cast<int>(TMonPage::DOut));
+    auto* outLayout = new QVBoxLayout(out);
+    auto* change = new QPushButton(ToQString("Zm\xECnit"), out);
+    change->setObjectName("BtnDOutChange");
+    auto* impulse = new QPushButton("Impuls", out);
+    impulse->setObjectName("BtnDOutImpulse");
+    outLayout->addWidget(change);
+    outLayout->addWidget(impulse);
+    outLayout->addStretch();
+    connect(change, &QPushButton::clicked, this, [this] { BtnDOutChangeClick(); });
+    connect(impulse, &QPushButton::clicked, this, [this] { BtnDOutImpulseClick(); });
+
+    undock_ = new QPushButton(this);
+    undock_->setObjectName("BtnUndock");
+    undock_->setIcon(style()->standardIcon(QStyle::SP_TitleBarNormalButton));
+    connect(undock_, &QPushButton::clicked, this, [this] { BtnUndockClick(); });
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(undock_, 0, Qt::AlignRight);
+    side->addWidget(groupSheet_);
+    side->addStretch();
+    auto* body = new QHBoxLayout;
+    body->addWidget(panel_, 1);
+    body->addLayout(side);
+    auto* root = new QVBoxLayout(this);
+    root->setMenuBar(menu_);
+    root->addLayout(body);
+
+    // The controls are laid out at the design size first.
+    resize(480, 300);
+    if (auto* gui = dynamic_cast<VOrvAppInfoGui*>(appInfo_)) gui->ScaleForm(this);
+    ShowTree(false);
+    VSTValuesChange();
+}
+
+TFormMonitoring::~TFormMonitoring() {
+    if (driver_) driver_->OnChangeMonitoring = nullptr;
+}
+
+TMonitoringItemModel* TFormMonitoring::MakeModel() {
+    return new TMonitoringItemModel(
+        tree_, PluggedChannels([this] { return controller_ ? controller_->GetActiveMap() : nullptr; }),
+        [this](std::string_view key, std::string_view builtIn) { return Text(key, builtIn); }, this);
+}
+
+std::string TFormMonitoring::Text(std::string_view key, std::string_view builtIn) const {
+    return language_ ? language_->GetText(kSection, key, builtIn) : std::string(builtIn);
+}
+
+void TFormMonitoring::SetController(IDeviceController* controller) {
+    controller_ = controller;
+    if (controller_) SetDriver(controller_->Driver());
+}
+
+void TFormMonitoring::SetDriver(TQVUniversal* driver) {
+    if (driver == driver_) return;
+    // The rows point into the old component's items.
+    Clear();
+    driver_ = driver;
+}
+
+void TFormMonitoring::Clear() {
+    model_->BeginReset();
+    tree_.Clear();
+    model_->EndReset();
+    ShowTree(false);
+    VSTValuesChange();
+}
+
+void TFormMonitoring::ShowTree(bool shown) {
+    // The tree covers the request to connect a device.
+    values_->setVisible(shown);
+    connectPlease_->setVisible(!shown);
+}
+
+void TFormMonitoring::HideAndClear() {
+    hide();
+    Clear();
+}
+
+bool TFormMonitoring::IsDocked() const { return dockedIn_ && parentWidget(); }
+
+void TFormMonitoring::Dock(QTabWidget& pages) {
+    const int active = pages.currentIndex();
+    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    pages.addTab(this, windowTitle());
+    dockedIn_ = &pages;
+    if (active >= 0) pages.setCurrentIndex(active);
+}
+
+void TFormMonitoring::Undock() {
+    if (!IsDocked()) return;
+    if (const int i = dockedIn_->indexOf(this); i >= 0) dockedIn_->removeTab(i);
+    dockedIn_ = nullptr;
+    setParent(nullptr, Qt::Window);
+    show();
+}
+
+void TFormMonitoring::BtnUndockClick() {
+    if (!IsDocked()) return;
+    dockPageControl_ = nullptr;
+    Undock();
+}
+
+void TFormMonitoring::ShowWindow() {
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+}
+
+void TFormMonitoring::UpdateItems(TQVUniversal*, bool regroup) {
+    if (!driver_) {
+        if (tree_.NodeCount() > 0) Clear();
+        return;
+    }
+    if (isVisible() && dockPageControl_) {
+        if (dockedIn_ != dockPageControl_ || !parentWidget()) Dock(*dockPageControl_);
+        dockPageControl_ = nullptr;
+    }
+    if (regroup) {
+        const TQvMonitoringItems* items = MonitoringItemsOf(driver_);
+        model_->BeginReset();
+        tree_.Build(driver_, items, [this](std::string_view key, std::string_view builtIn) {
+            return Text(key, builtIn);
+        });
+        model_->EndReset();
+        ShowTree(tree_.HasItems());
+        if (!tree_.HasItems()) VSTValuesChange();
+    }
+    if (tree_.HasItems()) {
+        model_->SetNow(LocalNow());
+        values_->viewport()->update();
+    }
+    lastRefresh_ = GetTickCount();
+}
+
+void TFormMonitoring::RefreshTick() {
+    if (TicksElapsed(lastRefresh_, kRefreshMs, GetTickCount())) UpdateItems(nullptr, false);
+}
+
+TQvUniversal_Monitoring* TFormMonitoring::FocusedItem() const {
+    const int node = model_->NodeOf(values_->currentIndex());
+    if (node < 0) return nullptr;
+    const TMonitoringTree::TNode& n = tree_.Node(node);
+    return n.Kind == TMonitoringTree::TKind::Item ? n.Item : nullptr;
+}
+
+void TFormMonitoring::VSTValuesChange() {
+    const TMonSide side = MonitoringSidePanel(
+        FocusedItem(), [this](std::string_view key, std::string_view builtIn) { return Text(key, builtIn); });
+    page_ = side.Page;
+    pages_->setCurrentIndex(static_cast<int>(side.Page));
+    groupSheet_->setTitle(ToQString(side.Caption));
+}
+
+void TFormMonitoring::BtnDOutChangeClick() {
+    if (TQvUniversal_Monitoring* item = FocusedItem()) RequestOutputChange(*item);
+}
+
+void TFormMonitoring::BtnDOutImpulseClick() {
+    if (TQvUniversal_Monitoring* item = FocusedItem()) RequestOutputImpulse(*item);
+}
+
+void TFormMonitoring::SetView(bool sidePanel, bool extraColumns) {
+    values_->setColumnHidden(4, !extraColumns);
+    values_->setColumnHidden(5, !extraColumns);
+    if (sidePanel == sidePanelShown_) return;
+    // The tree keeps its width: the window grows or shrinks by the panel.
+    const int delta = groupSheet_->width() + layout()->spacing();
+    sidePanelShown_ = sidePanel;
+    groupSheet_->setVisible(sidePanel);
+    undock_->setVisible(sidePanel);
+    if (!IsDocked()) resize(width() + (sidePanel ? delta : -delta), height());
+}
+
+void TFormMonitoring::ItemShowAllClick() { SetView(true, true); }
+void TFormMonitoring::ItemShowFilteredClick() { SetView(true, false); }
+void TFormMonitoring::ItemShowMiniClick() { SetView(false, false); }
+
+void TFormMonitoring::closeEvent(QCloseEvent* event) {
+    // Closing minimises: the window lives for the whole run.
+    event->ignore();
+    showMinimized();
+}
+
+void TFormMonitoring::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!appInfo_) return;
+    for (int c = 0; c < TMonitoringTree::kColumns; ++c)
+        values_->setColumnWidth(
+            c, appInfo_->ReadInteger(kWidthsKey, "VSTValues_" + std::to_string(c), values_->columnWidth(c)));
+}
+
+void TFormMonitoring::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!appInfo_) return;
+    // A hidden column keeps the width it had when it was shown.
+    for (int c = 0; c < TMonitoringTree::kColumns; ++c)
+        if (!values_->isColumnHidden(c))
+            appInfo_->WriteInteger(kWidthsKey, "VSTValues_" + std::to_string(c), values_->columnWidth(c));
+}
+
+}  // namespace qv

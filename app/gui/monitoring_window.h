@@ -1,0 +1,154 @@
+// The monitoring window: the live state of the connected device (the
+// protocol component's operating information and its monitored items) in a
+// tree grouped by kind, with the plugged module's names and state texts, a
+// side panel for the focused item and the switching of outputs. It floats,
+// or docks once per request as a page of a device frame's tab control.
+// Everything runs on the window thread.
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/monitoring_model.h"
+#include "app/shell.h"
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenuBar;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class QTreeView;
+
+namespace qv {
+
+class IDeviceController;
+class VOrvAppInfo;
+class VOrvLanguage;
+
+// The tree's rows and cells as Qt sees them; the rows are those of a
+// TMonitoringTree, which the window rebuilds at a regroup.
+class TMonitoringItemModel : public QAbstractItemModel {
+public:
+    TMonitoringItemModel(const TMonitoringTree& tree, TMonChannelLookup channels, TMonTranslate translate,
+                         QObject* parent = nullptr);
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The node of a row, or -1 for none.
+    int NodeOf(const QModelIndex& index) const;
+    // The text of a cell (Windows-1250); the age column counts to the time
+    // of the last refresh, so that a repaint reads the clock once.
+    std::string CellText(const QModelIndex& index) const;
+    void SetNow(double now) { now_ = now; }
+
+    // Around a rebuild of the tree.
+    void BeginReset() { beginResetModel(); }
+    void EndReset() { endResetModel(); }
+
+private:
+    const TMonitoringTree& tree_;
+    TMonChannelLookup channels_;
+    TMonTranslate translate_;
+    double now_;
+};
+
+class TFormMonitoring : public QWidget, public IMonitoringView {
+public:
+    // Column widths go under "Options\Forms\FormMonitoring" of `appInfo`;
+    // texts come from the section "FormMonitoring" of `language`. Either may
+    // be none.
+    TFormMonitoring(VOrvAppInfo* appInfo, const VOrvLanguage* language, QWidget* parent = nullptr);
+    ~TFormMonitoring() override;
+    TFormMonitoring(const TFormMonitoring&) = delete;
+    TFormMonitoring& operator=(const TFormMonitoring&) = delete;
+
+    // The controller whose plugged module names the channels, and whose
+    // current protocol component becomes the driver.
+    void SetController(IDeviceController* controller);
+
+    // ---- IMonitoringView
+    void SetDriver(TQVUniversal* driver) override;
+    void UpdateItems(TQVUniversal* driver, bool regroup) override;
+    void Clear() override;
+    void HideAndClear() override;
+    bool IsDocked() const override;
+    void Undock() override;
+
+    TQVUniversal* Driver() const { return driver_; }
+    // The main tick: repaints when more than 100 ms passed since the last refresh.
+    void RefreshTick();
+    // Where the window docks at its next refresh while it is shown.
+    void SetDockPageControl(QTabWidget* pages) { dockPageControl_ = pages; }
+    QTabWidget* DockPageControl() const { return dockPageControl_; }
+    // Shows the window for a device frame; one minimised by its close box
+    // comes back shown normal.
+    void ShowWindow();
+    // The side panel for the focused row (also after a language change).
+    void VSTValuesChange();
+    // The views: everything, without the columns 4 and 5, and also without
+    // the side panel.
+    void ItemShowAllClick();
+    void ItemShowFilteredClick();
+    void ItemShowMiniClick();
+    // Output commands on the focused item.
+    void BtnDOutChangeClick();
+    void BtnDOutImpulseClick();
+    void BtnUndockClick();
+
+    const TMonitoringTree& Tree() const { return tree_; }
+    TMonitoringItemModel& Model() { return *model_; }
+    QTreeView* Values() const { return values_; }
+    QLabel* ConnectPlease() const { return connectPlease_; }
+    QGroupBox* SideSheet() const { return groupSheet_; }
+    // The device frames enable it while the window sits in their tab widget.
+    QPushButton* UndockButton() const { return undock_; }
+    QStackedWidget* Pages() const { return pages_; }
+    TMonPage CurrentPage() const { return page_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    std::string Text(std::string_view key, std::string_view builtIn) const;
+    TMonitoringItemModel* MakeModel();
+    TQvUniversal_Monitoring* FocusedItem() const;
+    void Dock(QTabWidget& pages);
+    void SetView(bool sidePanel, bool extraColumns);
+    void ShowTree(bool shown);
+
+    VOrvAppInfo* appInfo_;
+    const VOrvLanguage* language_;
+    IDeviceController* controller_ = nullptr;
+    TQVUniversal* driver_ = nullptr;
+    TMonitoringTree tree_;
+    TMonitoringItemModel* model_ = nullptr;
+    QMenuBar* menu_ = nullptr;
+    QWidget* panel_ = nullptr;
+    QTreeView* values_ = nullptr;
+    QLabel* connectPlease_ = nullptr;
+    QGroupBox* groupSheet_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QPushButton* undock_ = nullptr;
+    QPointer<QTabWidget> dockPageControl_;
+    QPointer<QTabWidget> dockedIn_;
+    TMonPage page_ = TMonPage::Unknown;
+    std::uint32_t lastRefresh_ = 0;
+    bool sidePanelShown_ = true;
+};
+
+}  // namespace qv

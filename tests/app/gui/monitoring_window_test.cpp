@@ -1,0 +1,207 @@
+#include "app/gui/monitoring_window.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "core/app_info_store.h"
+#include "core/gui/qt_text.h"
+#include "link/qv6v2.h"
+#include "platform/clock.h"
+#include "platform/settings_store.h"
+#include "tests/core/gui/qt_app.h"
+#include "tests/sim/gen3_rig.h"
+#include "tests/test_util.h"
+
+QV_QT_APP("screen_1024x740.json");
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::string> RootCaptions(TFormMonitoring& form) {
+    std::vector<std::string> out;
+    TMonitoringItemModel& model = form.Model();
+    for (int r = 0; r < model.rowCount(); ++r) out.push_back(model.CellText(model.index(r, 0)));
+    return out;
+}
+
+// The row of group `group` whose name column reads `name`.
+QModelIndex FindRow(TFormMonitoring& form, int group, const std::string& name) {
+    TMonitoringItemModel& model = form.Model();
+    const QModelIndex parent = model.index(group, 0);
+    for (int r = 0; r < model.rowCount(parent); ++r)
+        if (model.CellText(model.index(r, 1, parent)) == name) return model.index(r, 0, parent);
+    return {};
+}
+
+TEST(MonitoringWindow, ShowsAGeneration3DevicesGroupsAndSwitchesAnOutput) {
+    sim::Gen3DeviceOptions options;
+    const auto block = BuiltInMonInfoBlock();
+    options.mon_info.assign(block.begin(), block.end());
+    for (int i = 0; i < 11; ++i) options.values[{1, i}] = {static_cast<std::uint8_t>(i % 2)};
+    for (int i = 0; i < 8; ++i) options.values[{0, i}] = {0};
+    sim::Gen3Rig rig(options);
+    TFormMonitoring form(nullptr, nullptr);
+    form.show();
+    form.SetDriver(rig.comp.get());
+    rig.comp->OnChangeMonitoring = [&](TQVUniversal* sender, bool structure) { form.UpdateItems(sender, structure); };
+    form.UpdateItems(nullptr, true);
+    EXPECT_FALSE(form.Values()->isVisibleTo(&form));
+    EXPECT_TRUE(form.ConnectPlease()->isVisibleTo(&form));
+
+    rig.comp->StartMonitoring();
+    auto polled = [&] {
+        for (const auto& item : rig.comp->MonitoringItems)
+            if (item->TypeCode == 0x1000 && item->UpdatedAt != 0) return true;
+        return false;
+    };
+    ASSERT_TRUE(rig.RunUntil(polled, 10s));
+    EXPECT_TRUE(form.Values()->isVisibleTo(&form));
+    EXPECT_FALSE(form.ConnectPlease()->isVisibleTo(&form));
+    EXPECT_EQ(RootCaptions(form),
+              (std::vector<std::string>{"Provozn\xED informace", "Digit\xE1ln\xED vstupy", "Digit\xE1ln\xED v\xFDstupy",
+                                        "Pomocn\xE9 digit\xE1ln\xED vstupy"}));
+    EXPECT_TRUE(form.Model().data(form.Model().index(1, 0), Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(form.Model().rowCount(form.Model().index(0, 0)), rig.comp->GetMonitoringRowCount());
+
+    // Without a module the channels are named by kind and number.
+    const QModelIndex input = FindRow(form, 1, "Vstup 1");
+    ASSERT_TRUE(input.isValid());
+    EXPECT_EQ(form.Model().CellText(input.siblingAtColumn(2)), "=");
+    const QModelIndex output = FindRow(form, 2, "1000 0");
+    ASSERT_TRUE(output.isValid());
+    EXPECT_NE(form.Model().CellText(output.siblingAtColumn(4)), "-");
+
+    // Focusing the output shows its page; "Změnit" switches it on the device.
+    form.Values()->setCurrentIndex(output);
+    EXPECT_EQ(form.CurrentPage(), TMonPage::DOut);
+    EXPECT_EQ(FromQString(form.SideSheet()->title()), "Dig. v\xFDstup 1");
+    form.BtnDOutChangeClick();
+    ASSERT_TRUE(rig.RunUntil(
+        [&] { return !rig.sim.WithPersona<sim::Gen3DevicePersona>([](auto& p) { return p.OutputSets().empty(); }); },
+        5s));
+    EXPECT_EQ(rig.sim.WithPersona<sim::Gen3DevicePersona>([](auto& p) { return p.OutputSets(); }),
+              (std::vector<sim::OutputSet>{{0, 0, {0x01}}}));
+    form.Values()->setCurrentIndex(form.Model().index(1, 0));
+    EXPECT_EQ(form.CurrentPage(), TMonPage::Unknown);
+
+    // The component goes: the rows go with it.
+    form.SetDriver(nullptr);
+    rig.comp->OnChangeMonitoring = nullptr;
+    EXPECT_EQ(form.Model().rowCount(), 0);
+}
+
+TEST(MonitoringWindow, AGeneration2DriverLeavesConnectPlease) {
+    auto driver = MakeComponent<TQV6v2>();
+    TFormMonitoring form(nullptr, nullptr);
+    form.show();
+    form.SetDriver(driver.get());
+    form.UpdateItems(driver.get(), true);
+    EXPECT_FALSE(form.Values()->isVisibleTo(&form));
+    EXPECT_TRUE(form.ConnectPlease()->isVisibleTo(&form));
+    EXPECT_EQ(form.Model().rowCount(), 0);
+    EXPECT_EQ(form.CurrentPage(), TMonPage::Unknown);
+    form.SetDriver(nullptr);
+}
+
+TEST(MonitoringWindow, DocksOncePerRequestOnlyWhileShownAndCloseMinimises) {
+    auto driver = MakeComponent<TQV6v3>();
+    QTabWidget pages;
+    pages.addTab(new QWidget, "A");
+    pages.addTab(new QWidget, "B");
+    pages.setCurrentIndex(1);
+    pages.show();
+    {
+        TFormMonitoring form(nullptr, nullptr);
+        form.SetDriver(driver.get());
+        form.SetDockPageControl(&pages);
+        form.UpdateItems(nullptr, true);  // hidden: the request waits
+        EXPECT_FALSE(form.IsDocked());
+        EXPECT_EQ(form.DockPageControl(), &pages);
+
+        form.ShowWindow();
+        form.UpdateItems(nullptr, false);
+        EXPECT_TRUE(form.IsDocked());
+        EXPECT_EQ(pages.count(), 3);
+        EXPECT_EQ(pages.currentIndex(), 1);  // the page active before stays active
+        EXPECT_EQ(form.DockPageControl(), nullptr);
+
+        // Undocked by the user, it stays floating at the next refresh.
+        form.BtnUndockClick();
+        EXPECT_FALSE(form.IsDocked());
+        EXPECT_EQ(pages.count(), 2);
+        EXPECT_TRUE(form.isWindow());
+        form.UpdateItems(nullptr, false);
+        EXPECT_FALSE(form.IsDocked());
+
+        // The close box minimises; a frame showing it brings it back.
+        form.close();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(form.isMinimized());
+        form.ShowWindow();
+        EXPECT_FALSE(form.isMinimized());
+        EXPECT_TRUE(form.isVisible());
+        form.SetDriver(nullptr);
+    }
+}
+
+TEST(MonitoringWindow, TheMainTickRefreshesAfterMoreThan100Ms) {
+    FakeClock clock(5000);
+    ScopedClock useClock(clock);
+    auto driver = MakeComponent<TQV6v3>();
+    QTabWidget pages;
+    TFormMonitoring form(nullptr, nullptr);
+    form.show();
+    form.SetDriver(driver.get());
+    form.UpdateItems(nullptr, true);
+    // A docking request is carried out by the next refresh.
+    form.SetDockPageControl(&pages);
+    clock.Advance(100);
+    form.RefreshTick();
+    EXPECT_FALSE(form.IsDocked());
+    clock.Advance(1);
+    form.RefreshTick();
+    EXPECT_TRUE(form.IsDocked());
+    form.Undock();
+    form.SetDriver(nullptr);
+}
+
+TEST(MonitoringWindow, ViewsAndColumnWidthsKeptPerUser) {
+    test::TempDir dir;
+    SettingsStore store(SettingsLocation{dir.path() / "settings.ini", {}});
+    VOrvAppInfo info(&store);
+    {
+        TFormMonitoring form(&info, nullptr);
+        form.show();
+        form.Values()->setColumnWidth(1, 150);
+        form.ItemShowFilteredClick();
+        EXPECT_TRUE(form.Values()->isColumnHidden(4));
+        EXPECT_TRUE(form.Values()->isColumnHidden(5));
+        EXPECT_TRUE(form.SideSheet()->isVisibleTo(&form));
+        const int wide = form.width();
+        form.ItemShowMiniClick();
+        EXPECT_FALSE(form.SideSheet()->isVisibleTo(&form));
+        EXPECT_LT(form.width(), wide);
+        form.ItemShowAllClick();
+        EXPECT_FALSE(form.Values()->isColumnHidden(5));
+        EXPECT_EQ(form.width(), wide);
+        form.hide();
+    }
+    EXPECT_EQ(info.ReadInteger("Options\\Forms\\FormMonitoring", "VSTValues_1", 0), 150);
+    TFormMonitoring again(&info, nullptr);
+    again.show();
+    EXPECT_EQ(again.Values()->columnWidth(1), 150);
+}
+
+}  // namespace
+}  // namespace qv
