@@ -17,6 +17,7 @@
 #include "settings/values.h"
 #include "tests/app/controller_harness.h"
 #include "tests/app/rig_module.h"
+#include "tests/settings/fake_controls.h"
 #include "tests/test_util.h"
 
 namespace qv {
@@ -341,6 +342,50 @@ TEST(Qv4Module, HostileFileIsRefusedOrHarmless) {
         EXPECT_EQ(fresh.L().Inits[qv4TextNotAuthorized]->GetBytes(), reader.L().Inits[qv4TextNotAuthorized]->GetBytes());
         EXPECT_EQ("1234", reader.L().Inits[qv4Pin]->GetBytes());
         EXPECT_EQ(laid, reader.Layout());
+    }
+}
+
+// The frame binds its controls to the module's bindings by their names: the
+// group check is tri-state on its byte, the limits of the PIN and the
+// service centre hold, and the user level shows the international check.
+TEST(Qv4Module, FrameControlsBindToTheNamedBindings) {
+    using test::Fake;
+    using test::FakeCheck;
+    using test::FakeCombo;
+    using test::FakeText;
+    Qv4 m;
+    ASSERT_TRUE(m.Plug());
+    const TQV4Bindings& b = m.B();
+    auto all = test::NewWidget(), pin = test::NewWidget(), sca = test::NewWidget(), inter = test::NewWidget();
+    auto number = test::NewWidget(), accept = test::NewWidget();
+    b.CheckTelAcceptSMSAll->BindControl(Fake<FakeCheck>(all));
+    b.EditPIN->BindControl(Fake<FakeText>(pin));
+    sca->editable = true;
+    b.ComboSCA->BindControl(Fake<FakeCombo>(sca));
+    b.CheckAlwaysInterNumber->BindControl(Fake<FakeCheck>(inter));
+    b.Phones[2].EditPhoneNumber->BindControl(Fake<FakeText>(number));
+    b.Phones[2].CheckAcceptSMSfrom->BindControl(Fake<FakeCheck>(accept));
+    EXPECT_EQ(8, pin->maxLength);
+    EXPECT_EQ(57, sca->maxLength);
+
+    m.L().Inits[qv4Sca]->LoadBytes("+420602909909");
+    m.controller->Settings()->RequestCommit();
+    EXPECT_EQ("+420602909909", sca->text);
+
+    number->Type("+420602123456");
+    number->Leave();
+    EXPECT_EQ(std::string("0C91246020214365") + '\0', m.L().Numbers[2]->GetBytes());
+    all->Click(ICheckControl::Checked);
+    all->Leave();
+    // Only the phone with a number takes the bit.
+    EXPECT_EQ(0x04, m.L().Option(qv4AcceptCommands)->GetValue());
+    EXPECT_EQ(ICheckControl::Grayed, all->state);
+    EXPECT_EQ(ICheckControl::Checked, accept->state);
+
+    for (int level : {0, 1, 0, 2}) {
+        m.app.userLevel = level;
+        m.module->UpdateView();
+        EXPECT_EQ(level > 0, inter->visible) << level;
     }
 }
 
