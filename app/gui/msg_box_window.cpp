@@ -17,7 +17,8 @@ constexpr int kPicture = 32;
 constexpr int kLabelLeft = kMargin + kPicture + kMargin;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
-constexpr int kBottom = kMargin + kButtonHeight + kMargin;
+// Below the label: the OK button with its margins (the label is 217 x 65 at design).
+constexpr int kBottom = 40;
 
 class TFontMeasure : public ITextMeasure {
 public:

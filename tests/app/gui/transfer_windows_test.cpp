@@ -88,6 +88,7 @@ TEST(FormMsgBox, FlagsPickThePictureAndTheTextSizesTheWindow) {
     }
 
     TFormMsgBox box;
+    EXPECT_EQ(box.Label1->size(), QSize(217, 65)) << "the design size";
     const QFontMetrics metrics(box.Label1->font());
     box.Add("OK", "QV Init", 64);
     EXPECT_EQ(box.Label1->width(), metrics.horizontalAdvance("OK"));
