@@ -8,6 +8,7 @@
 
 #include "core/format.h"
 #include "tests/app/app_fakes.h"
+#include "tests/app/controller_harness.h"
 
 namespace qv {
 namespace {
@@ -140,6 +141,46 @@ TEST(Unattended, WindowsServeUntilTheRunBecomesUnattended) {
     // What the options window would show is still the window's.
     app.phone = "123";
     EXPECT_EQ(options.PhoneNumber(), "123");
+}
+
+// The controller's own password question, as it asks it, in an unattended run:
+// the stored password is sent and no window opens.
+TEST(Unattended, TheControllerGetsTheStoredPasswordAndNoWindow) {
+    for (const std::string stored : {"secret", ""}) {
+        SCOPED_TRACE(stored);
+        test::ControllerHarness h;
+        h.protocols.withGeneration4 = true;
+        std::ostringstream err;
+        TUnattendedRun run(err);
+        TUnattendedBoxes boxes(run, h.texts, h.boxes);
+        TUnattendedMessages messages(run, h.app, h.app);
+        TUnattendedOptions options(run, h.app);
+        TAppContext ctx = h.Context();
+        TAppContext unattended{.MainWindow = h.app, .View = h.app, .Shell = h.app, .Progress = h.app,
+                               .Queue = messages, .Options = options, .Terminal = h.app, .Boxes = boxes,
+                               .Messages = messages, .Texts = h.texts, .Modem = h.modem, .Protocols = h.protocols,
+                               .Modules = h.modules, .AppInfo = h.store.appInfo, .Top = h.top,
+                               .Monitoring = ctx.Monitoring, .Language = ctx.Language, .Arguments = ctx.Arguments};
+        run.Begin();
+        TQVADCdect controller(h.port, std::move(unattended));
+        controller.ResetMemorySize();
+        controller.Start();
+        controller.ConnectClick();
+        h.protocols.detect->SetDetectResult(4);
+        h.protocols.detect->Set(TConnState::Connected);
+        controller.Tick();
+        ASSERT_TRUE(h.protocols.getPassword);
+        h.app.password = stored;
+        h.app.optionsOk = true;
+        h.app.onOptions = [](test::FakeApp& app) { app.password = "typed by nobody"; };
+        TQvSecretString password = "left over";
+        h.protocols.getPassword(h.protocols.protocol, 1, password);
+        EXPECT_EQ(std::string(password), stored);
+        EXPECT_TRUE(h.app.optionsShown.empty());
+        EXPECT_TRUE(h.boxes.asked.empty());
+        EXPECT_EQ(err.str().find("secret"), std::string::npos) << err.str();
+        controller.UnplugAll();
+    }
 }
 
 TEST(Unattended, ExitCodesAndEveryFailureNamesItsReason) {
