@@ -1,0 +1,47 @@
+// The automatic choice of the port: while the port is closed, every 1000 ms
+// the first serial port whose driver name matches "*cyg_ser*", "*slab_ser*"
+// or "VCP*" is taken, once; after that (or with /PORT=) the user's choice is
+// never overridden.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/serial_devices.h"
+
+namespace qv {
+
+// The first port of the list whose driver name matches one of the patterns.
+std::optional<TSerialDeviceEntry> PickAutomaticPort(const std::vector<TSerialDeviceEntry>& ports);
+
+class TPortPicker {
+public:
+    static constexpr std::uint32_t kInterval = 1000;
+    // "No automatic search any more."
+    static constexpr std::uint32_t kNever = 0xFFFFFFFFu;
+
+    using TLister = std::function<std::vector<TSerialDeviceEntry>()>;
+    explicit TPortPicker(TLister lister) : lister_(std::move(lister)) {}
+
+    // The running stage starts the clock.
+    void Start(std::uint32_t now) { last_ = Tick(now); }
+    // A port fixed by /PORT=: no automatic search any more.
+    void Stop() { last_ = kNever; }
+    bool Stopped() const { return last_ == kNever; }
+
+    // One main tick: when the port is closed and more than kInterval has
+    // passed since the last search, searches; a found port is returned once
+    // and ends the searching.
+    std::optional<TSerialDeviceEntry> Step(std::uint32_t now, bool portOpen);
+
+private:
+    // A tick equal to the "never" mark is taken as one before it.
+    static std::uint32_t Tick(std::uint32_t now) { return now == kNever ? kNever - 1 : now; }
+
+    TLister lister_;
+    std::uint32_t last_ = kNever;
+};
+
+}  // namespace qv

@@ -1,0 +1,169 @@
+#include "app/unattended.h"
+
+#include "core/codepage.h"
+#include "core/format.h"
+#include "core/utf8.h"
+
+namespace qv {
+
+namespace {
+
+constexpr unsigned kButtons = 0x0F;
+constexpr unsigned kIcons = 0xF0;
+
+const char* AnswerName(int answer) {
+    switch (answer) {
+        case IDOK: return "OK";
+        case IDCANCEL: return "Cancel";
+        case IDYES: return "Yes";
+        case IDNO: return "No";
+        default: return "?";
+    }
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return !prefix.empty() && text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+std::string_view RunFailureText(TRunFailure reason) {
+    switch (reason) {
+        case TRunFailure::FileNotLoaded: return "the configuration file could not be loaded";
+        case TRunFailure::PortNotOpened: return "the port could not be opened";
+        case TRunFailure::DeviceRefused: return "the device was refused";
+        case TRunFailure::LinkLost: return "the link to the device was lost";
+        case TRunFailure::NothingFound: return "no device answered";
+        case TRunFailure::TransferFailed: return "the transfer failed";
+    }
+    return "failed";
+}
+
+int UnattendedAnswer(TUnattendedBox box, unsigned flags) {
+    const unsigned buttons = flags & kButtons;
+    const bool hasCancel = buttons == MB_YESNOCANCEL || buttons == MB_OKCANCEL || buttons == MB_RETRYCANCEL;
+    switch (box) {
+        case TUnattendedBox::LoadOther:
+        case TUnattendedBox::Password:
+            return IDYES;
+        case TUnattendedBox::SaveQuestion:
+            return IDNO;
+        case TUnattendedBox::OptionsWindow:
+            return IDCANCEL;
+        case TUnattendedBox::Message:
+            return IDOK;
+        case TUnattendedBox::ConnectOther:
+        case TUnattendedBox::Refusal:
+        case TUnattendedBox::Call:
+            break;
+    }
+    if (hasCancel) return IDCANCEL;
+    if (buttons == MB_YESNO) return IDNO;
+    return IDOK;
+}
+
+TUnattendedBox ClassifyBox(const std::string& text, unsigned flags, const ITextSource& texts) {
+    if ((flags & kButtons) == MB_OK) return TUnattendedBox::Message;
+    // The same texts, with the same built-in defaults, as the questions are
+    // made of.
+    const auto key = [&](const char* name, std::u32string_view builtIn) {
+        return texts.Text("Texts", name, BuiltInText(builtIn));
+    };
+    const std::string pass = key("DoYouWantPass", U"Přejete si vložit heslo %1?");
+    if (text == FormatMsg(pass, {"********"})) return TUnattendedBox::Password;
+    if (StartsWith(text, key("CfgChanged", U"Konfigurace zařízení byla změněna. Chcete ji uložit do souboru")))
+        return TUnattendedBox::SaveQuestion;
+    if (StartsWith(text, key("LoadingDiffEep1", U"Nahrávaná konfigurace je pro jiné zařízení (")) ||
+        StartsWith(text, key("LoadingDiffEepV1", U"Nahrávaná konfigurace je pro jinou verzi zařízení (")))
+        return TUnattendedBox::LoadOther;
+    return TUnattendedBox::Refusal;
+}
+
+std::string OneLine(std::string_view text) {
+    const std::u32string wide = DecodeCodePage(CodePage::Cp1250, text);
+    std::u16string line;
+    bool gap = false;
+    for (char32_t c : wide) {
+        if (c == U'\r' || c == U'\n' || c == U'\t') {
+            gap = true;
+            continue;
+        }
+        if (gap && !line.empty()) line.push_back(u' ');
+        gap = false;
+        line.push_back(static_cast<char16_t>(c));  // Windows-1250 stays in the BMP
+    }
+    return WideToUtf8(line);
+}
+
+void TUnattendedRun::End(int code) {
+    if (ended_) return;
+    ended_ = true;
+    code_ = code;
+    if (code == kExitFailure && lastError_.empty())
+        err_ << "QV Init: " << RunFailureText(TRunFailure::TransferFailed) << '\n' << std::flush;
+}
+
+void TUnattendedRun::Fail(TRunFailure reason, std::string_view detail) {
+    if (ended_) return;
+    err_ << "QV Init: " << RunFailureText(reason);
+    if (!detail.empty()) err_ << ": " << OneLine(detail);
+    err_ << '\n' << std::flush;
+    lastError_ = std::string(RunFailureText(reason));
+    End(kExitFailure);
+}
+
+void TUnattendedRun::Interrupt(std::string_view why) {
+    if (ended_) return;
+    err_ << "QV Init: interrupted: " << why << '\n' << std::flush;
+    End(kExitInterrupted);
+}
+
+void TUnattendedRun::Line(std::string_view text, bool isError) {
+    const std::string line = OneLine(text);
+    err_ << "QV Init: " << line << '\n' << std::flush;
+    if (isError) lastError_ = line;
+}
+
+void TUnattendedRun::Answered(std::string_view text, int answer) {
+    err_ << "QV Init: " << OneLine(text) << " [" << AnswerName(answer) << "]\n" << std::flush;
+}
+
+int TUnattendedBoxes::MessageBox(const std::string& text, unsigned flags) {
+    if (!run_.Active()) return interactive_.MessageBox(text, flags);
+    const TUnattendedBox box = ClassifyBox(text, flags, texts_);
+    const int answer = UnattendedAnswer(box, flags);
+    if (box == TUnattendedBox::Message) {
+        run_.Line(text, (flags & kIcons) == MB_ICONERROR);
+    } else {
+        run_.Answered(text, answer);
+    }
+    return answer;
+}
+
+void TUnattendedMessages::ShowError(const std::string& text) {
+    if (run_.Active()) return run_.Line(text, true);
+    sink_.ShowError(text);
+}
+
+void TUnattendedMessages::ShowWarning(const std::string& text) {
+    if (run_.Active()) return run_.Line(text, false);
+    sink_.ShowWarning(text);
+}
+
+void TUnattendedMessages::ShowDeveloperError(const std::string& text) {
+    if (run_.Active()) return run_.Line(text, true);
+    sink_.ShowDeveloperError(text);
+}
+
+void TUnattendedMessages::Add(const std::string& text, const std::string& caption, unsigned flags) {
+    if (run_.Active()) return run_.Line(text, (flags & kIcons) == MB_ICONERROR);
+    queue_.Add(text, caption, flags);
+}
+
+bool TUnattendedOptions::ShowModal(TFocus focus) {
+    if (!run_.Active()) return window_.ShowModal(focus);
+    run_.Line("Options window not opened in an unattended run", false);
+    return false;
+}
+
+}  // namespace qv

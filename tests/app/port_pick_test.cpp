@@ -1,0 +1,87 @@
+#include "app/port_pick.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+TEST(PortPick, FirstPortWhoseDriverMatchesAPattern) {
+    struct Case {
+        const char* name;
+        std::vector<TSerialDeviceEntry> ports;
+        std::optional<std::string> picked;
+    };
+    const Case cases[] = {
+        {"none", {}, std::nullopt},
+        {"no pattern matches", {{"Serial0", "/dev/ttyS0"}, {"USBSER0", "/dev/ttyACM0"}, {"vcp1", "/dev/x"},
+                                {"BtPort0", "/dev/rfcomm0"}, {"AVCP1", "/dev/y"}}, std::nullopt},
+        {"list order, not pattern order", {{"Serial0", "/dev/ttyS0"}, {"VCP0", "/dev/ttyUSB0"},
+                                           {"slab_ser0", "/dev/ttyUSB1"}}, "/dev/ttyUSB0"},
+        {"slab anywhere in the name", {{"x_slab_ser3", "/dev/ttyUSB3"}}, "/dev/ttyUSB3"},
+        {"cygnal", {{"cyg_ser", "/dev/ttyUSB4"}}, "/dev/ttyUSB4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto got = PickAutomaticPort(c.ports);
+        EXPECT_EQ(got ? std::optional<std::string>(got->DevicePath) : std::nullopt, c.picked);
+    }
+}
+
+struct Picker {
+    std::vector<TSerialDeviceEntry> ports;
+    int searches = 0;
+    TPortPicker picker{[this] {
+        ++searches;
+        return ports;
+    }};
+};
+
+TEST(PortPick, SearchesEverySecondWhileClosedAndTakesAPortOnce) {
+    Picker p;
+    EXPECT_FALSE(p.picker.Step(5000, false));  // not started: no search
+    EXPECT_EQ(p.searches, 0);
+    p.picker.Start(100);
+    for (std::uint32_t t = 100; t <= 1100; t += 10) EXPECT_FALSE(p.picker.Step(t, false));
+    EXPECT_EQ(p.searches, 0) << "searched within the first second";
+    EXPECT_FALSE(p.picker.Step(1110, false));
+    EXPECT_EQ(p.searches, 1);
+    EXPECT_FALSE(p.picker.Step(2110, false));
+    EXPECT_EQ(p.searches, 1);
+    EXPECT_FALSE(p.picker.Step(5000, true)) << "the port is open";
+    EXPECT_EQ(p.searches, 1);
+
+    p.ports = {{"VCP0", "/dev/ttyUSB0"}};
+    const auto found = p.picker.Step(5000, false);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->DevicePath, "/dev/ttyUSB0");
+    EXPECT_TRUE(p.picker.Stopped());
+    p.ports = {{"slab_ser0", "/dev/ttyUSB1"}};
+    for (std::uint32_t t = 6000; t < 20000; t += 500) EXPECT_FALSE(p.picker.Step(t, false));
+    EXPECT_EQ(p.searches, 2) << "searched again after a port was taken";
+}
+
+TEST(PortPick, APortSwitchStopsTheSearchAndTheTickMayWrap) {
+    Picker fixed;
+    fixed.ports = {{"VCP0", "/dev/ttyUSB0"}};
+    fixed.picker.Start(0);
+    fixed.picker.Stop();
+    for (std::uint32_t t = 0; t < 10000; t += 250) EXPECT_FALSE(fixed.picker.Step(t, false));
+    EXPECT_EQ(fixed.searches, 0);
+
+    Picker wrap;
+    wrap.picker.Start(0xFFFFFF00u);
+    EXPECT_FALSE(wrap.picker.Step(0x00000100u, false));
+    EXPECT_EQ(wrap.searches, 0);
+    EXPECT_FALSE(wrap.picker.Step(0x00000400u, false));
+    EXPECT_EQ(wrap.searches, 1);
+
+    // A start at the tick that marks "never" still searches.
+    Picker edge;
+    edge.picker.Start(TPortPicker::kNever);
+    EXPECT_FALSE(edge.picker.Stopped());
+    EXPECT_FALSE(edge.picker.Step(2000, false));
+    EXPECT_EQ(edge.searches, 1);
+}
+
+}  // namespace
+}  // namespace qv
