@@ -1,0 +1,61 @@
+// The program block of qvinit: the composition root. It makes the main
+// window and the windows that follow it, registers the device modules and
+// runs the event loop; the exit code is the unattended run's result (0 for
+// an interactive run).
+#include <QApplication>
+#include <QSessionManager>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/gui/main_form.h"
+#include "app/gui/termination_signals.h"
+#include "app/module_table.h"
+#include "devices/basic/basic_devices.h"
+
+int main(int argc, char** argv) {
+    // Qt takes its own arguments (-platform, -style, ...) out of argv first.
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("QV Init");
+    QApplication::setApplicationDisplayName("QV Init");
+    // The main window ends the program itself, after its last close step.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    qv::TModuleFactories modules;
+    qv::RegisterBasicDevices(modules);
+
+    qv::TFormMainSetup setup;
+    setup.Modules = &modules;
+    setup.Arguments.assign(argv + 1, argv + argc);
+    setup.DataDir = QV_DATA_DIR;
+
+    // The windows in the program block's order; those of later issues take
+    // their place here and are attached to the main window before it shows.
+    qv::TFormMain formMain(std::move(setup));
+    qv::TMainWindowPeers peers;
+    formMain.AttachPeers(std::move(peers));
+    formMain.OnClosed = [] { QApplication::quit(); };
+    // The start-up benchmark times exec to the first main tick by this line.
+    if (std::getenv("QVINIT_REPORT_FIRST_TICK")) {
+        formMain.OnMainTick = [reported = false]() mutable {
+            if (reported) return;
+            reported = true;
+            std::fputs("qvinit: first tick\n", stderr);
+            std::fflush(stderr);
+        };
+    }
+
+    qv::TTerminationSignals termination;
+    termination.OnSignal = [&formMain](int signal) {
+        formMain.RequestClose(signal == SIGINT ? "SIGINT" : "SIGTERM");
+    };
+    QObject::connect(&application, &QGuiApplication::commitDataRequest,
+                     [&formMain](QSessionManager& manager) { formMain.CommitData(manager); });
+
+    formMain.show();
+    application.exec();
+    return formMain.ExitCode();
+}
