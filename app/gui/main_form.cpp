@@ -1,5 +1,7 @@
 #include "app/gui/main_form.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -45,6 +47,25 @@ std::filesystem::path StoredPath(std::string text) {
     for (char& c : text)
         if (c == '\\') c = '/';
     return std::filesystem::path(text);
+}
+
+// A tree's or table's column i takes its caption from key <name>_i and its
+// hint from <name>_Hint_i of the window's section, the current texts as
+// defaults.
+void TranslateTreeColumns(const VOrvLanguageGui& language, QObject* component, const std::string& section) {
+    auto* view = qobject_cast<QAbstractItemView*>(component);
+    if (!view || !view->model()) return;
+    QAbstractItemModel& model = *view->model();
+    const std::string name = view->objectName().toStdString();
+    for (int i = 0; i < model.columnCount(); ++i) {
+        const std::string caption = FromQString(model.headerData(i, Qt::Horizontal, Qt::DisplayRole).toString());
+        const std::string hint = FromQString(model.headerData(i, Qt::Horizontal, Qt::ToolTipRole).toString());
+        const std::string index = std::to_string(i);
+        model.setHeaderData(i, Qt::Horizontal, ToQString(language.Lookup(section, name + "_" + index, caption)),
+                            Qt::DisplayRole);
+        model.setHeaderData(i, Qt::Horizontal, ToQString(language.Lookup(section, name + "_Hint_" + index, hint)),
+                            Qt::ToolTipRole);
+    }
 }
 
 // Until a progress window is attached: the main window is disabled while a
@@ -121,7 +142,6 @@ TFormMain::TFormMain(TFormMainSetup Setup, QWidget* Parent)
     pump_ = std::make_unique<TPortEventPump>(port_, this);
     top_.OnTimerPoll = [this](VOrvGeneralDistributor*, std::uint32_t) { TimerPoll(); };
     timer1_.setInterval(10);
-    timer1_.setTimerType(Qt::PreciseTimer);
     connect(&timer1_, &QTimer::timeout, this, [this] { top_.TimerTick(); });
 
     language_ = std::make_unique<VOrvLanguageGui>();
@@ -129,6 +149,9 @@ TFormMain::TFormMain(TFormMainSetup Setup, QWidget* Parent)
     if (!setup_.DataDir.empty()) language_->SetDataDirectory(setup_.DataDir.string());
     language_->Loaded();
     language_->OnChangeLanguage = [this](VOrvLanguage*) { ChangeLanguage(); };
+    language_->OnTranslated = [](VOrvLanguageGui* language, QObject* component, const std::string& section) {
+        TranslateTreeColumns(*language, component, section);
+    };
     texts_ = std::make_unique<TLanguageTexts>(*language_);
     unattendedBoxes_ = std::make_unique<TUnattendedBoxes>(run_, *texts_);
 
@@ -652,28 +675,51 @@ std::string TFormMain::AppText(const std::string& Key, std::u32string_view Built
 
 // ---------------------------------------------------------------- what the controller shows
 
+namespace {
+
+// The controller repeats what it shows on every tick: a control is touched
+// only when its text or colour really changes, so that an idle tick costs
+// no layout and no repaint.
+void SetTextIfChanged(QWidget& control, const QString& text) {
+    if (auto* label = qobject_cast<QLabel*>(&control)) {
+        if (label->text() != text) label->setText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(&control)) {
+        if (button->text() != text) button->setText(text);
+    }
+}
+
+void SetColorIfChanged(QWidget& control, QPalette::ColorRole role, const QColor& color) {
+    if (control.palette().color(role) == color) return;
+    QPalette palette = control.palette();
+    palette.setColor(role, color);
+    control.setPalette(palette);
+}
+
+QColor ToQColor(TColor color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
+
+}  // namespace
+
 void TFormMain::ShowMemoryLabels(int Total, int Used, int Free, TColor FreeColor) {
-    labelMemLenTotal_->setText(QString::number(Total));
-    labelMemLenCfg_->setText(QString::number(Used));
-    labelMemLenFree_->setText(QString::number(Free));
-    QPalette palette = labelMemLenFree_->palette();
-    palette.setColor(QPalette::WindowText, QColor(FreeColor & 0xFF, (FreeColor >> 8) & 0xFF, (FreeColor >> 16) & 0xFF));
-    labelMemLenFree_->setPalette(palette);
+    SetTextIfChanged(*labelMemLenTotal_, QString::number(Total));
+    SetTextIfChanged(*labelMemLenCfg_, QString::number(Used));
+    SetTextIfChanged(*labelMemLenFree_, QString::number(Free));
+    SetColorIfChanged(*labelMemLenFree_, QPalette::WindowText, ToQColor(FreeColor));
 }
 
 void TFormMain::MarkWriteButton(bool LayoutFailed) {
-    QFont font = writeEEPROM_->font();
-    font.setBold(LayoutFailed);
-    writeEEPROM_->setFont(font);
-    QPalette palette = writeEEPROM_->palette();
-    palette.setColor(QPalette::ButtonText, LayoutFailed ? QColor(255, 0, 255) : this->palette().color(QPalette::ButtonText));
-    writeEEPROM_->setPalette(palette);
+    if (writeEEPROM_->font().bold() != LayoutFailed) {
+        QFont font = writeEEPROM_->font();
+        font.setBold(LayoutFailed);
+        writeEEPROM_->setFont(font);
+    }
+    SetColorIfChanged(*writeEEPROM_, QPalette::ButtonText,
+                      LayoutFailed ? QColor(255, 0, 255) : palette().color(QPalette::ButtonText));
 }
 
 void TFormMain::ShowDevice(const std::string& DeviceName, const std::string& Version) {
-    labelID_->setText(ToQString(DeviceName));
+    SetTextIfChanged(*labelID_, ToQString(DeviceName));
     labelID_->setToolTip(ToQString(DeviceName));
-    labelVersion_->setText(ToQString(Version));
+    SetTextIfChanged(*labelVersion_, ToQString(Version));
     labelVersion_->setToolTip(ToQString(Version));
 }
 
@@ -689,19 +735,15 @@ TFramePlacement TFormMain::PlaceFrame(IModuleFrame& Frame) {
 }
 
 void TFormMain::SetConnectButton(const std::string& Caption, const std::string& Hint) {
-    btnConnect_->setText(ToQString(Caption));
+    SetTextIfChanged(*btnConnect_, ToQString(Caption));
     btnConnect_->setToolTip(ToQString(Hint));
 }
 
-void TFormMain::SetPortLabelText(const std::string& Text) { labelComm_->setText(ToQString(Text)); }
+void TFormMain::SetPortLabelText(const std::string& Text) { SetTextIfChanged(*labelComm_, ToQString(Text)); }
 
-void TFormMain::SetPortLabelColor(TColor Color) {
-    QPalette palette = labelComm_->palette();
-    palette.setColor(QPalette::WindowText, QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF));
-    labelComm_->setPalette(palette);
-}
+void TFormMain::SetPortLabelColor(TColor Color) { SetColorIfChanged(*labelComm_, QPalette::WindowText, ToQColor(Color)); }
 
-void TFormMain::SetPortButton(const std::string& Caption) { btnDisCon_->setText(ToQString(Caption)); }
+void TFormMain::SetPortButton(const std::string& Caption) { SetTextIfChanged(*btnDisCon_, ToQString(Caption)); }
 void TFormMain::SetPortBoxEnabled(bool Enabled) { comboComm_->setEnabled(Enabled); }
 void TFormMain::SetAbortEnabled(bool Enabled) { btnPrerusit_->setEnabled(Enabled); }
 

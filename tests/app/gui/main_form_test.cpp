@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/gui/main_form.h"
+#include "app/gui/state_images.h"
+#include "controls/gui/image_list.h"
 #include "app/gui/termination_signals.h"
 #include "core/gui/app_info.h"
 #include "tests/app/app_fakes.h"
@@ -205,6 +207,26 @@ TEST_F(MainFormTest, TerminationSignalAsksTheSaveQuestionAndCancelOrAFailedSaveK
         ASSERT_TRUE(test::RunLoopUntil([&] { return main.Closed(); }));
         EXPECT_EQ(boxes.texts.size(), 1u);
     }
+}
+
+TEST(StateImages, TwentySixPicturesEachFrameOfAnAnimationItsOwn) {
+    TImageList list;
+    DrawStateImages(list);
+    ASSERT_EQ(list.Count(), kStateImageCount);
+    for (int i = 0; i < list.Count(); ++i) {
+        const QImage image = list.Image(i);
+        EXPECT_EQ(image.size(), QSize(kStateImageSize, kStateImageSize)) << i;
+        bool drawn = false;
+        for (int y = 0; y < image.height() && !drawn; ++y)
+            for (int x = 0; x < image.width() && !drawn; ++x) drawn = qAlpha(image.pixel(x, y)) != 0;
+        EXPECT_TRUE(drawn) << i;
+    }
+    // The three animations move, and differ from each other.
+    for (const int first : {0, 8, 18})
+        for (int i = 1; i < 8; ++i) EXPECT_NE(list.Image(first + i), list.Image(first + i - 1)) << first + i;
+    EXPECT_NE(list.Image(0), list.Image(8));
+    EXPECT_NE(list.Image(8), list.Image(18));
+    EXPECT_NE(list.Image(16), list.Image(17));
 }
 
 TEST_F(MainFormTest, AnUnchangedConfigurationClosesWithoutAQuestion) {
