@@ -64,11 +64,17 @@ int UnattendedAnswer(TUnattendedBox box, unsigned flags) {
 
 TUnattendedBox ClassifyBox(const std::string& text, unsigned flags, const ITextSource& texts) {
     if ((flags & kButtons) == MB_OK) return TUnattendedBox::Message;
-    const std::string pass = texts.Text("Texts", "DoYouWantPass", "");
-    if (!pass.empty() && text == FormatMsg(pass, {"********"})) return TUnattendedBox::Password;
-    if (StartsWith(text, texts.Text("Texts", "CfgChanged", ""))) return TUnattendedBox::SaveQuestion;
-    if (StartsWith(text, texts.Text("Texts", "LoadingDiffEep1", "")) ||
-        StartsWith(text, texts.Text("Texts", "LoadingDiffEepV1", "")))
+    // The same texts, with the same built-in defaults, as the questions are
+    // made of.
+    const auto key = [&](const char* name, std::u32string_view builtIn) {
+        return texts.Text("Texts", name, BuiltInText(builtIn));
+    };
+    const std::string pass = key("DoYouWantPass", U"Přejete si vložit heslo %1?");
+    if (text == FormatMsg(pass, {"********"})) return TUnattendedBox::Password;
+    if (StartsWith(text, key("CfgChanged", U"Konfigurace zařízení byla změněna. Chcete ji uložit do souboru")))
+        return TUnattendedBox::SaveQuestion;
+    if (StartsWith(text, key("LoadingDiffEep1", U"Nahrávaná konfigurace je pro jiné zařízení (")) ||
+        StartsWith(text, key("LoadingDiffEepV1", U"Nahrávaná konfigurace je pro jinou verzi zařízení (")))
         return TUnattendedBox::LoadOther;
     return TUnattendedBox::Refusal;
 }
@@ -123,6 +129,7 @@ void TUnattendedRun::Answered(std::string_view text, int answer) {
 }
 
 int TUnattendedBoxes::MessageBox(const std::string& text, unsigned flags) {
+    if (!run_.Active()) return interactive_.MessageBox(text, flags);
     const TUnattendedBox box = ClassifyBox(text, flags, texts_);
     const int answer = UnattendedAnswer(box, flags);
     if (box == TUnattendedBox::Message) {
@@ -133,8 +140,30 @@ int TUnattendedBoxes::MessageBox(const std::string& text, unsigned flags) {
     return answer;
 }
 
-void TUnattendedMessages::Add(const std::string& text, const std::string&, unsigned flags) {
-    run_.Line(text, (flags & kIcons) == MB_ICONERROR);
+void TUnattendedMessages::ShowError(const std::string& text) {
+    if (run_.Active()) return run_.Line(text, true);
+    sink_.ShowError(text);
+}
+
+void TUnattendedMessages::ShowWarning(const std::string& text) {
+    if (run_.Active()) return run_.Line(text, false);
+    sink_.ShowWarning(text);
+}
+
+void TUnattendedMessages::ShowDeveloperError(const std::string& text) {
+    if (run_.Active()) return run_.Line(text, true);
+    sink_.ShowDeveloperError(text);
+}
+
+void TUnattendedMessages::Add(const std::string& text, const std::string& caption, unsigned flags) {
+    if (run_.Active()) return run_.Line(text, (flags & kIcons) == MB_ICONERROR);
+    queue_.Add(text, caption, flags);
+}
+
+bool TUnattendedOptions::ShowModal(TFocus focus) {
+    if (!run_.Active()) return window_.ShowModal(focus);
+    run_.Line("Options window not opened in an unattended run", false);
+    return false;
 }
 
 }  // namespace qv

@@ -54,10 +54,11 @@ enum class TUnattendedBox {
 // The options window is never opened: its answer is IDCANCEL.
 int UnattendedAnswer(TUnattendedBox box, unsigned flags);
 
-// Tells which box a question is from its text: the texts of the language's
-// keys "DoYouWantPass", "CfgChanged" and "LoadingDiffEep1"/"LoadingDiffEepV1"
-// of section "Texts" single out theirs; any other question is a refusal, a box
-// without a question (OK only) a message.
+// Tells which box a question is from its text: the texts of the keys
+// "DoYouWantPass", "CfgChanged" and "LoadingDiffEep1"/"LoadingDiffEepV1" of
+// section "Texts" (their built-in texts where the language has none) single
+// out theirs; any other question is a refusal, a box without a question (OK
+// only) a message.
 TUnattendedBox ClassifyBox(const std::string& text, unsigned flags, const ITextSource& texts);
 
 // A box text (Windows-1250, with line breaks) as one UTF-8 line.
@@ -97,31 +98,56 @@ private:
     std::string lastError_;
 };
 
-// The message box of an unattended run: answers by the table above and writes
-// the question and its answer as one line.
+// The program's message box: the interactive one until the run becomes
+// unattended, then answers by the table above and writes the question and its
+// answer as one line.
 class TUnattendedBoxes : public IMessageBox {
 public:
-    TUnattendedBoxes(TUnattendedRun& run, const ITextSource& texts) : run_(run), texts_(texts) {}
+    TUnattendedBoxes(TUnattendedRun& run, const ITextSource& texts, IMessageBox& interactive)
+        : run_(run), texts_(texts), interactive_(interactive) {}
     int MessageBox(const std::string& text, unsigned flags) override;
 
 private:
     TUnattendedRun& run_;
     const ITextSource& texts_;
+    IMessageBox& interactive_;
 };
 
-// Error boxes and queued messages of an unattended run: the standard error
-// output only.
+// Error boxes and queued messages: the interactive windows until the run
+// becomes unattended, then the standard error output only.
 class TUnattendedMessages : public IMessageSink, public IMessageQueue {
 public:
-    explicit TUnattendedMessages(TUnattendedRun& run) : run_(run) {}
-    void ShowError(const std::string& text) override { run_.Line(text, true); }
-    void ShowWarning(const std::string& text) override { run_.Line(text, false); }
-    void ShowDeveloperError(const std::string& text) override { run_.Line(text, true); }
+    TUnattendedMessages(TUnattendedRun& run, IMessageSink& sink, IMessageQueue& queue)
+        : run_(run), sink_(sink), queue_(queue) {}
+    void ShowError(const std::string& text) override;
+    void ShowWarning(const std::string& text) override;
+    void ShowDeveloperError(const std::string& text) override;
     // Flags with the error icon (0x10 alone) count as errors.
     void Add(const std::string& text, const std::string& caption, unsigned flags) override;
 
 private:
     TUnattendedRun& run_;
+    IMessageSink& sink_;
+    IMessageQueue& queue_;
+};
+
+// The options window: never opened in an unattended run (ShowModal answers
+// false, as a cancelled window does); everything else is the window's.
+class TUnattendedOptions : public IOptionsView {
+public:
+    TUnattendedOptions(TUnattendedRun& run, IOptionsView& window) : run_(run), window_(window) {}
+    bool ReadCheckOption() const override { return window_.ReadCheckOption(); }
+    int UserLevel() const override { return window_.UserLevel(); }
+    bool SpoilCrcOption() const override { return window_.SpoilCrcOption(); }
+    bool WriteFullOption() const override { return window_.WriteFullOption(); }
+    std::string DefaultUserCode() const override { return window_.DefaultUserCode(); }
+    std::string PhoneNumber() const override { return window_.PhoneNumber(); }
+    std::string Password() const override { return window_.Password(); }
+    bool ShowModal(TFocus focus) override;
+
+private:
+    TUnattendedRun& run_;
+    IOptionsView& window_;
 };
 
 }  // namespace qv

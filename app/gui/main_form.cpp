@@ -153,12 +153,15 @@ TFormMain::TFormMain(TFormMainSetup Setup, QWidget* Parent)
         TranslateTreeColumns(*language, component, section);
     };
     texts_ = std::make_unique<TLanguageTexts>(*language_);
-    unattendedBoxes_ = std::make_unique<TUnattendedBoxes>(run_, *texts_);
 
     appInfo_ = std::make_unique<VOrvAppInfoGui>(this, store_);
     appInfo_->SetAppName("QV Init");
     appInfo_->OnOwnerFirstShow = [this](VOrvAppInfoGui*) { OwnerFirstShow(); };
     appInfo_->OnApplRunning = [this](VOrvAppInfoGui*) { ApplRunning(); };
+    unattendedBoxes_ = std::make_unique<TUnattendedBoxes>(run_, *texts_, *appInfo_);
+    // Reached only while the run is unattended: this window's own sink and
+    // queue never forward to them otherwise.
+    unattendedMessages_ = std::make_unique<TUnattendedMessages>(run_, *this, *this);
 
     terminal_ = std::make_unique<VOrvTerminal>(this, "VOrvTerminal1");
     terminal_->SetCaption("Terminal");
@@ -187,6 +190,11 @@ TFormMain::TFormMain(TFormMainSetup Setup, QWidget* Parent)
 }
 
 TFormMain::~TFormMain() {
+    Release();
+    terminal_.reset();
+}
+
+void TFormMain::Release() {
     timer1_.stop();
     top_.OnTimerPoll = nullptr;
     port_.SetOnStateChange(nullptr);
@@ -197,7 +205,6 @@ TFormMain::~TFormMain() {
     session_.reset();
     modem_.SetDistributor(nullptr);
     store_->OnReport = nullptr;
-    terminal_.reset();
 }
 
 void TFormMain::AttachPeers(TMainWindowPeers Peers) { peers_ = std::move(Peers); }
@@ -354,12 +361,14 @@ void TFormMain::OwnerFirstShow() {
 }
 
 void TFormMain::CreateSession() {
+    unattendedOptions_ =
+        std::make_unique<TUnattendedOptions>(run_, peers_.Options ? *peers_.Options : *standInOptions_);
     TAppContext context{.MainWindow = *this,
                         .View = *this,
                         .Shell = *this,
                         .Progress = peers_.Progress ? *peers_.Progress : *standInProgress_,
                         .Queue = *this,
-                        .Options = peers_.Options ? *peers_.Options : *standInOptions_,
+                        .Options = *unattendedOptions_,
                         .Terminal = *this,
                         .Boxes = *this,
                         .Messages = *this,
@@ -779,24 +788,24 @@ int TFormMain::CompareText(const std::string& A, const std::string& B) const {
 // ---------------------------------------------------------------- messages
 
 void TFormMain::ShowError(const std::string& Text) {
-    if (batchMode_) return unattendedMessages_.ShowError(Text);
+    if (batchMode_) return unattendedMessages_->ShowError(Text);
     appInfo_->MessageBox(Text, MB_OK | MB_ICONERROR);
 }
 
 void TFormMain::ShowWarning(const std::string& Text) {
-    if (batchMode_) return unattendedMessages_.ShowWarning(Text);
+    if (batchMode_) return unattendedMessages_->ShowWarning(Text);
     appInfo_->MessageBox(Text, MB_OK | MB_ICONWARNING);
 }
 
-void TFormMain::ShowDeveloperError(const std::string& Text) { unattendedMessages_.ShowDeveloperError(Text); }
-
-int TFormMain::MessageBox(const std::string& Text, unsigned Flags) {
-    if (batchMode_) return unattendedBoxes_->MessageBox(Text, Flags);
-    return appInfo_->MessageBox(Text, Flags);
+void TFormMain::ShowDeveloperError(const std::string& Text) {
+    if (batchMode_) return unattendedMessages_->ShowDeveloperError(Text);
+    std::cerr << "QV Init: " << OneLine(Text) << std::endl;
 }
 
+int TFormMain::MessageBox(const std::string& Text, unsigned Flags) { return unattendedBoxes_->MessageBox(Text, Flags); }
+
 void TFormMain::Add(const std::string& Text, const std::string& Caption, unsigned Flags) {
-    if (batchMode_) return unattendedMessages_.Add(Text, Caption, Flags);
+    if (batchMode_) return unattendedMessages_->Add(Text, Caption, Flags);
     if (peers_.Queue) return peers_.Queue->Add(Text, Caption, Flags);
     StandInQueue(Text, Caption, Flags);
 }

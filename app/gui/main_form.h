@@ -110,6 +110,9 @@ public:
 
     // Before the first show.
     void AttachPeers(TMainWindowPeers Peers);
+    // Unbinds the port, unplugs the device modules and frees the controller;
+    // the program block runs it before the attached windows go.
+    void Release();
 
     // ---- IMainWindow
     void SetLanguageSuffix(int Edition, const std::string& Suffix, bool Initial) override;
@@ -257,7 +260,8 @@ private:
     std::unique_ptr<IOptionsView> standInOptions_;
     TUnattendedRun run_;
     std::unique_ptr<TUnattendedBoxes> unattendedBoxes_;
-    TUnattendedMessages unattendedMessages_{run_};
+    std::unique_ptr<TUnattendedMessages> unattendedMessages_;
+    std::unique_ptr<TUnattendedOptions> unattendedOptions_;
     TPortPicker portPicker_;
     TMainOptions options_;
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -67,7 +68,8 @@ TEST(Unattended, EveryBoxGetsItsFixedAnswerAndOneLine) {
         std::ostringstream err;
         TUnattendedRun run(err);
         run.Begin();
-        TUnattendedBoxes boxes(run, texts);
+        test::YesBoxes interactive;
+        TUnattendedBoxes boxes(run, texts, interactive);
         EXPECT_EQ(boxes.MessageBox(c.text, c.flags), c.answer);
         const std::string line = err.str();
         ASSERT_FALSE(line.empty());
@@ -75,11 +77,21 @@ TEST(Unattended, EveryBoxGetsItsFixedAnswerAndOneLine) {
         EXPECT_EQ(line.find('\r'), std::string::npos) << line;
         EXPECT_NE(line.find(test::Utf8(c.text.substr(0, 10))), std::string::npos) << line;
         EXPECT_FALSE(run.Ended());
+        EXPECT_TRUE(interactive.asked.empty());
     }
 }
 
-TEST(Unattended, OptionsWindowIsNeverOpenedAndAPasswordQuestionNeedsTheLanguagesText) {
+TEST(Unattended, QuestionsAreKnownByTheLanguagesTextOrTheBuiltInOne) {
     EXPECT_EQ(UnattendedAnswer(TUnattendedBox::OptionsWindow, 0), IDCANCEL);
+    // A language without the keys: the questions are made of the built-in
+    // texts, and still known.
+    MapTexts none;
+    none.texts.clear();
+    EXPECT_EQ(ClassifyBox(FormatMsg(test::Cp1250("Přejete si vložit heslo %1?"), {"********"}), kYesNoCancelQ, none),
+              TUnattendedBox::Password);
+    EXPECT_EQ(ClassifyBox(test::Cp1250("Konfigurace zařízení byla změněna. Chcete ji uložit do souboru\r\nx ?"),
+                          kYesNoCancelQ, none),
+              TUnattendedBox::SaveQuestion);
     // The password question of another language is not the stored one: refused.
     MapTexts texts;
     texts.texts["DoYouWantPass"] = "Passwort %1 senden?";
@@ -87,6 +99,47 @@ TEST(Unattended, OptionsWindowIsNeverOpenedAndAPasswordQuestionNeedsTheLanguages
               TUnattendedBox::Refusal);
     EXPECT_EQ(ClassifyBox(FormatMsg("Passwort %1 senden?", {"********"}), kYesNoCancelQ, texts),
               TUnattendedBox::Password);
+}
+
+TEST(Unattended, WindowsServeUntilTheRunBecomesUnattended) {
+    std::ostringstream err;
+    TUnattendedRun run(err);
+    MapTexts texts;
+    test::YesBoxes interactiveBoxes;
+    test::FakeApp app;
+    app.optionsOk = true;
+    TUnattendedBoxes boxes(run, texts, interactiveBoxes);
+    TUnattendedMessages messages(run, app, app);
+    TUnattendedOptions options(run, app);
+
+    EXPECT_EQ(boxes.MessageBox("{ConnectingDiffDev}", kYesNoCancelQ), IDYES);
+    messages.ShowError("e");
+    messages.ShowWarning("w");
+    messages.Add("q", "QV Init", 64);
+    EXPECT_TRUE(options.ShowModal(IOptionsView::TFocus::Password));
+    EXPECT_EQ(interactiveBoxes.asked.size(), 1u);
+    EXPECT_EQ(app.errors.size(), 1u);
+    EXPECT_EQ(app.warnings.size(), 1u);
+    EXPECT_EQ(app.queued.size(), 1u);
+    EXPECT_EQ(app.optionsShown.size(), 1u);
+    EXPECT_EQ(err.str(), "");
+
+    run.Begin();
+    EXPECT_EQ(boxes.MessageBox("{ConnectingDiffDev}", kYesNoCancelQ), IDCANCEL);
+    messages.ShowError("e2");
+    messages.ShowDeveloperError("d2");
+    messages.Add("q2", "QV Init", 16);
+    EXPECT_FALSE(options.ShowModal(IOptionsView::TFocus::PhoneNumber)) << "a window would wait for nobody";
+    EXPECT_EQ(interactiveBoxes.asked.size(), 1u);
+    EXPECT_EQ(app.errors.size(), 1u);
+    EXPECT_EQ(app.developerErrors.size(), 0u);
+    EXPECT_EQ(app.queued.size(), 1u);
+    EXPECT_EQ(app.optionsShown.size(), 1u);
+    const std::string lines = err.str();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 5) << lines;
+    // What the options window would show is still the window's.
+    app.phone = "123";
+    EXPECT_EQ(options.PhoneNumber(), "123");
 }
 
 TEST(Unattended, ExitCodesAndEveryFailureNamesItsReason) {
@@ -120,7 +173,8 @@ TEST(Unattended, ExitCodesAndEveryFailureNamesItsReason) {
         SCOPED_TRACE(c.name);
         std::ostringstream err;
         TUnattendedRun run(err);
-        TUnattendedMessages messages(run);
+        test::FakeApp app;
+        TUnattendedMessages messages(run, app, app);
         run.Begin();
         c.steps(run, messages);
         EXPECT_EQ(run.ExitCode(), c.code);

@@ -1,0 +1,85 @@
+#include "app/gui/progress_window.h"
+
+#include "core/color.h"
+#include "core/gui/control_helpers.h"
+#include "core/gui/qt_text.h"
+
+namespace qv {
+
+TFormProgress::TFormProgress(QWidget* mainWindow)
+    // No parent: a disabled main window would disable its own windows too.
+        : QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), main_(mainWindow) {
+    setObjectName("FormProgress");
+    setFixedSize(244, 101);
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+
+    LabelCaption = new QLabel(this);
+    LabelCaption->setObjectName("LabelCaption");
+    LabelCaption->setAlignment(Qt::AlignCenter);
+    LabelCaption->setGeometry(8, 8, 228, 17);
+
+    GaugeProg = new VOrvGauge(this);
+    GaugeProg->setObjectName("GaugeProg");
+    GaugeProg->setGeometry(8, 32, 228, 25);
+    GaugeProg->SetUnits("%");
+    GaugeProg->SetAutoShowVals(false);
+    GaugeProg->SetForeColor(clHighlight);
+
+    BtnCancel = new QPushButton(QString::fromUtf8("Přerušit"), this);
+    BtnCancel->setObjectName("BtnCancel");
+    BtnCancel->setGeometry(84, 66, 75, 25);
+    connect(BtnCancel, &QPushButton::clicked, this, [this] {
+        if (OnAbort) OnAbort();
+    });
+}
+
+void TFormProgress::Start(const std::string& caption, int maximum, int shownMaximum) {
+    LabelCaption->setText(ToQString(caption));
+    GaugeProg->SetProgress(0);
+    GaugeProg->SetMaxValue(maximum);
+    GaugeProg->SetShowMaxValue(shownMaximum);
+    show();
+}
+
+void TFormProgress::Update(int position, int maximum) {
+    GaugeProg->SetMaxValue(maximum);
+    GaugeProg->SetProgress(position);
+}
+
+void TFormProgress::Finish() { hide(); }
+
+void TFormProgress::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    FormShow();
+}
+
+void TFormProgress::hideEvent(QHideEvent* event) {
+    QFrame::hideEvent(event);
+    FormHide();
+}
+
+void TFormProgress::FormShow() {
+    if (recorded_ || !main_) return;
+    CenterFormOver(this, main_);
+    recorded_ = true;
+    enabledStates_.clear();
+    for (QObject* child : main_->children()) {
+        auto* control = qobject_cast<QWidget*>(child);
+        if (!control || control->isWindow()) continue;
+        enabledStates_.emplace_back(control, control->isEnabledTo(main_));
+        control->setEnabled(false);
+    }
+    main_->setEnabled(false);
+}
+
+void TFormProgress::FormHide() {
+    if (!recorded_) return;
+    recorded_ = false;
+    for (auto& [control, enabled] : enabledStates_)
+        if (control) control->setEnabled(enabled);
+    enabledStates_.clear();
+    if (main_) main_->setEnabled(true);
+}
+
+}  // namespace qv

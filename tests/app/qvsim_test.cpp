@@ -1,0 +1,140 @@
+// qvsim, the simulator program: it answers on the linked terminal, keeps its
+// memory in the file and cleans up on SIGTERM.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/sim/sim_frame.h"
+#include "tests/test_util.h"
+
+extern char** environ;
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+bool WaitFor(const std::function<bool()>& condition, int ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+class Qvsim {
+public:
+    explicit Qvsim(std::vector<std::string> args) {
+        args.insert(args.begin(), QVSIM_PATH);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(::posix_spawn(&pid_, QVSIM_PATH, nullptr, nullptr, argv.data(), environ), 0);
+    }
+    ~Qvsim() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    // The exit status, or -1 when it did not end within `ms`.
+    int Wait(int ms) {
+        int status = 0;
+        const bool ended = WaitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, ms);
+        if (!ended) return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    void Signal(int signal) { ::kill(pid_, signal); }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// One request and its reply (up to CR) over the raw terminal.
+std::string Ask(int fd, const std::string& frame) {
+    EXPECT_EQ(::write(fd, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+    std::string reply;
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (reply.empty() || reply.back() != '\r') {
+        if (Clock::now() > end) break;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        char c;
+        if (::read(fd, &c, 1) == 1) reply += c;
+    }
+    return reply;
+}
+
+std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Qvsim, PlaysTheDeviceOnTheLinkAndKeepsItsMemoryInTheFile) {
+    test::TempDir dir;
+    const fs::path memory = dir / "device.bin";
+    const fs::path link = dir / "tty";
+    std::string bytes(2048, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+    std::ofstream(memory, std::ios::binary) << bytes;
+
+    Qvsim sim({"--gen", "2", "--id", "01DA02", "--version", "2.0", "--link", link.string(), "--memory",
+               memory.string()});
+    ASSERT_TRUE(WaitFor([&] { return fs::is_symlink(link); }, 10000)) << "no link";
+    const int fd = ::open(link.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(fd, &raw), 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &raw), 0);
+
+    EXPECT_EQ(Ask(fd, sim::MakeCommandFrame(0x01)), sim::MakeCommandFrame(0x81));
+    // The memory read back is the file's; a written block reaches the file.
+    EXPECT_EQ(Ask(fd, sim::MakeCommandFrame(0x04, {0x10, 0x00})),
+              sim::MakeCommandFrame(0x84, sim::Bytes(bytes.begin() + 16, bytes.begin() + 24)));
+    EXPECT_EQ(Ask(fd, sim::MakeCommandFrame(0x05, {0x20, 0x00, 1, 2, 3, 4, 5, 6, 7, 8})),
+              sim::MakeCommandFrame(0x85));
+    ::close(fd);
+
+    sim.Signal(SIGTERM);
+    EXPECT_EQ(sim.Wait(10000), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << "the link stays";
+    for (int i = 0; i < 8; ++i) bytes[32 + i] = static_cast<char>(i + 1);
+    EXPECT_EQ(FileBytes(memory), bytes);
+}
+
+TEST(Qvsim, RefusesAMemoryFileOfAnotherSizeAndAnOccupiedPath) {
+    test::TempDir dir;
+    std::ofstream(dir / "short.bin", std::ios::binary) << "abc";
+    Qvsim shortFile({"--link", (dir / "tty").string(), "--memory", (dir / "short.bin").string()});
+    EXPECT_EQ(shortFile.Wait(10000), 1);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "tty")));
+
+    std::ofstream(dir / "file") << "mine";
+    Qvsim occupied({"--link", (dir / "file").string()});
+    EXPECT_EQ(occupied.Wait(10000), 1);
+    EXPECT_EQ(FileBytes(dir / "file"), "mine");
+
+    Qvsim wrong({"--gen", "7"});
+    EXPECT_EQ(wrong.Wait(10000), 2);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,234 @@
+// qvsim: the test suite's device simulator as a small program, for trying
+// QV Init without a device. It plays a device of a chosen generation,
+// identification and version on a pseudo-terminal, links the terminal to a
+// fixed path that the program opens as its port, and keeps the device's
+// memory in a file: loaded at start (an erased memory when the file is
+// missing) and saved whenever it changed and at exit. Test tooling only.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/atomic_file.h"
+#include "tests/sim/device_simulator.h"
+#include "tests/sim/sim_gen2.h"
+#include "tests/sim/sim_gen3_device.h"
+#include "tests/sim/sim_gen4_device.h"
+
+namespace {
+
+using qv::sim::Memory;
+
+struct Options {
+    int generation = 3;
+    std::optional<std::uint32_t> id;
+    std::optional<std::uint16_t> version;
+    std::string link;
+    std::string memoryFile;
+    std::string password;
+    int sumFault = 0;
+    int commitFault = 0;
+    bool silent = false;
+    bool trace = false;
+};
+
+const char kUsage[] =
+    "usage: qvsim [--gen 2|3|4] [--id HEX] [--version MAJOR.MINOR] [--link PATH]\n"
+    "             [--memory FILE] [--password TEXT] [--sum-fault N] [--commit-fault N]\n"
+    "             [--silent] [--trace]\n"
+    "Plays a device on a pseudo-terminal linked to PATH (default $XDG_RUNTIME_DIR/qvsim-tty,\n"
+    "else /tmp/qvsim-tty-$UID) until interrupted. --memory keeps its 2048-byte memory in FILE.\n"
+    "--sum-fault N and --commit-fault N (generations 3 and 4) spoil the Nth buffer sum or commit;\n"
+    "--silent stops answering after the connection (generations 3 and 4) or at once (2).\n";
+
+std::string DefaultLink() {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/')
+        return std::string(runtime) + "/qvsim-tty";
+    return "/tmp/qvsim-tty-" + std::to_string(::getuid());
+}
+
+bool ParseVersion(const std::string& text, std::uint16_t& version) {
+    unsigned major = 0, minor = 0;
+    char dot = 0;
+    if (std::sscanf(text.c_str(), "%u%c%u", &major, &dot, &minor) != 3 || dot != '.' || major > 255 || minor > 255)
+        return false;
+    version = static_cast<std::uint16_t>(major << 8 | minor);
+    return true;
+}
+
+bool ParseArgs(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        char* end = nullptr;
+        if (arg == "--gen" && value(v)) {
+            o.generation = std::atoi(v.c_str());
+            if (o.generation < 2 || o.generation > 4) return false;
+        } else if (arg == "--id" && value(v)) {
+            const unsigned long id = std::strtoul(v.c_str(), &end, 16);
+            if (v.empty() || *end || id > 0xFFFFFF) return false;
+            o.id = static_cast<std::uint32_t>(id);
+        } else if (arg == "--version" && value(v)) {
+            std::uint16_t version = 0;
+            if (!ParseVersion(v, version)) return false;
+            o.version = version;
+        } else if (arg == "--link" && value(v)) {
+            o.link = v;
+        } else if (arg == "--memory" && value(v)) {
+            o.memoryFile = v;
+        } else if (arg == "--password" && value(v)) {
+            o.password = v;
+        } else if (arg == "--sum-fault" && value(v)) {
+            o.sumFault = std::atoi(v.c_str());
+        } else if (arg == "--commit-fault" && value(v)) {
+            o.commitFault = std::atoi(v.c_str());
+        } else if (arg == "--silent") {
+            o.silent = true;
+        } else if (arg == "--trace") {
+            o.trace = true;
+        } else {
+            return false;
+        }
+    }
+    if (o.link.empty()) o.link = DefaultLink();
+    return true;
+}
+
+std::unique_ptr<qv::sim::Persona> MakePersona(const Options& o) {
+    if (o.generation == 2) {
+        qv::sim::Gen2Options g;
+        if (o.id) g.device_id = *o.id;
+        if (o.version) g.version = *o.version;
+        return std::make_unique<qv::sim::Gen2Persona>(g);
+    }
+    auto faults = [&](qv::sim::Gen3DeviceOptions& g) {
+        if (o.id) g.device_id = *o.id;
+        if (o.version) g.version = *o.version;
+        if (o.sumFault > 0) g.wrong_buffer_sum.insert(o.sumFault);
+        if (o.commitFault > 0) g.commit_error.insert(o.commitFault);
+        g.silent_after_connect = o.silent;
+    };
+    if (o.generation == 3) {
+        qv::sim::Gen3DeviceOptions g;
+        faults(g);
+        return std::make_unique<qv::sim::Gen3DevicePersona>(g);
+    }
+    qv::sim::Gen4DeviceOptions g;
+    faults(g);
+    if (!o.password.empty()) g.password = o.password;
+    return std::make_unique<qv::sim::Gen4DevicePersona>(g);
+}
+
+// The memory file: exactly 2048 bytes, or missing (an erased memory).
+bool LoadMemory(const std::string& file, Memory& memory) {
+    memory.fill(0xFF);
+    if (file.empty()) return true;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return errno == ENOENT;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.size() != memory.size()) {
+        std::cerr << "qvsim: " << file << " holds " << bytes.size() << " bytes, not " << memory.size() << "\n";
+        return false;
+    }
+    std::memcpy(memory.data(), bytes.data(), memory.size());
+    return true;
+}
+
+bool SaveMemory(const std::string& file, const Memory& memory) {
+    if (file.empty()) return true;
+    qv::AtomicFileWriter writer(file);
+    writer.SetNewFileMode(0600);
+    const bool ok = writer.Open() &&
+                    writer.Write({reinterpret_cast<const char*>(memory.data()), memory.size()}) && writer.Commit();
+    if (!ok) std::cerr << "qvsim: cannot save " << file << ": " << std::strerror(errno) << "\n";
+    return ok;
+}
+
+// Points `link` at the terminal; an existing symbolic link is replaced, any
+// other file is left alone.
+bool MakeLink(const std::string& target, const std::string& link) {
+    struct stat st {};
+    if (::lstat(link.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode)) {
+            std::cerr << "qvsim: " << link << " exists and is not a symbolic link\n";
+            return false;
+        }
+        ::unlink(link.c_str());
+    }
+    if (::symlink(target.c_str(), link.c_str()) != 0) {
+        std::cerr << "qvsim: cannot link " << link << ": " << std::strerror(errno) << "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::cout << kUsage;
+            return 0;
+        }
+    }
+    Options options;
+    if (!ParseArgs(argc, argv, options)) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    Memory memory{};
+    if (!LoadMemory(options.memoryFile, memory)) {
+        std::cerr << "qvsim: cannot load " << options.memoryFile << "\n";
+        return 1;
+    }
+
+    // SIGINT and SIGTERM end the run; they are taken by sigtimedwait below.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    qv::sim::DeviceSimulator simulator(MakePersona(options));
+    simulator.SetMemory(memory);
+    simulator.SetTrace(options.trace);
+    if (options.silent && options.generation == 2) simulator.SetSilent(true);
+    if (!MakeLink(simulator.SlavePath(), options.link)) return 1;
+    simulator.Start();
+    std::cout << "qvsim: generation " << options.generation << " device on " << options.link << " ("
+              << simulator.SlavePath() << ")" << std::endl;
+
+    const timespec poll{0, 200 * 1000 * 1000};
+    for (;;) {
+        const int signal = ::sigtimedwait(&stopSignals, nullptr, &poll);
+        const Memory now = simulator.GetMemory();
+        if (now != memory) {
+            memory = now;
+            SaveMemory(options.memoryFile, memory);
+        }
+        if (signal > 0) break;
+    }
+    simulator.Stop();
+    memory = simulator.GetMemory();
+    const bool saved = SaveMemory(options.memoryFile, memory);
+    struct stat st {};
+    if (::lstat(options.link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(options.link.c_str());
+    return saved ? 0 : 1;
+}
