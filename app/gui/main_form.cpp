@@ -1,0 +1,885 @@
+#include "app/gui/main_form.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSessionManager>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include <iostream>
+
+#include "app/gui/state_images.h"
+#include "app/locale_text.h"
+#include "controls/gui/image_list.h"
+#include "controls/gui/orv_image.h"
+#include "controls/sound_queue.h"
+#include "core/gui/app_info.h"
+#include "core/gui/form_translation.h"
+#include "core/gui/qt_text.h"
+#include "core/ticks.h"
+#include "link/gui/port_box.h"
+#include "link/gui/port_event_pump.h"
+#include "link/gui/terminal.h"
+#include "link/qv_detect.h"
+#include "platform/clock.h"
+#include "platform/serial_devices.h"
+#include "platform/sound_output.h"
+#include "settings/setting.h"
+
+namespace qv {
+
+namespace {
+
+// Stored folders may still use the original "\" separator.
+std::filesystem::path StoredPath(std::string text) {
+    for (char& c : text)
+        if (c == '\\') c = '/';
+    return std::filesystem::path(text);
+}
+
+// A tree's or table's column i takes its caption from key <name>_i and its
+// hint from <name>_Hint_i of the window's section, the current texts as
+// defaults.
+void TranslateTreeColumns(const VOrvLanguageGui& language, QObject* component, const std::string& section) {
+    auto* view = qobject_cast<QAbstractItemView*>(component);
+    if (!view || !view->model()) return;
+    QAbstractItemModel& model = *view->model();
+    const std::string name = view->objectName().toStdString();
+    for (int i = 0; i < model.columnCount(); ++i) {
+        const std::string caption = FromQString(model.headerData(i, Qt::Horizontal, Qt::DisplayRole).toString());
+        const std::string hint = FromQString(model.headerData(i, Qt::Horizontal, Qt::ToolTipRole).toString());
+        const std::string index = std::to_string(i);
+        model.setHeaderData(i, Qt::Horizontal, ToQString(language.Lookup(section, name + "_" + index, caption)),
+                            Qt::DisplayRole);
+        model.setHeaderData(i, Qt::Horizontal, ToQString(language.Lookup(section, name + "_Hint_" + index, hint)),
+                            Qt::ToolTipRole);
+    }
+}
+
+// Until a progress window is attached: the main window is disabled while a
+// transfer runs, as it is behind the real one.
+class TStandInProgress final : public IProgress {
+public:
+    explicit TStandInProgress(QWidget& main) : main_(main) {}
+    void Start(const std::string&, int, int) override { main_.setEnabled(false); }
+    void Update(int, int) override {}
+    void Finish() override { main_.setEnabled(true); }
+
+private:
+    QWidget& main_;
+};
+
+// Until an options window is attached: the options' defaults, and no
+// number or password to offer.
+class TStandInOptions final : public IOptionsView {
+public:
+    bool ReadCheckOption() const override { return true; }
+    int UserLevel() const override { return 0; }
+    bool SpoilCrcOption() const override { return false; }
+    bool WriteFullOption() const override { return false; }
+    std::string DefaultUserCode() const override { return {}; }
+    std::string PhoneNumber() const override { return {}; }
+    std::string Password() const override { return {}; }
+    bool ShowModal(TFocus) override { return false; }
+};
+
+QMessageBox::Icon IconOf(unsigned flags) {
+    switch (flags & 0xF0) {
+        case MB_ICONERROR:
+            return QMessageBox::Critical;
+        case MB_ICONWARNING:
+            return QMessageBox::Warning;
+        case MB_ICONINFORMATION:
+            return QMessageBox::Information;
+        case MB_ICONQUESTION:
+            return QMessageBox::Question;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- stage 1
+
+TFormMain::TFormMain(TFormMainSetup Setup, QWidget* Parent)
+    : QMainWindow(Parent),
+      setup_(std::move(Setup)),
+      commandLine_(ParseCommandLine(setup_.Arguments)),
+      run_(std::cerr),
+      portPicker_([this] { return ListSerialDevices(port_.SysfsRoot()); }) {
+    setObjectName("FormMain");
+    store_ = setup_.Store ? setup_.Store : &SettingsStore::Process();
+    if (!setup_.Protocols) {
+        ownProtocols_ = std::make_unique<TProtocolFactory>();
+        setup_.Protocols = ownProtocols_.get();
+    }
+
+    // The port: no automatic reconnection, DTR off, modem lines polled once a second.
+    port_.SetAutoReconnect(false);
+    port_.Signals().SetDTRControl(VOrvSignalControl_DTROff);
+    port_.Timeouts().ModemPollPeriod = 1000;
+    port_.SetOnStateChange([this](VOrvCommunicationComponent*, TCommState state) {
+        if (session_) session_->PortStateChanged(state);
+        if (run_.Active() && state == TCommState::Lost) {
+            run_.Fail(linkUp_ ? TRunFailure::LinkLost : TRunFailure::PortNotOpened, port_.CommPort());
+            QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+        }
+    });
+    top_.SetComHandler(&port_);
+    pump_ = std::make_unique<TPortEventPump>(port_, this);
+    top_.OnTimerPoll = [this](VOrvGeneralDistributor*, std::uint32_t) { TimerPoll(); };
+    timer1_.setInterval(10);
+    connect(&timer1_, &QTimer::timeout, this, [this] { top_.TimerTick(); });
+
+    language_ = std::make_unique<VOrvLanguageGui>();
+    language_->DefaultSection = "Texts";
+    if (!setup_.DataDir.empty()) language_->SetDataDirectory(setup_.DataDir.string());
+    language_->Loaded();
+    language_->OnChangeLanguage = [this](VOrvLanguage*) { ChangeLanguage(); };
+    language_->OnTranslated = [](VOrvLanguageGui* language, QObject* component, const std::string& section) {
+        TranslateTreeColumns(*language, component, section);
+    };
+    texts_ = std::make_unique<TLanguageTexts>(*language_);
+
+    appInfo_ = std::make_unique<VOrvAppInfoGui>(this, store_);
+    appInfo_->SetAppName("QV Init");
+    appInfo_->OnOwnerFirstShow = [this](VOrvAppInfoGui*) { OwnerFirstShow(); };
+    appInfo_->OnApplRunning = [this](VOrvAppInfoGui*) { ApplRunning(); };
+    unattendedBoxes_ = std::make_unique<TUnattendedBoxes>(run_, *texts_, *appInfo_);
+    // Reached only while the run is unattended: this window's own sink and
+    // queue never forward to them otherwise.
+    unattendedMessages_ = std::make_unique<TUnattendedMessages>(run_, *this, *this);
+
+    terminal_ = std::make_unique<VOrvTerminal>(this, "VOrvTerminal1");
+    terminal_->SetCaption("Terminal");
+    terminal_->SetMaxLines(11000);
+    terminal_->SetMaxChars(6553500);
+    terminal_->SetShowOptions(votsoShowTimes);
+    terminal_->OnTermSendData = [this](VOrvTerminal*, const std::uint8_t* data, int count) {
+        if (session_) session_->SendTerminalData(std::string_view(reinterpret_cast<const char*>(data), count));
+    };
+    modem_.SetDistributor(&top_);
+
+    if (setup_.WithSound)
+        sound_ = std::make_unique<VOrvDXSound>(MakeAlsaSoundOutput(), [this] { return isActiveWindow(); });
+
+    standInProgress_ = std::make_unique<TStandInProgress>(*this);
+    standInOptions_ = std::make_unique<TStandInOptions>();
+
+    BuildControls();
+    BuildMenus();
+    SetLanguageSuffix(0, std::string(), true);
+    configSaved_ = true;
+    // The window is laid out for its controls and cannot be resized.
+    adjustSize();
+    setFixedSize(size());
+    appInfo_->Loaded();
+}
+
+TFormMain::~TFormMain() {
+    Release();
+    terminal_.reset();
+}
+
+void TFormMain::Release() {
+    timer1_.stop();
+    top_.OnTimerPoll = nullptr;
+    port_.SetOnStateChange(nullptr);
+    top_.SetComHandler(nullptr);
+    pump_.reset();
+    if (session_) session_->UnplugAll();
+    files_.reset();
+    session_.reset();
+    modem_.SetDistributor(nullptr);
+    store_->OnReport = nullptr;
+}
+
+void TFormMain::AttachPeers(TMainWindowPeers Peers) { peers_ = std::move(Peers); }
+
+void TFormMain::BuildControls() {
+    auto* central = new QWidget(this);
+    central->setObjectName("PanelMain");
+    setCentralWidget(central);
+    auto* layout = new QVBoxLayout(central);
+
+    auto* bar = new QHBoxLayout();
+    auto button = [&](const char* name, std::u32string_view caption) {
+        auto* b = new QPushButton(ToQString(BuiltInText(caption)), central);
+        b->setObjectName(name);
+        bar->addWidget(b);
+        return b;
+    };
+    btnConnect_ = button("BtnConnect", U"Připojit");
+    readEEPROM_ = button("ReadEEPROM", U"Číst");
+    writeEEPROM_ = button("WriteEEPROM", U"Zapsat");
+    btnPrerusit_ = button("BtnPrerusit", U"Přerušit");
+    btnPrerusit_->setEnabled(false);
+    readEEPROM_->setEnabled(false);
+    writeEEPROM_->setEnabled(false);
+    bar->addStretch(1);
+    imageProgress_ = new VOrvImage(central);
+    imageProgress_->setObjectName("ImageProgress");
+    stateImages_ = std::make_unique<TImageList>();
+    DrawStateImages(*stateImages_);
+    imageProgress_->SetImageList(stateImages_.get());
+    imageProgress_->setFixedSize(kStateImageSize, kStateImageSize);
+    imageProgress_->SetImageIndex(17);
+    bar->addWidget(imageProgress_);
+    comboComm_ = new TPortBox(port_, this, central);
+    comboComm_->setObjectName("ComboComm");
+    comboComm_->SetItems({"COM1", "COM2", "COM3", "COM4"});
+    comboComm_->setMinimumWidth(140);
+    comboComm_->OnPortChosen = [this](TPortBox* box) {
+        portChosen_ = true;
+        if (session_) session_->PortNameChosen(box->Text());
+    };
+    bar->addWidget(comboComm_);
+    btnDisCon_ = new QPushButton(ToQString(BuiltInText(U"Připojit")), central);
+    btnDisCon_->setObjectName("BtnDisCon");
+    bar->addWidget(btnDisCon_);
+    labelComm_ = new QLabel(central);
+    labelComm_->setObjectName("LabelComm");
+    labelComm_->setMinimumWidth(120);
+    bar->addWidget(labelComm_);
+    layout->addLayout(bar);
+
+    auto* info = new QHBoxLayout();
+    auto label = [&](const char* name) {
+        auto* l = new QLabel(central);
+        l->setObjectName(name);
+        info->addWidget(l);
+        return l;
+    };
+    labelID_ = label("LabelID");
+    labelVersion_ = label("LabelVersion");
+    info->addStretch(1);
+    labelMemLenTotal_ = label("LabelMemLenTotal");
+    labelMemLenCfg_ = label("LabelMemLenCfg");
+    labelMemLenFree_ = label("LabelMemLenFree");
+    layout->addLayout(info);
+
+    frameArea_ = new QWidget(central);
+    frameArea_->setObjectName("PanelFrame");
+    frameArea_->setFixedSize(760, 480);
+    auto* frameLayout = new QGridLayout(frameArea_);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    labelMainMessage_ = new QLabel(ToQString(BuiltInText(
+                                       U"Začněte volbou Soubor - Vytvořit novou konfiguraci, nebo připojte "
+                                       U"zařízení a stiskněte tlačítko Připojit")),
+                                   frameArea_);
+    labelMainMessage_->setObjectName("LabelMainMessage");
+    labelMainMessage_->setWordWrap(true);
+    labelMainMessage_->setAlignment(Qt::AlignCenter);
+    labelMainMessage_->hide();
+    frameLayout->addWidget(labelMainMessage_, 0, 0);
+    layout->addWidget(frameArea_);
+
+    connect(btnConnect_, &QPushButton::clicked, this, [this] {
+        if (session_) session_->ConnectClick();
+    });
+    connect(btnDisCon_, &QPushButton::clicked, this, [this] {
+        if (session_) session_->PortButtonClick();
+    });
+    connect(readEEPROM_, &QPushButton::clicked, this, [this] {
+        if (session_) session_->ReadEEPROM();
+    });
+    connect(writeEEPROM_, &QPushButton::clicked, this, [this] {
+        if (session_) session_->WriteEEPROM();
+    });
+    connect(btnPrerusit_, &QPushButton::clicked, this, [this] {
+        if (session_) session_->Abort();
+    });
+}
+
+void TFormMain::BuildMenus() {
+    auto action = [this](QMenu* menu, const char* name, std::u32string_view caption, auto handler) {
+        QAction* a = menu->addAction(ToQString(BuiltInText(caption)));
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    menuFile_ = menuBar()->addMenu(ToQString(BuiltInText(U"&Soubor")));
+    menuFile_->setObjectName("MenuFile");
+    action(menuFile_, "MenuFileLoadDevCfg", U"Načíst konfiguraci", [this] { MenuFileLoadDevCfgClick(); });
+    action(menuFile_, "MenuFileSaveDevCfg", U"Uložit konfiguraci", [this] { MenuFileSaveDevCfgClick(); });
+    action(menuFile_, "MenuSaveReport", U"Uložit report (HTML)", [this] { MenuSaveReportClick(); });
+    action(menuFile_, "MenuLoadExample", U"Načíst ukázkovou konfiguraci", [this] { MenuLoadExampleClick(); });
+    menuCreateNew_ = menuFile_->addMenu(ToQString(BuiltInText(U"Nová konfigurace")));
+    menuCreateNew_->setObjectName("MenuCreateNew");
+    menuFile_->addSeparator();
+    action(menuFile_, "MenuFileExit", U"&Konec", [this] { close(); });
+    QAction* settings = menuBar()->addAction(ToQString(BuiltInText(U"&Nastavení")));
+    settings->setObjectName("ItemNastaveni");
+    connect(settings, &QAction::triggered, this, [this] {
+        if (peers_.ShowOptions) peers_.ShowOptions();
+    });
+    menuHelp_ = menuBar()->addMenu(ToQString(BuiltInText(U"Nápověda")));
+    menuHelp_->setObjectName("MenuHelp");
+    action(menuHelp_, "MenuAbout", U"O aplikaci...", [this] {
+        if (peers_.ShowAbout) peers_.ShowAbout();
+    });
+    PlaceHelpMenu();
+}
+
+// The Help menu stands at the right end of the menu bar.
+void TFormMain::PlaceHelpMenu() {
+    if (!menuHelp_) return;
+    auto* corner = menuBar();
+    corner->removeAction(menuHelp_->menuAction());
+    corner->addAction(menuHelp_->menuAction());
+}
+
+// ---------------------------------------------------------------- stages 2 and 3
+
+void TFormMain::OwnerFirstShow() {
+    SetLanguageSuffix(0, std::string(), true);
+    const TStartOptions start = ReadStartOptions(*appInfo_, language_->LanguageName());
+    const std::string& language = start.Language;
+    port_.SetCommPort(start.CommPort);
+    comboComm_->SelectPort();
+    portChosen_ = false;
+    if (language != language_->LanguageName())
+        language_->SetLanguageByName(language);
+    else
+        language_->TranslateForms();
+    CreateSession();
+    configSaved_ = true;
+    appInfo_->LoadFormsPlacement();
+}
+
+void TFormMain::CreateSession() {
+    unattendedOptions_ =
+        std::make_unique<TUnattendedOptions>(run_, peers_.Options ? *peers_.Options : *standInOptions_);
+    TAppContext context{.MainWindow = *this,
+                        .View = *this,
+                        .Shell = *this,
+                        .Progress = peers_.Progress ? *peers_.Progress : *standInProgress_,
+                        .Queue = *this,
+                        .Options = *unattendedOptions_,
+                        .Terminal = *this,
+                        .Boxes = *this,
+                        .Messages = *this,
+                        .Texts = *texts_,
+                        .Modem = modem_,
+                        .Protocols = *setup_.Protocols,
+                        .Modules = *setup_.Modules,
+                        .AppInfo = *appInfo_,
+                        .Top = top_,
+                        .Monitoring = peers_.Monitoring,
+                        .Language = language_.get(),
+                        .Arguments = commandLine_.Raw,
+                        .AppName = appInfo_->AppName()};
+    session_ = std::make_unique<TQVADCdect>(port_, std::move(context));
+    session_->Start();
+    files_ = std::make_unique<TConfigFileCommands>(*session_);
+}
+
+void TFormMain::ApplRunning() {
+    if (!session_) CreateSession();
+    LoadOptions();
+
+    portPicker_.Start(GetTickCount());
+    timer1_.start();
+    if (peers_.ApplyUserLevel) peers_.ApplyUserLevel();
+    running_ = true;
+
+    if (closeRequested_) {
+        closeRequested_ = false;
+        close();
+        return;
+    }
+    RunCommandLine();
+    if (frameArea_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size() <= 1)
+        labelMainMessage_->show();
+}
+
+void TFormMain::LoadOptions() {
+    TOptionDefaults defaults;
+    defaults.PersonalFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+    defaults.ProgramFolder = setup_.DataDir.string();
+    defaults.TerminalDocked = terminal_->Docked();
+    defaults.CurrentLanguage = language_->LanguageName();
+    options_ = qv::LoadOptions(*appInfo_, defaults);
+    firstRun_ = options_.FirstTime;
+    defaultDir_ = StoredPath(options_.DefaultDir);
+    reportDir_ = StoredPath(options_.DirectoryReport);
+    const std::filesystem::path config = StoredPath(options_.ConfigFile);
+    configDir_ = config.parent_path();
+    configName_ = config.filename().string();
+    const std::filesystem::path example = StoredPath(options_.ExampleFile);
+    exampleDir_ = example.parent_path();
+    exampleName_ = example.filename().string();
+
+    terminal_->SetVisible(false);
+    terminal_->SetDocked(options_.TerminalDocked);
+    appInfo_->LoadFormsPlacementEx(false, appInfo_->ResizeNonresizeable);
+
+    bool loaded = false;
+    for (const std::string& file : commandLine_.Files()) {
+        QCoreApplication::processEvents();
+        if (LoadFile(file, true)) loaded = true;
+    }
+    if (!loaded && !LoadFile(ConfigFile(), false)) session_->AutoPlug();
+}
+
+void TFormMain::RunCommandLine() {
+    for (const std::string& name : commandLine_.Ports()) {
+        portPicker_.Stop();
+        comboComm_->SetText(name);
+        portChosen_ = true;
+        session_->PortNameChosen(name);
+    }
+    for (const TArgument& argument : commandLine_.Items) {
+        if (argument.Kind != TArgKind::Write && argument.Kind != TArgKind::Read) continue;
+        // Unattended from here: nothing waits on a window.
+        batchMode_ = true;
+        run_.Begin();
+        if (argument.Kind == TArgKind::Write) {
+            if (!LoadFile(argument.Value, true)) {
+                run_.Fail(TRunFailure::FileNotLoaded, argument.Value);
+                QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+                return;
+            }
+            if (session_->GetMetaState() != TMetaState::StateConnecting_) session_->WriteEEPROM();
+        } else if (session_->GetMetaState() != TMetaState::StateConnecting_) {
+            session_->ConnectClick();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the main tick
+
+void TFormMain::TimerPoll() {
+    if (sound_) sound_->Poll();
+    Timer1Timer();
+    if (peers_.RefreshMonitoring) peers_.RefreshMonitoring();
+    if (peers_.PollProbes) peers_.PollProbes();
+    if (OnMainTick) OnMainTick();
+}
+
+void TFormMain::Timer1Timer() {
+    // An unattended run opens no window: the options wait for the first
+    // interactive start.
+    if (firstRun_ && !batchMode_) {
+        firstRun_ = false;
+        if (peers_.ShowOptionsModal) peers_.ShowOptionsModal();
+    }
+    if (inTimer1_) return;
+    inTimer1_ = true;
+    if (const auto found = portPicker_.Step(GetTickCount(), port_.IsOpen())) {
+        port_.SetCommPort(found->DevicePath);
+        comboComm_->SelectPort();
+    }
+    StepMain();
+    inTimer1_ = false;
+}
+
+void TFormMain::StepMain() {
+    if (session_) session_->Tick();
+    if (run_.Active() && !run_.Ended()) WatchUnattendedRun();
+    if (closeRequested_ && !closed_ && !closePosted_) {
+        // Closing changes the structure: it runs after this tick.
+        closePosted_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                closePosted_ = false;
+                close();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TFormMain::WatchUnattendedRun() {
+    const TMetaState state = session_->GetMetaState();
+    TQVUniversal* driver = session_->Driver();
+    const bool detection = dynamic_cast<TQvDetect*>(driver) != nullptr;
+    if (state == TMetaState::StateNormal || state == TMetaState::StateWork) linkUp_ = true;
+    if (state == TMetaState::StateConnecting_ && detection && driver) {
+        const TConnState cs = driver->GetConnState();
+        if (cs != TConnState::Idle) {
+            detecting_ = true;
+        } else if (detecting_) {
+            // The detection would start again for ever; nobody is there to
+            // wait for it.
+            run_.Fail(TRunFailure::NothingFound, port_.CommPort());
+            QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+            return;
+        }
+    }
+    if (state == TMetaState::StateConnecting_) connecting_ = true;
+    if (state == TMetaState::StateDiscon && connecting_) {
+        // Back to disconnected with no transfer result: refused or lost.
+        run_.Fail(linkUp_ ? TRunFailure::LinkLost : TRunFailure::DeviceRefused, port_.CommPort());
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    }
+}
+
+// ---------------------------------------------------------------- closing
+
+void TFormMain::closeEvent(QCloseEvent* Event) {
+    if (closed_) {
+        Event->accept();
+        return;
+    }
+    if (!FormCloseQuery() || !FormClose()) {
+        Event->ignore();
+        return;
+    }
+    Event->accept();
+}
+
+bool TFormMain::FormCloseQuery() {
+    if (inQuery_) return false;
+    if (askedOnClose_) return true;
+    askedOnClose_ = true;
+    inQuery_ = true;
+    const bool go = SaveQuestion();
+    if (!go) askedOnClose_ = false;
+    inQuery_ = false;
+    return go;
+}
+
+bool TFormMain::FormClose() {
+    if (!running_) {
+        closeRequested_ = true;
+        return false;
+    }
+    if (!closeStarted_) {
+        closeStarted_ = true;
+        if (run_.Active()) run_.Interrupt("the window was closed");
+        if (!SaveOptions()) {
+            // Told once; a store that cannot be written must not keep the
+            // program from ending.
+            ShowError(AppText("CannotWriteCfg", U"Nelze zapsat konfiguraci programu"));
+            SaveOptions();
+        }
+        closeRequested_ = true;
+        if (session_) session_->Shutdown();
+        // An unattended run opened no options window: a first run stays one.
+        if (!batchMode_) ClearFirstTime(*appInfo_);
+        return false;
+    }
+    if (session_ && !session_->Shutdown()) return false;
+    if (port_.IsOpen()) {
+        port_.Close();
+        if (port_.IsOpen()) return false;
+    }
+    FinishClose();
+    return true;
+}
+
+void TFormMain::FinishClose() {
+    // The port's handlers and the tree's binding go before anything bound
+    // to them; the controller is freed with the window.
+    port_.SetOnStateChange(nullptr);
+    top_.SetComHandler(nullptr);
+    pump_.reset();
+    timer1_.stop();
+    closed_ = true;
+    if (OnClosed) OnClosed();
+}
+
+bool TFormMain::SaveQuestion() {
+    if (configSaved_) return true;
+    const std::filesystem::path file = ConfigFile();
+    const std::string text = AppText("CfgChanged", U"Konfigurace zařízení byla změněna. Chcete ji uložit do souboru") +
+                             "\r\n" + file.string() + " ?";
+    // Unattended, the question gets No: the user's file is never rewritten.
+    switch (MessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDYES:
+            // A save that failed keeps the configuration and the program.
+            return SaveFile(file);
+        case IDNO:
+            configSaved_ = true;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool TFormMain::AskSaveChanges() { return SaveQuestion(); }
+
+bool TFormMain::SaveOptions() {
+    options_.CommPort = port_.CommPort();
+    options_.Language = language_->LanguageName();
+    options_.DirectoryReport = reportDir_.string();
+    options_.ConfigFile = ConfigFile().string();
+    options_.ExampleFile = (exampleDir_ / exampleName_).string();
+    options_.TerminalDocked = terminal_->Docked();
+    options_.HasTerminalPos = !terminal_->Docked();
+    options_.TerminalLeft = terminal_->FormLeft();
+    options_.TerminalTop = terminal_->FormTop();
+    const bool chosen = portChosen_ || (session_ && session_->PortChosenByUser());
+    return qv::SaveOptions(*appInfo_, options_, chosen, batchMode_, [this] { appInfo_->SaveFormsPlacement(); });
+}
+
+void TFormMain::RequestClose(const std::string& Why) {
+    if (run_.Active()) run_.Interrupt(Why);
+    close();
+}
+
+
+void TFormMain::CommitData(QSessionManager& Manager) {
+    if (closed_) return;
+    close();
+    if (!askedOnClose_ && !closeRequested_) {
+        // Cancel at the save question: the session must not end.
+        Manager.cancel();
+        return;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (!closed_ && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void TFormMain::EndUnattendedRun(int ExitCode) {
+    // The first end counts: a run interrupted by a close keeps its 3.
+    run_.End(ExitCode);
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------- language
+
+void TFormMain::SetLanguageSuffix(int Edition, const std::string& Suffix, bool Initial) {
+    (void)Edition;
+    if (Initial) {
+        edition_ = 0;
+        language_->SetAllFormsSuffix(Suffix);
+        return;
+    }
+    if (edition_ == 0 && language_->GetAllFormsSuffix() == Suffix) return;
+    edition_ = 0;
+    language_->SetAllFormsSuffix(Suffix);
+    language_->TranslateForms();
+}
+
+void TFormMain::ChangeLanguage() {
+    PlaceHelpMenu();
+    if (session_) session_->PortStateChanged(port_.GetState());
+    if (peers_.LanguageChanged) peers_.LanguageChanged();
+    if (session_) {
+        session_->UpdateState();
+        if (VPluggedMemoryMap* module = session_->ActiveModule()) module->UpdateView();
+        if (VSettingTop* settings = session_->Settings()) settings->BroadcastLanguageChange();
+    }
+}
+
+std::string TFormMain::AppText(const std::string& Key, std::u32string_view BuiltIn) const {
+    return language_->GetText("Texts", Key, BuiltInText(BuiltIn));
+}
+
+// ---------------------------------------------------------------- what the controller shows
+
+namespace {
+
+// The controller repeats what it shows on every tick: a control is touched
+// only when its text or colour really changes, so that an idle tick costs
+// no layout and no repaint.
+void SetTextIfChanged(QWidget& control, const QString& text) {
+    if (auto* label = qobject_cast<QLabel*>(&control)) {
+        if (label->text() != text) label->setText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(&control)) {
+        if (button->text() != text) button->setText(text);
+    }
+}
+
+void SetColorIfChanged(QWidget& control, QPalette::ColorRole role, const QColor& color) {
+    if (control.palette().color(role) == color) return;
+    QPalette palette = control.palette();
+    palette.setColor(role, color);
+    control.setPalette(palette);
+}
+
+QColor ToQColor(TColor color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
+
+}  // namespace
+
+void TFormMain::ShowMemoryLabels(int Total, int Used, int Free, TColor FreeColor) {
+    SetTextIfChanged(*labelMemLenTotal_, QString::number(Total));
+    SetTextIfChanged(*labelMemLenCfg_, QString::number(Used));
+    SetTextIfChanged(*labelMemLenFree_, QString::number(Free));
+    SetColorIfChanged(*labelMemLenFree_, QPalette::WindowText, ToQColor(FreeColor));
+}
+
+void TFormMain::MarkWriteButton(bool LayoutFailed) {
+    if (writeEEPROM_->font().bold() != LayoutFailed) {
+        QFont font = writeEEPROM_->font();
+        font.setBold(LayoutFailed);
+        writeEEPROM_->setFont(font);
+    }
+    SetColorIfChanged(*writeEEPROM_, QPalette::ButtonText,
+                      LayoutFailed ? QColor(255, 0, 255) : palette().color(QPalette::ButtonText));
+}
+
+void TFormMain::ShowDevice(const std::string& DeviceName, const std::string& Version) {
+    SetTextIfChanged(*labelID_, ToQString(DeviceName));
+    labelID_->setToolTip(ToQString(DeviceName));
+    SetTextIfChanged(*labelVersion_, ToQString(Version));
+    labelVersion_->setToolTip(ToQString(Version));
+}
+
+TFramePlacement TFormMain::PlaceFrame(IModuleFrame& Frame) {
+    auto* widget = dynamic_cast<QWidget*>(&Frame);
+    if (!widget) return TFramePlacement::Placed;
+    if (widget->parentWidget()) return TFramePlacement::HadParent;
+    widget->setParent(frameArea_);
+    static_cast<QGridLayout*>(frameArea_->layout())->addWidget(widget, 0, 0);
+    labelMainMessage_->hide();
+    widget->show();
+    return TFramePlacement::Placed;
+}
+
+void TFormMain::SetConnectButton(const std::string& Caption, const std::string& Hint) {
+    SetTextIfChanged(*btnConnect_, ToQString(Caption));
+    btnConnect_->setToolTip(ToQString(Hint));
+}
+
+void TFormMain::SetPortLabelText(const std::string& Text) { SetTextIfChanged(*labelComm_, ToQString(Text)); }
+
+void TFormMain::SetPortLabelColor(TColor Color) { SetColorIfChanged(*labelComm_, QPalette::WindowText, ToQColor(Color)); }
+
+void TFormMain::SetPortButton(const std::string& Caption) { SetTextIfChanged(*btnDisCon_, ToQString(Caption)); }
+void TFormMain::SetPortBoxEnabled(bool Enabled) { comboComm_->setEnabled(Enabled); }
+void TFormMain::SetAbortEnabled(bool Enabled) { btnPrerusit_->setEnabled(Enabled); }
+
+void TFormMain::SetReadWriteEnabled(bool Enabled) {
+    readEEPROM_->setEnabled(Enabled);
+    writeEEPROM_->setEnabled(Enabled);
+}
+
+void TFormMain::SetStatePicture(int Index) {
+    if (imageProgress_->ImageIndex() != Index) imageProgress_->SetImageIndex(Index);
+}
+
+void TFormMain::SetCreateNewMenu(const TNewConfigMenu& Menu) {
+    menuCreateNew_->clear();
+    for (const TNewConfigDevice& device : Menu) {
+        QMenu* sub = menuCreateNew_->addMenu(ToQString(device.Caption));
+        for (const TNewConfigVersion& version : device.Versions) {
+            QAction* item = sub->addAction(ToQString(version.Caption));
+            const std::uint32_t deviceTag = device.Tag;
+            const int versionTag = version.Tag;
+            connect(item, &QAction::triggered, this, [this, deviceTag, versionTag] {
+                if (session_) session_->CreateNewClick(deviceTag, versionTag);
+            });
+        }
+    }
+}
+
+int TFormMain::CompareText(const std::string& A, const std::string& B) const {
+    static const TLocaleCollator collator;
+    return collator.Compare(A, B);
+}
+
+// ---------------------------------------------------------------- messages
+
+void TFormMain::ShowError(const std::string& Text) {
+    if (batchMode_) return unattendedMessages_->ShowError(Text);
+    appInfo_->MessageBox(Text, MB_OK | MB_ICONERROR);
+}
+
+void TFormMain::ShowWarning(const std::string& Text) {
+    if (batchMode_) return unattendedMessages_->ShowWarning(Text);
+    appInfo_->MessageBox(Text, MB_OK | MB_ICONWARNING);
+}
+
+void TFormMain::ShowDeveloperError(const std::string& Text) {
+    if (batchMode_) return unattendedMessages_->ShowDeveloperError(Text);
+    std::cerr << "QV Init: " << OneLine(Text) << std::endl;
+}
+
+int TFormMain::MessageBox(const std::string& Text, unsigned Flags) { return unattendedBoxes_->MessageBox(Text, Flags); }
+
+void TFormMain::Add(const std::string& Text, const std::string& Caption, unsigned Flags) {
+    if (batchMode_) return unattendedMessages_->Add(Text, Caption, Flags);
+    if (peers_.Queue) return peers_.Queue->Add(Text, Caption, Flags);
+    StandInQueue(Text, Caption, Flags);
+}
+
+void TFormMain::StandInQueue(const std::string& Text, const std::string& Caption, unsigned Flags) {
+    auto* box = new QMessageBox(IconOf(Flags), ToQString(Caption), ToQString(Text), QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
+void TFormMain::AddLine(const std::string& Text, int Kind) { terminal_->AddLine(Text, Kind); }
+void TFormMain::AddData(const std::string& Data, int Kind) { terminal_->AddData(Data, Kind); }
+void TFormMain::EndLine() { terminal_->EndLine(); }
+
+// ---------------------------------------------------------------- files
+
+std::filesystem::path TFormMain::ConfigFile() const { return configDir_ / configName_; }
+
+void TFormMain::RememberConfigFile(const std::filesystem::path& File) {
+    configDir_ = File.parent_path();
+    configName_ = File.filename().string();
+}
+
+bool TFormMain::LoadFile(const std::filesystem::path& File, bool ReportMissing) {
+    return files_ && files_->LoadFile(File, ReportMissing);
+}
+
+bool TFormMain::SaveFile(const std::filesystem::path& File) { return files_ && files_->SaveFile(File); }
+
+void TFormMain::MenuFileLoadDevCfgClick() {
+    if (!EnsureDir(configDir_, *this, *texts_)) return;
+    const QString name = QFileDialog::getOpenFileName(
+        this, ToQString(BuiltInText(U"Načíst konfiguraci zařízení")), QString::fromStdString(ConfigFile().string()),
+        ToQString(BuiltInText(U"Textová konfigurace zařízení (*.xml);;Výpis paměti zařízení (*.eep)")));
+    if (name.isEmpty()) return;
+    const std::filesystem::path file = name.toStdString();
+    if (LoadFile(file, true)) RememberConfigFile(file);
+}
+
+void TFormMain::MenuLoadExampleClick() {
+    const QString name = QFileDialog::getOpenFileName(
+        this, ToQString(BuiltInText(U"Načíst ukázkovou konfiguraci")),
+        QString::fromStdString((exampleDir_ / exampleName_).string()),
+        ToQString(BuiltInText(U"Textová konfigurace zařízení (*.xml)")));
+    if (name.isEmpty()) return;
+    const std::filesystem::path file = name.toStdString();
+    exampleDir_ = file.parent_path();
+    exampleName_ = file.filename().string();
+    LoadFile(file, true);
+}
+
+void TFormMain::MenuFileSaveDevCfgClick() {
+    if (!EnsureDir(configDir_, *this, *texts_)) return;
+    const QString name = QFileDialog::getSaveFileName(
+        this, ToQString(BuiltInText(U"Uložit konfiguraci zařízení")), QString::fromStdString(ConfigFile().string()),
+        ToQString(BuiltInText(U"Textová konfigurace zařízení (*.xml);;Výpis paměti zařízení (*.eep)")));
+    if (name.isEmpty()) return;
+    std::filesystem::path file = name.toStdString();
+    if (!file.has_extension()) file += ".xml";
+    RememberConfigFile(file);
+    SaveFile(file);
+}
+
+void TFormMain::MenuSaveReportClick() {
+    if (!files_ || !session_ || !session_->ActiveModule()) return;
+    const QString name = QFileDialog::getSaveFileName(
+        this, ToQString(BuiltInText(U"Uložit zprávu o nastavení")),
+        QString::fromStdString((reportDir_ / files_->ProposedReportName()).string() + ".html"),
+        ToQString(BuiltInText(U"Stránky HTML (*.htm *.html)")));
+    if (name.isEmpty()) return;
+    const std::filesystem::path file = name.toStdString();
+    reportDir_ = file.parent_path();
+    files_->SaveReport(file);
+}
+
+}  // namespace qv

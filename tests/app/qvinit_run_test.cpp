@@ -1,0 +1,247 @@
+// The real program, run unattended against the device simulator of this
+// process: each run under `timeout`, with a scratch settings store, on the
+// offscreen platform. What reached the device, the exit code and the reason
+// on standard error are checked.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/device_controller.h"
+#include "devices/basic/basic_devices.h"
+#include "link/distributor.h"
+#include "tests/app/app_fakes.h"
+#include "tests/sim/device_simulator.h"
+#include "tests/sim/sim_gen2.h"
+#include "tests/sim/sim_gen3_device.h"
+#include "tests/test_util.h"
+
+extern char** environ;
+
+#ifdef QVINIT_BINARY
+
+namespace qv {
+namespace {
+
+constexpr std::uint32_t kDevice = 0x01DA02;
+constexpr std::uint16_t kVersion = 0x0200;
+
+// The empty 01-DA-02 configuration saved as a memory dump; its data bytes.
+std::vector<std::uint8_t> SaveEmptyConfiguration(const std::filesystem::path& file) {
+    test::TempDir dir;
+    test::ScratchStore store{dir};
+    store.Enable("01DA0_123_01");
+    test::FakeApp app;
+    test::YesBoxes boxes;
+    test::KeyedTexts texts;
+    test::FakeModem modem;
+    test::FakeProtocols protocols;
+    TModuleFactories modules;
+    RegisterBasicDevices(modules);
+    TVRQComm32 port;
+    VOrvTopDistributor top{"top"};
+    TQVADCdect controller(port, test::FakeContext(app, boxes, texts, modem, protocols, modules, store.appInfo, top));
+    controller.ResetMemorySize();
+    for (const TNewConfigDevice& device : controller.NewConfigMenu())
+        if ((device.Tag & 0xFFFFFF) == kDevice && !device.Versions.empty())
+            controller.CreateNewClick(device.Tag, device.Versions.back().Tag);
+    EXPECT_NE(controller.ActiveModule(), nullptr);
+    EXPECT_TRUE(controller.SaveEepFile(file));
+    controller.UnplugAll();
+
+    std::ifstream in(file, std::ios::binary);
+    VConfigByteArray_EEPROMid header;
+    EXPECT_TRUE(header.LoadFromFile(in));
+    in.seekg(2 + header.HeaderSize);
+    std::vector<std::uint8_t> data(header.DataLength);
+    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    return data;
+}
+
+struct RunResult {
+    int code = -1;  // -1: did not end within the bound
+    std::string err;
+};
+
+class QvinitRun : public ::testing::Test {
+protected:
+    QvinitRun() {
+        SettingsStore settings(SettingsLocation{dir / "store/user/settings.ini", {}});
+        VOrvAppInfo info(&settings);
+        info.SetAppName("QV Init");
+        info.WriteInteger("Options", "FirstTime", 0);
+        info.WriteInteger("Options\\Devices", "01DA0_123_01", 1);
+    }
+
+    // Starts the program under `timeout`; `during` runs while it runs, with
+    // the process id of `timeout`, which passes signals on.
+    RunResult Run(const std::vector<std::string>& arguments, std::chrono::seconds bound,
+                  const std::function<void(pid_t)>& during = {}) {
+        std::vector<std::string> args = {"timeout", "-s", "KILL", std::to_string(bound.count() + 30), QVINIT_BINARY};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        std::vector<std::string> env = {"QVINIT_SETTINGS_ROOT=" + (dir / "store").string(),
+                                        "HOME=" + (dir / "home").string(), "QT_QPA_PLATFORM=offscreen"};
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.starts_with("QVINIT_SETTINGS_ROOT=") || entry.starts_with("HOME=") ||
+                entry.starts_with("QT_QPA_PLATFORM="))
+                continue;
+            env.push_back(entry);
+        }
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        const std::string errFile = (dir / "stderr.txt").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t pid = 0;
+        const int spawned = posix_spawnp(&pid, "timeout", &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0);
+        if (spawned != 0) return {};
+        if (during) during(pid);
+
+        RunResult result;
+        const auto end = std::chrono::steady_clock::now() + bound;
+        int status = 0;
+        for (;;) {
+            const pid_t done = ::waitpid(pid, &status, WNOHANG);
+            if (done == pid) {
+                if (WIFEXITED(status)) result.code = WEXITSTATUS(status);
+                break;
+            }
+            if (std::chrono::steady_clock::now() > end) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        result.err = test::ReadFile(errFile);
+        return result;
+    }
+
+    test::TempDir dir;
+};
+
+std::unique_ptr<sim::Persona> Device(int generation, std::set<int> wrongSums = {}, std::set<int> commitErrors = {}) {
+    if (generation == 2) return std::make_unique<sim::Gen2Persona>(sim::Gen2Options{.device_id = kDevice, .version = kVersion});
+    sim::Gen3DeviceOptions options;
+    options.device_id = kDevice;
+    options.version = kVersion;
+    options.status_interval_ms = 50;
+    options.wrong_buffer_sum = std::move(wrongSums);
+    options.commit_error = std::move(commitErrors);
+    return std::make_unique<sim::Gen3DevicePersona>(options);
+}
+
+std::set<int> FirstN(int n) {
+    std::set<int> s;
+    for (int i = 1; i <= n; ++i) s.insert(i);
+    return s;
+}
+
+TEST_F(QvinitRun, WritesTheFilesBytesIntoTheDeviceAndEndsWithOne) {
+    const std::filesystem::path file = dir / "cfg.eep";
+    const std::vector<std::uint8_t> bytes = SaveEmptyConfiguration(file);
+    ASSERT_EQ(bytes.size(), 141u);
+    for (const int generation : {2}) {
+        SCOPED_TRACE(generation);
+        sim::DeviceSimulator device(Device(generation));
+        sim::Memory blank;
+        blank.fill(0xFF);
+        device.SetMemory(blank);
+        device.Start();
+        const RunResult run = Run({"/PORT=" + device.SlavePath(), "/WRITE=" + file.string()}, std::chrono::seconds(30));
+        EXPECT_EQ(run.code, 1) << run.err;
+        const sim::Memory memory = device.GetMemory();
+        for (std::size_t a = 0; a < bytes.size(); ++a)
+            ASSERT_EQ(int{memory[a]}, int{bytes[a]}) << "at " << a << "\n" << run.err;
+    }
+}
+
+TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
+    const std::filesystem::path file = dir / "cfg.eep";
+    SaveEmptyConfiguration(file);
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<sim::Persona>()> device;
+    };
+    const Case cases[] = {
+        {"wrong sums", [] { return Device(3, FirstN(50)); }},
+        {"commit refused", [] { return Device(3, {}, FirstN(50)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::DeviceSimulator device(c.device());
+        device.Start();
+        const RunResult run = Run({"/PORT=" + device.SlavePath(), "/WRITE=" + file.string()}, std::chrono::seconds(30));
+        EXPECT_EQ(run.code, 2) << run.err;
+        EXPECT_NE(run.err.find("QV Init: "), std::string::npos) << run.err;
+    }
+
+    {
+        // A line on which nothing answers: the detection would go on for ever.
+        sim::DeviceSimulator device(Device(2));
+        device.SetSilent(true);
+        device.Start();
+        const RunResult run = Run({"/PORT=" + device.SlavePath(), "/WRITE=" + file.string()}, std::chrono::seconds(30));
+        EXPECT_EQ(run.code, 2) << run.err;
+        EXPECT_NE(run.err.find("no device answered"), std::string::npos) << run.err;
+    }
+
+    // A file that is not there, a port that is not there: nothing is
+    // written, and each says why.
+    const RunResult missing = Run({"/WRITE=" + (dir / "missing.eep").string()}, std::chrono::seconds(10));
+    EXPECT_EQ(missing.code, 2) << missing.err;
+    EXPECT_NE(missing.err.find("missing.eep"), std::string::npos) << missing.err;
+    const RunResult noPort =
+        Run({"/PORT=" + (dir / "no-such-port").string(), "/WRITE=" + file.string()}, std::chrono::seconds(10));
+    EXPECT_EQ(noPort.code, 2) << noPort.err;
+    EXPECT_NE(noPort.err.find("no-such-port"), std::string::npos) << noPort.err;
+}
+
+TEST_F(QvinitRun, TerminationDuringTheWriteEndsWithThree) {
+    const std::filesystem::path file = dir / "cfg.eep";
+    SaveEmptyConfiguration(file);
+    sim::DeviceSimulator device(Device(2));
+    // Slow enough that the write is still running when the signal comes.
+    device.SetBaud(1200);
+    device.Start();
+    const RunResult run = Run({"/PORT=" + device.SlavePath(), "/WRITE=" + file.string()}, std::chrono::seconds(30),
+                              [&](pid_t pid) {
+                                  // The first block write has reached the device.
+                                  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                                  while (device.BytesToDevice().find("\r\x05") == std::string::npos &&
+                                         std::chrono::steady_clock::now() < end)
+                                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                  ::kill(pid, SIGTERM);
+                              });
+    EXPECT_EQ(run.code, 3) << run.err;
+    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace qv
+
+#endif  // QVINIT_BINARY
