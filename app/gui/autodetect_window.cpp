@@ -17,13 +17,13 @@
 namespace qv {
 namespace {
 
-constexpr const char* kSection = "FormAutodetect";
+constexpr const char* kAutodetectSection = "FormAutodetect";
 
-struct TColumn {
+struct TResultColumn {
     const char* Title;
     int Width;
 };
-constexpr TColumn kColumns[] = {{"Port", 70}, {"Druh", 70}, {"Za\xF8\xEDzen\xED", 105}};
+constexpr TResultColumn kResultColumns[] = {{"Port", 70}, {"Druh", 70}, {"Za\xF8\xEDzen\xED", 105}};
 constexpr int kColumnCount = 3;
 
 }  // namespace
@@ -99,7 +99,7 @@ Qt::ItemFlags TProbeTableModel::flags(const QModelIndex& index) const {
 QVariant TProbeTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumnCount)
         return {};
-    return ToQString(kColumns[section].Title);
+    return ToQString(kResultColumns[section].Title);
 }
 
 void TProbeTableModel::Reset(const std::function<void()>& change) {
@@ -136,7 +136,7 @@ TFormAutodetect::TFormAutodetect(const TVRQComm32& mainPort, const VOrvLanguage*
     results_->setSelectionBehavior(QAbstractItemView::SelectRows);
     results_->setSelectionMode(QAbstractItemView::SingleSelection);
     results_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int c = 0; c < kColumnCount; ++c) results_->setColumnWidth(c, kColumns[c].Width);
+    for (int c = 0; c < kColumnCount; ++c) results_->setColumnWidth(c, kResultColumns[c].Width);
     connect(results_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { FocusChanged(); });
 
     go_ = new QPushButton("Auto", this);
@@ -174,7 +174,7 @@ TFormAutodetect::~TFormAutodetect() {
 }
 
 std::string TFormAutodetect::Text(std::string_view key, std::string_view builtIn) const {
-    return language_ ? language_->GetText(kSection, key, builtIn) : std::string(builtIn);
+    return language_ ? language_->GetText(kAutodetectSection, key, builtIn) : std::string(builtIn);
 }
 
 int TFormAutodetect::FocusedRow() const {
