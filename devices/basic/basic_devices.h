@@ -6,7 +6,7 @@ namespace qv {
 
 class TModuleFactories;
 
-// Registers "01DA0_123_01" (the 01-DA-0x communicators).
+// Registers "01DA0_123_01" (the 01-DA-0x communicators) and "03__D3__02".
 void RegisterBasicDevices(TModuleFactories& factories);
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/error.h"
+#include "devices/basic/module_parts.h"
 #include "settings/byte_strings.h"
 #include "settings/config_image.h"
 #include "settings/layout.h"
@@ -42,15 +43,10 @@ void TQV2Layout::Build(VSettingTop& settings, TEepSettingList& elements, VConfig
 
     // The head: the pointers (filled as the groups are made), the reserved
     // byte and the used length.
-    auto* pointers = elements.Make<VESGZeltCRC>("pointers");
-    root->addSubSetting(pointers);
-    root->addSubSetting(elements.Make<VESReserved>(1));
-    root->addSubSetting(elements.Make<VESUsedLength2>());
+    TPointerTable table(elements, *root, 1);
 
     // The option bytes, declared as a record; the validity period has its
     // device default.
-    auto* options = elements.Make<VESGZeltGroup>("eeOptions");
-    root->addSubSetting(options);
     std::vector<TRecordField> fields;
     for (int i = 0; i < 13; ++i) {
         Options[i] = settings.Make<VSettingByte>();
@@ -61,14 +57,9 @@ void TQV2Layout::Build(VSettingTop& settings, TEepSettingList& elements, VConfig
     }
     Option(qv2ValidityPeriod)->LoadValue(kQV2DefaultValidityPeriod);
     OptionRecord = std::make_unique<VRecordLayout>("eeOptions", 13, std::move(fields), memorySize, qv2FlagsA);
-    OptionRecord->LayOut(*options);
+    OptionRecord->LayOut(table.Options());
 
-    auto textGroup = [&](const char* name) {
-        auto* group = elements.Make<VESGZeltGroup>(name);
-        pointers->addSubSetting(group->GetAddrPointer());
-        root->addSubSetting(group);
-        return group;
-    };
+    auto textGroup = [&](const char* name) { return &table.Group(name); };
     for (int g = 0; g < qv2TextGroupCount; ++g) {
         VESGZeltGroup* group = textGroup(kTextGroupNames[g]);
         for (auto*& text : Texts[g]) {
@@ -93,9 +84,7 @@ void TQV2Layout::Build(VSettingTop& settings, TEepSettingList& elements, VConfig
     }
 
     // The options' pointer comes last, then the bytes that mark the table.
-    pointers->addSubSetting(options->GetAddrPointer());
-    pointers->addSubSetting(elements.Make<VESFixedByte>(0x3F));
-    pointers->addSubSetting(elements.Make<VESFixedByte>(0xF5));
+    table.Close(0x3F, 0xF5);
 }
 
 }  // namespace qv

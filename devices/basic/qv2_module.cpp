@@ -5,6 +5,7 @@
 #include "app/device_controller.h"
 #include "core/language.h"
 #include "core/xml_tree.h"
+#include "devices/basic/module_parts.h"
 #include "devices/basic/report_01da01.h"
 #include "settings/byte_strings.h"
 #include "settings/config_image.h"
@@ -56,15 +57,7 @@ void VPluggedMemoryMap01DA0_123_01::DeviceName(std::uint32_t id, int, bool& know
 int VPluggedMemoryMap01DA0_123_01::construct(std::uint32_t id, int major, int minor, bool build) {
     const TQV2Device* d = Find(id);
     if (!d) return 0;
-    const TVersionNumber v = d->version;
-    int score;
-    if (major == v.Major && minor >= v.Minor) {
-        score = kScoreSupported;
-    } else if (major > v.Major) {
-        score = NewerScore(v);
-    } else {
-        score = OlderScore(v);
-    }
+    const int score = SingleVersionScore(d->version, major, minor);
     const bool builds = build && score >= kScoreNewer;
     if (builds) Build();
     VPluggedMemoryMap::construct(id, major, minor, build);
@@ -78,8 +71,7 @@ void VPluggedMemoryMap01DA0_123_01::Build() {
     VOrvXmlNode* configuration = Owner.XmlRoot().GetNode("configuration", true);
     configuration->Clear(false);
 
-    Keywords = std::make_unique<std::vector<std::string>>(std::vector<std::string>{
-        "STATE", "STAV", "BACK", "ZPET", "NOBACK", "NEZPET", "RESET", "SHUTDOWN", "NAME", "JMENO"});
+    Keywords = std::make_unique<std::vector<std::string>>(CommunicatorReservedWords());
 
     VConfigByteArray& image = Owner.Image();
     layout_ = std::make_unique<TQV2Layout>();
@@ -95,11 +87,7 @@ void VPluggedMemoryMap01DA0_123_01::Unplug() {
 
 std::string VPluggedMemoryMap01DA0_123_01::ConfigName() {
     if (!layout_) return VPluggedMemoryMap::ConfigName();
-    std::string name;
-    for (char c : layout_->Inits[qv2StationName]->GetBytes()) {
-        if (c != '.' && c != '<' && c != '>' && c != '"' && c != '\'') name += c;
-    }
-    return name;
+    return StationConfigName(layout_->Inits[qv2StationName]->GetBytes());
 }
 
 }  // namespace qv

@@ -2,11 +2,11 @@
 // general settings, event messages, inputs, outputs and the phone book.
 #pragma once
 
-#include "devices/basic/report.h"
+#include "devices/basic/communicator_report.h"
 
 namespace qv {
 
-class TReport_01DA01_01_10 : public TReport {
+class TReport_01DA01_01_10 : public TCommunicatorReport {
 public:
     explicit TReport_01DA01_01_10(VOrvLanguage& language);
 
@@ -17,10 +17,6 @@ protected:
 
 private:
     void WriteGeneral(VOrvXmlNode& root, TReportLines& lines) const;
-    void WriteEvents(VOrvXmlNode& root, TReportLines& lines) const;
-    void WriteInputs(VOrvXmlNode& root, TReportLines& lines) const;
-    void WriteOutputs(VOrvXmlNode& root, TReportLines& lines) const;
-    void WritePhonebook(VOrvXmlNode& root, TReportLines& lines) const;
 };
 
 }  // namespace qv

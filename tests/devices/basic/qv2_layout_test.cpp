@@ -7,47 +7,15 @@
 #include <vector>
 
 #include "settings/byte_strings.h"
-#include "settings/config_image.h"
-#include "settings/layout.h"
-#include "settings/setting.h"
 #include "settings/values.h"
-#include "tests/settings/fake_services.h"
+#include "tests/devices/basic/layout_rig.h"
 
 namespace qv {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kMemory = 2048;
-
-// One module's worth of settings, elements and image.
-struct Qv2 {
-    Qv2() {
-        image.SetMemorySize(kMemory);
-        layout.Build(settings, elements, image, kMemory);
-    }
-    Bytes Laid() {
-        settings.RequestCommit();
-        EXPECT_TRUE(image.BuildLayout(true, false));
-        Bytes out;
-        for (int i = 0; i < image.GetConfigLength(); ++i) out.push_back(image.GetShowingByte(i));
-        return out;
-    }
-    // The bytes as read from a device; the parsed length or -1.
-    int Read(const Bytes& bytes) {
-        image.ClearMirrorStates();
-        for (size_t i = 0; i < bytes.size(); ++i) image.SetMirrorByte(static_cast<int>(i), bytes[i], mrkConfirmed);
-        if (!image.mirror2Showing()) return -1;
-        settings.RequestCommit();
-        return image.GetConfigLength();
-    }
-
-    test::FakeServices services;
-    VSettingTop settings{services};
-    TEepSettingList elements{services};
-    VConfigByteArray image{services};
-    TQV2Layout layout;
-};
+using Qv2 = test::LayoutRig<TQV2Layout>;
 
 Bytes EmptyConfiguration() {
     Bytes b = {0x2D, 0x00, 0x35, 0x00, 0x3D, 0x00, 0x45, 0x00, 0x4D, 0x00, 0x55, 0x00, 0x5D, 0x00, 0x65, 0x00,

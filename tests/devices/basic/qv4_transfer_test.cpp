@@ -1,0 +1,133 @@
+// The 03-D3-02 module end to end: a filled configuration read from a
+// simulated device, saved as a file, loaded into a fresh program and
+// written to a second device, over a pseudo-terminal, on protocol
+// generations 2 and 3.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/file_commands.h"
+#include "devices/basic/basic_devices.h"
+#include "devices/basic/qv4_module.h"
+#include "settings/byte_strings.h"
+#include "settings/config_image.h"
+#include "settings/values.h"
+#include "tests/app/controller_harness.h"
+#include "tests/app/controller_rig.h"
+#include "tests/app/scripted_boxes.h"
+#include "tests/debug_alerts.h"
+#include "tests/sim/sim_gen2.h"
+#include "tests/sim/sim_gen3_device.h"
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+using ControllerRig = test::ControllerRigOf<test::ScriptedBoxes>;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kId = 0x03D302;
+constexpr std::uint16_t kVersion = 0x0105;
+
+std::unique_ptr<sim::Persona> Device(int generation) {
+    if (generation == 2) {
+        sim::Gen2Options options;
+        options.device_id = kId;
+        options.version = kVersion;
+        return std::make_unique<sim::Gen2Persona>(options);
+    }
+    sim::Gen3DeviceOptions options;
+    options.device_id = kId;
+    options.version = kVersion;
+    options.status_interval_ms = 50;
+    return std::make_unique<sim::Gen3DevicePersona>(options);
+}
+
+// The program with the 03-D3-02 module on a simulated device.
+struct Rig : ControllerRig {
+    explicit Rig(int generation) : ControllerRig(Device(generation)) {
+        RegisterBasicDevices(modules);
+        store.Enable("03__D3__02");
+        store.appInfo.WriteString("Options\\Project", "InternationalPrefix", "+420");
+    }
+};
+
+// A filled configuration as the module lays it out, the bits and the byte
+// without a control at 0.
+Bytes FilledConfiguration() {
+    test::ControllerHarness h;
+    RegisterBasicDevices(h.modules);
+    h.store.Enable("03__D3__02");
+    h.Make();
+    EXPECT_FALSE(h.controller->PlugMemoryMap(kId, 1, 5, false));
+    auto* module = dynamic_cast<VPluggedMemoryMap03__D3__02*>(h.controller->ActiveModule());
+    if (!module || !module->Layout()) return {};
+    const TQV4Layout& l = *module->Layout();
+    l.Inits[qv4StationName]->LoadBytes("Kotelna");
+    l.Inits[qv4Pin]->LoadBytes("4321");
+    l.Inits[qv4Sca]->LoadBytes("+420602909909");
+    l.Inits[qv4TextNotAuthorized]->LoadBytes("Zp\xECtn\xE1");
+    for (int g = 0; g < qv4TextGroupCount; ++g) {
+        for (int r = 0; r < kQV4Rows; ++r) l.Texts[g][r]->LoadBytes("n" + std::to_string(g) + std::to_string(r));
+    }
+    for (int r = 0; r < kQV4Rows; ++r) {
+        l.Numbers[static_cast<size_t>(r)]->LoadBytes("0C912460202143" + std::to_string(50 + r) + '\0');
+    }
+    l.Option(qv4FlagsA)->LoadValue(0xE1);
+    l.Option(qv4ValidityPeriod)->LoadValue(0xAD);
+    const std::uint8_t rows[] = {0x81, 0x42, 0x24, 0x18, 0x0F, 0xF0, 0x3C, 0xC3, 0x55};
+    size_t i = 0;
+    for (TQV4Option o : {qv4AcceptCommands, qv4SendEvents, qv4DinInState, qv4DoutInState, qv4DinLH, qv4DinHL,
+                         qv4DoutNegate, qv4DinNegate}) {
+        l.Option(o)->LoadValue(rows[i++]);
+    }
+    h.controller->Settings()->RequestCommit();
+    EXPECT_TRUE(h.controller->Image().BuildLayout(true, false));
+    return test::ShowingBytesOf(h.controller->Image());
+}
+
+class Qv4EndToEnd : public ::testing::TestWithParam<int> {
+protected:
+    // A read measures the layout before its last bytes have come, which the
+    // configuration image reports as an alert each time.
+    test::ExpectDebugAlerts incompleteReads_{test::kAnyDebugAlerts};
+};
+
+TEST_P(Qv4EndToEnd, ReadSaveLoadWriteKeepsEveryByte) {
+    const Bytes filled = FilledConfiguration();
+    ASSERT_GT(filled.size(), 141u);
+    Rig first(GetParam());
+    sim::Memory memory = sim::RandomMemory(7);
+    std::copy(filled.begin(), filled.end(), memory.begin());
+    first.sim.SetMemory(memory);
+    VUniModule& reader = first.Make();
+    reader.ReadEEPROM();
+    ASSERT_TRUE(first.RunTransfer());
+    ASSERT_EQ(first.app.QueuedKeys(), std::vector<std::string>{"EepReadOK"});
+    ASSERT_EQ(reader.Image().GetConfigLength(), static_cast<int>(filled.size()));
+    EXPECT_EQ(filled, test::ShowingBytesOf(reader.Image()));
+    const auto saved = first.dir / "qv4.xml";
+    ASSERT_TRUE(TConfigFileCommands(reader).SaveFile(saved));
+
+    Rig second(GetParam());
+    sim::Memory blank;
+    blank.fill(0xFF);
+    second.sim.SetMemory(blank);
+    VUniModule& writer = second.Make();
+    ASSERT_TRUE(TConfigFileCommands(writer).LoadFile(saved, true));
+    writer.WriteEEPROM();
+    ASSERT_TRUE(second.RunTransfer());
+    ASSERT_EQ(second.app.QueuedKeys(), std::vector<std::string>{"EepWriteOK"});
+    const sim::Memory written = second.sim.GetMemory();
+    for (size_t a = 0; a < filled.size(); ++a) ASSERT_EQ(filled[a], written[a]) << a;
+    for (size_t a = filled.size(); a < written.size(); ++a) ASSERT_EQ(0xFF, written[a]) << a;
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, Qv4EndToEnd, ::testing::Values(2, 3),
+                         [](const auto& info) { return "Gen" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace qv
