@@ -2,6 +2,10 @@
 
 #include <QLabel>
 
+#include <string>
+
+#include "devices/basic/row_bindings.h"
+
 namespace qv {
 namespace {
 
@@ -167,6 +171,62 @@ TCommunicatorFrame::TCommunicatorFrame(const TDeviceFrameServices& services, con
     }
     MakeGroupChecks(kGroupColumns);
     Finish({"SheetGeneral", "SheetNumbers", "SheetDIns", "SheetDOuts"});
+}
+
+namespace {
+
+std::string RowName(const char* pattern, int row) {
+    return QString::fromLatin1(pattern).arg(row).toStdString();
+}
+
+}  // namespace
+
+void TCommunicatorFrame::BindRow(const TPhoneRow& b, int row) const {
+    if (b.EditPhoneNumber) b.EditPhoneNumber->BindControl(TextControl(RowName("EditPhoneNumber%1", row)));
+    if (b.CheckAcceptSMSfrom) b.CheckAcceptSMSfrom->BindControl(CheckControl(RowName("CheckAcceptSMSfrom%1", row)));
+    if (b.CheckEventsTo) b.CheckEventsTo->BindControl(CheckControl(RowName("CheckEventsTo%1", row)));
+    if (b.EditPhonePrefix) b.EditPhonePrefix->BindControl(TextControl(RowName("EditPhonePrefix%1", row)));
+}
+
+void TCommunicatorFrame::BindRow(const TDinRow& b, int row) const {
+    const struct {
+        VSVBA2TEdit* binding;
+        const char* pattern;
+    } texts[] = {{b.EditDinName, "EditDinName%1"},     {b.EditDinStateL, "EditDinStateL%1"},
+                 {b.EditDinStateH, "EditDinStateH%1"}, {b.EditDinMessLH, "EditDinMessLH%1"},
+                 {b.EditDinMessHL, "EditDinMessHL%1"}};
+    for (const auto& t : texts) {
+        if (t.binding) t.binding->BindControl(TextControl(RowName(t.pattern, row)));
+    }
+    const struct {
+        VSettingBit2Check* binding;
+        const char* pattern;
+    } checks[] = {{b.CheckDinMessLH, "CheckDinMessLH%1"},
+                  {b.CheckDinMessHL, "CheckDinMessHL%1"},
+                  {b.CheckDigInCpl, "CheckDigInCpl%1"},
+                  {b.CheckDigInMent, "CheckDigInMent%1"}};
+    for (const auto& c : checks) {
+        if (c.binding) c.binding->BindControl(CheckControl(RowName(c.pattern, row)));
+    }
+}
+
+void TCommunicatorFrame::BindRow(const TDoutRow& b, int row) const {
+    const struct {
+        VSVBA2TEdit* binding;
+        const char* pattern;
+    } texts[] = {{b.EditDoutName, "EditDoutName%1"},
+                 {b.EditDoutStateL, "EditDoutStateL%1"},
+                 {b.EditDoutStateH, "EditDoutStateH%1"},
+                 {b.EditDoutPulse, "EditDoutPulse%1"}};
+    for (const auto& t : texts) {
+        if (t.binding) t.binding->BindControl(TextControl(RowName(t.pattern, row)));
+    }
+    if (b.CheckDigOutCpl) b.CheckDigOutCpl->BindControl(CheckControl(RowName("CheckDigOutCpl%1", row)));
+    if (b.CheckDigOutMent) b.CheckDigOutMent->BindControl(CheckControl(RowName("CheckDigOutMent%1", row)));
+}
+
+void TCommunicatorFrame::BindPrefixEdit(VSetting* prefixEdit) const {
+    if (auto* edit = dynamic_cast<VSVBA2TEdit*>(prefixEdit)) edit->BindControl(TextControl("EditInternationalPrefix"));
 }
 
 }  // namespace qv

@@ -11,6 +11,11 @@
 
 namespace qv {
 
+class VSetting;
+struct TDinRow;
+struct TDoutRow;
+struct TPhoneRow;
+
 struct TCommunicatorDesign {
     const char* FrameName;
     const char* PageControlName;
@@ -28,6 +33,14 @@ struct TCommunicatorDesign {
 class TCommunicatorFrame : public TDeviceFrame {
 protected:
     TCommunicatorFrame(const TDeviceFrameServices& services, const TCommunicatorDesign& design);
+
+    // Binds row `row`'s controls to a row's bindings (the ones it has).
+    void BindRow(const TPhoneRow& bindings, int row) const;
+    void BindRow(const TDinRow& bindings, int row) const;
+    void BindRow(const TDoutRow& bindings, int row) const;
+    // The controller's binding of the international prefix to
+    // "EditInternationalPrefix" (nothing without one).
+    void BindPrefixEdit(VSetting* prefixEdit) const;
 };
 
 }  // namespace qv

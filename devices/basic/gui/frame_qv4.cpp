@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "settings/edit_bindings.h"
+
 namespace qv {
 namespace {
 
@@ -43,8 +45,40 @@ constexpr TCommunicatorDesign kDesign = {"FrameQV4", "PageControlQV4", kGeneralS
 
 TFrameQV4::TFrameQV4(const TDeviceFrameServices& services) : TCommunicatorFrame(services, kDesign) {}
 
+void TFrameQV4::Bind(const TQV4Bindings& b, VSetting* prefixEdit) {
+    const struct {
+        VSettingBit2Check* binding;
+        const char* name;
+    } checks[] = {{b.CheckNotAuth2, "CheckNotAuth2"},
+                  {b.CheckStateToT0, "CheckStateToT0"},
+                  {b.CheckPINAuth, "CheckPINAuth"},
+                  {b.CheckNotAuthorized, "CheckNotAuthorized"},
+                  {b.CheckAlwaysInterNumber, "CheckAlwaysInterNumber"}};
+    for (const auto& c : checks) c.binding->BindControl(CheckControl(c.name));
+    b.EditVP->BindControl(TextControl("EditVP"));
+    b.EditStationName->BindControl(TextControl("EditStationName"));
+    b.EditPIN->BindControl(TextControl("EditPIN"));
+    b.ComboSCA->BindControl(ComboControl("ComboSCA"));
+    b.EditNotAuthorized->BindControl(TextControl("EditNotAuthorized"));
+    for (int i = 0; i < kRowCount; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        BindRow(b.Phones[at], i);
+        BindRow(b.Inputs[at], i);
+        BindRow(b.Outputs[at], i);
+    }
+    const struct {
+        TGroupCheckBinding* binding;
+        const char* name;
+    } groups[] = {{b.CheckTelAcceptSMSAll, "CheckTelAcceptSMSAll"}, {b.CheckTelSendEventsAll, "CheckTelSendEventsAll"},
+                  {b.CheckDinLHAll, "CheckDinLHAll"},               {b.CheckDinHLAll, "CheckDinHLAll"},
+                  {b.CheckDinCplAll, "CheckDinCplAll"},             {b.CheckDinMentionAll, "CheckDinMentionAll"},
+                  {b.CheckDoutCplAll, "CheckDoutCplAll"},           {b.CheckDoutMentionAll, "CheckDoutMentionAll"}};
+    for (const auto& g : groups) g.binding->BindControl(CheckControl(g.name));
+    BindPrefixEdit(prefixEdit);
+}
+
 void TFrameQV4::AdjustLayout() {
-    if (auto* group = Control<QWidget>("GroupMsgSendOn")) group->move(2, 2);
+    if (auto* group = Control<QWidget>("GroupMsgSendOn")) group->move(kQV4MsgSendOnLeft, kQV4MsgSendOnTop);
 }
 
 }  // namespace qv
