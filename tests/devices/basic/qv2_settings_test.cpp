@@ -147,7 +147,7 @@ void Fill(Plugged& p) {
     p.Click("CheckAcceptSMSfrom0", ICheckControl::Checked);
     p.Type("EditPhoneNumber5", "+46708251358");
     p.Click("CheckEventsTo5", ICheckControl::Checked);
-    p.Type("EditPhonePrefix5", "pre");
+    p.Type("EditPhonePrefix5", "Zp\xECtn\xE1");
     p.Type("EditDinName3", "Dvere");
     p.Type("EditDinMessLH3", "otevreno");
     p.Click("CheckDinMessLH3", ICheckControl::Checked);
@@ -348,9 +348,12 @@ TEST(Qv2Settings, XmlFileRoundTrip) {
               test::RunTool("xmlstarlet sel -t -m /EEPROMmap/configuration/Phones/Phone -v @name -o ' ' " +
                             file.string()));
 
+    EXPECT_EQ("Zpětná", sel("/EEPROMmap/configuration/Phones/Phone[@name='T5']/Prefix"));
+
     Plugged b(false);
     ASSERT_TRUE(b.Load(test::ReadFile(file)));
     EXPECT_EQ(laid, b.Laid());
+    EXPECT_EQ(test::RunTool("printf 'Zpětná' | iconv -f UTF-8 -t WINDOWS-1250"), b.L().Prefixes[5]->GetBytes());
     EXPECT_EQ("Sklad 7", b.module->ConfigName());
 }
 
