@@ -697,8 +697,18 @@ SettingsLocation DefaultSettingsLocation() {
         config = std::filesystem::path(home) / ".config";
     }
     if (!config.empty()) where.UserFile = config / "qvinit" / kFileName;
-    where.MachineFile = std::filesystem::path("/etc/qvinit") / kFileName;
+    where.MachineFile = MachineSettingsFile(std::filesystem::path("/etc/qvinit") / kFileName,
+                                            std::filesystem::path(QV_DATA_DIR) / kFileName);
     return where;
+}
+
+std::filesystem::path MachineSettingsFile(const std::filesystem::path& administrators,
+                                          const std::filesystem::path& installed) {
+    std::error_code error;
+    // A file that exists but cannot be read is still the administrator's:
+    // the installed defaults never override it.
+    if (std::filesystem::exists(administrators, error) || error) return administrators;
+    return installed;
 }
 
 SettingsStore::SettingsStore(SettingsLocation location)

@@ -95,8 +95,13 @@ struct SettingsLocation {
 // With QVINIT_SETTINGS_ROOT set: $QVINIT_SETTINGS_ROOT/user/settings.ini and
 // $QVINIT_SETTINGS_ROOT/machine/settings.ini. Otherwise the user's file is
 // settings.ini in $XDG_CONFIG_HOME/qvinit/ (when absolute) or
-// ~/.config/qvinit/, and the machine-wide one /etc/qvinit/settings.ini.
+// ~/.config/qvinit/, and the machine-wide one /etc/qvinit/settings.ini, or,
+// while that does not exist, the defaults installed in the program's data
+// folder.
 SettingsLocation DefaultSettingsLocation();
+// The administrator's file when it exists, else the installed defaults.
+std::filesystem::path MachineSettingsFile(const std::filesystem::path& administrators,
+                                          const std::filesystem::path& installed);
 
 // Both layers. Reads see changes other processes saved meanwhile; a save takes
 // the file as it is on disk, applies this store's changes to it and replaces

@@ -8,6 +8,7 @@
 #include "devices/basic/module_parts.h"
 #include "devices/basic/report_01da01.h"
 #include "settings/byte_strings.h"
+#include "settings/choice_bindings.h"
 #include "settings/config_image.h"
 
 namespace qv {
@@ -67,6 +68,7 @@ int VPluggedMemoryMap01DA0_123_01::construct(std::uint32_t id, int major, int mi
 void VPluggedMemoryMap01DA0_123_01::Build() {
     VOrvLanguage* language = Owner.Context().Language ? Owner.Context().Language : VOrvLanguage::ProcessInstance();
     if (language) Report = std::make_unique<TReport_01DA01_01_10>(*language);
+    frame_ = MakeFrame();
 
     VOrvXmlNode* configuration = Owner.XmlRoot().GetNode("configuration", true);
     configuration->Clear(false);
@@ -75,14 +77,31 @@ void VPluggedMemoryMap01DA0_123_01::Build() {
 
     VConfigByteArray& image = Owner.Image();
     layout_ = std::make_unique<TQV2Layout>();
-    layout_->Build(*Owner.Settings(), Owner.EepSettings(), image, image.GetMemorySize());
-    Owner.Settings()->RequestCommit();
+    VSettingTop& settings = *Owner.Settings();
+    layout_->Build(settings, Owner.EepSettings(), image, image.GetMemorySize());
+    bindings_ = std::make_unique<TQV2Bindings>();
+    bindings_->Build(*layout_, settings, *configuration, *Keywords, Owner.IntlPrefix().GetBytes(),
+                     Owner.IntlPrefixEdit(), frame_.get());
+    for (VSetting* binding : bindings_->All) AddSetting(binding);
+    UpdateView();
+    settings.RequestCommit();
+    settings.BroadcastLanguageChange();
+}
+
+void VPluggedMemoryMap01DA0_123_01::UpdateView() {
+    VPluggedMemoryMap::UpdateView();
+    if (!bindings_) return;
+    if (ICheckControl* check = bindings_->CheckAlwaysInterNumber->GetControl()) {
+        check->SetVisible(Owner.Context().Options.UserLevel() > 0);
+    }
 }
 
 void VPluggedMemoryMap01DA0_123_01::Unplug() {
     Report.reset();
     VPluggedMemoryMap::Unplug();
+    bindings_.reset();
     layout_.reset();
+    frame_.reset();
 }
 
 std::string VPluggedMemoryMap01DA0_123_01::ConfigName() {

@@ -141,20 +141,39 @@ TEST_F(Report01DA, MissingSectionsGiveTheErrorPage) {
     }
 }
 
-// The page is Windows-1250 text that an HTML parser reads without complaint.
+// What tidy says of every page, and why the template has it so.
+constexpr const char* kTidyAllowed[] = {
+    // The template's tables only lay the values out; HTML 4 asks every table
+    // for a summary.
+    "<table> lacks \"summary\" attribute",
+};
+
+// The page, and the error page that replaces it, are Windows-1250 text that
+// HTML parsers read without complaint.
 TEST_F(Report01DA, PageIsAcceptedByTheHtmlTools) {
     for (const char* language : {"English", "\xC8" "esky"}) {
-        SCOPED_TRACE(language);
-        language_->SetLanguageByName(language);
-        const std::string page = Page(Tree{});
-        test::TempDir dir;
-        const std::string file = (dir.path() / "r.htm").string();
-        std::ofstream(file, std::ios::binary) << page;
-        int status = -1;
-        test::RunTool("iconv -f WINDOWS-1250 -t UTF-8 " + file + " >/dev/null", &status);
-        EXPECT_EQ(0, status);
-        test::RunTool("xmllint --html --noout " + file + " 2>&1", &status);
-        EXPECT_EQ(0, status);
+        for (const bool complete : {true, false}) {
+            SCOPED_TRACE(std::string(language) + (complete ? " report" : " error page"));
+            language_->SetLanguageByName(language);
+            const std::string page = Page(complete ? Tree{} : Tree{.outputs = false}, complete);
+            test::TempDir dir;
+            const std::string file = (dir.path() / "r.htm").string();
+            std::ofstream(file, std::ios::binary) << page;
+            int status = -1;
+            test::RunTool("iconv -f WINDOWS-1250 -t UTF-8 " + file + " >/dev/null", &status);
+            EXPECT_EQ(0, status);
+            test::RunTool("xmllint --html --noout " + file + " 2>&1", &status);
+            EXPECT_EQ(0, status);
+            // tidy reads UTF-8; it may say only what the template does on purpose.
+            std::istringstream messages(
+                test::RunTool("iconv -f WINDOWS-1250 -t UTF-8 " + file + " | tidy -q -e -utf8 2>&1", &status));
+            EXPECT_LT(status, 2) << "tidy found errors";
+            for (std::string line; std::getline(messages, line);) {
+                bool allowed = false;
+                for (const char* reason : kTidyAllowed) allowed = allowed || line.find(reason) != std::string::npos;
+                EXPECT_TRUE(allowed) << line;
+            }
+        }
     }
 }
 

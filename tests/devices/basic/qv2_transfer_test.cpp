@@ -1,0 +1,135 @@
+// A 01-DA-02 configuration end to end over a pseudo-terminal, on simulated
+// devices of protocol generations 2 and 3: read from one device, saved as a
+// file, loaded by a fresh controller and written to a second device.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devices/basic/basic_devices.h"
+#include "devices/basic/qv2_layout.h"
+#include "settings/byte_strings.h"
+#include "settings/config_image.h"
+#include "settings/layout.h"
+#include "settings/setting.h"
+#include "settings/values.h"
+#include "tests/app/controller_rig.h"
+#include "tests/app/scripted_boxes.h"
+#include "tests/debug_alerts.h"
+#include "tests/settings/fake_services.h"
+#include "tests/sim/sim_gen2.h"
+#include "tests/sim/sim_gen3_device.h"
+#include "tests/test_util.h"
+
+namespace qv {
+namespace {
+
+constexpr std::uint32_t k01DA02 = 0x01DA02;
+constexpr std::uint16_t kV20 = 0x0200;
+
+std::unique_ptr<sim::Persona> Device(int generation) {
+    if (generation == 2) {
+        sim::Gen2Options options;
+        options.device_id = k01DA02;
+        options.version = kV20;
+        return std::make_unique<sim::Gen2Persona>(options);
+    }
+    sim::Gen3DeviceOptions options;
+    options.device_id = k01DA02;
+    options.version = kV20;
+    options.status_interval_ms = 50;
+    return std::make_unique<sim::Gen3DevicePersona>(options);
+}
+
+struct Rig : test::ControllerRigOf<test::ScriptedBoxes> {
+    explicit Rig(int generation) : ControllerRigOf(Device(generation)) {
+        RegisterBasicDevices(modules);
+        store.Enable("01DA0_123_01");
+    }
+};
+
+// A filled configuration that every rule of the module already accepts, the
+// bits without a control at 0; its bytes as the device holds them.
+std::vector<std::uint8_t> FilledConfiguration() {
+    test::FakeServices services;
+    VSettingTop settings{services};
+    TEepSettingList elements{services};
+    VConfigByteArray image{services};
+    image.SetMemorySize(static_cast<int>(sim::kMemorySize));
+    TQV2Layout layout;
+    layout.Build(settings, elements, image, image.GetMemorySize());
+
+    const char* kinds[qv2TextGroupCount] = {"In", "Lo", "Hi", "Up ", "Down ", "Out", "Off", "On", "Pu"};
+    for (int g = 0; g < qv2TextGroupCount; ++g) {
+        for (int r = 0; r < kQV2Rows; ++r) layout.Texts[g][r]->LoadBytes(kinds[g] + std::to_string(r));
+    }
+    // +420602123456 and +46708251358, inverted semi-octets.
+    const auto inverted = [](std::vector<std::uint8_t> open) {
+        std::string out;
+        for (std::uint8_t b : open) out.push_back(static_cast<char>(~b));
+        return out + '\0';
+    };
+    layout.Numbers[0]->LoadBytes(inverted({0x0C, 0x91, 0x24, 0x60, 0x20, 0x21, 0x43, 0x65}));
+    layout.Numbers[5]->LoadBytes(inverted({0x0B, 0x91, 0x64, 0x07, 0x28, 0x15, 0x53, 0xF8}));
+    layout.Prefixes[5]->LoadBytes("Zp\xECtn\xE1");
+    const char* inits[qv2InitCount] = {"Sklad 7", "1234", "+420602909909", "kdo", "vypadek", "napajeni",
+                                       "vypinam", "zapinam"};
+    for (int i = 0; i < qv2InitCount; ++i) layout.Inits[i]->LoadBytes(inits[i]);
+    const std::uint8_t options[13] = {0xA1, 0x1F, 170, 0x21, 0x20, 0x5A, 0x0F, 0xF0, 0x81, 0x3C, 0xC3, 25, 5};
+    for (int i = 0; i < 13; ++i) layout.Options[i]->LoadValue(options[i]);
+
+    settings.RequestCommit();
+    EXPECT_TRUE(image.BuildLayout(true, false));
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < image.GetConfigLength(); ++i) bytes.push_back(image.GetShowingByte(i));
+    return bytes;
+}
+
+class Qv2Transfer : public ::testing::TestWithParam<int> {
+protected:
+    // A read measures the layout before its last bytes have come.
+    test::ExpectDebugAlerts incompleteReads_{test::kAnyDebugAlerts};
+};
+
+TEST_P(Qv2Transfer, ReadSaveLoadAndWriteToAnEmptyDevice) {
+    const std::vector<std::uint8_t> configuration = FilledConfiguration();
+    const size_t used = configuration.size();
+    ASSERT_GT(used, 141u);
+    test::TempDir dir;
+    const auto file = dir / "qv2.xml";
+
+    {
+        Rig rig(GetParam());
+        sim::Memory memory = sim::RandomMemory(7);
+        std::copy(configuration.begin(), configuration.end(), memory.begin());
+        rig.sim.SetMemory(memory);
+        VUniModule& controller = rig.Make();
+        controller.ReadEEPROM();
+        ASSERT_TRUE(rig.RunTransfer());
+        ASSERT_EQ(std::vector<std::string>{"EepReadOK"}, rig.app.QueuedKeys());
+        EXPECT_EQ(configuration, test::ShowingBytesOf(controller.Image()));
+        ASSERT_TRUE(controller.SaveXml(file));
+    }
+
+    Rig rig(GetParam());
+    sim::Memory empty;
+    empty.fill(0xFF);
+    rig.sim.SetMemory(empty);
+    VUniModule& controller = rig.Make();
+    std::ifstream in(file, std::ios::binary);
+    ASSERT_TRUE(controller.LoadXml(in));
+    controller.WriteEEPROM();
+    ASSERT_TRUE(rig.RunTransfer());
+    ASSERT_EQ(std::vector<std::string>{"EepWriteOK"}, rig.app.QueuedKeys());
+    const sim::Memory written = rig.sim.GetMemory();
+    for (size_t a = 0; a < used; ++a) ASSERT_EQ(configuration[a], written[a]) << a;
+    for (size_t a = used; a < written.size(); ++a) ASSERT_EQ(0xFF, written[a]) << a;
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, Qv2Transfer, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Gen" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace qv
