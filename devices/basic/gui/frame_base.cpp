@@ -1,5 +1,6 @@
 #include "devices/basic/gui/frame_base.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
@@ -206,9 +207,10 @@ void TDeviceFrame::MakeGroupChecks(const TGroupColumn* columns, std::size_t coun
 }
 
 TControlPtr<ICheckControl> TDeviceFrame::CheckControl(const std::string& name) const {
-    auto* check = Control<QCheckBox>(QString::fromStdString(name));
-    if (!check) return nullptr;
-    return check->isTristate() ? GroupCheckOf(check) : CheckOf(check);
+    auto* button = Control<QAbstractButton>(QString::fromStdString(name));
+    if (!button || !button->isCheckable()) return nullptr;
+    auto* check = qobject_cast<QCheckBox*>(button);
+    return check && check->isTristate() ? GroupCheckOf(check) : CheckOf(button);
 }
 
 TControlPtr<ITextControl> TDeviceFrame::TextControl(const std::string& name) const {

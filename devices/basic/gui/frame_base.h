@@ -115,8 +115,8 @@ public:
     }
 
     // The controls the bindings take, by name (Windows-1250 is ASCII here):
-    // a check box (a group check as such), an edit or a label, a combo box;
-    // none for a name the frame does not have.
+    // a check box or radio button (a group check as such), an edit or a
+    // label, a combo box; none for a name the frame does not have.
     TControlPtr<ICheckControl> CheckControl(const std::string& name) const;
     TControlPtr<ITextControl> TextControl(const std::string& name) const;
     TControlPtr<IComboControl> ComboControl(const std::string& name) const;

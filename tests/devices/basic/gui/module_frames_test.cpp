@@ -16,6 +16,7 @@
 #include "core/xml_tree.h"
 #include "devices/basic/gui/basic_devices_gui.h"
 #include "devices/basic/gui/frame_base.h"
+#include "devices/basic/qv2_module.h"
 #include "devices/basic/qv4_module.h"
 #include "link/gui/terminal.h"
 #include "settings/values.h"
@@ -34,6 +35,8 @@ struct Device {
     int major, minor;
     // The byte under a "Vše" column, by the column's group check.
     std::function<VSettingByte*(VPluggedMemoryMap&, const std::string& check)> groupByte;
+    // Row controls only this device has.
+    std::vector<const char*> ownRows;
 };
 
 VSettingByte* Qv4GroupByte(VPluggedMemoryMap& module, const std::string& check) {
@@ -52,8 +55,18 @@ VSettingByte* Qv4GroupByte(VPluggedMemoryMap& module, const std::string& check) 
     return nullptr;
 }
 
+VSettingByte* Qv2GroupByte(VPluggedMemoryMap& module, const std::string& check) {
+    const TQV2Layout* l = dynamic_cast<VPluggedMemoryMap01DA0_123_01&>(module).Layout();
+    if (!l) return nullptr;
+    for (const TQV2GroupCheck& g : kQV2GroupChecks) {
+        if (check == g.Name) return l->Option(g.Byte);
+    }
+    return nullptr;
+}
+
 const Device kDevices[] = {
-    {"03__D3__02", 0x03D302, 1, 5, Qv4GroupByte},
+    {"01DA0_123_01", 0x01DA02, 2, 0, Qv2GroupByte, {"EditPhonePrefix%1", "EditDoutPulse%1"}},
+    {"03__D3__02", 0x03D302, 1, 5, Qv4GroupByte, {}},
 };
 
 const char* const kGroupChecks[] = {"CheckTelAcceptSMSAll", "CheckTelSendEventsAll", "CheckDinLHAll",
@@ -100,9 +113,11 @@ TEST(ModuleFrames, PlugPlacesTheFrameWithEveryControlBound) {
         EXPECT_EQ(f.module->GetFrame(), f.h.app.placedFrames[0]);
         EXPECT_TRUE(f.h.app.developerErrors.empty());
         // A bound row control shows; a bound edit shows its value.
+        std::vector<const char*> rows = {"EditPhoneNumber%1", "CheckAcceptSMSfrom%1", "EditDinName%1",
+                                         "CheckDigInMent%1",  "EditDoutStateH%1",     "CheckDigOutCpl%1"};
+        rows.insert(rows.end(), d.ownRows.begin(), d.ownRows.end());
         for (int i = 0; i < 8; ++i) {
-            for (const char* pattern : {"EditPhoneNumber%1", "CheckAcceptSMSfrom%1", "EditDinName%1",
-                                        "CheckDigInMent%1", "EditDoutStateH%1", "CheckDigOutCpl%1"}) {
+            for (const char* pattern : rows) {
                 const QString name = QString::fromLatin1(pattern).arg(i);
                 auto* w = f.Window()->findChild<QWidget*>(name);
                 ASSERT_NE(nullptr, w) << name.toStdString();
@@ -194,7 +209,7 @@ TEST(ModuleFrames, UserLevelShowsTheInternationalCheckWithoutARebuild) {
 }
 
 TEST(ModuleFrames, AdjustLayoutPutsTheEventGroupInTheCorner) {
-    Framed f(kDevices[0]);
+    Framed f(kDevices[1]);
     f.Plug();
     auto* group = f.Find<QWidget>("GroupMsgSendOn");
     ASSERT_NE(nullptr, group);
