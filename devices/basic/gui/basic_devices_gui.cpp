@@ -10,28 +10,16 @@
 namespace qv {
 namespace {
 
-// The 01-DA-0x module whose builds make the frame its bindings take their
-// controls from.
-class TFramedQV2Module final : public VPluggedMemoryMap01DA0_123_01 {
+// A module whose builds make its frame (the bindings of the 01-DA-0x module
+// take their controls from it, the 03-D3-02 frame binds its own).
+template <class TModule, class TFrame, class TFrameInterface>
+class TFramedModule final : public TModule {
 public:
-    TFramedQV2Module(IDeviceController& owner, int edition, const TDeviceFrameServices& services)
-        : VPluggedMemoryMap01DA0_123_01(owner, edition), services_(services) {}
+    TFramedModule(IDeviceController& owner, int edition, const TDeviceFrameServices& services)
+        : TModule(owner, edition), services_(services) {}
 
 protected:
-    std::unique_ptr<IQV2Frame> MakeFrame() override { return std::make_unique<TFrameQV2>(services_); }
-
-private:
-    TDeviceFrameServices services_;
-};
-
-// The 03-D3-02 module whose builds make its frame and bind it.
-class TFramedQV4Module final : public VPluggedMemoryMap03__D3__02 {
-public:
-    TFramedQV4Module(IDeviceController& owner, int edition, const TDeviceFrameServices& services)
-        : VPluggedMemoryMap03__D3__02(owner, edition), services_(services) {}
-
-protected:
-    std::unique_ptr<IQV4Frame> MakeFrame() override { return std::make_unique<TFrameQV4>(services_); }
+    std::unique_ptr<TFrameInterface> MakeFrame() override { return std::make_unique<TFrame>(services_); }
 
 private:
     TDeviceFrameServices services_;
@@ -48,8 +36,10 @@ void RegisterFramed(TModuleFactories& factories, const char* name, const TDevice
 
 void RegisterBasicDevicesGui(TModuleFactories& factories, const TDeviceFrameServices& services) {
     RegisterBasicDevices(factories);
-    RegisterFramed<TFramedQV2Module>(factories, "01DA0_123_01", services);
-    RegisterFramed<TFramedQV4Module>(factories, "03__D3__02", services);
+    RegisterFramed<TFramedModule<VPluggedMemoryMap01DA0_123_01, TFrameQV2, IQV2Frame>>(factories, "01DA0_123_01",
+                                                                                      services);
+    RegisterFramed<TFramedModule<VPluggedMemoryMap03__D3__02, TFrameQV4, IQV4Frame>>(factories, "03__D3__02",
+                                                                                    services);
 }
 
 }  // namespace qv
