@@ -115,6 +115,9 @@ void TQV2Bindings::Build(const TQV2Layout& layout, VSettingTop& settings, VOrvXm
                                                                          m.Check("RBtnSMSTriesNumber"),
                                                                          m.Text("EditNrAttempts"), 31));
     EditNrAttempts->SetXmlNode(general->AddChild("SMSSendAttempts"));
+    // The frame's smart-delimiter controls have no setting on these devices.
+    if (TControlPtr<ITextControl> edit = m.Text("EditSmartDelimiters")) edit->SetVisible(false);
+    if (TControlPtr<ICheckControl> check = m.Check("CheckSmartDelimiters")) check->SetVisible(false);
 
     // The phone rows.
     m.GroupChecks(0, 2);

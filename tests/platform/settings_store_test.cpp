@@ -365,18 +365,22 @@ TEST(SettingsStore, DefaultLocationFollowsTheEnvironment) {
     };
     const Case cases[] = {
         {"/tmp/r", "/x", "/h", "/tmp/r/user/settings.ini", "/tmp/r/machine/settings.ini"},
-        {nullptr, "/x/cfg", "/h", "/x/cfg/qvinit/settings.ini", "/etc/qvinit/settings.ini"},
-        {"", "", "/h", "/h/.config/qvinit/settings.ini", "/etc/qvinit/settings.ini"},
-        {nullptr, "relative", "/h", "/h/.config/qvinit/settings.ini", "/etc/qvinit/settings.ini"},
-        {nullptr, nullptr, "/home/u", "/home/u/.config/qvinit/settings.ini", "/etc/qvinit/settings.ini"},
+        {nullptr, "/x/cfg", "/h", "/x/cfg/qvinit/settings.ini", nullptr},
+        {"", "", "/h", "/h/.config/qvinit/settings.ini", nullptr},
+        {nullptr, "relative", "/h", "/h/.config/qvinit/settings.ini", nullptr},
+        {nullptr, nullptr, "/home/u", "/home/u/.config/qvinit/settings.ini", nullptr},
     };
+    // No machine: the administrator's file, or the installed defaults while
+    // it does not exist.
+    const std::filesystem::path machine =
+        MachineSettingsFile("/etc/qvinit/settings.ini", std::filesystem::path(QV_DATA_DIR) / "settings.ini");
     for (const Case& c : cases) {
         ScopedEnv root("QVINIT_SETTINGS_ROOT", c.root);
         ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
         ScopedEnv home("HOME", c.home);
         const SettingsLocation where = DefaultSettingsLocation();
         EXPECT_EQ(where.UserFile, c.user);
-        EXPECT_EQ(where.MachineFile, c.machine);
+        EXPECT_EQ(where.MachineFile, c.machine ? std::filesystem::path(c.machine) : machine);
     }
 }
 

@@ -174,8 +174,13 @@ TEST(Qv2Settings, ControlsAreAskedForByTheirNames) {
                              "CheckDigOutMent7"}) {
         EXPECT_EQ(1u, p.widgets.count(name)) << name;
     }
-    // Rows 0..7 of every column, the eight group boxes: nothing else.
-    EXPECT_EQ(23u + 4 * 8 + 9 * 8 + 6 * 8 + 8, p.widgets.size());
+    // Rows 0..7 of every column, the eight group boxes and the two hidden
+    // smart-delimiter controls: nothing else.
+    EXPECT_EQ(23u + 4 * 8 + 9 * 8 + 6 * 8 + 8 + 2, p.widgets.size());
+    for (const char* hidden : {"EditSmartDelimiters", "CheckSmartDelimiters"}) {
+        EXPECT_FALSE(p.W(hidden).visible) << hidden;
+        EXPECT_EQ(nullptr, p.W(hidden).boundTo) << hidden;
+    }
     for (const TQV2GroupCheck& g : kQV2GroupChecks) EXPECT_EQ(g.Hint, p.W(g.Name).hint) << g.Name;
     EXPECT_EQ(kQV2PinLength, p.W("EditPIN").maxLength);
     EXPECT_EQ(kQV2ScaLength, p.W("ComboSCA").maxLength);
