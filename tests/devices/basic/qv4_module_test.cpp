@@ -11,12 +11,15 @@
 #include "app/module_table.h"
 #include "core/xml_tree.h"
 #include "devices/basic/basic_devices.h"
+#include "devices/basic/report_03d302.h"
+#include "platform/wall_clock.h"
 #include "settings/byte_strings.h"
 #include "settings/config_image.h"
 #include "settings/edit_bindings.h"
 #include "settings/values.h"
 #include "tests/app/controller_harness.h"
 #include "tests/app/rig_module.h"
+#include "tests/core/language_test_util.h"
 #include "tests/settings/fake_controls.h"
 #include "tests/test_util.h"
 
@@ -367,6 +370,13 @@ TEST(Qv4Module, FrameControlsBindToTheNamedBindings) {
     b.Phones[2].CheckAcceptSMSfrom->BindControl(Fake<FakeCheck>(accept));
     EXPECT_EQ(8, pin->maxLength);
     EXPECT_EQ(57, sca->maxLength);
+    // Phones count from T1, inputs and outputs from 0.
+    EXPECT_EQ("P\xF8ij\xEDmat SMS z T3", accept->hint);
+    auto mention = test::NewWidget(), negate = test::NewWidget();
+    b.Inputs[2].CheckDigInMent->BindControl(Fake<FakeCheck>(mention));
+    b.Outputs[5].CheckDigOutCpl->BindControl(Fake<FakeCheck>(negate));
+    EXPECT_EQ("Uv\xE1" "d\xECt dig. vstup 2", mention->hint);
+    EXPECT_EQ("Negovat dig. v\xFDstup 5", negate->hint);
 
     m.L().Inits[qv4Sca]->LoadBytes("+420602909909");
     m.controller->Settings()->RequestCommit();
@@ -387,6 +397,45 @@ TEST(Qv4Module, FrameControlsBindToTheNamedBindings) {
         m.module->UpdateView();
         EXPECT_EQ(level > 0, inter->visible) << level;
     }
+}
+
+// The report reads the file the module writes.
+TEST(Qv4Module, ReportPrintsTheModulesOwnFile) {
+    Qv4 m;
+    ASSERT_TRUE(m.Plug());
+    m.Fill("Kotelna <b>");
+    ASSERT_TRUE(m.commands->SaveFile(m.dir / "qv4.xml"));
+    FakeWallClock clock{1772870704};
+    ScopedWallClock clockGuard{clock};
+    test::LoadedLanguage language;
+    language->SetLanguageByName("English");
+    TReport_03D302_01_06 report(*language);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(report.Generate(m.controller->XmlRoot(), lines));
+    std::string page;
+    for (const auto& l : lines) page += l + "\n";
+    for (const std::string& row : std::vector<std::string>{
+             "Station name:</td>\n      <td class=\"param_value\">Kotelna &lt;b&gt;</td>",
+             "PIN:</td>\n      <td class=\"param_value\">********</td>",
+             "(SCA):</td>\n      <td class=\"param_value\">+420602909909</td>",
+             "SMS validity period:</td>\n      <td class=\"param_value\">" +
+                 m.controller->XmlRoot().GetNode("configuration/General/ValidityPeriod")->GetText() + "</td>",
+             "<td class=\"param_value\">kdo?</td>",
+             "rowspan=\"2\">8</td>\n      <td>&nbsp;</td>\n      <td class=\"param_name\">Name:</td>\n"
+             "      <td class=\"param_value\">t0x8</td>",
+             "rowspan=\"2\">T6</td>\n      <td>&nbsp;</td>\n      <td class=\"param_name\">Number:</td>\n"
+             "      <td class=\"param_value\">+421905000111</td>",
+         }) {
+        EXPECT_NE(std::string::npos, page.find(row)) << row;
+    }
+    EXPECT_EQ(std::string::npos, page.find(">1234<"));
+    // Eight inputs, eight outputs, eight phones.
+    size_t groups = 0;
+    for (size_t at = page.find("class=\"param_group\""); at != std::string::npos;
+         at = page.find("class=\"param_group\"", at + 1)) {
+        ++groups;
+    }
+    EXPECT_EQ(24u, groups);
 }
 
 }  // namespace
