@@ -88,6 +88,15 @@ QVuni_NoAuthent="Zařízení neodpovídá na příkaz pro autentizaci"
 QVuni_UnknownAuthent="Zařízení vyžaduje neznámou autentizační metodu"
 QVuni_BadAuthent="Bylo zadáno nesprávné heslo pro připojení"
 DoYouWantPass="Přejete si vložit heslo %1?"
+; Hints of the device frames' row check boxes (%1 the row); the named-in-state
+; hints keep the wording the modules give them.
+[EEPROM]
+HintAcceptSMSfrom="Přijímat SMS příkazy z T%1"
+HintEventsTo="Oznamovat události na T%1"
+HintDigInLH="Poslat zprávu při přechodu Logického vstupu %1 z L do H"
+HintDigInHL="Poslat zprávu při přechodu Logického vstupu %1 z H do L"
+HintDigInCpl="Negovat Logický vstup %1"
+HintDigOutCpl="Negovat Logický výstup %1"
 )lng";
 
 constexpr std::string_view kGermanTexts = R"lng(
@@ -164,6 +173,17 @@ QVuni_ProtNot3="Die Protokollversion ist nicht 3.x"
 QVuni_NoProtocol="Das Gerät antwortet nicht auf den Befehl GetProtocol."
 QVuni_NoVersion="Das Gerät antwortet nicht auf den Befehl GetVersion."
 QVuni_NoParameters="Das Gerät antwortet nicht auf den Befehl GetParameters."
+[EEPROM]
+HintAcceptSMSfrom="SMS-Befehle von T%1 annehmen"
+HintEventsTo="Ereignisse an T%1 melden"
+HintDigInLH="Nachricht beim Übergang des Digitaleingangs %1 von L nach H senden"
+HintDigInHL="Nachricht beim Übergang des Digitaleingangs %1 von H nach L senden"
+HintDigInCpl="Digitaleingang %1 negieren"
+HintDigInMent="Digitaleingang %1 angeben"
+HintDigInMentS="Digitaleingang %1 angeben"
+HintDigOutCpl="Digitalausgang %1 negieren"
+HintDigOutMent="Digitalausgang %1 angeben"
+HintDigOutMentS="Digitalausgang %1 angeben"
 )lng";
 
 constexpr std::string_view kEnglishTexts = R"lng(
@@ -240,6 +260,17 @@ QVuni_ProtNot3="The protocol version is not 3.x"
 QVuni_NoProtocol="The device does not respond to the GetProtocol command"
 QVuni_NoVersion="The device does not respond to the GetVersion command"
 QVuni_NoParameters="The device does not respond to the GetParameters command"
+[EEPROM]
+HintAcceptSMSfrom="Accept SMS commands from T%1"
+HintEventsTo="Report events to T%1"
+HintDigInLH="Send a message when digital input %1 goes from L to H"
+HintDigInHL="Send a message when digital input %1 goes from H to L"
+HintDigInCpl="Negate digital input %1"
+HintDigInMent="Mention digital input %1"
+HintDigInMentS="Mention digital input %1"
+HintDigOutCpl="Negate digital output %1"
+HintDigOutMent="Mention digital output %1"
+HintDigOutMentS="Mention digital output %1"
 )lng";
 
 

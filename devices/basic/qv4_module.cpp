@@ -57,6 +57,7 @@ int VPluggedMemoryMap03__D3__02::construct(std::uint32_t id, int major, int mino
 void VPluggedMemoryMap03__D3__02::Build() {
     VOrvLanguage* language = Owner.Context().Language ? Owner.Context().Language : VOrvLanguage::ProcessInstance();
     if (language) Report = std::make_unique<TReport_03D302_01_06>(*language);
+    frame_ = MakeFrame();
 
     VOrvXmlNode& configuration = *Owner.XmlRoot().GetNode("configuration", true);
     configuration.Clear(false);
@@ -116,6 +117,10 @@ void VPluggedMemoryMap03__D3__02::Build() {
         b.AllPhonesInternational->MakeDependant<VValidatorNumToInternumOpen>(number, prefix);
     }
 
+    if (frame_) {
+        frame_->Bind(*bindings_, Owner.IntlPrefixEdit());
+        UpdateView();
+    }
     Owner.Settings()->RequestCommit();
     Owner.Settings()->BroadcastLanguageChange();
 }
@@ -183,6 +188,7 @@ void VPluggedMemoryMap03__D3__02::Unplug() {
     general_ = nullptr;
     VPluggedMemoryMap::Unplug();
     layout_.reset();
+    frame_.reset();
 }
 
 std::string VPluggedMemoryMap03__D3__02::ConfigName() {

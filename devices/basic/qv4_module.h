@@ -55,6 +55,18 @@ struct TQV4Bindings {
 inline constexpr int kQV4MsgSendOnLeft = 2;
 inline constexpr int kQV4MsgSendOnTop = 2;
 
+// The window half of the module: made at every build, it binds its controls
+// to the bindings once they are made.
+class IQV4Frame {
+public:
+    virtual ~IQV4Frame() = default;
+    virtual IModuleFrame* Frame() = 0;
+    // `prefixEdit`: the controller's binding of the international prefix,
+    // or none.
+    virtual void Bind(const TQV4Bindings& bindings, VSetting* prefixEdit) = 0;
+    virtual void AdjustLayout() = 0;
+};
+
 class VPluggedMemoryMap03__D3__02 : public VPluggedMemoryMap {
 public:
     static constexpr std::uint32_t kId = 0x03D302;
@@ -69,13 +81,21 @@ public:
     void Unplug() override;
     // The station name without ".", "<", ">", '"' and "'".
     std::string ConfigName() override;
-    IModuleFrame* GetFrame() override { return nullptr; }
+    IModuleFrame* GetFrame() override { return frame_ ? frame_->Frame() : nullptr; }
+    void AdjustLayout() override {
+        if (frame_) frame_->AdjustLayout();
+    }
     // The base, then "AllPhonesInternational" shown above the basic level.
     void UpdateView() override;
 
     // The values of the plugged configuration; none while unplugged.
     const TQV4Layout* Layout() const { return layout_.get(); }
     const TQV4Bindings* Bindings() const { return bindings_.get(); }
+
+protected:
+    // Makes the frame when the module is built; without one (the base) the
+    // bindings have no controls.
+    virtual std::unique_ptr<IQV4Frame> MakeFrame() { return nullptr; }
 
 private:
     void Build();
@@ -84,6 +104,7 @@ private:
 
     std::unique_ptr<TQV4Layout> layout_;
     std::unique_ptr<TQV4Bindings> bindings_;
+    std::unique_ptr<IQV4Frame> frame_;
     VOrvXmlNode* general_ = nullptr;
 };
 

@@ -1,0 +1,16 @@
+// The device modules of the basic library with their frames, for the
+// composition root of a program with windows (in place of
+// RegisterBasicDevices, whose modules build no frame).
+#pragma once
+
+#include "devices/basic/gui/frame_base.h"
+
+namespace qv {
+
+class TModuleFactories;
+
+// Registers "01DA0_123_01" and "03__D3__02"; every frame they build docks
+// the services' terminal.
+void RegisterBasicDevicesGui(TModuleFactories& factories, const TDeviceFrameServices& services);
+
+}  // namespace qv

@@ -1,0 +1,56 @@
+#include "devices/basic/gui/frame_qv2.h"
+
+#include <iterator>
+
+namespace qv {
+namespace {
+
+using L = TControlSpec;
+
+constexpr TControlSpec kGeneralSheet[] = {
+    {L::Label, "LabelStationName", "SheetGeneral", "Jméno stanice:", 8, 10, 120, 21},
+    {L::Edit, "EditStationName", "SheetGeneral", "", 130, 10, 200, 21},
+    {L::Label, "LabelPIN", "SheetGeneral", "PIN:", 8, 36, 120, 21},
+    {L::Edit, "EditPIN", "SheetGeneral", "", 130, 36, 80, 21},
+    {L::Label, "LabelSCA", "SheetGeneral", "Servisní centrum:", 8, 62, 120, 21},
+    {L::Combo, "ComboSCA", "SheetGeneral", "", 130, 62, 200, 21},
+    {L::Label, "LabelVP", "SheetGeneral", "Doba platnosti zpráv:", 8, 88, 120, 21},
+    {L::Edit, "EditVP", "SheetGeneral", "", 130, 88, 40, 21},
+    {L::Label, "LabelVPUnits", "SheetGeneral", "(dny, 1-30)", 176, 88, 100, 21},
+    {L::Check, "CheckStateToT0", "SheetGeneral", "Posílat zprávu o stavu vždy i na T0", 8, 118, 330, 21},
+    {L::Check, "CheckNotAuth2", "SheetGeneral", "Posílat zprávu o nepovoleném přístupu na T0", 8, 142, 330, 21},
+    {L::Check, "CheckPINAuth", "SheetGeneral", "Vyžadovat PIN v příkazových zprávách", 8, 166, 330, 21},
+    {L::Check, "CheckPowerSaveMode", "SheetGeneral", "Šetřící mód při vybití baterie", 8, 190, 330, 21},
+    {L::Edit, "EditSmartDelimiters", "SheetGeneral", "", 8, 214, 80, 21},
+    {L::Check, "CheckSmartDelimiters", "SheetGeneral", "Oddělovače", 96, 214, 200, 21},
+    {L::Group, "GroupNrAttempts", "SheetGeneral", "Při problémech s odesláním SMS", 8, 244, 330, 76},
+    {L::Radio, "RBtnSMSTriesFull", "GroupNrAttempts", "Zkoušet stále", 10, 20, 200, 21},
+    {L::Radio, "RBtnSMSTriesNumber", "GroupNrAttempts", "Omezit počet pokusů na", 10, 46, 170, 21},
+    {L::Edit, "EditNrAttempts", "GroupNrAttempts", "", 184, 46, 40, 21},
+    {L::Label, "LabelNrAttemptsUnits", "GroupNrAttempts", "(1-31)", 230, 46, 60, 21},
+    {L::Group, "GroupMsgSendOn", "SheetGeneral", "Zpráva při ...", 350, 4, 290, 156},
+    {L::Check, "CheckNotAuthorized", "GroupMsgSendOn", "nepovoleném přístupu", 10, 20, 130, 21},
+    {L::Edit, "EditNotAuthorized", "GroupMsgSendOn", "", 144, 20, 136, 21},
+    {L::Check, "CheckMainPwrOff", "GroupMsgSendOn", "výpadku napájení", 10, 46, 130, 21},
+    {L::Edit, "EditACOffMsg", "GroupMsgSendOn", "", 144, 46, 136, 21},
+    {L::Check, "CheckMainPwrOn", "GroupMsgSendOn", "obnovení napájení", 10, 72, 130, 21},
+    {L::Edit, "EditACOnMsg", "GroupMsgSendOn", "", 144, 72, 136, 21},
+    {L::Check, "CheckSendOffMsg", "GroupMsgSendOn", "vypnutí", 10, 98, 130, 21},
+    {L::Edit, "EditOffMsg", "GroupMsgSendOn", "", 144, 98, 136, 21},
+    {L::Check, "CheckSendOnMsg", "GroupMsgSendOn", "zapnutí", 10, 124, 130, 21},
+    {L::Edit, "EditOnMsg", "GroupMsgSendOn", "", 144, 124, 136, 21},
+    {L::Group, "GroupBoxFax", "SheetGeneral", "Nastavení faxů", 350, 170, 290, 60, true},
+    {L::Check, "CheckInactivityMode", "SheetGeneral", "Režim nečinnosti", 350, 240, 200, 21, true},
+};
+
+constexpr TCommunicatorDesign kDesign = {"FrameQV2", "PageControlQV2", kGeneralSheet, std::size(kGeneralSheet), 0,
+                                          true, true, true};
+
+}  // namespace
+
+TFrameQV2::TFrameQV2(const TDeviceFrameServices& services) : TCommunicatorFrame(services, kDesign) {
+    SetControlVisible("EditSmartDelimiters", false);
+    SetControlVisible("CheckSmartDelimiters", false);
+}
+
+}  // namespace qv
