@@ -7,7 +7,7 @@ namespace {
 
 using L = TControlSpec;
 
-constexpr TControlSpec kGeneralSheet[] = {
+constexpr TControlSpec kQV2GeneralSheet[] = {
     {L::Label, "LabelStationName", "SheetGeneral", "Jméno stanice:", 8, 10, 120, 21},
     {L::Edit, "EditStationName", "SheetGeneral", "", 130, 10, 200, 21},
     {L::Label, "LabelPIN", "SheetGeneral", "PIN:", 8, 36, 120, 21},
@@ -43,12 +43,12 @@ constexpr TControlSpec kGeneralSheet[] = {
     {L::Check, "CheckInactivityMode", "SheetGeneral", "Režim nečinnosti", 350, 240, 200, 21, true},
 };
 
-constexpr TCommunicatorDesign kDesign = {"FrameQV2", "PageControlQV2", kGeneralSheet, std::size(kGeneralSheet), 0,
+constexpr TCommunicatorDesign kQV2Design = {"FrameQV2", "PageControlQV2", kQV2GeneralSheet, std::size(kQV2GeneralSheet), 0,
                                           true, true, true};
 
 }  // namespace
 
-TFrameQV2::TFrameQV2(const TDeviceFrameServices& services) : TCommunicatorFrame(services, kDesign) {
+TFrameQV2::TFrameQV2(const TDeviceFrameServices& services) : TCommunicatorFrame(services, kQV2Design) {
     SetControlVisible("EditSmartDelimiters", false);
     SetControlVisible("CheckSmartDelimiters", false);
 }

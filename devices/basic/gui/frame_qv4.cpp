@@ -9,7 +9,7 @@ namespace {
 
 using L = TControlSpec;
 
-constexpr TControlSpec kGeneralSheet[] = {
+constexpr TControlSpec kQV4GeneralSheet[] = {
     {L::Group, "GroupInit", "SheetGeneral", "Inici", 300, 4, 340, 100},
     {L::Label, "LabelStationName", "GroupInit", "Jméno stanice:", 10, 20, 120, 21},
     {L::Edit, "EditStationName", "GroupInit", "", 130, 20, 200, 21},
@@ -38,12 +38,12 @@ constexpr TControlSpec kGeneralSheet[] = {
     {L::Check, "CheckPowerSaveMode", "SheetGeneral", "Šetřící mód při vybití baterie", 350, 348, 250, 21, true},
 };
 
-constexpr TCommunicatorDesign kDesign = {"FrameQV4", "PageControlQV4", kGeneralSheet, std::size(kGeneralSheet), 1,
+constexpr TCommunicatorDesign kQV4Design = {"FrameQV4", "PageControlQV4", kQV4GeneralSheet, std::size(kQV4GeneralSheet), 1,
                                           false, false, false};
 
 }  // namespace
 
-TFrameQV4::TFrameQV4(const TDeviceFrameServices& services) : TCommunicatorFrame(services, kDesign) {}
+TFrameQV4::TFrameQV4(const TDeviceFrameServices& services) : TCommunicatorFrame(services, kQV4Design) {}
 
 void TFrameQV4::Bind(const TQV4Bindings& b, VSetting* prefixEdit) {
     const struct {
