@@ -44,6 +44,7 @@ class VOrvXmlNode;
 class VSetting;
 class VSettingTop;
 class VSettingVarByteArray;
+struct TListWindows;
 
 // Everything the controller works with, handed over by the composition root.
 struct TAppContext {
@@ -68,6 +69,8 @@ struct TAppContext {
     IMonitoringView* Monitoring = nullptr;
     // The language of the protocol components' monitoring captions.
     VOrvLanguage* Language = nullptr;
+    // The list and analogue-input windows every settings root opens.
+    TListWindows* ListWindows = nullptr;
     // The program's command line (switches and files), without the program.
     std::vector<std::string> Arguments;
     // The caption of queued messages.

@@ -1,25 +1,23 @@
 // The program block of qvinit: the composition root. It makes the main
-// window and the windows that follow it, registers the device modules and
-// runs the event loop; the exit code is the unattended run's result (0 for
-// an interactive run).
+// window and the windows that follow it, registers the device modules with
+// their frames and runs the event loop; the exit code is the unattended
+// run's result (0 for an interactive run).
 #include <QApplication>
 #include <QSessionManager>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/gui/about_window.h"
 #include "app/gui/main_form.h"
-#include "app/gui/msg_box_window.h"
 #include "app/gui/progress_window.h"
 #include "app/gui/termination_signals.h"
 #include "app/module_table.h"
-#include "core/gui/app_info.h"
-#include "core/gui/form_translation.h"
-#include "devices/basic/basic_devices.h"
+#include "app/station_secrets.h"
+#include "devices/basic/gui/basic_devices_gui.h"
 #include "platform/url_opener.h"
 
 int main(int argc, char** argv) {
@@ -30,30 +28,24 @@ int main(int argc, char** argv) {
     // The main window ends the program itself, after its last close step.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Filled once the main window exists: the frames dock its terminal. The
+    // controller reads the table at the first show.
     qv::TModuleFactories modules;
-    qv::RegisterBasicDevices(modules);
 
     qv::TFormMainSetup setup;
     setup.Modules = &modules;
     setup.Arguments.assign(argv + 1, argv + argc);
     setup.DataDir = QV_DATA_DIR;
 
-    // The windows in the program block's order; those still to come (the
-    // analogue-input, options, list, monitoring, action and autodetection
-    // windows) take their place here and are attached the same way.
     qv::TFormMain formMain(std::move(setup));
-    qv::TFormProgress formProgress(&formMain);
+    qv::RegisterBasicDevicesGui(modules, qv::TDeviceFrameServices{.Terminal = &formMain.Terminal(),
+                                                                  .DataFolder = QV_DATA_DIR,
+                                                                  .TabImage = {}});
+    const std::unique_ptr<qv::IStationSecrets> secrets = qv::OpenStationSecrets();
     qv::TXdgUrlOpener opener;
-    qv::TFormAbout formAbout(formMain.AppInfo(), formMain.Language(), opener, formMain, &formMain);
-    qv::TFormMsgBox formMsgBox(&formMain);
-
-    qv::TMainWindowPeers peers;
-    peers.Progress = &formProgress;
-    peers.Queue = &formMsgBox;
-    peers.ShowAbout = [&formAbout] { formAbout.exec(); };
-    peers.LanguageChanged = [&formAbout] { formAbout.RefreshTexts(); };
-    formMain.AttachPeers(std::move(peers));
-    formProgress.OnAbort = [&formMain] {
+    // The windows in the program block's order, attached to the main window.
+    qv::TProgramWindows windows(formMain, *secrets, opener);
+    windows.Progress().OnAbort = [&formMain] {
         if (formMain.Session()) formMain.Session()->Abort();
     };
     formMain.OnClosed = [] { QApplication::quit(); };

@@ -99,6 +99,7 @@ VUniModule::VUniModule(TVRQComm32& comm, TAppContext context)
     BuildNewConfigMenu();
     const TSettingServices services{ctx_.Options, ctx_.View, ctx_.Texts, ctx_.Messages};
     settings_ = std::make_unique<VSettingTop>(services);
+    settings_->SetListWindows(ctx_.ListWindows);
     image_ = std::make_unique<VConfigByteArray>(TImageServices{services, *this});
     xmlRoot_ = CreateXmlDocument("EEPROMmap");
     xmlRoot_->AddChild("information");
@@ -155,6 +156,7 @@ void VUniModule::ReadIntlPrefix() {
     prefixRoot_.reset();
     optionView_ = std::make_unique<TOptionView>(ctx_.View);
     prefixRoot_ = std::make_unique<VSettingTop>(TSettingServices{ctx_.Options, *optionView_, ctx_.Texts, ctx_.Messages});
+    prefixRoot_->SetListWindows(ctx_.ListWindows);
     intlPrefix_ = prefixRoot_->Make<VSettingVarByteArray>();
     intlPrefix_->LoadBytes(ctx_.AppInfo.ReadString(kProjectOptionsKey, kPrefixValue, DefaultIntlPrefix()));
     intlPrefix_->Refresh();
@@ -164,6 +166,7 @@ void VUniModule::ReadIntlPrefix() {
 void VUniModule::RenewSettingsRoot() {
     settings_.reset();
     settings_ = std::make_unique<VSettingTop>(TSettingServices{ctx_.Options, ctx_.View, ctx_.Texts, ctx_.Messages});
+    settings_->SetListWindows(ctx_.ListWindows);
 }
 
 void VUniModule::Start() {

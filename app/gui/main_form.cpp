@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -20,6 +22,12 @@
 
 #include <iostream>
 
+#include "app/gui/about_window.h"
+#include "app/gui/autodetect_window.h"
+#include "app/gui/monitoring_window.h"
+#include "app/gui/msg_box_window.h"
+#include "app/gui/options_window.h"
+#include "app/gui/progress_window.h"
 #include "app/gui/state_images.h"
 #include "app/locale_text.h"
 #include "controls/gui/image_list.h"
@@ -36,6 +44,11 @@
 #include "platform/clock.h"
 #include "platform/serial_devices.h"
 #include "platform/sound_output.h"
+#include "settings/gui/ana_in_window.h"
+#include "settings/gui/global_user_list_window.h"
+#include "settings/gui/phone_list_window.h"
+#include "settings/gui/user_list_window.h"
+#include "settings/list_windows.h"
 #include "settings/setting.h"
 
 namespace qv {
@@ -201,6 +214,7 @@ void TFormMain::Release() {
     top_.SetComHandler(nullptr);
     pump_.reset();
     if (session_) session_->UnplugAll();
+    if (session_ && peers_.ControllerChanged) peers_.ControllerChanged(nullptr);
     files_.reset();
     session_.reset();
     modem_.SetDistributor(nullptr);
@@ -246,6 +260,8 @@ void TFormMain::BuildControls() {
         portChosen_ = true;
         if (session_) session_->PortNameChosen(box->Text());
     };
+    comboComm_->installEventFilter(this);
+    if (comboComm_->lineEdit()) comboComm_->lineEdit()->installEventFilter(this);
     bar->addWidget(comboComm_);
     btnDisCon_ = new QPushButton(ToQString(BuiltInText(U"Připojit")), central);
     btnDisCon_->setObjectName("BtnDisCon");
@@ -380,11 +396,13 @@ void TFormMain::CreateSession() {
                         .Top = top_,
                         .Monitoring = peers_.Monitoring,
                         .Language = language_.get(),
+                        .ListWindows = peers_.ListWindows,
                         .Arguments = commandLine_.Raw,
                         .AppName = appInfo_->AppName()};
     session_ = std::make_unique<TQVADCdect>(port_, std::move(context));
     session_->Start();
     files_ = std::make_unique<TConfigFileCommands>(*session_);
+    if (peers_.ControllerChanged) peers_.ControllerChanged(session_.get());
 }
 
 void TFormMain::ApplRunning() {
@@ -426,6 +444,7 @@ void TFormMain::LoadOptions() {
     terminal_->SetVisible(false);
     terminal_->SetDocked(options_.TerminalDocked);
     appInfo_->LoadFormsPlacementEx(false, appInfo_->ResizeNonresizeable);
+    if (peers_.OptionsLoaded) peers_.OptionsLoaded(options_);
 
     bool loaded = false;
     for (const std::string& file : commandLine_.Files()) {
@@ -530,6 +549,27 @@ void TFormMain::WatchUnattendedRun() {
 
 // ---------------------------------------------------------------- closing
 
+bool TFormMain::eventFilter(QObject* Watched, QEvent* Event) {
+    const bool onPortBox = Watched == comboComm_ || (comboComm_ && Watched == comboComm_->lineEdit());
+    if (onPortBox && Event->type() == QEvent::MouseButtonDblClick) {
+        ComboCommDblClick();
+        return true;
+    }
+    return QMainWindow::eventFilter(Watched, Event);
+}
+
+// The port the search window returns becomes the port, as if the user had
+// chosen it in the box.
+void TFormMain::ComboCommDblClick() {
+    if (!peers_.FindPort || !session_ || !comboComm_->isEnabled()) return;
+    std::string name;
+    if (!peers_.FindPort(name) || name.empty() || name == port_.CommPort()) return;
+    portPicker_.Stop();
+    comboComm_->SetText(name);
+    portChosen_ = true;
+    session_->PortNameChosen(name);
+}
+
 void TFormMain::closeEvent(QCloseEvent* Event) {
     if (closed_) {
         Event->accept();
@@ -614,6 +654,7 @@ bool TFormMain::SaveQuestion() {
 bool TFormMain::AskSaveChanges() { return SaveQuestion(); }
 
 bool TFormMain::SaveOptions() {
+    if (peers_.OptionsSaving) peers_.OptionsSaving(options_);
     options_.CommPort = port_.CommPort();
     options_.Language = language_->LanguageName();
     options_.DirectoryReport = reportDir_.string();
@@ -880,6 +921,93 @@ void TFormMain::MenuSaveReportClick() {
     const std::filesystem::path file = name.toStdString();
     reportDir_ = file.parent_path();
     files_->SaveReport(file);
+}
+
+}  // namespace qv
+
+// ---------------------------------------------------------------- the program's windows
+
+namespace qv {
+
+TProgramWindows::TProgramWindows(TFormMain& Main, IStationSecrets& Secrets, IUrlOpener& Opener)
+    : main_(Main), listWindows_(std::make_unique<TListWindows>()) {
+    progress_ = std::make_unique<TFormProgress>(&main_);
+    anaIn_ = std::make_unique<TFormAnaIn>(listWindows_.get());
+    options_ = std::make_unique<TFormOptions>(
+        TOptionsServices{.Info = main_.AppInfo(), .Secrets = Secrets, .Boxes = main_, .Texts = main_.Texts()}, &main_);
+    about_ = std::make_unique<TFormAbout>(main_.AppInfo(), main_.Language(), Opener, main_, &main_);
+    phoneList_ = std::make_unique<TFormPhoneList>(listWindows_.get());
+    phonePrefixList_ = std::make_unique<TFormPhonePrefixList>(listWindows_.get());
+    userList_ = std::make_unique<TFormUserList>(listWindows_.get(), &main_);
+    globalUserList_ = std::make_unique<TFormGlobalUserList>(listWindows_.get());
+    monitoring_ = std::make_unique<TFormMonitoring>(&main_.AppInfo(), &main_.Language());
+    autodetect_ = std::make_unique<TFormAutodetect>(main_.Port(), &main_.Language(), &main_);
+    msgBox_ = std::make_unique<TFormMsgBox>(&main_);
+
+    TListWindows& windows = *listWindows_;
+    windows.FormPhoneList = phoneList_.get();
+    windows.FormPhonePrefixList = phonePrefixList_.get();
+    windows.FormUserList = userList_.get();
+    windows.FormGlobalUserList = globalUserList_.get();
+    windows.FormAnaIn = anaIn_.get();
+
+    options_->SetLanguage(&main_.Language());
+    options_->SetTerminal(&main_.Terminal());
+    options_->SetActiveMapSource([this]() -> IPluggedMemoryMap* {
+        return main_.Session() ? main_.Session()->GetActiveMap() : nullptr;
+    });
+    main_.AttachPeers(Peers());
+}
+
+TProgramWindows::~TProgramWindows() {
+    // The controller's settings and protocol component go while the windows
+    // that show them still exist.
+    main_.Release();
+}
+
+TMainWindowPeers TProgramWindows::Peers() {
+    TMainWindowPeers peers;
+    peers.Progress = progress_.get();
+    peers.Queue = msgBox_.get();
+    peers.Options = options_.get();
+    peers.ShowOptions = [this] {
+        options_->show();
+        options_->raise();
+    };
+    peers.ShowOptionsModal = [this] { options_->exec(); };
+    peers.ApplyUserLevel = [this] { options_->RGroupLevelsClick(); };
+    peers.Monitoring = monitoring_.get();
+    peers.RefreshMonitoring = [this] { monitoring_->RefreshTick(); };
+    peers.PollProbes = [this] { autodetect_->PollProbes(); };
+    peers.ShowAbout = [this] { about_->exec(); };
+    peers.LanguageChanged = [this] {
+        about_->RefreshTexts();
+        monitoring_->VSTValuesChange();
+    };
+    peers.ListWindows = listWindows_.get();
+    peers.ControllerChanged = [this](IDeviceController* controller) { monitoring_->SetController(controller); };
+    peers.OptionsLoaded = [this](const TMainOptions& stored) {
+        TFormOptions& window = *options_;
+        window.RGroupExpLevel->SetItemIndex(stored.UserExpLevel);
+        window.RGroupTerminal->SetItemIndex(stored.Terminal);
+        window.RGroupProtocol->SetItemIndex(stored.Protocol);
+        window.CheckCheckEEREAD->setChecked(stored.ReadEEPtwice);
+        window.CheckWriteFull->setChecked(stored.WriteFull);
+        window.CheckSpoilCRC->setChecked(stored.WriteBadCRC);
+        window.LoadStations();
+    };
+    peers.OptionsSaving = [this](TMainOptions& stored) {
+        const TFormOptions& window = *options_;
+        stored.UserExpLevel = window.RGroupExpLevel->ItemIndex();
+        stored.Terminal = window.RGroupTerminal->ItemIndex();
+        stored.Protocol = window.RGroupProtocol->ItemIndex();
+        stored.ReadEEPtwice = window.CheckCheckEEREAD->isChecked();
+        stored.WriteFull = window.CheckWriteFull->isChecked();
+        stored.WriteBadCRC = window.CheckSpoilCRC->isChecked();
+        if (!main_.BatchMode()) options_->SaveStations();
+    };
+    peers.FindPort = [this](std::string& name) { return autodetect_->Execute(name); };
+    return peers;
 }
 
 }  // namespace qv

@@ -47,6 +47,19 @@ class QSessionManager;
 
 namespace qv {
 
+class IStationSecrets;
+class IUrlOpener;
+class TFormAbout;
+class TFormAnaIn;
+class TFormAutodetect;
+class TFormGlobalUserList;
+class TFormMonitoring;
+class TFormMsgBox;
+class TFormOptions;
+class TFormPhoneList;
+class TFormPhonePrefixList;
+class TFormProgress;
+class TFormUserList;
 class TImageList;
 class TPortBox;
 class TPortEventPump;
@@ -55,6 +68,7 @@ class VOrvDXSound;
 class VOrvImage;
 class VOrvLanguageGui;
 class VOrvTerminal;
+struct TListWindows;
 
 // What the program block hands the main window.
 struct TFormMainSetup {
@@ -91,6 +105,16 @@ struct TMainWindowPeers {
     std::function<void()> ShowAbout;
     // The about and monitoring windows refresh their texts.
     std::function<void()> LanguageChanged;
+    // The list and analogue-input windows the controller's settings roots open.
+    TListWindows* ListWindows = nullptr;
+    // The controller was made; none: it is about to go.
+    std::function<void(IDeviceController*)> ControllerChanged;
+    // The stored options reach the options window at the running stage, and
+    // its values come back before the options are stored.
+    std::function<void(const TMainOptions&)> OptionsLoaded;
+    std::function<void(TMainOptions&)> OptionsSaving;
+    // Runs the port search window; true with the chosen port's name.
+    std::function<bool(std::string&)> FindPort;
 };
 
 class TFormMain : public QMainWindow,
@@ -176,6 +200,7 @@ public:
     VOrvLanguageGui& Language() { return *language_; }
     VOrvAppInfoGui& AppInfo() { return *appInfo_; }
     VOrvTerminal& Terminal() { return *terminal_; }
+    const ITextSource& Texts() const { return *texts_; }
 
     // Stores the options of the table (nothing in an unattended run); false
     // when the store could not be written.
@@ -194,6 +219,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
+    // A double click on the port box opens the port search.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     // Stage 2 and 3 handlers.
@@ -207,6 +234,7 @@ private:
     void TimerPoll();
     void Timer1Timer();
     void PickPort();
+    void ComboCommDblClick();
 
     // Closing.
     bool FormCloseQuery();
@@ -314,6 +342,47 @@ private:
     std::filesystem::path exampleDir_;
     std::string exampleName_;
     std::filesystem::path reportDir_;
+};
+
+// The windows that follow the main window, made once in the program's order
+// and attached to it before it is shown. They go before the main window;
+// the main window lets go of the controller first.
+class TProgramWindows {
+public:
+    TProgramWindows(TFormMain& Main, IStationSecrets& Secrets, IUrlOpener& Opener);
+    ~TProgramWindows();
+    TProgramWindows(const TProgramWindows&) = delete;
+    TProgramWindows& operator=(const TProgramWindows&) = delete;
+
+    TFormProgress& Progress() { return *progress_; }
+    TFormAnaIn& AnaIn() { return *anaIn_; }
+    TFormOptions& Options() { return *options_; }
+    TFormAbout& About() { return *about_; }
+    TFormPhoneList& PhoneList() { return *phoneList_; }
+    TFormPhonePrefixList& PhonePrefixList() { return *phonePrefixList_; }
+    TFormUserList& UserList() { return *userList_; }
+    TFormGlobalUserList& GlobalUserList() { return *globalUserList_; }
+    TFormMonitoring& Monitoring() { return *monitoring_; }
+    TFormAutodetect& Autodetect() { return *autodetect_; }
+    TFormMsgBox& MsgBox() { return *msgBox_; }
+    TListWindows& ListWindows() { return *listWindows_; }
+
+private:
+    TMainWindowPeers Peers();
+
+    TFormMain& main_;
+    std::unique_ptr<TListWindows> listWindows_;
+    std::unique_ptr<TFormProgress> progress_;
+    std::unique_ptr<TFormAnaIn> anaIn_;
+    std::unique_ptr<TFormOptions> options_;
+    std::unique_ptr<TFormAbout> about_;
+    std::unique_ptr<TFormPhoneList> phoneList_;
+    std::unique_ptr<TFormPhonePrefixList> phonePrefixList_;
+    std::unique_ptr<TFormUserList> userList_;
+    std::unique_ptr<TFormGlobalUserList> globalUserList_;
+    std::unique_ptr<TFormMonitoring> monitoring_;
+    std::unique_ptr<TFormAutodetect> autodetect_;
+    std::unique_ptr<TFormMsgBox> msgBox_;
 };
 
 }  // namespace qv
