@@ -3,6 +3,10 @@
 // when a termination signal asks for it.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -12,7 +16,21 @@
 #include <string>
 #include <vector>
 
+#include "app/gui/autodetect_window.h"
 #include "app/gui/main_form.h"
+#include "app/gui/monitoring_window.h"
+#include "app/gui/options_window.h"
+#include "app/main_options.h"
+#include "app/station_secrets.h"
+#include "devices/basic/gui/basic_devices_gui.h"
+#include "devices/basic/gui/frame_base.h"
+#include "platform/url_opener.h"
+#include "settings/gui/ana_in_window.h"
+#include "settings/gui/global_user_list_window.h"
+#include "settings/gui/phone_list_window.h"
+#include "settings/gui/user_list_window.h"
+#include "settings/list_windows.h"
+#include "settings/setting.h"
 #include "app/gui/state_images.h"
 #include "controls/gui/image_list.h"
 #include "app/gui/termination_signals.h"
@@ -237,6 +255,121 @@ TEST_F(MainFormTest, AnUnchangedConfigurationClosesWithoutAQuestion) {
     ASSERT_TRUE(test::RunLoopUntil([&] { return main.Closed(); }));
     EXPECT_TRUE(boxes.texts.empty());
     EXPECT_FALSE(main.Port().IsOpen());
+}
+
+// A double click on the port box runs the port search; its port becomes the
+// user's choice, and nothing changes when it returns none or the current one.
+TEST_F(MainFormTest, DoubleClickOnThePortBoxTakesThePortTheSearchReturns) {
+    struct Case {
+        bool found;
+        std::string returned;
+        std::string port;  // the port afterwards
+        bool chosen;
+    };
+    const Case cases[] = {
+        {true, "/dev/ttyUSB7", "/dev/ttyUSB7", true},
+        {false, "", "COM1", false},
+        {true, "COM1", "COM1", false},
+    };
+    for (const Case& c : cases) {
+        int searches = 0;
+        TMainWindowPeers peers;
+        peers.FindPort = [&](std::string& name) {
+            ++searches;
+            name = c.returned;
+            return c.found;
+        };
+        TFormMain& main = Make({}, std::move(peers));
+        Start();
+        auto* box = main.findChild<QComboBox*>("ComboComm");
+        ASSERT_NE(box, nullptr);
+        QWidget* target = box->lineEdit() ? static_cast<QWidget*>(box->lineEdit()) : box;
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &click);
+        EXPECT_EQ(searches, 1) << c.returned;
+        EXPECT_EQ(main.Port().CommPort(), c.port) << c.returned;
+        EXPECT_EQ(main.PortChosen(), c.chosen) << c.returned;
+        EXPECT_EQ(main.PortPickStopped(), c.chosen) << "a chosen port ends the automatic search";
+        form.reset();
+    }
+}
+
+class NoUrlOpener : public IUrlOpener {
+public:
+    bool SchemeAvailable(const std::string&) override { return false; }
+    bool Open(const std::string&, std::string&) override { return false; }
+};
+
+// The program's windows made as the program block makes them, with the basic
+// device modules and their frames; only the 01-DA-0x module is enabled, so
+// the start-up plugs it.
+class ProgramWindowsTest : public MainFormTest {
+protected:
+    ProgramWindowsTest() {
+        scratch.Enable("08__D3__02", 0);
+        scratch.Enable("01DA0_123_01");
+    }
+    ~ProgramWindowsTest() override { windows.reset(); }
+
+    TFormMain& MakeProgram() {
+        TFormMain& main = Make();
+        RegisterBasicDevicesGui(modules, TDeviceFrameServices{.Terminal = &main.Terminal(),
+                                                              .DataFolder = dir / "data",
+                                                              .TabImage = {}});
+        windows = std::make_unique<TProgramWindows>(main, secrets, opener);
+        return main;
+    }
+
+    TFileStationSecrets secrets{dir / "secrets"};
+    NoUrlOpener opener;
+    std::unique_ptr<TProgramWindows> windows;
+};
+
+TEST_F(ProgramWindowsTest, StartUpWiresEveryWindowAndThePluggedModuleShowsItsFrame) {
+    scratch.appInfo.WriteInteger(kOptionsGeneralKey, "UserExpLevel", 1);
+    scratch.appInfo.WriteInteger(kOptionsProjectKey, "ReadEEPtwice", 0);
+    TFormMain& main = MakeProgram();
+    Start();
+
+    // The single instances the settings open, and every root knows them.
+    const TListWindows& list = windows->ListWindows();
+    EXPECT_EQ(list.FormAnaIn, &windows->AnaIn());
+    EXPECT_EQ(list.FormPhoneList, &windows->PhoneList());
+    EXPECT_EQ(list.FormPhonePrefixList, &windows->PhonePrefixList());
+    EXPECT_EQ(list.FormUserList, &windows->UserList());
+    EXPECT_EQ(list.FormGlobalUserList, &windows->GlobalUserList());
+    ASSERT_NE(main.Session(), nullptr);
+    EXPECT_EQ(main.Session()->Settings()->GetListWindows(), &list);
+
+    // The monitoring window follows the controller's protocol component.
+    EXPECT_EQ(windows->Monitoring().Driver(), main.Session()->Driver());
+
+    // The stored options reached the options window, and the controller
+    // reads the window.
+    EXPECT_EQ(windows->Options().RGroupExpLevel->ItemIndex(), 1);
+    EXPECT_FALSE(windows->Options().CheckCheckEEREAD->isChecked());
+    windows->Options().RGroupExpLevel->SetItemIndex(2);
+    windows->Options().CheckCheckEEREAD->setChecked(true);
+    ASSERT_TRUE(main.SaveOptions());
+    EXPECT_EQ(scratch.appInfo.ReadInteger(kOptionsGeneralKey, "UserExpLevel", -1), 2);
+    EXPECT_EQ(scratch.appInfo.ReadInteger(kOptionsProjectKey, "ReadEEPtwice", -1), 1);
+
+    // The plugged module's frame stands in the main window with its pages.
+    ASSERT_NE(main.Session()->ActiveModule(), nullptr);
+    auto* phone = main.findChild<QLineEdit*>("EditPhoneNumber0");
+    ASSERT_NE(phone, nullptr) << "the frame is placed in the main window";
+    EXPECT_EQ(phone->window(), &main);
+    TFrameWidget* frame = nullptr;
+    for (QWidget* w = phone; w && !frame; w = w->parentWidget()) frame = dynamic_cast<TFrameWidget*>(w);
+    ASSERT_NE(frame, nullptr) << "the edit sits in the module's frame";
+    EXPECT_TRUE(frame->isVisibleTo(&main));
+    EXPECT_FALSE(main.findChild<QWidget*>("LabelMainMessage")->isVisibleTo(&main));
+
+    // The program's windows stay hidden until asked for.
+    for (QWidget* window : std::initializer_list<QWidget*>{&windows->Options(), &windows->Monitoring(),
+                                                           &windows->Autodetect(), &windows->AnaIn()})
+        EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
 }
 
 }  // namespace
