@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -670,6 +671,9 @@ bool TFormMain::SaveOptions() {
 
 void TFormMain::RequestClose(const std::string& Why) {
     if (run_.Active()) run_.Interrupt(Why);
+    // A modal window (the first run's options, a question) would hold the
+    // main tick that carries the close out: it is cancelled.
+    if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
     close();
 }
 

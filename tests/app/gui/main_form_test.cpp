@@ -372,5 +372,32 @@ TEST_F(ProgramWindowsTest, StartUpWiresEveryWindowAndThePluggedModuleShowsItsFra
         EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
 }
 
+// A termination signal while the first run's options window is up: the
+// window is cancelled and the program closes.
+TEST_F(ProgramWindowsTest, TerminationSignalEndsTheFirstRunsModalOptionsWindow) {
+    scratch.appInfo.DeleteValue("Options", "FirstTime");
+    TFormMain& main = MakeProgram();
+    bool signalled = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (signalled || QApplication::activeModalWidget() != &windows->Options()) return;
+        signalled = true;
+        main.RequestClose("SIGTERM");
+    });
+    poll.start(5);
+    // Without the cancel the modal loop would never return: a bound ends it.
+    bool rescued = false;
+    QTimer::singleShot(4000, [&] {
+        if (!windows->Options().isVisible()) return;
+        rescued = true;
+        windows->Options().reject();
+    });
+    main.show();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return main.Closed(); }, 5000));
+    EXPECT_TRUE(signalled) << "the options window was shown modally";
+    EXPECT_FALSE(rescued) << "the signal left the options window open";
+    EXPECT_FALSE(windows->Options().isVisible());
+}
+
 }  // namespace
 }  // namespace qv
