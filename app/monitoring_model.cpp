@@ -1,5 +1,7 @@
 #include "app/monitoring_model.h"
 
+#include <algorithm>
+
 #include "core/value_text.h"
 #include "app/plugged_memory_map.h"
 #include "link/qv6v3_shared.h"
@@ -110,7 +112,9 @@ bool RequestOutputImpulse(TQvUniversal_Monitoring& item) {
 
 std::string MonitoringAgeText(double now, double updatedAt) {
     if (updatedAt == 0) return "-";
-    return TimeToHmsStr(1, false, now - updatedAt);
+    // `now` is the last refresh's clock reading: a value received since is
+    // younger than that, not of negative age.
+    return TimeToHmsStr(1, false, std::max(0.0, now - updatedAt));
 }
 
 const TQvMonitoringItems* MonitoringItemsOf(TQVUniversal* driver) {

@@ -118,6 +118,8 @@ TEST(MonitoringModel, AgeColumn) {
     EXPECT_EQ(MonitoringAgeText(45000.5, 45000.5 - 2.5 * kSecond), "0:00:02.5");
     // Whole days are dropped.
     EXPECT_EQ(MonitoringAgeText(45002.5, 45000.5 - 3723 * kSecond), "1:02:03.0");
+    // Received after the refresh read the clock: no age yet, and no alert.
+    EXPECT_EQ(MonitoringAgeText(45000.5, 45000.5 + 0.001 * kSecond), "0:00:00.0");
 }
 
 // A generation-3 component holding hand-made items, and a module that
