@@ -629,12 +629,14 @@ void TQVGen34Internal<TState>::Writing(std::uint32_t t, std::string_view f, bool
                             (std::int64_t{length} * 10)));
                     }
                 } else if (commit == 0) {
+                    Owner->TakeMovedBack();
                     for (std::size_t i = 0; i < Committing.size(); ++i)
                         Owner34->SetMirrorByte(SegmentBase + static_cast<std::int32_t>(i), Committing[i], 2);
-                    // The controller moves the position back below the
-                    // segment when it sends the head of the memory last: the
-                    // write goes on from there.
-                    const bool movedBack = Owner->StoredPosition() < SegmentBase;
+                    // The controller moves the position back when it sends
+                    // the head of the memory last: the write goes on from
+                    // there, also when the whole write was one segment (its
+                    // base is 0, so the position alone cannot show the move).
+                    const bool movedBack = Owner->TakeMovedBack() || Owner->StoredPosition() < SegmentBase;
                     if (SegmentBase + WriteOffset < Owner->GetLengthWriting() || movedBack) {
                         // Step over the bytes up to the committed end that need
                         // no writing: one the image still marks to be read

@@ -219,7 +219,13 @@ public:
     // Kept by the engines as a transfer runs.
     // The position as it stands, without the move of GetPosition.
     std::int32_t StoredPosition() const { return position_; }
-    void SetPosition(std::int32_t p) { position_ = p; }
+    void SetPosition(std::int32_t p) {
+        if (p < position_) movedBack_ = true;
+        position_ = p;
+    }
+    // Whether SetPosition moved the position back since the last call;
+    // clears it.
+    bool TakeMovedBack() { return std::exchange(movedBack_, false); }
     // A new transfer's progress starts at 0; its first SetProgress reports it.
     void ClearProgress() { progressPercent_ = 0; }
     // The engine gave up the connection: monitoring is no longer asked for.
@@ -257,6 +263,7 @@ private:
     std::uint16_t deviceVersion_ = 0;
     std::int32_t callDepth_ = 0;
     std::int32_t position_ = 0;
+    bool movedBack_ = false;
     bool releasePending_ = false;
     bool monitoringRequest_ = false;
     bool writeRequest_ = false;

@@ -12,12 +12,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/device_controller.h"
@@ -39,8 +41,10 @@ namespace {
 constexpr std::uint32_t kDevice = 0x01DA02;
 constexpr std::uint16_t kVersion = 0x0200;
 
-// The empty 01-DA-02 configuration saved as a memory dump; its data bytes.
-std::vector<std::uint8_t> SaveEmptyConfiguration(const std::filesystem::path& file) {
+// The empty 01-DA-02 configuration saved as an XML file and as a memory dump
+// (cfg.xml, cfg.eep in `folder`); its data bytes.
+std::vector<std::uint8_t> SaveEmptyConfiguration(const std::filesystem::path& folder) {
+    const std::filesystem::path file = folder / "cfg.eep";
     test::TempDir dir;
     test::ScratchStore store{dir};
     store.Enable("01DA0_123_01");
@@ -60,6 +64,7 @@ std::vector<std::uint8_t> SaveEmptyConfiguration(const std::filesystem::path& fi
             controller.CreateNewClick(device.Tag, device.Versions.back().Tag);
     EXPECT_NE(controller.ActiveModule(), nullptr);
     EXPECT_TRUE(controller.SaveEepFile(file));
+    EXPECT_TRUE(controller.SaveXml(folder / "cfg.xml"));
     controller.UnplugAll();
 
     std::ifstream in(file, std::ios::binary);
@@ -78,12 +83,16 @@ struct RunResult {
 
 class QvinitRun : public ::testing::Test {
 protected:
+    // The shipped defaults are the machine layer; the user has run the
+    // program before.
     QvinitRun() {
+        std::filesystem::create_directories(dir / "store/machine");
+        std::filesystem::copy_file(std::filesystem::path(QV_TEST_SOURCE_DIR) / "../data/settings.ini",
+                                   dir / "store/machine/settings.ini");
         SettingsStore settings(SettingsLocation{dir / "store/user/settings.ini", {}});
         VOrvAppInfo info(&settings);
         info.SetAppName("QV Init");
         info.WriteInteger("Options", "FirstTime", 0);
-        info.WriteInteger("Options\\Devices", "01DA0_123_01", 1);
     }
 
     // Starts the program under `timeout`; `during` runs while it runs, with
@@ -161,18 +170,21 @@ std::set<int> FirstN(int n) {
     return s;
 }
 
+// A write that fits the device's buffer in one piece ends only once the head,
+// sent last, is in the device too.
 TEST_F(QvinitRun, WritesTheFilesBytesIntoTheDeviceAndEndsWithOne) {
-    const std::filesystem::path file = dir / "cfg.eep";
-    const std::vector<std::uint8_t> bytes = SaveEmptyConfiguration(file);
+    const std::vector<std::uint8_t> bytes = SaveEmptyConfiguration(dir.path());
     ASSERT_EQ(bytes.size(), 141u);
-    for (const int generation : {2}) {
-        SCOPED_TRACE(generation);
+    const std::pair<const char*, int> cases[] = {{"cfg.xml", 2}, {"cfg.xml", 3}, {"cfg.eep", 3}};
+    for (const auto& [name, generation] : cases) {
+        SCOPED_TRACE(std::string(name) + " generation " + std::to_string(generation));
         sim::DeviceSimulator device(Device(generation));
         sim::Memory blank;
         blank.fill(0xFF);
         device.SetMemory(blank);
         device.Start();
-        const RunResult run = Run({"/PORT=" + device.SlavePath(), "/WRITE=" + file.string()}, std::chrono::seconds(30));
+        const RunResult run =
+            Run({"/PORT=" + device.SlavePath(), "/WRITE=" + (dir / name).string()}, std::chrono::seconds(30));
         EXPECT_EQ(run.code, 1) << run.err;
         const sim::Memory memory = device.GetMemory();
         for (std::size_t a = 0; a < bytes.size(); ++a)
@@ -181,8 +193,8 @@ TEST_F(QvinitRun, WritesTheFilesBytesIntoTheDeviceAndEndsWithOne) {
 }
 
 TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
-    const std::filesystem::path file = dir / "cfg.eep";
-    SaveEmptyConfiguration(file);
+    const std::filesystem::path file = dir / "cfg.xml";
+    SaveEmptyConfiguration(dir.path());
     struct Case {
         const char* name;
         std::function<std::unique_ptr<sim::Persona>()> device;
@@ -212,9 +224,9 @@ TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
 
     // A file that is not there, a port that is not there: nothing is
     // written, and each says why.
-    const RunResult missing = Run({"/WRITE=" + (dir / "missing.eep").string()}, std::chrono::seconds(10));
+    const RunResult missing = Run({"/WRITE=" + (dir / "missing.xml").string()}, std::chrono::seconds(10));
     EXPECT_EQ(missing.code, 2) << missing.err;
-    EXPECT_NE(missing.err.find("missing.eep"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("missing.xml"), std::string::npos) << missing.err;
     const RunResult noPort =
         Run({"/PORT=" + (dir / "no-such-port").string(), "/WRITE=" + file.string()}, std::chrono::seconds(10));
     EXPECT_EQ(noPort.code, 2) << noPort.err;
@@ -222,8 +234,8 @@ TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
 }
 
 TEST_F(QvinitRun, TerminationDuringTheWriteEndsWithThree) {
-    const std::filesystem::path file = dir / "cfg.eep";
-    SaveEmptyConfiguration(file);
+    const std::filesystem::path file = dir / "cfg.xml";
+    SaveEmptyConfiguration(dir.path());
     sim::DeviceSimulator device(Device(2));
     // Slow enough that the write is still running when the signal comes.
     device.SetBaud(1200);

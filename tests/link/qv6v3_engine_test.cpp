@@ -181,6 +181,43 @@ TEST_F(Gen3Script, AWriteEndsWithTheLastSegmentThatHoldsBytesToWrite) {
     EXPECT_EQ(writes, (std::vector{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
 }
 
+// The controller sends the head of the memory last: once the rest is
+// committed it puts the head's bytes in and moves the position back to 0.
+// A write that fits one segment starts at 0 too, and must still go on.
+TEST_F(Gen3Script, AHeadMovedBackAfterASingleSegmentIsWrittenBeforeTheEnd) {
+    Connect();
+    std::vector<std::uint8_t> showing = {0, 0, 0x11, 0x22};
+    std::vector<std::uint8_t> mask(4, 1);
+    std::vector<std::pair<int, int>> committed;  // address, value
+    bool headPending = true;
+    comp->OnGetShowingByte = [&](int a) { return a < 4 ? showing[static_cast<std::size_t>(a)] : std::uint8_t{0}; };
+    comp->OnGetActionMask = [&](int a) { return a < 4 ? mask[static_cast<std::size_t>(a)] : std::uint8_t{0}; };
+    comp->OnSetMirrorByte = [&](int a, std::uint8_t v, int cmd) {
+        if (cmd != 2) return;
+        committed.push_back({a, v});
+        mask[static_cast<std::size_t>(a)] = 0;
+        if (headPending && comp->GetPosition() >= 4) {
+            headPending = false;
+            showing[0] = 0x12;
+            showing[1] = 0x34;
+            mask[0] = mask[1] = 1;
+            comp->SetPosition(0);
+        }
+    };
+    BeginWrite(4);
+    FillBuffer(4, 0x33);
+    Device(Frame(0x89, {0x00, 4, 0}));
+    EXPECT_EQ(writes, (std::vector{TScriptState::Started}));
+    // The segment runs from the head to the end of the write.
+    FillBuffer(4, 0x79);
+    Device(Frame(0x89, {0x00, 4, 0}));
+    Device(Frame(0x8F));
+    Tick(10);
+    EXPECT_EQ(committed, (std::vector<std::pair<int, int>>{
+                             {0, 0}, {1, 0}, {2, 0x11}, {3, 0x22}, {0, 0x12}, {1, 0x34}, {2, 0x11}, {3, 0x22}}));
+    EXPECT_EQ(writes, (std::vector{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+}
+
 // Bytes the image still expects to read stay in the write range after their
 // segment is committed; the next segment must still move on past it.
 TEST_F(Gen3Script, EachSegmentStartsAfterTheOneCommittedBefore) {
