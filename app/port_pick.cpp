@@ -16,8 +16,30 @@ std::optional<TSerialDeviceEntry> PickAutomaticPort(const std::vector<TSerialDev
     return std::nullopt;
 }
 
+std::vector<std::string> SerialDeviceNames(const std::filesystem::path& sysfsRoot) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(sysfsRoot / "class" / "tty", ec), end; !ec && it != end;
+         it.increment(ec))
+        names.push_back(it->path().filename().string());
+    return names;
+}
+
+bool TPortPicker::Unchanged(std::uint32_t now) {
+    if (!stamp_) return false;
+    std::vector<std::string> names = stamp_();
+    if (searchedNames_ && *searchedNames_ == names && !TicksElapsed(searchedAt_, kRecheck, now)) return true;
+    searchedNames_ = std::move(names);
+    searchedAt_ = now;
+    return false;
+}
+
 std::optional<TSerialDeviceEntry> TPortPicker::Step(std::uint32_t now, bool portOpen) {
     if (portOpen || last_ == kNever || !TicksElapsed(last_, kInterval, now)) return std::nullopt;
+    if (Unchanged(now)) {
+        last_ = Tick(now);
+        return std::nullopt;
+    }
     std::optional<TSerialDeviceEntry> found = PickAutomaticPort(lister_());
     last_ = found ? kNever : Tick(now);
     return found;

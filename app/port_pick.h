@@ -6,12 +6,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/serial_devices.h"
 
 namespace qv {
+
+// The names of the serial device entries in a sysfs tree, in directory
+// order: a cheap stamp of the port list.
+std::vector<std::string> SerialDeviceNames(const std::filesystem::path& sysfsRoot);
 
 // The first port of the list whose driver name matches one of the patterns.
 std::optional<TSerialDeviceEntry> PickAutomaticPort(const std::vector<TSerialDeviceEntry>& ports);
@@ -22,8 +28,16 @@ public:
     // "No automatic search any more."
     static constexpr std::uint32_t kNever = 0xFFFFFFFFu;
 
+    // A search reads every port's driver, which costs far more than an idle
+    // tick may. Without a change of the names a stamp gives, a search that
+    // found nothing is not repeated, except once every kRecheck in case a
+    // port was replaced under the same name.
+    static constexpr std::uint32_t kRecheck = 10000;
+
     using TLister = std::function<std::vector<TSerialDeviceEntry>()>;
-    explicit TPortPicker(TLister lister) : lister_(std::move(lister)) {}
+    using TStamp = std::function<std::vector<std::string>()>;
+    // Without a stamp every interval searches.
+    explicit TPortPicker(TLister lister, TStamp stamp = {}) : lister_(std::move(lister)), stamp_(std::move(stamp)) {}
 
     // The running stage starts the clock.
     void Start(std::uint32_t now) { last_ = Tick(now); }
@@ -40,8 +54,14 @@ private:
     // A tick equal to the "never" mark is taken as one before it.
     static std::uint32_t Tick(std::uint32_t now) { return now == kNever ? kNever - 1 : now; }
 
+    // Whether the names are those of the last search, which was recent.
+    bool Unchanged(std::uint32_t now);
+
     TLister lister_;
+    TStamp stamp_;
     std::uint32_t last_ = kNever;
+    std::optional<std::vector<std::string>> searchedNames_;
+    std::uint32_t searchedAt_ = 0;
 };
 
 }  // namespace qv

@@ -133,7 +133,8 @@ TFormMain::TFormMain(TFormMainSetup Setup, QWidget* Parent)
       setup_(std::move(Setup)),
       commandLine_(ParseCommandLine(setup_.Arguments)),
       run_(std::cerr),
-      portPicker_([this] { return ListSerialDevices(port_.SysfsRoot()); }) {
+      portPicker_([this] { return ListSerialDevices(port_.SysfsRoot()); },
+                  [this] { return SerialDeviceNames(port_.SysfsRoot()); }) {
     setObjectName("FormMain");
     store_ = setup_.Store ? setup_.Store : &SettingsStore::Process();
     if (!setup_.Protocols) {

@@ -83,5 +83,43 @@ TEST(PortPick, APortSwitchStopsTheSearchAndTheTickMayWrap) {
     EXPECT_EQ(edge.searches, 1);
 }
 
+// With a stamp of the port names, a search that found nothing is repeated
+// only when the names change, or after the recheck interval in case a port
+// was replaced under the same name.
+TEST(PortPick, UnchangedNamesSkipTheSearchUntilTheRecheck) {
+    std::vector<std::string> names = {"ttyS0"};
+    std::vector<TSerialDeviceEntry> ports = {{"Serial0", "/dev/ttyS0"}};
+    int stamps = 0, searches = 0;
+    TPortPicker picker(
+        [&] {
+            ++searches;
+            return ports;
+        },
+        [&] {
+            ++stamps;
+            return names;
+        });
+    picker.Start(0);
+    EXPECT_FALSE(picker.Step(1001, false));
+    EXPECT_EQ(searches, 1) << "the first search always runs";
+    for (std::uint32_t t = 2002; t < 1001 + TPortPicker::kRecheck; t += 1001) EXPECT_FALSE(picker.Step(t, false));
+    EXPECT_EQ(searches, 1) << "searched again with the same names";
+    EXPECT_GT(stamps, 5) << "the names were not looked at every second";
+
+    // Past the recheck interval and a whole interval after the last step.
+    const std::uint32_t recheck = 1001 + TPortPicker::kRecheck + TPortPicker::kInterval;
+    EXPECT_FALSE(picker.Step(recheck, false));
+    EXPECT_EQ(searches, 2) << "no recheck after its interval";
+
+    // A new port: the very next interval finds it.
+    names = {"ttyS0", "ttyUSB0"};
+    ports.push_back({"VCP0", "/dev/ttyUSB0"});
+    const auto found = picker.Step(recheck + 1001, false);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->DevicePath, "/dev/ttyUSB0");
+    EXPECT_EQ(searches, 3);
+    EXPECT_TRUE(picker.Stopped());
+}
+
 }  // namespace
 }  // namespace qv
