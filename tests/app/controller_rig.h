@@ -18,6 +18,8 @@
 #include "tests/app/app_fakes.h"
 #include "tests/app/rig_module.h"
 #include "tests/sim/device_simulator.h"
+#include "tests/sim/sim_gen2.h"
+#include "tests/sim/sim_gen3_device.h"
 #include "tests/sim/sim_link.h"
 
 namespace qv::test {
@@ -162,6 +164,22 @@ inline int ReadEnd(int generation, const std::string& sent) {
     int end = 0;
     for (const auto& [from, to] : ReadRanges(generation, sent)) end = std::max(end, to);
     return end;
+}
+
+// A simulated device of generation 2 or 3 with the given identification and
+// version; generation 3 reports its status every 50 ms.
+inline std::unique_ptr<sim::Persona> SimulatedDevice(int generation, std::uint32_t id, std::uint16_t version) {
+    if (generation == 2) {
+        sim::Gen2Options options;
+        options.device_id = id;
+        options.version = version;
+        return std::make_unique<sim::Gen2Persona>(options);
+    }
+    sim::Gen3DeviceOptions options;
+    options.device_id = id;
+    options.version = version;
+    options.status_interval_ms = 50;
+    return std::make_unique<sim::Gen3DevicePersona>(options);
 }
 
 }  // namespace qv::test

@@ -29,19 +29,7 @@ namespace {
 constexpr std::uint32_t k01DA02 = 0x01DA02;
 constexpr std::uint16_t kV20 = 0x0200;
 
-std::unique_ptr<sim::Persona> Device(int generation) {
-    if (generation == 2) {
-        sim::Gen2Options options;
-        options.device_id = k01DA02;
-        options.version = kV20;
-        return std::make_unique<sim::Gen2Persona>(options);
-    }
-    sim::Gen3DeviceOptions options;
-    options.device_id = k01DA02;
-    options.version = kV20;
-    options.status_interval_ms = 50;
-    return std::make_unique<sim::Gen3DevicePersona>(options);
-}
+std::unique_ptr<sim::Persona> Device(int generation) { return test::SimulatedDevice(generation, k01DA02, kV20); }
 
 struct Rig : test::ControllerRigOf<test::ScriptedBoxes> {
     explicit Rig(int generation) : ControllerRigOf(Device(generation)) {

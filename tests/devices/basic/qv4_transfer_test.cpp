@@ -32,19 +32,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t kId = 0x03D302;
 constexpr std::uint16_t kVersion = 0x0105;
 
-std::unique_ptr<sim::Persona> Device(int generation) {
-    if (generation == 2) {
-        sim::Gen2Options options;
-        options.device_id = kId;
-        options.version = kVersion;
-        return std::make_unique<sim::Gen2Persona>(options);
-    }
-    sim::Gen3DeviceOptions options;
-    options.device_id = kId;
-    options.version = kVersion;
-    options.status_interval_ms = 50;
-    return std::make_unique<sim::Gen3DevicePersona>(options);
-}
+std::unique_ptr<sim::Persona> Device(int generation) { return test::SimulatedDevice(generation, kId, kVersion); }
 
 // The program with the 03-D3-02 module on a simulated device.
 struct Rig : ControllerRig {
