@@ -392,7 +392,11 @@ void VUniModule::ShowStateTexts() {
 
 std::string VUniModule::StatusLine() const {
     IModem& modem = ctx_.Modem;
-    const std::string uni = driver_ ? FormatMsg("%1", {TMsgArg::Class(typeid(*driver_))}) : std::string("nil");
+    std::string uni = "nil";
+    if (driver_) {
+        const auto& driver = *driver_;
+        uni = FormatMsg("%1", {TMsgArg::Class(typeid(driver))});
+    }
     std::string line = "meta=";
     line += MetaStateName(metaState_);
     line += ", modem=(";

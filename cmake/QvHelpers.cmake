@@ -6,7 +6,7 @@ function(qv_add_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(_srcs)
-    add_library(${name} STATIC ${_srcs})
+    add_library(${name} ${QV_LIBRARY_TYPE} ${_srcs})
     # Batches share the parse of the common headers; a file in a batch must
     # not reuse a name another file keeps in its anonymous namespace.
     set_target_properties(${name} PROPERTIES UNITY_BUILD ${QV_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)

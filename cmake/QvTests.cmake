@@ -39,11 +39,16 @@ function(qv_add_tests dir)
     target_link_libraries(${_exe} PRIVATE ${ARGN} qv_test_main)
     qv_test_code(${_exe})
     if(_qt)
-      set_target_properties(${_exe} PROPERTIES AUTOMOC ON)
       target_precompile_headers(${_exe} REUSE_FROM qv_test_qt_pch)
-      # Empty when the test includes its .moc: loading the header would cost more.
-      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${_exe}_autogen/mocs_compilation.cpp
-        TARGET_DIRECTORY ${_exe} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      # Only a test that declares its own QObject classes needs moc (and
+      # includes its .moc); the others skip a scan and a compile each.
+      file(STRINGS ${_src} _qobject REGEX "Q_OBJECT" LIMIT_COUNT 1)
+      if(_qobject)
+        set_target_properties(${_exe} PROPERTIES AUTOMOC ON)
+        # Empty when the test includes its .moc: loading the header would cost more.
+        set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${_exe}_autogen/mocs_compilation.cpp
+          TARGET_DIRECTORY ${_exe} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
     else()
       target_precompile_headers(${_exe} REUSE_FROM qv_test_main)
     endif()

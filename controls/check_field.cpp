@@ -214,7 +214,7 @@ void Style1SmallCheck(TOps& o, const TField& f, const TCheckFieldColors& c, TCol
     }
     o.Rect(pen, dark ? c.FieldDark : c.FieldLight, x + 2, y + 2, x + w - 2, y + h - 2);
     const std::int64_t a = w / 3, b = h / 3;
-    const auto cross = [&](std::int64_t e) {
+    const auto cross = [&, cx = cx, cy = cy](std::int64_t e) {
         return std::vector<TPoint>{P(cx - a + e, cy - b), P(cx, cy - e),         P(cx + a - e, cy - b),
                                    P(cx + a, cy - b + e), P(cx + e, cy),         P(cx + a, cy + b - e),
                                    P(cx + a - e, cy + b), P(cx, cy + e),         P(cx - a + e, cy + b),

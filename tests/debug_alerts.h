@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <source_location>
 
 #include <gtest/gtest.h>
 
@@ -26,9 +25,11 @@ inline constexpr std::uint64_t kAnyDebugAlerts = UINT64_MAX;
 // not counted again by an outer one.
 class ExpectDebugAlerts {
 public:
-    explicit ExpectDebugAlerts(std::uint64_t count,
-                               std::source_location where = std::source_location::current())
-        : count_(count), where_(where), raisedBefore_(DebugAlertCount()),
+    // The caller's place, by the builtins that both compilers of the build
+    // have (clang 14 has no std::source_location with this standard library).
+    explicit ExpectDebugAlerts(std::uint64_t count, const char* file = __builtin_FILE(),
+                               int line = __builtin_LINE())
+        : count_(count), file_(file), line_(line), raisedBefore_(DebugAlertCount()),
           expectedBefore_(g_expectedDebugAlerts.load()) {}
 
     ~ExpectDebugAlerts() {
@@ -36,7 +37,7 @@ public:
         const std::uint64_t claimedInside = g_expectedDebugAlerts.load() - expectedBefore_;
         const std::uint64_t mine = raised - claimedInside;
         if (count_ != kAnyDebugAlerts && mine != count_)
-            ADD_FAILURE_AT(where_.file_name(), static_cast<int>(where_.line()))
+            ADD_FAILURE_AT(file_, line_)
                 << "expected " << count_ << " DebugAlert(s) here, " << mine << " raised";
         g_expectedDebugAlerts += mine;
     }
@@ -46,7 +47,8 @@ public:
 
 private:
     std::uint64_t count_;
-    std::source_location where_;
+    const char* file_;
+    int line_;
     std::uint64_t raisedBefore_;
     std::uint64_t expectedBefore_;
 };

@@ -73,7 +73,7 @@ public:
     bool UpdateView() override;
 
 private:
-    void Unbind();
+    void Unbind() override;
     void UpdateButtons();
     void EditChanged();
     bool EditKey(int key);

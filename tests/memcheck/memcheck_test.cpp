@@ -82,10 +82,11 @@ void StrayWrites() {
     std::string r = TakeReports();
     CHECK(r == "tos posral 2.", "underrun: %s", r.c_str());
 
-    // The same through the program's own allocation functions.
-    char* s = new char[10];
+    // The same through the program's own allocation functions, called
+    // directly: a new-expression whose block never escapes may be elided.
+    char* s = static_cast<char*>(::operator new[](10));
     s[Opaque(10)] = 'x';
-    delete[] s;
+    ::operator delete[](s);
     r = TakeReports();
     CHECK(r == "tos posral 3.", "new[] overrun: %s", r.c_str());
 }
