@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/test"
 jobs=$(nproc)
 # clang, like the fuzz build: it compiles the tests in less than half the
-# time g++ takes. Shared libraries keep the 170 test programs small.
+# time g++ takes. Shared libraries keep the test programs small.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
   -DQV_SANITIZE=ON -DQV_BUILD_TESTS=ON -DQV_SHARED_LIBS=ON
 cmake --build "$build" -j"$jobs"
