@@ -25,6 +25,8 @@ Memory RandomMemory(unsigned seed) {
 
 double Persona::OnTick(SimContext&) { return -1; }
 
+void Persona::OnByte(SimContext&, char) {}
+
 class DeviceCore::Context final : public SimContext {
 public:
     Context(DeviceCore& core, double now) : core_(core), now_(now) {}
@@ -120,9 +122,17 @@ void DeviceCore::Receive(std::string_view bytes, double now) {
 
 void DeviceCore::Run(double now) {
     Context ctx(*this, now);
+    const bool raw = persona_->RawInput();
     while (!input_.empty() && input_.front().due <= now) {
         const char c = input_.front().byte;
+        const double due = input_.front().due;
         input_.pop_front();
+        if (raw) {
+            Context at(*this, due);
+            persona_->OnByte(at, c);
+            if (tick_due_ < 0 || tick_due_ > now) tick_due_ = now;
+            continue;
+        }
         line_.push_back(c);
         if (c == persona_->LineEnd()) {
             const std::string line = std::move(line_);

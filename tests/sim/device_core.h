@@ -72,6 +72,12 @@ public:
     virtual void OnLine(SimContext& ctx, std::string_view line) = 0;
     // The byte that ends a line of input.
     virtual char LineEnd() const { return '\r'; }
+    // A persona that reads its input byte by byte (a modem, whose escape
+    // depends on the time between bytes) answers true: it then gets OnByte
+    // for each byte at the byte's due time (SimContext::NowMs) instead of
+    // OnLine, and its OnTick runs after every input.
+    virtual bool RawInput() const { return false; }
+    virtual void OnByte(SimContext& ctx, char byte);
     // Time-driven work (status frames); returns the time (SimContext::NowMs)
     // at which it wants to run again, or a negative value for never.
     virtual double OnTick(SimContext& ctx);
