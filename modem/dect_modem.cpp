@@ -105,9 +105,9 @@ VOrvDECTModem::VOrvDECTModem() {
                                    VOrvGeneralDistributor*, bool) {
         if (!dataMode_->IsKnown()) ReportTransfer(TheTime, Data, true, votltSentText);
     };
-    const std::uint32_t now = GetTickCount();
-    lastResultTime_ = now;
-    lastSentCharTime_ = now;
+    createdAt_ = GetTickCount();
+    lastResultTime_ = createdAt_;
+    lastSentCharTime_ = createdAt_;
 
     present_ = std::make_unique<VOrvDECTModemPerif_RecordPresent>(this);
     present_->OnChange = [this](VOrvRecordB*, Tristate value) {
@@ -320,7 +320,8 @@ void VOrvDECTModem::AddHold(char Reason) {
 void VOrvDECTModem::ReleaseHold(char Reason) {
     if (holdCount_ > 0) --holdCount_;
     if (const auto at = holdReasons_.find(Reason); at != std::string::npos) holdReasons_.erase(at, 1);
-    if (holdCount_ == 0 && OnIdle) OnIdle(this, ownNode_->NodeTime());
+    // The own node's time; before its first tick, the time of construction.
+    if (holdCount_ == 0 && OnIdle) OnIdle(this, haveTick_ ? ownNode_->NodeTime() : createdAt_);
 }
 
 void VOrvDECTModem::FireError(VOrvDECTModemError Kind, const std::string& Text) {

@@ -388,6 +388,7 @@ private:
     int errorCount_ = 0;
     int holdCount_ = 0;
     std::string holdReasons_;
+    std::uint32_t createdAt_ = 0;
     bool haveTick_ = false;
     std::uint32_t lastTick_ = 0;
     bool scanning_ = false;

@@ -20,7 +20,7 @@ public:
     void Reset();
 
 private:
-    // The upper-cased tail of the stream, as long as the longest prefix.
+    // The upper-cased end of the stream before the next piece.
     std::string tail_;
     bool inCode_ = false;
 };

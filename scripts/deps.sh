@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev fonts-dejavu-core
   libxml2-utils xmlstarlet tidy python3 python3-crcmod locales-all tzdata libc-bin coreutils
-  libdevice-gsm-perl
+  libdevice-gsm-perl libdevice-modem-perl
   libasound2-dev sox
   libsecret-1-dev dbus gnome-keyring libsecret-tools
   clang lld

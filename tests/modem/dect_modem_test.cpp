@@ -289,7 +289,8 @@ TEST(ModemBookkeeping, AfterAFallbackTheLimitComesBackWithTheModemsAnswers) {
         for (const auto& r : c.results) {
             // Every command goes alone meanwhile.
             EXPECT_TRUE(t.rig.modem->AddCommand("+CSQ", false, false));
-            if (t.rig.modem->Options().CurrentLineLimit == 0) EXPECT_FALSE(t.rig.modem->AddCommand("+CREG?", false, false));
+            if (t.rig.modem->Options().CurrentLineLimit == 0)
+                EXPECT_FALSE(t.rig.modem->AddCommand("+CREG?", false, false));
             t.rig.modem->PollActive(t.rig.Now());
             t.rig.TakeSent();
             t.rig.Deliver(r);

@@ -35,7 +35,8 @@ public:
         VOrvDECTModemResult result;
     };
 
-    explicit RecordingHandler(VOrvDECTModem& engine, std::string name = "h") : VOrvDECTModemPerif(engine), name(std::move(name)) {}
+    explicit RecordingHandler(VOrvDECTModem& engine, std::string name = "h")
+        : VOrvDECTModemPerif(engine), name(std::move(name)) {}
 
     // Scripting.
     std::string name;
@@ -180,7 +181,9 @@ public:
         return p;
     }
 
-    RecordingHandler& AddHandler(std::string name = "h") { return modem->template MakeHandler<RecordingHandler>(std::move(name)); }
+    RecordingHandler& AddHandler(std::string name = "h") {
+        return modem->template MakeHandler<RecordingHandler>(std::move(name));
+    }
 
     // The engine in command mode (the data-mode handler's job), active.
     void CommandMode(VOrvDECTModemActivity activity = VOrvDECTModemActivity_Active) {

@@ -118,7 +118,8 @@ TEST(GsmModemSim, ExtendedCommandsAndTheFirstErrorOfALine) {
                    {"AT+CMEE?\r", "\r\n+CMEE: 2\r\n" + kOk},
                    {"AT+CGMI;+GMM;+CGMR;+GSN\r", "\r\nNOKIA\r\n\r\n30\r\n\r\nV 5.11\r\n\r\n490154203237518\r\n" + kOk},
                    {"AT+CIMI;+CCID\r", "\r\n230019876543210\r\n\r\n+CCID: 8942001234567890123\r\n" + kOk},
-                   {"AT+CFUN?;+CPAS;+CRC?;+CLIP?\r", "\r\n+CFUN: 1\r\n\r\n+CPAS: 0\r\n\r\n+CRC: 0\r\n\r\n+CLIP: 0,1\r\n" + kOk},
+                   {"AT+CFUN?;+CPAS;+CRC?;+CLIP?\r",
+                    "\r\n+CFUN: 1\r\n\r\n+CPAS: 0\r\n\r\n+CRC: 0\r\n\r\n+CLIP: 0,1\r\n" + kOk},
                    {"AT+CRC=1;+CLIP=1;+CRC?\r", "\r\n+CRC: 1\r\n" + kOk},
                    {"AT+CBST?\r", "\r\n+CBST: 7,0,1\r\n" + kOk},
                    {"AT+CBST=71,0,1;+CBST?\r", "\r\n+CBST: 71,0,1\r\n" + kOk},
@@ -218,7 +219,9 @@ TEST(GsmModemSim, TheNetworkIsSearchedThenFound) {
                    {"AT+CMEE=1;+COPS=1,0,\"Nowhere\"\r", "\r\n+CME ERROR: 30\r\n"},
                    {"AT+COPS=0;+COPS=3,0;+COPS?\r", "\r\n+COPS: 0,0,\"QV Net\"\r\n" + kOk},
                    {"AT+CGATT?\r", "\r\n+CGATT: 1\r\n" + kOk},
-                   {"AT+CFUN=4;+CREG?;+CSQ\r", "\r\n+CREG: 2,0\r\n\r\n+CSQ: 99,99\r\n" + kOk + "\r\n+CREG: 0\r\n\r\n+CGREG: 0\r\n"},
+                   // The phone leaves the network, which is told at once.
+                   {"AT+CFUN=4;+CREG?;+CSQ\r",
+                    "\r\n+CREG: 2,0\r\n\r\n+CSQ: 99,99\r\n" + kOk + "\r\n+CREG: 0\r\n\r\n+CGREG: 0\r\n"},
                });
 }
 
