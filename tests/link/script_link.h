@@ -68,26 +68,16 @@ inline int CountFrames(std::string_view bytes, std::uint8_t command) {
     return n;
 }
 
-// A component of type T on the scripted link, ticked as the main window's
-// timer ticks it.
-template <class T>
-class ScriptRig {
+// The scripted link bound to a channel tree's root on a fake clock, with a
+// simulated device behind it that answers on the ticks.
+class ScriptLine {
 public:
     static constexpr std::uint32_t kTickMs = 10;
 
-    ScriptRig() {
-        top.SetComHandler(&link);
-        component = MakeComponent<T>();
-        component->SetDistributor(&top);
-    }
-    ~ScriptRig() {
-        component.reset();
-        top.SetComHandler(nullptr);
-    }
-    ScriptRig(const ScriptRig&) = delete;
-    ScriptRig& operator=(const ScriptRig&) = delete;
-
-    T& comp() { return static_cast<T&>(*component); }
+    ScriptLine() { top.SetComHandler(&link); }
+    ~ScriptLine() { top.SetComHandler(nullptr); }
+    ScriptLine(const ScriptLine&) = delete;
+    ScriptLine& operator=(const ScriptLine&) = delete;
 
     // A simulated device hears what is sent and answers on the ticks.
     void Attach(sim::DeviceCore& device) {
@@ -128,10 +118,25 @@ public:
     ScopedClock useClock{clock};
     ScriptLink link;
     VOrvTopDistributor top{"top"};
-    TQVUniversalPtr component;
 
 private:
     sim::DeviceCore* device_ = nullptr;
+};
+
+// A component of type T on the scripted link, ticked as the main window's
+// timer ticks it.
+template <class T>
+class ScriptRig : public ScriptLine {
+public:
+    ScriptRig() {
+        component = MakeComponent<T>();
+        component->SetDistributor(&top);
+    }
+    ~ScriptRig() { component.reset(); }
+
+    T& comp() { return static_cast<T&>(*component); }
+
+    TQVUniversalPtr component;
 };
 
 }  // namespace qv::test

@@ -618,17 +618,7 @@ TEST(ModemEngineOnTheSimulator, ALinesCommandsCompleteOnTheModemsOk) {
     rig.CommandMode();
     auto& a = rig.AddHandler("a");
     auto& b = rig.AddHandler("b");
-    a.owns = {"+CSQ"};
-    b.owns = {"+CREG?"};
-    // As a real handler does: a "+CREG:" line belongs to the next command.
-    a.onLine = [](RecordingHandler&, const std::string& line, bool& advance, bool&) {
-        if (line.rfind("+CREG:", 0) == 0) advance = true;
-    };
-    bool queued = false;
-    a.onPollActive = [&](RecordingHandler& self, std::uint32_t t) {
-        if (queued || self.Engine().IsEngineBusy(t, &self)) return;
-        queued = self.AddCommand("+CSQ", false, false) && self.AddCommand("+CREG?", false, false);
-    };
+    test::QueueCsqAndCreg(a, b);
     ASSERT_TRUE(rig.RunUntil([&] { return b.completed.size() == 1; }, 1000));
     EXPECT_EQ(rig.device->BytesToDevice(), "AT+CSQ;+CREG?\r");
     ASSERT_EQ(a.completed.size(), 1u);

@@ -29,16 +29,7 @@ TEST(ModemOnAPort, TwoCommandsShareALineAndCompleteOnItsOk) {
     modem.Loaded();
     auto& a = modem.MakeHandler<RecordingHandler>("a");
     auto& b = modem.MakeHandler<RecordingHandler>("b");
-    a.owns = {"+CSQ"};
-    b.owns = {"+CREG?"};
-    a.onLine = [](RecordingHandler&, const std::string& line, bool& advance, bool&) {
-        if (line.rfind("+CREG:", 0) == 0) advance = true;
-    };
-    bool queued = false;
-    a.onPollActive = [&](RecordingHandler& self, std::uint32_t t) {
-        if (queued || self.Engine().IsEngineBusy(t, &self)) return;
-        queued = self.AddCommand("+CSQ", false, false) && self.AddCommand("+CREG?", false, false);
-    };
+    test::QueueCsqAndCreg(a, b);
     std::string shown;
     modem.OnComTransferData = [&](const void*, std::uint32_t, std::string_view d, bool, VOrvTerminal_LineType) {
         shown += d;

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "modem/dect_modem.h"
-#include "platform/clock.h"
 #include "tests/link/script_link.h"
 #include "tests/sim/device_core.h"
 
@@ -134,10 +133,8 @@ public:
 };
 
 template <class TModem = VOrvDECTModem>
-class ModemRig {
+class ModemRig : public ScriptLine {
 public:
-    static constexpr std::uint32_t kTickMs = 10;
-
     struct Transfer {
         std::uint32_t time;
         std::string data;
@@ -147,7 +144,6 @@ public:
     };
 
     ModemRig() {
-        top.SetComHandler(&link);
         modem = std::make_unique<TModem>();
         modem->Name = "Modem";
         modem->SetDistributor(&top);
@@ -165,19 +161,14 @@ public:
         modem->BeginLoad();
         modem->Loaded();
     }
-    ~ModemRig() {
-        modem.reset();
-        top.SetComHandler(nullptr);
-    }
-    ModemRig(const ModemRig&) = delete;
-    ModemRig& operator=(const ModemRig&) = delete;
+    ~ModemRig() { modem.reset(); }
 
-    // A simulated modem hears what is sent and answers on the ticks.
+    // A simulated modem behind the link, answering on the ticks.
     template <class P>
     P& Attach(std::unique_ptr<P> persona) {
         P& p = *persona;
         device = std::make_unique<sim::DeviceCore>(std::move(persona));
-        link.onSend = [this](std::string_view bytes) { device->Receive(bytes, clock.Ticks()); };
+        ScriptLine::Attach(*device);
         return p;
     }
 
@@ -191,32 +182,7 @@ public:
         modem->DataMode().SetValue(0);
     }
 
-    // Bytes from the modem, at once.
-    void Deliver(std::string_view bytes) { link.Deliver(bytes); }
-
-    // `ms` later: the modem's answers due by then arrive, then the tree's
-    // timer tick runs.
-    void Tick(std::uint32_t ms = kTickMs) {
-        clock.Advance(ms);
-        if (device) {
-            const double now = clock.Ticks();
-            device->Run(now);
-            const std::string due = device->DueOutput(now);
-            device->Sent(due.size(), now);
-            if (!due.empty()) link.Deliver(due);
-        }
-        top.TimerTick();
-    }
-    void Run(std::uint32_t ms) {
-        for (std::uint32_t t = 0; t < ms; t += kTickMs) Tick(kTickMs);
-    }
-    bool RunUntil(const std::function<bool()>& done, std::uint32_t limitMs) {
-        for (std::uint32_t t = 0; !done(); t += kTickMs) {
-            if (t >= limitMs) return false;
-            Tick(kTickMs);
-        }
-        return true;
-    }
+    void Tick(std::uint32_t ms = kTickMs) { ScriptLine::Tick(ms); }
     std::uint32_t Now() const { return clock.Ticks(); }
     // What went out on the link since the last call.
     std::string TakeSent() {
@@ -225,12 +191,9 @@ public:
         return s;
     }
 
-    FakeClock clock{1000};
-    ScopedClock useClock{clock};
-    ScriptLink link;
-    VOrvTopDistributor top{"top"};
-    std::unique_ptr<TModem> modem;
+    // Declared before the modem: the modem goes first.
     std::unique_ptr<sim::DeviceCore> device;
+    std::unique_ptr<TModem> modem;
 
     std::vector<Transfer> transfers;
     std::vector<std::pair<VOrvDECTModemError, std::string>> errors;
@@ -239,5 +202,20 @@ public:
     std::vector<Tristate> presence;
     std::vector<std::string> hints;
 };
+
+// Handler a queues "+CSQ" and "+CREG?" once, as soon as the engine is not
+// busy; it owns "+CSQ" and hands a "+CREG:" line on to b, which owns
+// "+CREG?" (as real handlers of the two do).
+inline void QueueCsqAndCreg(RecordingHandler& a, RecordingHandler& b) {
+    a.owns = {"+CSQ"};
+    b.owns = {"+CREG?"};
+    a.onLine = [](RecordingHandler&, const std::string& line, bool& advance, bool&) {
+        if (line.rfind("+CREG:", 0) == 0) advance = true;
+    };
+    a.onPollActive = [queued = false](RecordingHandler& self, std::uint32_t t) mutable {
+        if (queued || self.Engine().IsEngineBusy(t, &self)) return;
+        queued = self.AddCommand("+CSQ", false, false) && self.AddCommand("+CREG?", false, false);
+    };
+}
 
 }  // namespace qv::test

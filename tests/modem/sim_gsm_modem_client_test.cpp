@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/hex_text.h"
 #include "tests/sim/device_simulator.h"
 #include "tests/sim/sim_frame.h"
-#include "tests/sim/sim_gen34.h"
 #include "tests/sim/sim_gsm_modem.h"
 #include "tests/test_util.h"
 
@@ -41,20 +41,8 @@ ClientRun RunClient(DeviceSimulator& sim, const std::string& scenario) {
     return run;
 }
 
-std::string Hex(const std::string& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string hex;
-    for (const unsigned char c : bytes) hex += {digits[c >> 4], digits[c & 15]};
-    return hex;
-}
-
 TEST(GsmModemSimClient, ASessionOfConnectQueriesADataCallAndHangUp) {
-    GsmModemOptions options;
-    options.device = [] {
-        Gen3Options gen3;
-        gen3.status_interval_ms = 0;
-        return std::make_unique<Gen3Persona>(gen3);
-    };
+    const GsmModemOptions options = WithGen3Device();
     DeviceSimulator sim(std::make_unique<GsmModemPersona>(options));
     sim.Start();
     const ClientRun run = RunClient(sim, "session");
@@ -67,7 +55,7 @@ TEST(GsmModemSimClient, ASessionOfConnectQueriesADataCallAndHangUp) {
                              "signal -73",
                              "network QV Net",
                              "dial 1 CONNECT 9600",
-                             "frame " + Hex(MakeFrame("\x87" "30"s)),
+                             "frame " + BinToHex(MakeFrame("\x87" "30"s)),
                              "early escape ",
                              "escape OK",
                              "calls +CLCC: 1,0,0,1,0,\"123\",129\\r\\n\\r\\nOK",

@@ -412,12 +412,7 @@ TEST(GsmModemSim, TheLogKeepsCommandLinesResultsAndDataWithTimes) {
 }
 
 TEST(GsmModemSim, AGenerationThreeDeviceAnswersThroughTheCall) {
-    GsmModemOptions options;
-    options.device = [] {
-        Gen3Options gen3;
-        gen3.status_interval_ms = 0;
-        return std::make_unique<Gen3Persona>(gen3);
-    };
+    const GsmModemOptions options = WithGen3Device();
     ModemLine line(options);
     line.Ask("ATE0;D1\r");
     EXPECT_EQ(Printable(line.Ask("\x07\x08\r"s)), Printable(MakeFrame("\x87" "30"s)));

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "tests/sim/sim_gen34.h"
+
 namespace qv::sim {
 
 namespace {
@@ -86,6 +88,15 @@ std::string ThreeDigits(int v) {
 }
 
 }  // namespace
+
+GsmModemOptions WithGen3Device(GsmModemOptions options) {
+    options.device = [] {
+        Gen3Options gen3;
+        gen3.status_interval_ms = 0;
+        return std::make_unique<Gen3Persona>(gen3);
+    };
+    return options;
+}
 
 struct GsmModemPersona::Outcome {
     enum class Kind { Ok, Error, Cme, Pending, Connect, NoCarrier, Busy, NoAnswer, NoDialtone } kind = Kind::Ok;

@@ -99,6 +99,9 @@ struct GsmModemOptions {
     double vanishAtMs = -1;      // ... or this long from power-on
 };
 
+// A generation-3 device without status frames behind the modem's calls.
+GsmModemOptions WithGen3Device(GsmModemOptions options = {});
+
 struct GsmLogEntry {
     enum class Kind { CommandLine, Result, Unsolicited, ToDevice, FromDevice };
     double ms;

@@ -46,7 +46,7 @@ if ($scenario eq 'session') {
     print "dial $ok ", shown($answer), "\n";
     # A device frame (GetProtocol) through the call, and its reply.
     $gsm->atsend("\x07\x08\r");
-    print "frame ", unpack('H*', read_frame($gsm, 2)), "\n";
+    print "frame ", uc(unpack('H*', read_frame($gsm, 2))), "\n";
     # An escape sent 0.5 s after data is data.
     sleep(0.5);
     $gsm->atsend('+++');
