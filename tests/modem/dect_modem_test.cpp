@@ -492,6 +492,33 @@ TEST(ModemEngine, AssignTakesOverComponentsAndEventsButNotActivity) {
     copy.SetDistributor(nullptr);
 }
 
+TEST(ModemEngine, DestructionDetachesRestartsAndFiresNothing) {
+    std::vector<std::string> log;
+    struct Logging : RecordingHandler {
+        Logging(VOrvDECTModem& e, std::vector<std::string>& l) : RecordingHandler(e), out(l) {}
+        ~Logging() override { out.push_back("freed"); }
+        void Detach() override { out.push_back("Detach"); }
+        void Restart(std::uint32_t t) override {
+            out.push_back("Restart");
+            Engine().DataMode().SetValue(-100);  // as the data-mode handler does
+            Engine().Present().SetUnknown();
+            Engine().ReleaseHold('R');
+        }
+        std::vector<std::string>& out;
+    };
+    ModemRig<> rig;
+    rig.modem->MakeHandler<Logging>(log);
+    rig.CommandMode();
+    rig.modem->Present().SetValue(true);
+    rig.modem->AddHold('R');
+    const auto events = rig.dataModes.size() + rig.presence.size();
+    rig.modem.reset();
+    EXPECT_EQ(log, (std::vector<std::string>{"Detach", "Restart", "freed"}));
+    EXPECT_EQ(rig.dataModes.size() + rig.presence.size(), events);
+    EXPECT_TRUE(rig.idles.empty());
+    EXPECT_TRUE(rig.top.Children().empty());  // the branch left the tree
+}
+
 // -------------------------------------------------------------- the records
 
 TEST(ModemRecords, ValuesWantedValuesAndTheirEvents) {
