@@ -90,8 +90,8 @@ struct GsmModemOptions {
     int connectRate = 9600;
     DialFault dialFault = DialFault::None;
     int dialCmeError = 30;
-    // The device behind a call, made at each connect; none: the data goes
-    // nowhere.
+    // The device behind the calls, made at the first connect and kept, so
+    // that its memory outlives a call; none: the data goes nowhere.
     std::function<std::unique_ptr<Persona>()> device;
     int bearerBaud = 0;          // 0: the data passes at once
     long dropAfterBytes = -1;    // the remote ends the call once this many bytes reached the device
@@ -127,8 +127,9 @@ public:
     bool InCall() const { return call_ == Call::Data || call_ == Call::OnlineCommand; }
     bool InDataState() const { return call_ == Call::Data; }
     bool Vanished() const { return vanished_; }
-    // The device behind the current call, or nullptr.
+    // The device behind the calls (once a call was made), or nullptr.
     DeviceCore* Device() { return device_.get(); }
+    // Bytes that reached the device in the current or last call.
     long BytesToDevice() const { return bytesToDevice_; }
     // The number last dialled.
     const std::string& DialledNumber() const { return number_; }
