@@ -51,18 +51,19 @@ Bytes FilledConfiguration() {
     h.store.Enable("03__D3__02");
     h.Make();
     EXPECT_FALSE(h.controller->PlugMemoryMap(kId, 1, 5, false));
-    auto* module = dynamic_cast<VPluggedMemoryMap03__D3__02*>(h.controller->ActiveModule());
+    auto* module = dynamic_cast<VDeviceModule*>(h.controller->ActiveModule());
     if (!module || !module->Layout()) return {};
-    const TQV4Layout& l = *module->Layout();
-    l.Inits[qv4StationName]->LoadBytes("Kotelna");
-    l.Inits[qv4Pin]->LoadBytes("4321");
-    l.Inits[qv4Sca]->LoadBytes("+420602909909");
-    l.Inits[qv4TextNotAuthorized]->LoadBytes("Zp\xECtn\xE1");
-    for (int g = 0; g < qv4TextGroupCount; ++g) {
-        for (int r = 0; r < kQV4Rows; ++r) l.Texts[g][r]->LoadBytes("n" + std::to_string(g) + std::to_string(r));
+    const TPointerTableLayout& l = *module->Layout();
+    l.Text(qv4Inits, qv4StationName)->LoadBytes("Kotelna");
+    l.Text(qv4Inits, qv4Pin)->LoadBytes("4321");
+    l.Text(qv4Inits, qv4Sca)->LoadBytes("+420602909909");
+    l.Text(qv4Inits, qv4TextNotAuthorized)->LoadBytes("Zp\xECtn\xE1");
+    for (int g = qv4DinNames; g <= qv4MessInHL; ++g) {
+        if (g == qv4OutImp) continue;
+        for (int r = 0; r < kQV4Rows; ++r) l.Text(g, r)->LoadBytes("n" + std::to_string(g) + std::to_string(r));
     }
     for (int r = 0; r < kQV4Rows; ++r) {
-        l.Numbers[static_cast<size_t>(r)]->LoadBytes("0C912460202143" + std::to_string(50 + r) + '\0');
+        l.Text(qv4TelNumbers, r)->LoadBytes("0C912460202143" + std::to_string(50 + r) + '\0');
     }
     l.Option(qv4FlagsA)->LoadValue(0xE1);
     l.Option(qv4ValidityPeriod)->LoadValue(0xAD);

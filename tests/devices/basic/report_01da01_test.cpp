@@ -1,4 +1,4 @@
-#include "devices/basic/report_01da01.h"
+#include "devices/basic/qv2_module.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +81,7 @@ protected:
     FakeWallClock clock_{1772870704};
     ScopedWallClock clockGuard_{clock_};
     LoadedLanguage language_;
-    TReport_01DA01_01_10 report_{*language_};
+    TCommunicatorReport report_{*language_, kQV2Report};
 };
 
 TEST_F(Report01DA, CzechSectionsPrintTheirValues) {
