@@ -17,6 +17,13 @@ TPointerTableLayout::~TPointerTableLayout() = default;
 
 void TPointerTableLayout::Build(VSettingTop& settings, TEepSettingList& elements, VConfigByteArray& image,
                                 int memorySize) {
+    // The head: a pointer a group and the options', the two bytes that end
+    // the table, its checksum, the reserved bytes and the used length.
+    const int head = 2 * (static_cast<int>(spec_.Groups.size()) + 1) + 2 + 1 + spec_.ReservedBytes + 2;
+    if (head != spec_.HeadLength) {
+        throw EQvError(std::string(spec_.Device) + ": the head takes " + std::to_string(head) + " bytes, not " +
+                       std::to_string(spec_.HeadLength));
+    }
     VEepSettingGroup& root = *image.GetRoot();
     image.HeaderLength = spec_.HeadLength;
 

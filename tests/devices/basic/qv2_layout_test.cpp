@@ -9,6 +9,7 @@
 #include "settings/byte_strings.h"
 #include "settings/values.h"
 #include "tests/devices/basic/layout_rig.h"
+#include "tests/devices/basic/module_fixtures.h"
 
 namespace qv {
 namespace {
@@ -19,15 +20,7 @@ struct Qv2 : test::LayoutRig {
     Qv2() : LayoutRig(kQV2Layout) {}
 };
 
-Bytes EmptyConfiguration() {
-    Bytes b = {0x2D, 0x00, 0x35, 0x00, 0x3D, 0x00, 0x45, 0x00, 0x4D, 0x00, 0x55, 0x00, 0x5D, 0x00, 0x65, 0x00,
-               0x6D, 0x00, 0x75, 0x00, 0x7D, 0x00, 0x85, 0x00, 0x20, 0x00, 0x3F, 0xF5, 0x81, 0x00, 0x00, 0x8D};
-    Bytes options(13, 0);
-    options[34 - 32] = 0xA9;
-    b.insert(b.end(), options.begin(), options.end());
-    b.insert(b.end(), 96, 0);
-    return b;
-}
+Bytes EmptyConfiguration() { return test::Qv2EmptyConfiguration(); }
 
 TEST(Qv2Layout, EmptyConfigurationIsTheDeviceDefault) {
     Qv2 m;

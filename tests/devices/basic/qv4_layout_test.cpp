@@ -9,6 +9,7 @@
 #include "settings/byte_strings.h"
 #include "settings/values.h"
 #include "tests/devices/basic/layout_rig.h"
+#include "tests/devices/basic/module_fixtures.h"
 #include "tests/test_util.h"
 
 namespace qv {
@@ -20,17 +21,7 @@ struct Qv4 : test::LayoutRig {
     Qv4() : LayoutRig(kQV4Layout) {}
 };
 
-Bytes EmptyConfiguration() {
-    Bytes b = {0x3F, 0x00, 0x47, 0x00, 0x4F, 0x00, 0x57, 0x00, 0x5F, 0x00, 0x67, 0x00, 0x6F, 0x00, 0x6F, 0x00,
-               0x77, 0x00, 0x7F, 0x00, 0x83, 0x00, 0x20, 0x00, 0x1A, 0x27, 0xAB, 0x00, 0x00, 0x00, 0x00, 0x8D};
-    Bytes options(31, 0);
-    options[33 - 32] = 0xA9;
-    b.insert(b.end(), options.begin(), options.end());
-    b.insert(b.end(), 141 - 2 - b.size(), 0);
-    b.push_back(0xFF);
-    b.push_back(0xFF);
-    return b;
-}
+Bytes EmptyConfiguration() { return test::Qv4EmptyConfiguration(); }
 
 TEST(Qv4Layout, EmptyConfigurationIsTheDeviceDefault) {
     Qv4 m;
