@@ -328,8 +328,8 @@ void TDeviceFrame::FitContainer(QWidget* container) {
         items.push_back({w, design, w->property(kPushesProperty).toBool(), width});
     }
     // Columns from the left: each control starts where it was designed, or
-    // right of every grown control before it on its line; a column of
-    // controls designed at one place moves as one.
+    // a few pixels right of every control before it on its line that grew
+    // or moved; a column of controls designed at one place moves as one.
     std::map<int, std::vector<TItem*>> columns;
     for (TItem& item : items) columns[item.design.left()].push_back(&item);
     for (auto& [left, column] : columns) {
@@ -337,9 +337,9 @@ void TDeviceFrame::FitContainer(QWidget* container) {
         for (TItem* c : column) {
             for (const TItem& p : items) {
                 if (!p.pushes || p.design.left() >= left || p.design.right() >= c->design.right()) continue;
+                if (p.left == p.design.left() && p.width == p.design.width()) continue;
                 if (!OverlapVertically(p.design, c->design)) continue;
-                const int gap = std::min(left - (p.design.right() + 1), kMinGap);
-                columnLeft = std::max(columnLeft, p.left + p.width + gap);
+                columnLeft = std::max(columnLeft, p.left + p.width + kMinGap);
             }
         }
         for (TItem* c : column) c->left = columnLeft;

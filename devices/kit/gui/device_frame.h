@@ -10,8 +10,9 @@
 // frame or a sheet is shown, a caption changes on a visible sheet) every
 // label, check box, radio button and group title is widened to what its text
 // needs with its font, and the controls to its right on the same line move
-// along (a column of controls that started at one place moves as one). The
-// designed bounds stay the base, so a shorter text gives the room back.
+// along to 4 pixels after it (a column of controls that started at one place
+// moves as one). The designed bounds stay the base, so a shorter text gives
+// the room back.
 //
 // The frame object owns its window through a guarded pointer: a window
 // freed by its parent first is not freed again.

@@ -2,8 +2,8 @@
 // its own fixture: the empty configuration, layout and read-back, the
 // configuration file and files from elsewhere, refused images, the report,
 // plugging again, and the international prefix the user types. A module's
-// own tests hold only what is its own; a new module adds its fixture to the
-// list at the end.
+// own tests hold only what is its own; a new module adds its fixture to
+// tests/devices/kit/modules.h.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -17,7 +17,7 @@
 #include "platform/wall_clock.h"
 #include "settings/byte_strings.h"
 #include "settings/layout.h"
-#include "tests/devices/basic/module_fixtures.h"
+#include "tests/devices/kit/modules.h"
 #include "tests/devices/kit/html_checks.h"
 #include "tests/devices/kit/module_rig.h"
 #include "tests/test_util.h"
@@ -226,8 +226,8 @@ TEST_P(ModuleConformance, NationalNumbersTakeThePrefixTheUserTyped) {
     EXPECT_EQ("+420603123456", b.W(F().PhoneEdit).text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, ModuleConformance,
-                         ::testing::Values(&test::Qv2Fixture(), &test::Qv4Fixture()), test::FixtureName);
+INSTANTIATE_TEST_SUITE_P(Modules, ModuleConformance, ::testing::ValuesIn(test::ConformanceModules()),
+                         test::FixtureName);
 
 }  // namespace
 }  // namespace qv

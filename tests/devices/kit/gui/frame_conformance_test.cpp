@@ -2,7 +2,7 @@
 // module as its library registers it: every control its bindings name is
 // there and bound, no control a user can change is left unbound, and no
 // caption is cut in any built-in language. A new module adds its fixture to
-// the list at the end.
+// tests/devices/kit/modules.h.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
@@ -21,7 +21,7 @@
 #include "devices/basic/gui/basic_devices_gui.h"
 #include "tests/app/controller_harness.h"
 #include "tests/core/gui/qt_app.h"
-#include "tests/devices/basic/module_fixtures.h"
+#include "tests/devices/kit/modules.h"
 #include "tests/devices/kit/gui/texts_fit.h"
 #include "tests/devices/kit/module_rig.h"
 
@@ -33,7 +33,7 @@ namespace {
 using test::TModuleFixture;
 
 // The module with its frame as the program registers it, the frame placed
-// in a main window and shown.
+// in a main window's frame area (760 x 480 pixels) and shown.
 struct Framed {
     explicit Framed(const TModuleFixture& fixture) : f(fixture) {
         RegisterBasicDevicesGui(h.modules, TDeviceFrameServices{});
@@ -41,12 +41,12 @@ struct Framed {
         h.Make();
         module = dynamic_cast<VDeviceModule*>(h.controller->Maps().at(0).get());
         host.setObjectName("FormMain");
-        host.resize(1000, 700);
+        host.resize(760, 480);
     }
     bool Plug() {
         if (h.controller->PlugMemoryMap(f.Id, f.Major, f.Minor, false) || !Window()) return false;
         Window()->setParent(&host);
-        Window()->setGeometry(0, 0, 1000, 700);
+        Window()->setGeometry(0, 0, 760, 480);
         host.show();
         QCoreApplication::processEvents();
         return true;
@@ -129,7 +129,7 @@ TEST_P(FrameConformance, CaptionsFitInEveryLanguage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, FrameConformance, ::testing::Values(&test::Qv2Fixture(), &test::Qv4Fixture()),
+INSTANTIATE_TEST_SUITE_P(Modules, FrameConformance, ::testing::ValuesIn(test::ConformanceModules()),
                          test::FixtureName);
 
 }  // namespace

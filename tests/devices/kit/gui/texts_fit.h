@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,19 +24,22 @@ inline int CaptionWidth(QWidget* w) {
     return 0;
 }
 
-// "name: caption (needs N, has M)" for each cut caption shown below `root`.
+// "name: caption (needs N, has M)" for each cut caption shown below `root`;
+// a captioned control that runs past its parent is cut as well.
 inline std::vector<std::string> CutCaptions(QWidget* root) {
     std::vector<std::string> cut;
     for (QWidget* w : root->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(root)) continue;
         const int needed = CaptionWidth(w);
-        if (needed <= w->width()) continue;
+        if (needed == 0) continue;
+        const int room = std::min(w->width(), w->parentWidget()->width() - w->x());
+        if (needed <= room) continue;
         QString caption;
         if (auto* label = qobject_cast<QLabel*>(w)) caption = label->text();
         if (auto* button = qobject_cast<QAbstractButton*>(w)) caption = button->text();
         if (auto* group = qobject_cast<QGroupBox*>(w)) caption = group->title();
         cut.push_back(w->objectName().toStdString() + ": " + caption.toStdString() + " (needs " +
-                      std::to_string(needed) + ", has " + std::to_string(w->width()) + ")");
+                      std::to_string(needed) + ", has " + std::to_string(room) + ")");
     }
     return cut;
 }
