@@ -152,31 +152,34 @@ void VDeviceModule::DeviceName(std::uint32_t id, int, bool& known, std::string& 
 int VDeviceModule::construct(std::uint32_t id, int major, int minor, bool build) {
     const int score = spec_.Table.MatchScore(id, major, minor);
     if (score == 0) return 0;
-    if (build && score >= kScoreNewer) Build();
+    if (build && score >= kScoreNewer) Build(id, major, minor);
     VPluggedMemoryMap::construct(id, major, minor, build);
     return score;
 }
 
 IModuleHost& VDeviceModule::Host() const { return Owner; }
 
-void VDeviceModule::Build() {
+void VDeviceModule::Build(std::uint32_t id, int major, int minor) {
+    const TModuleSpec* chosen = spec_.ForVersion ? spec_.ForVersion(id, major, minor) : nullptr;
+    built_ = chosen ? chosen : &spec_;
+    const TModuleSpec& spec = *built_;
     IModuleHost& host = Host();
-    if (VOrvLanguage* language = host.Language(); language && spec_.Report) {
-        Report = std::make_unique<TCommunicatorReport>(*language, *spec_.Report);
+    if (VOrvLanguage* language = host.Language(); language && spec.Report) {
+        Report = std::make_unique<TCommunicatorReport>(*language, *spec.Report);
     }
     if (frameMaker_) frame_ = frameMaker_();
 
     VOrvXmlNode& configuration = *host.XmlRoot().GetNode("configuration", true);
     configuration.Clear(false);
-    Keywords = std::make_unique<std::vector<std::string>>(spec_.ReservedWords.begin(), spec_.ReservedWords.end());
+    Keywords = std::make_unique<std::vector<std::string>>(spec.ReservedWords.begin(), spec.ReservedWords.end());
 
     VConfigByteArray& image = host.Image();
     VSettingTop& settings = host.SettingsRoot();
-    layout_ = std::make_unique<TPointerTableLayout>(*spec_.Layout);
+    layout_ = std::make_unique<TPointerTableLayout>(*spec.Layout);
     layout_->Build(settings, host.EepSettings(), image, image.GetMemorySize());
 
     bindings_ = std::make_unique<TNamedBindings>();
-    spec_.Bind(TModuleBuild{host, settings, configuration, *Keywords, *layout_, *bindings_});
+    spec.Bind(TModuleBuild{id, major, minor, host, settings, configuration, *Keywords, *layout_, *bindings_});
     for (VSetting* binding : bindings_->Registered()) AddSetting(binding);
     if (frame_) bindings_->BindAll(*frame_);
 
@@ -200,11 +203,12 @@ void VDeviceModule::Unplug() {
     bindings_.reset();
     layout_.reset();
     frame_.reset();
+    built_ = nullptr;
 }
 
 std::string VDeviceModule::ConfigName() {
-    if (!layout_ || spec_.StationGroup < 0) return VPluggedMemoryMap::ConfigName();
-    return StationConfigName(layout_->Text(spec_.StationGroup, spec_.StationIndex)->GetBytes());
+    if (!layout_ || !built_ || built_->StationGroup < 0) return VPluggedMemoryMap::ConfigName();
+    return StationConfigName(layout_->Text(built_->StationGroup, built_->StationIndex)->GetBytes());
 }
 
 void RegisterDeviceModule(TModuleFactories& factories, const TModuleSpec& spec, VDeviceModule::TFrameMaker frameMaker) {

@@ -49,6 +49,9 @@ public:
 // after its control and hangs its XML node below the given parent, in the
 // order called (the order of the file's elements).
 struct TModuleBuild {
+    // The device being built for.
+    std::uint32_t Id;
+    int Major, Minor;
     IModuleHost& Host;
     VSettingTop& Settings;
     VOrvXmlNode& Configuration;
@@ -89,6 +92,9 @@ struct TModuleSpec {
     // station name) without ".", "<", ">", '"' and "'"; "Unknown" without one.
     int StationGroup = -1;
     int StationIndex = 0;
+    // A module whose versions differ in layout, bindings or report: the
+    // specification to build a device with (its table is not read).
+    const TModuleSpec* (*ForVersion)(std::uint32_t id, int major, int minor) = nullptr;
 };
 
 class VDeviceModule : public VPluggedMemoryMap {
@@ -110,6 +116,9 @@ public:
     void AdjustLayout() override;
 
     const TModuleSpec& Spec() const { return spec_; }
+    // The specification the plugged configuration was built from; none while
+    // unplugged.
+    const TModuleSpec* Built() const { return built_; }
     // The values of the plugged configuration and their bindings; none
     // while unplugged.
     const TPointerTableLayout* Layout() const { return layout_.get(); }
@@ -120,9 +129,11 @@ protected:
     IModuleHost& Host() const;
 
 private:
-    void Build();
+    void Build(std::uint32_t id, int major, int minor);
 
     const TModuleSpec& spec_;
+    // What the plugged configuration was built from.
+    const TModuleSpec* built_ = nullptr;
     TFrameMaker frameMaker_;
     std::unique_ptr<IDeviceFrame> frame_;
     std::unique_ptr<TPointerTableLayout> layout_;
