@@ -85,27 +85,18 @@ void TCommunicatorReport::WriteEvents(VOrvXmlNode& root, TReportLines& lines) co
 void TCommunicatorReport::WriteBlock(VOrvXmlNode* row, TReportLines& lines, const TRowSpec& rows) const {
     AppendLines(lines, {"  <blockquote>", "  <table border=\"0\">"});
     int printed = 0;
-    std::string previous;
+    bool flag = false;  // the last yes/no printed
     for (const TRowField& f : rows.Fields) {
-        const std::string text = f.Report == TReportValue::None ? std::string() : GetNodeText(row, f.Element);
-        switch (f.Report) {
-            case TReportValue::None:
-                continue;
-            case TReportValue::Text:
-            case TReportValue::YesNo: {
-                const std::string value = f.Report == TReportValue::YesNo ? BoolText(text) : text;
-                if (printed == 0) {
-                    WriteGroupFirstRow(lines, row, f.ReportKey, value);
-                } else {
-                    WriteRow(lines, f.ReportKey, value, printed == 1 ? 1 : 2);
-                }
-                break;
-            }
-            case TReportValue::TextIfFlag:
-                WriteRow(lines, f.ReportKey, text, printed == 1 ? 1 : 2, IsTrueText(previous));
-                break;
+        if (f.Report == TReportValue::None) continue;
+        const std::string text = GetNodeText(row, f.Element);
+        if (f.Report == TReportValue::YesNo) flag = IsTrueText(text);
+        const bool active = f.Report != TReportValue::TextIfFlag || flag;
+        const std::string_view value = f.Report == TReportValue::YesNo ? std::string_view(Texts[flag ? 0 : 1]) : text;
+        if (printed == 0) {
+            WriteGroupFirstRow(lines, row, f.ReportKey, value);
+        } else {
+            WriteRow(lines, f.ReportKey, value, printed == 1 ? 1 : 2, active);
         }
-        previous = text;
         ++printed;
     }
 }

@@ -38,17 +38,8 @@ private:
     std::function<bool(QObject*, QEvent*)> filter_;
 };
 
-// The designed bounds of a control, and whether it moves the controls to
-// its right when it grows (controls hidden by design do not).
-const char* const kDesignProperty = "qvDesign";
-const char* const kPushesProperty = "qvPushes";
 // The least room kept between a grown control and the one it moves.
 constexpr int kMinGap = 4;
-
-QRect DesignOf(const QWidget* w) {
-    const QVariant v = w->property(kDesignProperty);
-    return v.isValid() ? v.toRect() : QRect();
-}
 
 // The width the control's caption needs with its font; 0 for controls
 // without a caption.
@@ -91,7 +82,7 @@ TDeviceFrame::TDeviceFrame(const TDeviceFrameServices& services, const TFrameSpe
     for (const char* name : spec.Hidden) {
         if (auto* w = Control<QWidget>(name)) {
             w->setVisible(false);
-            w->setProperty(kPushesProperty, false);
+            design_[w].Pushes = false;
         }
     }
     for (const TRowSpec* rows : spec.Rows) CloneRows(*rows);
@@ -178,8 +169,7 @@ QWidget* TDeviceFrame::AddSheet(const TSheetSpec& s) {
 }
 
 void TDeviceFrame::Designed(QWidget* control, bool pushes) {
-    control->setProperty(kDesignProperty, control->geometry());
-    control->setProperty(kPushesProperty, pushes);
+    design_[control] = {control->geometry(), pushes};
 }
 
 void TDeviceFrame::AddControls(std::span<const TControlSpec> specs) {
@@ -281,9 +271,8 @@ void TDeviceFrame::AdjustLayout() {
 void TDeviceFrame::MoveControl(const char* name, int left, int top) {
     auto* w = Control<QWidget>(name);
     if (!w) return;
-    QRect design = DesignOf(w);
-    design.moveTo(left, top);
-    w->setProperty(kDesignProperty, design);
+    const auto design = design_.find(w);
+    if (design != design_.end()) design->second.Rect.moveTo(left, top);
     w->move(left, top);
     FitTexts();
 }
@@ -310,22 +299,24 @@ void TDeviceFrame::FitContainer(QWidget* container) {
     std::vector<TItem> items;
     for (QObject* o : container->children()) {
         auto* w = qobject_cast<QWidget*>(o);
-        if (!w || !w->property(kDesignProperty).isValid()) continue;
-        const QRect design = DesignOf(w);
+        const auto designed = w ? design_.find(w) : design_.end();
+        if (designed == design_.end()) continue;
+        const QRect design = designed->second.Rect;
         int width = std::max(design.width(), NeededWidth(w));
         // A group holds what grew inside it, with its right margin.
         if (qobject_cast<QGroupBox*>(w)) {
             int contentRight = 0, designRight = 0;
             for (QObject* inner : w->children()) {
                 auto* child = qobject_cast<QWidget*>(inner);
-                if (!child || !child->property(kDesignProperty).isValid() || child->isHidden()) continue;
+                const auto inside = child ? design_.find(child) : design_.end();
+                if (inside == design_.end() || child->isHidden()) continue;
                 contentRight = std::max(contentRight, child->geometry().right() + 1);
-                designRight = std::max(designRight, DesignOf(child).right() + 1);
+                designRight = std::max(designRight, inside->second.Rect.right() + 1);
             }
             const int margin = std::max(kMinGap, design.width() - designRight);
             if (contentRight > 0) width = std::max(width, contentRight + margin);
         }
-        items.push_back({w, design, w->property(kPushesProperty).toBool(), width});
+        items.push_back({w, design, designed->second.Pushes, width});
     }
     // Columns from the left: each control starts where it was designed, or
     // a few pixels right of every control before it on its line that grew

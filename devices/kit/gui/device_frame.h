@@ -29,6 +29,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/shell.h"
@@ -171,6 +172,14 @@ private:
     // being destroyed, when it is no longer a tab widget).
     const QObject* pageControlObject_ = nullptr;
     std::vector<QPointer<QWidget>> containers_;  // sheets and group boxes, parents first
+    // The designed bounds of the frame's controls, and whether a control
+    // moves those to its right when it grows (one hidden by design does
+    // not). The frame's controls live as long as the frame.
+    struct TDesign {
+        QRect Rect;
+        bool Pushes = true;
+    };
+    std::unordered_map<const QWidget*, TDesign> design_;
     bool fitting_ = false;
 };
 
