@@ -4,6 +4,7 @@
 // caption is cut in any built-in language. A new module adds its fixture to
 // tests/devices/kit/modules.h.
 #include <QAbstractButton>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -19,6 +20,7 @@
 #include "core/gui/form_translation.h"
 #include "core/language_data.h"
 #include "devices/basic/gui/basic_devices_gui.h"
+#include "settings/config_image.h"
 #include "tests/app/controller_harness.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/devices/kit/modules.h"
@@ -35,9 +37,11 @@ using test::TModuleFixture;
 // The module with its frame as the program registers it, the frame placed
 // in a main window's frame area (760 x 480 pixels) and shown.
 struct Framed {
-    explicit Framed(const TModuleFixture& fixture) : f(fixture) {
+    explicit Framed(const TModuleFixture& fixture, int userLevel = 2, const char* prefix = "+420") : f(fixture) {
         RegisterBasicDevicesGui(h.modules, TDeviceFrameServices{});
         h.store.Enable(f.Module->Table.ClassName);
+        h.store.appInfo.WriteString("Options\\Project", "InternationalPrefix", prefix);
+        h.app.userLevel = userLevel;
         h.Make();
         module = dynamic_cast<VDeviceModule*>(h.controller->Maps().at(0).get());
         host.setObjectName("FormMain");
@@ -66,6 +70,19 @@ struct Framed {
     void Open(QWidget* sheet) {
         Pages()->setCurrentWidget(sheet);
         QCoreApplication::processEvents();
+    }
+    QLineEdit* Edit(const char* name) const { return Window()->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    // The user types into an edit and leaves it; a main tick follows.
+    void Type(const char* name, const char* text) {
+        QLineEdit* edit = Edit(name);
+        edit->setText(QString::fromUtf8(text));
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(edit, &out);
+        Tick();
+    }
+    void Tick() {
+        h.controller->Settings()->Refresh();
+        h.controller->IntlPrefix().GetTop()->Refresh();
     }
 
     const TModuleFixture& f;
@@ -127,6 +144,34 @@ TEST_P(FrameConformance, CaptionsFitInEveryLanguage) {
             }
         }
     }
+}
+
+// At the basic level a national number takes the international prefix the
+// user typed into the frame, and the image holds it so.
+TEST_P(FrameConformance, NationalNumbersTakeThePrefixTypedIntoTheFrame) {
+    Framed f(*GetParam(), 0, "+1");
+    ASSERT_TRUE(f.Plug());
+    ASSERT_NE(nullptr, f.Edit("EditInternationalPrefix"));
+    EXPECT_EQ("+1", f.Edit("EditInternationalPrefix")->text());
+    f.Type("EditInternationalPrefix", "+420");
+    f.Type(f.f.PhoneEdit, "603123456");
+    EXPECT_EQ("+420603123456", f.Edit(f.f.PhoneEdit)->text());
+
+    // The bytes a write sends, read back as a read from the device.
+    VConfigByteArray& image = f.h.controller->Image();
+    f.h.controller->Settings()->RequestCommit();
+    f.Tick();
+    ASSERT_TRUE(image.BuildLayout(true, false));
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < image.GetConfigLength(); ++i) bytes.push_back(image.GetShowingByte(i));
+    f.Type(f.f.PhoneEdit, "");
+    image.ClearMirrorStates();
+    image.ClearShowingStates();
+    for (size_t i = 0; i < bytes.size(); ++i) image.SetMirrorByte(static_cast<int>(i), bytes[i], mrkConfirmed);
+    ASSERT_TRUE(image.mirror2Showing());
+    f.h.controller->Settings()->RequestCommit();
+    f.Tick();
+    EXPECT_EQ("+420603123456", f.Edit(f.f.PhoneEdit)->text());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, FrameConformance, ::testing::ValuesIn(test::ConformanceModules()),
