@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/modem.h"
+#include "app/module_host.h"
 #include "app/module_table.h"
 #include "app/plugged_memory_map.h"
 #include "app/protocol_factory.h"
@@ -44,6 +45,7 @@ class VOrvXmlNode;
 class VSetting;
 class VSettingTop;
 class VSettingVarByteArray;
+class VSVBA2TEdit;
 struct TListWindows;
 
 // Everything the controller works with, handed over by the composition root.
@@ -99,21 +101,11 @@ int StatePictureIndex(TMetaState state, std::uint32_t ticks);
 // Whether a connection state counts as offline for the port label.
 bool IsOfflineState(TMetaState state);
 
-// What device modules and windows use of the controller.
-class IDeviceController : public IDeviceDecisions {
+// What the module base and the windows use of the controller; a module's
+// own code reaches it only as its IModuleHost.
+class IDeviceController : public IDeviceDecisions, public IModuleHost {
 public:
     virtual const TAppContext& Context() const = 0;
-    virtual VConfigByteArray& Image() = 0;
-    // "EEPROMmap" with its "information" child; a module hangs its
-    // "configuration" subtree below it.
-    virtual VOrvXmlNode& XmlRoot() = 0;
-    // The international dialling prefix, shared by every module.
-    virtual VSettingVarByteArray& IntlPrefix() = 0;
-    // Its edit binding, which a module binds to its frame's prefix edit;
-    // none while the program has no such binding.
-    virtual VSetting* IntlPrefixEdit() = 0;
-    // The layout elements the plugged module made; freed when it is unplugged.
-    virtual TEepSettingList& EepSettings() = 0;
     // Frees the settings root with every setting and puts a new, empty one
     // in its place (a module is unplugged).
     virtual void RenewSettingsRoot() = 0;
@@ -139,8 +131,12 @@ public:
     VConfigByteArray& Image() override { return *image_; }
     VOrvXmlNode& XmlRoot() override { return *xmlRoot_; }
     VSettingVarByteArray& IntlPrefix() override { return *intlPrefix_; }
-    VSetting* IntlPrefixEdit() override { return intlPrefixEdit_; }
+    VSVBA2TEdit* IntlPrefixEdit() override { return intlPrefixEdit_; }
     TEepSettingList& EepSettings() override { return eepSettings_; }
+    VSettingTop& SettingsRoot() override { return *settings_; }
+    int UserLevel() const override;
+    VOrvLanguage* Language() const override;
+    TListWindows* ListWindows() const override { return ctx_.ListWindows; }
     void RenewSettingsRoot() override;
     TQVUniversal* Driver() override { return driver_.get(); }
     IPluggedMemoryMap* GetActiveMap() override { return ActiveModule(); }
@@ -288,7 +284,7 @@ private:
     std::unique_ptr<IConfigView> optionView_;
     std::unique_ptr<VSettingTop> prefixRoot_;
     VSettingVarByteArray* intlPrefix_ = nullptr;
-    VSetting* intlPrefixEdit_ = nullptr;
+    VSVBA2TEdit* intlPrefixEdit_ = nullptr;
     std::unique_ptr<VOrvXmlNode> xmlRoot_;
     TQVUniversalPtr driver_;
     std::uint32_t connectedId_ = kNoDevice;

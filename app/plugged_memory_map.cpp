@@ -5,6 +5,7 @@
 #include "app/device_controller.h"
 #include "core/xml_tree.h"
 #include "settings/setting.h"
+#include "settings/string_bindings.h"
 
 namespace qv {
 

@@ -10,11 +10,13 @@
 #include "app/locale_text.h"
 #include "core/app_info_store.h"
 #include "core/codepage.h"
+#include "core/language.h"
 #include "core/message_box.h"
 #include "core/xml_tree.h"
 #include "link/qv_detect.h"
 #include "settings/byte_strings.h"
 #include "settings/setting.h"
+#include "settings/string_bindings.h"
 
 namespace qv {
 namespace {
@@ -158,9 +160,17 @@ void VUniModule::ReadIntlPrefix() {
     prefixRoot_ = std::make_unique<VSettingTop>(TSettingServices{ctx_.Options, *optionView_, ctx_.Texts, ctx_.Messages});
     prefixRoot_->SetListWindows(ctx_.ListWindows);
     intlPrefix_ = prefixRoot_->Make<VSettingVarByteArray>();
+    // Without a control until a module binds it to its frame's prefix edit.
+    intlPrefixEdit_ = intlPrefix_->MakeDependant<VSVBA2TEdit>(nullptr);
     intlPrefix_->LoadBytes(ctx_.AppInfo.ReadString(kProjectOptionsKey, kPrefixValue, DefaultIntlPrefix()));
     intlPrefix_->Refresh();
     prefixRoot_->DoOperation(OpCommitAndShow);
+}
+
+int VUniModule::UserLevel() const { return ctx_.Options.UserLevel(); }
+
+VOrvLanguage* VUniModule::Language() const {
+    return ctx_.Language ? ctx_.Language : VOrvLanguage::ProcessInstance();
 }
 
 void VUniModule::RenewSettingsRoot() {

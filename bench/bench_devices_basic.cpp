@@ -10,7 +10,7 @@
 #include "core/language.h"
 #include "core/language_data.h"
 #include "core/xml_tree.h"
-#include "devices/basic/report_01da01.h"
+#include "devices/basic/qv2_module.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ int main() {
     auto root = qv::CreateXmlDocument("EEPROMmap");
     std::istringstream in(FilledConfiguration());
     if (!root->LoadFromStream(in)) return 1;
-    qv::TReport_01DA01_01_10 report(language);
+    qv::TCommunicatorReport report(language, qv::kQV2Report);
     std::vector<std::string> lines;
     bool ok = true;
     const double ms = qv::bench::BestMs(5, 20, [&] {

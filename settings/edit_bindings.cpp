@@ -293,12 +293,7 @@ VSettingByte2ButButEdit::VSettingByte2ButButEdit(VSettingByte* value, TControlPt
     : VSettingByte2Interval(value, std::move(edit), "", 0, 0, max),
       OffButton(std::move(offButton)),
       OnButton(std::move(onButton)) {
-    TControlEvents off;
-    off.OnChange = [this] { ButtonClicked(false); };
-    TControlEvents on;
-    on.OnChange = [this] { ButtonClicked(true); };
-    if (OffButton) OffButton->Connect(std::move(off));
-    if (OnButton) OnButton->Connect(std::move(on));
+    ConnectButtons();
     if (Control) {
         TLock lock(*this);
         Control->SetText("1");
@@ -307,6 +302,31 @@ VSettingByte2ButButEdit::VSettingByte2ButButEdit(VSettingByte* value, TControlPt
 }
 
 VSettingByte2ButButEdit::~VSettingByte2ButButEdit() { ReleaseButtons(); }
+
+void VSettingByte2ButButEdit::BindControls(TControlPtr<ICheckControl> offButton, TControlPtr<ICheckControl> onButton,
+                                           TControlPtr<ITextControl> edit) {
+    ReleaseButtons();
+    OffButton = std::move(offButton);
+    OnButton = std::move(onButton);
+    ConnectButtons();
+    for (ICheckControl* button : {OffButton.get(), OnButton.get()}) {
+        if (button) button->SetVisible(true);
+    }
+    // Binding the edit shows the value on the buttons as well; the edit is
+    // enabled only for a limited number of attempts.
+    BindControl(std::move(edit));
+    TLock lock(*this);
+    if (Control) Control->SetEnabled(ViewValue != 0);
+}
+
+void VSettingByte2ButButEdit::ConnectButtons() {
+    TControlEvents off;
+    off.OnChange = [this] { ButtonClicked(false); };
+    TControlEvents on;
+    on.OnChange = [this] { ButtonClicked(true); };
+    if (OffButton) OffButton->Connect(std::move(off));
+    if (OnButton) OnButton->Connect(std::move(on));
+}
 
 void VSettingByte2ButButEdit::ReleaseButtons() {
     // The buttons belong to the frame; only the clicks are taken back.

@@ -168,6 +168,11 @@ public:
                             TControlPtr<ICheckControl> onButton, TControlPtr<ITextControl> edit, std::uint8_t max);
     ~VSettingByte2ButButEdit() override;
 
+    // Binds the three controls to a binding made without them (none lets
+    // the previous ones go).
+    void BindControls(TControlPtr<ICheckControl> offButton, TControlPtr<ICheckControl> onButton,
+                      TControlPtr<ITextControl> edit);
+
     bool HasError(bool strict) const override;
     bool UpdateView() override;
     bool ReadView() override;
@@ -176,6 +181,7 @@ public:
 private:
     bool OnChecked() const;
     void ButtonClicked(bool on);
+    void ConnectButtons();
     void ReleaseButtons();
 
     TControlPtr<ICheckControl> OffButton;

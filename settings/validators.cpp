@@ -52,6 +52,10 @@ bool VSettingBitValidatorBypassOverSunday::ApplyConstraint() {
 VValidatorNumToInternum::VValidatorNumToInternum(VSettingBit* bit, VSettingVarByteArray* number, std::string prefix)
     : VSettingBitDependant(bit), Number(number), Prefix(std::move(prefix)) {}
 
+VValidatorNumToInternum::VValidatorNumToInternum(VSettingBit* bit, VSettingVarByteArray* number,
+                                                 const VSettingVarByteArray* prefix)
+    : VSettingBitDependant(bit), Number(number), PrefixSetting(prefix) {}
+
 std::uint8_t VValidatorNumToInternum::GetViewValue() const {
     auto* bit = static_cast<VSettingBit*>(GetOwner());
     return bit ? bit->GetValue() : 0;
@@ -64,8 +68,9 @@ bool VValidatorNumToInternum::Active(std::string& prefixDigits) const {
     const bool on = (bit && bit->GetValue() != 0) || basicLevel;
     if (!on || !Number) return false;
     prefixDigits.clear();
-    for (size_t i = !Prefix.empty() && Prefix[0] == '+' ? 1 : 0; i < Prefix.size(); ++i) {
-        const std::uint8_t v = CharToSemiOctet(Prefix[i], kNoSemiOctet);
+    const std::string& prefix = PrefixSetting ? PrefixSetting->GetBytes() : Prefix;
+    for (size_t i = !prefix.empty() && prefix[0] == '+' ? 1 : 0; i < prefix.size(); ++i) {
+        const std::uint8_t v = CharToSemiOctet(prefix[i], kNoSemiOctet);
         if (v != kNoSemiOctet) prefixDigits.push_back(static_cast<char>(v));
     }
     return !prefixDigits.empty();

@@ -41,11 +41,15 @@ public:
 
 protected:
     VValidatorNumToInternum(VSettingBit* bit, VSettingVarByteArray* number, std::string prefix);
+    // The prefix is the setting's text whenever the rule runs (the user may
+    // change it while the configuration is open).
+    VValidatorNumToInternum(VSettingBit* bit, VSettingVarByteArray* number, const VSettingVarByteArray* prefix);
     // Whether the rule applies now; the semi-octet values of the prefix.
     bool Active(std::string& prefixDigits) const;
 
     VSettingVarByteArray* Number;
     std::string Prefix;
+    const VSettingVarByteArray* PrefixSetting = nullptr;
 };
 
 // On a number in the stored semi-octet form (every byte inverted, then 0).
@@ -53,6 +57,8 @@ class VValidatorNumToInternumPDU : public VValidatorNumToInternum {
 public:
     VValidatorNumToInternumPDU(VSettingBit* bit, VSettingVarByteArray* number, std::string prefix)
         : VValidatorNumToInternum(bit, number, std::move(prefix)) {}
+    VValidatorNumToInternumPDU(VSettingBit* bit, VSettingVarByteArray* number, const VSettingVarByteArray* prefix)
+        : VValidatorNumToInternum(bit, number, prefix) {}
     bool ApplyConstraint() override;
 };
 
@@ -61,6 +67,8 @@ class VValidatorNumToInternumOpen : public VValidatorNumToInternum {
 public:
     VValidatorNumToInternumOpen(VSettingBit* bit, VSettingVarByteArray* number, std::string prefix)
         : VValidatorNumToInternum(bit, number, std::move(prefix)) {}
+    VValidatorNumToInternumOpen(VSettingBit* bit, VSettingVarByteArray* number, const VSettingVarByteArray* prefix)
+        : VValidatorNumToInternum(bit, number, prefix) {}
     bool ApplyConstraint() override;
 };
 

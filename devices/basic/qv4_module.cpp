@@ -1,207 +1,201 @@
 #include "devices/basic/qv4_module.h"
 
-#include <vector>
-
-#include "app/device_controller.h"
-#include "core/language.h"
 #include "core/xml_tree.h"
-#include "devices/basic/module_parts.h"
-#include "devices/basic/report_03d302.h"
-#include "settings/byte_strings.h"
-#include "settings/config_image.h"
+#include "devices/basic/communicator.h"
+#include "devices/kit/communicator_report.h"
 #include "settings/constraints.h"
 #include "settings/edit_bindings.h"
-#include "settings/validators.h"
-#include "settings/values.h"
 
 namespace qv {
 namespace {
 
-constexpr TVersionNumber kSupported{1, 5};
-constexpr const char* kDisplayName = "QV4";
+using O = TOptionByte;
+using G = TTextGroup;
+using V = TRowValue;
+using R = TReportValue;
 
-// "Přijímat SMS z T%1", "Události na T%1", "Uvádět dig. vstup %1",
-// "Negovat dig. výstup %1", "Uvádět dig. výstup %1" (Windows-1250).
-constexpr THint kAcceptHint{"HintAcceptSMSfrom", "P\xF8ij\xEDmat SMS z T%1"};
-constexpr THint kEventsHint{"HintEventsTo", "Ud\xE1losti na T%1"};
-constexpr THint kDinInStateHint{"HintDigInMentS", "Uv\xE1" "d\xECt dig. vstup %1"};
-constexpr THint kDoutNegateHint{"HintDigOutCpl", "Negovat dig. v\xFDstup %1"};
-constexpr THint kDoutInStateHint{"HintDigOutMentS", "Uv\xE1" "d\xECt dig. v\xFDstup %1"};
+constexpr TOptionByte kQV4Options[] = {
+    {"FlagsA", qv4FlagsA, O::Bits},
+    {"ValidityPeriod", qv4ValidityPeriod, O::Byte, 1, {}, kQV4DefaultValidityPeriod},
+    {"AcceptCommands", qv4AcceptCommands, O::Bits},
+    {"Unnamed35", qv4Unnamed35, O::Byte},
+    {"SendEvents", qv4SendEvents, O::Bits},
+    {"DinInState", qv4DinInState, O::Bits},
+    {"DoutInState", qv4DoutInState, O::Bits},
+    {"Reserved39", 39, O::Reserved, 8},
+    {"DinLH", qv4DinLH, O::Bits},
+    {"DinHL", qv4DinHL, O::Bits},
+    {"DoutNegate", qv4DoutNegate, O::Bits},
+    {"DinNegate", qv4DinNegate, O::Bits},
+    {"Reserved51", 51, O::Reserved, 12},
+};
+
+constexpr TTextGroup kQV4Groups[] = {
+    {"eeDinNames", G::Texts, kQV4Rows},  {"eeDOutNames", G::Texts, kQV4Rows},  {"eeDinStateH", G::Texts, kQV4Rows},
+    {"eeDinStateL", G::Texts, kQV4Rows}, {"eeOutStateH", G::Texts, kQV4Rows},  {"eeOutStateL", G::Texts, kQV4Rows},
+    {"eeOutImp", G::Texts, 0},           {"eeMessInLH", G::Texts, kQV4Rows},   {"eeMessInHL", G::Texts, kQV4Rows},
+    {"eeInits", G::Texts, qv4InitCount}, {"eeTelNumbers", G::PhonesOpen, kQV4Rows},
+};
+
+constexpr std::uint8_t kQV4Trailer[] = {0xFF, 0xFF};
+
+// A phone without a number neither commands nor hears of events.
+constexpr TRowField kQV4PhoneFields[] = {
+    {.Control = "EditPhoneNumber%1", .Template = "TelTemplPhone", .Element = "Phone", .Value = V::PhoneOpen,
+     .Source = qv4TelNumbers, .ReportKey = "PB_NUMBER", .Report = R::Text},
+    {.Control = "CheckAcceptSMSfrom%1", .Template = "TelTemplAccept", .Element = "AcceptSMSFrom", .Value = V::Bit,
+     .Source = qv4AcceptCommands, .HintKey = "HintAcceptSMSfrom", .HintDefault = "P\xF8ij\xEDmat SMS z T%1",
+     .RequiresText = 0, .ReportKey = "PB_ACCEPT", .Report = R::YesNo},
+    {.Control = "CheckEventsTo%1", .Template = "TelTemplSend", .Element = "SendEventsTo", .Value = V::Bit,
+     .Source = qv4SendEvents, .HintKey = "HintEventsTo", .HintDefault = "Ud\xE1losti na T%1", .RequiresText = 0,
+     .ReportKey = "PB_SEND_EVENTS", .Report = R::YesNo},
+};
+constexpr TGroupColumn kQV4PhoneColumns[] = {
+    {"CheckTelAcceptSMSAll", 1, "LabelTelsAllAccept", "Ze v\x9A" "ech telefonn\xED" "ch \xE8\xEDsel"},
+    {"CheckTelSendEventsAll", 2, "LabelTelsAllSend", "Odes\xEDlat ud\xE1losti na v\x9A" "echna \xE8\xEDsla"},
+};
+
+constexpr TRowField kQV4InputFields[] = {
+    {.Control = "EditDinName%1", .Template = "DInTemplName", .Element = "Name", .Value = V::Text,
+     .Source = qv4DinNames, .Rules = rrReservedWords | rrNoNul, .ReportKey = "DIN_NAME", .Report = R::Text},
+    {.Control = "EditDinStateL%1", .Template = "DInTemplStateL", .Element = "StateL", .Value = V::Text,
+     .Source = qv4DinStateL, .Rules = rrNoNul, .ReportKey = "DIN_STATE_L", .Report = R::Text},
+    {.Control = "EditDinStateH%1", .Template = "DInTemplStateH", .Element = "StateH", .Value = V::Text,
+     .Source = qv4DinStateH, .Rules = rrNoNul, .ReportKey = "DIN_STATE_H", .Report = R::Text},
+    {.Control = "CheckDinMessLH%1", .Template = "DInTemplCheckLH", .Element = "SendOnTransitionLH", .Value = V::Bit,
+     .Source = qv4DinLH, .HintKey = "HintDigInLH", .HintDefault = "Dig. vstup %1 L->H", .ReportKey = "DIN_SEND_LH",
+     .Report = R::YesNo},
+    {.Control = "EditDinMessLH%1", .Template = "DInTemplMsgLH", .Element = "TextOnTransitionLH", .Value = V::Text,
+     .Source = qv4MessInLH, .Rules = rrNoNul, .ReportKey = "DIN_TEXT_LH", .Report = R::TextIfFlag},
+    {.Control = "CheckDinMessHL%1", .Template = "DInTemplCheckHL", .Element = "SendOnTransitionHL", .Value = V::Bit,
+     .Source = qv4DinHL, .HintKey = "HintDigInHL", .HintDefault = "Dig. vstup %1 H->L", .ReportKey = "DIN_SEND_HL",
+     .Report = R::YesNo},
+    {.Control = "EditDinMessHL%1", .Template = "DInTemplMsgHL", .Element = "TextOnTransitionHL", .Value = V::Text,
+     .Source = qv4MessInHL, .Rules = rrNoNul, .ReportKey = "DIN_TEXT_HL", .Report = R::TextIfFlag},
+    {.Control = "CheckDigInCpl%1", .Template = "DInTemplCpl", .Element = "Negate", .Value = V::Bit,
+     .Source = qv4DinNegate, .HintKey = "HintDigInCpl", .HintDefault = "Negovat dig. vstup %1",
+     .ReportKey = "DIN_NEGATE", .Report = R::YesNo},
+    {.Control = "CheckDigInMent%1", .Template = "DInTemplMent", .Element = "InStateMessage", .Value = V::Bit,
+     .Source = qv4DinInState, .HintKey = "HintDigInMentS", .HintDefault = "Uv\xE1" "d\xECt dig. vstup %1",
+     .ReportKey = "DIN_SHOW_IN_STATE", .Report = R::YesNo},
+};
+constexpr TGroupColumn kQV4InputColumns[] = {
+    {"CheckDinLHAll", 3, "LabelDinAllMessLH", "V\x9A" "echny vstupy p\xF8i L->H"},
+    {"CheckDinHLAll", 5, "LabelDinAllMessHL", "V\x9A" "echny vstupy p\xF8i H->L"},
+    {"CheckDinCplAll", 7, "LabelDinAllNegMent", "Negovat v\x9A" "echny vstupy"},
+    {"CheckDinMentionAll", 8, "LabelDinAllNegMent", "Uv\xE1" "d\xECt v\x9A" "echny vstupy"},
+};
+
+// Names and states lose their spaces; neither state name begins the other,
+// no name another name.
+constexpr TRowField kQV4OutputFields[] = {
+    {.Control = "EditDoutName%1", .Template = "DOutTemplName", .Element = "Name", .Value = V::Text,
+     .Source = qv4DOutNames, .Rules = rrReservedWords | rrNoSpaces | rrApartAcross, .ReportKey = "DOUT_NAME",
+     .Report = R::Text},
+    {.Control = "EditDoutStateL%1", .Template = "DOutTemplStateL", .Element = "StateL", .Value = V::Text,
+     .Source = qv4OutStateL, .Rules = rrNoSpaces, .ReportKey = "DOUT_STATE_L", .Report = R::Text},
+    {.Control = "EditDoutStateH%1", .Template = "DOutTemplStateH", .Element = "StateH", .Value = V::Text,
+     .Source = qv4OutStateH, .Rules = rrNoSpaces, .DiffersFrom = 1u << 1, .ReportKey = "DOUT_STATE_H",
+     .Report = R::Text},
+    {.Control = "CheckDigOutCpl%1", .Template = "DOutTemplCpl", .Element = "Negate", .Value = V::Bit,
+     .Source = qv4DoutNegate, .HintKey = "HintDigOutCpl", .HintDefault = "Negovat dig. v\xFDstup %1",
+     .ReportKey = "DOUT_NEGATE", .Report = R::YesNo},
+    {.Control = "CheckDigOutMent%1", .Template = "DOutTemplMent", .Element = "InStateMessage", .Value = V::Bit,
+     .Source = qv4DoutInState, .HintKey = "HintDigOutMentS", .HintDefault = "Uv\xE1" "d\xECt dig. v\xFDstup %1",
+     .ReportKey = "DOUT_SHOW_IN_STATE", .Report = R::YesNo},
+};
+constexpr TGroupColumn kQV4OutputColumns[] = {
+    {"CheckDoutCplAll", 3, "LabelDoutAllNegMent", "Negovat v\x9A" "echny v\xFDstupy"},
+    {"CheckDoutMentionAll", 4, "LabelDoutAllNegMent", "Uv\xE1" "d\xECt v\x9A" "echny v\xFDstupy"},
+};
+
+constexpr TDeviceEntry kQV4Devices[] = {{0x03D302, "QV4", {{1, 5}}}};
+
+void BindQV4(const TModuleBuild& b) {
+    const TPointerTableLayout& l = b.Layout;
+    VOrvXmlNode& general = *b.Configuration.AddChild("General");
+    b.Check("CheckNotAuth2", l.Bit(qv4FlagsA, 0), general, "SendNotAuthToT0");
+    b.Check("CheckStateToT0", l.Bit(qv4FlagsA, 5), general, "SendStateToT0");
+    b.Check("CheckPINAuth", l.Bit(qv4FlagsA, 7), general, "AuthenticationByPIN");
+    b.Bindings.Text("EditVP", l.Option(qv4ValidityPeriod)->MakeDependant<VSettingByte2ValidityPeriod>(nullptr))
+        ->SetXmlNode(general.AddChild("ValidityPeriod"));
+
+    VOrvXmlNode& inits = *general.AddChild("InitStrings");
+    VSettingVarByteArray* station = l.Text(qv4Inits, qv4StationName);
+    b.Edit("EditStationName", station, inits, "StationName");
+    station->MakeDependant<VSVBA_ConstraintSubChars>("", std::string(1, '\0'), true);
+    VSettingVarByteArray* pin = l.Text(qv4Inits, qv4Pin);
+    b.Edit("EditPIN", pin, inits, "PIN", 8);
+    pin->MakeDependant<VSVBA_ConstraintSubChars>("0123456789", "", false);
+    VSettingVarByteArray* sca = l.Text(qv4Inits, qv4Sca);
+    b.Bindings.Combo("ComboSCA", sca->MakeDependant<TScaComboBinding>())->SetXmlNode(inits.AddChild("SCA"));
+    sca->MakeDependant<VSVBA_ConstraintSubChar>('\0');
+    b.Event("CheckNotAuthorized", l.Bit(qv4FlagsA, 6), "SendNotAuthorized", "EditNotAuthorized",
+            l.Text(qv4Inits, qv4TextNotAuthorized), "TextNotAuthorized", inits);
+
+    VOrvXmlNode& inputs = b.List(b.Configuration, "DigitalInputs");
+    VOrvXmlNode& outputs = b.List(b.Configuration, "DigitalOutputs");
+    b.Rows(kQV4Phones, b.List(b.Configuration, "Phones"));
+    b.Rows(kQV4Inputs, inputs);
+    b.Rows(kQV4Outputs, outputs);
+    b.InternationalNumbers(general, kQV4Phones, 0);
+}
+
+constexpr TGeneralRow kQV4GeneralRows[] = {
+    {"GEN_NAME", "InitStrings/StationName", TGeneralRow::Text},
+    {"GEN_PIN", "InitStrings/PIN", TGeneralRow::Secret},
+    {"GEN_SCA", "InitStrings/SCA", TGeneralRow::Text},
+    {"GEN_SEND_STATE_TO_T0", "SendStateToT0", TGeneralRow::YesNo},
+    {"GEN_SEND_NOT_AUTH_TO_T0", "SendNotAuthToT0", TGeneralRow::YesNo},
+    {"GEN_AUTH_BY_PIN", "AuthenticationByPIN", TGeneralRow::YesNo},
+    {"GEN_VALIDITY_PERIOD", "ValidityPeriod", TGeneralRow::Text},
+};
+
+constexpr TEventPair kQV4Events[] = {
+    {"EV_SEND_NOT_AUTHORIZED", "SendNotAuthorized", "EV_TEXT_NOT_AUTHORIZED", "TextNotAuthorized"},
+};
+
+const TListSection kQV4Lists[] = {
+    {"CAPTION_DIN", &kQV4Inputs, TListSection::EveryChild},
+    {"CAPTION_DOUT", &kQV4Outputs, TListSection::NamedChildren},
+    {"CAPTION_PHONEBOOK", &kQV4Phones, TListSection::NamedChildren},
+};
 
 }  // namespace
 
-VPluggedMemoryMap03__D3__02::VPluggedMemoryMap03__D3__02(IDeviceController& owner, int edition)
-    : VPluggedMemoryMap(owner, edition) {}
+const TReportSpec kQV4Report = {.ClassName = "TReport_03D302_01_06",
+                                .IdLow = {0x02, 0x02},
+                                .IdMid = {0xD3, 0xD3},
+                                .IdHigh = {0x03, 0x03},
+                                .Minor = {0x06, 0xFF},
+                                .Major = {0x01, 0x01},
+                                .General = kQV4GeneralRows,
+                                .Events = kQV4Events,
+                                .Lists = kQV4Lists};
 
-VPluggedMemoryMap03__D3__02::~VPluggedMemoryMap03__D3__02() = default;
+constexpr TPointerTableSpec kQV4Layout = {.Device = "03-D3-02",
+                                          .HeadLength = 32,
+                                          .ReservedBytes = 3,
+                                          .OptionsLength = 31,
+                                          .Options = kQV4Options,
+                                          .Groups = kQV4Groups,
+                                          .TableEnd = {0x1A, 0x27},
+                                          .Trailer = kQV4Trailer};
 
-std::uint32_t VPluggedMemoryMap03__D3__02::DeviceId(int i) { return i == 0 ? kId : kNoDevice; }
+// Phones T1 to T8, inputs and outputs labelled from 1.
+constexpr TRowSpec kQV4Phones = {"Phones", "Phone", "T%1", 1, kQV4Rows, kQV4Rows, 1, "TelTemplLabel",
+                                 "LabelPhoneNumber%1", "T%1", 1, kQV4PhoneFields, kQV4PhoneColumns};
+constexpr TRowSpec kQV4Inputs = {"DigitalInputs", "DigitalInput", "%1", 1, kQV4Rows, kQV4Rows, 0, "DInTemplLabel",
+                                 "LabelDin%1", "%1", 1, kQV4InputFields, kQV4InputColumns};
+constexpr TRowSpec kQV4Outputs = {"DigitalOutputs", "DigitalOutput", "%1", 1, kQV4Rows, kQV4Rows, 0, "DOutTemplLabel",
+                                  "LabelDout%1", "%1", 1, kQV4OutputFields, kQV4OutputColumns};
 
-int VPluggedMemoryMap03__D3__02::VersionCode(std::uint32_t id, int i) {
-    return IdBytes(id) == kId && i == 0 ? kSupported.Major * 256 + kSupported.Minor : -1;
-}
-
-void VPluggedMemoryMap03__D3__02::DeviceName(std::uint32_t id, int, bool& known, std::string& name) {
-    known = IdBytes(id) == kId;
-    name = known ? kDisplayName : "";
-}
-
-int VPluggedMemoryMap03__D3__02::construct(std::uint32_t id, int major, int minor, bool build) {
-    if (IdBytes(id) != kId) return 0;
-    const int score = SingleVersionScore(kSupported, major, minor);
-    if (build && score >= kScoreNewer) Build();
-    VPluggedMemoryMap::construct(id, major, minor, build);
-    return score;
-}
-
-void VPluggedMemoryMap03__D3__02::Build() {
-    VOrvLanguage* language = Owner.Context().Language ? Owner.Context().Language : VOrvLanguage::ProcessInstance();
-    if (language) Report = std::make_unique<TReport_03D302_01_06>(*language);
-    frame_ = MakeFrame();
-
-    VOrvXmlNode& configuration = *Owner.XmlRoot().GetNode("configuration", true);
-    configuration.Clear(false);
-    Keywords = std::make_unique<std::vector<std::string>>(CommunicatorReservedWords());
-
-    VConfigByteArray& image = Owner.Image();
-    layout_ = std::make_unique<TQV4Layout>();
-    layout_->Build(*Owner.Settings(), Owner.EepSettings(), image, image.GetMemorySize());
-    bindings_ = std::make_unique<TQV4Bindings>();
-    TQV4Bindings& b = *bindings_;
-    const TQV4Layout& l = *layout_;
-
-    BindGeneral(configuration);
-    VOrvXmlNode& inputs = *KeyedList(configuration, "DigitalInputs");
-    VOrvXmlNode& outputs = *KeyedList(configuration, "DigitalOutputs");
-    BindPhones(configuration);
-
-    auto groupCheck = [&](TQV4Option offset) { return l.Option(offset)->MakeDependant<TGroupCheckBinding>(); };
-    b.CheckDinLHAll = groupCheck(qv4DinLH);
-    b.CheckDinHLAll = groupCheck(qv4DinHL);
-    b.CheckDinCplAll = groupCheck(qv4DinNegate);
-    b.CheckDinMentionAll = groupCheck(qv4DinInState);
-    TDinStorage din;
-    din.Names = &l.Texts[qv4DinNames];
-    din.StateL = &l.Texts[qv4DinStateL];
-    din.StateH = &l.Texts[qv4DinStateH];
-    din.MessLH = &l.Texts[qv4MessInLH];
-    din.MessHL = &l.Texts[qv4MessInHL];
-    din.LH = l.BitsOf(qv4DinLH);
-    din.HL = l.BitsOf(qv4DinHL);
-    din.Negate = l.BitsOf(qv4DinNegate);
-    din.InState = l.BitsOf(qv4DinInState);
-    din.InStateHint = kDinInStateHint;
-    b.Inputs = BindDinRows(din, inputs, *Keywords);
-
-    b.CheckDoutCplAll = groupCheck(qv4DoutNegate);
-    b.CheckDoutMentionAll = groupCheck(qv4DoutInState);
-    TDoutStorage dout;
-    dout.Names = &l.Texts[qv4DOutNames];
-    dout.StateL = &l.Texts[qv4OutStateL];
-    dout.StateH = &l.Texts[qv4OutStateH];
-    dout.Negate = l.BitsOf(qv4DoutNegate);
-    dout.InState = l.BitsOf(qv4DoutInState);
-    dout.NegateHint = kDoutNegateHint;
-    dout.InStateHint = kDoutInStateHint;
-    b.Outputs = BindDoutRows(dout, outputs, *Keywords);
-    BindDoutNamesApart(l.Texts[qv4DOutNames]);
-
-    // National numbers become international while the bit is set (or always
-    // at the basic level).
-    b.AllPhonesInternational = Owner.Settings()->Make<VSettingBit>();
-    b.AllPhonesInternational->LoadValue(1);
-    b.CheckAlwaysInterNumber = BindCheck(b.AllPhonesInternational, *general_, "AllPhonesInternational");
-    AddSetting(b.CheckAlwaysInterNumber);
-    const std::string prefix = Owner.IntlPrefix().GetBytes();
-    for (VSVBA_TelNumOpen* number : l.Numbers) {
-        b.AllPhonesInternational->MakeDependant<VValidatorNumToInternumOpen>(number, prefix);
-    }
-
-    if (frame_) {
-        frame_->Bind(*bindings_, Owner.IntlPrefixEdit());
-        UpdateView();
-    }
-    Owner.Settings()->RequestCommit();
-    Owner.Settings()->BroadcastLanguageChange();
-}
-
-void VPluggedMemoryMap03__D3__02::BindGeneral(VOrvXmlNode& configuration) {
-    TQV4Bindings& b = *bindings_;
-    const TQV4Layout& l = *layout_;
-    general_ = configuration.AddChild("General");
-    VOrvXmlNode& general = *general_;
-    b.CheckNotAuth2 = BindCheck(l.Bit(qv4FlagsA, 0), general, "SendNotAuthToT0");
-    b.CheckStateToT0 = BindCheck(l.Bit(qv4FlagsA, 5), general, "SendStateToT0");
-    b.CheckPINAuth = BindCheck(l.Bit(qv4FlagsA, 7), general, "AuthenticationByPIN");
-    b.EditVP = l.Option(qv4ValidityPeriod)->MakeDependant<VSettingByte2ValidityPeriod>(nullptr);
-    b.EditVP->SetXmlNode(general.AddChild("ValidityPeriod"));
-
-    VOrvXmlNode& inits = *general.AddChild("InitStrings");
-    VSVBA_ZeltString* station = l.Inits[qv4StationName];
-    b.EditStationName = BindText(station, inits, "StationName");
-    station->MakeDependant<VSVBA_ConstraintSubChars>("", std::string(1, '\0'), true);
-    VSVBA_ZeltString* pin = l.Inits[qv4Pin];
-    b.EditPIN = pin->MakeDependant<TLimitedEdit>(8);
-    b.EditPIN->SetXmlNode(inits.AddChild("PIN"));
-    pin->MakeDependant<VSVBA_ConstraintSubChars>("0123456789", "", false);
-    VSVBA_ZeltString* sca = l.Inits[qv4Sca];
-    b.ComboSCA = sca->MakeDependant<TScaComboBinding>();
-    b.ComboSCA->SetXmlNode(inits.AddChild("SCA"));
-    sca->MakeDependant<VSVBA_ConstraintSubChar>('\0');
-    b.CheckNotAuthorized = BindCheck(l.Bit(qv4FlagsA, 6), inits, "SendNotAuthorized");
-    b.EditNotAuthorized = BindMessageText(l.Inits[qv4TextNotAuthorized], inits, "TextNotAuthorized");
-
-    for (VSetting* fixed : std::initializer_list<VSetting*>{b.CheckNotAuth2, b.CheckStateToT0, b.CheckPINAuth,
-                                                           b.EditVP, b.EditStationName, b.EditPIN, b.ComboSCA,
-                                                           b.CheckNotAuthorized, b.EditNotAuthorized}) {
-        AddSetting(fixed);
-    }
-}
-
-void VPluggedMemoryMap03__D3__02::BindPhones(VOrvXmlNode& configuration) {
-    TQV4Bindings& b = *bindings_;
-    const TQV4Layout& l = *layout_;
-    VOrvXmlNode& phones = *KeyedList(configuration, "Phones");
-    for (int i = 0; i < kRowCount; ++i) {
-        const auto at = static_cast<size_t>(i);
-        TPhoneRow& r = b.Phones[at];
-        VOrvXmlNode& row = *KeyedRow(phones, "Phone", "T" + std::to_string(i + 1));
-        VSVBA_TelNumOpen* number = l.Numbers[at];
-        r.EditPhoneNumber = number->MakeDependant<VSVBA_TelNumOpen2TEdit>(nullptr);
-        r.EditPhoneNumber->SetXmlNode(row.AddChild("Phone"));
-        // A phone without a number neither commands nor hears of events.
-        const auto bit = static_cast<std::uint8_t>(1u << i);
-        r.CheckAcceptSMSfrom = BindCheck(l.Bit(qv4AcceptCommands, i), row, "AcceptSMSFrom", kAcceptHint, i + 1);
-        l.Option(qv4AcceptCommands)
-            ->MakeDependant<VSB_ConstraintNStr2Bit>(bit, 0, std::vector<VSettingVarByteArray*>{number}, false);
-        r.CheckEventsTo = BindCheck(l.Bit(qv4SendEvents, i), row, "SendEventsTo", kEventsHint, i + 1);
-        l.Option(qv4SendEvents)
-            ->MakeDependant<VSB_ConstraintNStr2Bit>(bit, 0, std::vector<VSettingVarByteArray*>{number}, false);
-    }
-    b.CheckTelAcceptSMSAll = l.Option(qv4AcceptCommands)->MakeDependant<TGroupCheckBinding>();
-    b.CheckTelSendEventsAll = l.Option(qv4SendEvents)->MakeDependant<TGroupCheckBinding>();
-}
-
-void VPluggedMemoryMap03__D3__02::Unplug() {
-    Report.reset();
-    bindings_.reset();
-    general_ = nullptr;
-    VPluggedMemoryMap::Unplug();
-    layout_.reset();
-    frame_.reset();
-}
-
-std::string VPluggedMemoryMap03__D3__02::ConfigName() {
-    if (!layout_) return VPluggedMemoryMap::ConfigName();
-    return StationConfigName(layout_->Inits[qv4StationName]->GetBytes());
-}
-
-void VPluggedMemoryMap03__D3__02::UpdateView() {
-    VPluggedMemoryMap::UpdateView();
-    if (!bindings_) return;
-    if (ICheckControl* check = bindings_->CheckAlwaysInterNumber->GetControl()) {
-        check->SetVisible(Owner.Context().Options.UserLevel() > 0);
-    }
-}
+const TModuleSpec kModule03D302 = {.Table = {"03__D3__02", kQV4Devices},
+                                   .Layout = &kQV4Layout,
+                                   .ReservedWords = kCommunicatorReservedWords,
+                                   .Bind = BindQV4,
+                                   .Report = &kQV4Report,
+                                   .StationGroup = qv4Inits,
+                                   .StationIndex = qv4StationName};
 
 }  // namespace qv

@@ -1,111 +1,69 @@
-// The device module of the 03-D3-02 communicator ("QV4", firmware 1.5 and
-// later 1.x).
+// The device module of the 03-D3-02 communicator "QV4" (the module class
+// VPluggedMemoryMap03__D3__02; firmware 1.5 and later 1.x).
 //
-// The frame finds its bindings through Bindings(): every field is named as
-// the control it serves ("CheckNotAuth2", "EditVP", row i's
-// "EditPhoneNumber%d" is Phones[i].EditPhoneNumber), and BindControl binds
-// the control. The bindings work without controls, so the module reads,
-// writes, saves and reports a configuration without a window.
+//   0  12 group pointers, low byte first (input names ... "eeTelNumbers",
+//      then "eeOptions"), the fixed bytes 1A 27, the checksum of bytes 0-25
+//  27  3 reserved bytes
+//  30  used length, high byte first           (the 32-byte head ends here)
+//  32  31 option bytes ("eeOptions")
+//  63  the text groups, each 8 zero-terminated texts ("eeOutImp" holds
+//      none); "eeInits" the station name, PIN, service centre and the text
+//      on unauthorised access; "eeTelNumbers" 8 numbers as hexadecimal
+//      digit text; then two bytes FF, the last of the configuration
 #pragma once
 
-#include <array>
-#include <memory>
-#include <string>
+#include <cstdint>
 
-#include "app/plugged_memory_map.h"
-#include "devices/basic/qv4_layout.h"
-#include "devices/basic/row_bindings.h"
+#include "devices/kit/communicator_report.h"
+#include "devices/kit/device_module.h"
+#include "devices/kit/row_spec.h"
 
 namespace qv {
 
-class VSettingByte2ValidityPeriod;
-
-struct TQV4Bindings {
-    // Sheet "Obecné".
-    VSettingBit2Check* CheckNotAuth2 = nullptr;
-    VSettingBit2Check* CheckStateToT0 = nullptr;
-    VSettingBit2Check* CheckPINAuth = nullptr;
-    VSettingByte2ValidityPeriod* EditVP = nullptr;
-    VSVBA2TEdit* EditStationName = nullptr;
-    TLimitedEdit* EditPIN = nullptr;  // at most 8 characters
-    TScaComboBinding* ComboSCA = nullptr;
-    VSettingBit2Check* CheckNotAuthorized = nullptr;
-    VSVBA2TEdit* EditNotAuthorized = nullptr;
-    // Sheet "Telefonní seznam" (rows T1 to T8; no message prefixes).
-    VSettingBit2Check* CheckAlwaysInterNumber = nullptr;
-    std::array<TPhoneRow, kRowCount> Phones{};
-    TGroupCheckBinding* CheckTelAcceptSMSAll = nullptr;
-    TGroupCheckBinding* CheckTelSendEventsAll = nullptr;
-    // Sheet "Logické vstupy".
-    std::array<TDinRow, kRowCount> Inputs{};
-    TGroupCheckBinding* CheckDinLHAll = nullptr;
-    TGroupCheckBinding* CheckDinHLAll = nullptr;
-    TGroupCheckBinding* CheckDinCplAll = nullptr;
-    TGroupCheckBinding* CheckDinMentionAll = nullptr;
-    // Sheet "Logické výstupy" (no pulse commands).
-    std::array<TDoutRow, kRowCount> Outputs{};
-    TGroupCheckBinding* CheckDoutCplAll = nullptr;
-    TGroupCheckBinding* CheckDoutMentionAll = nullptr;
-
-    // The program-side bit "AllPhonesInternational" (default set).
-    VSettingBit* AllPhonesInternational = nullptr;
+// Addresses of the option bytes that hold a value.
+enum TQV4Option : int {
+    qv4FlagsA = 32,
+    qv4ValidityPeriod = 33,
+    qv4AcceptCommands = 34,
+    qv4Unnamed35 = 35,  // no control; carried from a read to a write
+    qv4SendEvents = 36,
+    qv4DinInState = 37,
+    qv4DoutInState = 38,
+    qv4DinLH = 47,
+    qv4DinHL = 48,
+    qv4DoutNegate = 49,
+    qv4DinNegate = 50,
 };
 
+// The groups, in the order of their pointers ("eeOutImp" holds no text).
+enum TQV4Group : int {
+    qv4DinNames,
+    qv4DOutNames,
+    qv4DinStateH,
+    qv4DinStateL,
+    qv4OutStateH,
+    qv4OutStateL,
+    qv4OutImp,
+    qv4MessInLH,
+    qv4MessInHL,
+    qv4Inits,
+    qv4TelNumbers,
+};
+
+// Texts of "eeInits", in memory order.
+enum TQV4Init : int { qv4StationName, qv4Pin, qv4Sca, qv4TextNotAuthorized, qv4InitCount };
+
+inline constexpr int kQV4Rows = 8;
+inline constexpr std::uint8_t kQV4DefaultValidityPeriod = 169;  // 3 days
 // Where AdjustLayout puts the group box "GroupMsgSendOn" on its sheet.
 inline constexpr int kQV4MsgSendOnLeft = 2;
 inline constexpr int kQV4MsgSendOnTop = 2;
 
-// The window half of the module: made at every build, it binds its controls
-// to the bindings once they are made.
-class IQV4Frame {
-public:
-    virtual ~IQV4Frame() = default;
-    virtual IModuleFrame* Frame() = 0;
-    // `prefixEdit`: the controller's binding of the international prefix,
-    // or none.
-    virtual void Bind(const TQV4Bindings& bindings, VSetting* prefixEdit) = 0;
-    virtual void AdjustLayout() = 0;
-};
-
-class VPluggedMemoryMap03__D3__02 : public VPluggedMemoryMap {
-public:
-    static constexpr std::uint32_t kId = 0x03D302;
-
-    VPluggedMemoryMap03__D3__02(IDeviceController& owner, int edition);
-    ~VPluggedMemoryMap03__D3__02() override;
-
-    std::uint32_t DeviceId(int i) override;
-    int VersionCode(std::uint32_t id, int i) override;
-    void DeviceName(std::uint32_t id, int versionCode, bool& known, std::string& name) override;
-    int construct(std::uint32_t id, int major, int minor, bool build) override;
-    void Unplug() override;
-    // The station name without ".", "<", ">", '"' and "'".
-    std::string ConfigName() override;
-    IModuleFrame* GetFrame() override { return frame_ ? frame_->Frame() : nullptr; }
-    void AdjustLayout() override {
-        if (frame_) frame_->AdjustLayout();
-    }
-    // The base, then "AllPhonesInternational" shown above the basic level.
-    void UpdateView() override;
-
-    // The values of the plugged configuration; none while unplugged.
-    const TQV4Layout* Layout() const { return layout_.get(); }
-    const TQV4Bindings* Bindings() const { return bindings_.get(); }
-
-protected:
-    // Makes the frame when the module is built; without one (the base) the
-    // bindings have no controls.
-    virtual std::unique_ptr<IQV4Frame> MakeFrame() { return nullptr; }
-
-private:
-    void Build();
-    void BindGeneral(VOrvXmlNode& configuration);
-    void BindPhones(VOrvXmlNode& configuration);
-
-    std::unique_ptr<TQV4Layout> layout_;
-    std::unique_ptr<TQV4Bindings> bindings_;
-    std::unique_ptr<IQV4Frame> frame_;
-    VOrvXmlNode* general_ = nullptr;
-};
+extern const TPointerTableSpec kQV4Layout;
+extern const TReportSpec kQV4Report;
+extern const TRowSpec kQV4Phones;
+extern const TRowSpec kQV4Inputs;
+extern const TRowSpec kQV4Outputs;
+extern const TModuleSpec kModule03D302;
 
 }  // namespace qv

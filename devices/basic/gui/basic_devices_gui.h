@@ -3,7 +3,7 @@
 // RegisterBasicDevices, whose modules build no frame).
 #pragma once
 
-#include "devices/basic/gui/frame_base.h"
+#include "devices/kit/gui/device_frame.h"
 
 namespace qv {
 

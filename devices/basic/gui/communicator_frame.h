@@ -1,46 +1,28 @@
 // The frames of the communicators (01-DA-0x, 03-D3-02) share one design:
 // a sheet of general settings of their own, and the phone book, input and
-// output sheets with their row templates, eight cloned rows each and the
-// "Vše" group checks. A device without message prefixes or pulse commands
-// keeps those columns invisible.
+// output sheets with their row templates. The rows a device has come from
+// its row specifications; a column the device lacks keeps its template
+// (and, in the frame's list of hidden controls, its heading) invisible.
 #pragma once
 
-#include <cstddef>
+#include <span>
 
-#include "devices/basic/gui/frame_base.h"
+#include "devices/kit/gui/device_frame.h"
 
 namespace qv {
 
-class VSetting;
-struct TDinRow;
-struct TDoutRow;
-struct TPhoneRow;
+extern const std::span<const TControlSpec> kNumbersSheet;
+extern const std::span<const TControlSpec> kInputsSheet;
+extern const std::span<const TControlSpec> kOutputsSheet;
+// The sheet of the analogue inputs, which these devices do not have.
+extern const std::span<const TControlSpec> kAnalogueSheet;
 
-struct TCommunicatorDesign {
-    const char* FrameName;
-    const char* PageControlName;
-    // The general sheet's controls.
-    const TControlSpec* General;
-    std::size_t GeneralCount;
-    // What the first row's labels read (0 or 1).
-    int RowBase;
-    bool Prefixes;
-    bool Pulses;
-    // The analogue-input sheet, kept hidden.
-    bool AnalogueSheet;
-};
+}  // namespace qv
 
-class TCommunicatorFrame : public TDeviceFrame {
-protected:
-    TCommunicatorFrame(const TDeviceFrameServices& services, const TCommunicatorDesign& design);
+namespace qv {
 
-    // Binds row `row`'s controls to a row's bindings (the ones it has).
-    void BindRow(const TPhoneRow& bindings, int row) const;
-    void BindRow(const TDinRow& bindings, int row) const;
-    void BindRow(const TDoutRow& bindings, int row) const;
-    // The controller's binding of the international prefix to
-    // "EditInternationalPrefix" (nothing without one).
-    void BindPrefixEdit(VSetting* prefixEdit) const;
-};
+// The frames of the 01-DA-0x communicators and of the 03-D3-02 communicator.
+extern const TFrameSpec kFrameQV2;
+extern const TFrameSpec kFrameQV4;
 
 }  // namespace qv

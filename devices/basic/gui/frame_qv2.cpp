@@ -1,13 +1,17 @@
-#include "devices/basic/gui/frame_qv2.h"
-
-#include <iterator>
+// The frame "FrameQV2" of the 01-DA-0x communicators: the page control
+// "PageControlQV2" with the sheets of the general settings, the phone book,
+// the inputs and the outputs, and the hidden sheet of the analogue inputs
+// these devices do not have.
+#include "devices/basic/gui/communicator_frame.h"
+#include "devices/basic/qv2_module.h"
 
 namespace qv {
 namespace {
 
 using L = TControlSpec;
 
-constexpr TControlSpec kQV2GeneralSheet[] = {
+// The smart-delimiter controls have no setting on these devices.
+constexpr TControlSpec kQV2General[] = {
     {L::Label, "LabelStationName", "SheetGeneral", "Jméno stanice:", 8, 10, 120, 21},
     {L::Edit, "EditStationName", "SheetGeneral", "", 130, 10, 200, 21},
     {L::Label, "LabelPIN", "SheetGeneral", "PIN:", 8, 36, 120, 21},
@@ -21,8 +25,8 @@ constexpr TControlSpec kQV2GeneralSheet[] = {
     {L::Check, "CheckNotAuth2", "SheetGeneral", "Posílat zprávu o nepovoleném přístupu na T0", 8, 142, 330, 21},
     {L::Check, "CheckPINAuth", "SheetGeneral", "Vyžadovat PIN v příkazových zprávách", 8, 166, 330, 21},
     {L::Check, "CheckPowerSaveMode", "SheetGeneral", "Šetřící mód při vybití baterie", 8, 190, 330, 21},
-    {L::Edit, "EditSmartDelimiters", "SheetGeneral", "", 8, 214, 80, 21},
-    {L::Check, "CheckSmartDelimiters", "SheetGeneral", "Oddělovače", 96, 214, 200, 21},
+    {L::Edit, "EditSmartDelimiters", "SheetGeneral", "", 8, 214, 80, 21, true},
+    {L::Check, "CheckSmartDelimiters", "SheetGeneral", "Oddělovače", 96, 214, 200, 21, true},
     {L::Group, "GroupNrAttempts", "SheetGeneral", "Při problémech s odesláním SMS", 8, 244, 330, 76},
     {L::Radio, "RBtnSMSTriesFull", "GroupNrAttempts", "Zkoušet stále", 10, 20, 200, 21},
     {L::Radio, "RBtnSMSTriesNumber", "GroupNrAttempts", "Omezit počet pokusů na", 10, 46, 170, 21},
@@ -43,14 +47,18 @@ constexpr TControlSpec kQV2GeneralSheet[] = {
     {L::Check, "CheckInactivityMode", "SheetGeneral", "Režim nečinnosti", 350, 240, 200, 21, true},
 };
 
-constexpr TCommunicatorDesign kQV2Design = {"FrameQV2", "PageControlQV2", kQV2GeneralSheet, std::size(kQV2GeneralSheet), 0,
-                                          true, true, true};
+constexpr TSheetSpec kQV2Sheets[] = {
+    {"SheetGeneral", "Obecné", 4},           {"SheetNumbers", "Telefonní seznam", 3},
+    {"SheetDIns", "Logické vstupy", 1},      {"SheetDOuts", "Logické výstupy", 2},
+    {"SheetAIns", "Analogové vstupy", 11, false},
+};
+
+const std::span<const TControlSpec> kQV2Tables[] = {kQV2General, kNumbersSheet, kInputsSheet, kOutputsSheet,
+                                                   kAnalogueSheet};
+const TRowSpec* const kQV2RowSpecs[] = {&kQV2Phones, &kQV2Inputs, &kQV2Outputs};
 
 }  // namespace
 
-TFrameQV2::TFrameQV2(const TDeviceFrameServices& services) : TCommunicatorFrame(services, kQV2Design) {
-    SetControlVisible("EditSmartDelimiters", false);
-    SetControlVisible("CheckSmartDelimiters", false);
-}
+const TFrameSpec kFrameQV2 = {"FrameQV2", "PageControlQV2", kQV2Sheets, kQV2Tables, kQV2RowSpecs};
 
 }  // namespace qv

@@ -1,15 +1,16 @@
-#include "devices/basic/gui/frame_qv4.h"
-
-#include <iterator>
-
-#include "settings/edit_bindings.h"
+// The frame "FrameQV4" of the 03-D3-02 communicator: the page control
+// "PageControlQV4" with the sheets of the general settings, the phone book
+// (T1 to T8), the inputs and the outputs (counted from 1). Controls of the
+// shared design that this device has no setting for stay invisible.
+#include "devices/basic/gui/communicator_frame.h"
+#include "devices/basic/qv4_module.h"
 
 namespace qv {
 namespace {
 
 using L = TControlSpec;
 
-constexpr TControlSpec kQV4GeneralSheet[] = {
+constexpr TControlSpec kQV4General[] = {
     {L::Group, "GroupInit", "SheetGeneral", "Inici", 300, 4, 340, 100},
     {L::Label, "LabelStationName", "GroupInit", "Jméno stanice:", 10, 20, 120, 21},
     {L::Edit, "EditStationName", "GroupInit", "", 130, 20, 200, 21},
@@ -38,47 +39,27 @@ constexpr TControlSpec kQV4GeneralSheet[] = {
     {L::Check, "CheckPowerSaveMode", "SheetGeneral", "Šetřící mód při vybití baterie", 350, 348, 250, 21, true},
 };
 
-constexpr TCommunicatorDesign kQV4Design = {"FrameQV4", "PageControlQV4", kQV4GeneralSheet, std::size(kQV4GeneralSheet), 1,
-                                          false, false, false};
+constexpr TSheetSpec kQV4Sheets[] = {
+    {"SheetGeneral", "Obecné", 4},
+    {"SheetNumbers", "Telefonní seznam", 3},
+    {"SheetDIns", "Logické vstupy", 1},
+    {"SheetDOuts", "Logické výstupy", 2},
+};
+
+const std::span<const TControlSpec> kQV4Tables[] = {kQV4General, kNumbersSheet, kInputsSheet, kOutputsSheet};
+const TRowSpec* const kQV4RowSpecs[] = {&kQV4Phones, &kQV4Inputs, &kQV4Outputs};
+// No message prefixes, no pulse commands.
+constexpr const char* kQV4Hidden[] = {"LabelTelPrefix", "LabelDoutImpuls", "LabelDoutImpulsLen", "EditPulseTime",
+                                   "LabelPulseTimeUnits"};
+
+// The group "GroupMsgSendOn" to the top left corner of its sheet.
+void AdjustLayoutQV4(TDeviceFrame& frame) {
+    frame.MoveControl("GroupMsgSendOn", kQV4MsgSendOnLeft, kQV4MsgSendOnTop);
+}
 
 }  // namespace
 
-TFrameQV4::TFrameQV4(const TDeviceFrameServices& services) : TCommunicatorFrame(services, kQV4Design) {}
-
-void TFrameQV4::Bind(const TQV4Bindings& b, VSetting* prefixEdit) {
-    const struct {
-        VSettingBit2Check* binding;
-        const char* name;
-    } checks[] = {{b.CheckNotAuth2, "CheckNotAuth2"},
-                  {b.CheckStateToT0, "CheckStateToT0"},
-                  {b.CheckPINAuth, "CheckPINAuth"},
-                  {b.CheckNotAuthorized, "CheckNotAuthorized"},
-                  {b.CheckAlwaysInterNumber, "CheckAlwaysInterNumber"}};
-    for (const auto& c : checks) c.binding->BindControl(CheckControl(c.name));
-    b.EditVP->BindControl(TextControl("EditVP"));
-    b.EditStationName->BindControl(TextControl("EditStationName"));
-    b.EditPIN->BindControl(TextControl("EditPIN"));
-    b.ComboSCA->BindControl(ComboControl("ComboSCA"));
-    b.EditNotAuthorized->BindControl(TextControl("EditNotAuthorized"));
-    for (int i = 0; i < kRowCount; ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        BindRow(b.Phones[at], i);
-        BindRow(b.Inputs[at], i);
-        BindRow(b.Outputs[at], i);
-    }
-    const struct {
-        TGroupCheckBinding* binding;
-        const char* name;
-    } groups[] = {{b.CheckTelAcceptSMSAll, "CheckTelAcceptSMSAll"}, {b.CheckTelSendEventsAll, "CheckTelSendEventsAll"},
-                  {b.CheckDinLHAll, "CheckDinLHAll"},               {b.CheckDinHLAll, "CheckDinHLAll"},
-                  {b.CheckDinCplAll, "CheckDinCplAll"},             {b.CheckDinMentionAll, "CheckDinMentionAll"},
-                  {b.CheckDoutCplAll, "CheckDoutCplAll"},           {b.CheckDoutMentionAll, "CheckDoutMentionAll"}};
-    for (const auto& g : groups) g.binding->BindControl(CheckControl(g.name));
-    BindPrefixEdit(prefixEdit);
-}
-
-void TFrameQV4::AdjustLayout() {
-    if (auto* group = Control<QWidget>("GroupMsgSendOn")) group->move(kQV4MsgSendOnLeft, kQV4MsgSendOnTop);
-}
+const TFrameSpec kFrameQV4 = {"FrameQV4",   "PageControlQV4", kQV4Sheets, kQV4Tables,
+                              kQV4RowSpecs, kQV4Hidden,       AdjustLayoutQV4};
 
 }  // namespace qv

@@ -23,7 +23,7 @@
 #include "app/main_options.h"
 #include "app/station_secrets.h"
 #include "devices/basic/gui/basic_devices_gui.h"
-#include "devices/basic/gui/frame_base.h"
+#include "devices/kit/gui/device_frame.h"
 #include "platform/url_opener.h"
 #include "settings/gui/ana_in_window.h"
 #include "settings/gui/global_user_list_window.h"

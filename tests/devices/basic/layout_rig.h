@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "devices/kit/pointer_layout.h"
 #include "settings/config_image.h"
 #include "settings/layout.h"
 #include "settings/setting.h"
@@ -15,12 +16,11 @@
 
 namespace qv::test {
 
-template <typename TLayout>
 struct LayoutRig {
     using Bytes = std::vector<std::uint8_t>;
     static constexpr int kMemory = 2048;
 
-    LayoutRig() {
+    explicit LayoutRig(const TPointerTableSpec& spec) : layout(spec) {
         image.SetMemorySize(kMemory);
         layout.Build(settings, elements, image, kMemory);
     }
@@ -44,7 +44,7 @@ struct LayoutRig {
     VSettingTop settings{services};
     TEepSettingList elements{services};
     VConfigByteArray image{services};
-    TLayout layout;
+    TPointerTableLayout layout;
 };
 
 }  // namespace qv::test

@@ -1,4 +1,4 @@
-#include "devices/basic/qv2_layout.h"
+#include "devices/basic/qv2_module.h"
 
 #include <gtest/gtest.h>
 
@@ -9,23 +9,18 @@
 #include "settings/byte_strings.h"
 #include "settings/values.h"
 #include "tests/devices/basic/layout_rig.h"
+#include "tests/devices/basic/module_fixtures.h"
 
 namespace qv {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-using Qv2 = test::LayoutRig<TQV2Layout>;
+struct Qv2 : test::LayoutRig {
+    Qv2() : LayoutRig(kQV2Layout) {}
+};
 
-Bytes EmptyConfiguration() {
-    Bytes b = {0x2D, 0x00, 0x35, 0x00, 0x3D, 0x00, 0x45, 0x00, 0x4D, 0x00, 0x55, 0x00, 0x5D, 0x00, 0x65, 0x00,
-               0x6D, 0x00, 0x75, 0x00, 0x7D, 0x00, 0x85, 0x00, 0x20, 0x00, 0x3F, 0xF5, 0x81, 0x00, 0x00, 0x8D};
-    Bytes options(13, 0);
-    options[34 - 32] = 0xA9;
-    b.insert(b.end(), options.begin(), options.end());
-    b.insert(b.end(), 96, 0);
-    return b;
-}
+Bytes EmptyConfiguration() { return test::Qv2EmptyConfiguration(); }
 
 TEST(Qv2Layout, EmptyConfigurationIsTheDeviceDefault) {
     Qv2 m;
@@ -38,14 +33,14 @@ TEST(Qv2Layout, EmptyConfigurationIsTheDeviceDefault) {
 // every value lands where its pointer says, and reads back to the same bytes.
 TEST(Qv2Layout, FilledConfigurationReadsBackToTheSameBytes) {
     Qv2 a;
-    for (int g = 0; g < qv2TextGroupCount; ++g) {
-        for (int r = 0; r < kQV2Rows; ++r) a.layout.Texts[g][r]->LoadBytes("T" + std::to_string(g * 10 + r));
+    for (int g = qv2DinNames; g <= qv2OutImp; ++g) {
+        for (int r = 0; r < kQV2Rows; ++r) a.layout.Text(g, r)->LoadBytes("T" + std::to_string(g * 10 + r));
     }
-    a.layout.Inits[qv2StationName]->LoadBytes("Zp\xECtn\xE1");
-    a.layout.Inits[qv2Pin]->LoadBytes("1234");
-    a.layout.Numbers[3]->LoadBytes(std::string("\x91\x24\x03\x01\x00", 5));
-    a.layout.Prefixes[7]->LoadBytes("pre");
-    for (int i = 0; i < 13; ++i) a.layout.Options[i]->LoadValue(static_cast<std::uint8_t>(0x11 * (i + 1)));
+    a.layout.Text(qv2Inits, qv2StationName)->LoadBytes("Zp\xECtn\xE1");
+    a.layout.Text(qv2Inits, qv2Pin)->LoadBytes("1234");
+    a.layout.Text(qv2TelNumbers, 3)->LoadBytes(std::string("\x91\x24\x03\x01\x00", 5));
+    a.layout.Text(qv2Prefixes, 7)->LoadBytes("pre");
+    for (int i = 0; i < 13; ++i) a.layout.Option(qv2FlagsA + i)->LoadValue(static_cast<std::uint8_t>(0x11 * (i + 1)));
     const Bytes laid = a.Laid();
     ASSERT_GT(laid.size(), 141u);
     EXPECT_EQ(laid.size(), static_cast<size_t>(laid[30] << 8 | laid[31]));
@@ -57,8 +52,8 @@ TEST(Qv2Layout, FilledConfigurationReadsBackToTheSameBytes) {
 
     Qv2 b;
     ASSERT_EQ(static_cast<int>(laid.size()), b.Read(laid));
-    EXPECT_EQ("Zp\xECtn\xE1", b.layout.Inits[qv2StationName]->GetBytes());
-    EXPECT_EQ(std::string("\x91\x24\x03\x01\x00", 5), b.layout.Numbers[3]->GetBytes());
+    EXPECT_EQ("Zp\xECtn\xE1", b.layout.Text(qv2Inits, qv2StationName)->GetBytes());
+    EXPECT_EQ(std::string("\x91\x24\x03\x01\x00", 5), b.layout.Text(qv2TelNumbers, 3)->GetBytes());
     EXPECT_EQ(0x11 * 3, b.layout.Option(qv2ValidityPeriod)->GetValue());
     EXPECT_EQ(laid, b.Laid());
 }
@@ -98,7 +93,7 @@ TEST(Qv2Layout, UnboundFlagBitsAreKept) {
 
 TEST(Qv2Layout, TextsWithAZeroByteAreRefused) {
     Qv2 m;
-    EXPECT_FALSE(m.layout.Inits[qv2TextDeviceOn]->AssignBytes(std::string("on\0off", 6)));
+    EXPECT_FALSE(m.layout.Text(qv2Inits, qv2TextDeviceOn)->AssignBytes(std::string("on\0off", 6)));
     EXPECT_EQ(EmptyConfiguration(), m.Laid());
 }
 

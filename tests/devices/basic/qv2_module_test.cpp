@@ -19,10 +19,10 @@ struct Plugged {
         h.store.Enable("01DA0_123_01");
         h.Make();
         const auto& maps = h.controller->Maps();
-        module = maps.empty() ? nullptr : dynamic_cast<VPluggedMemoryMap01DA0_123_01*>(maps[0].get());
+        module = maps.empty() ? nullptr : dynamic_cast<VDeviceModule*>(maps[0].get());
     }
     test::ControllerHarness h;
-    VPluggedMemoryMap01DA0_123_01* module = nullptr;
+    VDeviceModule* module = nullptr;
 };
 
 TEST(Qv2Module, ScoresAtTheEdgesOfTheTable) {
@@ -65,7 +65,7 @@ TEST(Qv2Module, PlugLaysOutTheEmptyConfigurationAndUnplugForgetsIt) {
         ASSERT_TRUE(image.BuildLayout(true, false));
         EXPECT_EQ(141, image.GetConfigLength());
         EXPECT_EQ(0xA9, image.GetShowingByte(34));
-        p.module->Layout()->Inits[qv2StationName]->LoadBytes("a.b<c>d\"e'");
+        p.module->Layout()->Text(qv2Inits, qv2StationName)->LoadBytes("a.b<c>d\"e'");
         EXPECT_EQ("abcde", p.module->ConfigName());
         p.module->Unplug();
         EXPECT_EQ(nullptr, p.module->Layout());

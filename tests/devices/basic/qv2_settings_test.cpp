@@ -31,7 +31,7 @@ using test::FakeWidget;
 constexpr std::uint32_t k01DA02 = 0x01DA02;
 
 // A frame of fake widgets, made on first request.
-class FakeQV2Frame : public IQV2Frame {
+class FakeQV2Frame : public IDeviceFrame {
 public:
     explicit FakeQV2Frame(std::map<std::string, std::shared_ptr<FakeWidget>>& widgets) : widgets_(widgets) {}
     TControlPtr<ICheckControl> Check(const std::string& name) override { return Make<test::FakeCheck>(name); }
@@ -53,35 +53,21 @@ private:
     std::map<std::string, std::shared_ptr<FakeWidget>>& widgets_;
 };
 
-class FramedModule : public VPluggedMemoryMap01DA0_123_01 {
-public:
-    FramedModule(IDeviceController& owner, std::map<std::string, std::shared_ptr<FakeWidget>>* widgets)
-        : VPluggedMemoryMap01DA0_123_01(owner, 0), widgets_(widgets) {}
-
-protected:
-    std::unique_ptr<IQV2Frame> MakeFrame() override {
-        return widgets_ ? std::make_unique<FakeQV2Frame>(*widgets_) : nullptr;
-    }
-
-private:
-    std::map<std::string, std::shared_ptr<FakeWidget>>* widgets_;
-};
-
 // A controller with the module enabled; with `framed` its controls are fake
 // widgets.
 struct Plugged {
     explicit Plugged(bool framed = true, int userLevel = 1) {
-        h.modules.Register("01DA0_123_01", [this, framed](IDeviceController& owner, int) {
-            return std::unique_ptr<VPluggedMemoryMap>(std::make_unique<FramedModule>(owner, framed ? &widgets : nullptr));
-        });
+        VDeviceModule::TFrameMaker frame;
+        if (framed) frame = [this] { return std::make_unique<FakeQV2Frame>(widgets); };
+        RegisterDeviceModule(h.modules, kModule01DA0x, frame);
         h.store.Enable("01DA0_123_01");
         h.app.userLevel = userLevel;
         h.Make();
         h.controller->IntlPrefix().LoadBytes("+420");
         h.controller->CreateNewClick(k01DA02, 0x0200);
-        module = dynamic_cast<VPluggedMemoryMap01DA0_123_01*>(h.controller->ActiveModule());
+        module = dynamic_cast<VDeviceModule*>(h.controller->ActiveModule());
     }
-    const TQV2Layout& L() const { return *module->Layout(); }
+    const TPointerTableLayout& L() const { return *module->Layout(); }
     FakeWidget& W(const std::string& name) { return *widgets.at(name); }
     VSettingTop& Settings() { return *h.controller->Settings(); }
     // What the user does: types or clicks, leaves the control; a tick.
@@ -122,7 +108,7 @@ struct Plugged {
 
     std::map<std::string, std::shared_ptr<FakeWidget>> widgets;
     test::ControllerHarness h;
-    VPluggedMemoryMap01DA0_123_01* module = nullptr;
+    VDeviceModule* module = nullptr;
 };
 
 // The inverted semi-octet form of a dialling text, from its open form.
@@ -174,16 +160,15 @@ TEST(Qv2Settings, ControlsAreAskedForByTheirNames) {
                              "CheckDigOutMent7"}) {
         EXPECT_EQ(1u, p.widgets.count(name)) << name;
     }
-    // Rows 0..7 of every column, the eight group boxes and the two hidden
-    // smart-delimiter controls: nothing else.
-    EXPECT_EQ(23u + 4 * 8 + 9 * 8 + 6 * 8 + 8 + 2, p.widgets.size());
-    for (const char* hidden : {"EditSmartDelimiters", "CheckSmartDelimiters"}) {
-        EXPECT_FALSE(p.W(hidden).visible) << hidden;
-        EXPECT_EQ(nullptr, p.W(hidden).boundTo) << hidden;
+    // Rows 0..7 of every column, the eight group boxes and the controller's
+    // prefix edit: nothing else.
+    EXPECT_EQ(23u + 4 * 8 + 9 * 8 + 6 * 8 + 8 + 1, p.widgets.size());
+    EXPECT_EQ(1u, p.widgets.count("EditInternationalPrefix"));
+    for (const TRowSpec* rows : {&kQV2Phones, &kQV2Inputs, &kQV2Outputs}) {
+        for (const TGroupColumn& g : rows->GroupColumns) EXPECT_EQ(g.Hint, p.W(g.Name).hint) << g.Name;
     }
-    for (const TQV2GroupCheck& g : kQV2GroupChecks) EXPECT_EQ(g.Hint, p.W(g.Name).hint) << g.Name;
     EXPECT_EQ(kQV2PinLength, p.W("EditPIN").maxLength);
-    EXPECT_EQ(kQV2ScaLength, p.W("ComboSCA").maxLength);
+    EXPECT_EQ(TScaComboBinding::kMaxLength, p.W("ComboSCA").maxLength);
     EXPECT_EQ(kQV2PrefixLength, p.W("EditPhonePrefix3").maxLength);
     EXPECT_EQ(254, p.W("EditStationName").maxLength);
     EXPECT_EQ(kQV2DefaultValidityPeriod, p.L().Option(qv2ValidityPeriod)->GetValue());
@@ -224,14 +209,14 @@ TEST(Qv2Settings, ConstraintsThroughTheControls) {
     // Output names: the one not just edited gives way.
     p.Type("EditDoutName0", "AB");
     p.Type("EditDoutName1", "ABC");
-    const std::string first = p.L().Texts[qv2DOutNames][0]->GetBytes();
-    EXPECT_EQ("ABC", p.L().Texts[qv2DOutNames][1]->GetBytes());
+    const std::string first = p.L().Text(qv2DOutNames, 0)->GetBytes();
+    EXPECT_EQ("ABC", p.L().Text(qv2DOutNames, 1)->GetBytes());
     EXPECT_NE(0u, std::string("ABC").rfind(first, 0)) << first;
     // A state name equal to the other.
     p.Type("EditDoutStateL2", "ON");
     p.Type("EditDoutStateH2", "ON");
-    const std::string low = p.L().Texts[qv2OutStateL][2]->GetBytes();
-    const std::string high = p.L().Texts[qv2OutStateH][2]->GetBytes();
+    const std::string low = p.L().Text(qv2OutStateL, 2)->GetBytes();
+    const std::string high = p.L().Text(qv2OutStateH, 2)->GetBytes();
     EXPECT_FALSE(low.rfind(high, 0) == 0 || high.rfind(low, 0) == 0) << low << " " << high;
 
     // Typed characters.
@@ -241,14 +226,14 @@ TEST(Qv2Settings, ConstraintsThroughTheControls) {
         VSettingVarByteArray* value;
         std::string stored;
     } texts[] = {
-        {"EditStationName", "Zp\xECtn\xE1 <1>", p.L().Inits[qv2StationName], "Zpetna <1>"},
-        {"EditPIN", "12a3 4", p.L().Inits[qv2Pin], "1234"},
-        {"EditOnMsg", "Zap\xEDn\xE1m", p.L().Inits[qv2TextDeviceOn], "Zapinam"},
-        {"EditDoutName4", "Mo je rele", p.L().Texts[qv2DOutNames][4], "Mojerele"},
-        {"EditDoutPulse4", "x y", p.L().Texts[qv2OutImp][4], "xy"},
-        {"EditDinName4", "MyStavName", p.L().Texts[qv2DinNames][4], "My"},
-        {"EditDinStateL4", "Zap\xEDn\xE1no", p.L().Texts[qv2DinStateL][4], "Zapinano"},
-        {"EditPhonePrefix4", "Zp\xECtn\xE1", p.L().Prefixes[4], "Zp\xECtn\xE1"},
+        {"EditStationName", "Zp\xECtn\xE1 <1>", p.L().Text(qv2Inits, qv2StationName), "Zpetna <1>"},
+        {"EditPIN", "12a3 4", p.L().Text(qv2Inits, qv2Pin), "1234"},
+        {"EditOnMsg", "Zap\xEDn\xE1m", p.L().Text(qv2Inits, qv2TextDeviceOn), "Zapinam"},
+        {"EditDoutName4", "Mo je rele", p.L().Text(qv2DOutNames, 4), "Mojerele"},
+        {"EditDoutPulse4", "x y", p.L().Text(qv2OutImp, 4), "xy"},
+        {"EditDinName4", "MyStavName", p.L().Text(qv2DinNames, 4), "My"},
+        {"EditDinStateL4", "Zap\xEDn\xE1no", p.L().Text(qv2DinStateL, 4), "Zapinano"},
+        {"EditPhonePrefix4", "Zp\xECtn\xE1", p.L().Text(qv2Prefixes, 4), "Zp\xECtn\xE1"},
     };
     for (const auto& t : texts) {
         p.Type(t.control, t.typed);
@@ -304,7 +289,7 @@ TEST(Qv2Settings, NumbersAreStoredAsInvertedSemiOctets) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         p.Type("EditPhoneNumber1", c.typed);
-        const std::string stored = p.L().Numbers[1]->GetBytes();
+        const std::string stored = p.L().Text(qv2TelNumbers, 1)->GetBytes();
         EXPECT_EQ(Inverted(c.open), stored);
         EXPECT_EQ(c.typed, p.W("EditPhoneNumber1").text);
     }
@@ -358,7 +343,7 @@ TEST(Qv2Settings, XmlFileRoundTrip) {
     Plugged b(false);
     ASSERT_TRUE(b.Load(test::ReadFile(file)));
     EXPECT_EQ(laid, b.Laid());
-    EXPECT_EQ(test::RunTool("printf 'Zpětná' | iconv -f UTF-8 -t WINDOWS-1250"), b.L().Prefixes[5]->GetBytes());
+    EXPECT_EQ(test::RunTool("printf 'Zpětná' | iconv -f UTF-8 -t WINDOWS-1250"), b.L().Text(qv2Prefixes, 5)->GetBytes());
     EXPECT_EQ("Sklad 7", b.module->ConfigName());
 }
 
@@ -379,7 +364,7 @@ TEST(Qv2Settings, HostileFilesAreRefusedOrHarmless) {
     {
         Plugged b(false);
         ASSERT_TRUE(b.Load(with("<StationName>Sklad 7<", "<StationName>&lt;script&gt;x&amp;&quot;<")));
-        EXPECT_EQ("<script>x&\"", b.L().Inits[qv2StationName]->GetBytes());
+        EXPECT_EQ("<script>x&\"", b.L().Text(qv2Inits, qv2StationName)->GetBytes());
         const Bytes bytes = b.Laid();
         const std::string station = "<script>x&\"";
         const int inits = bytes[22] | bytes[23] << 8;
@@ -389,7 +374,7 @@ TEST(Qv2Settings, HostileFilesAreRefusedOrHarmless) {
         SCOPED_TRACE(text.substr(0, 12));
         Plugged b(false);
         b.Load(with("<TextDeviceOn>zapnuto<", "<TextDeviceOn>" + text + "<"));
-        const std::string kept = b.L().Inits[qv2TextDeviceOn]->GetBytes();
+        const std::string kept = b.L().Text(qv2Inits, qv2TextDeviceOn)->GetBytes();
         EXPECT_EQ(std::string::npos, kept.find('\0'));
         VConfigByteArray& image = b.h.controller->Image();
         b.Settings().RequestCommit();

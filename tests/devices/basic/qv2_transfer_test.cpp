@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "devices/basic/basic_devices.h"
-#include "devices/basic/qv2_layout.h"
+#include "devices/basic/qv2_module.h"
+#include "devices/kit/pointer_layout.h"
+#include "tests/devices/basic/module_fixtures.h"
 #include "settings/byte_strings.h"
 #include "settings/config_image.h"
 #include "settings/layout.h"
@@ -46,27 +48,10 @@ std::vector<std::uint8_t> FilledConfiguration() {
     TEepSettingList elements{services};
     VConfigByteArray image{services};
     image.SetMemorySize(static_cast<int>(sim::kMemorySize));
-    TQV2Layout layout;
+    TPointerTableLayout layout(kQV2Layout);
     layout.Build(settings, elements, image, image.GetMemorySize());
 
-    const char* kinds[qv2TextGroupCount] = {"In", "Lo", "Hi", "Up ", "Down ", "Out", "Off", "On", "Pu"};
-    for (int g = 0; g < qv2TextGroupCount; ++g) {
-        for (int r = 0; r < kQV2Rows; ++r) layout.Texts[g][r]->LoadBytes(kinds[g] + std::to_string(r));
-    }
-    // +420602123456 and +46708251358, inverted semi-octets.
-    const auto inverted = [](std::vector<std::uint8_t> open) {
-        std::string out;
-        for (std::uint8_t b : open) out.push_back(static_cast<char>(~b));
-        return out + '\0';
-    };
-    layout.Numbers[0]->LoadBytes(inverted({0x0C, 0x91, 0x24, 0x60, 0x20, 0x21, 0x43, 0x65}));
-    layout.Numbers[5]->LoadBytes(inverted({0x0B, 0x91, 0x64, 0x07, 0x28, 0x15, 0x53, 0xF8}));
-    layout.Prefixes[5]->LoadBytes("Zp\xECtn\xE1");
-    const char* inits[qv2InitCount] = {"Sklad 7", "1234", "+420602909909", "kdo", "vypadek", "napajeni",
-                                       "vypinam", "zapinam"};
-    for (int i = 0; i < qv2InitCount; ++i) layout.Inits[i]->LoadBytes(inits[i]);
-    const std::uint8_t options[13] = {0xA1, 0x1F, 170, 0x21, 0x20, 0x5A, 0x0F, 0xF0, 0x81, 0x3C, 0xC3, 25, 5};
-    for (int i = 0; i < 13; ++i) layout.Options[i]->LoadValue(options[i]);
+    test::Qv2Fill(layout);
 
     settings.RequestCommit();
     EXPECT_TRUE(image.BuildLayout(true, false));

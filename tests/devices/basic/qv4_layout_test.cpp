@@ -1,4 +1,4 @@
-#include "devices/basic/qv4_layout.h"
+#include "devices/basic/qv4_module.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "settings/byte_strings.h"
 #include "settings/values.h"
 #include "tests/devices/basic/layout_rig.h"
+#include "tests/devices/basic/module_fixtures.h"
 #include "tests/test_util.h"
 
 namespace qv {
@@ -16,19 +17,11 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-using Qv4 = test::LayoutRig<TQV4Layout>;
+struct Qv4 : test::LayoutRig {
+    Qv4() : LayoutRig(kQV4Layout) {}
+};
 
-Bytes EmptyConfiguration() {
-    Bytes b = {0x3F, 0x00, 0x47, 0x00, 0x4F, 0x00, 0x57, 0x00, 0x5F, 0x00, 0x67, 0x00, 0x6F, 0x00, 0x6F, 0x00,
-               0x77, 0x00, 0x7F, 0x00, 0x83, 0x00, 0x20, 0x00, 0x1A, 0x27, 0xAB, 0x00, 0x00, 0x00, 0x00, 0x8D};
-    Bytes options(31, 0);
-    options[33 - 32] = 0xA9;
-    b.insert(b.end(), options.begin(), options.end());
-    b.insert(b.end(), 141 - 2 - b.size(), 0);
-    b.push_back(0xFF);
-    b.push_back(0xFF);
-    return b;
-}
+Bytes EmptyConfiguration() { return test::Qv4EmptyConfiguration(); }
 
 TEST(Qv4Layout, EmptyConfigurationIsTheDeviceDefault) {
     Qv4 m;
@@ -46,12 +39,13 @@ TEST(Qv4Layout, FilledConfigurationReadsBackToTheSameBytes) {
     ASSERT_EQ(0, status);
     ASSERT_EQ(6u, zpetna.size());
     Qv4 a;
-    for (int g = 0; g < qv4TextGroupCount; ++g) {
-        for (int r = 0; r < kQV4Rows; ++r) a.layout.Texts[g][r]->LoadBytes("T" + std::to_string(g * 10 + r));
+    for (int g = qv4DinNames; g <= qv4MessInHL; ++g) {
+        if (g == qv4OutImp) continue;
+        for (int r = 0; r < kQV4Rows; ++r) a.layout.Text(g, r)->LoadBytes("T" + std::to_string(g * 10 + r));
     }
-    a.layout.Inits[qv4StationName]->LoadBytes(zpetna);
-    a.layout.Inits[qv4TextNotAuthorized]->LoadBytes("who");
-    a.layout.Numbers[2]->LoadBytes(std::string("0C91246020214365") + '\0');
+    a.layout.Text(qv4Inits, qv4StationName)->LoadBytes(zpetna);
+    a.layout.Text(qv4Inits, qv4TextNotAuthorized)->LoadBytes("who");
+    a.layout.Text(qv4TelNumbers, 2)->LoadBytes(std::string("0C91246020214365") + '\0');
     for (int offset : {32, 33, 34, 35, 36, 37, 38, 47, 48, 49, 50}) {
         a.layout.Option(static_cast<TQV4Option>(offset))->LoadValue(static_cast<std::uint8_t>(offset + 100));
     }
@@ -74,9 +68,9 @@ TEST(Qv4Layout, FilledConfigurationReadsBackToTheSameBytes) {
 
     Qv4 b;
     ASSERT_EQ(static_cast<int>(laid.size()), b.Read(laid));
-    EXPECT_EQ(zpetna, b.layout.Inits[qv4StationName]->GetBytes());
-    EXPECT_EQ("T17", b.layout.Texts[qv4DOutNames][7]->GetBytes());
-    EXPECT_EQ(std::string("0C91246020214365") + '\0', b.layout.Numbers[2]->GetBytes());
+    EXPECT_EQ(zpetna, b.layout.Text(qv4Inits, qv4StationName)->GetBytes());
+    EXPECT_EQ("T17", b.layout.Text(qv4DOutNames, 7)->GetBytes());
+    EXPECT_EQ(std::string("0C91246020214365") + '\0', b.layout.Text(qv4TelNumbers, 2)->GetBytes());
     EXPECT_EQ(135, b.layout.Option(qv4Unnamed35)->GetValue());
     EXPECT_EQ(laid, b.Laid());
 }

@@ -11,7 +11,6 @@
 #include "app/module_table.h"
 #include "core/xml_tree.h"
 #include "devices/basic/basic_devices.h"
-#include "devices/basic/report_03d302.h"
 #include "platform/wall_clock.h"
 #include "settings/byte_strings.h"
 #include "settings/config_image.h"
@@ -45,7 +44,7 @@ struct Qv4 : test::ControllerHarness {
         Make();
         commands = std::make_unique<TConfigFileCommands>(*controller);
         const auto& maps = controller->Maps();
-        module = maps.empty() ? nullptr : dynamic_cast<VPluggedMemoryMap03__D3__02*>(maps[0].get());
+        module = maps.empty() ? nullptr : dynamic_cast<VDeviceModule*>(maps[0].get());
     }
     bool Plug() { return module && !controller->PlugMemoryMap(kId, 1, 5, false) && module->Layout(); }
     Bytes Layout() {
@@ -53,23 +52,33 @@ struct Qv4 : test::ControllerHarness {
         EXPECT_TRUE(controller->Image().BuildLayout(true, false));
         return test::ShowingBytesOf(controller->Image());
     }
-    const TQV4Layout& L() const { return *module->Layout(); }
-    const TQV4Bindings& B() const { return *module->Bindings(); }
+    const TPointerTableLayout& L() const { return *module->Layout(); }
+    const TNamedBindings& B() const { return *module->Bindings(); }
+    // The binding of a control.
+    template <class T>
+    T* Bound(const std::string& control) const {
+        T* binding = B().Get<T>(control);
+        EXPECT_NE(nullptr, binding) << control;
+        return binding;
+    }
     // A number as typed into its edit.
     void Type(int row, const std::string& text) {
         bool error = false;
-        L().Numbers[static_cast<size_t>(row)]->LoadBytes(B().Phones[static_cast<size_t>(row)].EditPhoneNumber->TextToBytes(text, error));
+        L().Text(qv4TelNumbers, row)->LoadBytes(
+            Bound<VSVBA2TEdit>("EditPhoneNumber" + std::to_string(row))->TextToBytes(text, error));
         EXPECT_FALSE(error) << text;
     }
     // Values in every part of the configuration.
     void Fill(const std::string& stationName) {
-        L().Inits[qv4StationName]->LoadBytes(stationName);
-        L().Inits[qv4Pin]->LoadBytes("1234");
-        L().Inits[qv4Sca]->LoadBytes("+420602909909");
-        L().Inits[qv4TextNotAuthorized]->LoadBytes("kdo?");
+        L().Text(qv4Inits, qv4StationName)->LoadBytes(stationName);
+        L().Text(qv4Inits, qv4Pin)->LoadBytes("1234");
+        L().Text(qv4Inits, qv4Sca)->LoadBytes("+420602909909");
+        L().Text(qv4Inits, qv4TextNotAuthorized)->LoadBytes("kdo?");
         for (int r = 0; r < kQV4Rows; ++r) {
             const std::string n = std::to_string(r + 1);
-            for (int g = 0; g < qv4TextGroupCount; ++g) L().Texts[g][r]->LoadBytes("t" + std::to_string(g) + "x" + n);
+            for (int g = qv4DinNames; g <= qv4MessInHL; ++g) {
+                if (g != qv4OutImp) L().Text(g, r)->LoadBytes("t" + std::to_string(g) + "x" + n);
+            }
         }
         Type(0, "+420602123456");
         Type(5, "+421905000111");
@@ -82,7 +91,7 @@ struct Qv4 : test::ControllerHarness {
     }
 
     std::unique_ptr<TConfigFileCommands> commands;
-    VPluggedMemoryMap03__D3__02* module = nullptr;
+    VDeviceModule* module = nullptr;
 };
 
 TEST(Qv4Module, ScoresAtTheEdgesOfTheTable) {
@@ -138,7 +147,7 @@ TEST(Qv4Module, PlugLaysOutTheEmptyConfigurationAndUnplugForgetsIt) {
             sections.push_back(configuration->Child(static_cast<ptrdiff_t>(i))->Name());
         }
         EXPECT_EQ((std::vector<std::string>{"General", "DigitalInputs", "DigitalOutputs", "Phones"}), sections);
-        m.L().Inits[qv4StationName]->LoadBytes("a.b<c>d\"e'");
+        m.L().Text(qv4Inits, qv4StationName)->LoadBytes("a.b<c>d\"e'");
         EXPECT_EQ("abcde", m.module->ConfigName());
         m.module->Unplug();
         EXPECT_EQ(nullptr, m.module->Layout());
@@ -153,22 +162,22 @@ TEST(Qv4Module, PlugLaysOutTheEmptyConfigurationAndUnplugForgetsIt) {
 TEST(Qv4Module, TextRulesHold) {
     Qv4 m;
     ASSERT_TRUE(m.Plug());
-    const auto& t = m.L().Texts;
+    const auto t = [&m](int group, int row) { return m.L().Text(group, row); };
     const struct {
         const char* name;
-        VSVBA_ZeltString* other;
+        VSettingVarByteArray* other;
         const char* otherText;
-        VSVBA_ZeltString* edited;
+        VSettingVarByteArray* edited;
         const char* typed;
         const char* expected;
     } cases[] = {
-        {"PIN keeps digits", nullptr, "", m.L().Inits[qv4Pin], "12a 34", "1234"},
-        {"reserved words in an input name", nullptr, "", t[qv4DinNames][1], "dvereSTAVzpet", "dvere"},
-        {"spaces in an output name", nullptr, "", t[qv4DOutNames][4], "jedna dva", "jednadva"},
-        {"spaces in a state name", nullptr, "", t[qv4OutStateL][4], "za pnuto", "zapnuto"},
-        {"station name folds", nullptr, "", m.L().Inits[qv4StationName], "Zp\xECtn\xE1", "Zpetna"},
-        {"output names", t[qv4DOutNames][0], "ven", t[qv4DOutNames][1], "ventil", "ventil"},
-        {"state names", t[qv4OutStateL][2], "on", t[qv4OutStateH][2], "on", "on"},
+        {"PIN keeps digits", nullptr, "", m.L().Text(qv4Inits, qv4Pin), "12a 34", "1234"},
+        {"reserved words in an input name", nullptr, "", t(qv4DinNames, 1), "dvereSTAVzpet", "dvere"},
+        {"spaces in an output name", nullptr, "", t(qv4DOutNames, 4), "jedna dva", "jednadva"},
+        {"spaces in a state name", nullptr, "", t(qv4OutStateL, 4), "za pnuto", "zapnuto"},
+        {"station name folds", nullptr, "", m.L().Text(qv4Inits, qv4StationName), "Zp\xECtn\xE1", "Zpetna"},
+        {"output names", t(qv4DOutNames, 0), "ven", t(qv4DOutNames, 1), "ventil", "ventil"},
+        {"state names", t(qv4OutStateL, 2), "on", t(qv4OutStateH, 2), "on", "on"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,10 +229,10 @@ TEST(Qv4Module, NationalNumbersBecomeInternational) {
         Qv4 m;
         m.app.userLevel = c.level;
         ASSERT_TRUE(m.Plug());
-        m.B().AllPhonesInternational->LoadValue(c.bit ? 1 : 0);
+        static_cast<VSettingBit*>(m.B().Find("CheckAlwaysInterNumber")->GetOwner())->LoadValue(c.bit ? 1 : 0);
         m.Type(6, c.typed);
         m.controller->Settings()->RequestCommit();
-        EXPECT_EQ(c.expected, m.L().Numbers[6]->GetBytes());
+        EXPECT_EQ(c.expected, m.L().Text(qv4TelNumbers, 6)->GetBytes());
     }
 }
 
@@ -281,7 +290,7 @@ TEST(Qv4Module, SavedFileReadsBackToTheSameBytes) {
     Qv4 fresh;
     ASSERT_TRUE(fresh.commands->LoadFile(file, true));
     ASSERT_NE(nullptr, fresh.module->Layout());
-    EXPECT_EQ("Kotelna <b>", fresh.L().Inits[qv4StationName]->GetBytes());
+    EXPECT_EQ("Kotelna <b>", fresh.L().Text(qv4Inits, qv4StationName)->GetBytes());
     EXPECT_EQ(before, fresh.Layout());
 }
 
@@ -326,8 +335,8 @@ TEST(Qv4Module, HostileFileIsRefusedOrHarmless) {
         Qv4 fresh;
         std::istringstream in(c.xml);
         ASSERT_TRUE(fresh.controller->LoadXml(in));
-        EXPECT_EQ(c.stationName, fresh.L().Inits[qv4StationName]->GetBytes());
-        EXPECT_EQ(c.notAuthorized, fresh.L().Inits[qv4TextNotAuthorized]->GetBytes());
+        EXPECT_EQ(c.stationName, fresh.L().Text(qv4Inits, qv4StationName)->GetBytes());
+        EXPECT_EQ(c.notAuthorized, fresh.L().Text(qv4Inits, qv4TextNotAuthorized)->GetBytes());
         fresh.controller->Settings()->RequestCommit();
         VConfigByteArray& image = fresh.controller->Image();
         ASSERT_EQ(c.laysOut, image.BuildLayout(false, false));
@@ -341,9 +350,9 @@ TEST(Qv4Module, HostileFileIsRefusedOrHarmless) {
         for (size_t i = 0; i < laid.size(); ++i) back.SetMirrorByte(static_cast<int>(i), laid[i], mrkConfirmed);
         ASSERT_TRUE(back.mirror2Showing());
         reader.controller->Settings()->RequestCommit();
-        EXPECT_EQ(c.stationName, reader.L().Inits[qv4StationName]->GetBytes());
-        EXPECT_EQ(fresh.L().Inits[qv4TextNotAuthorized]->GetBytes(), reader.L().Inits[qv4TextNotAuthorized]->GetBytes());
-        EXPECT_EQ("1234", reader.L().Inits[qv4Pin]->GetBytes());
+        EXPECT_EQ(c.stationName, reader.L().Text(qv4Inits, qv4StationName)->GetBytes());
+        EXPECT_EQ(fresh.L().Text(qv4Inits, qv4TextNotAuthorized)->GetBytes(), reader.L().Text(qv4Inits, qv4TextNotAuthorized)->GetBytes());
+        EXPECT_EQ("1234", reader.L().Text(qv4Inits, qv4Pin)->GetBytes());
         EXPECT_EQ(laid, reader.Layout());
     }
 }
@@ -358,33 +367,32 @@ TEST(Qv4Module, FrameControlsBindToTheNamedBindings) {
     using test::FakeText;
     Qv4 m;
     ASSERT_TRUE(m.Plug());
-    const TQV4Bindings& b = m.B();
     auto all = test::NewWidget(), pin = test::NewWidget(), sca = test::NewWidget(), inter = test::NewWidget();
     auto number = test::NewWidget(), accept = test::NewWidget();
-    b.CheckTelAcceptSMSAll->BindControl(Fake<FakeCheck>(all));
-    b.EditPIN->BindControl(Fake<FakeText>(pin));
+    m.Bound<TGroupCheckBinding>("CheckTelAcceptSMSAll")->BindControl(Fake<FakeCheck>(all));
+    m.Bound<TLimitedEdit>("EditPIN")->BindControl(Fake<FakeText>(pin));
     sca->editable = true;
-    b.ComboSCA->BindControl(Fake<FakeCombo>(sca));
-    b.CheckAlwaysInterNumber->BindControl(Fake<FakeCheck>(inter));
-    b.Phones[2].EditPhoneNumber->BindControl(Fake<FakeText>(number));
-    b.Phones[2].CheckAcceptSMSfrom->BindControl(Fake<FakeCheck>(accept));
+    m.Bound<TScaComboBinding>("ComboSCA")->BindControl(Fake<FakeCombo>(sca));
+    m.Bound<VSettingBit2Check>("CheckAlwaysInterNumber")->BindControl(Fake<FakeCheck>(inter));
+    m.Bound<VSVBA2TEdit>("EditPhoneNumber2")->BindControl(Fake<FakeText>(number));
+    m.Bound<VSettingBit2Check>("CheckAcceptSMSfrom2")->BindControl(Fake<FakeCheck>(accept));
     EXPECT_EQ(8, pin->maxLength);
     EXPECT_EQ(57, sca->maxLength);
     // Phones count from T1, inputs and outputs from 0.
     EXPECT_EQ("P\xF8ij\xEDmat SMS z T3", accept->hint);
     auto mention = test::NewWidget(), negate = test::NewWidget();
-    b.Inputs[2].CheckDigInMent->BindControl(Fake<FakeCheck>(mention));
-    b.Outputs[5].CheckDigOutCpl->BindControl(Fake<FakeCheck>(negate));
+    m.Bound<VSettingBit2Check>("CheckDigInMent2")->BindControl(Fake<FakeCheck>(mention));
+    m.Bound<VSettingBit2Check>("CheckDigOutCpl5")->BindControl(Fake<FakeCheck>(negate));
     EXPECT_EQ("Uv\xE1" "d\xECt dig. vstup 2", mention->hint);
     EXPECT_EQ("Negovat dig. v\xFDstup 5", negate->hint);
 
-    m.L().Inits[qv4Sca]->LoadBytes("+420602909909");
+    m.L().Text(qv4Inits, qv4Sca)->LoadBytes("+420602909909");
     m.controller->Settings()->RequestCommit();
     EXPECT_EQ("+420602909909", sca->text);
 
     number->Type("+420602123456");
     number->Leave();
-    EXPECT_EQ(std::string("0C91246020214365") + '\0', m.L().Numbers[2]->GetBytes());
+    EXPECT_EQ(std::string("0C91246020214365") + '\0', m.L().Text(qv4TelNumbers, 2)->GetBytes());
     all->Click(ICheckControl::Checked);
     all->Leave();
     // Only the phone with a number takes the bit.
@@ -409,7 +417,7 @@ TEST(Qv4Module, ReportPrintsTheModulesOwnFile) {
     ScopedWallClock clockGuard{clock};
     test::LoadedLanguage language;
     language->SetLanguageByName("English");
-    TReport_03D302_01_06 report(*language);
+    TCommunicatorReport report(*language, kQV4Report);
     std::vector<std::string> lines;
     ASSERT_TRUE(report.Generate(m.controller->XmlRoot(), lines));
     std::string page;

@@ -12,6 +12,7 @@
 #include "app/file_commands.h"
 #include "devices/basic/basic_devices.h"
 #include "devices/basic/qv4_module.h"
+#include "tests/devices/basic/module_fixtures.h"
 #include "settings/byte_strings.h"
 #include "settings/config_image.h"
 #include "settings/values.h"
@@ -51,27 +52,9 @@ Bytes FilledConfiguration() {
     h.store.Enable("03__D3__02");
     h.Make();
     EXPECT_FALSE(h.controller->PlugMemoryMap(kId, 1, 5, false));
-    auto* module = dynamic_cast<VPluggedMemoryMap03__D3__02*>(h.controller->ActiveModule());
+    auto* module = dynamic_cast<VDeviceModule*>(h.controller->ActiveModule());
     if (!module || !module->Layout()) return {};
-    const TQV4Layout& l = *module->Layout();
-    l.Inits[qv4StationName]->LoadBytes("Kotelna");
-    l.Inits[qv4Pin]->LoadBytes("4321");
-    l.Inits[qv4Sca]->LoadBytes("+420602909909");
-    l.Inits[qv4TextNotAuthorized]->LoadBytes("Zp\xECtn\xE1");
-    for (int g = 0; g < qv4TextGroupCount; ++g) {
-        for (int r = 0; r < kQV4Rows; ++r) l.Texts[g][r]->LoadBytes("n" + std::to_string(g) + std::to_string(r));
-    }
-    for (int r = 0; r < kQV4Rows; ++r) {
-        l.Numbers[static_cast<size_t>(r)]->LoadBytes("0C912460202143" + std::to_string(50 + r) + '\0');
-    }
-    l.Option(qv4FlagsA)->LoadValue(0xE1);
-    l.Option(qv4ValidityPeriod)->LoadValue(0xAD);
-    const std::uint8_t rows[] = {0x81, 0x42, 0x24, 0x18, 0x0F, 0xF0, 0x3C, 0xC3, 0x55};
-    size_t i = 0;
-    for (TQV4Option o : {qv4AcceptCommands, qv4SendEvents, qv4DinInState, qv4DoutInState, qv4DinLH, qv4DinHL,
-                         qv4DoutNegate, qv4DinNegate}) {
-        l.Option(o)->LoadValue(rows[i++]);
-    }
+    test::Qv4Fill(*module->Layout());
     h.controller->Settings()->RequestCommit();
     EXPECT_TRUE(h.controller->Image().BuildLayout(true, false));
     return test::ShowingBytesOf(h.controller->Image());

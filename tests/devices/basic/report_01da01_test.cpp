@@ -1,4 +1,4 @@
-#include "devices/basic/report_01da01.h"
+#include "devices/basic/qv2_module.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "core/xml_tree.h"
 #include "platform/wall_clock.h"
 #include "tests/core/language_test_util.h"
+#include "tests/devices/kit/html_checks.h"
 #include "tests/test_util.h"
 
 namespace qv {
@@ -81,7 +82,7 @@ protected:
     FakeWallClock clock_{1772870704};
     ScopedWallClock clockGuard_{clock_};
     LoadedLanguage language_;
-    TReport_01DA01_01_10 report_{*language_};
+    TCommunicatorReport report_{*language_, kQV2Report};
 };
 
 TEST_F(Report01DA, CzechSectionsPrintTheirValues) {
@@ -141,13 +142,6 @@ TEST_F(Report01DA, MissingSectionsGiveTheErrorPage) {
     }
 }
 
-// What tidy says of every page, and why the template has it so.
-constexpr const char* kTidyAllowed[] = {
-    // The template's tables only lay the values out; HTML 4 asks every table
-    // for a summary.
-    "<table> lacks \"summary\" attribute",
-};
-
 // The page, and the error page that replaces it, are Windows-1250 text that
 // HTML parsers read without complaint.
 TEST_F(Report01DA, PageIsAcceptedByTheHtmlTools) {
@@ -164,15 +158,8 @@ TEST_F(Report01DA, PageIsAcceptedByTheHtmlTools) {
             EXPECT_EQ(0, status);
             test::RunTool("xmllint --html --noout " + file + " 2>&1", &status);
             EXPECT_EQ(0, status);
-            // tidy reads UTF-8; it may say only what the template does on purpose.
-            std::istringstream messages(
-                test::RunTool("iconv -f WINDOWS-1250 -t UTF-8 " + file + " | tidy -q -e -utf8 2>&1", &status));
-            EXPECT_LT(status, 2) << "tidy found errors";
-            for (std::string line; std::getline(messages, line);) {
-                bool allowed = false;
-                for (const char* reason : kTidyAllowed) allowed = allowed || line.find(reason) != std::string::npos;
-                EXPECT_TRUE(allowed) << line;
-            }
+            // tidy may say only what the template does on purpose.
+            for (const std::string& complaint : test::TidyComplaints(page)) ADD_FAILURE() << complaint;
         }
     }
 }

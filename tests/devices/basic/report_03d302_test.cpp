@@ -1,4 +1,4 @@
-#include "devices/basic/report_03d302.h"
+#include "devices/basic/qv4_module.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +83,7 @@ protected:
     FakeWallClock clock_{kNow};
     ScopedWallClock clockGuard_{clock_};
     LoadedLanguage language_;
-    TReport_03D302_01_06 report_{*language_};
+    TCommunicatorReport report_{*language_, kQV4Report};
 };
 
 // Header, caption, About section and footer are the template's, line by

@@ -1,4 +1,4 @@
-#include "devices/basic/report.h"
+#include "devices/kit/report.h"
 
 #include <gtest/gtest.h>
 

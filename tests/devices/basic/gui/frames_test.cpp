@@ -1,5 +1,4 @@
-#include "devices/basic/gui/frame_qv2.h"
-#include "devices/basic/gui/frame_qv4.h"
+#include "devices/basic/gui/communicator_frame.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -64,7 +63,7 @@ struct Framed {
 
 TEST(FrameQV2, NamedControlsRowsAndSheets) {
     Framed f;
-    TFrameQV2 frame(f.services);
+    TDeviceFrame frame(f.services, kFrameQV2);
     const char* fixed[] = {
         "EditStationName", "EditPIN", "ComboSCA", "EditVP", "CheckNotAuth2", "CheckStateToT0", "CheckPINAuth",
         "CheckPowerSaveMode", "RBtnSMSTriesFull", "RBtnSMSTriesNumber", "EditNrAttempts", "GroupMsgSendOn",
@@ -128,7 +127,7 @@ TEST(FrameQV2, NamedControlsRowsAndSheets) {
 
 TEST(FrameQV2, GroupChecksSitBelowTheirLabelAndAreHandedOutAsGroupChecks) {
     Framed f;
-    TFrameQV2 frame(f.services);
+    TDeviceFrame frame(f.services, kFrameQV2);
     for (const auto& c : kGroupChecks) {
         auto* check = frame.Control<QCheckBox>(c.check);
         ASSERT_NE(nullptr, check) << c.check;
@@ -140,7 +139,7 @@ TEST(FrameQV2, GroupChecksSitBelowTheirLabelAndAreHandedOutAsGroupChecks) {
         EXPECT_EQ("", check->text());
         EXPECT_FALSE(check->toolTip().isEmpty()) << c.check;
         // Grey is shown, and a click leaves it for ticked.
-        TControlPtr<ICheckControl> control = frame.CheckControl(c.check);
+        TControlPtr<ICheckControl> control = frame.Check(c.check);
         ASSERT_TRUE(control);
         control->SetState(ICheckControl::Grayed);
         EXPECT_EQ(Qt::PartiallyChecked, check->checkState());
@@ -151,18 +150,18 @@ TEST(FrameQV2, GroupChecksSitBelowTheirLabelAndAreHandedOutAsGroupChecks) {
               frame.Control<QWidget>("CheckTelAcceptSMSAll")->toolTip());
 
     // Row check boxes never go grey on a click.
-    TControlPtr<ICheckControl> row = frame.CheckControl("CheckDigOutMent7");
+    TControlPtr<ICheckControl> row = frame.Check("CheckDigOutMent7");
     ASSERT_TRUE(row);
     auto* box = frame.Control<QCheckBox>("CheckDigOutMent7");
     box->click();
     box->click();
     EXPECT_EQ(ICheckControl::Unchecked, row->GetState());
-    EXPECT_TRUE(frame.TextControl("EditPhoneNumber7"));
-    EXPECT_TRUE(frame.TextControl("LabelDin0"));
-    EXPECT_TRUE(frame.ComboControl("ComboSCA"));
-    EXPECT_FALSE(frame.TextControl("EditPhoneNumber8"));
-    EXPECT_FALSE(frame.CheckControl("EditPIN"));
-    EXPECT_FALSE(frame.ComboControl("EditPIN"));
+    EXPECT_TRUE(frame.Text("EditPhoneNumber7"));
+    EXPECT_TRUE(frame.Text("LabelDin0"));
+    EXPECT_TRUE(frame.Combo("ComboSCA"));
+    EXPECT_FALSE(frame.Text("EditPhoneNumber8"));
+    EXPECT_FALSE(frame.Check("EditPIN"));
+    EXPECT_FALSE(frame.Combo("EditPIN"));
 }
 
 TEST(FrameQV2, EachFrameDocksTheTerminalWhileItLivesAndLeavesNothingBehind) {
@@ -170,7 +169,7 @@ TEST(FrameQV2, EachFrameDocksTheTerminalWhileItLivesAndLeavesNothingBehind) {
     QPointer<QWidget> firstWindow;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        auto frame = std::make_unique<TFrameQV2>(f.services);
+        auto frame = std::make_unique<TDeviceFrame>(f.services, kFrameQV2);
         QTabWidget* pages = frame->PageControl();
         EXPECT_EQ(pages, f.terminal.ParentPageControl());
         EXPECT_EQ(pages->count() - 1, pages->indexOf(f.terminal.Form()->parentWidget()));
@@ -187,7 +186,7 @@ TEST(FrameQV2, EachFrameDocksTheTerminalWhileItLivesAndLeavesNothingBehind) {
 
     // A window its parent freed first is not freed again.
     auto parent = std::make_unique<QWidget>();
-    auto frame = std::make_unique<TFrameQV2>(f.services);
+    auto frame = std::make_unique<TDeviceFrame>(f.services, kFrameQV2);
     frame->Widget()->setParent(parent.get());
     parent.reset();
     EXPECT_EQ(nullptr, frame->Widget());
@@ -197,19 +196,19 @@ TEST(FrameQV2, EachFrameDocksTheTerminalWhileItLivesAndLeavesNothingBehind) {
 
 TEST(FrameQV2, DroppingTheTerminalMakesItTheLastActiveTabAndIgnoresOthers) {
     Framed f;
-    TFrameQV2 frame(f.services);
+    TDeviceFrame frame(f.services, kFrameQV2);
     QTabWidget* pages = frame.PageControl();
     QWidget* sheet = f.terminal.Form()->parentWidget();
     // The user dragged the terminal's tab to the front.
     pages->tabBar()->moveTab(pages->indexOf(sheet), 0);
     pages->setCurrentIndex(1);
 
-    frame.PageControlQV2DockDrop(pages, frame.Control<QWidget>("EditPIN"), 10, 10);
-    frame.PageControlQV2DockDrop(frame.Control<QWidget>("SheetGeneral"), f.terminal.Form(), 10, 10);
+    frame.DockDrop(pages, frame.Control<QWidget>("EditPIN"), 10, 10);
+    frame.DockDrop(frame.Control<QWidget>("SheetGeneral"), f.terminal.Form(), 10, 10);
     EXPECT_EQ(0, pages->indexOf(sheet));
     EXPECT_EQ(1, pages->currentIndex());
 
-    frame.PageControlQV2DockDrop(pages, f.terminal.Form(), 10, 10);
+    frame.DockDrop(pages, f.terminal.Form(), 10, 10);
     EXPECT_EQ(pages->count() - 1, pages->indexOf(sheet));
     EXPECT_EQ(pages->count() - 1, pages->currentIndex());
     EXPECT_EQ(5, sheet->property("imageIndex").toInt());
@@ -217,7 +216,7 @@ TEST(FrameQV2, DroppingTheTerminalMakesItTheLastActiveTabAndIgnoresOthers) {
 
 TEST(FrameQV4, RowsCountFromOneWithoutPrefixOrPulseColumns) {
     Framed f;
-    TFrameQV4 frame(f.services);
+    TDeviceFrame frame(f.services, kFrameQV4);
     EXPECT_EQ("PageControlQV4", frame.PageControl()->objectName());
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(QString("T%1").arg(i + 1), frame.Control<QLabel>(QString("LabelPhoneNumber%1").arg(i))->text());

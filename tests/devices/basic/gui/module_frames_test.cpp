@@ -15,7 +15,7 @@
 
 #include "core/xml_tree.h"
 #include "devices/basic/gui/basic_devices_gui.h"
-#include "devices/basic/gui/frame_base.h"
+#include "devices/kit/gui/device_frame.h"
 #include "devices/basic/qv2_module.h"
 #include "devices/basic/qv4_module.h"
 #include "link/gui/terminal.h"
@@ -39,29 +39,25 @@ struct Device {
     std::vector<const char*> ownRows;
 };
 
-VSettingByte* Qv4GroupByte(VPluggedMemoryMap& module, const std::string& check) {
-    const TQV4Layout* l = dynamic_cast<VPluggedMemoryMap03__D3__02&>(module).Layout();
+// The byte under a "Vše" column of a module's rows.
+VSettingByte* GroupByte(VPluggedMemoryMap& module, const std::string& check,
+                        std::initializer_list<const TRowSpec*> rowSpecs) {
+    const TPointerTableLayout* l = dynamic_cast<VDeviceModule&>(module).Layout();
     if (!l) return nullptr;
-    const struct {
-        const char* check;
-        TQV4Option byte;
-    } bytes[] = {{"CheckTelAcceptSMSAll", qv4AcceptCommands}, {"CheckTelSendEventsAll", qv4SendEvents},
-                 {"CheckDinLHAll", qv4DinLH},                 {"CheckDinHLAll", qv4DinHL},
-                 {"CheckDinCplAll", qv4DinNegate},            {"CheckDinMentionAll", qv4DinInState},
-                 {"CheckDoutCplAll", qv4DoutNegate},          {"CheckDoutMentionAll", qv4DoutInState}};
-    for (const auto& b : bytes) {
-        if (check == b.check) return l->Option(b.byte);
+    for (const TRowSpec* rows : rowSpecs) {
+        for (const TGroupColumn& g : rows->GroupColumns) {
+            if (check == g.Name) return l->Option(rows->Field(g.Field).Source);
+        }
     }
     return nullptr;
 }
 
 VSettingByte* Qv2GroupByte(VPluggedMemoryMap& module, const std::string& check) {
-    const TQV2Layout* l = dynamic_cast<VPluggedMemoryMap01DA0_123_01&>(module).Layout();
-    if (!l) return nullptr;
-    for (const TQV2GroupCheck& g : kQV2GroupChecks) {
-        if (check == g.Name) return l->Option(g.Byte);
-    }
-    return nullptr;
+    return GroupByte(module, check, {&kQV2Phones, &kQV2Inputs, &kQV2Outputs});
+}
+
+VSettingByte* Qv4GroupByte(VPluggedMemoryMap& module, const std::string& check) {
+    return GroupByte(module, check, {&kQV4Phones, &kQV4Inputs, &kQV4Outputs});
 }
 
 const Device kDevices[] = {

@@ -1,0 +1,151 @@
+// The base of the device modules built on the kit. A module is its
+// specification: the device table, the layout of its configuration memory,
+// its bindings (a function that makes them, with their XML nodes and rules,
+// mostly from row specifications), its report and its reserved words. The
+// base answers the slots every module answers the same way and builds in
+// one fixed order:
+//
+//   report, frame, the "configuration" node (emptied), reserved words,
+//   layout, bindings, registration of the bindings, the frame's controls
+//   bound by name, UpdateView, commit, language broadcast.
+//
+// A module reaches the program only through its IModuleHost. Its frame comes
+// from the maker the window library registers; without one the module reads,
+// writes, saves and reports as well, with no window.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/module_host.h"
+#include "app/plugged_memory_map.h"
+#include "devices/kit/device_table.h"
+#include "devices/kit/named_bindings.h"
+#include "devices/kit/pointer_layout.h"
+
+namespace qv {
+
+class TModuleFactories;
+class VOrvXmlNode;
+class VSettingTop;
+struct TReportSpec;
+struct TRowSpec;
+
+// The window half of a module, as the Qt-free module sees it: the controls
+// by name, the window the controller places.
+class IDeviceFrame : public IControlSource {
+public:
+    virtual IModuleFrame* Frame() = 0;
+    // The module's AdjustLayout.
+    virtual void AdjustLayout() {}
+};
+
+// What the bindings function of a module works with while it is built, and
+// the helpers it makes its bindings with. Every helper names the binding
+// after its control and hangs its XML node below the given parent, in the
+// order called (the order of the file's elements).
+struct TModuleBuild {
+    // The device being built for.
+    std::uint32_t Id;
+    int Major, Minor;
+    IModuleHost& Host;
+    VSettingTop& Settings;
+    VOrvXmlNode& Configuration;
+    const std::vector<std::string>& Keywords;
+    const TPointerTableLayout& Layout;
+    TNamedBindings& Bindings;
+
+    // A keyed list element ("name" tells its children apart).
+    VOrvXmlNode& List(VOrvXmlNode& parent, const char* name) const;
+    VSettingBit2Check* Check(const char* control, VSettingBit* bit, VOrvXmlNode& parent, const char* element,
+                             TNamedBindings::TOptions options = {}) const;
+    // A text edit; with `maxLength` the edit takes at most so many characters.
+    VSVBA2TEdit* Edit(const char* control, VSettingVarByteArray* text, VOrvXmlNode& parent, const char* element,
+                      int maxLength = 0) const;
+    // An event's send bit and its text, which loses the character 0.
+    void Event(const char* check, VSettingBit* bit, const char* flagElement, const char* edit,
+               VSettingVarByteArray* text, const char* textElement, VOrvXmlNode& parent) const;
+    // Every channel of a row specification below `list`: the "Vše" boxes,
+    // then per channel its element and its fields' bindings with their rules.
+    void Rows(const TRowSpec& rows, VOrvXmlNode& list) const;
+    // The controller's prefix in "EditInternationalPrefix", the program-side
+    // bit "AllPhonesInternational" (default set, its check shown above the
+    // basic level) and, while it is set or at the basic level, national
+    // numbers of field `numberField` of `phones` made international with
+    // the prefix as it is when they are checked.
+    VSettingBit* InternationalNumbers(VOrvXmlNode& general, const TRowSpec& phones, int numberField) const;
+};
+
+struct TModuleSpec {
+    TDeviceTable Table;
+    const TPointerTableSpec* Layout;
+    // The words input and output names must not contain.
+    std::span<const char* const> ReservedWords;
+    // Makes the bindings (the bindings specification).
+    void (*Bind)(const TModuleBuild& build);
+    const TReportSpec* Report;
+    // ConfigName: the text `StationIndex` of group `StationGroup` (the
+    // station name) without ".", "<", ">", '"' and "'"; "Unknown" without one.
+    int StationGroup = -1;
+    int StationIndex = 0;
+    // A module whose versions differ in layout, bindings or report: the
+    // specification to build a device with (its table is not read).
+    const TModuleSpec* (*ForVersion)(std::uint32_t id, int major, int minor) = nullptr;
+};
+
+class VDeviceModule : public VPluggedMemoryMap {
+public:
+    using TFrameMaker = std::function<std::unique_ptr<IDeviceFrame>()>;
+
+    VDeviceModule(IDeviceController& owner, int edition, const TModuleSpec& spec, TFrameMaker frameMaker = {});
+    ~VDeviceModule() override;
+
+    std::uint32_t DeviceId(int i) override;
+    int VersionCode(std::uint32_t id, int i) override;
+    void DeviceName(std::uint32_t id, int versionCode, bool& known, std::string& name) override;
+    int construct(std::uint32_t id, int major, int minor, bool build) override;
+    void Unplug() override;
+    std::string ConfigName() override;
+    IModuleFrame* GetFrame() override { return frame_ ? frame_->Frame() : nullptr; }
+    // The base, then the controls shown above the basic level only.
+    void UpdateView() override;
+    void AdjustLayout() override;
+
+    const TModuleSpec& Spec() const { return spec_; }
+    // The specification the plugged configuration was built from; none while
+    // unplugged.
+    const TModuleSpec* Built() const { return built_; }
+    // The values of the plugged configuration and their bindings; none
+    // while unplugged.
+    const TPointerTableLayout* Layout() const { return layout_.get(); }
+    const TNamedBindings* Bindings() const { return bindings_.get(); }
+    IDeviceFrame* Frame() const { return frame_.get(); }
+
+protected:
+    IModuleHost& Host() const;
+
+private:
+    void Build(std::uint32_t id, int major, int minor);
+
+    const TModuleSpec& spec_;
+    // What the plugged configuration was built from.
+    const TModuleSpec* built_ = nullptr;
+    TFrameMaker frameMaker_;
+    std::unique_ptr<IDeviceFrame> frame_;
+    std::unique_ptr<TPointerTableLayout> layout_;
+    std::unique_ptr<TNamedBindings> bindings_;
+};
+
+// The station name with every ".", "<", ">", '"' and "'" removed.
+std::string StationConfigName(std::string_view stationName);
+
+// Registers the module under its class name; `frameMaker` (none in a
+// program without windows) makes its frame at every build.
+void RegisterDeviceModule(TModuleFactories& factories, const TModuleSpec& spec,
+                          VDeviceModule::TFrameMaker frameMaker = {});
+
+}  // namespace qv

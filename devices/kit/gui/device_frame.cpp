@@ -1,0 +1,370 @@
+#include "devices/kit/gui/device_frame.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <map>
+
+#include "app/gui/module_helpers.h"
+#include "core/error.h"
+#include "core/gui/qt_text.h"
+#include "link/gui/terminal.h"
+#include "settings/gui/control_adapters.h"
+
+namespace qv {
+namespace {
+
+// Hands the events of the frame's page control, sheets and groups to the frame.
+class TFrameFilter : public QObject {
+public:
+    TFrameFilter(QObject* parent, std::function<bool(QObject*, QEvent*)> filter)
+        : QObject(parent), filter_(std::move(filter)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override { return filter_(watched, event); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> filter_;
+};
+
+// The least room kept between a grown control and the one it moves.
+constexpr int kMinGap = 4;
+
+// The width the control's caption needs with its font; 0 for controls
+// without a caption.
+int NeededWidth(QWidget* w) {
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        return label->text().isEmpty() || label->wordWrap() ? 0 : label->sizeHint().width();
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        return button->text().isEmpty() ? 0 : button->sizeHint().width();
+    }
+    if (auto* group = qobject_cast<QGroupBox*>(w)) {
+        return group->title().isEmpty() ? 0 : group->minimumSizeHint().width();
+    }
+    return 0;
+}
+
+bool OverlapVertically(const QRect& a, const QRect& b) { return a.top() < b.bottom() + 1 && b.top() < a.bottom() + 1; }
+
+}  // namespace
+
+TDeviceFrame::TDeviceFrame(const TDeviceFrameServices& services, const TFrameSpec& spec)
+    : services_(services), spec_(spec) {
+    widget_ = new TFrameWidget(*this);
+    widget_->setObjectName(QString::fromLatin1(spec.FrameName));
+    auto* layout = new QVBoxLayout(widget_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pageControl_ = new QTabWidget(widget_);
+    pageControl_->setObjectName(QString::fromLatin1(spec.PageControlName));
+    pageControlObject_ = pageControl_;
+    // Tabs on several lines rather than scrolled.
+    pageControl_->setUsesScrollButtons(false);
+    layout->addWidget(pageControl_);
+    pageControl_->setAcceptDrops(true);
+    auto* filter = new TFrameFilter(widget_, [this](QObject* watched, QEvent* e) { return Filter(watched, e); });
+    widget_->installEventFilter(filter);
+    pageControl_->installEventFilter(filter);
+
+    for (const TSheetSpec& sheet : spec.Sheets) AddSheet(sheet);
+    for (std::span<const TControlSpec> table : spec.Controls) AddControls(table);
+    for (const char* name : spec.Hidden) {
+        if (auto* w = Control<QWidget>(name)) {
+            w->setVisible(false);
+            design_[w].Pushes = false;
+        }
+    }
+    for (const TRowSpec* rows : spec.Rows) CloneRows(*rows);
+    for (const TRowSpec* rows : spec.Rows) MakeGroupChecks(*rows);
+    for (const QPointer<QWidget>& c : containers_) c->installEventFilter(filter);
+
+    ShowSheets(true);
+    if (services_.Terminal) services_.Terminal->SetParentPageControl(pageControl_);
+    if (auto* combo = Control<QComboBox>("ComboSCA")) LoadSmscList(*combo, services_.DataFolder);
+    if (pageControl_) pageControl_->setCurrentIndex(0);
+}
+
+TDeviceFrame::~TDeviceFrame() {
+    if (services_.Terminal && pageControl_ && services_.Terminal->ParentPageControl() == pageControl_.data())
+        services_.Terminal->SetParentPageControl(nullptr);
+    delete widget_.data();
+}
+
+void TDeviceFrame::ShowSheets(bool shown) {
+    if (!pageControl_) return;
+    for (const TSheetSpec& s : spec_.Sheets) {
+        if (!s.Shown) continue;
+        if (auto* sheet = Control<QWidget>(s.Name)) {
+            const int index = pageControl_->indexOf(sheet);
+            if (index >= 0) pageControl_->setTabVisible(index, shown);
+        }
+    }
+}
+
+bool TDeviceFrame::Filter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::DragEnter || type == QEvent::Drop) {
+        if (watched != pageControlObject_) return false;
+        switch (type) {
+            case QEvent::DragEnter: {
+                auto* e = static_cast<QDragEnterEvent*>(event);
+                if (!services_.Terminal || !services_.Terminal->IsTerminalForm(e->source())) return false;
+                e->acceptProposedAction();
+                return true;
+            }
+            case QEvent::Drop: {
+                auto* e = static_cast<QDropEvent*>(event);
+                const QPoint at = e->position().toPoint();
+                DockDrop(pageControl_, e->source(), at.x(), at.y());
+                e->acceptProposedAction();
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+    // A caption changed on a visible sheet, or a sheet shows texts that
+    // changed while it was hidden.
+    if (type == QEvent::Show || type == QEvent::LayoutRequest) FitTexts();
+    return false;
+}
+
+void TDeviceFrame::DockDrop(QObject* sender, QObject* source, int, int) {
+    if (!pageControl_ || sender != pageControl_.data()) return;
+    VOrvTerminal* terminal = services_.Terminal;
+    if (!terminal || !source || !terminal->IsTerminalForm(source)) return;
+    auto* form = qobject_cast<QWidget*>(source);
+    const int index = form && form->parentWidget() ? pageControl_->indexOf(form->parentWidget()) : -1;
+    if (index >= 0) {
+        QWidget* sheet = pageControl_->widget(index);
+        const int last = pageControl_->count() - 1;
+        pageControl_->tabBar()->moveTab(index, last);
+        sheet->setProperty("imageIndex", kTerminalTabImage);
+        if (services_.TabImage) pageControl_->setTabIcon(last, services_.TabImage(kTerminalTabImage));
+        pageControl_->setCurrentIndex(last);
+    }
+    terminal->ResetEditCarets();
+}
+
+QWidget* TDeviceFrame::AddSheet(const TSheetSpec& s) {
+    auto* sheet = new QWidget;
+    sheet->setObjectName(QString::fromLatin1(s.Name));
+    sheet->setProperty("imageIndex", s.Image);
+    const int index = pageControl_->addTab(sheet, QString::fromUtf8(s.Caption));
+    if (services_.TabImage) pageControl_->setTabIcon(index, services_.TabImage(s.Image));
+    pageControl_->setTabVisible(index, false);
+    containers_.emplace_back(sheet);
+    return sheet;
+}
+
+void TDeviceFrame::Designed(QWidget* control, bool pushes) {
+    design_[control] = {control->geometry(), pushes};
+}
+
+void TDeviceFrame::AddControls(std::span<const TControlSpec> specs) {
+    for (const TControlSpec& c : specs) {
+        auto* parent = Control<QWidget>(c.Parent);
+        if (!parent) throw EQvError(std::string("frame control without its parent: ") + c.Name);
+        const QString caption = QString::fromUtf8(c.Caption ? c.Caption : "");
+        QWidget* w = nullptr;
+        switch (c.Kind) {
+            case TControlSpec::Label:
+                w = new QLabel(caption, parent);
+                break;
+            case TControlSpec::Edit:
+                w = new QLineEdit(parent);
+                break;
+            case TControlSpec::Check:
+                w = new QCheckBox(caption, parent);
+                break;
+            case TControlSpec::Combo: {
+                auto* combo = new QComboBox(parent);
+                combo->setEditable(true);
+                w = combo;
+                break;
+            }
+            case TControlSpec::Radio:
+                w = new QRadioButton(caption, parent);
+                break;
+            case TControlSpec::Group:
+                w = new QGroupBox(caption, parent);
+                containers_.emplace_back(w);
+                break;
+        }
+        w->setObjectName(QString::fromLatin1(c.Name));
+        w->setGeometry(c.Left, c.Top, c.Width, c.Height);
+        w->setVisible(!c.Hidden);
+        Designed(w, !c.Hidden);
+    }
+}
+
+void TDeviceFrame::CloneRows(const TRowSpec& rows) {
+    std::vector<std::pair<const char*, const char*>> templates;  // template, name pattern
+    if (rows.LabelTemplate) templates.emplace_back(rows.LabelTemplate, rows.LabelControl);
+    for (const TRowField& f : rows.Fields) templates.emplace_back(f.Template, f.Control);
+    for (const auto& [templateName, pattern] : templates) {
+        auto* templ = Control<QWidget>(templateName);
+        if (!templ) throw EQvError(std::string("frame without the row template ") + templateName);
+        QWidget* parent = templ->parentWidget();
+        auto* templLabel = qobject_cast<QLabel*>(templ);
+        if (templLabel) {
+            // Row labels are transparent and centred vertically.
+            templLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            templLabel->setAutoFillBackground(false);
+        }
+        for (int i = 0; i < rows.Shown; ++i) {
+            QWidget* copy = nullptr;
+            if (templLabel) {
+                auto* l = new QLabel(QString::fromStdString(RowText(rows.LabelCaption, i + rows.LabelBase)), parent);
+                l->setAlignment(templLabel->alignment());
+                l->setWordWrap(templLabel->wordWrap());
+                l->setAutoFillBackground(templLabel->autoFillBackground());
+                copy = l;
+            } else if (qobject_cast<const QCheckBox*>(templ)) {
+                copy = new QCheckBox(parent);
+            } else if (qobject_cast<const QLineEdit*>(templ)) {
+                copy = new QLineEdit(parent);
+            } else {
+                throw EQvError(std::string("row template of no known class: ") + templateName);
+            }
+            copy->setObjectName(QString::fromStdString(RowText(pattern, i)));
+            const int step = rows.Pitch * i;
+            copy->setGeometry(templ->geometry().translated(rows.Rightward ? step : 0, rows.Rightward ? 0 : step));
+            copy->setFont(templ->font());
+            // Labels show at once; the rest waits for its binding.
+            copy->setVisible(templLabel != nullptr);
+            Designed(copy, true);
+        }
+    }
+}
+
+void TDeviceFrame::MakeGroupChecks(const TRowSpec& rows) {
+    for (const TGroupColumn& column : rows.GroupColumns) {
+        const char* templateName = rows.Field(column.Field).Template;
+        const auto* templ = Control<QWidget>(templateName);
+        const auto* label = Control<QLabel>(column.Label);
+        if (!templ || !label) throw EQvError(std::string("frame without the column of ") + column.Name);
+        auto* check = new QCheckBox(label->parentWidget());
+        check->setObjectName(QString::fromLatin1(column.Name));
+        check->setGeometry(templ->x(), label->y() + kGroupCheckOffset, templ->width(), templ->height());
+        check->setTristate(true);
+        check->setToolTip(ToQString(column.Hint));
+        Designed(check, true);
+    }
+}
+
+void TDeviceFrame::AdjustLayout() {
+    if (spec_.AdjustLayout) spec_.AdjustLayout(*this);
+}
+
+void TDeviceFrame::MoveControl(const char* name, int left, int top) {
+    auto* w = Control<QWidget>(name);
+    if (!w) return;
+    const auto design = design_.find(w);
+    if (design != design_.end()) design->second.Rect.moveTo(left, top);
+    w->move(left, top);
+    FitTexts();
+}
+
+void TDeviceFrame::FitTexts() {
+    if (fitting_) return;
+    fitting_ = true;
+    // Groups before the sheets that hold them: a grown group moves its
+    // neighbours.
+    for (auto it = containers_.rbegin(); it != containers_.rend(); ++it) {
+        if (*it) FitContainer(*it);
+    }
+    fitting_ = false;
+}
+
+void TDeviceFrame::FitContainer(QWidget* container) {
+    struct TItem {
+        QWidget* w;
+        QRect design;
+        bool pushes;
+        int width;  // as fitted
+        int left = 0;
+    };
+    std::vector<TItem> items;
+    for (QObject* o : container->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        const auto designed = w ? design_.find(w) : design_.end();
+        if (designed == design_.end()) continue;
+        const QRect design = designed->second.Rect;
+        int width = std::max(design.width(), NeededWidth(w));
+        // A group holds what grew inside it, with its right margin.
+        if (qobject_cast<QGroupBox*>(w)) {
+            int contentRight = 0, designRight = 0;
+            for (QObject* inner : w->children()) {
+                auto* child = qobject_cast<QWidget*>(inner);
+                const auto inside = child ? design_.find(child) : design_.end();
+                if (inside == design_.end() || child->isHidden()) continue;
+                contentRight = std::max(contentRight, child->geometry().right() + 1);
+                designRight = std::max(designRight, inside->second.Rect.right() + 1);
+            }
+            const int margin = std::max(kMinGap, design.width() - designRight);
+            if (contentRight > 0) width = std::max(width, contentRight + margin);
+        }
+        items.push_back({w, design, designed->second.Pushes, width});
+    }
+    // Columns from the left: each control starts where it was designed, or
+    // a few pixels right of every control before it on its line that grew
+    // or moved; a column of controls designed at one place moves as one.
+    std::map<int, std::vector<TItem*>> columns;
+    for (TItem& item : items) columns[item.design.left()].push_back(&item);
+    for (auto& [left, column] : columns) {
+        int columnLeft = left;
+        for (TItem* c : column) {
+            for (const TItem& p : items) {
+                if (!p.pushes || p.design.left() >= left || p.design.right() >= c->design.right()) continue;
+                if (p.left == p.design.left() && p.width == p.design.width()) continue;
+                if (!OverlapVertically(p.design, c->design)) continue;
+                columnLeft = std::max(columnLeft, p.left + p.width + kMinGap);
+            }
+        }
+        for (TItem* c : column) c->left = columnLeft;
+    }
+    for (const TItem& item : items) {
+        const QRect fitted(item.left, item.design.top(), item.width, item.design.height());
+        if (item.w->geometry() != fitted) item.w->setGeometry(fitted);
+    }
+}
+
+TControlPtr<ICheckControl> TDeviceFrame::Check(const std::string& name) {
+    auto* button = Control<QAbstractButton>(QString::fromStdString(name));
+    if (!button || !button->isCheckable()) return nullptr;
+    auto* check = qobject_cast<QCheckBox*>(button);
+    return check && check->isTristate() ? GroupCheckOf(check) : CheckOf(button);
+}
+
+TControlPtr<ITextControl> TDeviceFrame::Text(const std::string& name) {
+    const QString n = QString::fromStdString(name);
+    if (auto* edit = Control<QLineEdit>(n)) return EditOf(edit);
+    if (auto* label = Control<QLabel>(n)) return LabelOf(label);
+    return nullptr;
+}
+
+TControlPtr<IComboControl> TDeviceFrame::Combo(const std::string& name) {
+    auto* combo = Control<QComboBox>(QString::fromStdString(name));
+    return combo ? ComboOf(combo) : nullptr;
+}
+
+void RegisterDeviceModule(TModuleFactories& factories, const TModuleSpec& module, const TFrameSpec& frame,
+                          const TDeviceFrameServices& services) {
+    RegisterDeviceModule(factories, module, [&frame, services]() -> std::unique_ptr<IDeviceFrame> {
+        return std::make_unique<TDeviceFrame>(services, frame);
+    });
+}
+
+}  // namespace qv

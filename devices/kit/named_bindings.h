@@ -1,0 +1,187 @@
+// One binding style for every device module: the module makes its bindings
+// without controls, each named after the control it serves, and the frame
+// binds them all to its controls by name in one call. The module therefore
+// reads, writes, saves and reports without a window, and a control a frame
+// lacks is a debug alert, which fails every test that plugs the frame.
+//
+// Row bindings carry the row control's name pattern and their channel: a
+// frame that shows fewer rows than there are channels binds the channels
+// from its scroll position on to its rows and lets the others go (a channel
+// that loses its row releases only the controls still bound to it).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/choice_bindings.h"
+#include "settings/controls.h"
+#include "settings/edit_bindings.h"
+#include "settings/string_bindings.h"
+
+namespace qv {
+
+struct TRowSpec;
+
+// A frame's controls by name; none for a name the frame does not have.
+class IControlSource {
+public:
+    virtual ~IControlSource() = default;
+    // A check box or radio button (a "Vše" box as a three-state one).
+    virtual TControlPtr<ICheckControl> Check(const std::string& name) = 0;
+    // An edit or a label.
+    virtual TControlPtr<ITextControl> Text(const std::string& name) = 0;
+    virtual TControlPtr<IComboControl> Combo(const std::string& name) = 0;
+};
+
+// An edit with its own maximum length, set again whenever a control is bound.
+class TLimitedEdit : public VSVBA2TEdit {
+public:
+    TLimitedEdit(VSettingVarByteArray* value, int maxLength) : VSVBA2TEdit(value, nullptr), MaxLength(maxLength) {}
+    void BindControl(TControlPtr<ITextControl> edit);
+
+private:
+    int MaxLength;
+};
+
+// The service-centre combo box, bound to its control after it was made.
+class TScaComboBinding : public VSVBA2TComboBox_SCA {
+public:
+    static constexpr int kMaxLength = 57;
+    explicit TScaComboBinding(VSettingVarByteArray* value) : VSVBA2TComboBox_SCA(value, nullptr) {}
+    void BindControl(TControlPtr<IComboControl> combo);
+};
+
+// A "Vše" box over a column of row check boxes, with its fixed hint
+// (Windows-1250); bound to its control after it was made.
+class TGroupCheckBinding : public VSettingByte2GroupCheck {
+public:
+    TGroupCheckBinding(VSettingByte* value, std::string hint)
+        : VSettingByte2GroupCheck(value, nullptr), Hint(std::move(hint)) {}
+    void BindControl(TControlPtr<ICheckControl> checkBox);
+
+private:
+    std::string Hint;
+};
+
+struct TBindOptions {
+    // The control shows above the basic user level only.
+    bool AboveBasic = false;
+    // The module registers the binding (unbinds it when unplugged); a
+    // binding the controller owns is not.
+    bool Registered = true;
+};
+
+class TNamedBindings {
+public:
+    using TOptions = TBindOptions;
+
+    // A binding of one control, by the control's kind.
+    template <class B>
+    B* Check(std::string name, B* binding, TOptions options = {}) {
+        Add(Kind::Check, {std::move(name)}, binding, &BindOne<B, ICheckControl, &IControlSource::Check>, &ShowOne<B>,
+            options);
+        return binding;
+    }
+    template <class B>
+    B* Text(std::string name, B* binding, TOptions options = {}) {
+        Add(Kind::Text, {std::move(name)}, binding, &BindOne<B, ITextControl, &IControlSource::Text>, &ShowOne<B>,
+            options);
+        return binding;
+    }
+    template <class B>
+    B* Combo(std::string name, B* binding, TOptions options = {}) {
+        Add(Kind::Combo, {std::move(name)}, binding, &BindOne<B, IComboControl, &IControlSource::Combo>, &ShowOne<B>,
+            options);
+        return binding;
+    }
+    // A number shown by two radio buttons (unlimited, limited) and an edit.
+    VSettingByte2ButButEdit* RadioEdit(std::string offButton, std::string onButton, std::string edit,
+                                       VSettingByte2ButButEdit* binding);
+
+    // A row binding: field `field` of `rows`, channel `channel`; its control
+    // is named by the field's pattern with the visible row.
+    template <class B>
+    B* RowCheck(const TRowSpec& rows, int field, int channel, B* binding) {
+        AddRow(Kind::Check, rows, field, channel, binding, &BindOne<B, ICheckControl, &IControlSource::Check>);
+        return binding;
+    }
+    template <class B>
+    B* RowEdit(const TRowSpec& rows, int field, int channel, B* binding) {
+        AddRow(Kind::Text, rows, field, channel, binding, &BindOne<B, ITextControl, &IControlSource::Text>);
+        return binding;
+    }
+
+    // Binds every binding to the control of its name, the channels from
+    // scroll position 0 on to the rows. A name the frame lacks raises a
+    // debug alert; the names are returned.
+    std::vector<std::string> BindAll(IControlSource& controls);
+    // Binds the channels of `rows` from `position` on (kept between 0 and
+    // the last full page) to the visible rows, the others to no control,
+    // and gives the row labels their channels' numbers. The position used.
+    int ScrollRows(const TRowSpec& rows, int position, IControlSource& controls);
+    int Position(const TRowSpec& rows) const;
+
+    // Shows or hides the controls shown above the basic level only.
+    void ApplyUserLevel(int level);
+
+    // The binding serving the control of that name (rows at position 0), or
+    // none.
+    VSetting* Find(std::string_view control) const;
+    template <class T>
+    T* Get(std::string_view control) const {
+        return dynamic_cast<T*>(Find(control));
+    }
+    // Every control name the bindings serve (rows at position 0).
+    std::vector<std::string> ControlNames() const;
+    // The bindings the module registers, in the order made.
+    std::vector<VSetting*> Registered() const;
+    std::size_t Count() const { return entries_.size(); }
+
+private:
+    enum class Kind : std::uint8_t { Check, Text, Combo, Several };
+    // Binds the binding to the named controls (none: to no control);
+    // whether every one was found.
+    using TBind = bool (*)(VSetting* binding, IControlSource* controls, const std::vector<std::string>& names);
+    using TShow = void (*)(VSetting* binding, bool shown);
+
+    struct TEntry {
+        Kind kind;
+        std::vector<std::string> names;  // a row entry: the pattern
+        VSetting* binding;
+        TBind bind;
+        TShow show = nullptr;
+        TOptions options;
+        const TRowSpec* rows = nullptr;
+        int channel = 0;
+    };
+    struct TScroll {
+        const TRowSpec* rows;
+        int position;
+    };
+
+    template <class B, class C, TControlPtr<C> (IControlSource::*Get)(const std::string&)>
+    static bool BindOne(VSetting* binding, IControlSource* controls, const std::vector<std::string>& names) {
+        TControlPtr<C> control = controls && !names.empty() ? (controls->*Get)(names.front()) : nullptr;
+        const bool found = control != nullptr;
+        static_cast<B*>(binding)->BindControl(std::move(control));
+        return found;
+    }
+    template <class B>
+    static void ShowOne(VSetting* binding, bool shown) {
+        if (auto* control = static_cast<B*>(binding)->GetControl()) control->SetVisible(shown);
+    }
+
+    void Add(Kind kind, std::vector<std::string> names, VSetting* binding, TBind bind, TShow show, TOptions options);
+    void AddRow(Kind kind, const TRowSpec& rows, int field, int channel, VSetting* binding, TBind bind);
+    // The names an entry binds to at the rows' position; none when its
+    // channel has no row.
+    std::vector<std::string> NamesAt(const TEntry& e) const;
+    bool BindEntry(const TEntry& e, IControlSource& controls, std::vector<std::string>& missing) const;
+
+    std::vector<TEntry> entries_;
+    std::vector<TScroll> scrolls_;
+};
+
+}  // namespace qv

@@ -1,0 +1,233 @@
+// What every device module does the same way, checked on each module with
+// its own fixture: the empty configuration, layout and read-back, the
+// configuration file and files from elsewhere, refused images, the report,
+// plugging again, and the international prefix the user types. A module's
+// own tests hold only what is its own; a new module adds its fixture to
+// tests/devices/kit/modules.h.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/language.h"
+#include "devices/kit/pointer_layout.h"
+#include "platform/wall_clock.h"
+#include "settings/byte_strings.h"
+#include "settings/layout.h"
+#include "tests/devices/kit/modules.h"
+#include "tests/devices/kit/html_checks.h"
+#include "tests/devices/kit/module_rig.h"
+#include "tests/test_util.h"
+
+namespace qv {
+namespace {
+
+using test::ModuleRig;
+using test::TModuleFixture;
+using Bytes = std::vector<std::uint8_t>;
+
+class ModuleConformance : public ::testing::TestWithParam<const TModuleFixture*> {
+protected:
+    const TModuleFixture& F() const { return *GetParam(); }
+};
+
+TEST_P(ModuleConformance, ANewConfigurationIsTheDevicesEmptyOne) {
+    ModuleRig m(F());
+    ASSERT_TRUE(m.Plug());
+    EXPECT_EQ(F().EmptyImage, m.Laid());
+}
+
+// Every value lands where the layout says and reads back to the same
+// values: a read of the bytes lays out the same bytes again.
+TEST_P(ModuleConformance, AFilledConfigurationReadsBackToTheSameBytes) {
+    ModuleRig a(F());
+    ASSERT_TRUE(a.Plug());
+    a.Fill();
+    const Bytes laid = a.Laid();
+    ASSERT_GT(laid.size(), F().EmptyImage.size());
+
+    ModuleRig b(F());
+    ASSERT_TRUE(b.Plug());
+    ASSERT_TRUE(b.Read(laid));
+    EXPECT_EQ(laid, b.Laid());
+}
+
+// The file the module saves is well-formed XML and loads into a fresh
+// controller that lays out the same bytes.
+TEST_P(ModuleConformance, TheSavedFileLoadsToTheSameBytes) {
+    ModuleRig a(F());
+    ASSERT_TRUE(a.Plug());
+    a.Fill();
+    const Bytes laid = a.Laid();
+    const std::string xml = a.SaveXml();
+    int status = -1;
+    test::RunTool("xmllint --noout " + (a.h.dir / "configuration.xml").string() + " 2>&1", &status);
+    EXPECT_EQ(0, status);
+
+    ModuleRig b(F());
+    ASSERT_TRUE(b.Plug());
+    ASSERT_TRUE(b.LoadXml(xml));
+    EXPECT_EQ(laid, b.Laid());
+    EXPECT_EQ(a.ConfigurationElements(), b.ConfigurationElements());
+}
+
+// A file from elsewhere is refused, or what it brings lays out where the
+// pointers say and reads back the same: markup stays text, a 0 byte never
+// reaches the device, a text too long for the memory is never laid out.
+TEST_P(ModuleConformance, FilesFromElsewhereAreRefusedOrHarmless) {
+    ModuleRig a(F());
+    ASSERT_TRUE(a.Plug());
+    a.Fill();
+    const std::string good = a.SaveXml();
+    const std::string open = std::string("<") + F().TextElement + ">";
+    const size_t from = good.find(open);
+    ASSERT_NE(std::string::npos, from);
+    const size_t to = good.find('<', from + open.size());
+    const auto with = [&](const std::string& text) {
+        return good.substr(0, from + open.size()) + text + good.substr(to);
+    };
+    const struct {
+        const char* name;
+        std::string xml;
+    } cases[] = {
+        {"markup", with("&lt;script&gt;x&amp;&quot;")},
+        {"a 0 byte", with("a&#0;b")},
+        {"10 kB", with(std::string(10240, 'x'))},
+        {"cut short", good.substr(0, good.size() / 2)},
+        {"not XML", "configuration"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModuleRig b(F());
+        ASSERT_TRUE(b.Plug());
+        const Bytes before = b.Laid();
+        if (!b.LoadXml(c.xml)) {
+            EXPECT_EQ(before, b.Laid()) << "a refused file changed the configuration";
+            continue;
+        }
+        const std::string text = b.L().Text(F().TextGroup, F().TextIndex)->GetBytes();
+        EXPECT_EQ(std::string::npos, text.find('\0'));
+        const Bytes laid = b.Laid();
+        if (laid.empty()) continue;  // too long for the memory: nothing to write
+        ModuleRig reader(F());
+        ASSERT_TRUE(reader.Plug());
+        ASSERT_TRUE(reader.Read(laid));
+        EXPECT_EQ(text, reader.L().Text(F().TextGroup, F().TextIndex)->GetBytes());
+        EXPECT_EQ(laid, reader.Laid());
+    }
+}
+
+// An image of another layout (a fixed byte of the pointer table or of the
+// trailer differs) is refused and leaves the configuration as it was.
+TEST_P(ModuleConformance, RefusedImagesChangeNothing) {
+    ModuleRig m(F());
+    ASSERT_TRUE(m.Plug());
+    m.Fill();
+    const Bytes laid = m.Laid();
+    const TPointerTableSpec& spec = *F().Module->Layout;
+    std::vector<size_t> fixed;
+    const size_t tableEnd = 2 * (spec.Groups.size() + 1);
+    fixed.push_back(tableEnd);
+    fixed.push_back(tableEnd + 1);
+    for (size_t i = 0; i < spec.Trailer.size(); ++i) fixed.push_back(laid.size() - 1 - i);
+    for (size_t at : fixed) {
+        SCOPED_TRACE(at);
+        Bytes other = laid;
+        other[at] ^= 0x01;
+        ModuleRig b(F());
+        ASSERT_TRUE(b.Plug());
+        b.Fill();
+        const Bytes before = b.Laid();
+        EXPECT_FALSE(b.Read(other));
+        EXPECT_EQ(before, b.Laid());
+    }
+}
+
+// The report of the module's own file, in every built-in language: HTML the
+// tools accept, with a text for every key.
+TEST_P(ModuleConformance, TheReportIsValidHtmlWithATextForEveryKey) {
+    FakeWallClock clock{1772870704};
+    ScopedWallClock clockGuard{clock};
+    ModuleRig m(F());
+    ASSERT_TRUE(m.Plug());
+    m.Fill();
+    m.SaveXml();
+    ISettingsReport* report = m.module->GetReport();
+    ASSERT_NE(nullptr, report);
+    const std::regex key("[A-Z][A-Z0-9]*_[A-Z0-9_]+");
+    for (const auto& record : m.language->Languages()) {
+        SCOPED_TRACE(record->Name);
+        m.language->SetLanguageByName(record->Name);
+        std::vector<std::string> lines;
+        ASSERT_TRUE(report->Generate(m.h.controller->XmlRoot(), lines));
+        std::string page;
+        for (const std::string& line : lines) page += line + "\n";
+        EXPECT_FALSE(std::regex_search(page, key)) << "a key name in the page";
+        for (const std::string& complaint : test::TidyComplaints(page)) ADD_FAILURE() << complaint;
+    }
+}
+
+// Plug, unplug and plug again: the second build starts from nothing of the
+// first (no value, element, binding or XML node is left over).
+TEST_P(ModuleConformance, PlugUnplugPlugLeavesNothingStale) {
+    ModuleRig m(F(), {.framed = true});
+    ASSERT_TRUE(m.Plug());
+    const std::vector<std::string> elements = m.ConfigurationElements();
+    const size_t layoutElements = m.h.controller->EepSettings().Count();
+    const size_t bindings = m.module->Bindings()->Count();
+    m.Fill();
+
+    m.module->Unplug();
+    EXPECT_EQ(nullptr, m.module->Layout());
+    EXPECT_EQ(nullptr, m.module->Bindings());
+    EXPECT_EQ(nullptr, m.module->GetReport());
+    EXPECT_EQ(0u, m.h.controller->EepSettings().Count());
+    for (const auto& [name, widget] : m.widgets) EXPECT_EQ(nullptr, widget->boundTo) << name;
+
+    ASSERT_GE(m.module->construct(F().Id, F().Major, F().Minor, true), kScoreSupported);
+    EXPECT_EQ(elements, m.ConfigurationElements());
+    EXPECT_EQ(layoutElements, m.h.controller->EepSettings().Count());
+    EXPECT_EQ(bindings, m.module->Bindings()->Count());
+    EXPECT_EQ(F().EmptyImage, m.Laid());
+}
+
+// Every control the bindings name is asked for once, and each one the frame
+// is asked for is bound.
+TEST_P(ModuleConformance, EveryBindingTakesTheControlOfItsName) {
+    ModuleRig m(F(), {.framed = true});
+    ASSERT_TRUE(m.Plug());
+    const std::vector<std::string> names = m.module->Bindings()->ControlNames();
+    EXPECT_EQ(names.size(), m.widgets.size());
+    for (const std::string& name : names) {
+        ASSERT_EQ(1u, m.widgets.count(name)) << name;
+        EXPECT_NE(nullptr, m.W(name).boundTo) << name;
+    }
+}
+
+// At the basic level a national number takes the international prefix the
+// user typed, read when the number is checked; the device holds the number
+// with that prefix.
+TEST_P(ModuleConformance, NationalNumbersTakeThePrefixTheUserTyped) {
+    ModuleRig a(F(), {.framed = true, .userLevel = 0, .prefix = "+1"});
+    ASSERT_TRUE(a.Plug());
+    EXPECT_EQ("+1", a.W("EditInternationalPrefix").text);
+    a.Type("EditInternationalPrefix", "+420");
+    EXPECT_EQ("+420", a.h.controller->IntlPrefix().GetBytes());
+    a.Type(F().PhoneEdit, "603123456");
+    EXPECT_EQ("+420603123456", a.W(F().PhoneEdit).text);
+    const Bytes laid = a.Laid();
+
+    ModuleRig b(F(), {.framed = true, .userLevel = 2});
+    ASSERT_TRUE(b.Plug());
+    ASSERT_TRUE(b.Read(laid));
+    EXPECT_EQ("+420603123456", b.W(F().PhoneEdit).text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, ModuleConformance, ::testing::ValuesIn(test::ConformanceModules()),
+                         test::FixtureName);
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,118 @@
+#include "devices/kit/gui/device_frame.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include "tests/core/gui/qt_app.h"
+#include "tests/devices/kit/gui/texts_fit.h"
+
+QV_QT_APP("screen_1024x740.json");
+
+namespace qv {
+namespace {
+
+using L = TControlSpec;
+
+// Two label and edit lines sharing a column, a unit after the first edit, a
+// group with a check box and a label beside the group, and a row of check
+// boxes cloned to the right.
+constexpr TControlSpec kControls[] = {
+    {L::Label, "LabelA", "SheetA", "Short", 8, 10, 40, 21},
+    {L::Edit, "EditA", "SheetA", "", 52, 10, 60, 21},
+    {L::Label, "LabelUnits", "SheetA", "(s)", 118, 10, 30, 21},
+    {L::Label, "LabelB", "SheetA", "B", 8, 40, 40, 21},
+    {L::Edit, "EditB", "SheetA", "", 52, 40, 60, 21},
+    {L::Group, "GroupG", "SheetA", "G", 200, 70, 100, 60},
+    {L::Check, "CheckG", "GroupG", "x", 10, 20, 60, 21},
+    {L::Label, "LabelRight", "SheetA", "R", 310, 80, 30, 21},
+    {L::Check, "TemplCol", "SheetA", "", 20, 200, 16, 16, true},
+};
+constexpr TSheetSpec kSheets[] = {{"SheetA", "A", 0}};
+const std::span<const TControlSpec> kTables[] = {kControls};
+constexpr TRowField kColumnFields[] = {
+    {.Control = "CheckCol%1", .Template = "TemplCol", .Element = "Col", .Value = TRowValue::Bit, .Source = 0},
+};
+constexpr TRowSpec kColumns = {"Cols", "Col", "%1", 1, 4, 4, 0, nullptr, nullptr, nullptr, 1, kColumnFields,
+                               {},     16,    true};
+const TRowSpec* const kRows[] = {&kColumns};
+const TFrameSpec kFrame = {"FrameTest", "PageControlTest", kSheets, kTables, kRows};
+
+struct Shown {
+    Shown() {
+        frame.Widget()->resize(600, 400);
+        frame.Widget()->show();
+        QCoreApplication::processEvents();
+    }
+    template <class T>
+    T* C(const char* name) {
+        return frame.Control<T>(name);
+    }
+    void SetText(const char* name, const char* text) {
+        if (auto* label = C<QLabel>(name)) label->setText(QString::fromUtf8(text));
+        if (auto* check = C<QCheckBox>(name)) check->setText(QString::fromUtf8(text));
+        QCoreApplication::processEvents();
+    }
+    QWidget* Sheet() { return C<QWidget>("SheetA"); }
+    TDeviceFrame frame{TDeviceFrameServices{}, kFrame};
+};
+
+TEST(DeviceFrame, RowsCloneToTheRightAtTheirPitch) {
+    Shown s;
+    const QWidget* templ = s.C<QWidget>("TemplCol");
+    for (int i = 0; i < 4; ++i) {
+        const QWidget* copy = s.frame.Control<QWidget>(QString("CheckCol%1").arg(i));
+        ASSERT_NE(nullptr, copy) << i;
+        EXPECT_EQ(templ->geometry().translated(16 * i, 0), copy->geometry()) << i;
+    }
+    EXPECT_EQ(nullptr, s.C<QWidget>("CheckCol4"));
+}
+
+// A longer caption widens its control and moves what stands to its right on
+// its line, the column it heads as one; a shorter one gives the room back.
+TEST(DeviceFrame, CaptionsGetTheRoomTheirTextsNeed) {
+    Shown s;
+    EXPECT_TRUE(test::CutCaptions(s.Sheet()).empty());
+    const QRect editA = s.C<QWidget>("EditA")->geometry();
+
+    s.SetText("LabelA", "A much longer caption than designed");
+    EXPECT_TRUE(test::CutCaptions(s.Sheet()).empty());
+    auto* label = s.C<QLabel>("LabelA");
+    auto* edit = s.C<QWidget>("EditA");
+    EXPECT_GT(edit->x(), editA.x());
+    EXPECT_GE(edit->x(), label->geometry().right() + 1);
+    EXPECT_EQ(edit->x(), s.C<QWidget>("EditB")->x()) << "a column moves as one";
+    EXPECT_EQ(edit->geometry().right() + 1 + 4, s.C<QWidget>("LabelUnits")->x()) << "4 pixels after the edit";
+    EXPECT_EQ(editA.y(), edit->y());
+    EXPECT_EQ(editA.size(), edit->size());
+
+    s.SetText("LabelA", "Short");
+    EXPECT_EQ(editA, s.C<QWidget>("EditA")->geometry());
+    EXPECT_EQ(editA.x(), s.C<QWidget>("EditB")->x());
+}
+
+// A group holds what grew inside it and moves its neighbour on the line.
+TEST(DeviceFrame, AGroupGrowsWithItsContent) {
+    Shown s;
+    const int right = s.C<QWidget>("LabelRight")->x();
+    s.SetText("CheckG", "A check box with a long caption inside");
+    EXPECT_TRUE(test::CutCaptions(s.Sheet()).empty());
+    auto* group = s.C<QGroupBox>("GroupG");
+    EXPECT_GE(group->width(), s.C<QWidget>("CheckG")->geometry().right() + 1 + 4);
+    EXPECT_GT(s.C<QWidget>("LabelRight")->x(), right);
+    EXPECT_GE(s.C<QWidget>("LabelRight")->x(), group->geometry().right() + 1);
+}
+
+// A control moved for good stays where it was put when the captions fit again.
+TEST(DeviceFrame, AMovedControlStaysMoved) {
+    Shown s;
+    s.frame.MoveControl("GroupG", 2, 200);
+    s.SetText("LabelA", "Another long caption of the first line");
+    EXPECT_EQ(QPoint(2, 200), s.C<QWidget>("GroupG")->pos());
+}
+
+}  // namespace
+}  // namespace qv

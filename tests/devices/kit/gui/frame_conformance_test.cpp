@@ -1,0 +1,181 @@
+// What every device module's frame does the same way, checked on each
+// module as its library registers it: every control its bindings name is
+// there and bound, no control a user can change is left unbound, and no
+// caption is cut in any built-in language. A new module adds its fixture to
+// tests/devices/kit/modules.h.
+#include <QAbstractButton>
+#include <QFocusEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/gui/form_translation.h"
+#include "core/language_data.h"
+#include "devices/basic/gui/basic_devices_gui.h"
+#include "settings/config_image.h"
+#include "tests/app/controller_harness.h"
+#include "tests/core/gui/qt_app.h"
+#include "tests/devices/kit/modules.h"
+#include "tests/devices/kit/gui/texts_fit.h"
+#include "tests/devices/kit/module_rig.h"
+
+QV_QT_APP("screen_1024x740.json");
+
+namespace qv {
+namespace {
+
+using test::TModuleFixture;
+
+// The module with its frame as the program registers it, the frame placed
+// in a main window's frame area (760 x 480 pixels) and shown.
+struct Framed {
+    explicit Framed(const TModuleFixture& fixture, int userLevel = 2, const char* prefix = "+420") : f(fixture) {
+        RegisterBasicDevicesGui(h.modules, TDeviceFrameServices{});
+        h.store.Enable(f.Module->Table.ClassName);
+        h.store.appInfo.WriteString("Options\\Project", "InternationalPrefix", prefix);
+        h.app.userLevel = userLevel;
+        h.Make();
+        module = dynamic_cast<VDeviceModule*>(h.controller->Maps().at(0).get());
+        host.setObjectName("FormMain");
+        host.resize(760, 480);
+    }
+    bool Plug() {
+        if (h.controller->PlugMemoryMap(f.Id, f.Major, f.Minor, false) || !Window()) return false;
+        Window()->setParent(&host);
+        Window()->setGeometry(0, 0, 760, 480);
+        host.show();
+        QCoreApplication::processEvents();
+        return true;
+    }
+    QWidget* Window() const { return dynamic_cast<QWidget*>(module->GetFrame()); }
+    QTabWidget* Pages() const { return Window()->findChild<QTabWidget*>(); }
+    // The sheets a user can open.
+    std::vector<QWidget*> Sheets() const {
+        std::vector<QWidget*> sheets;
+        for (int i = 0; i < Pages()->count(); ++i) {
+            if (Pages()->isTabVisible(i) && Pages()->widget(i)->property("imageIndex").isValid()) {
+                sheets.push_back(Pages()->widget(i));
+            }
+        }
+        return sheets;
+    }
+    void Open(QWidget* sheet) {
+        Pages()->setCurrentWidget(sheet);
+        QCoreApplication::processEvents();
+    }
+    QLineEdit* Edit(const char* name) const { return Window()->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    // The user types into an edit and leaves it; a main tick follows.
+    void Type(const char* name, const char* text) {
+        QLineEdit* edit = Edit(name);
+        edit->setText(QString::fromUtf8(text));
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(edit, &out);
+        Tick();
+    }
+    void Tick() {
+        h.controller->Settings()->Refresh();
+        h.controller->IntlPrefix().GetTop()->Refresh();
+    }
+
+    const TModuleFixture& f;
+    test::ControllerHarness h;
+    QWidget host;
+    VDeviceModule* module = nullptr;
+};
+
+class FrameConformance : public ::testing::TestWithParam<const TModuleFixture*> {};
+
+bool IsInput(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) ||
+           (qobject_cast<const QAbstractButton*>(w) && static_cast<const QAbstractButton*>(w)->isCheckable()) ||
+           qobject_cast<const QComboBox*>(w);
+}
+
+// Plugging raises no alert (a control the bindings name and the frame lacks
+// would), and every control a user can change on a sheet is one the
+// bindings serve.
+TEST_P(FrameConformance, EveryControlIsNamedByABindingAndBound) {
+    Framed f(*GetParam());
+    ASSERT_TRUE(f.Plug());
+    const std::vector<std::string> names = f.module->Bindings()->ControlNames();
+    for (const std::string& name : names) {
+        EXPECT_NE(nullptr, f.Window()->findChild<QWidget*>(QString::fromStdString(name))) << name;
+    }
+    for (QWidget* sheet : f.Sheets()) {
+        f.Open(sheet);
+        for (QWidget* w : sheet->findChildren<QWidget*>()) {
+            // A combo box's own edit is part of the combo box.
+            if (!IsInput(w) || !w->isVisibleTo(sheet) || qobject_cast<QComboBox*>(w->parentWidget())) continue;
+            const std::string name = w->objectName().toStdString();
+            EXPECT_NE(names.end(), std::find(names.begin(), names.end(), name))
+                << sheet->objectName().toStdString() << ": " << name << " has no binding";
+        }
+    }
+}
+
+// No caption is cut on any sheet, in any built-in language, with the texts
+// the language gives the frame.
+TEST_P(FrameConformance, CaptionsFitInEveryLanguage) {
+    Framed f(*GetParam());
+    VOrvLanguageGui language;
+    SetUpMainLanguage(language);
+    language.Loaded();
+    ASSERT_TRUE(f.Plug());
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%06X", static_cast<unsigned>(f.f.Id));
+    language.SetAllFormsSuffix(suffix);
+    for (const auto& record : language.Languages()) {
+        language.SetLanguageByName(record->Name);
+        const int id = language.LanguageId();
+        language.TranslateForms(&f.host);
+        f.module->UpdateView();
+        for (QWidget* sheet : f.Sheets()) {
+            f.Open(sheet);
+            for (const std::string& cut : test::CutCaptions(sheet)) {
+                ADD_FAILURE() << std::hex << id << " " << sheet->objectName().toStdString() << ": " << cut;
+            }
+        }
+    }
+}
+
+// At the basic level a national number takes the international prefix the
+// user typed into the frame, and the image holds it so.
+TEST_P(FrameConformance, NationalNumbersTakeThePrefixTypedIntoTheFrame) {
+    Framed f(*GetParam(), 0, "+1");
+    ASSERT_TRUE(f.Plug());
+    ASSERT_NE(nullptr, f.Edit("EditInternationalPrefix"));
+    EXPECT_EQ("+1", f.Edit("EditInternationalPrefix")->text());
+    f.Type("EditInternationalPrefix", "+420");
+    f.Type(f.f.PhoneEdit, "603123456");
+    EXPECT_EQ("+420603123456", f.Edit(f.f.PhoneEdit)->text());
+
+    // The bytes a write sends, read back as a read from the device.
+    VConfigByteArray& image = f.h.controller->Image();
+    f.h.controller->Settings()->RequestCommit();
+    f.Tick();
+    ASSERT_TRUE(image.BuildLayout(true, false));
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < image.GetConfigLength(); ++i) bytes.push_back(image.GetShowingByte(i));
+    f.Type(f.f.PhoneEdit, "");
+    image.ClearMirrorStates();
+    image.ClearShowingStates();
+    for (size_t i = 0; i < bytes.size(); ++i) image.SetMirrorByte(static_cast<int>(i), bytes[i], mrkConfirmed);
+    ASSERT_TRUE(image.mirror2Showing());
+    f.h.controller->Settings()->RequestCommit();
+    f.Tick();
+    EXPECT_EQ("+420603123456", f.Edit(f.f.PhoneEdit)->text());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, FrameConformance, ::testing::ValuesIn(test::ConformanceModules()),
+                         test::FixtureName);
+
+}  // namespace
+}  // namespace qv

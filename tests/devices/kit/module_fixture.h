@@ -1,0 +1,37 @@
+// What the conformance suite needs to know of a module: how to plug it, the
+// empty configuration its device defines, a filled one, and where a text and
+// a phone number of it live. Each device library's tests give one fixture a
+// module (tests/devices/<family>/module_fixtures.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class TPointerTableLayout;
+struct TModuleSpec;
+
+namespace test {
+
+struct TModuleFixture {
+    // Names the instantiation ("QV2").
+    const char* Name;
+    const TModuleSpec* Module;
+    // A device the module supports.
+    std::uint32_t Id;
+    int Major, Minor;
+    // The bytes of a new configuration, as the device defines them.
+    std::vector<std::uint8_t> EmptyImage;
+    // Gives every part of the configuration a value the module's rules keep.
+    void (*Fill)(const TPointerTableLayout& layout);
+    // A text of the configuration file and its value in the layout.
+    const char* TextElement;
+    int TextGroup, TextIndex;
+    // The edit of the first phone number.
+    const char* PhoneEdit;
+};
+
+}  // namespace test
+}  // namespace qv

@@ -1,0 +1,135 @@
+// A device module plugged into a controller on fakes, with a language for
+// its report and, on request, a frame of fake widgets: what the conformance
+// suite does to every module, as a user and the configuration file see it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/device_controller.h"
+#include "core/xml_tree.h"
+#include "devices/kit/device_module.h"
+#include "settings/config_image.h"
+#include "settings/setting.h"
+#include "tests/app/controller_harness.h"
+#include "tests/core/language_test_util.h"
+#include "tests/devices/kit/fake_frame.h"
+#include "tests/devices/kit/module_fixture.h"
+
+namespace qv::test {
+
+struct ModuleRig {
+    using Bytes = std::vector<std::uint8_t>;
+
+    struct TOptions {
+        bool framed = false;
+        int userLevel = 2;
+        // The international prefix the user has stored.
+        std::string prefix = "+420";
+    };
+
+    ModuleRig(const TModuleFixture& fixture, TOptions options) : f(fixture) {
+        VDeviceModule::TFrameMaker frame;
+        if (options.framed) frame = [this] { return std::make_unique<FakeDeviceFrame>(widgets); };
+        RegisterDeviceModule(h.modules, *f.Module, frame);
+        h.store.Enable(f.Module->Table.ClassName);
+        h.store.appInfo.WriteString("Options\\Project", "InternationalPrefix", options.prefix);
+        h.app.userLevel = options.userLevel;
+        TAppContext context = h.Context();
+        context.Language = &*language;
+        h.controller = std::make_unique<TQVADCdect>(h.port, context);
+        h.controller->ResetMemorySize();
+        module = h.controller->Maps().empty() ? nullptr : dynamic_cast<VDeviceModule*>(h.controller->Maps()[0].get());
+    }
+    explicit ModuleRig(const TModuleFixture& fixture) : ModuleRig(fixture, TOptions{}) {}
+
+    // Plugs the module as a new configuration does.
+    bool Plug() {
+        if (!module || h.controller->PlugMemoryMap(f.Id, f.Major, f.Minor, false)) return false;
+        return module->Layout() != nullptr;
+    }
+    const TPointerTableLayout& L() const { return *module->Layout(); }
+    VConfigByteArray& Image() { return h.controller->Image(); }
+    FakeWidget& W(const std::string& name) { return *widgets.at(name); }
+
+    // A main tick's refresh of the module's settings and of the prefix.
+    void Tick() {
+        h.controller->Settings()->Refresh();
+        h.controller->IntlPrefix().GetTop()->Refresh();
+    }
+    void Commit() {
+        h.controller->Settings()->RequestCommit();
+        Tick();
+    }
+    // What the user does: types into a control and leaves it.
+    void Type(const std::string& name, const std::string& text) {
+        W(name).Type(text);
+        W(name).Leave();
+        Tick();
+    }
+    void Fill() {
+        f.Fill(L());
+        Commit();
+    }
+    // The bytes a write would send; none when the layout does not fit.
+    Bytes Laid() {
+        Commit();
+        if (!Image().BuildLayout(true, false)) return {};
+        Bytes out;
+        for (int i = 0; i < Image().GetConfigLength(); ++i) out.push_back(Image().GetShowingByte(i));
+        return out;
+    }
+    // The bytes as a read from the device gives them; whether they parsed.
+    bool Read(const Bytes& bytes) {
+        Image().ClearMirrorStates();
+        Image().ClearShowingStates();
+        for (size_t i = 0; i < bytes.size(); ++i) Image().SetMirrorByte(static_cast<int>(i), bytes[i], mrkConfirmed);
+        if (!Image().mirror2Showing()) return false;
+        Commit();
+        return true;
+    }
+    std::string SaveXml() {
+        const auto file = h.dir / "configuration.xml";
+        EXPECT_TRUE(h.controller->SaveXml(file));
+        return ReadFile(file);
+    }
+    bool LoadXml(const std::string& xml) {
+        std::istringstream in(xml);
+        const bool loaded = h.controller->LoadXml(in);
+        Commit();
+        return loaded;
+    }
+    // The element names of the "configuration" subtree, depth first.
+    std::vector<std::string> ConfigurationElements() {
+        std::vector<std::string> names;
+        const auto walk = [&names](auto&& self, VOrvXmlNode& node, const std::string& path) -> void {
+            for (size_t i = 0; i < node.ChildCount(); ++i) {
+                VOrvXmlNode& child = *node.Child(static_cast<ptrdiff_t>(i));
+                const std::string name = path + "/" + child.Name();
+                names.push_back(name);
+                self(self, child, name);
+            }
+        };
+        if (VOrvXmlNode* configuration = h.controller->XmlRoot().GetNode("configuration")) {
+            walk(walk, *configuration, "");
+        }
+        return names;
+    }
+
+    const TModuleFixture& f;
+    FakeWidgets widgets;
+    LoadedLanguage language;
+    ControllerHarness h;
+    VDeviceModule* module = nullptr;
+};
+
+inline std::string FixtureName(const ::testing::TestParamInfo<const TModuleFixture*>& info) {
+    return info.param->Name;
+}
+
+}  // namespace qv::test

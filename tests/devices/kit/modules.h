@@ -1,0 +1,19 @@
+// The modules both conformance suites check: one line a module, its fixture
+// from its library's tests.
+#pragma once
+
+#include <vector>
+
+#include "tests/devices/basic/module_fixtures.h"
+#include "tests/devices/kit/module_fixture.h"
+
+namespace qv::test {
+
+inline std::vector<const TModuleFixture*> ConformanceModules() {
+    return {
+        &Qv2Fixture(),
+        &Qv4Fixture(),
+    };
+}
+
+}  // namespace qv::test

@@ -1,0 +1,150 @@
+#include "devices/kit/named_bindings.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "devices/kit/row_spec.h"
+#include "settings/byte_strings.h"
+#include "settings/values.h"
+#include "tests/debug_alerts.h"
+#include "tests/devices/kit/fake_frame.h"
+#include "tests/settings/fake_services.h"
+
+namespace qv {
+namespace {
+
+constexpr int kChannels = 24;
+
+// 24 channels shown 8 at a time: a name and a send bit each.
+constexpr TRowField kFields[] = {
+    {.Control = "EditName%1", .Template = "TemplName", .Element = "Name", .Value = TRowValue::Text, .Source = 0},
+    {.Control = "CheckSend%1", .Template = "TemplSend", .Element = "Send", .Value = TRowValue::Bit, .Source = 0},
+};
+constexpr TRowSpec kRows = {"Inputs", "Input", "%1", 1, kChannels, 8, 0, "TemplLabel", "LabelInput%1", "%1", 1,
+                            kFields};
+
+struct Bound {
+    Bound() {
+        station = settings.Make<VSettingVarByteArray>();
+        bindings.Text("EditStation", station->MakeDependant<VSVBA2TEdit>(nullptr));
+        for (int c = 0; c < kChannels; ++c) {
+            names[static_cast<size_t>(c)] = settings.Make<VSettingVarByteArray>();
+            names[static_cast<size_t>(c)]->LoadBytes("n" + std::to_string(c));
+            edits[static_cast<size_t>(c)] =
+                bindings.RowEdit(kRows, 0, c, names[static_cast<size_t>(c)]->MakeDependant<VSVBA2TEdit>(nullptr));
+        }
+        for (int b = 0; b < kChannels / 8; ++b) {
+            auto* byte = settings.Make<VSettingByte>();
+            bytes[static_cast<size_t>(b)] = byte;
+            VSettingBitByte* bits = byte->MakeDependant<VSettingBitByte>();
+            for (int i = 0; i < 8; ++i) {
+                bindings.RowCheck(kRows, 1, b * 8 + i, bits->GetBit(i)->MakeDependant<VSettingBit2Check>(nullptr, "", "", -1));
+            }
+        }
+        settings.RequestCommit();
+        settings.Refresh();
+    }
+    void Commit() {
+        settings.RequestCommit();
+        settings.Refresh();
+    }
+    test::FakeWidget& W(const std::string& name) { return *widgets.at(name); }
+
+    test::FakeServices services;
+    VSettingTop settings{services};
+    VSettingVarByteArray* station = nullptr;
+    std::array<VSettingVarByteArray*, kChannels> names{};
+    std::array<VSVBA2TEdit*, kChannels> edits{};
+    std::array<VSettingByte*, kChannels / 8> bytes{};
+    TNamedBindings bindings;
+    test::FakeWidgets widgets;
+};
+
+TEST(NamedBindings, OneCallBindsEveryControlByItsName) {
+    Bound b;
+    test::FakeDeviceFrame frame(b.widgets);
+    EXPECT_TRUE(b.bindings.BindAll(frame).empty());
+    // The station and the eight visible rows of each field.
+    EXPECT_EQ(1u + 8 + 8, b.widgets.size());
+    EXPECT_EQ(b.bindings.ControlNames().size(), b.widgets.size());
+    for (const auto& [name, widget] : b.widgets) EXPECT_NE(nullptr, widget->boundTo) << name;
+    EXPECT_EQ("n7", b.W("EditName7").text);
+    EXPECT_EQ(b.edits[3], b.bindings.Find("EditName3"));
+    EXPECT_EQ(nullptr, b.bindings.Find("EditName8"));
+}
+
+// A control the frame lacks is a debug alert, and said.
+TEST(NamedBindings, AMissingControlIsAnAlert) {
+    Bound b;
+    test::FakeDeviceFrame frame(b.widgets, {"EditStation", "EditName0", "CheckSend0"});
+    test::ExpectDebugAlerts alerts(14);
+    const std::vector<std::string> missing = b.bindings.BindAll(frame);
+    EXPECT_EQ(14u, missing.size());
+    EXPECT_EQ("EditName1", missing.front());
+}
+
+// Scrolling binds the channels from the position on to the rows and lets
+// the others go; the labels number the channels shown.
+TEST(NamedBindings, ScrolledRowsShowTheChannelsFromThePosition) {
+    Bound b;
+    test::FakeDeviceFrame frame(b.widgets);
+    b.bindings.BindAll(frame);
+    const struct {
+        int asked, position;
+    } positions[] = {{20, 16}, {-3, 0}, {5, 5}};
+    for (const auto& p : positions) {
+        SCOPED_TRACE(p.asked);
+        EXPECT_EQ(p.position, b.bindings.ScrollRows(kRows, p.asked, frame));
+        EXPECT_EQ(p.position, b.bindings.Position(kRows));
+        b.Commit();
+        for (int row = 0; row < 8; ++row) {
+            const int channel = p.position + row;
+            EXPECT_EQ("n" + std::to_string(channel), b.W("EditName" + std::to_string(row)).text);
+            EXPECT_EQ(std::to_string(channel + 1), b.W("LabelInput" + std::to_string(row)).text);
+        }
+    }
+    // At position 5 row 0 edits channel 5; channel 0 holds no control.
+    b.W("EditName0").Type("pět");
+    b.W("EditName0").Leave();
+    b.Commit();
+    EXPECT_EQ("pět", b.names[5]->GetBytes());
+    EXPECT_EQ("n0", b.names[0]->GetBytes());
+    b.W("CheckSend2").Click(ICheckControl::Checked);
+    b.Commit();
+    EXPECT_EQ(0x80, b.bytes[0]->GetValue());  // channel 7
+    EXPECT_EQ(nullptr, b.edits[0]->GetControl());
+}
+
+TEST(NamedBindings, UserLevelAndRegistration) {
+    test::FakeServices services;
+    VSettingTop settings{services};
+    auto* bit = settings.Make<VSettingBit>();
+    auto* text = settings.Make<VSettingVarByteArray>();
+    TNamedBindings bindings;
+    auto* check = bindings.Check("CheckExpert", bit->MakeDependant<VSettingBit2Check>(nullptr, "", "", -1),
+                                 {.AboveBasic = true});
+    auto* edit = bindings.Text("EditShared", text->MakeDependant<VSVBA2TEdit>(nullptr), {.Registered = false});
+    test::FakeWidgets widgets;
+    test::FakeDeviceFrame frame(widgets);
+    bindings.BindAll(frame);
+    for (int level : {0, 1, 0, 2}) {
+        bindings.ApplyUserLevel(level);
+        EXPECT_EQ(level > 0, widgets.at("CheckExpert")->visible) << level;
+        EXPECT_TRUE(widgets.at("EditShared")->visible) << level;
+    }
+    EXPECT_EQ(std::vector<VSetting*>{check}, bindings.Registered());
+    EXPECT_EQ(edit, bindings.Find("EditShared"));
+}
+
+TEST(RowText, EveryPlaceholderTakesTheNumber) {
+    EXPECT_EQ("T3", RowText("T%1", 3));
+    EXPECT_EQ("a12b12", RowText("a%1b%1", 12));
+    EXPECT_EQ("plain", RowText("plain", 4));
+    EXPECT_EQ("", RowText(nullptr, 4));
+}
+
+}  // namespace
+}  // namespace qv
