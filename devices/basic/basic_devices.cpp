@@ -2,12 +2,14 @@
 
 #include "devices/basic/qv2_module.h"
 #include "devices/basic/qv4_module.h"
+#include "devices/basic/qv4x_module.h"
 
 namespace qv {
 
 void RegisterBasicDevices(TModuleFactories& factories) {
     RegisterDeviceModule(factories, kModule01DA0x);
     RegisterDeviceModule(factories, kModule03D302);
+    RegisterDeviceModule(factories, kModule08D302);
 }
 
 }  // namespace qv

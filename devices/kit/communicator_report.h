@@ -24,6 +24,7 @@ struct TGeneralRow {
         Secret,    // eight asterisks for a value, the empty marker for none
         YesNo,     // the element as yes or no
         Attempts,  // the text; 0 followed by " (= " infinity ")"
+        Days,      // the text; a bare whole number followed by " dn\xF9" (days)
     };
     const char* Key;
     const char* Element;
@@ -75,15 +76,19 @@ public:
     bool Matches(VOrvXmlNode&) override { return true; }
 
 protected:
+    // The general section, the event section and the list sections, in
+    // this order; a report of a class of its own picks what it uses.
     void WriteSections(VOrvXmlNode& root, TReportLines& lines) override;
 
-private:
+    const TReportSpec& Spec() const { return spec_; }
     // A section element the report cannot do without: its absence gives the
     // error page.
     static VOrvXmlNode& Required(VOrvXmlNode& root, std::string_view path);
     void WriteGeneral(VOrvXmlNode& root, TReportLines& lines) const;
     void WriteEvents(VOrvXmlNode& root, TReportLines& lines) const;
     void WriteList(VOrvXmlNode& root, TReportLines& lines, const TListSection& section) const;
+
+private:
     void WriteBlock(VOrvXmlNode* row, TReportLines& lines, const TRowSpec& rows) const;
 
     const TReportSpec& spec_;

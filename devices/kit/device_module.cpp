@@ -2,6 +2,7 @@
 
 #include "app/device_controller.h"
 #include "app/module_table.h"
+#include "core/error.h"
 #include "core/xml_tree.h"
 #include "devices/kit/communicator_report.h"
 #include "devices/kit/row_spec.h"
@@ -56,9 +57,12 @@ void TModuleBuild::Rows(const TRowSpec& rows, VOrvXmlNode& list) const {
         for (int f = 0; f < rows.FieldCount(); ++f) {
             const TRowField& field = rows.Field(f);
             const auto fieldAt = static_cast<std::size_t>(f);
+            if (field.Value == TRowValue::List) {
+                throw EQvError(std::string("rows with list buttons are bound by their records: ") + rows.List);
+            }
             if (field.Value == TRowValue::Bit) {
                 auto* check = Bindings.RowCheck(rows, f, c,
-                                                Layout.Bit(field.Source, c)
+                                                Layout.Bit(field.Source + c / 8, c % 8)
                                                     ->MakeDependant<VSettingBit2Check>(
                                                         nullptr, field.HintKey ? field.HintKey : "",
                                                         field.HintDefault ? field.HintDefault : "", c + rows.HintBase));
@@ -66,8 +70,8 @@ void TModuleBuild::Rows(const TRowSpec& rows, VOrvXmlNode& list) const {
                 texts[fieldAt].push_back(nullptr);
                 if (field.RequiresText >= 0) {
                     VSettingVarByteArray* number = texts[static_cast<std::size_t>(field.RequiresText)].back();
-                    Layout.Option(field.Source)
-                        ->MakeDependant<VSB_ConstraintNStr2Bit>(static_cast<std::uint8_t>(1u << c), std::uint8_t{0},
+                    Layout.Option(field.Source + c / 8)
+                        ->MakeDependant<VSB_ConstraintNStr2Bit>(static_cast<std::uint8_t>(1u << (c % 8)), std::uint8_t{0},
                                                                 std::vector<VSettingVarByteArray*>{number}, false);
                 }
                 continue;
@@ -165,7 +169,8 @@ void VDeviceModule::Build(std::uint32_t id, int major, int minor) {
     const TModuleSpec& spec = *built_;
     IModuleHost& host = Host();
     if (VOrvLanguage* language = host.Language(); language && spec.Report) {
-        Report = std::make_unique<TCommunicatorReport>(*language, *spec.Report);
+        Report = spec.MakeReport ? spec.MakeReport(*language, *spec.Report)
+                                 : std::make_unique<TCommunicatorReport>(*language, *spec.Report);
     }
     if (frameMaker_) frame_ = frameMaker_();
 
@@ -198,6 +203,9 @@ void VDeviceModule::AdjustLayout() {
 }
 
 void VDeviceModule::Unplug() {
+    // The row records go with the layout elements: they let go of their rows
+    // before anything is unbound.
+    if (bindings_) bindings_->ReleaseRows();
     Report.reset();
     VPluggedMemoryMap::Unplug();
     bindings_.reset();

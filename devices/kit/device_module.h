@@ -30,6 +30,7 @@
 namespace qv {
 
 class TModuleFactories;
+class VOrvLanguage;
 class VOrvXmlNode;
 class VSettingTop;
 struct TReportSpec;
@@ -95,6 +96,10 @@ struct TModuleSpec {
     // A module whose versions differ in layout, bindings or report: the
     // specification to build a device with (its table is not read).
     const TModuleSpec* (*ForVersion)(std::uint32_t id, int major, int minor) = nullptr;
+    // A report of a class of the module's own, made from the report
+    // specification (its class name and ranges); none makes a
+    // TCommunicatorReport.
+    std::unique_ptr<ISettingsReport> (*MakeReport)(VOrvLanguage& language, const TReportSpec& spec) = nullptr;
 };
 
 class VDeviceModule : public VPluggedMemoryMap {

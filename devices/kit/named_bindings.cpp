@@ -4,6 +4,7 @@
 
 #include "core/diagnostics.h"
 #include "devices/kit/row_spec.h"
+#include "devices/kit/scrolled_rows.h"
 
 namespace qv {
 
@@ -77,30 +78,85 @@ void TNamedBindings::Add(Kind kind, std::vector<std::string> names, VSetting* bi
     entries_.push_back(TEntry{kind, std::move(names), binding, bind, show, options, nullptr, 0});
 }
 
+TNamedBindings::~TNamedBindings() {
+    // The records may be gone by now; only the scroll bars are let go.
+    for (const auto& s : scrolls_) {
+        if (s->bar && s->bar->IsBoundHere()) s->bar->Disconnect();
+    }
+}
+
+TNamedBindings::TScroll* TNamedBindings::FindScroll(const TRowSpec& rows) {
+    for (const auto& s : scrolls_) {
+        if (s->rows == &rows) return s.get();
+    }
+    return nullptr;
+}
+
+const TNamedBindings::TScroll* TNamedBindings::FindScroll(const TRowSpec& rows) const {
+    for (const auto& s : scrolls_) {
+        if (s->rows == &rows) return s.get();
+    }
+    return nullptr;
+}
+
+TNamedBindings::TScroll& TNamedBindings::ScrollOf(const TRowSpec& rows, int channel) {
+    TScroll* scroll = FindScroll(rows);
+    if (!scroll) {
+        scrolls_.push_back(std::make_unique<TScroll>());
+        scroll = scrolls_.back().get();
+        scroll->rows = &rows;
+    }
+    scroll->channels = std::max(scroll->channels, channel + 1);
+    return *scroll;
+}
+
 void TNamedBindings::AddRow(Kind kind, const TRowSpec& rows, int field, int channel, VSetting* binding, TBind bind) {
     if (!binding) return;
     entries_.push_back(TEntry{kind, {rows.Field(field).Control}, binding, bind, nullptr, {}, &rows, channel});
-    const auto known =
-        std::find_if(scrolls_.begin(), scrolls_.end(), [&](const TScroll& s) { return s.rows == &rows; });
-    if (known == scrolls_.end()) scrolls_.push_back({&rows, 0});
+    ScrollOf(rows, channel);
+}
+
+void TNamedBindings::RowRecord(const TRowSpec& rows, int channel, IRowRecord* record) {
+    if (!record) return;
+    std::vector<std::string> patterns;
+    for (const TRowField& f : rows.Fields) patterns.emplace_back(f.Control);
+    TEntry e{Kind::Record, std::move(patterns), nullptr, nullptr, nullptr, {}, &rows, channel};
+    e.record = record;
+    entries_.push_back(std::move(e));
+    ScrollOf(rows, channel);
 }
 
 int TNamedBindings::Position(const TRowSpec& rows) const {
-    for (const TScroll& s : scrolls_) {
-        if (s.rows == &rows) return s.position;
-    }
-    return 0;
+    const TScroll* s = FindScroll(rows);
+    return s ? s->position : 0;
+}
+
+int TNamedBindings::Channels(const TRowSpec& rows) const {
+    const TScroll* s = FindScroll(rows);
+    return s ? s->channels : 0;
 }
 
 std::vector<std::string> TNamedBindings::NamesAt(const TEntry& e) const {
     if (!e.rows) return e.names;
     const int row = e.channel - Position(*e.rows);
     if (row < 0 || row >= e.rows->Shown) return {};
-    return {RowText(e.names.front().c_str(), row)};
+    std::vector<std::string> names;
+    for (const std::string& pattern : e.names) names.push_back(RowText(pattern.c_str(), row));
+    return names;
 }
 
 bool TNamedBindings::BindEntry(const TEntry& e, IControlSource& controls, std::vector<std::string>& missing) const {
     const std::vector<std::string> names = NamesAt(e);
+    if (e.record) {
+        if (names.empty()) {
+            e.record->BindRow(nullptr, -1);
+            return true;
+        }
+        if (e.record->BindRow(&controls, e.channel - Position(*e.rows))) return true;
+        DebugAlert("device frame without a control of the row of channel " + std::to_string(e.channel));
+        missing.insert(missing.end(), names.begin(), names.end());
+        return false;
+    }
     if (names.empty()) {
         e.bind(e.binding, nullptr, names);
         return true;
@@ -114,26 +170,71 @@ bool TNamedBindings::BindEntry(const TEntry& e, IControlSource& controls, std::v
 }
 
 std::vector<std::string> TNamedBindings::BindAll(IControlSource& controls) {
-    for (TScroll& s : scrolls_) s.position = 0;
+    controls_ = &controls;
+    for (const auto& s : scrolls_) s->position = 0;
     std::vector<std::string> missing;
     for (const TEntry& e : entries_) BindEntry(e, controls, missing);
+    for (const auto& s : scrolls_) {
+        const TRowSpec& rows = *s->rows;
+        if (!rows.ScrollBar) continue;
+        if (s->bar && s->bar->IsBoundHere()) s->bar->Disconnect();
+        s->bar = controls.Slider(rows.ScrollBar);
+        if (!s->bar) {
+            DebugAlert(std::string("device frame without the control ") + rows.ScrollBar);
+            missing.emplace_back(rows.ScrollBar);
+            continue;
+        }
+        TScroll* scroll = s.get();
+        TControlEvents events;
+        events.OnChange = [this, scroll] { BarMoved(*scroll); };
+        s->bar->Connect(std::move(events));
+        s->scrolling = true;
+        s->bar->SetPosition(0);
+        s->scrolling = false;
+        // A bar only where there is something to scroll.
+        s->bar->SetVisible(s->channels > rows.Shown);
+        s->bar->SetEnabled(s->channels > rows.Shown);
+    }
     return missing;
 }
 
+void TNamedBindings::BarMoved(TScroll& scroll) {
+    if (scroll.scrolling || !scroll.bar || !controls_) return;
+    ScrollRows(*scroll.rows, scroll.bar->GetPosition(), *controls_);
+}
+
 int TNamedBindings::ScrollRows(const TRowSpec& rows, int position, IControlSource& controls) {
-    auto scroll = std::find_if(scrolls_.begin(), scrolls_.end(), [&](const TScroll& s) { return s.rows == &rows; });
-    if (scroll == scrolls_.end()) return 0;
-    scroll->position = std::clamp(position, 0, std::max(0, rows.Channels - rows.Shown));
+    TScroll* scroll = FindScroll(rows);
+    if (!scroll) return 0;
+    const int page = ScrollPage(scroll->channels, rows.Shown);
+    scroll->position = ClampScrollPosition(position, scroll->channels, page);
     std::vector<std::string> missing;
     for (const TEntry& e : entries_) {
         if (e.rows == &rows) BindEntry(e, controls, missing);
     }
-    for (int row = 0; row < rows.Shown && row < rows.Channels; ++row) {
+    for (int row = 0; row < page; ++row) {
         if (TControlPtr<ITextControl> label = controls.Text(RowText(rows.LabelControl, row))) {
-            label->SetText(RowText(rows.LabelCaption, scroll->position + row + rows.LabelBase));
+            label->SetText(RowText(rows.LabelCaption,
+                                   ChannelOfRow(row, scroll->position, scroll->channels, page) + rows.LabelBase));
         }
     }
+    if (scroll->bar && scroll->bar->GetPosition() != scroll->position) {
+        scroll->scrolling = true;
+        scroll->bar->SetPosition(scroll->position);
+        scroll->scrolling = false;
+    }
     return scroll->position;
+}
+
+void TNamedBindings::ReleaseRows() {
+    for (const auto& s : scrolls_) {
+        if (s->bar && s->bar->IsBoundHere()) s->bar->Disconnect();
+        s->bar.reset();
+    }
+    for (const TEntry& e : entries_) {
+        if (e.record) e.record->BindRow(nullptr, -1);
+    }
+    controls_ = nullptr;
 }
 
 void TNamedBindings::ApplyUserLevel(int level) {
@@ -144,7 +245,7 @@ void TNamedBindings::ApplyUserLevel(int level) {
 
 VSetting* TNamedBindings::Find(std::string_view control) const {
     for (const TEntry& e : entries_) {
-        if (e.rows && e.channel >= e.rows->Shown) continue;
+        if (e.record || (e.rows && e.channel >= e.rows->Shown)) continue;
         const std::vector<std::string> names =
             e.rows ? std::vector<std::string>{RowText(e.names.front().c_str(), e.channel)} : e.names;
         if (std::find(names.begin(), names.end(), control) != names.end()) return e.binding;
@@ -156,10 +257,14 @@ std::vector<std::string> TNamedBindings::ControlNames() const {
     std::vector<std::string> names;
     for (const TEntry& e : entries_) {
         if (e.rows) {
-            if (e.channel < e.rows->Shown) names.push_back(RowText(e.names.front().c_str(), e.channel));
+            if (e.channel >= e.rows->Shown) continue;
+            for (const std::string& pattern : e.names) names.push_back(RowText(pattern.c_str(), e.channel));
         } else {
             names.insert(names.end(), e.names.begin(), e.names.end());
         }
+    }
+    for (const auto& s : scrolls_) {
+        if (s->rows->ScrollBar) names.emplace_back(s->rows->ScrollBar);
     }
     return names;
 }
@@ -167,7 +272,7 @@ std::vector<std::string> TNamedBindings::ControlNames() const {
 std::vector<VSetting*> TNamedBindings::Registered() const {
     std::vector<VSetting*> out;
     for (const TEntry& e : entries_) {
-        if (e.options.Registered) out.push_back(e.binding);
+        if (e.binding && e.options.Registered) out.push_back(e.binding);
     }
     return out;
 }

@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -18,7 +20,9 @@
 
 #include "app/gui/module_helpers.h"
 #include "core/error.h"
+#include "controls/gui/frame_check.h"
 #include "core/gui/qt_text.h"
+#include "devices/kit/scrolled_rows.h"
 #include "link/gui/terminal.h"
 #include "settings/gui/control_adapters.h"
 
@@ -53,7 +57,15 @@ int NeededWidth(QWidget* w) {
     if (auto* group = qobject_cast<QGroupBox*>(w)) {
         return group->title().isEmpty() ? 0 : group->minimumSizeHint().width();
     }
-    return 0;
+    return RZCheckCaptionWidth(w);
+}
+
+// A drop-down list's or combo box's built-in items, one a line.
+void AddItems(QComboBox* combo, const char* items) {
+    if (!items) return;
+    for (const QString& item : QString::fromUtf8(items).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        combo->addItem(item);
+    }
 }
 
 bool OverlapVertically(const QRect& a, const QRect& b) { return a.top() < b.bottom() + 1 && b.top() < a.bottom() + 1; }
@@ -188,10 +200,28 @@ void TDeviceFrame::AddControls(std::span<const TControlSpec> specs) {
             case TControlSpec::Check:
                 w = new QCheckBox(caption, parent);
                 break;
-            case TControlSpec::Combo: {
+            case TControlSpec::Combo:
+            case TControlSpec::List: {
                 auto* combo = new QComboBox(parent);
-                combo->setEditable(true);
+                combo->setEditable(c.Kind == TControlSpec::Combo);
+                AddItems(combo, c.Items);
                 w = combo;
+                break;
+            }
+            case TControlSpec::RZCheck:
+                w = NewFrameRZCheck(parent, caption);
+                break;
+            case TControlSpec::ScrollBar:
+                w = new QScrollBar(Qt::Vertical, parent);
+                break;
+            case TControlSpec::PaintBox:
+                w = new QWidget(parent);
+                break;
+            case TControlSpec::SpeedButton: {
+                auto* button = new QToolButton(parent);
+                button->setText(caption);
+                button->setCheckable(true);
+                w = button;
                 break;
             }
             case TControlSpec::Radio:
@@ -235,6 +265,12 @@ void TDeviceFrame::CloneRows(const TRowSpec& rows) {
                 copy = new QCheckBox(parent);
             } else if (qobject_cast<const QLineEdit*>(templ)) {
                 copy = new QLineEdit(parent);
+            } else if (auto* button = qobject_cast<const QToolButton*>(templ)) {
+                auto* b = new QToolButton(parent);
+                b->setText(button->text());
+                b->setIcon(button->icon());
+                b->setCheckable(button->isCheckable());
+                copy = b;
             } else {
                 throw EQvError(std::string("row template of no known class: ") + templateName);
             }
@@ -246,6 +282,14 @@ void TDeviceFrame::CloneRows(const TRowSpec& rows) {
             copy->setVisible(templLabel != nullptr);
             Designed(copy, true);
         }
+    }
+    // Rows over more channels than they are: the bar moves them a channel
+    // at a time, a page at a time, up to the last full page.
+    if (auto* bar = rows.ScrollBar ? Control<QScrollBar>(rows.ScrollBar) : nullptr) {
+        const int page = ScrollPage(rows.Channels, rows.Shown);
+        bar->setRange(0, std::max(0, rows.Channels - page));
+        bar->setPageStep(std::max(1, page));
+        bar->setSingleStep(1);
     }
 }
 
@@ -342,8 +386,11 @@ void TDeviceFrame::FitContainer(QWidget* container) {
 }
 
 TControlPtr<ICheckControl> TDeviceFrame::Check(const std::string& name) {
-    auto* button = Control<QAbstractButton>(QString::fromStdString(name));
-    if (!button || !button->isCheckable()) return nullptr;
+    const QString n = QString::fromStdString(name);
+    if (auto* w = Control<QWidget>(n); w && IsRZCheck(w)) return CheckOf(w);
+    auto* button = Control<QAbstractButton>(n);
+    // A speed button is no check box.
+    if (!button || !button->isCheckable() || qobject_cast<QToolButton*>(button)) return nullptr;
     auto* check = qobject_cast<QCheckBox*>(button);
     return check && check->isTristate() ? GroupCheckOf(check) : CheckOf(button);
 }
@@ -358,6 +405,22 @@ TControlPtr<ITextControl> TDeviceFrame::Text(const std::string& name) {
 TControlPtr<IComboControl> TDeviceFrame::Combo(const std::string& name) {
     auto* combo = Control<QComboBox>(QString::fromStdString(name));
     return combo ? ComboOf(combo) : nullptr;
+}
+
+TControlPtr<IButtonControl> TDeviceFrame::Button(const std::string& name) {
+    auto* button = Control<QToolButton>(QString::fromStdString(name));
+    return button ? ButtonOf(button) : nullptr;
+}
+
+TControlPtr<ISliderControl> TDeviceFrame::Slider(const std::string& name) {
+    auto* bar = Control<QScrollBar>(QString::fromStdString(name));
+    return bar ? SliderOf(bar) : nullptr;
+}
+
+TControlPtr<IPaintControl> TDeviceFrame::Paint(const std::string& name) {
+    auto* box = Control<QWidget>(QString::fromStdString(name));
+    // Only a plain widget is drawn by its binding.
+    return box && box->metaObject() == &QWidget::staticMetaObject ? PaintBoxOf(box) : nullptr;
 }
 
 void RegisterDeviceModule(TModuleFactories& factories, const TModuleSpec& module, const TFrameSpec& frame,

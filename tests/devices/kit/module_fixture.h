@@ -29,7 +29,8 @@ struct TModuleFixture {
     // A text of the configuration file and its value in the layout.
     const char* TextElement;
     int TextGroup, TextIndex;
-    // The edit of the first phone number.
+    // The edit of the first phone number; none for a module without the
+    // international prefix.
     const char* PhoneEdit;
 };
 

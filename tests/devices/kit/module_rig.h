@@ -14,6 +14,7 @@
 #include "app/device_controller.h"
 #include "core/xml_tree.h"
 #include "devices/kit/device_module.h"
+#include "platform/wall_clock.h"
 #include "settings/config_image.h"
 #include "settings/setting.h"
 #include "tests/app/controller_harness.h"
@@ -22,6 +23,23 @@
 #include "tests/devices/kit/module_fixture.h"
 
 namespace qv::test {
+
+// The machine every module test runs on: its clock at 2024-03-15 12:45:50
+// UTC, its zone Central European (+60 minutes, daylight time from the last
+// Sunday of March to the last Sunday of October), so that what a module
+// takes from them at a write is known.
+struct MachineTime {
+    static constexpr std::int64_t kNow = 1710506750;
+    static TTimeZoneRules Rules() {
+        TTimeZoneRules rules;
+        ParsePosixTimeZone("CET-1CEST,M3.5.0,M10.5.0/3", rules);
+        return rules;
+    }
+    FakeWallClock clock{kNow};
+    FakeTimeZone zone{60, Rules()};
+    ScopedWallClock clockGuard{clock};
+    ScopedTimeZone zoneGuard{zone};
+};
 
 struct ModuleRig {
     using Bytes = std::vector<std::uint8_t>;
@@ -122,6 +140,7 @@ struct ModuleRig {
     }
 
     const TModuleFixture& f;
+    MachineTime machine;
     FakeWidgets widgets;
     LoadedLanguage language;
     ControllerHarness h;

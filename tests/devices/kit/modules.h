@@ -13,6 +13,7 @@ inline std::vector<const TModuleFixture*> ConformanceModules() {
     return {
         &Qv2Fixture(),
         &Qv4Fixture(),
+        &Qv4xFixture(),
     };
 }
 

@@ -149,6 +149,7 @@ TEST_P(FrameConformance, CaptionsFitInEveryLanguage) {
 // At the basic level a national number takes the international prefix the
 // user typed into the frame, and the image holds it so.
 TEST_P(FrameConformance, NationalNumbersTakeThePrefixTypedIntoTheFrame) {
+    if (!GetParam()->PhoneEdit) GTEST_SKIP() << "the module has no international prefix";
     Framed f(*GetParam(), 0, "+1");
     ASSERT_TRUE(f.Plug());
     ASSERT_NE(nullptr, f.Edit("EditInternationalPrefix"));
