@@ -13,6 +13,7 @@
 #include "devices/basic/qv4_module.h"
 #include "devices/basic/qv4x_layout.h"
 #include "devices/basic/qv4x_module.h"
+#include "devices/basic/qv4x_texts.h"
 #include "devices/kit/pointer_layout.h"
 #include "settings/byte_strings.h"
 #include "settings/phone_lists.h"
@@ -186,10 +187,15 @@ inline const TModuleFixture& Qv4Fixture() {
     return fixture;
 }
 
+inline TFixtureTexts Qv4xTexts() {
+    const TQV4XTexts t = QV4XTexts();
+    return {t.Czech, t.German, t.English};
+}
+
 inline const TModuleFixture& Qv4xFixture() {
-    static const TModuleFixture fixture{"QV4X",      &kModule08D302, kQV4XId,      7,
-                                        0,           Qv4xEmptyConfiguration(),     Qv4xFill,
-                                        "FaxPrefix", qv4xInits,      qv4xFaxPrefix, nullptr};
+    static const TModuleFixture fixture{"QV4X",        &kModule08D302, kQV4XId,       7,       0,
+                                        Qv4xEmptyConfiguration(),      Qv4xFill,      "FaxPrefix",
+                                        qv4xInits,     qv4xFaxPrefix,  nullptr,       Qv4xTexts};
     return fixture;
 }
 

@@ -15,6 +15,12 @@ struct TModuleSpec;
 
 namespace test {
 
+// Pieces of language text (UTF-8: "[Section]" lines, then key="text" lines)
+// a module adds to the Czech, German and English built-in languages.
+struct TFixtureTexts {
+    std::string Czech, German, English;
+};
+
 struct TModuleFixture {
     // Names the instantiation ("QV2").
     const char* Name;
@@ -32,6 +38,9 @@ struct TModuleFixture {
     // The edit of the first phone number; none for a module without the
     // international prefix.
     const char* PhoneEdit;
+    // The module's own built-in texts (its frame, hints and report), which
+    // the suites add to the languages; none when the core holds them.
+    TFixtureTexts (*Texts)() = nullptr;
 };
 
 }  // namespace test

@@ -41,6 +41,34 @@ struct MachineTime {
     ScopedTimeZone zoneGuard{zone};
 };
 
+// Adds a fixture's texts to a language's built-in texts, before Loaded().
+inline void AddFixtureTexts(VOrvLanguage& language, const TModuleFixture& f) {
+    if (!f.Texts || language.StartupLanguages.size() < 3) return;
+    const TFixtureTexts texts = f.Texts();
+    language.StartupLanguages[0] += Utf8ToCp(CodePage::Cp1250, "\n" + texts.Czech);
+    language.StartupLanguages[1] += Utf8ToCp(CodePage::Cp1252, "\n" + texts.German);
+    language.StartupLanguages[2] += Utf8ToCp(CodePage::Cp1252, "\n" + texts.English);
+}
+
+// The main window's language as LoadedLanguage makes it, with the
+// fixture's texts.
+class FixtureLanguage {
+public:
+    explicit FixtureLanguage(const TModuleFixture& f) {
+        ScopedUserLocale locale("cs_CZ.UTF-8");
+        SetUpMainLanguage(language_);
+        AddFixtureTexts(language_, f);
+        language_.SetCfgDirectory(empty_.path().string());
+        language_.Loaded();
+    }
+    VOrvLanguage* operator->() { return &language_; }
+    VOrvLanguage& operator*() { return language_; }
+
+private:
+    TempDir empty_;
+    VOrvLanguage language_;
+};
+
 struct ModuleRig {
     using Bytes = std::vector<std::uint8_t>;
 
@@ -142,7 +170,7 @@ struct ModuleRig {
     const TModuleFixture& f;
     MachineTime machine;
     FakeWidgets widgets;
-    LoadedLanguage language;
+    FixtureLanguage language{f};
     ControllerHarness h;
     VDeviceModule* module = nullptr;
 };

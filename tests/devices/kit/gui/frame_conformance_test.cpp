@@ -127,6 +127,7 @@ TEST_P(FrameConformance, CaptionsFitInEveryLanguage) {
     Framed f(*GetParam());
     VOrvLanguageGui language;
     SetUpMainLanguage(language);
+    test::AddFixtureTexts(language, f.f);
     language.Loaded();
     ASSERT_TRUE(f.Plug());
     char suffix[16];
