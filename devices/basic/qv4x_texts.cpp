@@ -1,6 +1,5 @@
 #include "devices/basic/qv4x_texts.h"
 
-#include <initializer_list>
 #include <string_view>
 
 namespace qv {
@@ -8,7 +7,7 @@ namespace {
 
 // The frame is translated with the main window, in its section followed by
 // the plugged device's identification.
-constexpr std::initializer_list<std::string_view> kQv4xDevices = {"08D302", "07D302", "108D302", "107D302"};
+constexpr std::string_view kQv4xDevices[] = {"08D302", "07D302", "108D302", "107D302"};
 
 constexpr std::string_view kFrameCzech = R"lng(SheetGeneral="Obecné"
 SheetDIns="Logické vstupy"
