@@ -8,8 +8,10 @@ namespace qv {
 QWidget* NewFrameRZCheck(QWidget* parent, const QString& caption) {
     auto* check = new TRZCheckControl(parent);
     check->SetAutoSize(false);
-    check->SetQtText(caption);
+    // Loaded drops the creation caption of a control given no lines: the
+    // frame's caption comes after it.
     check->Loaded();
+    check->SetQtText(caption);
     return check;
 }
 

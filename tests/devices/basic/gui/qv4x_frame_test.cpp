@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/gui/frame_check.h"
 #include "core/xml_tree.h"
 #include "devices/basic/gui/basic_devices_gui.h"
 #include "devices/basic/qv4x_layout.h"
@@ -86,12 +87,19 @@ TEST(Qv4xFrame, TheFrameHasItsControlsAndRows) {
     }
     EXPECT_EQ((std::vector<std::string>{"SheetGeneral", "SheetDIns", "SheetDOuts", "SheetTemp", "SheetBypass"}), sheets);
     EXPECT_TRUE(f.h.app.developerErrors.empty());
-    // The owner-drawn check boxes, the scale and the lists of the windows.
-    for (const char* name : {"CheckDeviceCode", "CheckSendTempLM", "CheckSendTempFaxML"}) {
-        auto* w = f.Find<QWidget>(name);
-        ASSERT_NE(nullptr, w) << name;
-        EXPECT_EQ(nullptr, qobject_cast<QAbstractButton*>(w)) << name;
-        EXPECT_TRUE(w->property("checked").isValid()) << name;
+    // The owner-drawn check boxes with their captions, wide enough for
+    // them; the scale and the lists of the windows.
+    const struct {
+        const char* name;
+        const char* caption;
+    } checks[] = {{"CheckDeviceCode", "Kód zařízení"}, {"CheckSendTempLM", "Poslat zprávu"},
+                  {"CheckSendTempFaxML", "Poslat fax"}};
+    for (const auto& c : checks) {
+        auto* w = f.Find<QWidget>(c.name);
+        ASSERT_NE(nullptr, w) << c.name;
+        EXPECT_TRUE(IsRZCheck(w)) << c.name;
+        EXPECT_EQ(QString::fromUtf8(c.caption), w->property("text").toString()) << c.name;
+        EXPECT_GE(w->width(), RZCheckCaptionWidth(w)) << c.name;
     }
     ASSERT_NE(nullptr, f.Find<QWidget>("PaintBoxTemps"));
     auto* from = f.Find<QComboBox>("ComboBypassInputFrom1");
