@@ -373,7 +373,8 @@ const TModuleSpec kModule08D302Variant = {.Table = {"08__D3__02", kQV4XDevices},
                                           .ReservedWords = kCommunicatorReservedWords,
                                           .Bind = BindQV4X8,
                                           .Report = &kReport07D302,
-                                          .MakeReport = MakeReport07D302};
+                                          .MakeReport = MakeReport07D302,
+                                          .ConfigName = "QV4X"};
 
 }  // namespace
 
@@ -410,6 +411,7 @@ const TModuleSpec kModule08D302 = {.Table = {"08__D3__02", kQV4XDevices},
                                    .Bind = BindQV4X24,
                                    .Report = &kReport07D302,
                                    .ForVersion = QV4XForVersion,
-                                   .MakeReport = MakeReport07D302};
+                                   .MakeReport = MakeReport07D302,
+                                   .ConfigName = "QV4X"};
 
 }  // namespace qv

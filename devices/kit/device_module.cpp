@@ -215,6 +215,7 @@ void VDeviceModule::Unplug() {
 }
 
 std::string VDeviceModule::ConfigName() {
+    if (built_ && built_->StationGroup < 0 && built_->ConfigName) return built_->ConfigName;
     if (!layout_ || !built_ || built_->StationGroup < 0) return VPluggedMemoryMap::ConfigName();
     return StationConfigName(layout_->Text(built_->StationGroup, built_->StationIndex)->GetBytes());
 }

@@ -90,7 +90,8 @@ struct TModuleSpec {
     void (*Bind)(const TModuleBuild& build);
     const TReportSpec* Report;
     // ConfigName: the text `StationIndex` of group `StationGroup` (the
-    // station name) without ".", "<", ">", '"' and "'"; "Unknown" without one.
+    // station name) without ".", "<", ">", '"' and "'"; else the fixed
+    // `ConfigName`; "Unknown" without either.
     int StationGroup = -1;
     int StationIndex = 0;
     // A module whose versions differ in layout, bindings or report: the
@@ -100,6 +101,7 @@ struct TModuleSpec {
     // specification (its class name and ranges); none makes a
     // TCommunicatorReport.
     std::unique_ptr<ISettingsReport> (*MakeReport)(VOrvLanguage& language, const TReportSpec& spec) = nullptr;
+    const char* ConfigName = nullptr;
 };
 
 class VDeviceModule : public VPluggedMemoryMap {

@@ -101,6 +101,8 @@ TEST(Qv4xModule, ScoresAndNamesOfTheFourIdentifications) {
         EXPECT_EQ(c.known, known) << c.id;
         EXPECT_EQ(c.name, name) << c.id;
     }
+    // The name a report file is proposed under.
+    EXPECT_EQ("QV4X", module.ConfigName());
 }
 
 // A window's crossing bit follows its times; a time made equal to the
