@@ -9,47 +9,19 @@
 #include <memory>
 #include <vector>
 
-#include "app/device_controller.h"
+#include "bench_module_controller.h"
 #include "bench_util.h"
 #include "core/language.h"
 #include "core/language_data.h"
-#include "devices/basic/gui/basic_devices_gui.h"
 #include "devices/basic/qv4x_layout.h"
 #include "devices/basic/qv4x_module.h"
 #include "devices/basic/report_07d302.h"
-#include "link/comm_port.h"
-#include "link/distributor.h"
 #include "settings/byte_strings.h"
 #include "settings/phone_lists.h"
-#include "tests/app/app_fakes.h"
 
 namespace {
 
 using namespace qv;
-
-struct Controller {
-    Controller() {
-        port.SetCommPort((dir / "no-such-port").string());
-        RegisterBasicDevicesGui(modules, TDeviceFrameServices{});
-        store.Enable("08__D3__02");
-        controller = std::make_unique<TQVADCdect>(
-            port, test::FakeContext(app, boxes, texts, modem, protocols, modules, store.appInfo, top));
-        controller->ResetMemorySize();
-    }
-    ~Controller() { controller->UnplugAll(); }
-
-    test::TempDir dir;
-    test::ScratchStore store{dir};
-    test::FakeApp app;
-    test::YesBoxes boxes;
-    test::KeyedTexts texts;
-    test::FakeModem modem;
-    test::FakeProtocols protocols;
-    TModuleFactories modules;
-    TVRQComm32 port;
-    VOrvTopDistributor top{"top"};
-    std::unique_ptr<TQVADCdect> controller;
-};
 
 // Every input with a message and two numbers, every other text set.
 void Fill(const TPointerTableLayout& l) {
@@ -70,7 +42,7 @@ void Fill(const TPointerTableLayout& l) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    Controller c;
+    bench::ModuleController c("08__D3__02");
     if (c.controller->Maps().empty()) {
         std::fprintf(stderr, "the module is not registered\n");
         return 1;
