@@ -3,6 +3,7 @@
 #include "core/tokenizer.h"
 #include "link/comm_component.h"
 #include "modem/mode_switchers.h"
+#include "modem/modem_texts.h"
 #include "platform/clock.h"
 
 namespace qv {
@@ -225,7 +226,7 @@ void VOrvDECTModemPerif_DataMode::ReceiveLine(std::uint32_t, const std::string&,
 }
 
 std::string VOrvDECTModemPerif_DataMode::GetHint() const {
-    return Engine().GetLanguageText("HintDataMode", "Data mode");
+    return Engine().GetLanguageText("HintDataMode", ModemTextDefault("HintDataMode"));
 }
 
 bool VOrvDECTModemPerif_DataMode::IsReadyToGo() const {

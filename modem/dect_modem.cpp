@@ -9,7 +9,7 @@
 #include "modem/data_mode.h"
 #include "modem/line_cut.h"
 #include "modem/mode_switchers.h"
-#include "modem/presence_test.h"
+#include "modem/presence.h"
 #include "platform/clock.h"
 
 namespace qv {

@@ -199,7 +199,7 @@ public:
     // and the events of Source; Activity goes Off. A null source throws.
     virtual void Assign(const VOrvDECTModem* Source);
     // A component the engine refers to is going away.
-    void Notification(const void* Removed);
+    virtual void Notification(const void* Removed);
 
     // ----------------------------------------------------- for the handlers
 

@@ -1,10 +1,12 @@
 #include "tests/sim/sim_gsm_modem.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <type_traits>
 
+#include "platform/wall_clock.h"
 #include "tests/sim/sim_gen34.h"
 
 namespace qv::sim {
@@ -508,6 +510,40 @@ GsmModemPersona::Outcome GsmModemPersona::Extended(SimContext& ctx, const std::s
         if (fun == 1 && cfun_ != 1) regFrom_ = now;
         cfun_ = fun;
         return ok;
+    }
+    if (name == "+CCLK") {
+        if (form == Form::Test) return ok;
+        const double day = 86400.0;
+        if (form == Form::Read) {
+            const TCalendarTime c = DateTimeToCalendar(LocalNow() + options_.clockAheadSeconds / day);
+            char text[40];
+            std::snprintf(text, sizeof text, "+CCLK: \"%02d/%02d/%02d,%02d:%02d:%02d%s\"", c.Year % 100, c.Month,
+                          c.Day, c.Hour, c.Minute, c.Second, options_.clockZone.c_str());
+            return info(text);
+        }
+        // "yy/MM/dd,hh:mm:ss" and an optional zone of a sign and two digits.
+        TCalendarTime c;
+        int consumed = 0;
+        if (form != Form::Set || args.size() != 1 ||
+            std::sscanf(args[0].c_str(), "%2d/%2d/%2d,%2d:%2d:%2d%n", &c.Year, &c.Month, &c.Day, &c.Hour, &c.Minute,
+                        &c.Second, &consumed) != 6)
+            return Cme(3);
+        const std::string zone = args[0].substr(static_cast<std::size_t>(consumed));
+        const bool zoneOk = zone.empty() || (zone.size() == 3 && (zone[0] == '+' || zone[0] == '-') &&
+                                             IsDigitByte(zone[1]) && IsDigitByte(zone[2]));
+        if (!zoneOk || c.Month < 1 || c.Month > 12 || c.Day < 1 || c.Day > 31 || c.Hour > 23 || c.Minute > 59 ||
+            c.Second > 59)
+            return Cme(3);
+        c.Year += 2000;
+        options_.clockAheadSeconds = (CalendarToDateTime(c) - LocalNow()) * day;
+        if (!zone.empty()) options_.clockZone = zone;
+        return ok;
+    }
+    if (name == "+CBC") {
+        if (form == Form::Test) return info("+CBC: (0-3),(0-100)");
+        if (form != Form::Exec) return error;
+        return info("+CBC: " + std::to_string(options_.batteryConnection) + "," +
+                    std::to_string(options_.batteryLevel));
     }
     if (name == "+CPIN") {
         if (form == Form::Test) return ok;

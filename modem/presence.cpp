@@ -1,10 +1,10 @@
-#include "modem/presence_test.h"
+#include "modem/presence.h"
 
 #include "core/message_box.h"
-#include "core/text_source.h"
 #include "core/ticks.h"
 #include "core/tokenizer.h"
 #include "link/comm_component.h"
+#include "modem/modem_texts.h"
 
 namespace qv {
 
@@ -142,7 +142,7 @@ void VOrvDECTModemPerif_Active::ReceiveLine(std::uint32_t TheTime, const std::st
 }
 
 std::string VOrvDECTModemPerif_Active::GetHint() const {
-    return Engine().GetLanguageText("HintAT", "(Presence test)");
+    return Engine().GetLanguageText("HintAT", ModemTextDefault("HintAT"));
 }
 
 void VOrvDECTModemPerif_Active::AssignFrom(const VOrvDECTModemPerif* Source) {
@@ -196,8 +196,7 @@ void VOrvDECTModemPerif_Active::ActivePoll(std::uint32_t TheTime) {
         if (!restart) {
             // Without a box to ask, nothing is restarted behind the user's back.
             IMessageBox* box = engine.GetAppInfo();
-            const std::string question = engine.GetLanguageText(
-                "DeviceReseted", BuiltInText(U"Zařízení bylo pravděpodobně odpojeno. Začít od začátku?"));
+            const std::string question = engine.GetLanguageText("DeviceReseted", ModemTextDefault("DeviceReseted"));
             restart = box && box->MessageBox(question, MB_YESNO) == IDYES;
         }
         if (restart) {
