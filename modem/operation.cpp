@@ -57,11 +57,9 @@ std::string ValueList(const std::string& value) {
     return ParseRangeList(close == std::string::npos ? rest : rest.substr(0, close + 1), error);
 }
 
-// A clock text read as a day count; the rest of the word is its time zone.
-bool ReadModemClock(const std::string& value, double& time, std::string& zone) {
-    std::string rest = value;
-    CutBlanks(rest);
-    std::string word = CutWord(rest);
+// A clock word ("24/05/17,13:45:30+04", its quotes gone) read as a day
+// count; the rest of the word is its time zone.
+bool ReadModemClock(std::string word, double& time, std::string& zone) {
     bool error = false;
     const double t = CutDateTime(word, error, "/", ":", ",", 2);
     if (error) return false;
@@ -424,8 +422,9 @@ void VOrvModemPerif_Operation::Answer(int Query, const std::string& Value, std::
     case kOpCCLKRead: {
         lastClock_ = TheTime;
         double time = 0;
-        std::string zone;
-        if (ReadModemClock(Value, time, zone)) {
+        std::string zone, rest = Value;
+        CutBlanks(rest);
+        if (ReadModemClock(CutWord(rest), time, zone)) {
             record_.SetClockOffset(time - LocalNow());
             clockZone_ = zone;
         }

@@ -162,9 +162,12 @@ std::string VOrvModemPerif_CPIN::KeyOf(TPinKind Kind) const {
     return Kind == TPinKind::PhonePin ? identity.IMEI() : identity.ICCID();
 }
 
+// A key not known (yet, or again after a restart) is no other card.
 bool VOrvModemPerif_CPIN::IsRefused(TPinKind Kind, const TQvSecretString& Code) const {
     const TRefused& r = refused_[KindIndex(Kind)];
-    return !r.code.empty() && r.code == Code && r.key == KeyOf(Kind);
+    if (r.code.empty() || r.code != Code) return false;
+    const std::string key = KeyOf(Kind);
+    return r.key.empty() || key.empty() || r.key == key;
 }
 
 void VOrvModemPerif_CPIN::Refuse(TPinKind Kind, const TQvSecretString& Code) {
@@ -207,10 +210,16 @@ bool VOrvModemPerif_CPIN::SendCode(bool Pin2, TPinKind Kind, TPinKind NewKind) {
 void VOrvModemPerif_CPIN::PollActive(std::uint32_t TheTime) {
     if (!WaitOver(TheTime)) return;
     if (!MaySend(TheTime)) return;
-    // A card (or phone) of another key makes the memories of the old one void.
+    // A card (or phone) of another key makes the memories of the old one
+    // void; a memory made while the key was not known takes the first key
+    // that becomes known.
     for (std::size_t k = 0; k < refused_.size(); ++k) {
         TRefused& r = refused_[k];
-        if (!r.code.empty() && r.key != KeyOf(static_cast<TPinKind>(k))) {
+        const std::string key = KeyOf(static_cast<TPinKind>(k));
+        if (r.code.empty() || key.empty() || r.key == key) continue;
+        if (r.key.empty()) {
+            r.key = key;
+        } else {
             WipeSecret(r.code);
             r.key.clear();
         }

@@ -133,6 +133,7 @@ void GsmModemPersona::PowerOn(double now) {
     if (powerOn_ >= 0) return;
     powerOn_ = now;
     sim_ = options_.pin.empty() ? Sim::Ready : Sim::Pin;
+    cfun_ = options_.cfun;
     regFrom_ = now + options_.simBusyMs;
 }
 
@@ -494,6 +495,7 @@ GsmModemPersona::Outcome GsmModemPersona::Extended(SimContext& ctx, const std::s
         return form == Form::Exec ? info(text) : error;
     };
     const bool simBusy = SimBusy(now);
+    if (std::find(options_.refused.begin(), options_.refused.end(), name) != options_.refused.end()) return error;
 
     if (name == "+CMEE") {
         if (form == Form::Test) return info("+CMEE: (0-2)");
@@ -501,7 +503,7 @@ GsmModemPersona::Outcome GsmModemPersona::Extended(SimContext& ctx, const std::s
         return form == Form::Set ? setOne(cmee_, 2) : error;
     }
     if (name == "+CFUN") {
-        if (form == Form::Test) return info("+CFUN: (0,1,4),(0-1)");
+        if (form == Form::Test) return info("+CFUN: " + options_.cfunTest);
         if (form == Form::Read) return info("+CFUN: " + std::to_string(cfun_));
         int fun = 0, rst = 0;
         if (form != Form::Set || args.empty() || args.size() > 2 || !ToInt(args[0], fun) ||
@@ -521,10 +523,11 @@ GsmModemPersona::Outcome GsmModemPersona::Extended(SimContext& ctx, const std::s
                           c.Day, c.Hour, c.Minute, c.Second, options_.clockZone.c_str());
             return info(text);
         }
+        if (form != Form::Set) return error;
         // "yy/MM/dd,hh:mm:ss" and an optional zone of a sign and two digits.
         TCalendarTime c;
         int consumed = 0;
-        if (form != Form::Set || args.size() != 1 ||
+        if (args.size() != 1 ||
             std::sscanf(args[0].c_str(), "%2d/%2d/%2d,%2d:%2d:%2d%n", &c.Year, &c.Month, &c.Day, &c.Hour, &c.Minute,
                         &c.Second, &consumed) != 6)
             return Cme(3);
@@ -692,10 +695,11 @@ GsmModemPersona::Outcome GsmModemPersona::Extended(SimContext& ctx, const std::s
         EndCall();
         return ok;
     }
-    if (name == "+CGMI" || name == "+GMI") return identity(options_.manufacturer);
-    if (name == "+CGMM" || name == "+GMM") return identity(options_.model);
-    if (name == "+CGMR" || name == "+GMR") return identity(options_.revision);
-    if (name == "+CGSN" || name == "+GSN") return identity(options_.imei);
+    const std::string named = options_.identityPrefixes ? name + ": " : std::string();
+    if (name == "+CGMI" || name == "+GMI") return identity(named + options_.manufacturer);
+    if (name == "+CGMM" || name == "+GMM") return identity(named + options_.model);
+    if (name == "+CGMR" || name == "+GMR") return identity(named + options_.revision);
+    if (name == "+CGSN" || name == "+GSN") return identity(named + options_.imei);
     if (name == "+CIMI") {
         if (form == Form::Exec && simBusy) return Cme(14);
         if (form == Form::Exec && sim_ != Sim::Ready) return Cme(sim_ == Sim::Pin ? 11 : 12);

@@ -69,6 +69,16 @@ struct GsmModemOptions {
     std::string imei = "490154203237518";
     std::string imsi = "230019876543210";
     std::string iccid = "8942001234567890123";
+    // The identity answers begin with their command's name ("+CGMM: 30"),
+    // as some modems write them.
+    bool identityPrefixes = false;
+    // Extended commands (by name, "+GMM") this modem does not have: ERROR
+    // in every form.
+    std::vector<std::string> refused;
+
+    // The phone functionality at power-on, and what "+CFUN=?" answers.
+    int cfun = 1;
+    std::string cfunTest = "(0,1,4),(0-1)";
 
     // The clock: this far ahead of the PC's wall clock (platform/wall_clock.h),
     // in the time zone given in quarter hours as 27.007 writes it.
