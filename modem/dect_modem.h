@@ -2,7 +2,10 @@
 // commands, CR) answered by response lines and one final result code.
 //
 // The engine does no AT work of its own. Its periphery handlers
-// (modem/modem_perif.h) queue commands on each active poll; the engine packs
+// (modem/modem_perif.h; its own two come first: the presence test,
+// modem/presence.h, and the data-mode handler, modem/data_mode.h, which the
+// mode switchers of modem/mode_switchers.h serve) queue commands on each
+// active poll; the engine packs
 // them into one line below a length limit, keeps the commands in flight,
 // makes the head of that list current for its owner, offers every answer
 // line to the handlers and completes the commands on their final result.

@@ -1,8 +1,5 @@
 #include "modem/gsm_modem.h"
 
-#include <algorithm>
-
-#include "core/ascii.h"
 #include "core/error.h"
 #include "core/hex_text.h"
 #include "core/ticks.h"
@@ -17,12 +14,6 @@ constexpr char kCtrlZ = 26;
 constexpr char kEsc = 27;
 
 bool IsTopBit(char c) { return static_cast<unsigned char>(c) >= 0x80; }
-
-std::string UpperGsm(std::string_view text) {
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(), AsciiUpper);
-    return upper;
-}
 
 // The port configuration the program keeps with its component: the current
 // port at 19200 bits per second, 8 data bits, 1 stop bit, no parity.
@@ -163,7 +154,7 @@ VOrvDECTModemResult VOrvModem::ClassifyResult(const std::string& Line) {
     for (const auto& [text, code] : kExact)
         if (Line == text) return code;
     if (Line.compare(0, 12, "+CME ERROR: ") == 0)
-        return UpperGsm(Line) == "+CME ERROR: SIM BUSY\r\n" ? R::Busy : R::Error;
+        return UpperAscii(Line) == "+CME ERROR: SIM BUSY\r\n" ? R::Busy : R::Error;
     if (Line.compare(0, 12, "+CMS ERROR: ") == 0) return R::Error;
     return VOrvDECTModem::ClassifyResult(Line);
 }
@@ -318,8 +309,8 @@ void VOrvModem::OBEXSent(std::uint32_t TheTime, std::string_view Data) {
 }
 
 void VOrvModem::BroadcastModelQuirks(const std::string& Manufacturer, const std::string& Model) {
-    const std::string manufacturer = UpperGsm(TrimControls(Manufacturer));
-    const std::string model = UpperGsm(TrimControls(Model));
+    const std::string manufacturer = UpperAscii(TrimControls(Manufacturer));
+    const std::string model = UpperAscii(TrimControls(Model));
     ForEachGsmHandler([&](VOrvModemPerif& h) { h.ModelQuirks(manufacturer, model); });
 }
 

@@ -27,6 +27,19 @@ std::string ReadParameterList(std::string& Text) {
     return params;
 }
 
+std::string UpperAscii(std::string_view Text) {
+    std::string upper(Text);
+    for (char& c : upper) c = AsciiUpper(c);
+    return upper;
+}
+
+bool HeadIs(std::string_view Commands, std::string_view Name) {
+    if (Commands.size() < Name.size()) return false;
+    for (std::size_t i = 0; i < Name.size(); ++i)
+        if (AsciiUpper(Commands[i]) != AsciiUpper(Name[i])) return false;
+    return true;
+}
+
 VOrvModemPerif::VOrvModemPerif(VOrvModem& Modem) : VOrvDECTModemPerif(Modem), modem_(&Modem) {}
 
 void VOrvModemPerif::ModelQuirks(const std::string&, const std::string&) {}
@@ -38,9 +51,7 @@ void VOrvModemPerif::OBEXReceived(std::uint32_t, std::string_view) {}
 void VOrvModemPerif::OBEXSent(std::uint32_t, std::string_view) {}
 
 TCommandForm VOrvModemPerif::ClaimCommand(std::string& Commands, std::string_view Name, std::string* Params) {
-    if (Commands.size() < Name.size()) return TCommandForm::None;
-    for (std::size_t i = 0; i < Name.size(); ++i)
-        if (AsciiUpper(Commands[i]) != AsciiUpper(Name[i])) return TCommandForm::None;
+    if (!HeadIs(Commands, Name)) return TCommandForm::None;
     const std::string_view rest = std::string_view(Commands).substr(Name.size());
     if (rest.substr(0, 2) == "=?") {
         Commands.erase(0, Name.size() + 2);

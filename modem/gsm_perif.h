@@ -26,6 +26,11 @@ using TNotifyModemEvent = std::function<void(const void* Sender)>;
 // comma; Text keeps what follows.
 std::string ReadParameterList(std::string& Text);
 
+// Text in upper case (ASCII letters only, as modems write their commands).
+std::string UpperAscii(std::string_view Text);
+// Whether Commands begins with Name, compared without regard to case.
+bool HeadIs(std::string_view Commands, std::string_view Name);
+
 // How a command stands at the head of a command list.
 enum class TCommandForm : std::uint8_t {
     None,  // not this command

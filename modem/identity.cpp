@@ -1,8 +1,5 @@
 #include "modem/identity.h"
 
-#include <algorithm>
-
-#include "core/ascii.h"
 #include "core/hex_text.h"
 #include "core/tokenizer.h"
 #include "modem/gsm_modem.h"
@@ -39,11 +36,6 @@ constexpr TIdentityQuery kIdentityQueries[13] = {
     {"+CXXCID", {}, "+CXXCID: ", TIdentityField::ICCID},
     {"^SCID", {}, "^SCID: ", TIdentityField::ICCID},
 };
-
-std::string UpperAscii(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), AsciiUpper);
-    return text;
-}
 
 }  // namespace
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/ascii.h"
 #include "core/hex_text.h"
 #include "core/range_list.h"
 #include "core/ticks.h"
@@ -632,10 +631,7 @@ void VOrvModemPerif_Operation::EstimateReplyTime(std::uint32_t& Ms, std::string&
     static constexpr std::pair<std::string_view, std::uint32_t> kSlow[] = {
         {"+CALA=", 1000}, {"+CPOF", 1000}, {"+CFUN=", 3000}};
     for (const auto& [name, ms] : kSlow) {
-        if (Commands.size() < name.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; i < name.size() && same; ++i) same = AsciiUpper(Commands[i]) == name[i];
-        if (!same) continue;
+        if (!HeadIs(Commands, name)) continue;
         Ms += ms;
         CutFirstCommand(Commands);
         return;

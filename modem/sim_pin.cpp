@@ -53,17 +53,6 @@ TQvSecretString ReadPinItem(std::string_view text, std::size_t& pos, std::string
     return item;
 }
 
-std::string UpperCopy(std::string_view text) {
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(), AsciiUpper);
-    return upper;
-}
-
-// The head of Commands in upper case, as far as the claims look.
-bool HeadIs(const std::string& commands, std::string_view name) {
-    return commands.size() >= name.size() && UpperCopy(std::string_view(commands).substr(0, name.size())) == name;
-}
-
 }  // namespace
 
 bool IsSendableCode(TPinKind Kind, const TQvSecretString& Code) {
@@ -313,7 +302,7 @@ void VOrvModemPerif_CPIN::ReceiveLine(std::uint32_t TheTime, const std::string& 
         }
         record_.SetState(vsmpCPINState_Unknown);
     } else if (final == TFinalKind::Error && dropped) {
-        if (query_ == kPinState && UpperCopy(Line).find("INSERTED") != std::string::npos) {
+        if (query_ == kPinState && UpperAscii(Line).find("INSERTED") != std::string::npos) {
             lastAnswer_ = TheTime;
             record_.SetState(vsmpCPINStateNotInserted);
             Handled = true;
