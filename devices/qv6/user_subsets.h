@@ -48,7 +48,7 @@ private:
 class VQV6UserList : public VSetting, public IMostUserRefHolder {
 public:
     // The caption is `captionKey` of section "EEPROM", `defaultCaption`
-    // without a language.
+    // (Windows-1250) without a language.
     VQV6UserList(VSetting* owner, VMostGlobalUserList* list, std::string captionKey, std::string defaultCaption);
     ~VQV6UserList() override;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/text_source.h"
+#include "tests/core/language_test_util.h"
 #include "tests/devices/qv6/user_block_rig.h"
 
 namespace qv {
@@ -97,6 +98,28 @@ TEST(UserSubsets, TheWarningAndTheCaptionComeFromTheLanguage) {
     EXPECT_EQ(rig.services.warnings, std::vector<std::string>{"no code"});
     EXPECT_EQ(rig.layout.canConfig->GetCaption(), "may configure");
     EXPECT_EQ(rig.layout.notify->GetCaption(), BuiltInText(U"Zasílat kopie STATUS"));
+}
+
+TEST(UserSubsets, TheBuiltInLanguagesHoldTheirTexts) {
+    const struct {
+        const char* language;
+        const char* key;
+        const char* text;  // UTF-8
+    } cases[] = {
+        {"Česky", "HintUsersNotify", "Zasílat kopie STATUS"},
+        {"Česky", "HintUsersCanConfigure", "Mohou konfigurovat"},
+        {"Česky", "UserNoPwd", "Jeden z uživatelů má prázdné heslo. Nebude moci posílat SMS na zařízení."},
+        {"Deutsch", "HintUsersCanConfigure", "Dürfen konfigurieren"},
+        {"Deutsch", "UserNoPwd", "Einer der Benutzer hat ein leeres Passwort. Er wird keine SMS an das Gerät senden können."},
+        {"English", "HintUsersNotify", "Send copies of STATUS replies"},
+        {"English", "UserNoPwd", "One of the users has an empty password. That user will not be able to send SMS to the device."},
+    };
+    test::LoadedLanguage language;
+    for (const auto& c : cases) {
+        language->SetLanguageByName(test::Utf8ToCp(CodePage::Cp1250, c.language));
+        const CodePage cp = language->LanguageId() == 0x0405 ? CodePage::Cp1250 : CodePage::Cp1252;
+        EXPECT_EQ(language->Lookup("EEPROM", c.key, "none", -1), test::Utf8ToCp(cp, c.text)) << c.language << " " << c.key;
+    }
 }
 
 }  // namespace
