@@ -119,6 +119,11 @@ void VMostGlobalUserList::LayoutChanged() {
 // --- users ------------------------------------------------------------------
 
 bool VMostGlobalUserList::DeleteUser(int user) {
+    // A negative index would renumber every reference.
+    if (!IsUser(user)) {
+        DebugAlert("VMostGlobalUserList.DeleteUser: no user " + std::to_string(user));
+        return false;
+    }
     bool changed = false;
     for (TMostUserRefList& list : RefLists) {
         std::vector<int> kept;
@@ -140,7 +145,7 @@ bool VMostGlobalUserList::DeleteUser(int user) {
     for (int i = 0; i < RefListCount(); ++i) {
         if (RefLists[static_cast<std::size_t>(i)].Owner) NotifyRefListOwner(i);
     }
-    if (IsUser(user)) Users_[static_cast<std::size_t>(user)].Current.Deleted = true;
+    Users_[static_cast<std::size_t>(user)].Current.Deleted = true;
     LayoutChanged();
     return changed;
 }

@@ -154,9 +154,13 @@ TEST(GlobalUserList, OwnsItsViewsAndLetsItsHoldersGoFirst) {
     rig.image.BuildLayout(true, false);
 }
 
-TEST(GlobalUserList, AReleaseByAnotherOwnerOrAListIndexOutsideIsADeveloperDiagnostic) {
+TEST(GlobalUserList, AReleaseByAnotherOwnerOrAnIndexOutsideIsADeveloperDiagnostic) {
     UserBlockRig rig(false);
-    test::ExpectDebugAlerts alerts(3);
+    rig.layout.AddUser("A", "", "", "");
+    rig.layout.SetMembers(rig.layout.notify, {0});
+    test::ExpectDebugAlerts alerts(4);
+    EXPECT_FALSE(rig.Users().DeleteUser(-1));
+    EXPECT_EQ(rig.layout.notify->Members(), std::vector<int>{0});
     rig.Users().ReleaseRefList(rig.layout.notify->GetRefIndex(), nullptr);
     EXPECT_EQ(rig.Users().RefList(rig.layout.notify->GetRefIndex()).Owner, rig.layout.notify);
     rig.Users().CommitRefList(99);
