@@ -170,6 +170,12 @@ TEST(Qv4xModule, EditsKeepTheirRangesAndTheBoundsTheirOrder) {
     EXPECT_EQ(40, m.Byte(qv4xTempHigh));
     m.Type("EditTempBoundHi", "-20");
     EXPECT_EQ(static_cast<std::uint8_t>(-20), m.Byte(qv4xTempLow));
+    // The scale is drawn again whenever a bound changes, the high one too.
+    for (const auto& [bound, value] : {std::pair{"EditTempBoundHi", "-10"}, std::pair{"EditTempBoundLo", "-40"}}) {
+        const int before = m.W("PaintBoxTemps").invalidated;
+        m.Type(bound, value);
+        EXPECT_GT(m.W("PaintBoxTemps").invalidated, before) << bound;
+    }
 }
 
 // Choosing the source of a bypass equal to its destination moves the
