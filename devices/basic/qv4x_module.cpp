@@ -48,7 +48,7 @@ constexpr TRowField kQV4XOutputFields[] = {
 };
 
 // The control of field `field` in visible row `row`.
-std::string RowControl(const TRowSpec& rows, int field, int row) { return RowText(rows.Field(field).Control, row); }
+std::string QV4XRowControl(const TRowSpec& rows, int field, int row) { return RowText(rows.Field(field).Control, row); }
 
 // An input as a whole row of the frame: its message, its SMS and fax
 // flags, its phone-list button and its display flag. Made with the layout
@@ -65,11 +65,11 @@ public:
         TRow r;
         if (controls) {
             const TRowSpec& rows = kQV4XInputRows;
-            r.TextLH = controls->Text(RowControl(rows, qv4xFieldMessage, row));
-            r.Checks[0] = controls->Check(RowControl(rows, qv4xFieldSms, row));
-            r.Checks[1] = controls->Check(RowControl(rows, qv4xFieldFax, row));
-            r.Phones = controls->Button(RowControl(rows, qv4xFieldPhones, row));
-            r.Checks[2] = controls->Check(RowControl(rows, qv4xFieldDisplay, row));
+            r.TextLH = controls->Text(QV4XRowControl(rows, qv4xFieldMessage, row));
+            r.Checks[0] = controls->Check(QV4XRowControl(rows, qv4xFieldSms, row));
+            r.Checks[1] = controls->Check(QV4XRowControl(rows, qv4xFieldFax, row));
+            r.Phones = controls->Button(QV4XRowControl(rows, qv4xFieldPhones, row));
+            r.Checks[2] = controls->Check(QV4XRowControl(rows, qv4xFieldDisplay, row));
         }
         const bool found = !controls || (r.TextLH && r.Checks[0] && r.Checks[1] && r.Phones && r.Checks[2]);
         BindControls(std::move(r));
@@ -88,8 +88,8 @@ public:
     bool BindRow(IControlSource* controls, int row) override {
         TRow r;
         if (controls) {
-            r.Impulse = controls->Text(RowControl(kQV4XOutputRows, qv4xFieldImpulse, row));
-            r.Checks[0] = controls->Check(RowControl(kQV4XOutputRows, qv4xFieldNegate, row));
+            r.Impulse = controls->Text(QV4XRowControl(kQV4XOutputRows, qv4xFieldImpulse, row));
+            r.Checks[0] = controls->Check(QV4XRowControl(kQV4XOutputRows, qv4xFieldNegate, row));
         }
         const bool found = !controls || (r.Impulse && r.Checks[0]);
         BindControls(std::move(r));
@@ -133,9 +133,8 @@ private:
     VSVBA2TEdit* Edit;
 };
 
-// The texts the configuration file gives the temperature transitions.
+// The temperature transitions as the controls and the file name them.
 constexpr const char* kQV4XTransitions[qv4xTransitionCount] = {"LM", "MH", "HM", "ML"};
-constexpr const char* kQV4XTransitionControls[qv4xTransitionCount] = {"LM", "MH", "HM", "ML"};
 
 // A week window: its start and stop times (each a day combo and hour and
 // minute edits), its enable bit, the bit that says it crosses the week end
@@ -154,36 +153,36 @@ constexpr TQV4XWindow kQV4XWindows[] = {
     {"quiet1", 3, qv4xQuietStart, qv4xQuietStop, 4},
 };
 
-std::string Numbered(const char* name, int n) { return name + std::to_string(n); }
+std::string QV4XNumbered(const char* name, int n) { return name + std::to_string(n); }
 
 // One time of a window, edited in its day, hour and minute parts; the
 // seconds keep what was read or loaded.
-VSVBA_42BypassTime* BindWeekTime(const TModuleBuild& b, VSVBA_4* time, const char* which, int n,
+VSVBA_42BypassTime* BindQV4XWeekTime(const TModuleBuild& b, VSVBA_4* time, const char* which, int n,
                                  VOrvXmlNode& node) {
     auto* view = time->MakeDependant<VSVBA_42BypassTime>();
     view->SetXmlNode(node.AddChild(which));
     const std::string part = std::string("Bypass") + which;
-    b.Bindings.Combo(Numbered(("Combo" + part + "Dow").c_str(), n),
+    b.Bindings.Combo(QV4XNumbered(("Combo" + part + "Dow").c_str(), n),
                      view->GetPart(3)->MakeDependant<VSettingByte2TComboIndex>(false, nullptr, 1, "",
                                                                                std::uint8_t{0xFF}));
-    b.Bindings.Text(Numbered((part + "Hours").c_str(), n),
+    b.Bindings.Text(QV4XNumbered((part + "Hours").c_str(), n),
                     view->GetPart(2)->MakeDependant<VSettingByte2IntervalBCD>(nullptr, 0, 23));
-    b.Bindings.Text(Numbered((part + "Mins").c_str(), n),
+    b.Bindings.Text(QV4XNumbered((part + "Mins").c_str(), n),
                     view->GetPart(1)->MakeDependant<VSettingByte2IntervalBCD>(nullptr, 0, 59));
     return view;
 }
 
-void BindWindows(const TModuleBuild& b, VOrvXmlNode& bypasses) {
+void BindQV4XWindows(const TModuleBuild& b, VOrvXmlNode& bypasses) {
     const TPointerTableLayout& l = b.Layout;
     VSettingByte* flags = l.Option(qv4xWindows);
     for (const TQV4XWindow& w : kQV4XWindows) {
         VOrvXmlNode& node = *bypasses.AddChild("Bypass");
         node.SetAttributeStr("name", w.Name);
-        b.Check(Numbered("CheckBypassMaster", w.Number).c_str(), l.Bit(qv4xWindows, w.EnableBit), node, "master");
+        b.Check(QV4XNumbered("CheckBypassMaster", w.Number).c_str(), l.Bit(qv4xWindows, w.EnableBit), node, "master");
         auto* start = static_cast<VSVBA_4*>(l.Bytes(w.Start));
         auto* stop = static_cast<VSVBA_4*>(l.Bytes(w.Stop));
-        BindWeekTime(b, start, "Start", w.Number, node);
-        BindWeekTime(b, stop, "Stop", w.Number, node);
+        BindQV4XWeekTime(b, start, "Start", w.Number, node);
+        BindQV4XWeekTime(b, stop, "Stop", w.Number, node);
         // The bit after the enable bit: the window runs over the week end.
         flags->MakeDependant<VSettingBitValidatorBypassOverSunday>(static_cast<std::uint8_t>(2u << w.EnableBit),
                                                                    start, stop);
@@ -203,7 +202,7 @@ void BindWindows(const TModuleBuild& b, VOrvXmlNode& bypasses) {
         } ends[] = {{"ComboBypassInputFrom", "Source", source, dest}, {"ComboBypassInputTo", "Destination", dest, source}};
         for (const auto& e : ends) {
             b.Bindings
-                .Combo(Numbered(e.control, w.Number),
+                .Combo(QV4XNumbered(e.control, w.Number),
                        e.byte->MakeDependant<VSettingByte2TComboIndex>(false, nullptr, 0, "", std::uint8_t{0xFF}))
                 ->SetXmlNode(node.AddChild(e.element));
             // The other one moves on to the next input, wrapping within the
@@ -213,7 +212,7 @@ void BindWindows(const TModuleBuild& b, VOrvXmlNode& bypasses) {
     }
 }
 
-void BindTemperature(const TModuleBuild& b, VOrvXmlNode& temperature) {
+void BindQV4XTemperature(const TModuleBuild& b, VOrvXmlNode& temperature) {
     const TPointerTableLayout& l = b.Layout;
     VSettingByte* low = l.Option(qv4xTempLow);
     VSettingByte* high = l.Option(qv4xTempHigh);
@@ -228,22 +227,22 @@ void BindTemperature(const TModuleBuild& b, VOrvXmlNode& temperature) {
 
     VOrvXmlNode& options = *temperature.AddChild("Options");
     for (int t = 0; t < qv4xTransitionCount; ++t) {
-        b.Check(("CheckSendTemp" + std::string(kQV4XTransitionControls[t])).c_str(), l.Bit(qv4xTempSms, t), options,
+        b.Check(("CheckSendTemp" + std::string(kQV4XTransitions[t])).c_str(), l.Bit(qv4xTempSms, t), options,
                 ("SendOnTransition" + std::string(kQV4XTransitions[t])).c_str());
     }
     b.Check("CheckSendTemp", l.Bit(qv4xTempSms, 7), options, "SendOnEvent");
     for (int t = 0; t < qv4xTransitionCount; ++t) {
-        b.Check(("CheckSendTempFax" + std::string(kQV4XTransitionControls[t])).c_str(), l.Bit(qv4xTempFax, t),
+        b.Check(("CheckSendTempFax" + std::string(kQV4XTransitions[t])).c_str(), l.Bit(qv4xTempFax, t),
                 options, ("SendFaxOnTransition" + std::string(kQV4XTransitions[t])).c_str());
     }
     // The temperature messages keep their letters.
     for (int t = 0; t < qv4xTransitionCount; ++t) {
-        b.Edit(("EditTempMess" + std::string(kQV4XTransitionControls[t])).c_str(), l.Text(qv4xTemperTexts, t),
+        b.Edit(("EditTempMess" + std::string(kQV4XTransitions[t])).c_str(), l.Text(qv4xTemperTexts, t),
                temperature, ("MessageText" + std::string(kQV4XTransitions[t])).c_str());
     }
 }
 
-void BindInits(const TModuleBuild& b, VOrvXmlNode& credit, VOrvXmlNode& inits) {
+void BindQV4XInits(const TModuleBuild& b, VOrvXmlNode& credit, VOrvXmlNode& inits) {
     const TPointerTableLayout& l = b.Layout;
     b.Bindings.RadioEdit("RBtnCreditTestDisable", "RBtnCreditTestEnable", "EditCreditTestAfter",
                          l.Option(qv4xCreditTest)->MakeDependant<VSettingByte2ButButEdit>(nullptr, nullptr, nullptr,
@@ -283,7 +282,7 @@ void BindInits(const TModuleBuild& b, VOrvXmlNode& credit, VOrvXmlNode& inits) {
 }
 
 // The inputs with records and file elements: all 24, or the variant's 8.
-void BindInputs(const TModuleBuild& b, VOrvXmlNode& list, int inputs) {
+void BindQV4XInputs(const TModuleBuild& b, VOrvXmlNode& list, int inputs) {
     const TPointerTableLayout& l = b.Layout;
     const TRowSpec& rows = kQV4XInputRows;
     for (int i = 0; i < inputs; ++i) {
@@ -308,7 +307,7 @@ void BindInputs(const TModuleBuild& b, VOrvXmlNode& list, int inputs) {
     }
 }
 
-void BindOutputs(const TModuleBuild& b, VOrvXmlNode& list) {
+void BindQV4XOutputs(const TModuleBuild& b, VOrvXmlNode& list) {
     const TPointerTableLayout& l = b.Layout;
     const TRowSpec& rows = kQV4XOutputRows;
     b.Bindings
@@ -342,13 +341,13 @@ void BindQV4X(const TModuleBuild& b, int inputs) {
                          l.Option(qv4xSendAttempts)
                              ->MakeDependant<VSettingByte2ButButEdit>(nullptr, nullptr, nullptr, std::uint8_t{31}))
         ->SetXmlNode(general.AddChild("SmsSendAttempts"));
-    BindTemperature(b, *general.AddChild("Temperature"));
+    BindQV4XTemperature(b, *general.AddChild("Temperature"));
     VOrvXmlNode& credit = *general.AddChild("Credit");
-    BindInits(b, credit, *general.AddChild("InitStrings"));
+    BindQV4XInits(b, credit, *general.AddChild("InitStrings"));
 
-    BindInputs(b, b.List(b.Configuration, "DigitalInputs"), inputs);
-    BindOutputs(b, b.List(b.Configuration, "DigitalOutputs"));
-    BindWindows(b, b.List(b.Configuration, "Bypasses"));
+    BindQV4XInputs(b, b.List(b.Configuration, "DigitalInputs"), inputs);
+    BindQV4XOutputs(b, b.List(b.Configuration, "DigitalOutputs"));
+    BindQV4XWindows(b, b.List(b.Configuration, "Bypasses"));
 }
 
 void BindQV4X24(const TModuleBuild& b) { BindQV4X(b, kQV4XInputs); }

@@ -26,7 +26,7 @@ const TListSection kQV4XLists[] = {
 };
 
 // A whole number, signed or not, after trimming.
-bool ReadsAsWholeNumber(std::string_view text, long long& value) {
+bool ReadsAsWholeNumber07D302(std::string_view text, long long& value) {
     text = TrimReportText(text);
     bool negative = false;
     if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
@@ -43,7 +43,7 @@ bool ReadsAsWholeNumber(std::string_view text, long long& value) {
     return true;
 }
 
-constexpr const char* kTransitions[] = {"LM", "MH", "HM", "ML"};
+constexpr const char* kQV4XReportTransitions[] = {"LM", "MH", "HM", "ML"};
 
 }  // namespace
 
@@ -114,7 +114,7 @@ std::string TReport_07D302_07_00::WindowTime(VOrvXmlNode& node) const {
     const std::string day = text.substr(0, blank);
     const std::string rest = blank == std::string::npos ? std::string() : text.substr(blank + 1);
     long long n = 0;
-    const bool named = day.find_first_not_of("0123456789") == std::string::npos && ReadsAsWholeNumber(day, n) &&
+    const bool named = day.find_first_not_of("0123456789") == std::string::npos && ReadsAsWholeNumber07D302(day, n) &&
                        n >= 1 && n <= 7;
     return (named ? Text("BP_DAY" + std::to_string(n)) : std::string("?")) + " " + rest;
 }
@@ -155,7 +155,7 @@ void TReport_07D302_07_00::WriteCredit(VOrvXmlNode& root, TReportLines& lines) c
     WriteSectionCaption(lines, "CAPTION_CREDIT");
     const std::string after(TrimReportText(GetNodeText(&root, "configuration/General/Credit/TestAfter")));
     long long n = 0;
-    const bool on = ReadsAsWholeNumber(after, n) && n != 0;
+    const bool on = ReadsAsWholeNumber07D302(after, n) && n != 0;
     AppendLines(lines, {"<blockquote>", "  <table border=\"0\">"});
     WriteRow(lines, "CR_ENABLED", YesNoText(on));
     WriteRow(lines, "CR_TEST_AFTER", after, 0, on);
@@ -172,7 +172,7 @@ void TReport_07D302_07_00::WriteTemperature(VOrvXmlNode& root, TReportLines& lin
     WriteRow(lines, "TP_BOUND_LOW", GetNodeText(temperature, "BoundLow") + "\xB0" "C");
     WriteRow(lines, "TP_BOUND_HIGH", GetNodeText(temperature, "BoundHigh") + "\xB0" "C");
     lines.emplace_back("  </table>");
-    for (const char* t : kTransitions) {
+    for (const char* t : kQV4XReportTransitions) {
         const std::string transition(t);
         AppendLines(lines, {"  <br> ", "  <table border=\"0\">", "    <tr>"});
         lines.push_back("      <td class=\"param_group\">" + Text("TP_GP_" + transition) + "</td>");
