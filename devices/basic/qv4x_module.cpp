@@ -199,7 +199,8 @@ void BindQV4XWindows(const TModuleBuild& b, VOrvXmlNode& bypasses) {
             const char* element;
             VSettingByte* byte;
             VSettingByte* other;
-        } ends[] = {{"ComboBypassInputFrom", "Source", source, dest}, {"ComboBypassInputTo", "Destination", dest, source}};
+        } ends[] = {{"ComboBypassInputFrom", "Source", source, dest},
+                    {"ComboBypassInputTo", "Destination", dest, source}};
         for (const auto& e : ends) {
             b.Bindings
                 .Combo(QV4XNumbered(e.control, w.Number),

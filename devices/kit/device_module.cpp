@@ -71,7 +71,8 @@ void TModuleBuild::Rows(const TRowSpec& rows, VOrvXmlNode& list) const {
                 if (field.RequiresText >= 0) {
                     VSettingVarByteArray* number = texts[static_cast<std::size_t>(field.RequiresText)].back();
                     Layout.Option(field.Source + c / 8)
-                        ->MakeDependant<VSB_ConstraintNStr2Bit>(static_cast<std::uint8_t>(1u << (c % 8)), std::uint8_t{0},
+                        ->MakeDependant<VSB_ConstraintNStr2Bit>(static_cast<std::uint8_t>(1u << (c % 8)),
+                                                                std::uint8_t{0},
                                                                 std::vector<VSettingVarByteArray*>{number}, false);
                 }
                 continue;

@@ -161,8 +161,9 @@ TEST(Qv4xModule, EditsKeepTheirRangesAndTheBoundsTheirOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.edit) + " " + c.typed);
         m.Type(c.edit, c.typed);
-        const int value = c.address >= 0 ? m.Byte(c.address)
-                                         : static_cast<std::uint8_t>(m.Bytes(qv4xBypass2Start)[c.address == -1 ? 2 : 1]);
+        const int value = c.address >= 0
+                              ? m.Byte(c.address)
+                              : static_cast<std::uint8_t>(m.Bytes(qv4xBypass2Start)[c.address == -1 ? 2 : 1]);
         EXPECT_EQ(c.expected, value);
     }
     // The low bound of 40 took the high one with it; a high bound below the

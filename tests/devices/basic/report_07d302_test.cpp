@@ -58,8 +58,8 @@ struct Tree {
         std::string xml = std::string("<Bypass name=\"") + name + "\"><master>" + master + "</master><Start>" + start +
                           "</Start><Stop>" + stop + "</Stop>";
         if (source) {
-            xml += std::string("<Source x-content=\"") + source + "\">" + source + "</Source><Destination x-content=\"" +
-                   destination + "\">" + destination + "</Destination>";
+            xml += std::string("<Source x-content=\"") + source + "\">" + source +
+                   "</Source><Destination x-content=\"" + destination + "\">" + destination + "</Destination>";
         }
         return xml + "</Bypass>";
     }

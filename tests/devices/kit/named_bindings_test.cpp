@@ -161,10 +161,19 @@ private:
 constexpr TRowField kNameField[] = {
     {.Control = "EditName%1", .Template = "TemplName", .Element = "Name", .Value = TRowValue::Text, .Source = 0},
 };
-constexpr TRowSpec kScrolled = {.List = "Inputs",     .Row = "Input",          .KeyPattern = "%1", .KeyBase = 1,
-                                .Channels = 24,       .Shown = 8,              .HintBase = 0,      .LabelTemplate = "TemplLabel",
-                                .LabelControl = "LabelInput%1", .LabelCaption = "%1", .LabelBase = 1,
-                                .Fields = kNameField, .ScrollBar = "SBarInputs"};
+constexpr TRowSpec kScrolled = {.List = "Inputs",
+                                .Row = "Input",
+                                .KeyPattern = "%1",
+                                .KeyBase = 1,
+                                .Channels = 24,
+                                .Shown = 8,
+                                .HintBase = 0,
+                                .LabelTemplate = "TemplLabel",
+                                .LabelControl = "LabelInput%1",
+                                .LabelCaption = "%1",
+                                .LabelBase = 1,
+                                .Fields = kNameField,
+                                .ScrollBar = "SBarInputs"};
 
 // Records bind their rows as a whole; the rows' bar scrolls over the
 // channels that have records, up to their last full page, and shows only

@@ -102,7 +102,8 @@ TEST(PointerTableLayout, ListsMixedTextsAndByteStrings) {
     EXPECT_EQ((std::vector<std::uint8_t>{42, 0, 43, 0, 44, 0, 12, 0, 0x31, 0x17}),
               std::vector<std::uint8_t>(laid.begin(), laid.begin() + 10));
     EXPECT_EQ(0x5A, laid[12]);
-    EXPECT_EQ((std::vector<std::uint8_t>{0x00, 0x30, 0x00, 0x01}), std::vector<std::uint8_t>(laid.begin() + 13, laid.begin() + 17));
+    EXPECT_EQ((std::vector<std::uint8_t>{0x00, 0x30, 0x00, 0x01}),
+              std::vector<std::uint8_t>(laid.begin() + 13, laid.begin() + 17));
     EXPECT_EQ(0, laid[42]);
     EXPECT_EQ(std::string("ab\0cd\0\0", 7), std::string(laid.begin() + 44, laid.end()));
     m.layout.SwitchBit(1, 1)->LoadValue(0);

@@ -85,7 +85,8 @@ TEST(Qv4xFrame, TheFrameHasItsControlsAndRows) {
     for (int i = 0; i < pages->count(); ++i) {
         if (pages->isTabVisible(i)) sheets.push_back(pages->widget(i)->objectName().toStdString());
     }
-    EXPECT_EQ((std::vector<std::string>{"SheetGeneral", "SheetDIns", "SheetDOuts", "SheetTemp", "SheetBypass"}), sheets);
+    EXPECT_EQ((std::vector<std::string>{"SheetGeneral", "SheetDIns", "SheetDOuts", "SheetTemp", "SheetBypass"}),
+              sheets);
     EXPECT_TRUE(f.h.app.developerErrors.empty());
     // The owner-drawn check boxes with their captions, wide enough for
     // them; the scale and the lists of the windows.
@@ -116,8 +117,9 @@ TEST(Qv4xFrame, TheFrameHasItsControlsAndRows) {
     const char* inputRow[] = {"LabelDin%1", "EditDinMessLH%1", "CheckDinMessLH%1", "CheckDinFaxLH%1",
                               "ButtonDinPhones%1", "CheckDinNadisp%1"};
     const char* outputRow[] = {"LabelDout%1", "EditDoutPulse%1", "CheckDigOutCpl%1"};
-    for (const auto& [row, count] : {std::pair{std::vector<const char*>(std::begin(inputRow), std::end(inputRow)), 8},
-                                     std::pair{std::vector<const char*>(std::begin(outputRow), std::end(outputRow)), 8}}) {
+    for (const auto& [row, count] :
+         {std::pair{std::vector<const char*>(std::begin(inputRow), std::end(inputRow)), 8},
+          std::pair{std::vector<const char*>(std::begin(outputRow), std::end(outputRow)), 8}}) {
         for (const char* pattern : row) {
             for (int i = 0; i < count; ++i) {
                 const QString name = QString::fromLatin1(pattern).replace("%1", QString::number(i));
