@@ -368,7 +368,7 @@ const TModuleSpec* QV4XForVersion(std::uint32_t id, int, int) {
     return IdVariant(id) == 1 ? &kModule08D302Variant : &kModule08D302;
 }
 
-const TModuleSpec kModule08D302Variant = {.Table = {"08__D3__02", kQV4XDevices},
+const TModuleSpec kModule08D302Variant = {.Table = {"08__D3__02", kQV4XDevices, ListedVersionsScore, false},
                                           .Layout = &kQV4XLayout,
                                           .ReservedWords = kCommunicatorReservedWords,
                                           .Bind = BindQV4X8,
@@ -405,7 +405,7 @@ constexpr TRowSpec kQV4XOutputRows = {.List = "DigitalOutputs",
                                       .LabelBase = 1,
                                       .Fields = kQV4XOutputFields};
 
-const TModuleSpec kModule08D302 = {.Table = {"08__D3__02", kQV4XDevices},
+const TModuleSpec kModule08D302 = {.Table = {"08__D3__02", kQV4XDevices, ListedVersionsScore, false},
                                    .Layout = &kQV4XLayout,
                                    .ReservedWords = kCommunicatorReservedWords,
                                    .Bind = BindQV4X24,

@@ -70,7 +70,7 @@ TEST(Qv4xModule, ScoresAndNamesOfTheFourIdentifications) {
     } scores[] = {
         {kQV4XOldId, 7, 3, 3000000},  {kQV4XOldId, 8, 0, 1007000},    {kQV4XOldId, 6, 9, 993000},
         {kQV4XId, 7, 0, 3000000},     {kQV4XVariantId, 7, 255, 3000000}, {kQV4XOldVariantId, 0, 0, 993000},
-        {0x09D302, 7, 0, 0},          {0x03D302, 7, 0, 0},
+        {0x09D302, 7, 0, 0},          {0x03D302, 7, 0, 0},            {0x0208D302, 7, 0, 0},
     };
     for (const auto& c : scores) {
         SCOPED_TRACE(std::to_string(c.id) + " " + std::to_string(c.major) + "." + std::to_string(c.minor));
