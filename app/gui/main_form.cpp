@@ -24,6 +24,7 @@
 #include <iostream>
 
 #include "app/gui/about_window.h"
+#include "app/gui/app_gui_texts.h"
 #include "app/gui/autodetect_window.h"
 #include "app/gui/monitoring_window.h"
 #include "app/gui/msg_box_window.h"
@@ -37,7 +38,9 @@
 #include "core/gui/app_info.h"
 #include "core/gui/form_translation.h"
 #include "core/gui/qt_text.h"
+#include "core/language_data.h"
 #include "core/ticks.h"
+#include "link/gui/link_gui_texts.h"
 #include "link/gui/port_box.h"
 #include "link/gui/port_event_pump.h"
 #include "link/gui/terminal.h"
@@ -48,6 +51,7 @@
 #include "settings/gui/ana_in_window.h"
 #include "settings/gui/global_user_list_window.h"
 #include "settings/gui/phone_list_window.h"
+#include "settings/gui/settings_gui_texts.h"
 #include "settings/gui/user_list_window.h"
 #include "settings/list_windows.h"
 #include "settings/setting.h"
@@ -124,6 +128,15 @@ QMessageBox::Icon IconOf(unsigned flags) {
     }
 }
 
+// The sections of the program's windows in the built-in languages.
+TBuiltInTextList ProgramWindowTexts() {
+    TBuiltInTextList texts;
+    AddBuiltInTexts(texts, LinkGuiTexts());
+    AddBuiltInTexts(texts, SettingsGuiTexts());
+    AddBuiltInTexts(texts, AppGuiTexts());
+    return texts;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- stage 1
@@ -159,10 +172,12 @@ TFormMain::TFormMain(TFormMainSetup Setup, QWidget* Parent)
     timer1_.setInterval(10);
     connect(&timer1_, &QTimer::timeout, this, [this] { top_.TimerTick(); });
 
+    // The built-in texts of the windows now; those of the device libraries
+    // and the records themselves at the first show, once every library has
+    // registered.
     language_ = std::make_unique<VOrvLanguageGui>();
-    language_->DefaultSection = "Texts";
+    SetUpMainLanguage(*language_, ProgramWindowTexts());
     if (!setup_.DataDir.empty()) language_->SetDataDirectory(setup_.DataDir.string());
-    language_->Loaded();
     language_->OnChangeLanguage = [this](VOrvLanguage*) { ChangeLanguage(); };
     language_->OnTranslated = [](VOrvLanguageGui* language, QObject* component, const std::string& section) {
         TranslateTreeColumns(*language, component, section);
@@ -329,6 +344,8 @@ void TFormMain::BuildMenus() {
         connect(a, &QAction::triggered, this, handler);
         return a;
     };
+    // Named: translation passes over what has no name.
+    menuBar()->setObjectName("MainMenu1");
     menuFile_ = menuBar()->addMenu(ToQString(BuiltInText(U"&Soubor")));
     menuFile_->setObjectName("MenuFile");
     action(menuFile_, "MenuFileLoadDevCfg", U"Načíst konfiguraci", [this] { MenuFileLoadDevCfgClick(); });
@@ -363,6 +380,10 @@ void TFormMain::PlaceHelpMenu() {
 // ---------------------------------------------------------------- stages 2 and 3
 
 void TFormMain::OwnerFirstShow() {
+    if (!language_->CurrentRecord()) {
+        if (setup_.Modules) AddStartupTexts(*language_, setup_.Modules->Texts());
+        language_->Loaded();
+    }
     SetLanguageSuffix(0, std::string(), true);
     const TStartOptions start = ReadStartOptions(*appInfo_, language_->LanguageName());
     const std::string& language = start.Language;
@@ -710,7 +731,17 @@ void TFormMain::SetLanguageSuffix(int Edition, const std::string& Suffix, bool I
     if (edition_ == 0 && language_->GetAllFormsSuffix() == Suffix) return;
     edition_ = 0;
     language_->SetAllFormsSuffix(Suffix);
-    language_->TranslateForms();
+    // A module sets its suffix while it builds, before its frame stands in
+    // this window: the forms are translated once the frame is in place.
+    if (translatePosted_) return;
+    translatePosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            translatePosted_ = false;
+            language_->TranslateForms();
+        },
+        Qt::QueuedConnection);
 }
 
 void TFormMain::ChangeLanguage() {
@@ -785,6 +816,9 @@ TFramePlacement TFormMain::PlaceFrame(IModuleFrame& Frame) {
     widget->setParent(frameArea_);
     static_cast<QGridLayout*>(frameArea_->layout())->addWidget(widget, 0, 0);
     labelMainMessage_->hide();
+    // The frame is part of this window: its texts come from this window's
+    // section with the device's suffix, also when the suffix did not change.
+    language_->TranslateComponent(Name() + language_->FormsSuffix(), widget);
     widget->show();
     return TFramePlacement::Placed;
 }
@@ -882,23 +916,57 @@ bool TFormMain::LoadFile(const std::filesystem::path& File, bool ReportMissing) 
 
 bool TFormMain::SaveFile(const std::filesystem::path& File) { return files_ && files_->SaveFile(File); }
 
+// The main window's file dialogs: their names (the keys of their title and
+// filter), built-in titles and filters ("description|masks|..."), default
+// extensions.
+struct TFileDialogSpec {
+    const char* Name;
+    std::u32string_view Title;
+    std::u32string_view Filter;
+    const char* Suffix;
+};
+
+namespace {
+
+// Configurations first: both kinds a configuration can be kept in.
+constexpr std::u32string_view kConfigurationFilter =
+    U"Konfigurace zařízení|*.xml;*.eep|Textová konfigurace zařízení|*.xml|Výpis paměti zařízení|*.eep";
+
+constexpr TFileDialogSpec kOpenDialog1{"OpenDialog1", U"Nahrání konfigurace", kConfigurationFilter, "xml"};
+constexpr TFileDialogSpec kOpenDialogExa{"OpenDialogExa", U"Nahrání vzorové konfigurace", kConfigurationFilter,
+                                         "xml"};
+constexpr TFileDialogSpec kSaveDialog1{"SaveDialog1", U"Uložit konfiguraci zařízení",
+                                       U"Textová konfigurace zařízení|*.xml|Výpis paměti zařízení|*.eep", "xml"};
+constexpr TFileDialogSpec kSaveDialog2{"SaveDialog2", U"Uložit zprávu o nastavení", U"Stránky HTML|*.htm;*.html",
+                                       "html"};
+
+}  // namespace
+
+std::filesystem::path TFormMain::RunFileDialog(const TFileDialogSpec& Spec, bool Save,
+                                               const std::filesystem::path& Proposed) {
+    const std::string section = Name() + language_->FormsSuffix();
+    QFileDialog dialog(this, ToQString(language_->LookupConverted(section, Spec.Name, BuiltInText(Spec.Title))));
+    dialog.setObjectName(Spec.Name);
+    dialog.setNameFilters(QtNameFilters(language_->TranslatedFilter(section, Spec.Name, BuiltInText(Spec.Filter))));
+    dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(Spec.Suffix);
+    if (!Proposed.parent_path().empty()) dialog.setDirectory(QString::fromStdString(Proposed.parent_path().string()));
+    if (Proposed.has_filename()) dialog.selectFile(QString::fromStdString(Proposed.filename().string()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst().toStdString();
+}
+
 void TFormMain::MenuFileLoadDevCfgClick() {
     if (!EnsureDir(configDir_, *this, *texts_)) return;
-    const QString name = QFileDialog::getOpenFileName(
-        this, ToQString(BuiltInText(U"Načíst konfiguraci zařízení")), QString::fromStdString(ConfigFile().string()),
-        ToQString(BuiltInText(U"Textová konfigurace zařízení (*.xml);;Výpis paměti zařízení (*.eep)")));
-    if (name.isEmpty()) return;
-    const std::filesystem::path file = name.toStdString();
+    const std::filesystem::path file = RunFileDialog(kOpenDialog1, false, ConfigFile());
+    if (file.empty()) return;
     if (LoadFile(file, true)) RememberConfigFile(file);
 }
 
 void TFormMain::MenuLoadExampleClick() {
-    const QString name = QFileDialog::getOpenFileName(
-        this, ToQString(BuiltInText(U"Načíst ukázkovou konfiguraci")),
-        QString::fromStdString((exampleDir_ / exampleName_).string()),
-        ToQString(BuiltInText(U"Textová konfigurace zařízení (*.xml)")));
-    if (name.isEmpty()) return;
-    const std::filesystem::path file = name.toStdString();
+    const std::filesystem::path file = RunFileDialog(kOpenDialogExa, false, exampleDir_ / exampleName_);
+    if (file.empty()) return;
     exampleDir_ = file.parent_path();
     exampleName_ = file.filename().string();
     LoadFile(file, true);
@@ -906,11 +974,8 @@ void TFormMain::MenuLoadExampleClick() {
 
 void TFormMain::MenuFileSaveDevCfgClick() {
     if (!EnsureDir(configDir_, *this, *texts_)) return;
-    const QString name = QFileDialog::getSaveFileName(
-        this, ToQString(BuiltInText(U"Uložit konfiguraci zařízení")), QString::fromStdString(ConfigFile().string()),
-        ToQString(BuiltInText(U"Textová konfigurace zařízení (*.xml);;Výpis paměti zařízení (*.eep)")));
-    if (name.isEmpty()) return;
-    std::filesystem::path file = name.toStdString();
+    std::filesystem::path file = RunFileDialog(kSaveDialog1, true, ConfigFile());
+    if (file.empty()) return;
     if (!file.has_extension()) file += ".xml";
     RememberConfigFile(file);
     SaveFile(file);
@@ -918,12 +983,9 @@ void TFormMain::MenuFileSaveDevCfgClick() {
 
 void TFormMain::MenuSaveReportClick() {
     if (!files_ || !session_ || !session_->ActiveModule()) return;
-    const QString name = QFileDialog::getSaveFileName(
-        this, ToQString(BuiltInText(U"Uložit zprávu o nastavení")),
-        QString::fromStdString((reportDir_ / files_->ProposedReportName()).string() + ".html"),
-        ToQString(BuiltInText(U"Stránky HTML (*.htm *.html)")));
-    if (name.isEmpty()) return;
-    const std::filesystem::path file = name.toStdString();
+    const std::filesystem::path file =
+        RunFileDialog(kSaveDialog2, true, reportDir_ / (files_->ProposedReportName() + ".html"));
+    if (file.empty()) return;
     reportDir_ = file.parent_path();
     files_->SaveReport(file);
 }

@@ -68,6 +68,7 @@ class VOrvDXSound;
 class VOrvImage;
 class VOrvLanguageGui;
 class VOrvTerminal;
+struct TFileDialogSpec;
 struct TListWindows;
 
 // What the program block hands the main window.
@@ -255,6 +256,10 @@ private:
     void MenuLoadExampleClick();
     void MenuFileSaveDevCfgClick();
     void MenuSaveReportClick();
+    // Runs a file dialog with its translated title and filter, proposing a
+    // file; the chosen file, or none.
+    std::filesystem::path RunFileDialog(const TFileDialogSpec& Spec, bool Save,
+                                        const std::filesystem::path& Proposed);
     bool LoadFile(const std::filesystem::path& File, bool ReportMissing);
     bool SaveFile(const std::filesystem::path& File);
 
@@ -335,6 +340,7 @@ private:
     bool optionsFailureTold_ = false;
     bool inTimer1_ = false;
     bool closePosted_ = false;
+    bool translatePosted_ = false;
     int edition_ = 0;
     std::filesystem::path defaultDir_;
     std::filesystem::path configDir_;

@@ -36,6 +36,7 @@
 #include "app/gui/termination_signals.h"
 #include "core/gui/app_info.h"
 #include "tests/app/app_fakes.h"
+#include "tests/core/gui/box_answerer.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/test_util.h"
 
@@ -44,32 +45,8 @@ QV_QT_APP("screen_1024x740.json");
 namespace qv {
 namespace {
 
+using test::BoxAnswerer;
 using test::FakeModule;
-
-// Answers the modal boxes as they come, in order, and keeps their texts.
-class BoxAnswerer {
-public:
-    explicit BoxAnswerer(std::deque<QMessageBox::StandardButton> answers) : answers_(std::move(answers)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
-        timer_.start(5);
-    }
-    std::vector<std::string> texts;
-
-private:
-    void Answer() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
-        texts.push_back(box->text().toStdString());
-        const auto answer = answers_.empty() ? QMessageBox::Cancel : answers_.front();
-        if (!answers_.empty()) answers_.pop_front();
-        if (QAbstractButton* button = box->button(answer))
-            button->click();
-        else
-            box->reject();
-    }
-    std::deque<QMessageBox::StandardButton> answers_;
-    QTimer timer_;
-};
 
 class MainFormTest : public ::testing::Test {
 protected:
