@@ -90,6 +90,10 @@ QVuni_BadAuthent="Bylo zadáno nesprávné heslo pro připojení"
 QVuni_ProtNot4="Verze protokolu není 4.x"
 QVuni_NoAttach="Zařízení neodpovídá na příkaz pro připojení"
 DoYouWantPass="Přejete si vložit heslo %1?"
+NumberNotDialable="Číslo %1 nelze vytočit: smí obsahovat jen číslice a znaky + * # , p w."
+NothingToWrite="Není nahrána žádná konfigurace, do zařízení není co zapsat."
+CannotWriteReport="Chyba při zápisu zprávy "
+CannotOpenReport="Nelze otevřít zprávu "
 ; Hints of the device frames' row check boxes (%1 the row); the named-in-state
 ; hints keep the wording the modules give them.
 [EEPROM]
@@ -103,6 +107,8 @@ HintDigInMentS="Uvádět dig. vstup %1"
 HintDigOutCpl="Negovat Logický výstup %1"
 HintDigOutMent="Uvádět dig. výstup %1"
 HintDigOutMentS="Uvádět dig. výstup %1"
+AnalogInput="Analogový vstup %1"
+HintAnaInDetails="Podrobnosti pro analogový vstup %1"
 )lng";
 
 constexpr std::string_view kGermanTexts = R"lng(
@@ -185,6 +191,10 @@ QVuni_NoAuthent="Das Gerät antwortet nicht auf den Befehl zur Authentifizierung
 QVuni_UnknownAuthent="Das Gerät verlangt eine unbekannte Authentifizierungsmethode"
 QVuni_BadAuthent="Das Passwort für die Verbindung ist falsch"
 DoYouWantPass="Möchten Sie das Passwort %1 senden?"
+NumberNotDialable="Die Nummer %1 kann nicht gewählt werden: sie darf nur Ziffern und die Zeichen + * # , p w enthalten."
+NothingToWrite="Es ist keine Konfiguration geladen, es gibt nichts in das Gerät zu schreiben."
+CannotWriteReport="Fehler beim Schreiben des Berichts "
+CannotOpenReport="Der Bericht kann nicht geöffnet werden: "
 [EEPROM]
 HintAcceptSMSfrom="SMS-Befehle von T%1 annehmen"
 HintEventsTo="Ereignisse an T%1 melden"
@@ -196,6 +206,8 @@ HintDigInMentS="Digitaleingang %1 angeben"
 HintDigOutCpl="Digitalausgang %1 negieren"
 HintDigOutMent="Digitalausgang %1 angeben"
 HintDigOutMentS="Digitalausgang %1 angeben"
+AnalogInput="Analogeingang %1"
+HintAnaInDetails="Einzelheiten des Analogeingangs %1"
 )lng";
 
 constexpr std::string_view kEnglishTexts = R"lng(
@@ -278,6 +290,10 @@ QVuni_NoAuthent="The device does not respond to the authentication command"
 QVuni_UnknownAuthent="The device asks for an unknown authentication method"
 QVuni_BadAuthent="The password for the connection is wrong"
 DoYouWantPass="Do you want to send the password %1?"
+NumberNotDialable="The number %1 cannot be dialled: it may hold only digits and the signs + * # , p w."
+NothingToWrite="No configuration is loaded: there is nothing to write to the device."
+CannotWriteReport="Error writing the report "
+CannotOpenReport="Cannot open the report "
 [EEPROM]
 HintAcceptSMSfrom="Accept SMS commands from T%1"
 HintEventsTo="Report events to T%1"
@@ -289,6 +305,8 @@ HintDigInMentS="Mention digital input %1"
 HintDigOutCpl="Negate digital output %1"
 HintDigOutMent="Mention digital output %1"
 HintDigOutMentS="Mention digital output %1"
+AnalogInput="Analogue input %1"
+HintAnaInDetails="Details of analogue input %1"
 )lng";
 
 

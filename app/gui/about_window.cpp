@@ -1,7 +1,9 @@
 #include "app/gui/about_window.h"
 
 #include <QDateTime>
+#include <QHBoxLayout>
 #include <QLocale>
+#include <QVBoxLayout>
 
 #include "core/gui/qt_text.h"
 #include "qv_build_date.h"
@@ -37,54 +39,63 @@ TFormAbout::TFormAbout(VOrvAppInfoGui& appInfo, VOrvLanguage& language, IUrlOpen
     : QDialog(parent), appInfo_(appInfo), language_(language) {
     setObjectName("FormAbout");
     setWindowTitle(QString::fromUtf8("O aplikaci ..."));
-    setFixedSize(360, 300);
 
     GroupInfo = new QGroupBox(QString::fromUtf8(" Informace "), this);
     GroupInfo->setObjectName("GroupInfo");
-    GroupInfo->setGeometry(8, 8, 344, 64);
     LabelVersion = new QLabel(GroupInfo);
     LabelVersion->setObjectName("LabelVersion");
-    LabelVersion->setGeometry(12, 20, 320, 17);
     LabelDate = new QLabel(GroupInfo);
     LabelDate->setObjectName("LabelDate");
     LabelDate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LabelDate->setGeometry(12, 40, 320, 17);
 
     GroupContact = new QGroupBox(QString::fromUtf8(" Kontakt "), this);
     GroupContact->setObjectName("GroupContact");
-    GroupContact->setGeometry(8, 80, 344, 176);
     LabelNotice = new QLabel(GroupContact);
     LabelNotice->setObjectName("LabelNotice");
-    LabelNotice->setGeometry(12, 20, 320, 17);
     LabelCompany = new QLabel(GroupContact);
     LabelCompany->setObjectName("LabelCompany");
     QFont bold = LabelCompany->font();
     bold.setBold(true);
     LabelCompany->setFont(bold);
-    LabelCompany->setGeometry(12, 42, 320, 17);
     LabelCompany->setText(ToQString(appInfo.FileVersionInfo().CompanyName));
     MemoAddress = new QPlainTextEdit(GroupContact);
     MemoAddress->setObjectName("MemoAddress");
     MemoAddress->setReadOnly(true);
     MemoAddress->setFrameShape(QFrame::NoFrame);
-    MemoAddress->setGeometry(12, 62, 320, 60);
+    MemoAddress->setFixedHeight(60);
     UrlLabel1 = new TkwURLLabel(opener, messages, GroupContact);
     UrlLabel1->setObjectName("UrlLabel1");
-    UrlLabel1->move(12, 128);
     SetUpLink(UrlLabel1, TkwLinkType::mailto);
     // The maker's addresses are not known here: a translation may give them.
     UrlLabel1->SetCaption("");
     UrlLabel2 = new TkwURLLabel(opener, messages, GroupContact);
     UrlLabel2->setObjectName("UrlLabel2");
-    UrlLabel2->move(12, 148);
     SetUpLink(UrlLabel2, TkwLinkType::http);
     UrlLabel2->SetCaption("");
 
     BtnDone = new QPushButton(QString::fromUtf8("Zavřít"), this);
     BtnDone->setObjectName("BtnDone");
     BtnDone->setDefault(true);
-    BtnDone->setGeometry(277, 266, 75, 25);
     connect(BtnDone, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* info = new QVBoxLayout(GroupInfo);
+    info->addWidget(LabelVersion);
+    info->addWidget(LabelDate);
+    auto* contact = new QVBoxLayout(GroupContact);
+    for (QWidget* w : std::initializer_list<QWidget*>{LabelNotice, LabelCompany, MemoAddress, UrlLabel1, UrlLabel2})
+        contact->addWidget(w);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtnDone);
+    auto* all = new QVBoxLayout(this);
+    all->addWidget(GroupInfo);
+    all->addWidget(GroupContact);
+    all->addStretch();
+    all->addLayout(buttons);
+    // The window cannot be resized; its size follows its texts, at least
+    // the width it was designed with.
+    GroupInfo->setMinimumWidth(344);
+    all->setSizeConstraint(QLayout::SetFixedSize);
 
     buildDate_ = BuildDate();
     LabelDate->setText(QLocale().toString(buildDate_, QLocale::LongFormat));

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSessionManager>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -32,10 +33,12 @@
 #include "app/gui/progress_window.h"
 #include "app/gui/state_images.h"
 #include "app/locale_text.h"
+#include "app/port_list.h"
 #include "controls/gui/image_list.h"
 #include "controls/gui/orv_image.h"
 #include "controls/sound_queue.h"
 #include "core/gui/app_info.h"
+#include "core/gui/control_helpers.h"
 #include "core/gui/form_translation.h"
 #include "core/gui/qt_text.h"
 #include "core/language_data.h"
@@ -48,6 +51,7 @@
 #include "platform/clock.h"
 #include "platform/serial_devices.h"
 #include "platform/sound_output.h"
+#include "platform/url_opener.h"
 #include "settings/gui/ana_in_window.h"
 #include "settings/gui/global_user_list_window.h"
 #include "settings/gui/phone_list_window.h"
@@ -85,6 +89,19 @@ void TranslateTreeColumns(const VOrvLanguageGui& language, QObject* component, c
                             Qt::ToolTipRole);
     }
 }
+
+// A scroll area as large as its content: the main window is as large as
+// its frame wherever the screen allows it.
+class TFittingScrollArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const QWidget* content = widget();
+        if (!content) return QScrollArea::sizeHint();
+        const int frame = 2 * frameWidth();
+        return content->sizeHint().expandedTo(content->minimumSize()) + QSize(frame, frame);
+    }
+};
 
 // Until a progress window is attached: the main window is disabled while a
 // transfer runs, as it is behind the real one.
@@ -154,6 +171,10 @@ TFormMain::TFormMain(TFormMainSetup Setup, QWidget* Parent)
         ownProtocols_ = std::make_unique<TProtocolFactory>();
         setup_.Protocols = ownProtocols_.get();
     }
+    if (!setup_.Opener) {
+        ownOpener_ = std::make_unique<TXdgUrlOpener>();
+        setup_.Opener = ownOpener_.get();
+    }
 
     // The port: no automatic reconnection, DTR off, modem lines polled once a second.
     port_.SetAutoReconnect(false);
@@ -213,9 +234,7 @@ TFormMain::TFormMain(TFormMainSetup Setup, QWidget* Parent)
     BuildMenus();
     SetLanguageSuffix(0, std::string(), true);
     configSaved_ = true;
-    // The window is laid out for its controls and cannot be resized.
-    adjustSize();
-    setFixedSize(size());
+    FitToWorkArea();
     appInfo_->Loaded();
 }
 
@@ -271,8 +290,14 @@ void TFormMain::BuildControls() {
     bar->addWidget(imageProgress_);
     comboComm_ = new TPortBox(port_, this, central);
     comboComm_->setObjectName("ComboComm");
-    comboComm_->SetItems({"COM1", "COM2", "COM3", "COM4"});
+    // Any path may be typed; the list holds the ports there are, with
+    // their kinds, and their stable names.
+    comboComm_->setEditable(true);
     comboComm_->setMinimumWidth(140);
+    comboComm_->KindOf = [this](const std::string& name) {
+        return PortKindOfName(name, ListSerialDevices(port_.SysfsRoot()));
+    };
+    comboComm_->MoreNames = [] { return ListSerialStableNames(); };
     comboComm_->OnPortChosen = [this](TPortBox* box) {
         portChosen_ = true;
         if (session_) session_->PortNameChosen(box->Text());
@@ -286,6 +311,7 @@ void TFormMain::BuildControls() {
     labelComm_ = new QLabel(central);
     labelComm_->setObjectName("LabelComm");
     labelComm_->setMinimumWidth(120);
+    labelComm_->installEventFilter(this);
     bar->addWidget(labelComm_);
     layout->addLayout(bar);
 
@@ -304,9 +330,15 @@ void TFormMain::BuildControls() {
     labelMemLenFree_ = label("LabelMemLenFree");
     layout->addLayout(info);
 
-    frameArea_ = new QWidget(central);
+    // The frame stands in a view that scrolls when the work area is too
+    // small for the whole window.
+    frameScroll_ = new TFittingScrollArea(central);
+    frameScroll_->setObjectName("ScrollFrame");
+    frameScroll_->setFrameShape(QFrame::NoFrame);
+    frameScroll_->setWidgetResizable(true);
+    frameArea_ = new QWidget;
     frameArea_->setObjectName("PanelFrame");
-    frameArea_->setFixedSize(760, 480);
+    frameArea_->setMinimumSize(760, 480);
     auto* frameLayout = new QGridLayout(frameArea_);
     frameLayout->setContentsMargins(0, 0, 0, 0);
     labelMainMessage_ = new QLabel(ToQString(BuiltInText(
@@ -318,7 +350,8 @@ void TFormMain::BuildControls() {
     labelMainMessage_->setAlignment(Qt::AlignCenter);
     labelMainMessage_->hide();
     frameLayout->addWidget(labelMainMessage_, 0, 0);
-    layout->addWidget(frameArea_);
+    frameScroll_->setWidget(frameArea_);
+    layout->addWidget(frameScroll_, 1);
 
     connect(btnConnect_, &QPushButton::clicked, this, [this] {
         if (session_) session_->ConnectClick();
@@ -388,6 +421,7 @@ void TFormMain::OwnerFirstShow() {
     const TStartOptions start = ReadStartOptions(*appInfo_, language_->LanguageName());
     const std::string& language = start.Language;
     port_.SetCommPort(start.CommPort);
+    port_.UpdatePortCombo(comboComm_);
     comboComm_->SelectPort();
     portChosen_ = false;
     if (language != language_->LanguageName())
@@ -424,7 +458,7 @@ void TFormMain::CreateSession() {
                         .AppName = appInfo_->AppName()};
     session_ = std::make_unique<TQVADCdect>(port_, std::move(context));
     session_->Start();
-    files_ = std::make_unique<TConfigFileCommands>(*session_);
+    files_ = std::make_unique<TConfigFileCommands>(*session_, *setup_.Opener);
     if (peers_.ControllerChanged) peers_.ControllerChanged(session_.get());
 }
 
@@ -451,6 +485,7 @@ void TFormMain::LoadOptions() {
     TOptionDefaults defaults;
     defaults.PersonalFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
     defaults.ProgramFolder = setup_.DataDir.string();
+    defaults.SampleFolder = (setup_.DataDir / "samples").string();
     defaults.TerminalDocked = terminal_->Docked();
     defaults.CurrentLanguage = language_->LanguageName();
     options_ = qv::LoadOptions(*appInfo_, defaults);
@@ -573,7 +608,8 @@ void TFormMain::WatchUnattendedRun() {
 // ---------------------------------------------------------------- closing
 
 bool TFormMain::eventFilter(QObject* Watched, QEvent* Event) {
-    const bool onPortBox = Watched == comboComm_ || (comboComm_ && Watched == comboComm_->lineEdit());
+    const bool onPortBox = Watched == comboComm_ || Watched == labelComm_ ||
+                           (comboComm_ && Watched == comboComm_->lineEdit());
     if (onPortBox && Event->type() == QEvent::MouseButtonDblClick) {
         ComboCommDblClick();
         return true;
@@ -744,7 +780,21 @@ void TFormMain::SetLanguageSuffix(int Edition, const std::string& Suffix, bool I
         Qt::QueuedConnection);
 }
 
+void TFormMain::FitToWorkArea() {
+    QSize size = sizeHint();
+    QRect area;
+    if (GetDesktopWorkArea(area)) {
+        // What the window manager adds around the window takes room too.
+        const QRect outer = OuterRect(this), inner = geometry();
+        size = size.boundedTo(area.size() - QSize(outer.width() - inner.width(), outer.height() - inner.height()));
+    }
+    if (size != minimumSize() || size != maximumSize()) setFixedSize(size);
+    FitFormToWorkArea(this);
+}
+
 void TFormMain::ChangeLanguage() {
+    // Texts of another length: the window takes the size they need.
+    FitToWorkArea();
     PlaceHelpMenu();
     if (session_) session_->PortStateChanged(port_.GetState());
     if (peers_.LanguageChanged) peers_.LanguageChanged();
@@ -780,8 +830,6 @@ void SetColorIfChanged(QWidget& control, QPalette::ColorRole role, const QColor&
     palette.setColor(role, color);
     control.setPalette(palette);
 }
-
-QColor ToQColor(TColor color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
 
 }  // namespace
 
@@ -820,6 +868,7 @@ TFramePlacement TFormMain::PlaceFrame(IModuleFrame& Frame) {
     // section with the device's suffix, also when the suffix did not change.
     language_->TranslateComponent(Name() + language_->FormsSuffix(), widget);
     widget->show();
+    FitToWorkArea();
     return TFramePlacement::Placed;
 }
 

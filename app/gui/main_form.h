@@ -43,6 +43,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QSessionManager;
 
 namespace qv {
@@ -84,6 +85,8 @@ struct TFormMainSetup {
     std::filesystem::path DataDir;
     // Sound output; none plays nothing (tests, benchmarks).
     bool WithSound = true;
+    // Opens the saved report; none: the desktop's (xdg-open).
+    IUrlOpener* Opener = nullptr;
 };
 
 // The windows made after the main window, attached before it is shown. Each
@@ -220,7 +223,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
-    // A double click on the port box opens the port search.
+    // A double click on the port box or on its label opens the port search.
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
@@ -244,6 +247,9 @@ private:
     void FinishClose();
 
     void ChangeLanguage();
+    // The window cannot be resized: it takes the size its controls need,
+    // at most the desktop's work area (the frame then scrolls).
+    void FitToWorkArea();
     void BuildControls();
     void BuildMenus();
     void WireComponents();
@@ -287,6 +293,7 @@ private:
     std::unique_ptr<VOrvTerminal> terminal_;
     TDirectLinkModem modem_;
     std::unique_ptr<TProtocolFactory> ownProtocols_;
+    std::unique_ptr<IUrlOpener> ownOpener_;
     std::unique_ptr<VOrvDXSound> sound_;
     std::unique_ptr<TImageList> stateImages_;
     std::unique_ptr<IProgress> standInProgress_;
@@ -316,6 +323,7 @@ private:
     QMenu* menuFile_ = nullptr;
     QMenu* menuCreateNew_ = nullptr;
     QMenu* menuHelp_ = nullptr;
+    QScrollArea* frameScroll_ = nullptr;
     QWidget* frameArea_ = nullptr;
 
     // The device controller and its file commands.

@@ -16,6 +16,7 @@ TProgram::TProgram(TProgramSetup Setup)
     setup.Arguments = std::move(Setup.Arguments);
     setup.DataDir = Setup.DataDir;
     setup.WithSound = Setup.WithSound;
+    setup.Opener = opener_.get();
     main_ = std::make_unique<TFormMain>(std::move(setup));
     // The frames dock the main window's terminal; the controller reads the
     // table, and the language its texts, at the first show.

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -16,27 +17,32 @@
 #include <string>
 #include <vector>
 
+#include "app/gui/about_window.h"
+#include "app/gui/autodetect_window.h"
 #include "app/gui/main_form.h"
+#include "app/gui/monitoring_window.h"
+#include "app/gui/msg_box_window.h"
+#include "app/gui/options_window.h"
+#include "app/gui/progress_window.h"
 #include "app/program/program.h"
+#include "settings/gui/ana_in_window.h"
+#include "settings/gui/global_user_list_window.h"
+#include "settings/gui/phone_list_window.h"
+#include "settings/gui/user_list_window.h"
 #include "app/station_secrets.h"
 #include "core/gui/form_translation.h"
 #include "core/app_info_store.h"
 #include "platform/settings_store.h"
 #include "platform/url_opener.h"
+#include "tests/app/app_fakes.h"
 #include "tests/core/gui/box_answerer.h"
-#include "tests/core/gui/qt_app.h"
+#include "tests/core/gui/event_loop.h"
 #include "tests/test_util.h"
 
 namespace qv::test {
 
 // The shipped data folder of the source tree (machine defaults, samples).
 inline std::filesystem::path ShippedDataDir() { return std::filesystem::path(QV_TEST_SOURCE_DIR) / "../data"; }
-
-class TNoUrlOpener final : public IUrlOpener {
-public:
-    bool SchemeAvailable(const std::string&) override { return false; }
-    bool Open(const std::string&, std::string&) override { return false; }
-};
 
 class ProgramHarness {
 public:
@@ -64,7 +70,7 @@ public:
         setup.Store = store.get();
         setup.WithSound = false;
         setup.Secrets = std::make_unique<TFileStationSecrets>(dir / "secrets");
-        setup.Opener = std::make_unique<TNoUrlOpener>();
+        setup.Opener = std::make_unique<NoUrlOpener>();
         program = std::make_unique<TProgram>(std::move(setup));
         program->Main().OnMainTick = [this] { ++ticks; };
         return *program;
@@ -94,6 +100,40 @@ public:
                 return session->ActiveModule() != nullptr;
             }
         return false;
+    }
+
+    // Every window of the program but the main window.
+    std::vector<QWidget*> OtherWindows() {
+        TProgramWindows& w = Windows();
+        return {&w.Options(),   &w.About(),          &w.Monitoring(),       &w.Autodetect(),
+                &w.Progress(),  &w.MsgBox(),         &w.PhoneList(),        &w.PhonePrefixList(),
+                &w.UserList(),  &w.GlobalUserList(), &w.AnaIn()};
+    }
+    // Shows one of them as the program does: the progress window with a
+    // transfer's caption, the message window with a message.
+    void ShowWindow(QWidget* window) {
+        TProgramWindows& w = Windows();
+        if (window == &w.Progress())
+            w.Progress().Start(Main().Texts().Text("Texts", "ProgressReading", "ProgressReading"), 100, 100);
+        else if (window == &w.MsgBox())
+            w.MsgBox().Add(Main().Texts().Text("Texts", "EepReadOK", "EepReadOK"), "QV Init", 0x40);
+        else
+            window->show();
+        RunLoopFor(20);
+    }
+    void HideWindow(QWidget* window) {
+        if (window == &Windows().Progress())
+            Windows().Progress().Finish();
+        else
+            window->hide();
+        RunLoopFor(5);
+    }
+
+    // The pages of the plugged module's frame; none without a frame.
+    QTabWidget* FramePages() {
+        for (QTabWidget* tabs : Main().findChildren<QTabWidget*>())
+            if (tabs->isVisibleTo(&Main())) return tabs;
+        return nullptr;
     }
 
     template <class T>

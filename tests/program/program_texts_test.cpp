@@ -25,6 +25,7 @@
 #include "app/gui/options_window.h"
 #include "app/gui/progress_window.h"
 #include "core/gui/qt_text.h"
+#include "tests/core/gui/qt_app.h"
 #include "tests/program/program_harness.h"
 
 QV_QT_APP("screen_1024x740.json");

@@ -272,12 +272,6 @@ TEST_F(MainFormTest, DoubleClickOnThePortBoxTakesThePortTheSearchReturns) {
     }
 }
 
-class NoUrlOpener : public IUrlOpener {
-public:
-    bool SchemeAvailable(const std::string&) override { return false; }
-    bool Open(const std::string&, std::string&) override { return false; }
-};
-
 // The program's windows made as the program block makes them, with the basic
 // device modules and their frames; only the 01-DA-0x module is enabled, so
 // the start-up plugs it.
@@ -299,7 +293,7 @@ protected:
     }
 
     TFileStationSecrets secrets{dir / "secrets"};
-    NoUrlOpener opener;
+    test::NoUrlOpener opener;
     std::unique_ptr<TProgramWindows> windows;
 };
 

@@ -43,7 +43,7 @@ struct Qv4 : test::ControllerHarness {
         store.Enable("03__D3__02");
         store.appInfo.WriteString("Options\\Project", "InternationalPrefix", "+420");
         Make();
-        commands = std::make_unique<TConfigFileCommands>(*controller);
+        commands = std::make_unique<TConfigFileCommands>(*controller, opener);
         const auto& maps = controller->Maps();
         module = maps.empty() ? nullptr : dynamic_cast<VPluggedMemoryMap03__D3__02*>(maps[0].get());
     }
@@ -81,6 +81,7 @@ struct Qv4 : test::ControllerHarness {
         controller->Settings()->RequestCommit();
     }
 
+    test::NoUrlOpener opener;
     std::unique_ptr<TConfigFileCommands> commands;
     VPluggedMemoryMap03__D3__02* module = nullptr;
 };
