@@ -549,8 +549,8 @@ void TFormMain::TimerPoll() {
 
 void TFormMain::Timer1Timer() {
     // An unattended run opens no window: the options wait for the first
-    // interactive start.
-    if (firstRun_ && !batchMode_) {
+    // interactive start; nor does a run that is closing.
+    if (firstRun_ && !batchMode_ && !closeRequested_) {
         firstRun_ = false;
         if (peers_.ShowOptionsModal) peers_.ShowOptionsModal();
     }

@@ -204,6 +204,33 @@ TEST_F(MainFormTest, TerminationSignalAsksTheSaveQuestionAndCancelOrAFailedSaveK
     }
 }
 
+// A first run whose start shows an error box (a file of the command line
+// is missing): one termination signal while the box is up ends the program;
+// the first run's options window is not opened on the way out.
+TEST_F(MainFormTest, OneTerminationSignalEndsAFirstRunThatShowsAnErrorBox) {
+    scratch.appInfo.DeleteValue("Options", "FirstTime");
+    int optionsShown = 0;
+    TMainWindowPeers peers;
+    peers.ShowOptionsModal = [&] { ++optionsShown; };
+    TFormMain& main = Make({(dir / "missing.xml").string()}, std::move(peers));
+    int boxes = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        if (++boxes == 1) {
+            main.RequestClose("SIGTERM");
+        } else {
+            box->reject();  // a second box: the signal did not end the first one
+        }
+    });
+    poll.start(5);
+    main.show();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return main.Closed(); }, 5000));
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(optionsShown, 0);
+}
+
 TEST(StateImages, TwentySixPicturesEachFrameOfAnAnimationItsOwn) {
     TImageList list;
     DrawStateImages(list);
