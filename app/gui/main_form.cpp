@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iostream>
 
 #include "app/gui/about_window.h"
@@ -63,6 +64,9 @@
 namespace qv {
 
 namespace {
+
+// The main tick's period while something needs it.
+constexpr int kTickPeriod = 10;
 
 // Stored folders may still use the original "\" separator.
 std::filesystem::path StoredPath(std::string text) {
@@ -181,6 +185,7 @@ TFormMain::TFormMain(TFormMainSetup Setup, QWidget* Parent)
     port_.Signals().SetDTRControl(VOrvSignalControl_DTROff);
     port_.Timeouts().ModemPollPeriod = 1000;
     port_.SetOnStateChange([this](VOrvCommunicationComponent*, TCommState state) {
+        WakeTick();
         if (session_) session_->PortStateChanged(state);
         if (run_.Active() && state == TCommState::Lost) {
             run_.Fail(linkUp_ ? TRunFailure::LinkLost : TRunFailure::PortNotOpened, port_.CommPort());
@@ -190,8 +195,10 @@ TFormMain::TFormMain(TFormMainSetup Setup, QWidget* Parent)
     top_.SetComHandler(&port_);
     pump_ = std::make_unique<TPortEventPump>(port_, this);
     top_.OnTimerPoll = [this](VOrvGeneralDistributor*, std::uint32_t) { TimerPoll(); };
-    timer1_.setInterval(10);
+    timer1_.setInterval(kTickPeriod);
     connect(&timer1_, &QTimer::timeout, this, [this] { top_.TimerTick(); });
+    // Every user input may make work for the tick.
+    QCoreApplication::instance()->installEventFilter(this);
 
     // The built-in texts of the windows now; those of the device libraries
     // and the records themselves at the first show, once every library has
@@ -545,6 +552,34 @@ void TFormMain::TimerPoll() {
     if (peers_.RefreshMonitoring) peers_.RefreshMonitoring();
     if (peers_.PollProbes) peers_.PollProbes();
     if (OnMainTick) OnMainTick();
+    ScheduleTick();
+}
+
+bool TFormMain::NeedsTick() const {
+    if (firstRun_ || closeRequested_ || closeStarted_ || closePosted_) return true;
+    if (port_.IsOpen() || (run_.Active() && !run_.Ended())) return true;
+    if (sound_ && sound_->Queued() > 0) return true;
+    if (session_ && session_->NeedsTick()) return true;
+    return peers_.NeedsTick && peers_.NeedsTick();
+}
+
+void TFormMain::ScheduleTick() {
+    if (!running_ || closed_) return;
+    int period = kTickPeriod;
+    if (!NeedsTick()) {
+        const std::uint32_t wait = port_.IsOpen() ? TPortPicker::kNever : portPicker_.WaitBefore(GetTickCount());
+        if (wait == TPortPicker::kNever) {
+            timer1_.stop();
+            return;
+        }
+        period = static_cast<int>(std::max<std::uint32_t>(wait, kTickPeriod));
+    }
+    if (!timer1_.isActive() || timer1_.interval() != period) timer1_.start(period);
+}
+
+void TFormMain::WakeTick() {
+    if (!running_ || closed_) return;
+    if (!timer1_.isActive() || timer1_.interval() != kTickPeriod) timer1_.start(kTickPeriod);
 }
 
 void TFormMain::Timer1Timer() {
@@ -608,6 +643,18 @@ void TFormMain::WatchUnattendedRun() {
 // ---------------------------------------------------------------- closing
 
 bool TFormMain::eventFilter(QObject* Watched, QEvent* Event) {
+    switch (Event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+        case QEvent::Drop:
+        case QEvent::Shortcut:
+            WakeTick();
+            break;
+        default:
+            break;
+    }
     const bool onPortBox = Watched == comboComm_ || Watched == labelComm_ ||
                            (comboComm_ && Watched == comboComm_->lineEdit());
     if (onPortBox && Event->type() == QEvent::MouseButtonDblClick) {
@@ -630,6 +677,7 @@ void TFormMain::ComboCommDblClick() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* Event) {
+    WakeTick();
     if (closed_) {
         Event->accept();
         return;
@@ -728,6 +776,7 @@ bool TFormMain::SaveOptions() {
 }
 
 void TFormMain::RequestClose(const std::string& Why) {
+    WakeTick();
     if (run_.Active()) run_.Interrupt(Why);
     // A modal window (the first run's options, a question) would hold the
     // main tick that carries the close out: it is cancelled.
@@ -1095,6 +1144,7 @@ TMainWindowPeers TProgramWindows::Peers() {
     peers.Monitoring = monitoring_.get();
     peers.RefreshMonitoring = [this] { monitoring_->RefreshTick(); };
     peers.PollProbes = [this] { autodetect_->PollProbes(); };
+    peers.NeedsTick = [this] { return monitoring_->isVisible() || autodetect_->Probes().Running(); };
     peers.ShowAbout = [this] { about_->exec(); };
     peers.LanguageChanged = [this] {
         about_->RefreshTexts();

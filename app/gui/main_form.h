@@ -105,6 +105,9 @@ struct TMainWindowPeers {
     // Main tick steps of the monitoring and autodetection windows.
     std::function<void()> RefreshMonitoring;
     std::function<void()> PollProbes;
+    // Whether those windows need the main tick now (monitoring shown,
+    // probes running).
+    std::function<bool()> NeedsTick;
     // Shows the about window modally.
     std::function<void()> ShowAbout;
     // The about and monitoring windows refresh their texts.
@@ -234,8 +237,14 @@ private:
     void LoadOptions();
     void RunCommandLine();
 
-    // The main tick and its steps.
+    // The main tick and its steps. The tick keeps its period only while
+    // something needs it (NeedsTick); otherwise it rests, waking once for
+    // the automatic port search when that is due, until an event that
+    // makes work wakes it (WakeTick: user input, the port, a close).
     void TimerPoll();
+    bool NeedsTick() const;
+    void ScheduleTick();
+    void WakeTick();
     void Timer1Timer();
     void PickPort();
     void ComboCommDblClick();

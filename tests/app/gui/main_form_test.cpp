@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMessageBox>
 #include <QTimer>
@@ -368,6 +369,33 @@ TEST_F(ProgramWindowsTest, StartUpWiresEveryWindowAndThePluggedModuleShowsItsFra
     for (QWidget* window : std::initializer_list<QWidget*>{&windows->Options(), &windows->Monitoring(),
                                                            &windows->Autodetect(), &windows->AnaIn()})
         EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
+}
+
+// Idle, with the 01-DA-0x module plugged and nothing to do, the main tick
+// rests: it wakes only for the automatic port search, once a second. A
+// user's input wakes it, and it rests again once the work is done.
+TEST_F(ProgramWindowsTest, TheIdleTickRestsUntilWorkComes) {
+    TFormMain& main = MakeProgram();
+    Start();
+    ASSERT_NE(main.Session()->ActiveModule(), nullptr);
+    test::RunLoopFor(100);  // the start's own work
+    int before = ticks;
+    test::RunLoopFor(500);
+    EXPECT_LE(ticks - before, 1) << "an idle tick every 10 ms";
+
+    auto* edit = main.findChild<QLineEdit*>("EditPhoneNumber0");
+    ASSERT_NE(edit, nullptr);
+    before = ticks;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
+    QApplication::sendEvent(edit, &key);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    ASSERT_TRUE(test::RunLoopUntil([&] { return ticks > before; }, 200)) << "the input woke the tick";
+    EXPECT_FALSE(main.ConfigSaved()) << "the edit was committed by a tick";
+    test::RunLoopFor(100);
+    before = ticks;
+    test::RunLoopFor(500);
+    EXPECT_LE(ticks - before, 1) << "resting again";
 }
 
 // A termination signal while the first run's options window is up: the
