@@ -965,13 +965,20 @@ int TFormMain::CompareText(const std::string& A, const std::string& B) const {
 
 // ---------------------------------------------------------------- messages
 
+// A close asked for before the running stage ends the start: what the start
+// still has to say goes to the standard error output, and a question gets
+// its refusal, for nobody waits on a box any more.
+bool TFormMain::CloseDeferred() const { return closeRequested_ && !running_; }
+
 void TFormMain::ShowError(const std::string& Text) {
     if (batchMode_) return unattendedMessages_->ShowError(Text);
+    if (CloseDeferred()) return ShowDeveloperError(Text);
     appInfo_->MessageBox(Text, MB_OK | MB_ICONERROR);
 }
 
 void TFormMain::ShowWarning(const std::string& Text) {
     if (batchMode_) return unattendedMessages_->ShowWarning(Text);
+    if (CloseDeferred()) return ShowDeveloperError(Text);
     appInfo_->MessageBox(Text, MB_OK | MB_ICONWARNING);
 }
 
@@ -980,7 +987,13 @@ void TFormMain::ShowDeveloperError(const std::string& Text) {
     std::cerr << "QV Init: " << OneLine(Text) << std::endl;
 }
 
-int TFormMain::MessageBox(const std::string& Text, unsigned Flags) { return unattendedBoxes_->MessageBox(Text, Flags); }
+int TFormMain::MessageBox(const std::string& Text, unsigned Flags) {
+    if (CloseDeferred() && !batchMode_) {
+        ShowDeveloperError(Text);
+        return UnattendedAnswer(TUnattendedBox::Refusal, Flags);
+    }
+    return unattendedBoxes_->MessageBox(Text, Flags);
+}
 
 void TFormMain::Add(const std::string& Text, const std::string& Caption, unsigned Flags) {
     if (batchMode_) return unattendedMessages_->Add(Text, Caption, Flags);

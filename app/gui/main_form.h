@@ -278,6 +278,7 @@ private:
     bool LoadFile(const std::filesystem::path& File, bool ReportMissing);
     bool SaveFile(const std::filesystem::path& File);
 
+    bool CloseDeferred() const;
     // Answers of the stand-ins while no window is attached.
     void StandInQueue(const std::string& Text, const std::string& Caption, unsigned Flags);
     std::string AppText(const std::string& Key, std::u32string_view BuiltIn) const;

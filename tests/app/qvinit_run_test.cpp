@@ -253,6 +253,26 @@ TEST_F(QvinitRun, TerminationDuringTheWriteEndsWithThree) {
     EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
 }
 
+// A first run that shows an error box at its start (a file of the command
+// line is missing) ends on one SIGTERM, while the box is up; and a start
+// says nothing about sound, with or without a sound card.
+TEST_F(QvinitRun, OneSigtermEndsAFirstRunShowingAnErrorBoxAndNothingIsSaidOfSound) {
+    {
+        SettingsStore settings(SettingsLocation{dir / "store/user/settings.ini", {}});
+        VOrvAppInfo info(&settings);
+        info.SetAppName("QV Init");
+        info.DeleteValue("Options", "FirstTime");
+    }
+    const RunResult run = Run({(dir / "missing.xml").string()}, std::chrono::seconds(20), [](pid_t pid) {
+        // The box is up once the program has started.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ::kill(pid, SIGTERM);
+    });
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err.find("ALSA"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+}
+
 }  // namespace
 }  // namespace qv
 

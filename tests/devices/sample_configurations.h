@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "app/device_controller.h"
+#include "core/format_settings.h"
 #include "core/xml_tree.h"
+#include "settings/config_image.h"
 #include "devices/basic/basic_devices.h"
 #include "link/distributor.h"
 #include "tests/app/app_fakes.h"
@@ -100,6 +102,10 @@ struct SampleController {
 // place in the device's configuration or does not come back as it was set.
 inline bool MakeSampleConfiguration(const TSampleConfiguration& sample, const std::filesystem::path& file,
                                     std::string& error) {
+    // Numbers are written in the format settings of the process; a sample
+    // keeps the program's defaults, whatever language the process has.
+    ScopedFormatSettings keep;
+    FormatSettings() = TFormatSettings();
     SampleController c;
     bool plugged = false;
     for (const TNewConfigDevice& device : c.controller.NewConfigMenu())
@@ -144,6 +150,23 @@ inline bool MakeSampleConfiguration(const TSampleConfiguration& sample, const st
         }
     }
     return true;
+}
+
+// The configuration bytes a device holds once a sample was written to it:
+// the sample loaded as the program loads a file, saved as a memory dump,
+// and the dump's data bytes. Empty when the sample does not load.
+inline std::vector<std::uint8_t> SampleMemory(const std::filesystem::path& sample) {
+    SampleController c;
+    std::ifstream in(sample, std::ios::binary);
+    const std::filesystem::path dump = c.dir / "sample.eep";
+    if (!c.controller.LoadXml(in) || !c.controller.SaveEepFile(dump)) return {};
+    std::ifstream eep(dump, std::ios::binary);
+    VConfigByteArray_EEPROMid header;
+    if (!header.LoadFromFile(eep)) return {};
+    eep.seekg(2 + header.HeaderSize);
+    std::vector<std::uint8_t> data(header.DataLength);
+    eep.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    return eep ? data : std::vector<std::uint8_t>{};
 }
 
 }  // namespace qv::test

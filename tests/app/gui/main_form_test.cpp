@@ -232,6 +232,24 @@ TEST_F(MainFormTest, OneTerminationSignalEndsAFirstRunThatShowsAnErrorBox) {
     EXPECT_EQ(optionsShown, 0);
 }
 
+// The signal may also come before the box: the start then shows no box.
+TEST_F(MainFormTest, ATerminationSignalBeforeTheRunningStageShowsNoBoxOfTheStart) {
+    scratch.appInfo.DeleteValue("Options", "FirstTime");
+    int optionsShown = 0;
+    TMainWindowPeers peers;
+    peers.ShowOptionsModal = [&] { ++optionsShown; };
+    TFormMain& main = Make({(dir / "missing.xml").string()}, std::move(peers));
+    BoxAnswerer boxes({});
+    main.AppInfo().InhibitApplRunning = true;
+    main.show();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return main.Session() != nullptr; }));
+    main.RequestClose("SIGTERM");
+    main.AppInfo().InhibitApplRunning = false;
+    ASSERT_TRUE(test::RunLoopUntil([&] { return main.Closed(); }, 5000));
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    EXPECT_EQ(optionsShown, 0);
+}
+
 TEST(StateImages, TwentySixPicturesEachFrameOfAnAnimationItsOwn) {
     TImageList list;
     DrawStateImages(list);
@@ -381,7 +399,8 @@ TEST_F(ProgramWindowsTest, TheIdleTickRestsUntilWorkComes) {
     test::RunLoopFor(100);  // the start's own work
     int before = ticks;
     test::RunLoopFor(500);
-    EXPECT_LE(ticks - before, 1) << "an idle tick every 10 ms";
+    // Resting: the port search's wake, perhaps one more; ticking: about 50.
+    EXPECT_LE(ticks - before, 3) << "an idle tick every 10 ms";
 
     auto* edit = main.findChild<QLineEdit*>("EditPhoneNumber0");
     ASSERT_NE(edit, nullptr);
@@ -395,7 +414,7 @@ TEST_F(ProgramWindowsTest, TheIdleTickRestsUntilWorkComes) {
     test::RunLoopFor(100);
     before = ticks;
     test::RunLoopFor(500);
-    EXPECT_LE(ticks - before, 1) << "resting again";
+    EXPECT_LE(ticks - before, 3) << "resting again";
 }
 
 // A termination signal while the first run's options window is up: the

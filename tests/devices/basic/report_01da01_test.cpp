@@ -8,6 +8,7 @@
 #include "core/xml_tree.h"
 #include "platform/wall_clock.h"
 #include "tests/core/language_test_util.h"
+#include "tests/devices/basic/report_tidy.h"
 #include "tests/test_util.h"
 
 namespace qv {
@@ -141,13 +142,6 @@ TEST_F(Report01DA, MissingSectionsGiveTheErrorPage) {
     }
 }
 
-// What tidy says of every page, and why the template has it so.
-constexpr const char* kTidyAllowed[] = {
-    // The template's tables only lay the values out; HTML 4 asks every table
-    // for a summary.
-    "<table> lacks \"summary\" attribute",
-};
-
 // The page, and the error page that replaces it, are Windows-1250 text that
 // HTML parsers read without complaint.
 TEST_F(Report01DA, PageIsAcceptedByTheHtmlTools) {
@@ -164,15 +158,10 @@ TEST_F(Report01DA, PageIsAcceptedByTheHtmlTools) {
             EXPECT_EQ(0, status);
             test::RunTool("xmllint --html --noout " + file + " 2>&1", &status);
             EXPECT_EQ(0, status);
-            // tidy reads UTF-8; it may say only what the template does on purpose.
-            std::istringstream messages(
-                test::RunTool("iconv -f WINDOWS-1250 -t UTF-8 " + file + " | tidy -q -e -utf8 2>&1", &status));
-            EXPECT_LT(status, 2) << "tidy found errors";
-            for (std::string line; std::getline(messages, line);) {
-                bool allowed = false;
-                for (const char* reason : kTidyAllowed) allowed = allowed || line.find(reason) != std::string::npos;
-                EXPECT_TRUE(allowed) << line;
-            }
+            // tidy may say only what the template does on purpose.
+            bool errors = false;
+            for (const std::string& line : test::TidyComplaints(file, errors)) ADD_FAILURE() << line;
+            EXPECT_FALSE(errors) << "tidy found errors";
         }
     }
 }
