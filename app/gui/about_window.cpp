@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/gui/qt_text.h"
+#include "platform/url_opener.h"
 #include "qv_build_date.h"
 
 namespace qv {
@@ -34,9 +35,25 @@ void SetUpLink(TkwURLLabel* label, TkwLinkType type) {
 
 QDate BuildDate() { return QDateTime::fromSecsSinceEpoch(QV_BUILD_EPOCH, Qt::UTC).date(); }
 
+// Until the window is first shown every kind of address counts as having a
+// program; then the desktop is asked.
+class TFormAbout::TOpenerWhenShown final : public IUrlOpener {
+public:
+    explicit TOpenerWhenShown(IUrlOpener& opener) : opener_(opener) {}
+    bool SchemeAvailable(const std::string& Scheme) override { return !shown || opener_.SchemeAvailable(Scheme); }
+    bool Open(const std::string& Target, std::string& Error) override { return opener_.Open(Target, Error); }
+    bool shown = false;
+
+private:
+    IUrlOpener& opener_;
+};
+
 TFormAbout::TFormAbout(VOrvAppInfoGui& appInfo, VOrvLanguage& language, IUrlOpener& opener,
                        IMessageSink& messages, QWidget* parent)
-    : QDialog(parent), appInfo_(appInfo), language_(language) {
+    : QDialog(parent),
+      opener_(std::make_unique<TOpenerWhenShown>(opener)),
+      appInfo_(appInfo),
+      language_(language) {
     setObjectName("FormAbout");
     setWindowTitle(QString::fromUtf8("O aplikaci ..."));
 
@@ -63,12 +80,12 @@ TFormAbout::TFormAbout(VOrvAppInfoGui& appInfo, VOrvLanguage& language, IUrlOpen
     MemoAddress->setReadOnly(true);
     MemoAddress->setFrameShape(QFrame::NoFrame);
     MemoAddress->setFixedHeight(60);
-    UrlLabel1 = new TkwURLLabel(opener, messages, GroupContact);
+    UrlLabel1 = new TkwURLLabel(*opener_, messages, GroupContact);
     UrlLabel1->setObjectName("UrlLabel1");
     SetUpLink(UrlLabel1, TkwLinkType::mailto);
     // The maker's addresses are not known here: a translation may give them.
     UrlLabel1->SetCaption("");
-    UrlLabel2 = new TkwURLLabel(opener, messages, GroupContact);
+    UrlLabel2 = new TkwURLLabel(*opener_, messages, GroupContact);
     UrlLabel2->setObjectName("UrlLabel2");
     SetUpLink(UrlLabel2, TkwLinkType::http);
     UrlLabel2->SetCaption("");
@@ -113,7 +130,14 @@ void TFormAbout::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
+TFormAbout::~TFormAbout() = default;
+
 void TFormAbout::FormShow() {
+    if (!opener_->shown) {
+        opener_->shown = true;
+        UrlLabel1->RecheckLink();
+        UrlLabel2->RecheckLink();
+    }
     RefreshTexts();
     // Only the contact texts the program has are shown.
     const bool notice = !LabelNotice->text().isEmpty();

@@ -1,6 +1,6 @@
 #include "devices/basic/basic_texts.h"
 
-#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -10,8 +10,8 @@ namespace {
 // A frame is translated with the main window, in its section followed by
 // the plugged device's identification: the 01-DA-0x frame's texts stand in
 // one section for each of the three devices it serves.
-constexpr std::initializer_list<std::string_view> kQv2Devices = {"01DA01", "01DA02", "01DA03"};
-constexpr std::initializer_list<std::string_view> kQv4Devices = {"03D302"};
+constexpr std::string_view kQv2Devices[] = {"01DA01", "01DA02", "01DA03"};
+constexpr std::string_view kQv4Devices[] = {"03D302"};
 
 // What the two communicator frames share (pages, phone list, inputs, outputs).
 constexpr std::string_view kCommunicatorCzech = R"lng(SheetGeneral="Obecné"
@@ -230,7 +230,7 @@ CheckNotAuth2="Send the message about unauthorised access to T1"
 )lng";
 
 // One main-window section per device, each holding the frame's texts.
-std::string FrameSections(std::initializer_list<std::string_view> devices, std::string_view shared,
+std::string FrameSections(std::span<const std::string_view> devices, std::string_view shared,
                           std::string_view own) {
     std::string text;
     for (const std::string_view device : devices)
