@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
 #include <QMouseEvent>
 
 #include <fstream>
@@ -59,6 +61,12 @@ TEST(Program, TheLanguageChosenInTheOptionsIsUsedAtOnceAndAtTheNextStart) {
     emit chooser->activated(english);
     EXPECT_EQ(Shown(first.Find<QAbstractButton>("ReadEEPROM")->text()), "Read");
     EXPECT_EQ(Shown(first.Windows().Options().LabelLanguage->text()), "Language:");
+    // Qt's own buttons and the dates Qt writes follow the language too.
+    first.ChooseLanguage("Deutsch");
+    QMessageBox question(QMessageBox::Question, "QV Init", "?", QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(Shown(question.button(QMessageBox::Yes)->text()), "&Ja");
+    EXPECT_EQ(QLocale().name(), "de_DE");
+    first.ChooseLanguage("English");
     first.Windows().Options().BtnOK->click();
     first.Main().close();
     ASSERT_TRUE(test::RunLoopUntil([&] { return first.Main().Closed(); }, 5000));
