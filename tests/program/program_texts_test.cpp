@@ -143,6 +143,57 @@ TEST(ProgramTexts, EveryWindowAndFrameFindsItsTextsInEachBuiltInLanguage) {
     }
 }
 
+// The keys of each section of a language's text (lines "[Section]" and
+// "Key=..."), [General] left out: its locale items are each language's own.
+std::set<std::string> SectionKeys(const LanguageRecord& record) {
+    std::set<std::string> keys;
+    std::string section;
+    for (const std::string& line : record.Lines) {
+        std::string text = line;
+        while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
+        if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
+            section = text.substr(1, text.size() - 2);
+        } else if (const std::size_t eq = text.find('='); eq != std::string::npos && !text.starts_with(";") &&
+                                                           section != "General") {
+            keys.insert(section + " " + text.substr(0, eq));
+        }
+    }
+    return keys;
+}
+
+// The three built-in languages have the same sections and keys, but for
+// the few the program's Czech wording keeps in its code (the sentences that
+// name the device found) and the 3- and 4-user deletion questions that only
+// Czech words apart.
+TEST(ProgramTexts, TheBuiltInLanguagesHaveTheSameKeys) {
+    ProgramHarness program;
+    ASSERT_TRUE(program.Start());
+    const VOrvLanguage& language = program.Language();
+    const LanguageRecord* czech = language.FindRecord(0x0405);
+    ASSERT_NE(czech, nullptr);
+    const std::set<std::string> czechOnly = {"Texts ReallyDeleteUsers_3", "Texts ReallyDeleteUsers_4"};
+    const std::set<std::string> notInCzech = {
+        "Texts ConnectingDiffDev",       "Texts DeviceNotSupported",     "Texts LoadingDeviceNotSupported",
+        "Texts ConnectingDeviceOlder1",  "Texts LoadingDeviceOlder1",    "Texts ConnectingDeviceNewer1",
+        "Texts LoadingDeviceNewer1"};
+    std::set<std::string> expected = SectionKeys(*czech);
+    EXPECT_GT(expected.size(), 300u) << "the texts of every part are there";
+    for (const std::string& key : czechOnly) EXPECT_EQ(expected.erase(key), 1u) << key;
+    expected.insert(notInCzech.begin(), notInCzech.end());
+    for (const int32_t id : {0x0407, 0x0809}) {
+        const LanguageRecord* other = language.FindRecord(id);
+        ASSERT_NE(other, nullptr);
+        const std::set<std::string> keys = SectionKeys(*other);
+        std::string missing, extra;
+        for (const std::string& key : expected)
+            if (!keys.count(key)) missing += " " + key;
+        for (const std::string& key : keys)
+            if (!expected.count(key)) extra += " " + key;
+        EXPECT_EQ(missing, "") << other->Name;
+        EXPECT_EQ(extra, "") << other->Name;
+    }
+}
+
 // Czech letters, Windows-1250 bytes: none belongs in a German or English
 // window.
 bool HasCzechLetter(const std::string& text) {
