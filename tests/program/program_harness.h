@@ -122,10 +122,14 @@ public:
         RunLoopFor(20);
     }
     void HideWindow(QWidget* window) {
-        if (window == &Windows().Progress())
+        if (window == &Windows().Progress()) {
             Windows().Progress().Finish();
-        else
+        } else if (window == &Windows().MsgBox()) {
+            // OK takes the message off the queue.
+            for (int i = 0; i < 100 && window->isVisible(); ++i) Windows().MsgBox().BtnOk->click();
+        } else {
             window->hide();
+        }
         RunLoopFor(5);
     }
 
