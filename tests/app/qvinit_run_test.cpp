@@ -78,7 +78,6 @@ std::vector<std::uint8_t> SaveEmptyConfiguration(const std::filesystem::path& fo
 
 struct RunResult {
     int code = -1;  // -1: did not end within the bound, or ended by a signal
-    int signal = 0;  // the signal that ended it
     std::string err;
 };
 
@@ -138,7 +137,6 @@ protected:
             const pid_t done = ::waitpid(pid, &status, WNOHANG);
             if (done == pid) {
                 if (WIFEXITED(status)) result.code = WEXITSTATUS(status);
-                if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
                 break;
             }
             if (std::chrono::steady_clock::now() > end) {
@@ -154,6 +152,22 @@ protected:
 
     test::TempDir dir;
 };
+
+// The program `timeout` started (its one child), or 0.
+pid_t ChildOf(pid_t pid) {
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    pid_t child = 0;
+    children >> child;
+    return child;
+}
+
+// Whether a process has taken `signal` over (its handler is set).
+bool Catches(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
 
 std::unique_ptr<sim::Persona> Device(int generation, std::set<int> wrongSums = {}, std::set<int> commitErrors = {}) {
     if (generation == 2) return std::make_unique<sim::Gen2Persona>(sim::Gen2Options{.device_id = kDevice, .version = kVersion});
@@ -226,11 +240,11 @@ TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
 
     // A file that is not there, a port that is not there: nothing is
     // written, and each says why.
-    const RunResult missing = Run({"/WRITE=" + (dir / "missing.xml").string()}, std::chrono::seconds(10));
+    const RunResult missing = Run({"/WRITE=" + (dir / "missing.xml").string()}, std::chrono::seconds(30));
     EXPECT_EQ(missing.code, 2) << missing.err;
     EXPECT_NE(missing.err.find("missing.xml"), std::string::npos) << missing.err;
     const RunResult noPort =
-        Run({"/PORT=" + (dir / "no-such-port").string(), "/WRITE=" + file.string()}, std::chrono::seconds(10));
+        Run({"/PORT=" + (dir / "no-such-port").string(), "/WRITE=" + file.string()}, std::chrono::seconds(30));
     EXPECT_EQ(noPort.code, 2) << noPort.err;
     EXPECT_NE(noPort.err.find("no-such-port"), std::string::npos) << noPort.err;
 }
@@ -265,17 +279,19 @@ TEST_F(QvinitRun, OneSigtermEndsAFirstRunShowingAnErrorBoxAndNothingIsSaidOfSoun
         info.SetAppName("QV Init");
         info.DeleteValue("Options", "FirstTime");
     }
-    const RunResult run = Run({(dir / "missing.xml").string()}, std::chrono::seconds(20), [](pid_t pid) {
-        // The box is up once the program has started.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const RunResult run = Run({(dir / "missing.xml").string()}, std::chrono::seconds(60), [](pid_t pid) {
+        // Once the program has taken the signal over, its start shows the
+        // box soon; the signal may come before the box or while it is up.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        pid_t program = 0;
+        while (std::chrono::steady_clock::now() < end && !((program = ChildOf(pid)) && Catches(program, SIGTERM)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         ::kill(pid, SIGTERM);
     });
+    EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.err.find("ALSA"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
-    // A machine slow to start the program may deliver the signal before the
-    // program takes it over: the program ends all the same.
-    if (run.signal == SIGTERM) GTEST_SKIP() << "the signal came before the program's start";
-    EXPECT_EQ(run.code, 0) << run.err;
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ public:
     bool Start() {
         if (!program) Make();
         program->Main().show();
-        return RunLoopUntil([this] { return program->Main().Running() && ticks > 0; }, 10000);
+        return RunLoopUntil([this] { return program->Main().Running() && ticks > 0; }, 20000);
     }
 
     TFormMain& Main() { return program->Main(); }

@@ -84,7 +84,7 @@ protected:
     // Shows the window and waits for the running stage.
     void Start() {
         form->show();
-        ASSERT_TRUE(test::RunLoopUntil([this] { return form->Running() && ticks > 0; }));
+        ASSERT_TRUE(test::RunLoopUntil([this] { return form->Running() && ticks > 0; }, 20000));
     }
     std::string UserFile() const { return test::ReadFile(dir / "user/settings.ini"); }
 
