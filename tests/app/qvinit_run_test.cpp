@@ -153,12 +153,15 @@ protected:
     test::TempDir dir;
 };
 
-// The program `timeout` started (its one child), or 0.
-pid_t ChildOf(pid_t pid) {
+// The program `timeout` started (its one child, once it runs the program),
+// or 0.
+pid_t ProgramOf(pid_t pid) {
     std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
     pid_t child = 0;
     children >> child;
-    return child;
+    std::string name;
+    std::ifstream(("/proc/" + std::to_string(child) + "/comm").c_str()) >> name;
+    return child > 0 && name == "qvinit" ? child : 0;
 }
 
 // Whether a process has taken `signal` over (its handler is set).
@@ -284,7 +287,7 @@ TEST_F(QvinitRun, OneSigtermEndsAFirstRunShowingAnErrorBoxAndNothingIsSaidOfSoun
         // box soon; the signal may come before the box or while it is up.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         pid_t program = 0;
-        while (std::chrono::steady_clock::now() < end && !((program = ChildOf(pid)) && Catches(program, SIGTERM)))
+        while (std::chrono::steady_clock::now() < end && !((program = ProgramOf(pid)) && Catches(program, SIGTERM)))
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         ::kill(pid, SIGTERM);
