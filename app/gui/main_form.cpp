@@ -420,7 +420,9 @@ void TFormMain::PlaceHelpMenu() {
 // ---------------------------------------------------------------- stages 2 and 3
 
 void TFormMain::OwnerFirstShow() {
-    if (!language_->CurrentRecord()) {
+    // Loading translates every form in the language it starts with.
+    const bool loading = !language_->CurrentRecord();
+    if (loading) {
         if (setup_.Modules) AddStartupTexts(*language_, setup_.Modules->Texts());
         language_->Loaded();
     }
@@ -433,7 +435,7 @@ void TFormMain::OwnerFirstShow() {
     portChosen_ = false;
     if (language != language_->LanguageName())
         language_->SetLanguageByName(language);
-    else
+    else if (!loading)
         language_->TranslateForms();
     CreateSession();
     configSaved_ = true;

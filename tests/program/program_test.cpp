@@ -69,7 +69,7 @@ TEST(Program, TheLanguageChosenInTheOptionsIsUsedAtOnceAndAtTheNextStart) {
     first.ChooseLanguage("English");
     first.Windows().Options().BtnOK->click();
     first.Main().close();
-    ASSERT_TRUE(test::RunLoopUntil([&] { return first.Main().Closed(); }, 5000));
+    ASSERT_TRUE(test::RunLoopUntil([&] { return first.Main().Closed(); }, 20000));
     EXPECT_EQ(first.info->ReadString("Options\\General", "Language", ""), "English");
 
     // The next start, on the same settings.

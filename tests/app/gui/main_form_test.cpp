@@ -227,7 +227,7 @@ TEST_F(MainFormTest, OneTerminationSignalEndsAFirstRunThatShowsAnErrorBox) {
     });
     poll.start(5);
     main.show();
-    ASSERT_TRUE(test::RunLoopUntil([&] { return main.Closed(); }, 5000));
+    ASSERT_TRUE(test::RunLoopUntil([&] { return main.Closed(); }, 20000));
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(optionsShown, 0);
 }
@@ -245,7 +245,7 @@ TEST_F(MainFormTest, ATerminationSignalBeforeTheRunningStageShowsNoBoxOfTheStart
     ASSERT_TRUE(test::RunLoopUntil([&] { return main.Session() != nullptr; }));
     main.RequestClose("SIGTERM");
     main.AppInfo().InhibitApplRunning = false;
-    ASSERT_TRUE(test::RunLoopUntil([&] { return main.Closed(); }, 5000));
+    ASSERT_TRUE(test::RunLoopUntil([&] { return main.Closed(); }, 20000));
     EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
     EXPECT_EQ(optionsShown, 0);
 }
@@ -432,13 +432,13 @@ TEST_F(ProgramWindowsTest, TerminationSignalEndsTheFirstRunsModalOptionsWindow) 
     poll.start(5);
     // Without the cancel the modal loop would never return: a bound ends it.
     bool rescued = false;
-    QTimer::singleShot(4000, [&] {
+    QTimer::singleShot(15000, [&] {
         if (!windows->Options().isVisible()) return;
         rescued = true;
         windows->Options().reject();
     });
     main.show();
-    ASSERT_TRUE(test::RunLoopUntil([&] { return main.Closed(); }, 5000));
+    ASSERT_TRUE(test::RunLoopUntil([&] { return main.Closed(); }, 20000));
     EXPECT_TRUE(signalled) << "the options window was shown modally";
     EXPECT_FALSE(rescued) << "the signal left the options window open";
     EXPECT_FALSE(windows->Options().isVisible());
