@@ -178,6 +178,10 @@ public:
     // Every main tick: first what events queued, then the component
     // replacements, the memory labels, the settings refresh and the picture.
     void Tick();
+    // Whether ticks have work: queued events, a connection, transfer or
+    // call under way, a component that is not an idle detection, settings
+    // to refresh. While none has, the main tick may rest.
+    bool NeedsTick() const;
     // The port was blocked or freed.
     void PortLost();
     bool IsOffline() const { return IsOfflineState(metaState_); }

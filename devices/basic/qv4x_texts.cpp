@@ -407,7 +407,7 @@ std::string Language(std::string_view frame, std::string_view timeHints, std::st
 
 }  // namespace
 
-TQV4XTexts QV4XTexts() {
+TBuiltInTexts QV4XTexts() {
     return {.Name = "devices-basic-qv4x",
             .Czech = Language(kFrameCzech, kTimeHintsCzech, kEepromCzech, kReportCzech),
             .German = Language(kFrameGerman, kTimeHintsGerman, kEepromGerman, kReportGerman),

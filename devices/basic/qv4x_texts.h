@@ -4,19 +4,10 @@
 // section.
 #pragma once
 
-#include <string>
+#include "core/language_data.h"
 
 namespace qv {
 
-// A part's pieces of language text (UTF-8): "[Section]" lines, then
-// key="text" lines.
-struct TQV4XTexts {
-    std::string Name;
-    std::string Czech;
-    std::string German;
-    std::string English;
-};
-
-TQV4XTexts QV4XTexts();
+TBuiltInTexts QV4XTexts();
 
 }  // namespace qv

@@ -27,6 +27,7 @@
 #include "link/qv_detect.h"
 #include "link/qv_universal.h"
 #include "platform/settings_store.h"
+#include "platform/url_opener.h"
 #include "settings/layout.h"
 #include "settings/setting.h"
 #include "tests/test_util.h"
@@ -448,6 +449,13 @@ inline TAppContext FakeContext(FakeApp& app, IMessageBox& boxes, const ITextSour
                        .Arguments = std::move(arguments),
                        .AppName = "QV Init"};
 }
+
+// Opens nothing: reports and links stay where they are written.
+class NoUrlOpener final : public IUrlOpener {
+public:
+    bool SchemeAvailable(const std::string&) override { return false; }
+    bool Open(const std::string&, std::string&) override { return false; }
+};
 
 // The settings store in a scratch folder, and the application settings on it.
 struct ScratchStore {

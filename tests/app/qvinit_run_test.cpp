@@ -77,7 +77,7 @@ std::vector<std::uint8_t> SaveEmptyConfiguration(const std::filesystem::path& fo
 }
 
 struct RunResult {
-    int code = -1;  // -1: did not end within the bound
+    int code = -1;  // -1: did not end within the bound, or ended by a signal
     std::string err;
 };
 
@@ -152,6 +152,25 @@ protected:
 
     test::TempDir dir;
 };
+
+// The program `timeout` started (its one child, once it runs the program),
+// or 0.
+pid_t ProgramOf(pid_t pid) {
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    pid_t child = 0;
+    children >> child;
+    std::string name;
+    std::ifstream(("/proc/" + std::to_string(child) + "/comm").c_str()) >> name;
+    return child > 0 && name == "qvinit" ? child : 0;
+}
+
+// Whether a process has taken `signal` over (its handler is set).
+bool Catches(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
 
 std::unique_ptr<sim::Persona> Device(int generation, std::set<int> wrongSums = {}, std::set<int> commitErrors = {}) {
     if (generation == 2) return std::make_unique<sim::Gen2Persona>(sim::Gen2Options{.device_id = kDevice, .version = kVersion});
@@ -250,6 +269,31 @@ TEST_F(QvinitRun, TerminationDuringTheWriteEndsWithThree) {
                                   ::kill(pid, SIGTERM);
                               });
     EXPECT_EQ(run.code, 3) << run.err;
+    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+}
+
+// A first run that shows an error box at its start (a file of the command
+// line is missing) ends on one SIGTERM, while the box is up; and a start
+// says nothing about sound, with or without a sound card.
+TEST_F(QvinitRun, OneSigtermEndsAFirstRunShowingAnErrorBoxAndNothingIsSaidOfSound) {
+    {
+        SettingsStore settings(SettingsLocation{dir / "store/user/settings.ini", {}});
+        VOrvAppInfo info(&settings);
+        info.SetAppName("QV Init");
+        info.DeleteValue("Options", "FirstTime");
+    }
+    const RunResult run = Run({(dir / "missing.xml").string()}, std::chrono::seconds(60), [](pid_t pid) {
+        // Once the program has taken the signal over, its start shows the
+        // box soon; the signal may come before the box or while it is up.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        pid_t program = 0;
+        while (std::chrono::steady_clock::now() < end && !((program = ProgramOf(pid)) && Catches(program, SIGTERM)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ::kill(pid, SIGTERM);
+    });
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err.find("ALSA"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
 }
 

@@ -187,15 +187,10 @@ inline const TModuleFixture& Qv4Fixture() {
     return fixture;
 }
 
-inline TFixtureTexts Qv4xTexts() {
-    const TQV4XTexts t = QV4XTexts();
-    return {t.Czech, t.German, t.English};
-}
-
 inline const TModuleFixture& Qv4xFixture() {
     static const TModuleFixture fixture{"QV4X",        &kModule08D302, kQV4XId,       7,       0,
                                         Qv4xEmptyConfiguration(),      Qv4xFill,      "FaxPrefix",
-                                        qv4xInits,     qv4xFaxPrefix,  nullptr,       Qv4xTexts};
+                                        qv4xInits,     qv4xFaxPrefix,  nullptr,       QV4XTexts};
     return fixture;
 }
 

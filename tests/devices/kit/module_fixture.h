@@ -8,18 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "core/language_data.h"
+
 namespace qv {
 
 class TPointerTableLayout;
 struct TModuleSpec;
 
 namespace test {
-
-// Pieces of language text (UTF-8: "[Section]" lines, then key="text" lines)
-// a module adds to the Czech, German and English built-in languages.
-struct TFixtureTexts {
-    std::string Czech, German, English;
-};
 
 struct TModuleFixture {
     // Names the instantiation ("QV2").
@@ -39,8 +35,9 @@ struct TModuleFixture {
     // international prefix.
     const char* PhoneEdit;
     // The module's own built-in texts (its frame, hints and report), which
-    // the suites add to the languages; none when the core holds them.
-    TFixtureTexts (*Texts)() = nullptr;
+    // the suites add to the languages as its library's registration does;
+    // none when the library registers none of its own.
+    TBuiltInTexts (*Texts)() = nullptr;
 };
 
 }  // namespace test

@@ -43,11 +43,7 @@ struct MachineTime {
 
 // Adds a fixture's texts to a language's built-in texts, before Loaded().
 inline void AddFixtureTexts(VOrvLanguage& language, const TModuleFixture& f) {
-    if (!f.Texts || language.StartupLanguages.size() < 3) return;
-    const TFixtureTexts texts = f.Texts();
-    language.StartupLanguages[0] += Utf8ToCp(CodePage::Cp1250, "\n" + texts.Czech);
-    language.StartupLanguages[1] += Utf8ToCp(CodePage::Cp1252, "\n" + texts.German);
-    language.StartupLanguages[2] += Utf8ToCp(CodePage::Cp1252, "\n" + texts.English);
+    if (f.Texts) AddStartupTexts(language, {f.Texts()});
 }
 
 // The main window's language as LoadedLanguage makes it, with the
