@@ -89,6 +89,7 @@ protected:
     // configuration image reports as an alert each time.
     test::ExpectDebugAlerts incompleteReads_{test::kAnyDebugAlerts};
     test::MachineTime machine_;
+    test::NoUrlOpener opener_;
 };
 
 TEST_P(Qv4xEndToEnd, ReadSaveLoadWrite) {
@@ -106,14 +107,14 @@ TEST_P(Qv4xEndToEnd, ReadSaveLoadWrite) {
     ASSERT_EQ(static_cast<int>(filled.size()), reader.Image().GetConfigLength());
     EXPECT_EQ(filled, test::ShowingBytesOf(reader.Image()));
     const auto saved = first.dir / "qv4x.xml";
-    ASSERT_TRUE(TConfigFileCommands(reader).SaveFile(saved));
+    ASSERT_TRUE(TConfigFileCommands(reader, opener_).SaveFile(saved));
 
     Rig second(GetParam());
     sim::Memory blank;
     blank.fill(0xFF);
     second.sim.SetMemory(blank);
     VUniModule& writer = second.Make();
-    ASSERT_TRUE(TConfigFileCommands(writer).LoadFile(saved, true));
+    ASSERT_TRUE(TConfigFileCommands(writer, opener_).LoadFile(saved, true));
     writer.WriteEEPROM();
     ASSERT_TRUE(second.RunTransfer());
     ASSERT_EQ(second.app.QueuedKeys(), std::vector<std::string>{"EepWriteOK"});
@@ -139,7 +140,7 @@ TEST_P(Qv4xEndToEnd, AVariantFileIsWrittenToThe24InputDevice) {
     blank.fill(0xFF);
     rig.sim.SetMemory(blank);
     VUniModule& writer = rig.Make();
-    const bool loaded = TConfigFileCommands(writer).LoadFile(file, true);
+    const bool loaded = TConfigFileCommands(writer, opener_).LoadFile(file, true);
     std::filesystem::remove(file, ignored);
     ASSERT_TRUE(loaded);
     rig.boxes.Expect("ConnectingDiffDev", IDNO);
