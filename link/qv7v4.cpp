@@ -323,11 +323,13 @@ void TQV7v4Internal::Connected(std::uint32_t t, std::string_view f, bool& again)
                 again = true;
                 return;
             }
-            const bool job = Owner->GetReadRequest() || Owner->GetWriteRequest();
+            // Held, the engine only keeps the connection alive.
+            const bool held = Owner->GetJobsHeld();
+            const bool job = !held && (Owner->GetReadRequest() || Owner->GetWriteRequest());
             if (Retries != kJustConnected && !job && !Elapsed(ConnectGap(), t)) return;
-            if (Owner->GetWriteRequest()) return StartWrite(t);
-            if (Owner->GetReadRequest()) return StartRead(t);
-            if (MonitoringDue && Elapsed(ConnectGap(), t)) {
+            if (job && Owner->GetWriteRequest()) return StartWrite(t);
+            if (job) return StartRead(t);
+            if (!held && MonitoringDue && Elapsed(ConnectGap(), t)) {
                 // The one monitoring cycle of this connection.
                 MonitoringDue = false;
                 Stamp = t;

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/diagnostics.h"
 #include "platform/atomic_file.h"
 #include "settings/setting.h"
 
@@ -299,10 +298,9 @@ bool VConfigByteArray::mirror2Showing() {
 int VConfigByteArray::GetExpectedLength() {
     bool error = false;
     int length = Root->Measure(*this, 0, error, bsMirrorValid);
-    if (error) {
-        ++length;  // the first byte still missing
-        DebugAlert("Je to šťastné? To jako bajt vrací expected=0??");
-    }
+    // A read measures before all its bytes are in: up to the first byte
+    // still missing.
+    if (error) ++length;
     return std::min(length, MemorySize);
 }
 
