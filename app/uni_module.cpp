@@ -488,7 +488,8 @@ void VUniModule::SettleDevice() {
             // The device and the loaded configuration stay as they are.
             StopDriverRequests();
             if (ctx_.MainWindow.BatchMode()) {
-                if (reading || writing) ctx_.Shell.FailUnattendedRun(TRunFailure::DeviceRefused);
+                // Nothing else will come of this run.
+                ctx_.Shell.FailUnattendedRun(TRunFailure::DeviceRefused);
             } else {
                 if (writing) CancelPendingTransfer(false);
                 if (reading) CancelPendingTransfer(true);
