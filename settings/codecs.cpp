@@ -81,7 +81,9 @@ std::string DecodePhoneSemiOctets(std::span<const std::uint8_t> bytes) {
         const std::uint8_t b = bytes[2 + i / 2];
         const auto v = static_cast<std::uint8_t>(i % 2 == 0 ? (b & 0x0F) : (b >> 4));
         if (v == 12) {
-            text += text.empty() ? '+' : 'p';
+            // Only the type says the number is international: a leading 12
+            // shown as "+" would be stored back as type 145.
+            text += 'p';
         } else {
             text += SemiOctetToChar(v);
         }

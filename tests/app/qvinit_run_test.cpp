@@ -227,6 +227,11 @@ TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
     const RunResult missing = Run({"/WRITE=" + (dir / "missing.xml").string()}, std::chrono::seconds(10));
     EXPECT_EQ(missing.code, 2) << missing.err;
     EXPECT_NE(missing.err.find("missing.xml"), std::string::npos) << missing.err;
+    // A name that is not ASCII is named as it was given.
+    const std::string named = (dir / "jiří.xml").string();
+    const RunResult notAscii = Run({"/WRITE=" + named}, std::chrono::seconds(10));
+    EXPECT_EQ(notAscii.code, 2) << notAscii.err;
+    EXPECT_NE(notAscii.err.find("could not be loaded: " + named + "\n"), std::string::npos) << notAscii.err;
     const RunResult noPort =
         Run({"/PORT=" + (dir / "no-such-port").string(), "/WRITE=" + file.string()}, std::chrono::seconds(10));
     EXPECT_EQ(noPort.code, 2) << noPort.err;

@@ -70,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
     Numbers, PhoneEncoding,
     ::testing::Values(PhoneCase{"24680", "05 81 42 86 F0", false, "24680"},
                       PhoneCase{"+12", "02 91 21", false, "+12"},
+                      // A leading pause stays one: only "+" makes the type 145.
+                      PhoneCase{"p123", "04 81 1C 32", false, "p123"},
+                      PhoneCase{"+p1", "02 91 1C", false, "+p1"},
                       PhoneCase{"12,129", "02 81 21", false, "12"},
                       PhoneCase{"12,145", "02 91 21", false, "+12"},
                       PhoneCase{"12,300", "02 81 21", true, "12"},
@@ -92,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PhoneDecoding, ShortAndOddByteStrings) {
     EXPECT_EQ(DecodePhoneSemiOctets(Bytes({0x05})), "");
-    EXPECT_EQ(DecodePhoneSemiOctets(Bytes({0x01, 0x81, 0xFC})), "+");
+    // A leading 12 is a pause unless the type makes the number international.
+    EXPECT_EQ(DecodePhoneSemiOctets(Bytes({0x01, 0x81, 0xFC})), "p");
     EXPECT_EQ(DecodePhoneSemiOctets(Bytes({0x02, 0x81, 0xC1})), "1p");
     EXPECT_EQ(DecodePhoneSemiOctets(Bytes({0x02, 0x91, 0xC1})), "+1p");
     EXPECT_EQ(DecodePhoneSemiOctets(Bytes({0x02, 0x81, 0xF1})), "1?");
