@@ -25,6 +25,8 @@ public:
     // The bytes of a control text; `error` when the text is no valid value
     // (the bytes are then what was read up to the fault). Base: the text.
     virtual std::string TextToBytes(const std::string& text, bool& error) const;
+    // The bytes of the text the configuration file holds; base: TextToBytes.
+    virtual std::string XmlTextToBytes(const std::string& text, bool& error) const { return TextToBytes(text, error); }
     virtual void SetXmlNode(VOrvXmlNode* node) { XmlNode = node; }
 
     bool LoadFromXml() override;
@@ -108,6 +110,9 @@ public:
 
     std::string ItemToValue(const std::string& item) const override;
     std::string TextToBytes(const std::string& text, bool& error) const override;
+    // The number as it was stored, also one that no item could give (a
+    // device's memory may hold letters there); an item's text gives its number.
+    std::string XmlTextToBytes(const std::string& text, bool& error) const override;
     bool ItemMatches(const std::string& value, const std::string& item, bool loose) const override;
 };
 
@@ -147,6 +152,8 @@ public:
     VSVBA_TelNumPDU2TEdit(VSettingVarByteArray* value, TControlPtr<ITextControl> edit);
     std::string BytesToText(const std::string& bytes) const override;
     std::string TextToBytes(const std::string& text, bool& error) const override;
+    // Every text BytesToText gives, whatever its first digit.
+    std::string XmlTextToBytes(const std::string& text, bool& error) const override;
 };
 
 // A phone number stored as the hexadecimal digit text of its semi-octets
@@ -156,6 +163,8 @@ public:
     VSVBA_TelNumOpen2TEdit(VSettingVarByteArray* value, TControlPtr<ITextControl> edit);
     std::string BytesToText(const std::string& bytes) const override;
     std::string TextToBytes(const std::string& text, bool& error) const override;
+    // Every text BytesToText gives, whatever its first digit.
+    std::string XmlTextToBytes(const std::string& text, bool& error) const override;
 };
 
 // A list of length-prefixed strings (VSVBA_HaskStringList), one per memo

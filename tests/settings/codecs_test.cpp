@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PhoneCase{"12,7a", "02 81 21", true, "12"},
                       PhoneCase{",7", "00 07", false, ",7"},  // a number without digits
                       PhoneCase{",0", "00 00", false, ",0"},
-                      PhoneCase{",x", "00 81", true, ""},
+                      PhoneCase{",x", "00 81", true, ",129"},  // a number without digits shows its type
                       PhoneCase{"12 34", "02 81 21", true, "12"},
                       PhoneCase{"*#p", "03 81 BA FC", false, "*#p"},
                       PhoneCase{" 123", "", false, ""},

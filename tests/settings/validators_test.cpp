@@ -82,7 +82,7 @@ const InternumCase kSemiOctetCases[] = {
     {"60290990", "+420", true, 2, "60290990"},         // too short to be national
     {"+420602909909", "+49", true, 2, "+420602909909"},  // already international
     {"+60290990999", "+49", true, 2, "+60290990999"},
-    {"p602909909", "+49", true, 2, "+602909909"},       // begins with the "+" digit
+    {"p602909909", "+49", true, 2, "p602909909"},       // begins with the "+" digit: left alone
     {"602909909", "+420", false, 2, "602909909"},       // bit clear
     {"602909909", "+420", false, 0, "+420602909909"},   // the basic level always converts
     {"602909909", "", true, 2, "602909909"},            // no prefix: kept as it is
