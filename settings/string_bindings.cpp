@@ -122,7 +122,7 @@ bool VSettingVarByteArray2String::LoadFromXml() {
 }
 
 bool VSettingVarByteArray2String::SaveToXml() {
-    if (XmlNode) XmlNode->SetText(BytesToText(GetViewValue()));
+    if (XmlNode) XmlNode->SetText(BytesToXmlText(GetViewValue()));
     return true;
 }
 
@@ -383,15 +383,27 @@ bool VSVBA2TMemo::ShowEditable() {
 // --- Phone numbers --------------------------------------------------------------
 
 VSVBA_TelNumPDU2TEdit::VSVBA_TelNumPDU2TEdit(VSettingVarByteArray* value, TControlPtr<ITextControl> edit)
-    : VSVBA2TEdit(value, std::move(edit)) {}
+    : TPhoneEdit(value, std::move(edit)) {}
+
+std::string TPhoneEdit::BytesToXmlText(const std::string& bytes) const {
+    std::string text = BytesToText(bytes);
+    bool error = false;
+    if (XmlTextToBytes(text, error) != bytes || error) text = "=" + BinToHex(bytes);
+    return text;
+}
+
+std::string TPhoneEdit::XmlTextToBytes(const std::string& text, bool& error) const {
+    error = false;
+    if (text.starts_with('=')) return HexToBinEx(std::string_view(text).substr(1), error);
+    return Stored(StoredSemiOctets(text, error));
+}
 
 std::string VSVBA_TelNumPDU2TEdit::TextToBytes(const std::string& text, bool& error) const {
     return InvertedWithEnd(PhoneSemiOctets(text, error));
 }
 
-std::string VSVBA_TelNumPDU2TEdit::XmlTextToBytes(const std::string& text, bool& error) const {
-    error = false;
-    return InvertedWithEnd(StoredSemiOctets(text, error));
+std::string VSVBA_TelNumPDU2TEdit::Stored(const std::vector<std::uint8_t>& octets) const {
+    return InvertedWithEnd(octets);
 }
 
 std::string VSVBA_TelNumPDU2TEdit::BytesToText(const std::string& bytes) const {
@@ -404,15 +416,14 @@ std::string VSVBA_TelNumPDU2TEdit::BytesToText(const std::string& bytes) const {
 }
 
 VSVBA_TelNumOpen2TEdit::VSVBA_TelNumOpen2TEdit(VSettingVarByteArray* value, TControlPtr<ITextControl> edit)
-    : VSVBA2TEdit(value, std::move(edit)) {}
+    : TPhoneEdit(value, std::move(edit)) {}
 
 std::string VSVBA_TelNumOpen2TEdit::TextToBytes(const std::string& text, bool& error) const {
     return HexWithEnd(PhoneSemiOctets(text, error));
 }
 
-std::string VSVBA_TelNumOpen2TEdit::XmlTextToBytes(const std::string& text, bool& error) const {
-    error = false;
-    return HexWithEnd(StoredSemiOctets(text, error));
+std::string VSVBA_TelNumOpen2TEdit::Stored(const std::vector<std::uint8_t>& octets) const {
+    return HexWithEnd(octets);
 }
 
 std::string VSVBA_TelNumOpen2TEdit::BytesToText(const std::string& bytes) const {

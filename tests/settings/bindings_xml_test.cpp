@@ -147,6 +147,10 @@ TEST_F(BindingsXml, ValuesADeviceHeldComeBackThroughTheFile) {
          inverted({0x14, 0xA1, 0x21, 0x43, 0x65, 0x87, 0x09, 0x21, 0x43, 0x65, 0x87, 0x09})},
         {"a digit 15 inside the digit text", kPhoneText, std::string("0C912451F0122334") + '\0'},
         {"the digit text without digits", kPhoneText, std::string("0081") + '\0'},
+        // Stored forms no dialling text gives: kept as their stored bytes.
+        {"an odd-length digit text", kPhoneText, std::string("0B8126099090909") + '\0'},
+        {"twenty-two digits", kPhone,
+         inverted({0x16, 0x81, 0x21, 0x43, 0x65, 0x87, 0x09, 0x21, 0x43, 0x65, 0x87, 0x09, 0x21})},
         {"a service centre with letters", kSmsc, "+420ABC"},
         {"retries beyond the edit's 31", kRetries, std::string(1, static_cast<char>(200))},
     };
