@@ -309,8 +309,7 @@ std::string VSVBA2TComboBox_SCA::TextToBytes(const std::string& text, bool& erro
 }
 
 std::string VSVBA2TComboBox_SCA::XmlTextToBytes(const std::string& text, bool& error) const {
-    const std::string number = ServiceCentreNumber(text, error);
-    if (!error) return number;
+    // The file holds the number as it was stored, not an item of the list.
     error = false;
     return text;
 }

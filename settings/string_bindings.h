@@ -114,8 +114,8 @@ public:
 
     std::string ItemToValue(const std::string& item) const override;
     std::string TextToBytes(const std::string& text, bool& error) const override;
-    // The number as it was stored, also one that no item could give (a
-    // device's memory may hold letters there); an item's text gives its number.
+    // The file holds the number as it was stored, also one that no item
+    // could give (a device's memory may hold letters there).
     std::string XmlTextToBytes(const std::string& text, bool& error) const override;
     bool ItemMatches(const std::string& value, const std::string& item, bool loose) const override;
 };

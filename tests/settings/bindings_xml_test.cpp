@@ -152,6 +152,7 @@ TEST_F(BindingsXml, ValuesADeviceHeldComeBackThroughTheFile) {
         {"twenty-two digits", kPhone,
          inverted({0x16, 0x81, 0x21, 0x43, 0x65, 0x87, 0x09, 0x21, 0x43, 0x65, 0x87, 0x09, 0x21})},
         {"a service centre with letters", kSmsc, "+420ABC"},
+        {"a service centre with letters in front", kSmsc, "0C91246060099990"},
         {"retries beyond the edit's 31", kRetries, std::string(1, static_cast<char>(200))},
     };
     for (const Case& c : cases) {
