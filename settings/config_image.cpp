@@ -273,6 +273,16 @@ int VConfigByteArray::InterpretImage(VConfigByteArray& bytes, int expectedLength
         ShowTextsError("ErrorReadingEep", U"Chyba při interpretaci nastavení zařízení");
         return refuse();
     }
+    // Groups that a dump's pointers let overlap are each laid out on their
+    // own: a dump that cannot be laid out in the memory again (nor written,
+    // nor saved as a dump that loads) is refused.
+    bool measured = false;
+    if (fromFile) MeasureWrite(measured);
+    if (fromFile && MeasureWrite(measured) > MemorySize) {
+        guard.Undo();
+        ShowTextsError("ConfigLong", U"Nastavení se nevejde do paměti zařízení!");
+        return refuse();
+    }
     guard.Keep();
     if (top) top->RequestCommit();
     return length;
