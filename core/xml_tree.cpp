@@ -22,6 +22,12 @@
 
 namespace qv {
 
+// One attribute of a start tag as a file writes it: the name, and the value
+// as written (quotes included; empty for a bare name).
+struct XmlTagAttr {
+    std::string_view name, written;
+};
+
 namespace {
 
 // Unquoted attribute values are read in the system code page, which inside
@@ -176,18 +182,13 @@ std::string_view QuotedInner(std::string_view tag, const XmlAttributeLocation& l
     return tag.substr(loc.valueStart + 1, end - loc.valueStart - 1);
 }
 
-// One attribute of a start tag as a file writes it: the name, and the value
-// as written (quotes included; empty for a bare name).
-struct TagAttr {
-    std::string_view name, written;
-};
 
 // Reads the attributes of a start tag (`rest`: what follows the name) into
 // `out`; nullptr when they read, else why not. Items are separated by blanks
 // or commas. In a self-closing tag (`closedBySlash`) the "/" ends an unquoted
 // value that runs to the end. Both the reader and the lookup of a child read
 // a tag through this alone, so that they never see different attributes.
-const char* ParseAttributes(std::string_view rest, bool closedBySlash, std::vector<TagAttr>& out) {
+const char* ParseAttributes(std::string_view rest, bool closedBySlash, std::vector<XmlTagAttr>& out) {
     out.clear();
     const size_t n = rest.size();
     size_t i = 0;
@@ -256,11 +257,11 @@ struct FileKey {
     std::u16string wanted;
 };
 
-FileKey KeyOf(std::string_view name, const std::vector<TagAttr>& attrs, const std::string& key) {
+FileKey KeyOf(std::string_view name, const std::vector<XmlTagAttr>& attrs, const std::string& key) {
     FileKey fk;
     fk.upperName = ToUpper(name);
     if (key.empty()) return fk;
-    for (const TagAttr& a : attrs) {
+    for (const XmlTagAttr& a : attrs) {
         if (!SameNoCase(a.name, key)) continue;
         fk.carries = true;
         // A bare key attribute counts as an empty quoted value.
@@ -803,7 +804,7 @@ private:
         std::string_view name;
         std::string_view rest;
         bool selfClosing = false;
-        std::vector<TagAttr> attrs;
+        std::vector<XmlTagAttr> attrs;
     };
 
     // Reads the start tag after "<"; `withAttributes` also its attributes (an
@@ -861,7 +862,7 @@ private:
             }
             return;
         }
-        for (const TagAttr& a : start.attrs) {
+        for (const XmlTagAttr& a : start.attrs) {
             if (!key.empty() && SameNoCase(a.name, key)) continue;
             const XmlAttributeLocation loc = node->FindAttribute(a.name);
             if (loc.kind == XmlAttributeLocation::Bare && a.written.empty()) continue;  // already so
@@ -1138,7 +1139,7 @@ void VOrvXmlNode::SetReplaceOnLoad(bool replace) {
 
 VOrvXmlNode* VOrvXmlNode::FindChild(std::string_view tagText) const {
     const size_t nameLength = FirstWordLength(tagText);
-    std::vector<TagAttr> attrs;
+    std::vector<XmlTagAttr> attrs;
     // A tag text whose attributes do not read carries no key.
     if (ParseAttributes(tagText.substr(nameLength), true, attrs)) attrs.clear();
     return FindChildByKey(*this, KeyOf(tagText.substr(0, nameLength), attrs, KeyAttribute()));
