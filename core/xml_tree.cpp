@@ -219,7 +219,14 @@ const char* ParseAttributes(std::string_view rest, bool closedBySlash, std::vect
             i = q + 1;
             if (i < n && !isEnd(rest[i]) && rest[i] != ',') return "unexpected character after an attribute value";
         } else {
-            while (i < n && !isEnd(rest[i])) ++i;
+            while (i < n && !isEnd(rest[i])) {
+                // Where a tag is cut from the file a '"' after '=' opens a
+                // quoted value: an unquoted value holding such marks would
+                // not read back as the same tag.
+                const char c = rest[i];
+                if (c == '"' || c == '=' || c == '<' || c == '>') return "a quote or '=' in an unquoted attribute value";
+                ++i;
+            }
             if (i == valueStart) return "attribute without a value";
             if (i == n && !closedBySlash) return "unquoted attribute value at the end of the tag";
         }

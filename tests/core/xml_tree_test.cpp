@@ -555,6 +555,8 @@ TEST(XmlTreeRead, MalformedFilesFailAndLeaveTheTreeUnchanged) {
         d + "<EEPROMmap><information x=>9</information></EEPROMmap>",
         d + "<EEPROMmap><information a/b=\"1\">9</information></EEPROMmap>",
         d + "<EEPROMmap><information x=\"1\"y=\"2\">9</information></EEPROMmap>",
+        // An unquoted value whose '="' the tag's end would be sought behind.
+        d + "<EEPROMmap a=x<y=\"p>q\"/>",
         d + "<EEPROMmap><list><item id=\"1\">new</item><>9</list></EEPROMmap>",
         d + "<EEPROMmap><information>99</information></EEPROMmap",
         d + "<EEPROMmap><information>99</information><!-- open",
