@@ -1,12 +1,17 @@
-// The SIM file tree and the SIM file handler of the GSM component fed what a
-// card and a modem may answer: statuses in either layout and pieces of
-// contents at any offset given to the files straight, and "+CRSM: " lines and
-// final results in every command state of the handler, which reads the files
-// users request from the simulator's modem while its card answers as the
-// input says. The handler never asks for more than a byte's worth of data,
-// never reads outside a file it knows, and the files stay consistent.
+// The SIM files and the phonebook of the GSM component fed what a card and a
+// modem may answer: statuses in either layout and pieces of contents at any
+// offset given to the files straight; "+CRSM: " and "+CPB..: " lines and
+// final results in every command state of the handlers, which read the files
+// users request and the phonebook from the simulator's modem while its card
+// answers as the input says; and any wish of a user. The SIM handler never
+// asks for more than a byte's worth of data or reads outside a file it
+// knows, the files stay consistent, and no answer or wish brings anything
+// but a plain storage name, dial characters or an escaped text into a
+// phonebook command.
 //
-// The input is a row of actions, each an opcode byte (mod 8) and operands:
+// The input: one byte of set-up (bit 0: the phonebook works; bit 1: a
+// wanted storage follows up to a 0 byte), then a row of actions, each an
+// opcode byte (mod 11) and operands:
 //   0 k text        SetStatus of file k with the text
 //   1 k o o text    StoreContents of file k (an EF) at offset o o
 //   2 k c           RequestStatus (c even) or RequestContents of file k
@@ -16,6 +21,11 @@
 //   5 text          the line "+CRSM: " text delivered now
 //   6 text          "AT+CRSM" text typed
 //   7 x             restart, a scan from x*16, a final result, a UICC card
+//   8 text          the line "+CPB" text delivered now
+//   9 m text        the card answers "+CPB": as itself (m%3 0), with the
+//                   line "+CPB" text, or ERROR
+//   10 k w text     wish for entry k%8+1 of the current storage: its number
+//                   (w even) or its text
 // A file k is entry k of the record's list (modulo its length).
 #include <memory>
 #include <string>
@@ -23,6 +33,7 @@
 
 #include "fuzz/fuzz_util.h"
 #include "modem/gsm_modem.h"
+#include "modem/phonebook.h"
 #include "tests/modem/modem_rig.h"
 #include "tests/sim/sim_gsm_modem.h"
 
@@ -39,6 +50,33 @@ int CrsmItem(std::string_view command, int n) {
     for (std::size_t i = at + 1; i < command.size() && command[i] >= '0' && command[i] <= '9' && digits < 7; ++i, ++digits)
         v = v * 10 + (command[i] - '0');
     return digits ? v : -1;
+}
+
+// A phonebook command the handler built: a plain storage name, dial
+// characters, and texts of printable characters without quotes.
+void CheckPhonebookCommand(std::string_view command) {
+    if (command == "+CPBS=?" || command == "+CPBR=?" || command == "+CPBW=?") return;
+    if (command.rfind("+CPBS=", 0) == 0) {
+        QV_FUZZ_CHECK(command.size() >= 9 && command[6] == '"' && command.back() == '"');
+        QV_FUZZ_CHECK(qv::IsPhonebookStorageName(command.substr(7, command.size() - 8)));
+    } else if (command.rfind("+CPBW=", 0) == 0) {
+        int quotes = 0;
+        for (std::size_t i = 6; i < command.size(); ++i) {
+            const auto c = static_cast<unsigned char>(command[i]);
+            QV_FUZZ_CHECK(c >= 0x20 && c <= 0x7E);
+            if (c == '"') {
+                ++quotes;
+            } else if (quotes == 1) {
+                QV_FUZZ_CHECK(qv::IsPhonebookNumber(std::string_view(command).substr(i, 1)));
+            } else if (quotes % 2 == 0) {
+                QV_FUZZ_CHECK((c >= '0' && c <= '9') || c == ',');
+            }
+        }
+        QV_FUZZ_CHECK(quotes == 0 || quotes == 4);
+    } else if (command.rfind("+CPBR=", 0) == 0) {
+        for (std::size_t i = 6; i < command.size(); ++i)
+            QV_FUZZ_CHECK(command[i] == '?' || command[i] == ',' || (command[i] >= '0' && command[i] <= '9'));
+    }
 }
 
 void CheckFiles(const qv::VOrvModemPerifRecord_SIM& record) {
@@ -60,6 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto& card = rig.Attach(std::make_unique<qv::sim::GsmModemPersona>()).options().card;
     auto& modem = *rig.modem;
     auto& record = modem.SIM();
+    auto& book = modem.Phonebook();
+    const std::uint8_t setup = in.Byte();
+    if (setup & 1) book.Options.Include(qv::vsmpPh_work);
+    if (setup & 2) book.WantedStorage = std::string(in.Piece());
     modem.SetActivity(qv::VOrvDECTModemActivity_Active);
     modem.Restart();
 
@@ -68,6 +110,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool typing = false;
     const auto forward = rig.link.onSend;
     rig.link.onSend = [&](std::string_view bytes) {
+        if (!typing && bytes.size() > 3 && bytes.substr(0, 2) == "AT") {
+            // The commands of the line, split at ";" outside quotes.
+            std::string command;
+            bool quoted = false;
+            for (const char c : bytes.substr(2)) {
+                if (c == '"') quoted = !quoted;
+                if ((c != ';' && c != '\r') || quoted) {
+                    command += c;
+                    continue;
+                }
+                CheckPhonebookCommand(command);
+                command.clear();
+            }
+            // A quote left open swallowed the end of the line.
+            if (!command.empty()) CheckPhonebookCommand(command);
+        }
         for (std::size_t at = bytes.find("+CRSM="); !typing && at != std::string_view::npos;
              at = bytes.find("+CRSM=", at + 1)) {
             const std::string_view command = bytes.substr(at, bytes.find_first_of(";\r", at) - at);
@@ -96,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return *record.Files()[k % record.Files().size()];
     };
     while (!in.Empty()) {
-        switch (in.Byte() % 8) {
+        switch (in.Byte() % 11) {
         case 0: {
             auto& f = fileAt(in.Byte());
             f.SetStatus(std::string(in.Piece()));
@@ -124,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             static constexpr CardFault::Kind kKinds[] = {CardFault::Kind::Lines, CardFault::Kind::Lines,
                                                          CardFault::Kind::Error, CardFault::Kind::SimBusy,
                                                          CardFault::Kind::Silent};
-            card.faults.clear();
+            std::erase_if(card.faults, [](const CardFault& f) { return f.command == "+CRSM"; });
             if (m > 0) card.faults.push_back({"+CRSM", kKinds[m], -1, {line}});
             break;
         }
@@ -139,7 +197,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             modem.SendRawLine(rig.Now(), "AT+CRSM" + std::string(in.Piece()));
             typing = false;
             break;
-        default: {
+        case 8:
+            rig.Deliver("+CPB" + std::string(in.Piece()) + "\r\n");
+            break;
+        case 9: {
+            const int m = in.Byte() % 3;
+            const std::string line = "+CPB" + std::string(in.Piece());
+            std::erase_if(card.faults, [](const CardFault& f) { return f.command == "+CPB"; });
+            if (m > 0) card.faults.push_back({"+CPB", m == 1 ? CardFault::Kind::Lines : CardFault::Kind::Error, -1, {line}});
+            break;
+        }
+        case 10: {
+            const int index = in.Byte() % 8 + 1;
+            const bool number = !in.Bool();
+            const std::string wish(in.Piece());
+            auto* current = book.CurrentStorage();
+            if (!current) break;
+            auto& entry = current->FindOrAddRecord(index);
+            if (number)
+                entry.SetWantedNumber(wish);
+            else
+                entry.SetWantedText(wish);
+            break;
+        }
+        case 7: {
             const std::uint8_t x = in.Byte();
             switch (x % 4) {
             case 0: modem.Restart(); break;
@@ -154,8 +235,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             break;
         }
+        default: break;
         }
         CheckFiles(record);
+        for (const auto& st : book.Storages()) QV_FUZZ_CHECK(qv::IsPhonebookStorageName(st->Name()));
     }
     rig.Run(1000);
     CheckFiles(record);

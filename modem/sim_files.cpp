@@ -371,7 +371,10 @@ VOrvSIMfile* VOrvModemPerifRecord_SIM::FindFile(std::uint16_t Id) const {
 
 VOrvSIMfile& VOrvModemPerifRecord_SIM::AddFile(std::uint16_t Id, std::string Name, std::string Description) {
     if (VOrvSIMfile* found = FindFile(Id)) return *found;
-    if (Name.empty()) Name = "F" + FourHexDigits(Id);
+    if (Name.empty()) {
+        Name.assign(1, 'F');
+        Name += FourHexDigits(Id);
+    }
     if (Description.empty()) Description = Name;
     files_.push_back(MakeFile(Id, std::move(Name), std::move(Description), nullptr, {}));
     VOrvSIMfile& added = *files_.back();

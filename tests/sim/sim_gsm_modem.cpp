@@ -77,6 +77,9 @@ std::string CmeText(int code) {
     case 14: return "SIM busy";
     case 15: return "SIM wrong";
     case 16: return "incorrect password";
+    case 21: return "invalid index";
+    case 24: return "text string too long";
+    case 26: return "dial string too long";
     case 30: return "no network service";
     case 31: return "network timeout";
     case 32: return "network not allowed - emergency calls only";
