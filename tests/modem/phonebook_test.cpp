@@ -175,6 +175,9 @@ TEST(ModemPhonebook, WritesWhatAUserWishes) {
         sim::SimPhonebookEntry simEntry;
         std::string recordNumber, recordText;
         bool dropped;  // the wishes were dropped with a notice
+        std::vector<CardFault> faults = {};
+        std::size_t sent = 1;     // writes that go out
+        bool refused = false;     // the storage takes no writes afterwards
     };
     const std::vector<Case> cases = {
         {"a new number keeps the text", 2, true, "+420777888999", false, {}, "+CPBW=2,\"420777888999\",145,\"Bob\"",
@@ -187,12 +190,20 @@ TEST(ModemPhonebook, WritesWhatAUserWishes) {
         {"pauses and a type", 8, true, "\"12,3p4\",161", true, "x", "+CPBW=8,\"12,3p4\",161,\"x\"", true,
          {"12,3p4", 161, "x"}, "\"12,3p4\",161", "x", false},
         {"no number", 2, true, "12;H", false, {}, {}, true, {"602111222", 129, "Bob"}, "602111222", "Bob", true},
-        {"a text the phone refuses", 2, false, {}, true, "A text far too long for it", "+CPBW=2,\"602111222\",129,\"A text far too long for it\"",
-         true, {"602111222", 129, "Bob"}, "602111222", "Bob", true},
+        {"a text the phone refuses", 2, false, {}, true, "A text far too long for it",
+         "+CPBW=2,\"602111222\",129,\"A text far too long for it\"", true, {"602111222", 129, "Bob"}, "602111222", "Bob",
+         true},
+        {"a busy phone, then written", 2, true, "+420777888999", false, {}, "+CPBW=2,\"420777888999\",145,\"Bob\"", true,
+         {"420777888999", 145, "Bob"}, "+420777888999", "Bob", false, {{"+CPBW=2,", CardFault::Kind::SimBusy, 1}}, 2},
+        {"writing not allowed", 2, true, "+420777888999", false, {}, "+CPBW=2,\"420777888999\",145,\"Bob\"", true,
+         {"602111222", 129, "Bob"}, "602111222", "Bob", false, {{"+CPBW=2,", CardFault::Kind::Cme, -1, {}, 3}}, 1,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        GsmSession s({}, Work);
+        sim::GsmModemOptions o;
+        o.card.faults = c.faults;
+        GsmSession s(o, Work);
         ASSERT_TRUE(s.RunUntil([&] { return Settled(s); }, 120000));
         std::vector<std::pair<VOrvItemOperation, int>> told;
         s.modem.ChangedPhonebookRecord = [&](const void*, VOrvItemOperation op, VOrvModemPhonebookRecord* r) {
@@ -205,11 +216,11 @@ TEST(ModemPhonebook, WritesWhatAUserWishes) {
         if (c.text) r.SetWantedText(c.wantedText);
         ASSERT_TRUE(s.RunUntil([&] {
             const auto* now = Storage(s, "SM")->FindRecord(c.index);
-            return (!now || !now->NeedsWrite()) && !Handler(s).IsBusy();
+            return (!now || !now->NeedsWrite() || Storage(s, "SM")->WriteRefused) && !Handler(s).IsBusy();
         }));
         s.Run(20000);
         const auto writes = s.SentCommandTexts("+CPBW=");
-        ASSERT_EQ(writes.size(), before + (c.command.empty() ? 0 : 1));
+        ASSERT_EQ(writes.size(), before + (c.command.empty() ? 0 : c.sent));
         if (!c.command.empty()) EXPECT_EQ(writes.back(), c.command);
         const auto& entries = SimStorage(s, "SM").entries;
         EXPECT_EQ(entries.count(c.index) == 1, c.inSim);
@@ -219,7 +230,8 @@ TEST(ModemPhonebook, WritesWhatAUserWishes) {
         if (!after) continue;
         EXPECT_EQ(after->Number(), c.recordNumber);
         EXPECT_EQ(after->Text(), c.recordText);
-        EXPECT_EQ(after->NeedsWrite(), false);
+        EXPECT_EQ(after->NeedsWrite(), c.refused);
+        EXPECT_EQ(Storage(s, "SM")->WriteRefused, c.refused);
         EXPECT_EQ(after->WantedNumberMark() || after->WantedTextMark(), !c.dropped);
         if (c.dropped) EXPECT_EQ(told.back(), std::make_pair(vioChanged, c.index));
     }

@@ -192,6 +192,7 @@ GsmCard::Answer GsmCard::Command(const std::string& name, const std::string& suf
         case CardFault::Kind::Silent: return {Kind::Silent, 0, {}};
         case CardFault::Kind::Error: return Error();
         case CardFault::Kind::Lines: return Ok(f.lines);
+        case CardFault::Kind::Cme: return CmeError(f.code);
         }
     }
     if (name == "+CRSM") return Crsm(suffix);

@@ -46,14 +46,15 @@ std::vector<SimPhonebookStorage> DefaultPhonebooks();
 
 // A fault of the card's commands: a command whose text (name and what
 // follows, upper case outside quotes, without blanks) begins with `command`
-// is answered "+CME ERROR: SIM BUSY", not at all, "ERROR", or with `lines`
-// and OK, `times` times (-1: always).
+// is answered "+CME ERROR: SIM BUSY", not at all, "ERROR", with `lines`
+// and OK, or with the error `code` of 27.007, `times` times (-1: always).
 struct CardFault {
-    enum class Kind { SimBusy, Silent, Error, Lines };
+    enum class Kind { SimBusy, Silent, Error, Lines, Cme };
     std::string command;
     Kind kind = Kind::SimBusy;
     int times = 1;
-    std::vector<std::string> lines;
+    std::vector<std::string> lines = {};
+    int code = 0;
 };
 
 struct GsmCardOptions {
