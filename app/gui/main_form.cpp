@@ -806,6 +806,11 @@ void TFormMain::EndUnattendedRun(int ExitCode) {
     QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
 }
 
+void TFormMain::FailUnattendedRun(TRunFailure Reason) {
+    run_.Fail(Reason, port_.CommPort());
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
 // ---------------------------------------------------------------- language
 
 void TFormMain::SetLanguageSuffix(int Edition, const std::string& Suffix, bool Initial) {

@@ -173,6 +173,7 @@ public:
     void SetCreateNewMenu(const TNewConfigMenu& Menu) override;
     int CompareText(const std::string& A, const std::string& B) const override;
     void EndUnattendedRun(int ExitCode) override;
+    void FailUnattendedRun(TRunFailure Reason) override;
 
     // ---- IMessageSink: boxes, or standard error in an unattended run
     void ShowError(const std::string& Text) override;

@@ -19,6 +19,7 @@
 #include "app/plugged_memory_map.h"
 #include "app/protocol_factory.h"
 #include "app/shell.h"
+#include "app/unattended.h"
 #include "core/app_info_store.h"
 #include "core/codepage.h"
 #include "core/utf8.h"
@@ -128,6 +129,10 @@ public:
     void SetCreateNewMenu(const TNewConfigMenu& m) override { menu = m; }
     int CompareText(const std::string& a, const std::string& b) const override { return collator->Compare(a, b); }
     void EndUnattendedRun(int code) override { exitCodes.push_back(code); }
+    void FailUnattendedRun(TRunFailure reason) override {
+        exitCodes.push_back(2);
+        failures.push_back(reason);
+    }
 
     // ---- IProgress
     void Start(const std::string& caption, int maximum, int shownMaximum) override {
@@ -229,6 +234,7 @@ public:
     int statePicture = -1;
     TNewConfigMenu menu;
     std::vector<int> exitCodes;
+    std::vector<TRunFailure> failures;
     bool progressShown = false;
     std::string progressCaption;
     int progressMax = 0, progressShownMax = 0, progressPosition = 0;

@@ -93,6 +93,9 @@ protected:
         VOrvAppInfo info(&settings);
         info.SetAppName("QV Init");
         info.WriteInteger("Options", "FirstTime", 0);
+        // The messages below are the Czech ones; without a choice the start
+        // language follows the desktop's.
+        info.WriteString("Options\\General", "Language", "\xC8" "esky");  // the name in its code page
     }
 
     // Starts the program under `timeout`; `during` runs while it runs, with
@@ -246,10 +249,61 @@ TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
     const RunResult missing = Run({"/WRITE=" + (dir / "missing.xml").string()}, std::chrono::seconds(30));
     EXPECT_EQ(missing.code, 2) << missing.err;
     EXPECT_NE(missing.err.find("missing.xml"), std::string::npos) << missing.err;
+    // A name that is not ASCII is named as it was given.
+    const std::string named = (dir / "jiří.xml").string();
+    const RunResult notAscii = Run({"/WRITE=" + named}, std::chrono::seconds(30));
+    EXPECT_EQ(notAscii.code, 2) << notAscii.err;
+    EXPECT_NE(notAscii.err.find("could not be loaded: " + named + "\n"), std::string::npos) << notAscii.err;
     const RunResult noPort =
         Run({"/PORT=" + (dir / "no-such-port").string(), "/WRITE=" + file.string()}, std::chrono::seconds(30));
     EXPECT_EQ(noPort.code, 2) << noPort.err;
     EXPECT_NE(noPort.err.find("no-such-port"), std::string::npos) << noPort.err;
+}
+
+// The questions of a device that is not the configuration's get their
+// refusal: the run ends with 2 and its reason, the device keeps every byte.
+TEST_F(QvinitRun, ADeviceOfAnotherKindOrVersionIsRefusedAndKeepsItsMemory) {
+    const std::filesystem::path file = dir / "cfg.xml";
+    SaveEmptyConfiguration(dir.path());
+    struct Case {
+        const char* what;
+        bool write;  // else /READ=
+        std::uint32_t id;
+        std::uint16_t version;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"/WRITE=, another device", true, 0x01DA03, 0x0108, "Bylo nalezeno jiné zařízení"},
+        {"/WRITE=, another major version", true, kDevice, 0x0300, "Bylo nalezeno zařízení jiné verze"},
+        {"the file loaded and /READ=, another device", false, 0x01DA03, 0x0108, "Bylo nalezeno jiné zařízení"},
+    };
+    for (const int generation : {2, 3}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", generation " + std::to_string(generation));
+            std::unique_ptr<sim::Persona> persona;
+            if (generation == 2) {
+                persona = std::make_unique<sim::Gen2Persona>(sim::Gen2Options{.device_id = c.id, .version = c.version});
+            } else {
+                sim::Gen3DeviceOptions options;
+                options.device_id = c.id;
+                options.version = c.version;
+                options.status_interval_ms = 50;
+                persona = std::make_unique<sim::Gen3DevicePersona>(options);
+            }
+            sim::DeviceSimulator device(std::move(persona));
+            const sim::Memory before = sim::RandomMemory(21);
+            device.SetMemory(before);
+            device.Start();
+            const std::string port = "/PORT=" + device.SlavePath();
+            const RunResult run = c.write ? Run({port, "/WRITE=" + file.string()}, std::chrono::seconds(30))
+                                          : Run({file.string(), port, "/READ=1"}, std::chrono::seconds(30));
+            EXPECT_EQ(run.code, 2) << run.err;
+            EXPECT_NE(run.err.find(c.question), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("the device was refused"), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+            EXPECT_TRUE(device.GetMemory() == before) << "the device's memory changed\n" << run.err;
+        }
+    }
 }
 
 TEST_F(QvinitRun, TerminationDuringTheWriteEndsWithThree) {
