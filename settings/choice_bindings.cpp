@@ -182,6 +182,11 @@ VSettingBit2Enable::VSettingBit2Enable(VSettingBit* bit, TControlPtr<IBoundContr
                                        std::uint8_t enableValue)
     : VSettingBitDependant(bit), Control(std::move(control)), EnableValue(enableValue) {}
 
+void VSettingBit2Enable::BindControl(TControlPtr<IBoundControl> control) {
+    Control = std::move(control);
+    if (Control) Control->SetEnabled(GetViewValue() == EnableValue);
+}
+
 std::uint8_t VSettingBit2Enable::GetViewValue() const {
     return static_cast<const VSettingBit*>(GetOwner())->GetValue();
 }

@@ -64,6 +64,10 @@ class VSettingBit2Enable : public VSettingBitDependant {
 public:
     VSettingBit2Enable(VSettingBit* bit, TControlPtr<IBoundControl> control, std::uint8_t enableValue);
 
+    // Takes another control (none lets the control go), which follows the
+    // bit at once.
+    void BindControl(TControlPtr<IBoundControl> control);
+    IBoundControl* GetControl() const { return Control.get(); }
     std::uint8_t GetViewValue() const override;
     bool SetViewValue(std::uint8_t value) override;
     // Runs in every constraint pass: the control follows the bit.

@@ -1,6 +1,8 @@
 #include "devices/basic/gui/basic_devices_gui.h"
 
+#include "devices/basic/dedorus_module.h"
 #include "devices/basic/gui/communicator_frame.h"
+#include "devices/basic/gui/frame_dedorus.h"
 #include "devices/basic/qv2_module.h"
 #include "devices/basic/qv4_module.h"
 
@@ -9,6 +11,7 @@ namespace qv {
 void RegisterBasicDevicesGui(TModuleFactories& factories, const TDeviceFrameServices& services) {
     RegisterDeviceModule(factories, kModule01DA0x, kFrameQV2, services);
     RegisterDeviceModule(factories, kModule03D302, kFrameQV4, services);
+    RegisterDeviceModule(factories, kModule31D382, kFrameDEDORUs, services);
 }
 
 }  // namespace qv
