@@ -418,8 +418,11 @@ void VOneSendEvent::BindControls(TRow row) {
     }
     IndexLabel = std::move(row.IndexLabel);
     CaptionLabel = std::move(row.CaptionLabel);
-    if (IndexLabel) IndexLabel->Connect({});
-    if (CaptionLabel) CaptionLabel->Connect({});
+    for (TControlPtr<ITextControl>* label : {&IndexLabel, &CaptionLabel}) {
+        if (!*label) continue;
+        (*label)->Connect({});
+        (*label)->SetVisible(true);
+    }
     char hex[3];
     std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(Index & 0xFF));
     ShowNumber(IndexLabel.get(), hex);

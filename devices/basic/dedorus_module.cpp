@@ -18,6 +18,9 @@ namespace {
 using V = TRowValue;
 using R = TReportValue;
 
+// The fewest digits a number has that international rewriting takes.
+constexpr int kDedorusNationalDigits = 9;
+
 // Names of inputs and outputs must not contain these command words.
 constexpr const char* kDedorusReservedWords[] = {"STATE", "STAV", "BACK", "ZPET", "NOBACK", "NEZPET"};
 
@@ -339,7 +342,9 @@ void VPluggedMemoryMap31__D3__82::BindPhones(const TModuleBuild& b, VOrvXmlNode&
                                                         false);
         }
     }
-    b.InternationalNumbers(general, phones, 0);
+    // As in the inverted form, only numbers of 9 digits or more are taken
+    // for national ones.
+    b.InternationalNumbers(general, phones, 0, kDedorusNationalDigits);
 }
 
 void VPluggedMemoryMap31__D3__82::BindSendEvents(const TModuleBuild& b) {

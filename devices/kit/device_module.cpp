@@ -106,7 +106,8 @@ void TModuleBuild::Rows(const TRowSpec& rows, VOrvXmlNode& list) const {
     }
 }
 
-VSettingBit* TModuleBuild::InternationalNumbers(VOrvXmlNode& general, const TRowSpec& phones, int numberField) const {
+VSettingBit* TModuleBuild::InternationalNumbers(VOrvXmlNode& general, const TRowSpec& phones, int numberField,
+                                               int minimumDigits) const {
     Bindings.Text("EditInternationalPrefix", Host.IntlPrefixEdit(), {.Registered = false});
     VSettingBit* all = Settings.Make<VSettingBit>();
     all->LoadValue(1);
@@ -118,7 +119,7 @@ VSettingBit* TModuleBuild::InternationalNumbers(VOrvXmlNode& general, const TRow
         if (field.Value == TRowValue::PhonePDU) {
             all->MakeDependant<VValidatorNumToInternumPDU>(number, prefix);
         } else {
-            all->MakeDependant<VValidatorNumToInternumOpen>(number, prefix);
+            all->MakeDependant<VValidatorNumToInternumOpen>(number, prefix)->SetMinimumDigits(minimumDigits);
         }
     }
     return all;

@@ -89,8 +89,11 @@ struct TModuleBuild {
     // bit "AllPhonesInternational" (default set, its check shown above the
     // basic level) and, while it is set or at the basic level, national
     // numbers of field `numberField` of `phones` made international with
-    // the prefix as it is when they are checked.
-    VSettingBit* InternationalNumbers(VOrvXmlNode& general, const TRowSpec& phones, int numberField) const;
+    // the prefix as it is when they are checked; numbers in the digit-text
+    // form with fewer than `minimumDigits` digits stay as typed (0: the
+    // form's own rule).
+    VSettingBit* InternationalNumbers(VOrvXmlNode& general, const TRowSpec& phones, int numberField,
+                                      int minimumDigits = 0) const;
 };
 
 struct TModuleSpec {
