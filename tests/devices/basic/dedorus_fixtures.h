@@ -97,6 +97,31 @@ inline void DedorusFill(const TPointerTableLayout& l) {
     }
 }
 
+// The shipped sample (data/samples/31-D3-82.xml, firmware 3.0): a station
+// on GPRS that tells T1 of its doors and its power.
+inline constexpr const char* kDedorusSampleFile = "31-D3-82.xml";
+inline void DedorusSample(const TPointerTableLayout& l) {
+    l.Text(dedInits, dedStationName)->LoadBytes("Sample DEDORU");
+    l.Text(dedInits, dedPin)->LoadBytes("1234");
+    l.Text(dedInits, dedLanguage)->LoadBytes("cze");
+    l.Text(dedInits, dedGprsApn)->LoadBytes("internet");
+    l.Option(dedOptions1)->LoadValue(0x81);  // GPRS, data calls
+    l.Option(dedOptions2)->LoadValue(0x80);  // commands begin with the PIN
+    l.Text(dedTelNumbers, 0)->LoadBytes(std::string("0C91246000000010") + '\0');  // +420600000001
+    l.Option(dedAcceptCommands)->LoadValue(0x01);
+    l.Text(dedDoutNames, 0)->LoadBytes("Heating");
+    l.Text(dedDoutStatesL, 0)->LoadBytes("off");
+    l.Text(dedDoutStatesH, 0)->LoadBytes("on");
+    l.Option(dedDoutInState)->LoadValue(0x01);
+    for (VEepSetting* element : l.GroupElement(dedSendEventBytes)->Children()) {
+        auto* event = dynamic_cast<VOneSendEvent*>(element);
+        const int code = event ? event->GetIndex() : -1;
+        if (code == 0x20 || code == 0x21 || code == 0x81 || code == 0x82) {
+            static_cast<VSettingBit*>(event->Check(0)->GetOwner())->LoadValue(1);
+        }
+    }
+}
+
 inline const TModuleFixture& DedorusSimpleV1Fixture() {
     static const TModuleFixture fixture{"DedorusSimpleV1",  &kDedorusV1,      kDedorusSimple, 1, 7, DedorusEmptyV1(),
                                         DedorusFill,        "StationName",    dedInits,       dedStationName,

@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/monitoring_model.h"
+#include "core/format_settings.h"
 #include "devices/basic/report_31d382.h"
 #include "settings/channel_groups.h"
 #include "tests/devices/basic/dedorus_fixtures.h"
@@ -400,6 +404,44 @@ TEST(DedorusModule, EventHintsNameTheEventAndThePhone) {
         EXPECT_EQ(c.text, m.W("EditSendEventText2").text);
         EXPECT_EQ("22", m.W("LabelSendEventCode2").text);
     }
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// The shipped sample is what the module writes for its settings, and loads
+// back to the same configuration.
+TEST(DedorusModule, TheShippedSampleIsWhatTheModuleWrites) {
+    const std::filesystem::path shipped =
+        std::filesystem::path(QV_TEST_DATA_DIR) / ".." / ".." / "data" / "samples" / test::kDedorusSampleFile;
+    // As the program writes it with its built-in texts and formats.
+    ScopedFormatSettings keep;
+    test::DedorusLanguage language;
+    ModuleRig a(V3(), {.texts = &language.Texts(), .language = &*language});
+    FormatSettings() = TFormatSettings();
+    ASSERT_TRUE(a.Plug());
+    test::DedorusSample(a.L());
+    a.Commit();
+    const std::string made = a.SaveXml();
+    // QV_MAKE_SAMPLE=<file> writes the sample made, to ship it after a change.
+    if (const char* out = std::getenv("QV_MAKE_SAMPLE")) std::ofstream(out, std::ios::binary) << made;
+    const auto withoutDate = [](std::string xml) {
+        const size_t from = xml.find("<WrittenOn>");
+        const size_t to = xml.find("</WrittenOn>");
+        if (from != std::string::npos && to != std::string::npos) xml.erase(from, to - from);
+        return xml;
+    };
+    const std::string file = test::ReadFile(shipped);
+    EXPECT_EQ(withoutDate(made), withoutDate(file));
+
+    ModuleRig b(V3(), {.texts = &language.Texts(), .language = &*language});
+    ASSERT_TRUE(b.Plug());
+    ASSERT_TRUE(b.LoadXml(file));
+    EXPECT_EQ(a.Laid(), b.Laid());
+    EXPECT_EQ("Sample DEDORU", b.L().Text(dedInits, dedStationName)->GetBytes());
 }
 
 }  // namespace
