@@ -48,8 +48,13 @@ protected:
 private:
     bool Shown() const { return (ViewValue != 0) != Inverted; }
     std::string Suffixed(const std::string& section, const std::string& key, const std::string& def) const;
+    // Gives the control its hint and caption, worked out once a language
+    // (rows that scroll bind their check boxes again at every step).
+    void ShowTexts();
 
     bool Inverted;
+    bool TextsKnown = false;
+    std::string HintText, CaptionText;
     bool ControlEnabled = true;
     VOrvXmlNode* XmlNode = nullptr;
     std::string HintKey, HintDefault;

@@ -135,30 +135,24 @@ constexpr TModuleSpec DedorusSpec(const TPointerTableSpec& layout) {
 
 }  // namespace
 
-constexpr TRowSpec kDedorusPhonesV1 = {.List = "PhoneNumbers",
-                                       .Row = "User",
-                                       .KeyPattern = "T%1",
-                                       .KeyBase = 1,
-                                       .Channels = kDedorusPhones,
-                                       .Shown = kDedorusPhones,
-                                       .HintBase = 1,
-                                       .LabelTemplate = "TelTemplLabel",
-                                       .LabelControl = "LabelPhoneNumber%1",
-                                       .LabelCaption = "T%1",
-                                       .LabelBase = 1,
-                                       .Fields = kDedPhoneFieldsV1};
-constexpr TRowSpec kDedorusPhonesV2 = {.List = "PhoneNumbers",
-                                     .Row = "User",
-                                     .KeyPattern = "T%1",
-                                     .KeyBase = 1,
-                                     .Channels = kDedorusPhones,
-                                     .Shown = kDedorusPhones,
-                                     .HintBase = 1,
-                                     .LabelTemplate = "TelTemplLabel",
-                                     .LabelControl = "LabelPhoneNumber%1",
-                                     .LabelCaption = "T%1",
-                                     .LabelBase = 1,
-                                     .Fields = kDedPhoneFields};
+// Phones T1 .. T8, labelled so.
+constexpr TRowSpec PhoneRows(std::span<const TRowField> fields) {
+    return {.List = "PhoneNumbers",
+            .Row = "User",
+            .KeyPattern = "T%1",
+            .KeyBase = 1,
+            .Channels = kDedorusPhones,
+            .Shown = kDedorusPhones,
+            .HintBase = 1,
+            .LabelTemplate = "TelTemplLabel",
+            .LabelControl = "LabelPhoneNumber%1",
+            .LabelCaption = "T%1",
+            .LabelBase = 1,
+            .Fields = fields};
+}
+
+constexpr TRowSpec kDedorusPhonesV1 = PhoneRows(kDedPhoneFieldsV1);
+constexpr TRowSpec kDedorusPhonesV2 = PhoneRows(kDedPhoneFields);
 
 constexpr TRowSpec SendEventRows(int visible) {
     return {.List = "SendEvents",

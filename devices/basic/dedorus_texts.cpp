@@ -1,6 +1,6 @@
 #include "devices/basic/dedorus_texts.h"
 
-#include <initializer_list>
+#include <span>
 #include <string_view>
 
 namespace qv {
@@ -8,10 +8,10 @@ namespace {
 
 // The frame is translated in the main window's section with the plugged
 // device's identification; both devices show the same frame.
-constexpr std::initializer_list<std::string_view> kDedorusFrameSections = {"FormMain.31D382", "FormMain.32D382"};
+constexpr std::string_view kDedorusFrameSections[] = {"FormMain.31D382", "FormMain.32D382"};
 // The reports' own keys: the firmware-3 rows too for 32-D3-82, whose GPRS
 // report would otherwise print the keys.
-constexpr std::initializer_list<std::string_view> kDedorusReportSections = {"TReport.31D382", "TReport.32D382"};
+constexpr std::string_view kDedorusReportSections[] = {"TReport.31D382", "TReport.32D382"};
 
 constexpr std::string_view kFrameCzech = R"lng(SheetGeneral="Obecné"
 GroupDevice="Zařízení"
@@ -308,7 +308,7 @@ GprsEnable_1="GPRS (permanent connection)"
 )lng";
 
 // The same keys in each of the sections named.
-std::string DedorusSections(std::initializer_list<std::string_view> sections, std::string_view keys) {
+std::string DedorusSections(std::span<const std::string_view> sections, std::string_view keys) {
     std::string text;
     for (const std::string_view section : sections) {
         text += '[';

@@ -1,5 +1,6 @@
 #include "devices/basic/report_31d382.h"
 
+#include <span>
 #include <string>
 
 #include "core/codepage.h"
@@ -12,16 +13,8 @@ namespace {
 
 using K = TGeneralRow;
 
-constexpr TGeneralRow kDedReportGeneral[] = {
-    {"GEN_NAME", "InitStrings/StationName", K::Text},
-    {"GEN_PIN", "InitStrings/PIN", K::Secret},
-    {"GEN_LANG", "InitStrings/QVLanguage", K::DeviceLanguage},
-    {"GEN_SEND_STATE_TO_T0", "SendStateToT0", K::YesNo},
-    {"GEN_AUTH_BY_PIN", "AuthenticationByPIN", K::YesNo},
-    {"GEN_VALIDITY_PERIOD", "ValidityPeriod", K::Text},
-    {"GEN_DATA_ENABLE", "DataCallsEnable", K::YesNo},
-};
-// Firmware 3 and later add the data-call mode and the access point.
+// Firmware 3 and later add the last two rows: the data-call mode and the
+// access point.
 constexpr TGeneralRow kDedReportGeneralGprs[] = {
     {"GEN_NAME", "InitStrings/StationName", K::Text},
     {"GEN_PIN", "InitStrings/PIN", K::Secret},
@@ -33,6 +26,7 @@ constexpr TGeneralRow kDedReportGeneralGprs[] = {
     {"GEN_GPRSMODE", "GprsEnable", K::Text},
     {"GEN_GPRSAPN", "InitStrings/GprsApn", K::Text},
 };
+constexpr std::span<const TGeneralRow> kDedReportGeneral = std::span(kDedReportGeneralGprs).first(7);
 
 const TListSection kDedPhoneBookV1[] = {{"CAPTION_PHONEBOOK", &kDedorusPhonesV1, TListSection::NamedChildren}};
 const TListSection kDedPhoneBook[] = {{"CAPTION_PHONEBOOK", &kDedorusPhonesV2, TListSection::NamedChildren}};
@@ -45,6 +39,7 @@ const TReportSpec kDedReportV1 = {.ClassName = "TReport_31D382_01_10",
                                .Minor = {0x0A, 0xFF},
                                .Major = {0x01, 0x01},
                                .General = kDedReportGeneral,
+                               .Events = {},
                                .Lists = kDedPhoneBookV1};
 
 constexpr TReportSpec DedReport2(const char* className, std::span<const TGeneralRow> general) {
@@ -55,6 +50,7 @@ constexpr TReportSpec DedReport2(const char* className, std::span<const TGeneral
             .Minor = {0x00, 0xFF},
             .Major = {0x02, 0x03},
             .General = general,
+            .Events = {},
             .Lists = kDedPhoneBook};
 }
 

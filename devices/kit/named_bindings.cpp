@@ -26,28 +26,6 @@ void TLimitedEdit::BindControl(TControlPtr<ITextControl> edit) {
     if (Control) Control->SetMaxLength(MaxLength);
 }
 
-void TScaComboBinding::BindControl(TControlPtr<IComboControl> combo) {
-    LetGo();
-    TakeOver(std::move(combo));
-    if (!Control) return;
-    Control->SetMaxLength(kMaxLength);
-    Control->SetVisible(true);
-    Control->SetEnabled(true);
-    UpdateView();
-    ApplyColor();
-}
-
-void TQVLangComboBinding::BindControl(TControlPtr<IComboControl> combo) {
-    LetGo();
-    TakeOver(std::move(combo));
-    if (!Control) return;
-    Control->SetMaxLength(kMaxLength);
-    Control->SetVisible(true);
-    Control->SetEnabled(true);
-    UpdateView();
-    ApplyColor();
-}
-
 void TGroupCheckBinding::BindControl(TControlPtr<ICheckControl> checkBox) {
     LetGo();
     TakeOver(std::move(checkBox));

@@ -46,13 +46,30 @@ private:
     int MaxLength;
 };
 
-// The service-centre combo box, bound to its control after it was made.
-class TScaComboBinding : public VSVBA2TComboBox_SCA {
+// A string's combo box of at most `MaxLength` characters, bound to its
+// control after the binding was made.
+template <class TCombo, int MaxLength>
+class TLateComboBinding : public TCombo {
 public:
-    static constexpr int kMaxLength = 57;
-    explicit TScaComboBinding(VSettingVarByteArray* value) : VSVBA2TComboBox_SCA(value, nullptr) {}
-    void BindControl(TControlPtr<IComboControl> combo);
+    static constexpr int kMaxLength = MaxLength;
+    explicit TLateComboBinding(VSettingVarByteArray* value) : TCombo(value, nullptr) {}
+    void BindControl(TControlPtr<IComboControl> combo) {
+        this->LetGo();
+        this->TakeOver(std::move(combo));
+        if (!this->Control) return;
+        this->Control->SetMaxLength(kMaxLength);
+        this->Control->SetVisible(true);
+        this->Control->SetEnabled(true);
+        this->UpdateView();
+        this->ApplyColor();
+    }
 };
+
+// The service-centre combo box.
+using TScaComboBinding = TLateComboBinding<VSVBA2TComboBox_SCA, 57>;
+// The device language typed into, or chosen from, the combo box whose items
+// begin with a language code.
+using TQVLangComboBinding = TLateComboBinding<VSVBA2TComboBox_QVLang, 57>;
 
 // A "Vše" box over a column of row check boxes, with its fixed hint
 // (Windows-1250); bound to its control after it was made.
@@ -64,15 +81,6 @@ public:
 
 private:
     std::string Hint;
-};
-
-// The device language typed into, or chosen from, the combo box whose items
-// begin with a language code; bound to its control after it was made.
-class TQVLangComboBinding : public VSVBA2TComboBox_QVLang {
-public:
-    static constexpr int kMaxLength = 57;
-    explicit TQVLangComboBinding(VSettingVarByteArray* value) : VSVBA2TComboBox_QVLang(value, nullptr) {}
-    void BindControl(TControlPtr<IComboControl> combo);
 };
 
 // The controls of one row that a channel record binds in one call: those of

@@ -408,22 +408,30 @@ void TDeviceFrame::FitContainer(QWidget* container) {
     }
 }
 
+QWidget* TDeviceFrame::Named(const std::string& name) {
+    auto known = named_.find(name);
+    if (known != named_.end() && known->second) return known->second;
+    QWidget* w = Control<QWidget>(QString::fromStdString(name));
+    if (w) named_[name] = w;
+    return w;
+}
+
 TControlPtr<ICheckControl> TDeviceFrame::Check(const std::string& name) {
-    auto* button = Control<QAbstractButton>(QString::fromStdString(name));
+    auto* button = qobject_cast<QAbstractButton*>(Named(name));
     if (!button || !button->isCheckable()) return nullptr;
     auto* check = qobject_cast<QCheckBox*>(button);
     return check && check->isTristate() ? GroupCheckOf(check) : CheckOf(button);
 }
 
 TControlPtr<ITextControl> TDeviceFrame::Text(const std::string& name) {
-    const QString n = QString::fromStdString(name);
-    if (auto* edit = Control<QLineEdit>(n)) return EditOf(edit);
-    if (auto* label = Control<QLabel>(n)) return LabelOf(label);
+    QWidget* w = Named(name);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return EditOf(edit);
+    if (auto* label = qobject_cast<QLabel*>(w)) return LabelOf(label);
     return nullptr;
 }
 
 TControlPtr<IComboControl> TDeviceFrame::Combo(const std::string& name) {
-    auto* combo = Control<QComboBox>(QString::fromStdString(name));
+    auto* combo = qobject_cast<QComboBox*>(Named(name));
     return combo ? ComboOf(combo) : nullptr;
 }
 

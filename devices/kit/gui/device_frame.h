@@ -176,6 +176,9 @@ private:
     void CloneRows(const TRowSpec& rows);
     void MakeGroupChecks(const TRowSpec& rows);
     void SetUpScrollBar(const TRowSpec& rows);
+    // The control of that name, remembered once found (the bindings ask for
+    // the same names again whenever rows scroll).
+    QWidget* Named(const std::string& name);
     void Designed(QWidget* control, bool pushes);
     void FitContainer(QWidget* container);
     bool Filter(QObject* watched, QEvent* event);
@@ -196,6 +199,7 @@ private:
         bool Pushes = true;
     };
     std::unordered_map<const QWidget*, TDesign> design_;
+    std::unordered_map<std::string, QPointer<QWidget>> named_;
     bool fitting_ = false;
 };
 

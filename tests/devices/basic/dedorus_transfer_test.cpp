@@ -12,7 +12,7 @@
 #include "devices/basic/basic_devices.h"
 #include "devices/basic/dedorus_module.h"
 #include "settings/config_image.h"
-#include "tests/app/controller_harness.h"
+#include "tests/devices/basic/filled_configuration.h"
 #include "tests/app/controller_rig.h"
 #include "tests/app/scripted_boxes.h"
 #include "tests/debug_alerts.h"
@@ -45,22 +45,6 @@ struct Rig : ControllerRig {
     }
 };
 
-// A filled configuration as the module lays it out; after firmware 1 the
-// send-events byte stays 0, since the file has no place for it.
-Bytes FilledConfiguration(const Device& d) {
-    test::ControllerHarness h;
-    RegisterBasicDevices(h.modules);
-    h.store.Enable("31__D3__82");
-    h.Make();
-    EXPECT_FALSE(h.controller->PlugMemoryMap(d.id, d.major, d.minor, false));
-    auto* module = dynamic_cast<VDeviceModule*>(h.controller->ActiveModule());
-    if (!module || !module->Layout()) return {};
-    test::DedorusFill(*module->Layout());
-    h.controller->Settings()->RequestCommit();
-    EXPECT_TRUE(h.controller->Image().BuildLayout(true, false));
-    return test::ShowingBytesOf(h.controller->Image());
-}
-
 class DedorusEndToEnd : public ::testing::TestWithParam<Device> {
 protected:
     // A read measures the layout before its last bytes have come, which the
@@ -70,7 +54,8 @@ protected:
 
 TEST_P(DedorusEndToEnd, ReadSaveLoadWriteKeepsEveryByte) {
     const Device& d = GetParam();
-    const Bytes filled = FilledConfiguration(d);
+    // After firmware 1 the send-events byte stays 0: the file has no place for it.
+    const Bytes filled = test::FilledConfiguration("31__D3__82", d.id, d.major, d.minor, test::DedorusFill);
     ASSERT_GT(filled.size(), d.emptyLength);
     if (d.major > 1) ASSERT_EQ(0, filled[dedSendEvents]);
 
