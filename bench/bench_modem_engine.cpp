@@ -5,8 +5,15 @@
 //   modem_command_us   one active poll in which a handler queues five
 //                      commands, until the line has gone out, been cut by the
 //                      send splitter and booked by SendLine.
+// And the GSM component against the simulator's modem:
+//   modem_escape_ms    fake time from Restart (Active) to the modem usable,
+//                      for a modem in command mode with the default time-outs;
+//   modem_idle_tick_us one 10 ms tick of the ready, idle component with all
+//                      its handlers and trackers.
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +21,10 @@
 #include "link/comm_component.h"
 #include "link/distributor.h"
 #include "modem/dect_modem.h"
+#include "modem/gsm_modem.h"
 #include "platform/clock.h"
+#include "tests/link/script_link.h"
+#include "tests/sim/sim_gsm_modem.h"
 
 namespace {
 
@@ -115,9 +125,55 @@ struct Bench {
     }
 };
 
+// The program's component, its identity asked too, on a scripted line with
+// the simulator's GSM modem behind it.
+struct GsmBench : test::ScriptLine {
+    std::unique_ptr<sim::DeviceCore> device =
+        std::make_unique<sim::DeviceCore>(std::make_unique<sim::GsmModemPersona>());
+    VOrvModem modem;
+
+    GsmBench() {
+        Attach(*device);
+        modem.Name = "OrvModem";
+        modem.SetDistributor(&top);
+        SetUpProgramModem(modem);
+        modem.Identity().Enabled = true;
+        modem.SetActivity(VOrvDECTModemActivity_Active);
+    }
+    ~GsmBench() { modem.SetDistributor(nullptr); }
+};
+
 }  // namespace
 
 int main() {
+    // -------------------------------------------- the escape to a modem
+    {
+        GsmBench b;
+        const std::uint32_t start = b.clock.Ticks();
+        b.modem.Restart();
+        b.RunUntil([&] { return b.modem.Present().Usable; }, 60000);
+        bench::Report("modem_escape_ms", b.clock.Ticks() - start, "ms");
+    }
+    // ------------------------------------------------ an idle tick
+    {
+        GsmBench b;
+        b.modem.Restart();
+        b.RunUntil([&] { return b.modem.IsReadyToGo(); }, 60000);
+        b.Run(5000);
+        const std::size_t sent = b.link.sent.size();
+        constexpr int kTicks = 2000;
+        const double ms = bench::BestMs(9, 1, [&] {
+            for (int i = 0; i < kTicks; ++i) {
+                b.clock.Advance(10);
+                b.top.TimerTick();
+            }
+        });
+        // An idle component sends nothing; a figure with traffic would not be
+        // the idle one.
+        if (b.link.sent.size() != sent || !b.modem.IsReadyToGo()) std::fprintf(stderr, "the component was not idle\n");
+        bench::Report("modem_idle_tick_us", ms * 1000.0 / kTicks, "us");
+    }
+
     // ------------------------------------------------------ answer lines
     {
         Bench b;

@@ -97,6 +97,10 @@ HintDigInLH="Poslat zprávu při přechodu Logického vstupu %1 z L do H"
 HintDigInHL="Poslat zprávu při přechodu Logického vstupu %1 z H do L"
 HintDigInCpl="Negovat Logický vstup %1"
 HintDigOutCpl="Negovat Logický výstup %1"
+; The users of the version-2 QV6 and QVA7 modules.
+HintUsersNotify="Zasílat kopie STATUS"
+HintUsersCanConfigure="Mohou konfigurovat"
+UserNoPwd="Jeden z uživatelů má prázdné heslo. Nebude moci posílat SMS na zařízení."
 )lng";
 
 constexpr std::string_view kGermanTexts = R"lng(
@@ -184,6 +188,10 @@ HintDigInMentS="Digitaleingang %1 angeben"
 HintDigOutCpl="Digitalausgang %1 negieren"
 HintDigOutMent="Digitalausgang %1 angeben"
 HintDigOutMentS="Digitalausgang %1 angeben"
+; The users of the version-2 QV6 and QVA7 modules.
+HintUsersNotify="Kopien der STATUS-Antworten senden"
+HintUsersCanConfigure="Dürfen konfigurieren"
+UserNoPwd="Einer der Benutzer hat ein leeres Passwort. Er wird keine SMS an das Gerät senden können."
 )lng";
 
 constexpr std::string_view kEnglishTexts = R"lng(
@@ -271,6 +279,10 @@ HintDigInMentS="Mention digital input %1"
 HintDigOutCpl="Negate digital output %1"
 HintDigOutMent="Mention digital output %1"
 HintDigOutMentS="Mention digital output %1"
+; The users of the version-2 QV6 and QVA7 modules.
+HintUsersNotify="Send copies of STATUS replies"
+HintUsersCanConfigure="May configure"
+UserNoPwd="One of the users has an empty password. That user will not be able to send SMS to the device."
 )lng";
 
 

@@ -1,17 +1,20 @@
-// The modem engine on its rig fed received bytes, ticks, queued commands,
-// mode changes and raw lines in any order, with or without the simulator's
-// modem answering. Every command line the builder sends begins with "AT",
-// has no CR before its end and holds at least one command; it is longer
-// than "AT", the limit and the CR only when it holds one command.
+// The GSM modem component on its rig fed received bytes, ticks, queued
+// commands, mode changes and raw lines in any order, with or without the
+// simulator's modem answering, its handlers (presence, data mode, SIM PIN,
+// identity, operation) working beside two scripted ones. Every command line
+// sent begins with "AT", has no CR before its end, and is longer than "AT",
+// the limit and the CR only when it holds one command; no code of a
+// "+CPIN=" command is ever shown in the reported text traffic.
 //
 // The input: one byte of set-up (bit 0: the simulated modem answers; bit 1:
 // the second handler handles its errors; bit 2: the first handler hands on
-// "+" lines that are not its command's), then actions, each an opcode byte
-// (mod 8) and its operands:
+// "+" lines that are not its command's; bit 3: the SIM wants the PIN 1234,
+// which the component knows), then actions, each an opcode byte (mod 8) and
+// its operands:
 //   0 n bytes   received bytes          4 a    Activity (mod 3)
 //   1 t         t x 10 ms of ticks      5 b    Bypass (bit 0)
 //   2 n k...    n%4+1 commands queued   6 r    a raw line (mod 4)
-//   3 m         DataMode -100/0/1/2     7 x    restart, limit, end command
+//   3 m         DataMode -100/0/1/2/3   7 x    restart, limit, end command
 // A command k is entry k%64 of the dictionary below, flags first and last
 // in bits 6 and 7; past the dictionary its text follows up to a 0 byte.
 #include <algorithm>
@@ -21,6 +24,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_util.h"
+#include "modem/gsm_modem.h"
+#include "modem/line_cut.h"
 #include "tests/modem/modem_rig.h"
 #include "tests/sim/sim_gsm_modem.h"
 
@@ -34,9 +39,14 @@ constexpr std::array<std::string_view, 12> kCommands = {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     qv::fuzz::TInput in(data, size);
-    qv::test::ModemRig<> rig;
+    qv::test::ModemRig<qv::VOrvModem> rig;
     const std::uint8_t setup = in.Byte();
-    if (setup & 1) rig.Attach(std::make_unique<qv::sim::GsmModemPersona>());
+    if (setup & 1) {
+        qv::sim::GsmModemOptions options;
+        if (setup & 8) options.pin = "1234";
+        rig.Attach(std::make_unique<qv::sim::GsmModemPersona>(options));
+    }
+    if (setup & 8) rig.modem->CommandCPIN().SetPIN("1234");
     auto& a = rig.AddHandler("a");
     auto& b = rig.AddHandler("b");
     a.owns = {"+CSQ", "+CREG?", "E0", "S0?"};
@@ -58,21 +68,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<Planned> plan;
     int accepted = 0;
     int limit = 0;
+    std::string alone;  // the first handler's one command of this poll
     a.onPollActive = [&](qv::test::RecordingHandler& self, std::uint32_t) {
         limit = self.Engine().Options().CurrentLineLimit;
         accepted = 0;
-        for (const auto& p : plan) accepted += self.AddCommand(p.command, p.first, p.last) ? 1 : 0;
+        for (const auto& p : plan) {
+            if (!self.AddCommand(p.command, p.first, p.last)) continue;
+            if (++accepted == 1) alone = p.command;
+        }
         plan.clear();
     };
     const auto forward = rig.link.onSend;
     rig.link.onSend = [&, forward](std::string_view bytes) {
-        if (accepted > 0) {
+        const bool fromPoll = accepted > 0;
+        if (fromPoll) {
             // The line the builder made of what was accepted in this poll.
             QV_FUZZ_CHECK(bytes.size() > 3 && bytes.substr(0, 2) == "AT");
-            QV_FUZZ_CHECK(bytes.find('\r') == bytes.size() - 1);
-            QV_FUZZ_CHECK(accepted == 1 || static_cast<int>(bytes.size()) - 3 < limit);
-            accepted = 0;
         }
+        if (bytes.size() >= 3 && bytes.substr(0, 2) == "AT" && bytes.back() == '\r') {
+            QV_FUZZ_CHECK(bytes.find('\r') == bytes.size() - 1);
+            // Over the limit only alone: the first handler's command, or one
+            // of the GSM handlers' (which hold no separator).
+            const std::string_view text = bytes.substr(2, bytes.size() - 3);
+            std::string rest(text);
+            qv::CutFirstCommand(rest);
+            qv::CutCommandSeparators(rest);
+            QV_FUZZ_CHECK(static_cast<int>(text.size()) < limit || (accepted == 1 && text == alone) ||
+                          (!fromPoll && rest.empty()));
+        }
+        accepted = 0;
         if (forward) forward(bytes);
     };
 
@@ -96,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 3: {
-            static constexpr std::int32_t kModes[] = {-100, 0, 1, 2};
-            modem.DataMode().SetValue(kModes[in.Byte() % 4]);
+            static constexpr std::int32_t kModes[] = {-100, 0, 1, 2, 3};
+            modem.DataMode().SetValue(kModes[in.Byte() % 5]);
             break;
         }
         case 4:
@@ -123,5 +147,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
     }
+    // The codes stay masked in every shown copy of the text traffic: each
+    // direction's text, as far as no data comes between, holds no "+CPIN="
+    // with the code.
+    std::string shown[2];
+    auto check = [](const std::string& text) { QV_FUZZ_CHECK(text.find("+CPIN=\"1234\"") == std::string::npos); };
+    for (const auto& t : rig.transfers) {
+        const int dir = t.type == qv::votltSentText || t.type == qv::votltSentData ? 1 : 0;
+        if (t.type == qv::votltReceivedData || t.type == qv::votltSentData) {
+            check(shown[dir]);
+            shown[dir].clear();
+            continue;
+        }
+        for (const char c : t.data) shown[dir].push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+    }
+    for (const auto& text : shown) check(text);
     return 0;
 }

@@ -6,7 +6,10 @@
 #include "core/text_source.h"
 #include "core/ticks.h"
 #include "link/comm_component.h"
+#include "modem/data_mode.h"
 #include "modem/line_cut.h"
+#include "modem/mode_switchers.h"
+#include "modem/presence.h"
 #include "platform/clock.h"
 
 namespace qv {
@@ -110,15 +113,16 @@ VOrvDECTModem::VOrvDECTModem() {
     lastSentCharTime_ = createdAt_;
 
     present_ = std::make_unique<VOrvDECTModemPerif_RecordPresent>(this);
-    present_->OnChange = [this](VOrvRecordB*, Tristate value) {
-        if (Changed_Present) Changed_Present(this, value);
-    };
     dataMode_ = std::make_unique<VOrvDECTModemPerif_RecordDataMode>(this);
-    dataMode_->OnChange = [this](VOrvRecordIRO*, std::int32_t value) {
-        const std::uint32_t tick = GetTickCount();
-        for (std::size_t i = 0; i < switchers_.size(); ++i) switchers_[i]->Reset(tick);
-        if (Changed_DataMode) Changed_DataMode(this, value);
+
+    // The two handlers become the records' change handlers.
+    MakeHandler<VOrvDECTModemPerif_Active>(&Changed_Present, *present_);
+    auto& dataModeHandler = MakeHandler<VOrvDECTModemPerif_DataMode>(&Changed_DataMode, *dataMode_);
+    dataMode_->OnBypassChange = [&dataModeHandler](VOrvDECTModemPerif_RecordDataMode*) {
+        dataModeHandler.BypassChanged();
     };
+    RegisterSwitcher(std::make_unique<VOrvDECTModemModeSwitcher_Plus3OKrn>(&dataModeHandler));
+    RegisterSwitcher(std::make_unique<VOrvDECTModemModeSwitcher_UATXrOKrn>(&dataModeHandler));
 
     CreateSubNode("DistrLines", [this](VOrvGeneralDistributor*, std::uint32_t TheTime) { LinesTimer(TheTime); });
     CreateSubNode("DistrData", [this](VOrvGeneralDistributor*, std::uint32_t TheTime) { DataTimer(TheTime); });
@@ -320,9 +324,10 @@ void VOrvDECTModem::AddHold(char Reason) {
 void VOrvDECTModem::ReleaseHold(char Reason) {
     if (holdCount_ > 0) --holdCount_;
     if (const auto at = holdReasons_.find(Reason); at != std::string::npos) holdReasons_.erase(at, 1);
-    // The own node's time; before its first tick, the time of construction.
-    if (holdCount_ == 0 && OnIdle) OnIdle(this, haveTick_ ? ownNode_->NodeTime() : createdAt_);
+    if (holdCount_ == 0 && OnIdle) OnIdle(this, NodeTimeNow());
 }
+
+std::uint32_t VOrvDECTModem::NodeTimeNow() const { return haveTick_ ? ownNode_->NodeTime() : createdAt_; }
 
 void VOrvDECTModem::FireError(VOrvDECTModemError Kind, const std::string& Text) {
     if (OnError) OnError(this, Kind, MaskPinCodes(Text));
@@ -793,8 +798,7 @@ void VOrvDECTModem::DataSent(std::uint32_t TheTime, std::string_view Data) {
 
 void VOrvDECTModem::UpgradeFromVersion(int, int) {}
 
-bool VOrvDECTModem::IsEngineBusy(std::uint32_t TheTime, const VOrvDECTModemPerif* Asking) {
-    bool waits = true;
+bool VOrvDECTModem::InResultPause(std::uint32_t TheTime) const {
     std::uint32_t wait = 0;
     switch (lastResult_) {
     case VOrvDECTModemResult::Dropped:
@@ -806,10 +810,13 @@ bool VOrvDECTModem::IsEngineBusy(std::uint32_t TheTime, const VOrvDECTModemPerif
         wait = timeouts_->AfterError;
         break;
     default:
-        waits = false;
-        break;
+        return false;
     }
-    if (waits && !TicksElapsed(lastResultTime_, wait, TheTime)) return true;
+    return !TicksElapsed(lastResultTime_, wait, TheTime);
+}
+
+bool VOrvDECTModem::IsEngineBusy(std::uint32_t TheTime, const VOrvDECTModemPerif* Asking) {
+    if (InResultPause(TheTime)) return true;
     struct Scan {
         bool& flag;
         explicit Scan(bool& f) : flag(f) { flag = true; }

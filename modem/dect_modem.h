@@ -2,7 +2,10 @@
 // commands, CR) answered by response lines and one final result code.
 //
 // The engine does no AT work of its own. Its periphery handlers
-// (modem/modem_perif.h) queue commands on each active poll; the engine packs
+// (modem/modem_perif.h; its own two come first: the presence test,
+// modem/presence.h, and the data-mode handler, modem/data_mode.h, which the
+// mode switchers of modem/mode_switchers.h serve) queue commands on each
+// active poll; the engine packs
 // them into one line below a length limit, keeps the commands in flight,
 // makes the head of that list current for its owner, offers every answer
 // line to the handlers and completes the commands on their final result.
@@ -197,9 +200,9 @@ public:
     bool IsLoading() const { return loading_; }
     // Takes over the components, the language section, the handlers' state
     // and the events of Source; Activity goes Off. A null source throws.
-    void Assign(const VOrvDECTModem* Source);
+    virtual void Assign(const VOrvDECTModem* Source);
     // A component the engine refers to is going away.
-    void Notification(const void* Removed);
+    virtual void Notification(const void* Removed);
 
     // ----------------------------------------------------- for the handlers
 
@@ -228,6 +231,8 @@ public:
     void ReleaseHold(char Reason);
     // OnError; trace texts go out with their PIN codes masked.
     void FireError(VOrvDECTModemError Kind, const std::string& Text);
+    // The own node's time; before its first tick, the time of construction.
+    std::uint32_t NodeTimeNow() const;
     // The link of the top distributor, or nullptr.
     VOrvCommunicationComponent* GetComHandler() const;
     // The text of Key in LanguageSection; Default without a language.
@@ -329,6 +334,10 @@ public:
     // The last final result's pause has not passed, or another handler is
     // busy.
     virtual bool IsEngineBusy(std::uint32_t TheTime, const VOrvDECTModemPerif* Asking);
+    // Whether the pause after the last final result runs at TheTime: after
+    // OK, an intermediate line or a dropped line AfterResponse, after an
+    // error AfterError; other results make no pause.
+    virtual bool InResultPause(std::uint32_t TheTime) const;
 
 protected:
     // Makes Timeouts and Options through DoCreateClass. The constructor does

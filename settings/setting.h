@@ -173,6 +173,9 @@ public:
     // Constraints warn only in the first pass of a cycle, and never while
     // the configuration image lays the settings out.
     bool WarningsAllowed() const { return Pass == 0 && BusyCount == 0; }
+    // Raised while the image writes the final copy of a layout (TBusy): a
+    // setting that warns while it is written has warned in the pass before.
+    bool MessagesSuppressed() const { return BusyCount > 0; }
 
     // Open while the image parses bytes into the settings: every setting the
     // parse changes is remembered first (VSetting::RememberForLoad) and put

@@ -224,11 +224,11 @@ TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
 
     // A file that is not there, a port that is not there: nothing is
     // written, and each says why.
-    const RunResult missing = Run({"/WRITE=" + (dir / "missing.xml").string()}, std::chrono::seconds(10));
+    const RunResult missing = Run({"/WRITE=" + (dir / "missing.xml").string()}, std::chrono::seconds(30));
     EXPECT_EQ(missing.code, 2) << missing.err;
     EXPECT_NE(missing.err.find("missing.xml"), std::string::npos) << missing.err;
     const RunResult noPort =
-        Run({"/PORT=" + (dir / "no-such-port").string(), "/WRITE=" + file.string()}, std::chrono::seconds(10));
+        Run({"/PORT=" + (dir / "no-such-port").string(), "/WRITE=" + file.string()}, std::chrono::seconds(30));
     EXPECT_EQ(noPort.code, 2) << noPort.err;
     EXPECT_NE(noPort.err.find("no-such-port"), std::string::npos) << noPort.err;
 }

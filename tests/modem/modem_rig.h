@@ -182,6 +182,14 @@ public:
         modem->DataMode().SetValue(0);
     }
 
+    // The engine's own handlers at rest: command mode, the modem present
+    // and usable, no hold (what the presence test and the data-mode handler
+    // reach once a modem has answered).
+    void Settle(VOrvDECTModemActivity activity = VOrvDECTModemActivity_Active) {
+        CommandMode(activity);
+        RunUntil([this] { return modem->Present().Usable && modem->HoldCount() == 0; }, 1000);
+    }
+
     void Tick(std::uint32_t ms = kTickMs) { ScriptLine::Tick(ms); }
     std::uint32_t Now() const { return clock.Ticks(); }
     // What went out on the link since the last call.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/wall_clock.h"
 #include "tests/sim/sim_gen34.h"
 #include "tests/sim/sim_gsm_modem.h"
 
@@ -152,6 +153,8 @@ TEST(GsmModemSim, EveryCommandHasItsTestForm) {
         {"+GMI", ""}, {"+GMM", ""}, {"+GMR", ""}, {"+GSN", ""},
         {"+CIMI", ""},
         {"+CCID", ""},
+        {"+CCLK", ""},
+        {"+CBC", "+CBC: (0-3),(0-100)"},
     };
     for (const auto& t : tests)
         EXPECT_EQ(line.Ask("AT" + t.send + "=?\r"), (t.answer.empty() ? "" : "\r\n" + t.answer + "\r\n") + kOk)
@@ -178,6 +181,50 @@ TEST(GsmModemSim, TheSimAsksForItsPin) {
                    {"AT+CPIN=\"1111\"\r", "\r\n+CME ERROR: 16\r\n"},
                    {"AT+CPIN=\"1234\"\r", kOk},
                    {"AT+CPIN?;+CIMI\r", "\r\n+CPIN: READY\r\n\r\n230019876543210\r\n" + kOk},
+               });
+}
+
+TEST(GsmModemSim, TheClockRunsAheadOfThePcsAsItWasSet) {
+    FakeWallClock pc(1715953530);  // 2024-05-17 13:45:30 UTC
+    ScopedWallClock usePc(pc);
+    FakeTimeZone zone(60, TTimeZoneRules{60, 60, {}, {}});
+    ScopedTimeZone useZone(zone);
+    GsmModemOptions options;
+    options.clockAheadSeconds = 30;
+    ModemLine line(options);
+    line.Ask("ATE0;+CMEE=1\r");
+    Play(line, {
+                   {"AT+CCLK?\r", "\r\n+CCLK: \"24/05/17,14:46:00+04\"\r\n" + kOk},
+                   {"AT+CCLK=\"24/05/17,14:45:20-08\"\r", kOk},
+                   {"AT+CCLK?\r", "\r\n+CCLK: \"24/05/17,14:45:20-08\"\r\n" + kOk},
+                   {"AT+CCLK=\"24/05/17,14:45:20\"\r", kOk},
+                   {"AT+CCLK=\"24/13/17,14:45:20\"\r", "\r\n+CME ERROR: 3\r\n"},
+                   {"AT+CCLK=\"24/05/17,14:45:20+4x\"\r", "\r\n+CME ERROR: 3\r\n"},
+                   {"AT+CCLK=1\r", "\r\n+CME ERROR: 3\r\n"},
+                   {"AT+CCLK\r", kError},
+               });
+    pc.Set(1715953530 + 60);
+    EXPECT_EQ(line.Ask("AT+CCLK?\r"), "\r\n+CCLK: \"24/05/17,14:46:20-08\"\r\n" + kOk);
+}
+
+TEST(GsmModemSim, TheBatteryAndTheCommandsAModemDoesNotHave) {
+    GsmModemOptions options;
+    options.batteryConnection = 1;
+    options.batteryLevel = 40;
+    options.refused = {"+CGMM"};
+    options.identityPrefixes = true;
+    options.cfun = 0;
+    ModemLine line(options);
+    line.Ask("ATE0\r");
+    Play(line, {
+                   {"AT+CBC\r", "\r\n+CBC: 1,40\r\n" + kOk},
+                   {"AT+CBC?\r", kError},
+                   {"AT+CGMM=?\r", kError},
+                   {"AT+GMM\r", "\r\n+GMM: 30\r\n" + kOk},
+                   {"AT+CFUN?\r", "\r\n+CFUN: 0\r\n" + kOk},
+                   {"AT^SMSO=?\r", kError},
+                   {"AT^SBC?\r", kError},
+                   {"AT*EBCA=?\r", kError},
                });
 }
 

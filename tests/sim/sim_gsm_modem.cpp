@@ -1,10 +1,12 @@
 #include "tests/sim/sim_gsm_modem.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <type_traits>
 
+#include "platform/wall_clock.h"
 #include "tests/sim/sim_gen34.h"
 
 namespace qv::sim {
@@ -131,6 +133,7 @@ void GsmModemPersona::PowerOn(double now) {
     if (powerOn_ >= 0) return;
     powerOn_ = now;
     sim_ = options_.pin.empty() ? Sim::Ready : Sim::Pin;
+    cfun_ = options_.cfun;
     regFrom_ = now + options_.simBusyMs;
 }
 
@@ -492,6 +495,7 @@ GsmModemPersona::Outcome GsmModemPersona::Extended(SimContext& ctx, const std::s
         return form == Form::Exec ? info(text) : error;
     };
     const bool simBusy = SimBusy(now);
+    if (std::find(options_.refused.begin(), options_.refused.end(), name) != options_.refused.end()) return error;
 
     if (name == "+CMEE") {
         if (form == Form::Test) return info("+CMEE: (0-2)");
@@ -499,7 +503,7 @@ GsmModemPersona::Outcome GsmModemPersona::Extended(SimContext& ctx, const std::s
         return form == Form::Set ? setOne(cmee_, 2) : error;
     }
     if (name == "+CFUN") {
-        if (form == Form::Test) return info("+CFUN: (0,1,4),(0-1)");
+        if (form == Form::Test) return info("+CFUN: " + options_.cfunTest);
         if (form == Form::Read) return info("+CFUN: " + std::to_string(cfun_));
         int fun = 0, rst = 0;
         if (form != Form::Set || args.empty() || args.size() > 2 || !ToInt(args[0], fun) ||
@@ -508,6 +512,41 @@ GsmModemPersona::Outcome GsmModemPersona::Extended(SimContext& ctx, const std::s
         if (fun == 1 && cfun_ != 1) regFrom_ = now;
         cfun_ = fun;
         return ok;
+    }
+    if (name == "+CCLK") {
+        if (form == Form::Test) return ok;
+        const double day = 86400.0;
+        if (form == Form::Read) {
+            const TCalendarTime c = DateTimeToCalendar(LocalNow() + options_.clockAheadSeconds / day);
+            char text[40];
+            std::snprintf(text, sizeof text, "+CCLK: \"%02d/%02d/%02d,%02d:%02d:%02d%s\"", c.Year % 100, c.Month,
+                          c.Day, c.Hour, c.Minute, c.Second, options_.clockZone.c_str());
+            return info(text);
+        }
+        if (form != Form::Set) return error;
+        // "yy/MM/dd,hh:mm:ss" and an optional zone of a sign and two digits.
+        TCalendarTime c;
+        int consumed = 0;
+        if (args.size() != 1 ||
+            std::sscanf(args[0].c_str(), "%2d/%2d/%2d,%2d:%2d:%2d%n", &c.Year, &c.Month, &c.Day, &c.Hour, &c.Minute,
+                        &c.Second, &consumed) != 6)
+            return Cme(3);
+        const std::string zone = args[0].substr(static_cast<std::size_t>(consumed));
+        const bool zoneOk = zone.empty() || (zone.size() == 3 && (zone[0] == '+' || zone[0] == '-') &&
+                                             IsDigitByte(zone[1]) && IsDigitByte(zone[2]));
+        if (!zoneOk || c.Month < 1 || c.Month > 12 || c.Day < 1 || c.Day > 31 || c.Hour > 23 || c.Minute > 59 ||
+            c.Second > 59)
+            return Cme(3);
+        c.Year += 2000;
+        options_.clockAheadSeconds = (CalendarToDateTime(c) - LocalNow()) * day;
+        if (!zone.empty()) options_.clockZone = zone;
+        return ok;
+    }
+    if (name == "+CBC") {
+        if (form == Form::Test) return info("+CBC: (0-3),(0-100)");
+        if (form != Form::Exec) return error;
+        return info("+CBC: " + std::to_string(options_.batteryConnection) + "," +
+                    std::to_string(options_.batteryLevel));
     }
     if (name == "+CPIN") {
         if (form == Form::Test) return ok;
@@ -656,10 +695,11 @@ GsmModemPersona::Outcome GsmModemPersona::Extended(SimContext& ctx, const std::s
         EndCall();
         return ok;
     }
-    if (name == "+CGMI" || name == "+GMI") return identity(options_.manufacturer);
-    if (name == "+CGMM" || name == "+GMM") return identity(options_.model);
-    if (name == "+CGMR" || name == "+GMR") return identity(options_.revision);
-    if (name == "+CGSN" || name == "+GSN") return identity(options_.imei);
+    const std::string named = options_.identityPrefixes ? name + ": " : std::string();
+    if (name == "+CGMI" || name == "+GMI") return identity(named + options_.manufacturer);
+    if (name == "+CGMM" || name == "+GMM") return identity(named + options_.model);
+    if (name == "+CGMR" || name == "+GMR") return identity(named + options_.revision);
+    if (name == "+CGSN" || name == "+GSN") return identity(named + options_.imei);
     if (name == "+CIMI") {
         if (form == Form::Exec && simBusy) return Cme(14);
         if (form == Form::Exec && sim_ != Sim::Ready) return Cme(sim_ == Sim::Pin ? 11 : 12);

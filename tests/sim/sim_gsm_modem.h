@@ -13,13 +13,15 @@
 // +CMEE says (syntax errors are always ERROR). Results are verbose in CR LF
 // (V1) or numeric with CR (V0), and none with Q1.
 //
-// GSM profile: +CMEE, +CFUN, +CPIN (READY; SIM PIN until the right code,
+// GSM profile: +CMEE, +CFUN, +CCLK (the PC's clock with an offset), +CBC,
+// +CPIN (READY; SIM PIN until the right code,
 // SIM PUK after three wrong ones; "+CME ERROR: 14", SIM busy, for a while
 // after power-on), +CSQ (99,99 for a while), +CREG and +CGREG (n 0-2,
 // searching, then registered, with unsolicited lines), +CGATT, +COPS (?,
 // =0, =1, =2, =3, =?), +CBST, +CHLD=?, +CLCC, +CPAS, +CRC, +CLIP, +CHUP,
 // +CGMI, +CGMM, +CGMR, +CGSN (and the +G forms), +CIMI, +CCID; each with its
-// test form. Anything else is ERROR.
+// test form. Anything else is ERROR (the vendors' ^SMSO, ^SBC and *EBCA
+// among them).
 //
 // Calls. A data dial (D, DT, DP and dial characters, no ";") is a running
 // command: it answers "CONNECT <rate>" after the connect delay, or by fault
@@ -67,6 +69,25 @@ struct GsmModemOptions {
     std::string imei = "490154203237518";
     std::string imsi = "230019876543210";
     std::string iccid = "8942001234567890123";
+    // The identity answers begin with their command's name ("+CGMM: 30"),
+    // as some modems write them.
+    bool identityPrefixes = false;
+    // Extended commands (by name, "+GMM") this modem does not have: ERROR
+    // in every form.
+    std::vector<std::string> refused;
+
+    // The phone functionality at power-on, and what "+CFUN=?" answers.
+    int cfun = 1;
+    std::string cfunTest = "(0,1,4),(0-1)";
+
+    // The clock: this far ahead of the PC's wall clock (platform/wall_clock.h),
+    // in the time zone given in quarter hours as 27.007 writes it.
+    double clockAheadSeconds = 0;
+    std::string clockZone = "+04";
+    // The battery as "+CBC" tells it: 0 on the battery, 1 with external
+    // power, 2 none; the level 0-100.
+    int batteryConnection = 0;
+    int batteryLevel = 85;
 
     // The SIM. An empty PIN: READY from the start.
     std::string pin;

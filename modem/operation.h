@@ -1,0 +1,257 @@
+// The operation handler of the GSM modem component: the modem's working
+// conditions. It sets the extended error reporting ("+CMEE") and the phone
+// functionality ("+CFUN", or the vendor's "^SMSO" to switch off), keeps the
+// modem clock as an offset against the PC clock ("+CCLK", set on request)
+// and reads the battery ("+CBC", "^SBC", "*EBCA" reports). The modem is
+// ready to go only with the phone switched on (or asleep).
+//
+// Each optional command has a support state (untested, supported, refused);
+// a refused command is not sent again before the next restart, and the
+// clock and battery commands never again.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modem/gsm_perif.h"
+
+namespace qv {
+
+enum VOrvModemPerifRecord_OperationOptions : std::uint8_t {
+    vsmpOpOp_detectFixed,  // recognise a modem without GSM functions
+    vsmpOpOp_workCCLK,     // keep the clock
+    vsmpOpOp_workCALA,     // keep the alarms
+    vsmpOpOp_workCFUN,     // keep the phone functionality
+    vsmpOpOp_workBatt,     // read the battery
+};
+
+// A set of the options.
+class TOperationOptions {
+public:
+    constexpr TOperationOptions() = default;
+    constexpr TOperationOptions(std::initializer_list<VOrvModemPerifRecord_OperationOptions> options) {
+        for (const auto o : options) Include(o);
+    }
+    constexpr bool Has(VOrvModemPerifRecord_OperationOptions o) const { return (bits_ >> o) & 1u; }
+    constexpr void Include(VOrvModemPerifRecord_OperationOptions o) { bits_ |= static_cast<std::uint8_t>(1u << o); }
+    constexpr void Exclude(VOrvModemPerifRecord_OperationOptions o) {
+        bits_ &= static_cast<std::uint8_t>(~(1u << o));
+    }
+    constexpr bool operator==(const TOperationOptions&) const = default;
+
+private:
+    std::uint8_t bits_ = 0;
+};
+
+enum VOrvModemPerifOperation_CFUNState : std::uint8_t {
+    vsmpOperation_CFUNState_Unknown,  // -1
+    vsmpOperation_CFUNStateOff,       // 0
+    vsmpOperation_CFUNStateOn,        // 1
+    vsmpOperation_CFUNStateSleep,     // 5
+};
+
+enum VOrvModemPerifOperation_CMEEValue : std::uint8_t {
+    vsmpOperation_CMEEValue_Auto,     // -2
+    vsmpOperation_CMEEValue_Unknown,  // -1
+    vsmpOperation_CMEEValue0,
+    vsmpOperation_CMEEValue1,
+    vsmpOperation_CMEEValue2,
+};
+
+// The "+CFUN" and "+CMEE" numbers of the values, and back (false for a
+// number that is none of them).
+int CFUNNumber(VOrvModemPerifOperation_CFUNState State);
+bool CFUNFromNumber(int Number, VOrvModemPerifOperation_CFUNState& State);
+int CMEENumber(VOrvModemPerifOperation_CMEEValue Value);
+bool CMEEFromNumber(int Number, VOrvModemPerifOperation_CMEEValue& Value);
+
+// The value "+CCLK" keeps the clock alone with.
+inline constexpr double kKeepModemClock = -10000;
+
+// An alarm of the modem's clock, numbered as in the modem. What it holds
+// comes with the alarm step; the record keeps the list.
+class VOrvModemPerif_Operation_Alarm {
+public:
+    virtual ~VOrvModemPerif_Operation_Alarm() = default;
+};
+
+struct VOrvModemPerif_Operation_Battery {
+    int State = 0;    // 0 not read, 1 on the battery, 2 battery and external power, 3 no battery
+    int Level = -1;   // -1 not read
+    int Scale = 0;    // the level's maximum; 0 not read
+    int Marker = -1;  // -1 no "*EBCA" report yet, 0 one came
+};
+
+class VOrvModemPerifRecord_Operation {
+public:
+    VOrvModemPerifRecord_Operation() = default;
+    VOrvModemPerifRecord_Operation(const VOrvModemPerifRecord_Operation&) = delete;
+    VOrvModemPerifRecord_Operation& operator=(const VOrvModemPerifRecord_Operation&) = delete;
+
+    TOperationOptions Options{vsmpOpOp_workCCLK, vsmpOpOp_workCALA, vsmpOpOp_workCFUN, vsmpOpOp_workBatt};
+    // The offset, in days, to give the modem clock against the PC clock;
+    // kKeepModemClock leaves it alone.
+    double WantedCCLKofs = kKeepModemClock;
+    std::uint32_t RepeatCCLK = 300000;
+    std::uint32_t RepeatCBC = 120000;
+    std::uint32_t RepeatEBCA = 120000;
+    // A modem without GSM functions was found.
+    bool FixedModem = false;
+
+    VOrvModemPerifOperation_CFUNState WantedCFUNState() const { return wantedCFUN_; }
+    VOrvModemPerifOperation_CMEEValue WantedCMEEValue() const { return wantedCMEE_; }
+    // A new value makes the handler work out its targets at once.
+    void SetWantedCFUNState(VOrvModemPerifOperation_CFUNState Value);
+    void SetWantedCMEEValue(VOrvModemPerifOperation_CMEEValue Value);
+
+    VOrvModemPerifOperation_CFUNState CFUN() const { return cfun_; }
+    double ClockOffset() const { return clockOffset_; }
+    VOrvModemPerifOperation_CMEEValue CMEE() const { return cmee_; }
+    const VOrvModemPerif_Operation_Battery& Battery() const { return battery_; }
+    int EBCAReporting() const { return ebcaReporting_; }
+    std::vector<std::unique_ptr<VOrvModemPerif_Operation_Alarm>>& Alarms() { return alarms_; }
+
+    // Each change notifies (through the update counter).
+    void SetCFUN(VOrvModemPerifOperation_CFUNState Value);
+    void SetClockOffset(double Days);
+    void SetCMEE(VOrvModemPerifOperation_CMEEValue Value);
+    void SetBatteryState(int Value);
+    void SetBatteryLevel(int Value);
+    // Notifies only while the level is above 0.
+    void SetBatteryScale(int Value);
+    void SetBatteryMarker(int Value) { battery_.Marker = Value; }
+    void SetEBCAReporting(int Value);
+    void AlarmsChanged() { Fire(kCALA); }
+
+    // While an update runs, changes only mark their notices; the last end
+    // gives them in the order CFUN, CCLK, CALA, Batt, CMEE.
+    void BeginUpdate() { ++updates_; }
+    void EndUpdate();
+
+    // Copies Options, WantedCCLKofs and WantedCMEEValue.
+    void Assign(const VOrvModemPerifRecord_Operation& Source);
+    // What a restart leaves: nothing learnt, the clock alone.
+    void Clear();
+
+    std::function<void()> OnCFUN, OnCCLK, OnCALA, OnBatt;
+    std::function<void(int)> OnCMEE;
+    std::function<void()> OnWantedChange;
+
+private:
+    enum : std::uint8_t { kCFUN = 1, kCCLK = 2, kCALA = 4, kBatt = 8, kCMEE = 16 };
+    void Fire(std::uint8_t Which);
+
+    VOrvModemPerifOperation_CFUNState wantedCFUN_ = vsmpOperation_CFUNState_Unknown;
+    VOrvModemPerifOperation_CMEEValue wantedCMEE_ = vsmpOperation_CMEEValue_Auto;
+    VOrvModemPerifOperation_CFUNState cfun_ = vsmpOperation_CFUNState_Unknown;
+    double clockOffset_ = 0;
+    VOrvModemPerifOperation_CMEEValue cmee_ = vsmpOperation_CMEEValue_Unknown;
+    VOrvModemPerif_Operation_Battery battery_;
+    int ebcaReporting_ = -1;
+    std::vector<std::unique_ptr<VOrvModemPerif_Operation_Alarm>> alarms_;
+    int updates_ = 0;
+    std::uint8_t pending_ = 0;
+};
+
+// The queries, numbered as the handler keeps them (10 to 14 serve the alarms).
+enum : int {
+    kOpNone = 0,
+    kOpCFUNRead = 1,
+    kOpCFUNSet = 2,
+    kOpCFUNTest = 3,
+    kOpSMSO = 5,
+    kOpSMSOTest = 6,
+    kOpCCLKRead = 7,
+    kOpCCLKSet = 8,
+    kOpCCLKTest = 9,
+    kOpCBC = 15,
+    kOpCBCTest = 16,
+    kOpSBCRead = 17,
+    kOpSBCTest = 18,
+    kOpEBCARead = 19,
+    kOpEBCASet = 20,
+    kOpEBCATest = 21,
+    kOpCMEERead = 22,
+    kOpCMEESet = 23,
+    kOpCMEETest = 24,
+    kOpAnswered = 25,
+};
+
+// The support states: 0 untested, 1 supported, 2 refused.
+struct TOperationSupport {
+    std::uint8_t cfunTest = 0;
+    std::array<std::uint8_t, 3> cfun{};  // Off, On, Sleep
+    std::uint8_t smso = 0;
+    std::uint8_t cmeeTest = 0;
+    std::array<std::uint8_t, 3> cmee{};  // 0, 1, 2
+    std::uint8_t cclk = 0, cala = 0, cald = 0, cbc = 0, sbc = 0, ebca = 0;
+};
+
+using TNotifyIntegerModemEvent = std::function<void(const void* Sender, std::int32_t Value)>;
+
+// The component's events the handler fires.
+struct TOperationEvents {
+    TNotifyModemEvent* CFUN = nullptr;
+    TNotifyModemEvent* CCLK = nullptr;
+    TNotifyModemEvent* CALA = nullptr;
+    TNotifyModemEvent* Batt = nullptr;
+    TNotifyIntegerModemEvent* CMEE = nullptr;
+};
+
+// The time zone of a clock answer as it may go back into "+CCLK=": a sign
+// and one or two digits; anything else gives nothing.
+std::string ClockZoneToSend(const std::string& Zone);
+// The clock text of "+CCLK=": "yy/mm/dd,hh:mm:ss" of Time and the zone.
+std::string FormatModemClock(double Time, const std::string& Zone);
+
+class VOrvModemPerif_Operation : public VOrvModemPerif {
+public:
+    VOrvModemPerif_Operation(VOrvModem& Modem, const TOperationEvents& Events, VOrvModemPerifRecord_Operation& Record);
+    ~VOrvModemPerif_Operation() override;
+
+    void PollActive(std::uint32_t TheTime) override;
+    void CommandDone(std::uint32_t TheTime, std::string& Commands) override;
+    void ReceiveLine(std::uint32_t TheTime, const std::string& Line, bool& Advance, bool& Handled) override;
+    void EstimateReplyTime(std::uint32_t& Ms, std::string& Commands) override;
+    void ModelQuirks(const std::string& Manufacturer, const std::string& Model) override;
+    void Restart(std::uint32_t TheTime) override;
+    void ResetComm(std::uint32_t TheTime) override;
+    void Detach() override;
+    void AssignFrom(const VOrvDECTModemPerif* Source) override;
+    std::string GetHint() const override;
+    bool IsReadyToGo() const override;
+    bool IsBusy() const override { return IsWaiting() || query_ != kOpNone; }
+
+    int Query() const { return query_; }
+    const TOperationSupport& Support() const { return support_; }
+    VOrvModemPerifOperation_CFUNState TargetCFUN() const { return targetCFUN_; }
+    VOrvModemPerifOperation_CMEEValue TargetCMEE() const { return targetCMEE_; }
+    const std::string& ClockZone() const { return clockZone_; }
+    // Works the targets out from the wishes and what the modem refused.
+    void RecomputeTargets();
+
+private:
+    void SetQuery(int Query);
+    void Answer(int Query, const std::string& Value, std::uint32_t TheTime, bool& Handled);
+    void Final(TFinalKind Kind, bool& Handled);
+
+    VOrvModemPerifRecord_Operation& record_;
+    TOperationEvents events_;
+    int query_ = kOpNone;
+    TOperationSupport support_;
+    VOrvModemPerifOperation_CFUNState targetCFUN_ = vsmpOperation_CFUNState_Unknown;
+    VOrvModemPerifOperation_CMEEValue targetCMEE_ = vsmpOperation_CMEEValue_Unknown;
+    VOrvModemPerifOperation_CFUNState cfunSent_ = vsmpOperation_CFUNState_Unknown;
+    VOrvModemPerifOperation_CMEEValue cmeeSent_ = vsmpOperation_CMEEValue_Unknown;
+    std::string clockSent_;  // the time of the "+CCLK=" in flight
+    std::string ebcaSent_;   // the parameters of the "*EBCA=" in flight
+    std::string clockZone_;  // of the last clock answer
+    std::uint32_t lastClock_ = 0, lastBattery_ = 0, lastReport_ = 0;
+};
+
+}  // namespace qv
