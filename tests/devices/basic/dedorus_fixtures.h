@@ -3,11 +3,13 @@
 // devices define them, and a filled configuration every rule keeps.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "devices/basic/dedorus_module.h"
+#include "devices/basic/dedorus_texts.h"
 #include "devices/kit/pointer_layout.h"
 #include "settings/byte_strings.h"
 #include "settings/channel_groups.h"
@@ -122,24 +124,29 @@ inline void DedorusSample(const TPointerTableLayout& l) {
     }
 }
 
+inline std::array<std::string, 3> DedorusTextPieces() {
+    TDedorusTexts t = DedorusTexts();
+    return {std::move(t.Czech), std::move(t.German), std::move(t.English)};
+}
+
 inline const TModuleFixture& DedorusSimpleV1Fixture() {
     static const TModuleFixture fixture{"DedorusSimpleV1",  &kDedorusV1,      kDedorusSimple, 1, 7, DedorusEmptyV1(),
                                         DedorusFill,        "StationName",    dedInits,       dedStationName,
-                                        "EditPhoneNumber0"};
+                                        "EditPhoneNumber0", DedorusTextPieces};
     return fixture;
 }
 
 inline const TModuleFixture& DedorusSimpleV3Fixture() {
     static const TModuleFixture fixture{"DedorusSimpleV3",  &kDedorusSimpleV3, kDedorusSimple, 3, 0, DedorusEmptyV3(),
                                         DedorusFill,        "StationName",     dedInits,       dedStationName,
-                                        "EditPhoneNumber0"};
+                                        "EditPhoneNumber0", DedorusTextPieces};
     return fixture;
 }
 
 inline const TModuleFixture& DedorusRhvV2Fixture() {
     static const TModuleFixture fixture{"DedorusRhvV2",     &kDedorusRhvV2,   kDedorusRhv, 2, 0, DedorusEmptyV2(),
                                         DedorusFill,        "StationName",    dedInits,    dedStationName,
-                                        "EditPhoneNumber0"};
+                                        "EditPhoneNumber0", DedorusTextPieces};
     return fixture;
 }
 

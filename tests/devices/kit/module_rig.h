@@ -37,7 +37,7 @@ struct ModuleRig {
         VOrvLanguage* language = nullptr;
     };
 
-    ModuleRig(const TModuleFixture& fixture, TOptions options) : f(fixture) {
+    ModuleRig(const TModuleFixture& fixture, TOptions options) : f(fixture), language(LanguageOf(fixture)) {
         VDeviceModule::TFrameMaker frame;
         if (options.framed) frame = [this] { return std::make_unique<FakeDeviceFrame>(widgets); };
         RegisterDeviceModule(h.modules, *f.Module, frame);
@@ -53,6 +53,13 @@ struct ModuleRig {
         module = h.controller->Maps().empty() ? nullptr : dynamic_cast<VDeviceModule*>(h.controller->Maps()[0].get());
     }
     explicit ModuleRig(const TModuleFixture& fixture) : ModuleRig(fixture, TOptions{}) {}
+
+    // The built-in languages with the module's own texts.
+    static LanguageSetUp LanguageOf(const TModuleFixture& fixture) {
+        LanguageSetUp setUp;
+        if (fixture.Texts) setUp.Part(fixture.Texts());
+        return setUp;
+    }
 
     // Plugs the module as a new configuration does.
     bool Plug() {
