@@ -27,23 +27,23 @@ constexpr const char* kDedorusReservedWords[] = {"STATE", "STAV", "BACK", "ZPET"
 // A phone without a number neither commands nor hears of events. The check
 // boxes are named by the phone's number (T1 .. T8), the edits by the row.
 constexpr TRowField kDedPhoneNumber = {.Control = "EditPhoneNumber%1",
-                                    .Template = "TelTemplPhone",
-                                    .Element = "Phone",
-                                    .Value = V::PhoneOpen,
-                                    .Source = dedTelNumbers,
-                                    .ReportKey = "PB_NUMBER",
-                                    .Report = R::Text};
+                                       .Template = "TelTemplPhone",
+                                       .Element = "Phone",
+                                       .Value = V::PhoneOpen,
+                                       .Source = dedTelNumbers,
+                                       .ReportKey = "PB_NUMBER",
+                                       .Report = R::Text};
 constexpr TRowField kDedPhoneAccept = {.Control = "CheckAcceptSMSfrom%1",
-                                    .Template = "TelTemplAccept",
-                                    .Element = "AcceptSMSFrom",
-                                    .Value = V::Bit,
-                                    .Source = dedAcceptCommands,
-                                    .HintKey = "HintAcceptSMSfrom",
-                                    .HintDefault = "P\xF8ij\xEDmat SMS z T%1",
-                                    .RequiresText = 0,
-                                    .ReportKey = "PB_ACCEPT",
-                                    .Report = R::YesNo,
-                                    .NameBase = 1};
+                                       .Template = "TelTemplAccept",
+                                       .Element = "AcceptSMSFrom",
+                                       .Value = V::Bit,
+                                       .Source = dedAcceptCommands,
+                                       .HintKey = "HintAcceptSMSfrom",
+                                       .HintDefault = "P\xF8ij\xEDmat SMS z T%1",
+                                       .RequiresText = 0,
+                                       .ReportKey = "PB_ACCEPT",
+                                       .Report = R::YesNo,
+                                       .NameBase = 1};
 constexpr TRowField kDedPhoneFieldsV1[] = {
     kDedPhoneNumber,
     kDedPhoneAccept,
@@ -113,7 +113,7 @@ std::unique_ptr<VDeviceModule> MakeDedorus(IDeviceController& owner, int edition
 }
 
 // A record's row: the code label, the text and the eight check boxes.
-void BindSendEventRow(VOneSendEvent& event, TRowControls controls) {
+void DedorusBindSendEventRow(VOneSendEvent& event, TRowControls controls) {
     VOneSendEvent::TRow row;
     if (controls.Texts.size() > kDedEventCodeField) row.IndexLabel = std::move(controls.Texts[kDedEventCodeField]);
     if (controls.Texts.size() > kDedEventTextField) row.CaptionLabel = std::move(controls.Texts[kDedEventTextField]);
@@ -133,10 +133,8 @@ constexpr TModuleSpec DedorusSpec(const TPointerTableSpec& layout) {
             .MakeModule = MakeDedorus};
 }
 
-}  // namespace
-
 // Phones T1 .. T8, labelled so.
-constexpr TRowSpec PhoneRows(std::span<const TRowField> fields) {
+constexpr TRowSpec DedorusPhoneRows(std::span<const TRowField> fields) {
     return {.List = "PhoneNumbers",
             .Row = "User",
             .KeyPattern = "T%1",
@@ -151,10 +149,8 @@ constexpr TRowSpec PhoneRows(std::span<const TRowField> fields) {
             .Fields = fields};
 }
 
-constexpr TRowSpec kDedorusPhonesV1 = PhoneRows(kDedPhoneFieldsV1);
-constexpr TRowSpec kDedorusPhonesV2 = PhoneRows(kDedPhoneFields);
-
-constexpr TRowSpec SendEventRows(int visible) {
+// Rows over the events a device reports.
+constexpr TRowSpec DedorusSendEventRows(int visible) {
     return {.List = "SendEvents",
             .Row = "SendEvent",
             .KeyPattern = "%1",
@@ -170,9 +166,14 @@ constexpr TRowSpec SendEventRows(int visible) {
             .ScrollBar = "SBarSendEvents"};
 }
 
+}  // namespace
+
+constexpr TRowSpec kDedorusPhonesV1 = DedorusPhoneRows(kDedPhoneFieldsV1);
+constexpr TRowSpec kDedorusPhonesV2 = DedorusPhoneRows(kDedPhoneFields);
+
 // 27 events of the Simple, 19 of the RHV.
-constexpr TRowSpec kSendEventRows31 = SendEventRows(27);
-constexpr TRowSpec kSendEventRows32 = SendEventRows(19);
+constexpr TRowSpec kSendEventRows31 = DedorusSendEventRows(27);
+constexpr TRowSpec kSendEventRows32 = DedorusSendEventRows(19);
 
 const TRowSpec& SendEventRowsOf(std::uint32_t id) {
     return IdBytes(id) == kDedorusRhv ? kSendEventRows32 : kSendEventRows31;
@@ -362,7 +363,7 @@ void VPluggedMemoryMap31__D3__82::BindSendEvents(const TModuleBuild& b) {
         SendEvents_.push_back(event);
         if (r.Visibility == evNone) continue;
         b.Bindings.RowRecord(*SendEventRows_, visible++,
-                             [event](TRowControls controls) { BindSendEventRow(*event, std::move(controls)); });
+                             [event](TRowControls controls) { DedorusBindSendEventRow(*event, std::move(controls)); });
     }
 }
 

@@ -13,7 +13,7 @@ constexpr std::string_view kDedorusFrameSections[] = {"FormMain.31D382", "FormMa
 // report would otherwise print the keys.
 constexpr std::string_view kDedorusReportSections[] = {"TReport.31D382", "TReport.32D382"};
 
-constexpr std::string_view kFrameCzech = R"lng(SheetGeneral="Obecné"
+constexpr std::string_view kDedFrameCzech = R"lng(SheetGeneral="Obecné"
 GroupDevice="Zařízení"
 LabelStationName="Jméno stanice:"
 LabelPIN="PIN:"
@@ -48,7 +48,7 @@ LabelSEvtDesc="Událost"
 LabelSEvtPhone="Telefonní číslo"
 )lng";
 
-constexpr std::string_view kFrameGerman = R"lng(SheetGeneral="Allgemein"
+constexpr std::string_view kDedFrameGerman = R"lng(SheetGeneral="Allgemein"
 GroupDevice="Gerät"
 LabelStationName="Stationsname:"
 LabelPIN="PIN:"
@@ -83,7 +83,7 @@ LabelSEvtDesc="Ereignis"
 LabelSEvtPhone="Telefonnummer"
 )lng";
 
-constexpr std::string_view kFrameEnglish = R"lng(SheetGeneral="General"
+constexpr std::string_view kDedFrameEnglish = R"lng(SheetGeneral="General"
 GroupDevice="Device"
 LabelStationName="Station name:"
 LabelPIN="PIN:"
@@ -118,21 +118,21 @@ LabelSEvtDesc="Event"
 LabelSEvtPhone="Phone number"
 )lng";
 
-constexpr std::string_view kReportCzech = R"lng(GEN_LANG="Jazyk zařízení"
+constexpr std::string_view kDedReportCzech = R"lng(GEN_LANG="Jazyk zařízení"
 GEN_DATA_ENABLE="Povolit příjem datových spojení"
 EVT_TEXT="Popis"
 GEN_GPRSMODE="Způsob datového spojení"
 GEN_GPRSAPN="GPRS APN"
 )lng";
 
-constexpr std::string_view kReportGerman = R"lng(GEN_LANG="Gerätesprache"
+constexpr std::string_view kDedReportGerman = R"lng(GEN_LANG="Gerätesprache"
 GEN_DATA_ENABLE="Eingehende Datenverbindungen zulassen"
 EVT_TEXT="Beschreibung"
 GEN_GPRSMODE="Art der Datenverbindung"
 GEN_GPRSAPN="GPRS APN"
 )lng";
 
-constexpr std::string_view kReportEnglish = R"lng(GEN_LANG="Device language"
+constexpr std::string_view kDedReportEnglish = R"lng(GEN_LANG="Device language"
 GEN_DATA_ENABLE="Accept incoming data calls"
 EVT_TEXT="Description"
 GEN_GPRSMODE="Data connection"
@@ -142,7 +142,7 @@ GEN_GPRSAPN="GPRS APN"
 // The events of the DEDORU Simple, and the hint of an event's phone check
 // box: the event's text for %1, the phone's number for the %1 that "%%1"
 // leaves.
-constexpr std::string_view kEventsCzech = R"lng([SendEvents]
+constexpr std::string_view kDedEventsCzech = R"lng([SendEvents]
 HintDefaultFormat="Posílat událost %1 na tel. T%%1"
 SendEvent20="Otevření dveří rozvaděče"
 SendEvent21="Zavření dveří rozvaděče"
@@ -197,7 +197,7 @@ GprsEnable_0="Datové volání (CSD)"
 GprsEnable_1="GPRS (trvalé připojení)"
 )lng";
 
-constexpr std::string_view kEventsGerman = R"lng([SendEvents]
+constexpr std::string_view kDedEventsGerman = R"lng([SendEvents]
 HintDefaultFormat="Ereignis %1 an Tel. T%%1 senden"
 SendEvent20="Tür des Schaltschranks geöffnet"
 SendEvent21="Tür des Schaltschranks geschlossen"
@@ -252,7 +252,7 @@ GprsEnable_0="Datenanruf (CSD)"
 GprsEnable_1="GPRS (ständige Verbindung)"
 )lng";
 
-constexpr std::string_view kEventsEnglish = R"lng([SendEvents]
+constexpr std::string_view kDedEventsEnglish = R"lng([SendEvents]
 HintDefaultFormat="Send event %1 to phone T%%1"
 SendEvent20="Control box door opened"
 SendEvent21="Control box door closed"
@@ -328,9 +328,9 @@ std::string DedorusLanguage(std::string_view frame, std::string_view report, std
 
 TDedorusTexts DedorusTexts() {
     return {.Name = "devices-basic-dedorus",
-            .Czech = DedorusLanguage(kFrameCzech, kReportCzech, kEventsCzech),
-            .German = DedorusLanguage(kFrameGerman, kReportGerman, kEventsGerman),
-            .English = DedorusLanguage(kFrameEnglish, kReportEnglish, kEventsEnglish)};
+            .Czech = DedorusLanguage(kDedFrameCzech, kDedReportCzech, kDedEventsCzech),
+            .German = DedorusLanguage(kDedFrameGerman, kDedReportGerman, kDedEventsGerman),
+            .English = DedorusLanguage(kDedFrameEnglish, kDedReportEnglish, kDedEventsEnglish)};
 }
 
 }  // namespace qv

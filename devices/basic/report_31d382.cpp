@@ -33,14 +33,14 @@ const TListSection kDedPhoneBook[] = {{"CAPTION_PHONEBOOK", &kDedorusPhonesV2, T
 
 // The error page's ranges: identification 82 D3 31 (also for 32-D3-82).
 const TReportSpec kDedReportV1 = {.ClassName = "TReport_31D382_01_10",
-                               .IdLow = {0x82, 0x82},
-                               .IdMid = {0xD3, 0xD3},
-                               .IdHigh = {0x31, 0x31},
-                               .Minor = {0x0A, 0xFF},
-                               .Major = {0x01, 0x01},
-                               .General = kDedReportGeneral,
-                               .Events = {},
-                               .Lists = kDedPhoneBookV1};
+                                  .IdLow = {0x82, 0x82},
+                                  .IdMid = {0xD3, 0xD3},
+                                  .IdHigh = {0x31, 0x31},
+                                  .Minor = {0x0A, 0xFF},
+                                  .Major = {0x01, 0x01},
+                                  .General = kDedReportGeneral,
+                                  .Events = {},
+                                  .Lists = kDedPhoneBookV1};
 
 constexpr TReportSpec DedReport2(const char* className, std::span<const TGeneralRow> general) {
     return {.ClassName = className,
