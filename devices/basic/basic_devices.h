@@ -6,8 +6,8 @@ namespace qv {
 
 class TModuleFactories;
 
-// Registers "01DA0_123_01" (the 01-DA-0x communicators) and "03__D3__02",
-// without frames.
+// Registers "01DA0_123_01" (the 01-DA-0x communicators), "03__D3__02" and
+// "31__D3__82" (the DEDORU terminals), without frames.
 void RegisterBasicDevices(TModuleFactories& factories);
 
 }  // namespace qv

@@ -24,6 +24,9 @@ struct TGeneralRow {
         Secret,    // eight asterisks for a value, the empty marker for none
         YesNo,     // the element as yes or no
         Attempts,  // the text; 0 followed by " (= " infinity ")"
+        // A device language code, in lower case with its name: " (Čeština)"
+        // after "cze", " (English)" after any other
+        DeviceLanguage,
     };
     const char* Key;
     const char* Element;
@@ -75,15 +78,20 @@ public:
     bool Matches(VOrvXmlNode&) override { return true; }
 
 protected:
+    // The general section, the event pairs, then the lists. A report whose
+    // sections come in another order, or with sections of its own, writes
+    // them from the section writers below.
     void WriteSections(VOrvXmlNode& root, TReportLines& lines) override;
 
-private:
     // A section element the report cannot do without: its absence gives the
     // error page.
     static VOrvXmlNode& Required(VOrvXmlNode& root, std::string_view path);
     void WriteGeneral(VOrvXmlNode& root, TReportLines& lines) const;
     void WriteEvents(VOrvXmlNode& root, TReportLines& lines) const;
     void WriteList(VOrvXmlNode& root, TReportLines& lines, const TListSection& section) const;
+    const TReportSpec& Spec() const { return spec_; }
+
+private:
     void WriteBlock(VOrvXmlNode* row, TReportLines& lines, const TRowSpec& rows) const;
 
     const TReportSpec& spec_;

@@ -16,20 +16,14 @@ std::string RowText(const char* pattern, int number) {
     return text;
 }
 
+std::string RowControlName(const TRowSpec& rows, int field, int row) {
+    const TRowField& f = rows.Field(field);
+    return RowText(f.Control, row + f.NameBase);
+}
+
 void TLimitedEdit::BindControl(TControlPtr<ITextControl> edit) {
     VSVBA2TEdit::BindControl(std::move(edit));
     if (Control) Control->SetMaxLength(MaxLength);
-}
-
-void TScaComboBinding::BindControl(TControlPtr<IComboControl> combo) {
-    LetGo();
-    TakeOver(std::move(combo));
-    if (!Control) return;
-    Control->SetMaxLength(kMaxLength);
-    Control->SetVisible(true);
-    Control->SetEnabled(true);
-    UpdateView();
-    ApplyColor();
 }
 
 void TGroupCheckBinding::BindControl(TControlPtr<ICheckControl> checkBox) {
@@ -74,15 +68,44 @@ VSettingByte2ButButEdit* TNamedBindings::RadioEdit(std::string offButton, std::s
 void TNamedBindings::Add(Kind kind, std::vector<std::string> names, VSetting* binding, TBind bind, TShow show,
                          TOptions options) {
     if (!binding) return;
-    entries_.push_back(TEntry{kind, std::move(names), binding, bind, show, options, nullptr, 0});
+    entries_.push_back(TEntry{kind, std::move(names), binding, bind, show, options, nullptr, 0, {}, {}});
 }
 
 void TNamedBindings::AddRow(Kind kind, const TRowSpec& rows, int field, int channel, VSetting* binding, TBind bind) {
     if (!binding) return;
-    entries_.push_back(TEntry{kind, {rows.Field(field).Control}, binding, bind, nullptr, {}, &rows, channel});
+    entries_.push_back(TEntry{kind, {}, binding, bind, nullptr, {}, &rows, channel, {field}, {}});
+    AddScroll(rows);
+}
+
+void TNamedBindings::RowRecord(const TRowSpec& rows, int channel, TRowBinder bind) {
+    if (!bind) return;
+    std::vector<int> fields;
+    for (int f = 0; f < rows.FieldCount(); ++f) fields.push_back(f);
+    entries_.push_back(
+        TEntry{Kind::Several, {}, nullptr, nullptr, nullptr, {}, &rows, channel, std::move(fields), std::move(bind)});
+    AddScroll(rows);
+}
+
+void TNamedBindings::AddScroll(const TRowSpec& rows) {
     const auto known =
         std::find_if(scrolls_.begin(), scrolls_.end(), [&](const TScroll& s) { return s.rows == &rows; });
     if (known == scrolls_.end()) scrolls_.push_back({&rows, 0});
+}
+
+bool TNamedBindings::BindRecord(const TEntry& e, IControlSource* controls, const std::vector<std::string>& names) {
+    TRowControls row;
+    bool found = true;
+    if (controls && names.size() == e.fields.size()) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (e.rows->Field(e.fields[i]).Value == TRowValue::Bit) {
+                found = (row.Checks.emplace_back(controls->Check(names[i])) != nullptr) && found;
+            } else {
+                found = (row.Texts.emplace_back(controls->Text(names[i])) != nullptr) && found;
+            }
+        }
+    }
+    e.record(std::move(row));
+    return found;
 }
 
 int TNamedBindings::Position(const TRowSpec& rows) const {
@@ -92,20 +115,30 @@ int TNamedBindings::Position(const TRowSpec& rows) const {
     return 0;
 }
 
+std::vector<std::string> TNamedBindings::RowNames(const TEntry& e, int row) {
+    std::vector<std::string> names;
+    for (int f : e.fields) names.push_back(RowControlName(*e.rows, f, row));
+    return names;
+}
+
 std::vector<std::string> TNamedBindings::NamesAt(const TEntry& e) const {
     if (!e.rows) return e.names;
     const int row = e.channel - Position(*e.rows);
     if (row < 0 || row >= e.rows->Shown) return {};
-    return {RowText(e.names.front().c_str(), row)};
+    return RowNames(e, row);
 }
 
 bool TNamedBindings::BindEntry(const TEntry& e, IControlSource& controls, std::vector<std::string>& missing) const {
     const std::vector<std::string> names = NamesAt(e);
     if (names.empty()) {
-        e.bind(e.binding, nullptr, names);
+        if (e.record) {
+            BindRecord(e, nullptr, names);
+        } else {
+            e.bind(e.binding, nullptr, names);
+        }
         return true;
     }
-    if (e.bind(e.binding, &controls, names)) return true;
+    if (e.record ? BindRecord(e, &controls, names) : e.bind(e.binding, &controls, names)) return true;
     for (const std::string& name : names) {
         DebugAlert("device frame without the control " + name);
         missing.push_back(name);
@@ -128,7 +161,7 @@ int TNamedBindings::ScrollRows(const TRowSpec& rows, int position, IControlSourc
     for (const TEntry& e : entries_) {
         if (e.rows == &rows) BindEntry(e, controls, missing);
     }
-    for (int row = 0; row < rows.Shown && row < rows.Channels; ++row) {
+    for (int row = 0; rows.LabelControl && row < rows.Shown && row < rows.Channels; ++row) {
         if (TControlPtr<ITextControl> label = controls.Text(RowText(rows.LabelControl, row))) {
             label->SetText(RowText(rows.LabelCaption, scroll->position + row + rows.LabelBase));
         }
@@ -144,9 +177,8 @@ void TNamedBindings::ApplyUserLevel(int level) {
 
 VSetting* TNamedBindings::Find(std::string_view control) const {
     for (const TEntry& e : entries_) {
-        if (e.rows && e.channel >= e.rows->Shown) continue;
-        const std::vector<std::string> names =
-            e.rows ? std::vector<std::string>{RowText(e.names.front().c_str(), e.channel)} : e.names;
+        if (!e.binding || (e.rows && e.channel >= e.rows->Shown)) continue;
+        const std::vector<std::string> names = e.rows ? RowNames(e, e.channel) : e.names;
         if (std::find(names.begin(), names.end(), control) != names.end()) return e.binding;
     }
     return nullptr;
@@ -154,11 +186,16 @@ VSetting* TNamedBindings::Find(std::string_view control) const {
 
 std::vector<std::string> TNamedBindings::ControlNames() const {
     std::vector<std::string> names;
+    const auto add = [&names](const std::vector<std::string>& more) {
+        for (const std::string& name : more) {
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        }
+    };
     for (const TEntry& e : entries_) {
-        if (e.rows) {
-            if (e.channel < e.rows->Shown) names.push_back(RowText(e.names.front().c_str(), e.channel));
-        } else {
-            names.insert(names.end(), e.names.begin(), e.names.end());
+        if (!e.rows) {
+            add(e.names);
+        } else if (e.channel < e.rows->Shown) {
+            add(RowNames(e, e.channel));
         }
     }
     return names;
@@ -167,7 +204,7 @@ std::vector<std::string> TNamedBindings::ControlNames() const {
 std::vector<VSetting*> TNamedBindings::Registered() const {
     std::vector<VSetting*> out;
     for (const TEntry& e : entries_) {
-        if (e.options.Registered) out.push_back(e.binding);
+        if (e.binding && e.options.Registered) out.push_back(e.binding);
     }
     return out;
 }

@@ -62,8 +62,10 @@ void TPointerTableLayout::Build(VSettingTop& settings, TEepSettingList& elements
     optionRecord_->LayOut(*options);
 
     groups_.clear();
+    groupElements_.clear();
     for (const TTextGroup& g : spec_.Groups) {
         auto* group = elements.Make<VESGZeltGroup>(g.Name);
+        groupElements_.push_back(group);
         pointers->addSubSetting(group->GetAddrPointer());
         root.addSubSetting(group);
         std::vector<VSettingVarByteArray*>& texts = groups_.emplace_back();
@@ -114,6 +116,11 @@ std::span<VSettingVarByteArray* const> TPointerTableLayout::Group(int group) con
     if (group < 0 || group >= static_cast<int>(groups_.size()))
         throw EQvError(std::string(spec_.Device) + ": no text group " + std::to_string(group));
     return groups_[static_cast<std::size_t>(group)];
+}
+
+VESGZeltGroup* TPointerTableLayout::GroupElement(int group) const {
+    Group(group);
+    return groupElements_[static_cast<std::size_t>(group)];
 }
 
 VSettingVarByteArray* TPointerTableLayout::Text(int group, int index) const {

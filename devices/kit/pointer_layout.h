@@ -27,6 +27,7 @@ namespace qv {
 
 class TEepSettingList;
 class VConfigByteArray;
+class VESGZeltGroup;
 class VSettingBit;
 class VSettingBitByte;
 class VSettingByte;
@@ -92,12 +93,17 @@ public:
     // outside the groups.
     VSettingVarByteArray* Text(int group, int index) const;
     std::span<VSettingVarByteArray* const> Group(int group) const;
+    // The layout element of group `group`, for a module that fills a group
+    // declared without texts with records of its own; throws EQvError
+    // outside the groups.
+    VESGZeltGroup* GroupElement(int group) const;
 
 private:
     const TPointerTableSpec& spec_;
     std::vector<VSettingByte*> options_;  // by address - head length
     std::vector<VSettingBitByte*> bits_;  // likewise
     std::vector<std::vector<VSettingVarByteArray*>> groups_;
+    std::vector<VESGZeltGroup*> groupElements_;
     // Keeps the record's constant elements as long as the layout.
     std::unique_ptr<VRecordLayout> optionRecord_;
 };

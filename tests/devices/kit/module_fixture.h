@@ -4,6 +4,7 @@
 // module (tests/devices/<family>/module_fixtures.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ struct TModuleFixture {
     int TextGroup, TextIndex;
     // The edit of the first phone number.
     const char* PhoneEdit;
+    // The built-in texts the module adds to the Czech, German and English
+    // ones (UTF-8); none for a module without texts of its own.
+    std::array<std::string, 3> (*Texts)() = nullptr;
 };
 
 }  // namespace test

@@ -31,22 +31,35 @@ struct ModuleRig {
         int userLevel = 2;
         // The international prefix the user has stored.
         std::string prefix = "+420";
+        // The texts the settings read and the language of the report, in
+        // place of keyed texts and a language of the built-in texts only.
+        const ITextSource* texts = nullptr;
+        VOrvLanguage* language = nullptr;
     };
 
-    ModuleRig(const TModuleFixture& fixture, TOptions options) : f(fixture) {
+    ModuleRig(const TModuleFixture& fixture, TOptions options) : f(fixture), language(LanguageOf(fixture)) {
         VDeviceModule::TFrameMaker frame;
         if (options.framed) frame = [this] { return std::make_unique<FakeDeviceFrame>(widgets); };
         RegisterDeviceModule(h.modules, *f.Module, frame);
         h.store.Enable(f.Module->Table.ClassName);
         h.store.appInfo.WriteString("Options\\Project", "InternationalPrefix", options.prefix);
         h.app.userLevel = options.userLevel;
-        TAppContext context = h.Context();
-        context.Language = &*language;
+        TAppContext context = options.texts ? FakeContext(h.app, h.boxes, *options.texts, h.modem, h.protocols,
+                                                          h.modules, h.store.appInfo, h.top, h.arguments)
+                                            : h.Context();
+        context.Language = options.language ? options.language : &*language;
         h.controller = std::make_unique<TQVADCdect>(h.port, context);
         h.controller->ResetMemorySize();
         module = h.controller->Maps().empty() ? nullptr : dynamic_cast<VDeviceModule*>(h.controller->Maps()[0].get());
     }
     explicit ModuleRig(const TModuleFixture& fixture) : ModuleRig(fixture, TOptions{}) {}
+
+    // The built-in languages with the module's own texts.
+    static LanguageSetUp LanguageOf(const TModuleFixture& fixture) {
+        LanguageSetUp setUp;
+        if (fixture.Texts) setUp.Part(fixture.Texts());
+        return setUp;
+    }
 
     // Plugs the module as a new configuration does.
     bool Plug() {

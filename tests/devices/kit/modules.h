@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "tests/devices/basic/dedorus_fixtures.h"
 #include "tests/devices/basic/module_fixtures.h"
 #include "tests/devices/kit/module_fixture.h"
 
@@ -13,6 +14,9 @@ inline std::vector<const TModuleFixture*> ConformanceModules() {
     return {
         &Qv2Fixture(),
         &Qv4Fixture(),
+        &DedorusSimpleV1Fixture(),
+        &DedorusSimpleV3Fixture(),
+        &DedorusRhvV2Fixture(),
     };
 }
 

@@ -23,6 +23,7 @@
 #include "settings/config_image.h"
 #include "tests/app/controller_harness.h"
 #include "tests/core/gui/qt_app.h"
+#include "tests/core/language_test_util.h"
 #include "tests/devices/kit/modules.h"
 #include "tests/devices/kit/gui/texts_fit.h"
 #include "tests/devices/kit/module_rig.h"
@@ -127,6 +128,14 @@ TEST_P(FrameConformance, CaptionsFitInEveryLanguage) {
     Framed f(*GetParam());
     VOrvLanguageGui language;
     SetUpMainLanguage(language);
+    if (f.f.Texts) {
+        // The module's own texts, as the program adds them.
+        constexpr CodePage kPages[] = {CodePage::Cp1250, CodePage::Cp1252, CodePage::Cp1252};
+        const std::array<std::string, 3> texts = f.f.Texts();
+        for (size_t i = 0; i < language.StartupLanguages.size() && i < texts.size(); ++i) {
+            language.StartupLanguages[i] += "\n" + test::Utf8ToCp(kPages[i], texts[i]);
+        }
+    }
     language.Loaded();
     ASSERT_TRUE(f.Plug());
     char suffix[16];
