@@ -413,8 +413,18 @@ VOneSendEvent::VOneSendEvent(IMessageSink& messages, int index, std::string capt
 }
 
 void VOneSendEvent::BindControls(TRow row) {
+    // The labels are only written, but marked as bound here like every
+    // bound control, so that a row taken over by another event is left alone.
+    for (TControlPtr<ITextControl>* label : {&IndexLabel, &CaptionLabel}) {
+        if (*label && (*label)->IsBoundHere()) (*label)->Disconnect();
+    }
     IndexLabel = std::move(row.IndexLabel);
     CaptionLabel = std::move(row.CaptionLabel);
+    for (TControlPtr<ITextControl>* label : {&IndexLabel, &CaptionLabel}) {
+        if (!*label) continue;
+        (*label)->Connect({});
+        (*label)->SetVisible(true);
+    }
     char hex[3];
     std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(Index & 0xFF));
     ShowNumber(IndexLabel.get(), hex);

@@ -236,6 +236,7 @@ public:
     };
     void BindControls(TRow row);
     VSettingBit2Check* Check(int bit) const { return Checks[static_cast<size_t>(bit)]; }
+    int GetIndex() const { return Index; }
 
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
     int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;

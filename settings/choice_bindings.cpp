@@ -92,7 +92,7 @@ void VSettingBit2Check::BindControl(TControlPtr<ICheckControl> control) {
     Control->SetVisible(true);
     UpdateView();
     ApplyColor();
-    LanguageChanged();
+    ShowTexts();
     Control->SetEnabled(ControlEnabled);
 }
 
@@ -137,21 +137,31 @@ std::string VSettingBit2Check::Suffixed(const std::string& section, const std::s
 }
 
 bool VSettingBit2Check::LanguageChanged() {
-    if (!Control) return false;
-    if (Section.empty()) {
-        if (!HintKey.empty()) Control->SetHint(FormatMsg(Suffixed("EEPROM", HintKey, HintDefault), {Number}));
-    } else {
-        // HintDefault names a template of the section; its "%%1" survives
-        // the first formatting as the "%1" of the number.
-        const std::string name = Suffixed(Section, NameKey, NameDefault);
-        const std::string templ = Suffixed(Section, HintDefault, "");
-        const std::string text = Suffixed(Section, HintKey, FormatMsg(templ, {name}));
-        Control->SetHint(FormatMsg(text, {Number}));
-    }
-    if (!CaptionKey.empty()) {
-        Control->SetCaption(FormatMsg(Suffixed("EEPROM", CaptionKey, CaptionDefault), {CaptionNumber}));
-    }
+    TextsKnown = false;
+    ShowTexts();
     return false;
+}
+
+void VSettingBit2Check::ShowTexts() {
+    if (!Control) return;
+    if (!TextsKnown) {
+        if (Section.empty()) {
+            if (!HintKey.empty()) HintText = FormatMsg(Suffixed("EEPROM", HintKey, HintDefault), {Number});
+        } else {
+            // HintDefault names a template of the section; its "%%1" survives
+            // the first formatting as the "%1" of the number.
+            const std::string name = Suffixed(Section, NameKey, NameDefault);
+            const std::string templ = Suffixed(Section, HintDefault, "");
+            const std::string text = Suffixed(Section, HintKey, FormatMsg(templ, {name}));
+            HintText = FormatMsg(text, {Number});
+        }
+        if (!CaptionKey.empty()) {
+            CaptionText = FormatMsg(Suffixed("EEPROM", CaptionKey, CaptionDefault), {CaptionNumber});
+        }
+        TextsKnown = true;
+    }
+    if (!Section.empty() || !HintKey.empty()) Control->SetHint(HintText);
+    if (!CaptionKey.empty()) Control->SetCaption(CaptionText);
 }
 
 void VSettingBit2Check::getAsText(int /*data*/, std::string& text) const {
@@ -181,6 +191,11 @@ void VSettingBit2Check::Unbind() {
 VSettingBit2Enable::VSettingBit2Enable(VSettingBit* bit, TControlPtr<IBoundControl> control,
                                        std::uint8_t enableValue)
     : VSettingBitDependant(bit), Control(std::move(control)), EnableValue(enableValue) {}
+
+void VSettingBit2Enable::BindControl(TControlPtr<IBoundControl> control) {
+    Control = std::move(control);
+    if (Control) Control->SetEnabled(GetViewValue() == EnableValue);
+}
 
 std::uint8_t VSettingBit2Enable::GetViewValue() const {
     return static_cast<const VSettingBit*>(GetOwner())->GetValue();

@@ -48,8 +48,13 @@ protected:
 private:
     bool Shown() const { return (ViewValue != 0) != Inverted; }
     std::string Suffixed(const std::string& section, const std::string& key, const std::string& def) const;
+    // Gives the control its hint and caption, worked out once a language
+    // (rows that scroll bind their check boxes again at every step).
+    void ShowTexts();
 
     bool Inverted;
+    bool TextsKnown = false;
+    std::string HintText, CaptionText;
     bool ControlEnabled = true;
     VOrvXmlNode* XmlNode = nullptr;
     std::string HintKey, HintDefault;
@@ -64,6 +69,10 @@ class VSettingBit2Enable : public VSettingBitDependant {
 public:
     VSettingBit2Enable(VSettingBit* bit, TControlPtr<IBoundControl> control, std::uint8_t enableValue);
 
+    // Takes another control (none lets the control go), which follows the
+    // bit at once.
+    void BindControl(TControlPtr<IBoundControl> control);
+    IBoundControl* GetControl() const { return Control.get(); }
     std::uint8_t GetViewValue() const override;
     bool SetViewValue(std::uint8_t value) override;
     // Runs in every constraint pass: the control follows the bit.

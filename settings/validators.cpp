@@ -113,7 +113,7 @@ bool VValidatorNumToInternumOpen::ApplyConstraint() {
     if (text.compare(2, 2, "91") == 0 || text[5] == 'C') return false;
     const int high = HexDigitValue(text[0], -1);
     const int low = HexDigitValue(text[1], -1);
-    if (high < 0 || low < 0) return false;
+    if (high < 0 || low < 0 || high * 16 + low < MinimumDigits) return false;
 
     // Digit i stands at 4 + (i xor 1): each pair is a semi-octet byte in hex.
     // Only the pairs before the text's terminating 0 are digits; a text that

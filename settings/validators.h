@@ -70,6 +70,12 @@ public:
     VValidatorNumToInternumOpen(VSettingBit* bit, VSettingVarByteArray* number, const VSettingVarByteArray* prefix)
         : VValidatorNumToInternum(bit, number, prefix) {}
     bool ApplyConstraint() override;
+    // Numbers of fewer digits stay as typed; 0 keeps the text form's own
+    // rule, under which eight digits suffice.
+    void SetMinimumDigits(int digits) { MinimumDigits = digits; }
+
+private:
+    int MinimumDigits = 0;
 };
 
 }  // namespace qv

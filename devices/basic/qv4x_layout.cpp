@@ -5,7 +5,7 @@ namespace {
 
 using O = TOptionByte;
 using G = TTextGroup;
-using K = TTextKind;
+using TK = TTextKind;
 
 // A week time's four bytes, the second in the low byte: Monday 00:00:00
 // and Monday 00:30:00.
@@ -51,8 +51,8 @@ constexpr TOptionByte kQV4XOptions[] = {
     {"TimeZone", qv4xTimeZone, O::TimeZone},
 };
 
-constexpr TTextKind kQV4XInits[qv4xInitCount] = {K::Text,     K::Text, K::Text, K::PhonePDU,
-                                                 K::Switched, K::Text, K::PhonePDU};
+constexpr TTextKind kQV4XInits[qv4xInitCount] = {TK::Text,     TK::Text, TK::Text, TK::PhonePDU,
+                                                 TK::Switched, TK::Text, TK::PhonePDU};
 
 constexpr TTextGroup kQV4XGroups[] = {
     {"eeMessInLH", G::Texts, kQV4XInputs},

@@ -75,6 +75,15 @@ void TCommunicatorReport::WriteGeneral(VOrvXmlNode& root, TReportLines& lines) c
                 WriteRow(lines, row.Key, days);
                 break;
             }
+            case TGeneralRow::DeviceLanguage: {
+                std::string code = GetNodeText(&root, path);
+                for (char& c : code) {
+                    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+                }
+                // The Czech name in the page's code page.
+                WriteRow(lines, row.Key, code + (code == "cze" ? " (\xC8" "e\x9A" "tina)" : " (English)"));
+                break;
+            }
             case TGeneralRow::Attempts: {
                 std::string attempts(TrimReportText(GetNodeText(&root, path)));
                 if (IsZero(attempts)) attempts += " (= " + Text("GEN_INFINITY") + ")";

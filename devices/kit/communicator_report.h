@@ -25,6 +25,9 @@ struct TGeneralRow {
         YesNo,     // the element as yes or no
         Attempts,  // the text; 0 followed by " (= " infinity ")"
         Days,      // the text; a bare whole number followed by " dn\xF9" (days)
+        // A device language code, in lower case with its name: " (Čeština)"
+        // after "cze", " (English)" after any other
+        DeviceLanguage,
     };
     const char* Key;
     const char* Element;
@@ -76,17 +79,18 @@ public:
     bool Matches(VOrvXmlNode&) override { return true; }
 
 protected:
-    // The general section, the event section and the list sections, in
-    // this order; a report of a class of its own picks what it uses.
+    // The general section, the event pairs, then the lists. A report whose
+    // sections come in another order, or with sections of its own, writes
+    // them from the section writers below.
     void WriteSections(VOrvXmlNode& root, TReportLines& lines) override;
 
-    const TReportSpec& Spec() const { return spec_; }
     // A section element the report cannot do without: its absence gives the
     // error page.
     static VOrvXmlNode& Required(VOrvXmlNode& root, std::string_view path);
     void WriteGeneral(VOrvXmlNode& root, TReportLines& lines) const;
     void WriteEvents(VOrvXmlNode& root, TReportLines& lines) const;
     void WriteList(VOrvXmlNode& root, TReportLines& lines, const TListSection& section) const;
+    const TReportSpec& Spec() const { return spec_; }
 
 private:
     void WriteBlock(VOrvXmlNode* row, TReportLines& lines, const TRowSpec& rows) const;

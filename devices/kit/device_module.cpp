@@ -111,7 +111,8 @@ void TModuleBuild::Rows(const TRowSpec& rows, VOrvXmlNode& list) const {
     }
 }
 
-VSettingBit* TModuleBuild::InternationalNumbers(VOrvXmlNode& general, const TRowSpec& phones, int numberField) const {
+VSettingBit* TModuleBuild::InternationalNumbers(VOrvXmlNode& general, const TRowSpec& phones, int numberField,
+                                               int minimumDigits) const {
     Bindings.Text("EditInternationalPrefix", Host.IntlPrefixEdit(), {.Registered = false});
     VSettingBit* all = Settings.Make<VSettingBit>();
     all->LoadValue(1);
@@ -123,7 +124,7 @@ VSettingBit* TModuleBuild::InternationalNumbers(VOrvXmlNode& general, const TRow
         if (field.Value == TRowValue::PhonePDU) {
             all->MakeDependant<VValidatorNumToInternumPDU>(number, prefix);
         } else {
-            all->MakeDependant<VValidatorNumToInternumOpen>(number, prefix);
+            all->MakeDependant<VValidatorNumToInternumOpen>(number, prefix)->SetMinimumDigits(minimumDigits);
         }
     }
     return all;
@@ -169,11 +170,15 @@ void VDeviceModule::Build(std::uint32_t id, int major, int minor) {
     built_ = chosen ? chosen : &spec_;
     const TModuleSpec& spec = *built_;
     IModuleHost& host = Host();
-    if (VOrvLanguage* language = host.Language(); language && spec.Report) {
-        Report = spec.MakeReport ? spec.MakeReport(*language, *spec.Report)
-                                 : std::make_unique<TCommunicatorReport>(*language, *spec.Report);
-    }
+    if (VOrvLanguage* language = host.Language()) Report = MakeReport(*language, spec, id, major, minor);
     if (frameMaker_) frame_ = frameMaker_();
+    if (frame_) {
+        frame_->OnScroll = [this](const TRowSpec& rows, int position) {
+            // Rows moved from the bindings put the bar where they are: no
+            // second bind.
+            if (!bindings_ || bindings_->Position(rows) != position) ScrollRows(rows, position);
+        };
+    }
 
     VOrvXmlNode& configuration = *host.XmlRoot().GetNode("configuration", true);
     configuration.Clear(false);
@@ -185,13 +190,33 @@ void VDeviceModule::Build(std::uint32_t id, int major, int minor) {
     layout_->Build(settings, host.EepSettings(), image, image.GetMemorySize());
 
     bindings_ = std::make_unique<TNamedBindings>();
-    spec.Bind(TModuleBuild{id, major, minor, host, settings, configuration, *Keywords, *layout_, *bindings_});
+    const TModuleBuild build{id, major, minor, host, settings, configuration, *Keywords, *layout_, *bindings_};
+    MakeBindings(build);
     for (VSetting* binding : bindings_->Registered()) AddSetting(binding);
-    if (frame_) bindings_->BindAll(*frame_);
+    if (frame_) {
+        frame_->Building(build);
+        bindings_->BindAll(*frame_);
+    }
 
     UpdateView();
     settings.RequestCommit();
     settings.BroadcastLanguageChange();
+}
+
+std::unique_ptr<ISettingsReport> VDeviceModule::MakeReport(VOrvLanguage& language, const TModuleSpec& built,
+                                                           std::uint32_t, int, int) {
+    if (!built.Report) return nullptr;
+    if (built.MakeReport) return built.MakeReport(language, *built.Report);
+    return std::make_unique<TCommunicatorReport>(language, *built.Report);
+}
+
+void VDeviceModule::MakeBindings(const TModuleBuild& build) {
+    if (built_->Bind) built_->Bind(build);
+}
+
+int VDeviceModule::ScrollRows(const TRowSpec& rows, int position) {
+    if (!bindings_ || !frame_) return 0;
+    return bindings_->ScrollRows(rows, position, *frame_);
 }
 
 void VDeviceModule::UpdateView() {
@@ -225,6 +250,7 @@ void RegisterDeviceModule(TModuleFactories& factories, const TModuleSpec& spec, 
     factories.Register(
         spec.Table.ClassName,
         [&spec, frameMaker](IDeviceController& owner, int edition) -> std::unique_ptr<VPluggedMemoryMap> {
+            if (spec.MakeModule) return spec.MakeModule(owner, edition, spec, frameMaker);
             return std::make_unique<VDeviceModule>(owner, edition, spec, frameMaker);
         });
 }

@@ -30,9 +30,11 @@
 namespace qv {
 
 class TModuleFactories;
+class VDeviceModule;
 class VOrvLanguage;
 class VOrvXmlNode;
 class VSettingTop;
+struct TModuleBuild;
 struct TReportSpec;
 struct TRowSpec;
 
@@ -43,7 +45,17 @@ public:
     virtual IModuleFrame* Frame() = 0;
     // The module's AdjustLayout.
     virtual void AdjustLayout() {}
+    // The module has made its bindings for the device of `build` and binds
+    // them next: a frame whose rows or controls differ by device or version
+    // makes and shows them now.
+    virtual void Building(const TModuleBuild& build) { (void)build; }
+
+    // The user moved the scroll bar of rows that scroll; the module binds
+    // the rows again. Set by the module.
+    std::function<void(const TRowSpec& rows, int position)> OnScroll;
 };
+
+using TDeviceFrameMaker = std::function<std::unique_ptr<IDeviceFrame>()>;
 
 // What the bindings function of a module works with while it is built, and
 // the helpers it makes its bindings with. Every helper names the binding
@@ -77,8 +89,11 @@ struct TModuleBuild {
     // bit "AllPhonesInternational" (default set, its check shown above the
     // basic level) and, while it is set or at the basic level, national
     // numbers of field `numberField` of `phones` made international with
-    // the prefix as it is when they are checked.
-    VSettingBit* InternationalNumbers(VOrvXmlNode& general, const TRowSpec& phones, int numberField) const;
+    // the prefix as it is when they are checked; numbers in the digit-text
+    // form with fewer than `minimumDigits` digits stay as typed (0: the
+    // form's own rule).
+    VSettingBit* InternationalNumbers(VOrvXmlNode& general, const TRowSpec& phones, int numberField,
+                                      int minimumDigits = 0) const;
 };
 
 struct TModuleSpec {
@@ -102,11 +117,15 @@ struct TModuleSpec {
     // TCommunicatorReport.
     std::unique_ptr<ISettingsReport> (*MakeReport)(VOrvLanguage& language, const TReportSpec& spec) = nullptr;
     const char* ConfigName = nullptr;
+    // A module with a class of its own (behaviour the specification cannot
+    // say): makes it; the kit's class otherwise.
+    std::unique_ptr<VDeviceModule> (*MakeModule)(IDeviceController& owner, int edition, const TModuleSpec& spec,
+                                                 TDeviceFrameMaker frameMaker) = nullptr;
 };
 
 class VDeviceModule : public VPluggedMemoryMap {
 public:
-    using TFrameMaker = std::function<std::unique_ptr<IDeviceFrame>()>;
+    using TFrameMaker = TDeviceFrameMaker;
 
     VDeviceModule(IDeviceController& owner, int edition, const TModuleSpec& spec, TFrameMaker frameMaker = {});
     ~VDeviceModule() override;
@@ -132,8 +151,19 @@ public:
     const TNamedBindings* Bindings() const { return bindings_.get(); }
     IDeviceFrame* Frame() const { return frame_.get(); }
 
+    // Binds the channels of rows that scroll from `position` on to the
+    // frame's rows, as moving the frame's scroll bar does; the position
+    // used (0 without a frame).
+    int ScrollRows(const TRowSpec& rows, int position);
+
 protected:
     IModuleHost& Host() const;
+    // The report of the device being built; base: the communicator report
+    // of the specification's report, if it has one.
+    virtual std::unique_ptr<ISettingsReport> MakeReport(VOrvLanguage& language, const TModuleSpec& built,
+                                                        std::uint32_t id, int major, int minor);
+    // Makes the bindings; base: the specification's bindings function.
+    virtual void MakeBindings(const TModuleBuild& build);
 
 private:
     void Build(std::uint32_t id, int major, int minor);
@@ -154,5 +184,6 @@ std::string StationConfigName(std::string_view stationName);
 // program without windows) makes its frame at every build.
 void RegisterDeviceModule(TModuleFactories& factories, const TModuleSpec& spec,
                           VDeviceModule::TFrameMaker frameMaker = {});
+
 
 }  // namespace qv

@@ -17,20 +17,14 @@ std::string RowText(const char* pattern, int number) {
     return text;
 }
 
+std::string RowControlName(const TRowSpec& rows, int field, int row) {
+    const TRowField& f = rows.Field(field);
+    return RowText(f.Control, row + f.NameBase);
+}
+
 void TLimitedEdit::BindControl(TControlPtr<ITextControl> edit) {
     VSVBA2TEdit::BindControl(std::move(edit));
     if (Control) Control->SetMaxLength(MaxLength);
-}
-
-void TScaComboBinding::BindControl(TControlPtr<IComboControl> combo) {
-    LetGo();
-    TakeOver(std::move(combo));
-    if (!Control) return;
-    Control->SetMaxLength(kMaxLength);
-    Control->SetVisible(true);
-    Control->SetEnabled(true);
-    UpdateView();
-    ApplyColor();
 }
 
 void TGroupCheckBinding::BindControl(TControlPtr<ICheckControl> checkBox) {
@@ -75,7 +69,7 @@ VSettingByte2ButButEdit* TNamedBindings::RadioEdit(std::string offButton, std::s
 void TNamedBindings::Add(Kind kind, std::vector<std::string> names, VSetting* binding, TBind bind, TShow show,
                          TOptions options) {
     if (!binding) return;
-    entries_.push_back(TEntry{kind, std::move(names), binding, bind, show, options, nullptr, 0});
+    entries_.push_back(TEntry{kind, std::move(names), binding, bind, show, options, nullptr, 0, {}, {}});
 }
 
 TNamedBindings::~TNamedBindings() {
@@ -112,18 +106,43 @@ TNamedBindings::TScroll& TNamedBindings::ScrollOf(const TRowSpec& rows, int chan
 
 void TNamedBindings::AddRow(Kind kind, const TRowSpec& rows, int field, int channel, VSetting* binding, TBind bind) {
     if (!binding) return;
-    entries_.push_back(TEntry{kind, {rows.Field(field).Control}, binding, bind, nullptr, {}, &rows, channel});
+    entries_.push_back(TEntry{kind, {}, binding, bind, nullptr, {}, &rows, channel, {field}, {}});
+    ScrollOf(rows, channel);
+}
+
+void TNamedBindings::RowRecord(const TRowSpec& rows, int channel, TRowBinder bind) {
+    if (!bind) return;
+    std::vector<int> fields;
+    for (int f = 0; f < rows.FieldCount(); ++f) fields.push_back(f);
+    entries_.push_back(
+        TEntry{Kind::Record, {}, nullptr, nullptr, nullptr, {}, &rows, channel, std::move(fields), std::move(bind)});
     ScrollOf(rows, channel);
 }
 
 void TNamedBindings::RowRecord(const TRowSpec& rows, int channel, IRowRecord* record) {
     if (!record) return;
-    std::vector<std::string> patterns;
-    for (const TRowField& f : rows.Fields) patterns.emplace_back(f.Control);
-    TEntry e{Kind::Record, std::move(patterns), nullptr, nullptr, nullptr, {}, &rows, channel};
+    std::vector<int> fields;
+    for (int f = 0; f < rows.FieldCount(); ++f) fields.push_back(f);
+    TEntry e{Kind::Record, {}, nullptr, nullptr, nullptr, {}, &rows, channel, std::move(fields), {}};
     e.record = record;
     entries_.push_back(std::move(e));
     ScrollOf(rows, channel);
+}
+
+bool TNamedBindings::BindRecord(const TEntry& e, IControlSource* controls, const std::vector<std::string>& names) {
+    TRowControls row;
+    bool found = true;
+    if (controls && names.size() == e.fields.size()) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (e.rows->Field(e.fields[i]).Value == TRowValue::Bit) {
+                found = (row.Checks.emplace_back(controls->Check(names[i])) != nullptr) && found;
+            } else {
+                found = (row.Texts.emplace_back(controls->Text(names[i])) != nullptr) && found;
+            }
+        }
+    }
+    e.binder(std::move(row));
+    return found;
 }
 
 int TNamedBindings::Position(const TRowSpec& rows) const {
@@ -136,13 +155,17 @@ int TNamedBindings::Channels(const TRowSpec& rows) const {
     return s ? s->channels : 0;
 }
 
+std::vector<std::string> TNamedBindings::RowNames(const TEntry& e, int row) {
+    std::vector<std::string> names;
+    for (int f : e.fields) names.push_back(RowControlName(*e.rows, f, row));
+    return names;
+}
+
 std::vector<std::string> TNamedBindings::NamesAt(const TEntry& e) const {
     if (!e.rows) return e.names;
     const int row = e.channel - Position(*e.rows);
     if (row < 0 || row >= e.rows->Shown) return {};
-    std::vector<std::string> names;
-    for (const std::string& pattern : e.names) names.push_back(RowText(pattern.c_str(), row));
-    return names;
+    return RowNames(e, row);
 }
 
 bool TNamedBindings::BindEntry(const TEntry& e, IControlSource& controls, std::vector<std::string>& missing) const {
@@ -158,10 +181,14 @@ bool TNamedBindings::BindEntry(const TEntry& e, IControlSource& controls, std::v
         return false;
     }
     if (names.empty()) {
-        e.bind(e.binding, nullptr, names);
+        if (e.binder) {
+            BindRecord(e, nullptr, names);
+        } else {
+            e.bind(e.binding, nullptr, names);
+        }
         return true;
     }
-    if (e.bind(e.binding, &controls, names)) return true;
+    if (e.binder ? BindRecord(e, &controls, names) : e.bind(e.binding, &controls, names)) return true;
     for (const std::string& name : names) {
         DebugAlert("device frame without the control " + name);
         missing.push_back(name);
@@ -200,6 +227,8 @@ std::vector<std::string> TNamedBindings::BindAll(IControlSource& controls) {
 
 void TNamedBindings::BarMoved(TScroll& scroll) {
     if (scroll.scrolling || !scroll.bar || !controls_) return;
+    // The frame may have moved the rows there already.
+    if (scroll.bar->GetPosition() == scroll.position) return;
     ScrollRows(*scroll.rows, scroll.bar->GetPosition(), *controls_);
 }
 
@@ -212,7 +241,7 @@ int TNamedBindings::ScrollRows(const TRowSpec& rows, int position, IControlSourc
     for (const TEntry& e : entries_) {
         if (e.rows == &rows) BindEntry(e, controls, missing);
     }
-    for (int row = 0; row < page; ++row) {
+    for (int row = 0; rows.LabelControl && row < page; ++row) {
         if (TControlPtr<ITextControl> label = controls.Text(RowText(rows.LabelControl, row))) {
             label->SetText(RowText(rows.LabelCaption,
                                    ChannelOfRow(row, scroll->position, scroll->channels, page) + rows.LabelBase));
@@ -233,6 +262,7 @@ void TNamedBindings::ReleaseRows() {
     }
     for (const TEntry& e : entries_) {
         if (e.record) e.record->BindRow(nullptr, -1);
+        if (e.binder) e.binder({});
     }
     controls_ = nullptr;
 }
@@ -245,9 +275,8 @@ void TNamedBindings::ApplyUserLevel(int level) {
 
 VSetting* TNamedBindings::Find(std::string_view control) const {
     for (const TEntry& e : entries_) {
-        if (e.record || (e.rows && e.channel >= e.rows->Shown)) continue;
-        const std::vector<std::string> names =
-            e.rows ? std::vector<std::string>{RowText(e.names.front().c_str(), e.channel)} : e.names;
+        if (!e.binding || (e.rows && e.channel >= e.rows->Shown)) continue;
+        const std::vector<std::string> names = e.rows ? RowNames(e, e.channel) : e.names;
         if (std::find(names.begin(), names.end(), control) != names.end()) return e.binding;
     }
     return nullptr;
@@ -255,16 +284,20 @@ VSetting* TNamedBindings::Find(std::string_view control) const {
 
 std::vector<std::string> TNamedBindings::ControlNames() const {
     std::vector<std::string> names;
+    const auto add = [&names](const std::vector<std::string>& more) {
+        for (const std::string& name : more) {
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        }
+    };
     for (const TEntry& e : entries_) {
-        if (e.rows) {
-            if (e.channel >= e.rows->Shown) continue;
-            for (const std::string& pattern : e.names) names.push_back(RowText(pattern.c_str(), e.channel));
-        } else {
-            names.insert(names.end(), e.names.begin(), e.names.end());
+        if (!e.rows) {
+            add(e.names);
+        } else if (e.channel < e.rows->Shown) {
+            add(RowNames(e, e.channel));
         }
     }
     for (const auto& s : scrolls_) {
-        if (s->rows->ScrollBar) names.emplace_back(s->rows->ScrollBar);
+        if (s->rows->ScrollBar) add({s->rows->ScrollBar});
     }
     return names;
 }

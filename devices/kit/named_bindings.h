@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,13 +66,30 @@ private:
     int MaxLength;
 };
 
-// The service-centre combo box, bound to its control after it was made.
-class TScaComboBinding : public VSVBA2TComboBox_SCA {
+// A string's combo box of at most `MaxLength` characters, bound to its
+// control after the binding was made.
+template <class TCombo, int MaxLength>
+class TLateComboBinding : public TCombo {
 public:
-    static constexpr int kMaxLength = 57;
-    explicit TScaComboBinding(VSettingVarByteArray* value) : VSVBA2TComboBox_SCA(value, nullptr) {}
-    void BindControl(TControlPtr<IComboControl> combo);
+    static constexpr int kMaxLength = MaxLength;
+    explicit TLateComboBinding(VSettingVarByteArray* value) : TCombo(value, nullptr) {}
+    void BindControl(TControlPtr<IComboControl> combo) {
+        this->LetGo();
+        this->TakeOver(std::move(combo));
+        if (!this->Control) return;
+        this->Control->SetMaxLength(kMaxLength);
+        this->Control->SetVisible(true);
+        this->Control->SetEnabled(true);
+        this->UpdateView();
+        this->ApplyColor();
+    }
 };
+
+// The service-centre combo box.
+using TScaComboBinding = TLateComboBinding<VSVBA2TComboBox_SCA, 57>;
+// The device language typed into, or chosen from, the combo box whose items
+// begin with a language code.
+using TQVLangComboBinding = TLateComboBinding<VSVBA2TComboBox_QVLang, 57>;
 
 // A "Vše" box over a column of row check boxes, with its fixed hint
 // (Windows-1250); bound to its control after it was made.
@@ -84,6 +102,16 @@ public:
 private:
     std::string Hint;
 };
+
+// The controls of one row that a channel record binds in one call: those of
+// every field of its row specification, in the fields' order, a check box
+// for a bit and a text control (an edit or a label) for any other field.
+struct TRowControls {
+    std::vector<TControlPtr<ITextControl>> Texts;
+    std::vector<TControlPtr<ICheckControl>> Checks;
+};
+// Binds a record to a row; empty controls release it.
+using TRowBinder = std::function<void(TRowControls controls)>;
 
 struct TBindOptions {
     // The control shows above the basic user level only.
@@ -138,8 +166,13 @@ public:
         AddRow(Kind::Text, rows, field, channel, binding, &BindOne<B, ITextControl, &IControlSource::Text>);
         return binding;
     }
+    // A channel record that binds a whole row of `rows` at once (a send
+    // event's code, text and checks). Its settings are bound through the
+    // record: none is registered here.
+    void RowRecord(const TRowSpec& rows, int channel, TRowBinder bind);
 
-    // The record of `channel` binds its row of `rows` as a whole.
+    // The record of `channel` binds its row of `rows` as a whole, with the
+    // controls it asks for.
     void RowRecord(const TRowSpec& rows, int channel, IRowRecord* record);
 
     // Binds every binding to the control of its name, the channels from
@@ -164,13 +197,13 @@ public:
     void ApplyUserLevel(int level);
 
     // The binding serving the control of that name (rows at position 0), or
-    // none.
+    // none (also for the controls of a record).
     VSetting* Find(std::string_view control) const;
     template <class T>
     T* Get(std::string_view control) const {
         return dynamic_cast<T*>(Find(control));
     }
-    // Every control name the bindings serve (rows at position 0).
+    // Every control name the bindings serve (rows at position 0), each once.
     std::vector<std::string> ControlNames() const;
     // The bindings the module registers, in the order made.
     std::vector<VSetting*> Registered() const;
@@ -190,13 +223,16 @@ private:
 
     struct TEntry {
         Kind kind;
-        std::vector<std::string> names;  // a row entry: the pattern
-        VSetting* binding;
+        std::vector<std::string> names;  // none for a row entry
+        VSetting* binding;               // none for a record
         TBind bind;
         TShow show = nullptr;
         TOptions options;
         const TRowSpec* rows = nullptr;
         int channel = 0;
+        std::vector<int> fields;  // a row entry's fields
+        // A record's: a binder, or a record of its own class.
+        TRowBinder binder;
         IRowRecord* record = nullptr;
     };
     struct TScroll {
@@ -228,6 +264,9 @@ private:
     // The names an entry binds to at the rows' position; none when its
     // channel has no row.
     std::vector<std::string> NamesAt(const TEntry& e) const;
+    // The names of a row entry's controls in visible row `row`.
+    static std::vector<std::string> RowNames(const TEntry& e, int row);
+    static bool BindRecord(const TEntry& e, IControlSource* controls, const std::vector<std::string>& names);
     bool BindEntry(const TEntry& e, IControlSource& controls, std::vector<std::string>& missing) const;
 
     std::vector<TEntry> entries_;

@@ -119,6 +119,7 @@ void TPointerTableLayout::Build(VSettingTop& settings, TEepSettingList& elements
     groups_.clear();
     lists_.clear();
     switches_.clear();
+    groupElements_.clear();
     for (const TTextGroup& g : spec_.Groups) {
         std::vector<VSettingVarByteArray*>& texts = groups_.emplace_back();
         std::vector<VPhoneList*>& lists = lists_.emplace_back();
@@ -132,9 +133,11 @@ void TPointerTableLayout::Build(VSettingTop& settings, TEepSettingList& elements
                 root.addSubSetting(list->GetEep());
                 lists.push_back(list);
             }
+            groupElements_.push_back(nullptr);
             continue;
         }
         auto* group = elements.Make<VESGZeltGroup>(g.Name);
+        groupElements_.push_back(group);
         pointers->addSubSetting(group->GetAddrPointer());
         root.addSubSetting(group);
         for (int i = 0; i < g.Size(); ++i) {
@@ -192,6 +195,11 @@ VSettingBit* TPointerTableLayout::Bit(int address, int bit) const { return Bits(
 std::span<VSettingVarByteArray* const> TPointerTableLayout::Group(int group) const {
     if (group < 0 || group >= static_cast<int>(groups_.size())) Fail("no text group " + std::to_string(group));
     return groups_[static_cast<std::size_t>(group)];
+}
+
+VESGZeltGroup* TPointerTableLayout::GroupElement(int group) const {
+    Group(group);
+    return groupElements_[static_cast<std::size_t>(group)];
 }
 
 VSettingVarByteArray* TPointerTableLayout::Text(int group, int index) const {

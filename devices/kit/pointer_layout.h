@@ -32,6 +32,7 @@ namespace qv {
 
 class TEepSettingList;
 class VConfigByteArray;
+class VESGZeltGroup;
 class VPhoneList;
 class VSettingBit;
 class VSettingBitByte;
@@ -145,6 +146,10 @@ public:
     // the switch); throws EQvError for a text without.
     VSettingByte* Switch(int group, int index) const;
     VSettingBit* SwitchBit(int group, int index) const;
+    // The layout element of group `group`, for a module that fills a group
+    // declared without texts with records of its own (none for a group of
+    // phone lists); throws EQvError outside the groups.
+    VESGZeltGroup* GroupElement(int group) const;
 
 private:
     struct TSwitch {
@@ -160,6 +165,7 @@ private:
     std::vector<std::vector<VPhoneList*>> lists_;  // by group
     std::vector<std::vector<TSwitch>> switches_;  // by group and text
     std::vector<std::vector<VSettingVarByteArray*>> groups_;
+    std::vector<VESGZeltGroup*> groupElements_;
     // Keeps the record's constant elements as long as the layout.
     std::unique_ptr<VRecordLayout> optionRecord_;
 };

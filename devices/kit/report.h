@@ -87,6 +87,8 @@ protected:
     // The language text of `key` in the report's section, the key itself
     // when no language has it.
     std::string Text(std::string_view key) const;
+    // The language the report is written in, for texts of other sections.
+    VOrvLanguage& Language() const { return language_; }
 
     // The device sections, between the About section and the footer. Throws
     // (any exception) to give the error page.

@@ -40,7 +40,8 @@ enum TRowRule : unsigned {
 };
 
 struct TRowField {
-    // The row control's name, "%1" standing for the visible row.
+    // The row control's name, "%1" standing for the visible row counted
+    // from NameBase.
     const char* Control;
     // The frame's template control the row controls are cloned from.
     const char* Template;
@@ -64,6 +65,8 @@ struct TRowField {
     int RequiresText = -1;
     const char* ReportKey = nullptr;
     TReportValue Report = TReportValue::None;
+    // The number the control's name gives the first row.
+    int NameBase = 0;
 };
 
 // A "Vše" check box over a column of row check boxes: ticked when every bit
@@ -94,7 +97,7 @@ struct TRowSpec {
     // The number the bits' hints give a channel: from HintBase.
     int HintBase;
     // The row label: its template, name and caption ("%1" the channel
-    // numbered from LabelBase).
+    // numbered from LabelBase); none for rows without one.
     const char* LabelTemplate;
     const char* LabelControl;
     const char* LabelCaption;
@@ -104,8 +107,8 @@ struct TRowSpec {
     // Rows follow one another downward, or to the right, this far apart.
     int Pitch = kRowPitch;
     bool Rightward = false;
-    // The scroll bar that moves the rows over the channels, when the frame
-    // shows fewer rows than there are channels.
+    // The frame's scroll bar that moves the rows over the channels when
+    // there are more channels than rows; none for rows that do not scroll.
     const char* ScrollBar = nullptr;
 
     const TRowField& Field(int i) const { return Fields[static_cast<std::size_t>(i)]; }
@@ -114,5 +117,8 @@ struct TRowSpec {
 
 // `pattern` with every "%1" replaced by `number`.
 std::string RowText(const char* pattern, int number);
+
+// The name of field `field`'s control in visible row `row`.
+std::string RowControlName(const TRowSpec& rows, int field, int row);
 
 }  // namespace qv

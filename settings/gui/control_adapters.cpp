@@ -241,7 +241,10 @@ public:
     using TAdapter::TAdapter;
     std::string GetText() const override { return W() ? FromQString(W()->text()) : std::string(); }
     void SetText(const std::string& text) override {
-        if (W()) W()->setText(ToQString(text));
+        if (!W()) return;
+        W()->setText(ToQString(text));
+        // A text only to be read shows its beginning.
+        if (W()->isReadOnly()) W()->setCursorPosition(0);
     }
     void SetMaxLength(int length) override {
         if (W()) W()->setMaxLength(length > 0 ? length : 32767);

@@ -2,6 +2,7 @@
 // loads it, with a chosen user locale and chosen language-file folders.
 #pragma once
 
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -61,18 +62,34 @@ public:
     }
 };
 
+// Texts of the test tables are written in UTF-8 and compared in the code page
+// of their language.
+inline std::string Utf8ToCp(CodePage cp, std::string_view utf8) {
+    const std::u16string wide = Utf8ToWide(utf8);
+    return EncodeCodePage(cp, std::u32string(wide.begin(), wide.end()));
+}
+
+inline std::string CpToUtf8(CodePage cp, std::string_view bytes) {
+    const std::u32string chars = DecodeCodePage(cp, bytes);
+    return WideToUtf8(std::u16string(chars.begin(), chars.end()));  // both code pages stay in the BMP
+}
+
 struct LanguageSetUp {
     const char* userLocale = "cs_CZ.UTF-8";
     std::string cfgDirectory;  // empty: an empty folder
     std::string dataDirectory;
     std::vector<std::string> runtimeDirs;
     std::shared_ptr<const TTextOverrideStore> store;
+    // Pieces of language text added to the built-in Czech, German and
+    // English ones (UTF-8), as a part of the program adds its own.
+    std::vector<std::array<std::string, 3>> parts;
 
     LanguageSetUp& Locale(const char* name) { userLocale = name; return *this; }
     LanguageSetUp& Cfg(std::string folder) { cfgDirectory = std::move(folder); return *this; }
     LanguageSetUp& Data(std::string folder) { dataDirectory = std::move(folder); return *this; }
     LanguageSetUp& Runtime(std::vector<std::string> folders) { runtimeDirs = std::move(folders); return *this; }
     LanguageSetUp& Store(std::shared_ptr<const TTextOverrideStore> s) { store = std::move(s); return *this; }
+    LanguageSetUp& Part(std::array<std::string, 3> texts) { parts.push_back(std::move(texts)); return *this; }
 };
 
 // The main window's component, loaded.
@@ -82,6 +99,12 @@ public:
         ScopedUserLocale locale(setUp.userLocale);
         language_ = std::make_unique<VOrvLanguage>();
         SetUpMainLanguage(*language_);
+        constexpr CodePage kPages[] = {CodePage::Cp1250, CodePage::Cp1252, CodePage::Cp1252};
+        for (const auto& part : setUp.parts) {
+            for (size_t i = 0; i < language_->StartupLanguages.size() && i < part.size(); ++i) {
+                language_->StartupLanguages[i] += "\n" + Utf8ToCp(kPages[i], part[i]);
+            }
+        }
         language_->SetDataDirectory(setUp.dataDirectory);
         language_->SetCfgDirectory(setUp.cfgDirectory.empty() ? empty_.path().string() : setUp.cfgDirectory);
         language_->SetRuntimeDirs(setUp.runtimeDirs);
@@ -95,17 +118,5 @@ private:
     TempDir empty_;
     std::unique_ptr<VOrvLanguage> language_;
 };
-
-// Texts of the test tables are written in UTF-8 and compared in the code page
-// of their language.
-inline std::string Utf8ToCp(CodePage cp, std::string_view utf8) {
-    const std::u16string wide = Utf8ToWide(utf8);
-    return EncodeCodePage(cp, std::u32string(wide.begin(), wide.end()));
-}
-
-inline std::string CpToUtf8(CodePage cp, std::string_view bytes) {
-    const std::u32string chars = DecodeCodePage(cp, bytes);
-    return WideToUtf8(std::u16string(chars.begin(), chars.end()));  // both code pages stay in the BMP
-}
 
 }  // namespace qv::test

@@ -172,6 +172,16 @@ TEST_F(Validators, NationalNumbersBecomeInternationalInDigitText) {
         EXPECT_EQ(after, text);
         EXPECT_EQ(after.find('\0'), after.size() - 1) << "one terminating 0, and no other";
     }
+    // With a minimum of 9 digits eight stay as typed, as in the other form.
+    auto* always = top.Make<VSettingBit>();
+    always->LoadValue(1);
+    for (const auto& [typed, result] : {std::pair{"60290990", "60290990"}, std::pair{"602909909", "+420602909909"}}) {
+        auto* number = top.Make<VSVBA_TelNumOpen>();
+        number->LoadBytes(OpenForm(typed));
+        always->MakeDependant<VValidatorNumToInternumOpen>(number, "+420")->SetMinimumDigits(9);
+        top.RequestCommit();
+        EXPECT_EQ(number->GetBytes(), OpenForm(result)) << typed;
+    }
 }
 
 }  // namespace

@@ -99,6 +99,7 @@ TDeviceFrame::TDeviceFrame(const TDeviceFrameServices& services, const TFrameSpe
     }
     for (const TRowSpec* rows : spec.Rows) CloneRows(*rows);
     for (const TRowSpec* rows : spec.Rows) MakeGroupChecks(*rows);
+    for (const TRowSpec* rows : spec.Rows) SetUpScrollBar(*rows);
     for (const QPointer<QWidget>& c : containers_) c->installEventFilter(filter);
 
     ShowSheets(true);
@@ -111,6 +112,30 @@ TDeviceFrame::~TDeviceFrame() {
     if (services_.Terminal && pageControl_ && services_.Terminal->ParentPageControl() == pageControl_.data())
         services_.Terminal->SetParentPageControl(nullptr);
     delete widget_.data();
+}
+
+void TDeviceFrame::ShowSheet(const char* name, bool shown) {
+    auto* sheet = Control<QWidget>(name);
+    const int index = sheet && pageControl_ ? pageControl_->indexOf(sheet) : -1;
+    if (index >= 0) pageControl_->setTabVisible(index, shown);
+}
+
+void TDeviceFrame::ShowControl(const char* name, bool shown) {
+    auto* w = Control<QWidget>(name);
+    if (!w) return;
+    w->setVisible(shown);
+    const auto design = design_.find(w);
+    if (design != design_.end()) design->second.Pushes = shown;
+}
+
+void TDeviceFrame::AddRows(const TRowSpec& rows) {
+    CloneRows(rows);
+    MakeGroupChecks(rows);
+    SetUpScrollBar(rows);
+}
+
+void TDeviceFrame::Building(const TModuleBuild& build) {
+    if (spec_.Building) spec_.Building(*this, build);
 }
 
 void TDeviceFrame::ShowSheets(bool shown) {
@@ -205,6 +230,10 @@ void TDeviceFrame::AddControls(std::span<const TControlSpec> specs) {
                 auto* combo = new QComboBox(parent);
                 combo->setEditable(c.Kind == TControlSpec::Combo);
                 AddItems(combo, c.Items);
+                // A combo box's caption may hold its designed items, one a line.
+                if (c.Kind == TControlSpec::Combo && !caption.isEmpty()) {
+                    combo->addItems(caption.split(QLatin1Char('\n')));
+                }
                 w = combo;
                 break;
             }
@@ -231,6 +260,15 @@ void TDeviceFrame::AddControls(std::span<const TControlSpec> specs) {
                 w = new QGroupBox(caption, parent);
                 containers_.emplace_back(w);
                 break;
+            case TControlSpec::Display: {
+                auto* edit = new QLineEdit(parent);
+                edit->setReadOnly(true);
+                QPalette palette = edit->palette();
+                palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+                edit->setPalette(palette);
+                w = edit;
+                break;
+            }
         }
         w->setObjectName(QString::fromLatin1(c.Name));
         w->setGeometry(c.Left, c.Top, c.Width, c.Height);
@@ -240,10 +278,14 @@ void TDeviceFrame::AddControls(std::span<const TControlSpec> specs) {
 }
 
 void TDeviceFrame::CloneRows(const TRowSpec& rows) {
-    std::vector<std::pair<const char*, const char*>> templates;  // template, name pattern
-    if (rows.LabelTemplate) templates.emplace_back(rows.LabelTemplate, rows.LabelControl);
-    for (const TRowField& f : rows.Fields) templates.emplace_back(f.Template, f.Control);
-    for (const auto& [templateName, pattern] : templates) {
+    struct TCloned {
+        const char* templateName;
+        int field;  // -1: the row label
+    };
+    std::vector<TCloned> templates;
+    if (rows.LabelTemplate) templates.push_back({rows.LabelTemplate, -1});
+    for (int f = 0; f < rows.FieldCount(); ++f) templates.push_back({rows.Field(f).Template, f});
+    for (const auto& [templateName, field] : templates) {
         auto* templ = Control<QWidget>(templateName);
         if (!templ) throw EQvError(std::string("frame without the row template ") + templateName);
         QWidget* parent = templ->parentWidget();
@@ -263,8 +305,12 @@ void TDeviceFrame::CloneRows(const TRowSpec& rows) {
                 copy = l;
             } else if (qobject_cast<const QCheckBox*>(templ)) {
                 copy = new QCheckBox(parent);
-            } else if (qobject_cast<const QLineEdit*>(templ)) {
-                copy = new QLineEdit(parent);
+            } else if (const auto* templEdit = qobject_cast<const QLineEdit*>(templ)) {
+                auto* edit = new QLineEdit(parent);
+                edit->setReadOnly(templEdit->isReadOnly());
+                edit->setPalette(templEdit->palette());
+                edit->setEnabled(templEdit->isEnabled());
+                copy = edit;
             } else if (auto* button = qobject_cast<const QToolButton*>(templ)) {
                 auto* b = new QToolButton(parent);
                 b->setText(button->text());
@@ -274,7 +320,9 @@ void TDeviceFrame::CloneRows(const TRowSpec& rows) {
             } else {
                 throw EQvError(std::string("row template of no known class: ") + templateName);
             }
-            copy->setObjectName(QString::fromStdString(RowText(pattern, i)));
+            const std::string name =
+                field < 0 ? RowText(rows.LabelControl, i) : RowControlName(rows, field, i);
+            copy->setObjectName(QString::fromStdString(name));
             const int step = rows.Pitch * i;
             copy->setGeometry(templ->geometry().translated(rows.Rightward ? step : 0, rows.Rightward ? 0 : step));
             copy->setFont(templ->font());
@@ -282,14 +330,6 @@ void TDeviceFrame::CloneRows(const TRowSpec& rows) {
             copy->setVisible(templLabel != nullptr);
             Designed(copy, true);
         }
-    }
-    // Rows over more channels than they are: the bar moves them a channel
-    // at a time, a page at a time, up to the last full page.
-    if (auto* bar = rows.ScrollBar ? Control<QScrollBar>(rows.ScrollBar) : nullptr) {
-        const int page = ScrollPage(rows.Channels, rows.Shown);
-        bar->setRange(0, std::max(0, rows.Channels - page));
-        bar->setPageStep(std::max(1, page));
-        bar->setSingleStep(1);
     }
 }
 
@@ -306,6 +346,23 @@ void TDeviceFrame::MakeGroupChecks(const TRowSpec& rows) {
         check->setToolTip(ToQString(column.Hint));
         Designed(check, true);
     }
+}
+
+void TDeviceFrame::SetUpScrollBar(const TRowSpec& rows) {
+    if (!rows.ScrollBar) return;
+    auto* bar = Control<QScrollBar>(rows.ScrollBar);
+    if (!bar) throw EQvError(std::string("frame without the scroll bar ") + rows.ScrollBar);
+    // A page of rows; positions from the first channel to the last full page.
+    const int page = std::min(rows.Channels, rows.Shown);
+    bar->setRange(0, std::max(0, rows.Channels - page));
+    bar->setPageStep(std::max(1, page));
+    bar->setSingleStep(1);
+    bar->setValue(0);
+    bar->setVisible(rows.Channels > rows.Shown);
+    const TRowSpec* scrolled = &rows;
+    QObject::connect(bar, &QScrollBar::valueChanged, bar, [this, scrolled](int position) {
+        if (OnScroll) OnScroll(*scrolled, position);
+    });
 }
 
 void TDeviceFrame::AdjustLayout() {
@@ -385,10 +442,18 @@ void TDeviceFrame::FitContainer(QWidget* container) {
     }
 }
 
+QWidget* TDeviceFrame::Named(const std::string& name) {
+    auto known = named_.find(name);
+    if (known != named_.end() && known->second) return known->second;
+    QWidget* w = Control<QWidget>(QString::fromStdString(name));
+    if (w) named_[name] = w;
+    return w;
+}
+
 TControlPtr<ICheckControl> TDeviceFrame::Check(const std::string& name) {
-    const QString n = QString::fromStdString(name);
-    if (auto* w = Control<QWidget>(n); w && IsRZCheck(w)) return CheckOf(w);
-    auto* button = Control<QAbstractButton>(n);
+    QWidget* w = Named(name);
+    if (w && IsRZCheck(w)) return CheckOf(w);
+    auto* button = qobject_cast<QAbstractButton*>(w);
     // A speed button is no check box.
     if (!button || !button->isCheckable() || qobject_cast<QToolButton*>(button)) return nullptr;
     auto* check = qobject_cast<QCheckBox*>(button);
@@ -396,29 +461,29 @@ TControlPtr<ICheckControl> TDeviceFrame::Check(const std::string& name) {
 }
 
 TControlPtr<ITextControl> TDeviceFrame::Text(const std::string& name) {
-    const QString n = QString::fromStdString(name);
-    if (auto* edit = Control<QLineEdit>(n)) return EditOf(edit);
-    if (auto* label = Control<QLabel>(n)) return LabelOf(label);
+    QWidget* w = Named(name);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return EditOf(edit);
+    if (auto* label = qobject_cast<QLabel*>(w)) return LabelOf(label);
     return nullptr;
 }
 
 TControlPtr<IComboControl> TDeviceFrame::Combo(const std::string& name) {
-    auto* combo = Control<QComboBox>(QString::fromStdString(name));
+    auto* combo = qobject_cast<QComboBox*>(Named(name));
     return combo ? ComboOf(combo) : nullptr;
 }
 
 TControlPtr<IButtonControl> TDeviceFrame::Button(const std::string& name) {
-    auto* button = Control<QToolButton>(QString::fromStdString(name));
+    auto* button = qobject_cast<QToolButton*>(Named(name));
     return button ? ButtonOf(button) : nullptr;
 }
 
 TControlPtr<ISliderControl> TDeviceFrame::Slider(const std::string& name) {
-    auto* bar = Control<QScrollBar>(QString::fromStdString(name));
+    auto* bar = qobject_cast<QScrollBar*>(Named(name));
     return bar ? SliderOf(bar) : nullptr;
 }
 
 TControlPtr<IPaintControl> TDeviceFrame::Paint(const std::string& name) {
-    auto* box = Control<QWidget>(QString::fromStdString(name));
+    QWidget* box = Named(name);
     // Only a plain widget is drawn by its binding.
     return box && box->metaObject() == &QWidget::staticMetaObject ? PaintBoxOf(box) : nullptr;
 }

@@ -62,7 +62,8 @@ inline constexpr int kGroupCheckOffset = 2;
 inline constexpr int kTerminalTabImage = 5;
 
 // One control of a frame as designed: its class, name, parent (a sheet or
-// a group box, by name), built-in Czech caption (UTF-8) and bounds.
+// a group box, by name), built-in Czech caption (UTF-8; a combo box's
+// designed items, one a line) and bounds.
 struct TControlSpec {
     enum TKind {
         Label,
@@ -76,6 +77,9 @@ struct TControlSpec {
         ScrollBar,    // vertical
         PaintBox,     // drawn by its binding
         SpeedButton,  // a button that stays down while its list is shown
+        // A read-only edit in the button colour (a text the user reads, as
+        // a row's event text).
+        Display,
     };
     TKind Kind;
     const char* Name;
@@ -109,6 +113,9 @@ struct TFrameSpec {
     std::span<const char* const> Hidden = {};
     // The module's AdjustLayout, if it has one.
     void (*AdjustLayout)(TDeviceFrame& frame) = nullptr;
+    // A frame whose rows, sheets or controls differ by device or version:
+    // adds the rows of the device being built and shows what it has.
+    void (*Building)(TDeviceFrame& frame, const TModuleBuild& build) = nullptr;
 };
 
 // The frame's window: the controller places it as an IModuleFrame; the
@@ -158,6 +165,7 @@ public:
     TControlPtr<IPaintControl> Paint(const std::string& name) override;
     IModuleFrame* Frame() override { return Widget(); }
     void AdjustLayout() override;
+    void Building(const TModuleBuild& build) override;
 
     // The page control's dock-drop: a terminal window dropped onto it
     // (`source` being the terminal's own form) makes its sheet the last,
@@ -167,6 +175,14 @@ public:
 
     // Shows or hides the sheets the device has.
     void ShowSheets(bool shown);
+    // Shows or hides one sheet's tab.
+    void ShowSheet(const char* name, bool shown);
+    // Shows or hides one control; a shown one moves those to its right
+    // when its caption grows.
+    void ShowControl(const char* name, bool shown);
+    // Clones the rows of `rows` from their templates, with their group
+    // checks and their scroll bar.
+    void AddRows(const TRowSpec& rows);
     // Moves a control for good (its designed place moves with it).
     void MoveControl(const char* name, int left, int top);
     // Widens every caption to its text and moves what stands to its right
@@ -178,6 +194,10 @@ private:
     void AddControls(std::span<const TControlSpec> specs);
     void CloneRows(const TRowSpec& rows);
     void MakeGroupChecks(const TRowSpec& rows);
+    void SetUpScrollBar(const TRowSpec& rows);
+    // The control of that name, remembered once found (the bindings ask for
+    // the same names again whenever rows scroll).
+    QWidget* Named(const std::string& name);
     void Designed(QWidget* control, bool pushes);
     void FitContainer(QWidget* container);
     bool Filter(QObject* watched, QEvent* event);
@@ -198,6 +218,7 @@ private:
         bool Pushes = true;
     };
     std::unordered_map<const QWidget*, TDesign> design_;
+    std::unordered_map<std::string, QPointer<QWidget>> named_;
     bool fitting_ = false;
 };
 

@@ -16,7 +16,7 @@
 #include "settings/byte_strings.h"
 #include "settings/config_image.h"
 #include "settings/values.h"
-#include "tests/app/controller_harness.h"
+#include "tests/devices/basic/filled_configuration.h"
 #include "tests/app/controller_rig.h"
 #include "tests/app/scripted_boxes.h"
 #include "tests/debug_alerts.h"
@@ -44,22 +44,6 @@ struct Rig : ControllerRig {
     }
 };
 
-// A filled configuration as the module lays it out, the bits and the byte
-// without a control at 0.
-Bytes FilledConfiguration() {
-    test::ControllerHarness h;
-    RegisterBasicDevices(h.modules);
-    h.store.Enable("03__D3__02");
-    h.Make();
-    EXPECT_FALSE(h.controller->PlugMemoryMap(kId, 1, 5, false));
-    auto* module = dynamic_cast<VDeviceModule*>(h.controller->ActiveModule());
-    if (!module || !module->Layout()) return {};
-    test::Qv4Fill(*module->Layout());
-    h.controller->Settings()->RequestCommit();
-    EXPECT_TRUE(h.controller->Image().BuildLayout(true, false));
-    return test::ShowingBytesOf(h.controller->Image());
-}
-
 class Qv4EndToEnd : public ::testing::TestWithParam<int> {
 protected:
     // Reads measure the layout before their last bytes have come: normal,
@@ -68,7 +52,8 @@ protected:
 };
 
 TEST_P(Qv4EndToEnd, ReadSaveLoadWriteKeepsEveryByte) {
-    const Bytes filled = FilledConfiguration();
+    // The bits and the byte without a control at 0.
+    const Bytes filled = test::FilledConfiguration("03__D3__02", kId, 1, 5, test::Qv4Fill);
     ASSERT_GT(filled.size(), 141u);
     Rig first(GetParam());
     sim::Memory memory = sim::RandomMemory(7);

@@ -4,6 +4,7 @@
 // module (tests/devices/<family>/module_fixtures.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -73,6 +73,10 @@ struct ModuleRig {
         int userLevel = 2;
         // The international prefix the user has stored.
         std::string prefix = "+420";
+        // The texts the settings read and the language of the report, in
+        // place of keyed texts and a language of the built-in texts only.
+        const ITextSource* texts = nullptr;
+        VOrvLanguage* language = nullptr;
     };
 
     ModuleRig(const TModuleFixture& fixture, TOptions options) : f(fixture) {
@@ -82,8 +86,10 @@ struct ModuleRig {
         h.store.Enable(f.Module->Table.ClassName);
         h.store.appInfo.WriteString("Options\\Project", "InternationalPrefix", options.prefix);
         h.app.userLevel = options.userLevel;
-        TAppContext context = h.Context();
-        context.Language = &*language;
+        TAppContext context = options.texts ? FakeContext(h.app, h.boxes, *options.texts, h.modem, h.protocols,
+                                                          h.modules, h.store.appInfo, h.top, h.arguments)
+                                            : h.Context();
+        context.Language = options.language ? options.language : &*language;
         h.controller = std::make_unique<TQVADCdect>(h.port, context);
         h.controller->ResetMemorySize();
         module = h.controller->Maps().empty() ? nullptr : dynamic_cast<VDeviceModule*>(h.controller->Maps()[0].get());

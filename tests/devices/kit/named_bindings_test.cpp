@@ -238,6 +238,45 @@ TEST(ScrolledRows, WhichChannelARowShows) {
     EXPECT_EQ(-1, ChannelOfRow(4, 0, 3, 3));
 }
 
+// A record binds a whole row in one call: its controls in the fields'
+// order (a check box for a bit), none when it loses its row; the names the
+// fields give, from their own base, are the frame's.
+TEST(NamedBindings, RecordsBindWholeRows) {
+    static constexpr TRowField fields[] = {
+        {.Control = "LabelCode%1", .Template = "TemplCode", .Element = "Code", .Value = TRowValue::Text, .Source = 0},
+        {.Control = "CheckPhone%1", .Template = "TemplPhone", .Element = "T1", .Value = TRowValue::Bit, .Source = 0,
+         .NameBase = 1},
+    };
+    static constexpr TRowSpec rows = {.List = "Events", .Row = "Event", .KeyPattern = "%1", .KeyBase = 0, .Channels = 5,
+                               .Shown = 2, .HintBase = 0, .LabelTemplate = nullptr, .LabelControl = nullptr,
+                               .LabelCaption = nullptr, .LabelBase = 0, .Fields = fields};
+    TNamedBindings bindings;
+    // By record: how many controls it holds; each writes its number into them.
+    std::vector<size_t> held(5, 0);
+    for (int c = 0; c < 5; ++c) {
+        bindings.RowRecord(rows, c, [&held, c](TRowControls controls) {
+            held[static_cast<size_t>(c)] = controls.Texts.size() + controls.Checks.size();
+            for (auto& t : controls.Texts) t->SetText(std::to_string(c));
+            for (auto& k : controls.Checks) k->SetHint(std::to_string(c));
+        });
+    }
+    EXPECT_EQ((std::vector<std::string>{"LabelCode0", "CheckPhone1", "LabelCode1", "CheckPhone2"}),
+              bindings.ControlNames());
+    EXPECT_EQ(nullptr, bindings.Find("LabelCode0"));
+    EXPECT_TRUE(bindings.Registered().empty());
+    test::FakeWidgets widgets;
+    test::FakeDeviceFrame frame(widgets);
+    EXPECT_TRUE(bindings.BindAll(frame).empty());
+    EXPECT_EQ((std::vector<size_t>{2, 2, 0, 0, 0}), held);
+    EXPECT_EQ("1", widgets.at("LabelCode1")->text);
+    EXPECT_EQ("1", widgets.at("CheckPhone2")->hint);
+    EXPECT_EQ(3, bindings.ScrollRows(rows, 7, frame));
+    EXPECT_EQ((std::vector<size_t>{0, 0, 0, 2, 2}), held);
+    EXPECT_EQ("3", widgets.at("LabelCode0")->text);
+    EXPECT_EQ("4", widgets.at("CheckPhone2")->hint);
+    EXPECT_EQ(4u, widgets.size());
+}
+
 TEST(RowText, EveryPlaceholderTakesTheNumber) {
     EXPECT_EQ("T3", RowText("T%1", 3));
     EXPECT_EQ("a12b12", RowText("a%1b%1", 12));

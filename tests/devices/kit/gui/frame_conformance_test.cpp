@@ -23,6 +23,7 @@
 #include "settings/config_image.h"
 #include "tests/app/controller_harness.h"
 #include "tests/core/gui/qt_app.h"
+#include "tests/core/language_test_util.h"
 #include "tests/devices/kit/modules.h"
 #include "tests/devices/kit/gui/texts_fit.h"
 #include "tests/devices/kit/module_rig.h"
