@@ -404,10 +404,13 @@ VOneAnaInputW::VOneAnaInputW(IMessageSink& messages, int index, VESGZeltGroup* t
       RawMax(rawMax) {
     MakeBindings(node, "ValueInState", "MentionInState");
     if (level1 && hyst1 && level2 && hyst2) {
-        level1->MakeDependant<VSW_ConstraintAnaInputLMLevel>(hyst1, level2, hyst2, rawMin, rawMax);
-        hyst1->MakeDependant<VSW_ConstraintAnaInputLMHyst>(level1, level2, hyst2, rawMin, rawMax);
-        level2->MakeDependant<VSW_ConstraintAnaInputMHLevel>(level1, hyst1, hyst2, rawMin, rawMax);
-        hyst2->MakeDependant<VSW_ConstraintAnaInputMHHyst>(level1, hyst1, level2, rawMin, rawMax);
+        // The levels a new configuration starts with (a device's memory
+        // without a record, all 0) stay as they are until the user edits
+        // them or a configuration is loaded.
+        level1->MakeDependant<VSW_ConstraintAnaInputLMLevel>(hyst1, level2, hyst2, rawMin, rawMax)->HoldUntilChanged();
+        hyst1->MakeDependant<VSW_ConstraintAnaInputLMHyst>(level1, level2, hyst2, rawMin, rawMax)->HoldUntilChanged();
+        level2->MakeDependant<VSW_ConstraintAnaInputMHLevel>(level1, hyst1, hyst2, rawMin, rawMax)->HoldUntilChanged();
+        hyst2->MakeDependant<VSW_ConstraintAnaInputMHHyst>(level1, hyst1, level2, rawMin, rawMax)->HoldUntilChanged();
     }
 }
 

@@ -210,6 +210,11 @@ bool VSW_ConstraintAnaInput::ApplyConstraint() {
     VSettingWord* own = Guarded();
     const auto all = InOrder(Which, own, Others);
     if (std::find(all.begin(), all.end(), nullptr) != all.end()) return false;
+    if (Held) {
+        // A value edited or loaded is not clean until it is committed.
+        if (std::all_of(all.begin(), all.end(), [](const VSettingWord* w) { return w->IsClean(); })) return false;
+        Held = false;
+    }
     const int v = ConstrainAnaThreshold(Which, Level(all[0]), all[1]->GetValue(), Level(all[2]), all[3]->GetValue(),
                                         own->IsClean(), all[PartnerOf(Which)]->IsClean(), Minimum, Maximum);
     return own->SetValue(static_cast<std::uint16_t>(v & 0xFFFF));

@@ -188,6 +188,9 @@ public:
 class VSW_ConstraintAnaInput : public VSW_Constraint {
 public:
     bool ApplyConstraint() override;
+    // Leaves the four values alone until one of them is edited or loaded:
+    // the values a new configuration starts with are no one's edit.
+    void HoldUntilChanged() { Held = true; }
 
 protected:
     VSW_ConstraintAnaInput(TAnaThreshold which, VSettingWord* value, VSettingWord* a, VSettingWord* b,
@@ -196,6 +199,7 @@ protected:
 private:
     TAnaThreshold Which;
     VSettingWord* Others[3];
+    bool Held = false;
 };
 
 class VSW_ConstraintAnaInputLMLevel : public VSW_ConstraintAnaInput {

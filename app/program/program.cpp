@@ -1,5 +1,7 @@
 #include "app/program/program.h"
 
+#include <QCoreApplication>
+
 #include "app/gui/progress_window.h"
 #include "app/station_secrets.h"
 #include "devices/basic/gui/basic_devices_gui.h"
@@ -20,9 +22,15 @@ TProgram::TProgram(TProgramSetup Setup)
     main_ = std::make_unique<TFormMain>(std::move(setup));
     // The frames dock the main window's terminal; the controller reads the
     // table, and the language its texts, at the first show.
-    RegisterBasicDevicesGui(modules_, TDeviceFrameServices{.Terminal = &main_->Terminal(),
-                                                           .DataFolder = Setup.DataDir,
-                                                           .TabImage = {}});
+    // Range files lie next to the executable or in the data folder; the
+    // current directory is the one the program runs in when a module reads.
+    RegisterBasicDevicesGui(modules_,
+                            TDeviceFrameServices{.Terminal = &main_->Terminal(),
+                                                 .DataFolder = Setup.DataDir,
+                                                 .TabImage = {}},
+                            TRangeFolders{.Program = {QCoreApplication::applicationDirPath().toStdString(),
+                                                      Setup.DataDir},
+                                          .Current = {}});
     windows_ = std::make_unique<TProgramWindows>(*main_, *secrets_, *opener_);
     windows_->Progress().OnAbort = [this] {
         if (main_->Session()) main_->Session()->Abort();

@@ -2,6 +2,8 @@
 
 #include "app/module_table.h"
 #include "devices/basic/basic_texts.h"
+#include "devices/basic/dedoru_module.h"
+#include "devices/basic/dedoru_texts.h"
 #include "devices/basic/dedorus_module.h"
 #include "devices/basic/dedorus_texts.h"
 #include "devices/basic/qv2_module.h"
@@ -11,13 +13,15 @@
 
 namespace qv {
 
-void RegisterBasicDevices(TModuleFactories& factories) {
+void RegisterBasicDevices(TModuleFactories& factories, const TRangeFolders& ranges) {
     factories.AddTexts(BasicDeviceTexts());
     factories.AddTexts(QV4XTexts());
     factories.AddTexts(DedorusTexts());
+    factories.AddTexts(DedoruTexts());
     RegisterDeviceModule(factories, kModule01DA0x);
     RegisterDeviceModule(factories, kModule03D302);
     RegisterDeviceModule(factories, kModule08D302);
+    RegisterDeviceModule(factories, kModule30D382, {}, D30ModuleMaker(ranges));
     RegisterDeviceModule(factories, kModule31D382);
 }
 

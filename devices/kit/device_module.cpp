@@ -255,4 +255,17 @@ void RegisterDeviceModule(TModuleFactories& factories, const TModuleSpec& spec, 
         });
 }
 
+void RegisterDeviceModule(TModuleFactories& factories, const TModuleSpec& spec, VDeviceModule::TFrameMaker frameMaker,
+                          TModuleMaker maker) {
+    if (!maker) {
+        RegisterDeviceModule(factories, spec, std::move(frameMaker));
+        return;
+    }
+    factories.Register(spec.Table.ClassName,
+                       [&spec, frameMaker, maker](IDeviceController& owner,
+                                                  int edition) -> std::unique_ptr<VPluggedMemoryMap> {
+                           return maker(owner, edition, spec, frameMaker);
+                       });
+}
+
 }  // namespace qv

@@ -185,5 +185,14 @@ std::string StationConfigName(std::string_view stationName);
 void RegisterDeviceModule(TModuleFactories& factories, const TModuleSpec& spec,
                           VDeviceModule::TFrameMaker frameMaker = {});
 
+// Makes a module of a class of its own with what its library was given when
+// it registered the module (folders, services of the composition root).
+using TModuleMaker = std::function<std::unique_ptr<VDeviceModule>(IDeviceController& owner, int edition,
+                                                                  const TModuleSpec& spec,
+                                                                  TDeviceFrameMaker frameMaker)>;
+// Registers the module made by `maker` in place of the specification's
+// MakeModule.
+void RegisterDeviceModule(TModuleFactories& factories, const TModuleSpec& spec, VDeviceModule::TFrameMaker frameMaker,
+                          TModuleMaker maker);
 
 }  // namespace qv

@@ -76,6 +76,7 @@ void TPointerTableLayout::Build(VSettingTop& settings, TEepSettingList& elements
     options_.assign(length, nullptr);
     bits_.assign(length, nullptr);
     strings_.assign(length, nullptr);
+    words_.assign(length, nullptr);
     std::vector<TRecordField> fields;
     for (const TOptionByte& o : spec_.Options) {
         const int offset = o.Address - spec_.HeadLength;
@@ -100,6 +101,13 @@ void TPointerTableLayout::Build(VSettingTop& settings, TEepSettingList& elements
             }
             strings_[at] = value;
             fields.push_back(TRecordField::ByteString(o.Name, offset, value, bytes));
+            continue;
+        }
+        if (o.Kind == TOptionByte::Word) {
+            auto* word = settings.Make<VSettingWord>();
+            if (o.Default >= 0) word->LoadValue(static_cast<std::uint16_t>(o.Default));
+            words_[at] = word;
+            fields.push_back(TRecordField::Word(o.Name, offset, word, o.Range));
             continue;
         }
         VSettingByte* byte = settings.Make<VSettingByte>();
@@ -191,6 +199,14 @@ VSettingBitByte* TPointerTableLayout::Bits(int address) const {
 }
 
 VSettingBit* TPointerTableLayout::Bit(int address, int bit) const { return Bits(address)->GetBit(bit); }
+
+VSettingWord* TPointerTableLayout::Word(int address) const {
+    const int offset = address - spec_.HeadLength;
+    VSettingWord* word =
+        offset >= 0 && offset < static_cast<int>(words_.size()) ? words_[static_cast<std::size_t>(offset)] : nullptr;
+    if (!word) Fail("option address " + std::to_string(address) + " holds no word");
+    return word;
+}
 
 std::span<VSettingVarByteArray* const> TPointerTableLayout::Group(int group) const {
     if (group < 0 || group >= static_cast<int>(groups_.size())) Fail("no text group " + std::to_string(group));

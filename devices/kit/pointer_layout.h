@@ -39,6 +39,7 @@ class VSettingBitByte;
 class VSettingByte;
 class VSettingTop;
 class VSettingVarByteArray;
+class VSettingWord;
 
 // One byte of the option record, by its address in the memory.
 struct TOptionByte {
@@ -50,6 +51,7 @@ struct TOptionByte {
         WeekTime,  // 4 bytes: second, minute, hour (BCD), day of the week
         Clock,     // 7 bytes: the PC's local time at every write
         TimeZone,  // 18 bytes: the PC's time-zone rules at every write
+        Word,      // 2 bytes, low byte first
     };
     const char* Name;
     int Address;
@@ -58,7 +60,7 @@ struct TOptionByte {
     int Length = 1;
     TRecordRange Range = {};
     // The device's default; -1 for none (0). Fixed: the byte; WeekTime: its
-    // four bytes, the first in the low byte.
+    // four bytes, the first in the low byte; Word: the word.
     int Default = -1;
 };
 
@@ -133,6 +135,8 @@ public:
     // Its bits; throws EQvError for a byte without.
     VSettingBitByte* Bits(int address) const;
     VSettingBit* Bit(int address, int bit) const;
+    // The word at `address`; throws EQvError for an address that holds none.
+    VSettingWord* Word(int address) const;
     // Text `index` of group `group` (numbers included); throws EQvError
     // outside the groups.
     VSettingVarByteArray* Text(int group, int index) const;
@@ -162,6 +166,7 @@ private:
     std::vector<VSettingByte*> options_;  // by address - head length
     std::vector<VSettingBitByte*> bits_;  // likewise
     std::vector<VSettingVarByteArray*> strings_;  // likewise, at their first byte
+    std::vector<VSettingWord*> words_;  // likewise, at their first byte
     std::vector<std::vector<VPhoneList*>> lists_;  // by group
     std::vector<std::vector<TSwitch>> switches_;  // by group and text
     std::vector<std::vector<VSettingVarByteArray*>> groups_;

@@ -2,9 +2,12 @@
 
 #include "app/module_table.h"
 #include "devices/basic/basic_texts.h"
+#include "devices/basic/dedoru_module.h"
+#include "devices/basic/dedoru_texts.h"
 #include "devices/basic/dedorus_module.h"
 #include "devices/basic/dedorus_texts.h"
 #include "devices/basic/gui/communicator_frame.h"
+#include "devices/basic/gui/frame_dedoru.h"
 #include "devices/basic/gui/frame_dedorus.h"
 #include "devices/basic/gui/frame_qv4x.h"
 #include "devices/basic/qv2_module.h"
@@ -14,13 +17,16 @@
 
 namespace qv {
 
-void RegisterBasicDevicesGui(TModuleFactories& factories, const TDeviceFrameServices& services) {
+void RegisterBasicDevicesGui(TModuleFactories& factories, const TDeviceFrameServices& services,
+                             const TRangeFolders& ranges) {
     factories.AddTexts(BasicDeviceTexts());
     factories.AddTexts(QV4XTexts());
     factories.AddTexts(DedorusTexts());
+    factories.AddTexts(DedoruTexts());
     RegisterDeviceModule(factories, kModule01DA0x, kFrameQV2, services);
     RegisterDeviceModule(factories, kModule03D302, kFrameQV4, services);
     RegisterDeviceModule(factories, kModule08D302, kFrameQV4X, services);
+    RegisterDeviceModule(factories, kModule30D382, kFrameDEDORU, services, D30ModuleMaker(ranges));
     RegisterDeviceModule(factories, kModule31D382, kFrameDEDORUs, services);
 }
 

@@ -3,14 +3,17 @@
 // RegisterBasicDevices, whose modules build no frame).
 #pragma once
 
+#include "devices/basic/analogue_ranges.h"
 #include "devices/kit/gui/device_frame.h"
 
 namespace qv {
 
 class TModuleFactories;
 
-// Registers "01DA0_123_01", "03__D3__02", "08__D3__02" and "31__D3__82";
-// every frame they build docks the services' terminal.
-void RegisterBasicDevicesGui(TModuleFactories& factories, const TDeviceFrameServices& services);
+// Registers "01DA0_123_01", "03__D3__02", "08__D3__02", "30__D3__82" and
+// "31__D3__82"; every frame they build docks the services' terminal. The
+// analogue modules look for their range files in `ranges`.
+void RegisterBasicDevicesGui(TModuleFactories& factories, const TDeviceFrameServices& services,
+                             const TRangeFolders& ranges = {});
 
 }  // namespace qv

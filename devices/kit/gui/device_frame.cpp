@@ -21,6 +21,7 @@
 #include "app/gui/module_helpers.h"
 #include "core/error.h"
 #include "controls/gui/frame_check.h"
+#include "controls/gui/rotate_label.h"
 #include "core/gui/qt_text.h"
 #include "devices/kit/scrolled_rows.h"
 #include "link/gui/terminal.h"
@@ -256,6 +257,9 @@ void TDeviceFrame::AddControls(std::span<const TControlSpec> specs) {
             case TControlSpec::Radio:
                 w = new QRadioButton(caption, parent);
                 break;
+            case TControlSpec::RotateLabel:
+                w = new TRotateLabel(caption, parent);
+                break;
             case TControlSpec::Group:
                 w = new QGroupBox(caption, parent);
                 containers_.emplace_back(w);
@@ -304,7 +308,10 @@ void TDeviceFrame::CloneRows(const TRowSpec& rows) {
                 l->setAutoFillBackground(templLabel->autoFillBackground());
                 copy = l;
             } else if (qobject_cast<const QCheckBox*>(templ)) {
+                // A check box keeps its template's colour.
                 copy = new QCheckBox(parent);
+                copy->setPalette(templ->palette());
+                copy->setAutoFillBackground(templ->autoFillBackground());
             } else if (const auto* templEdit = qobject_cast<const QLineEdit*>(templ)) {
                 auto* edit = new QLineEdit(parent);
                 edit->setReadOnly(templEdit->isReadOnly());
@@ -488,11 +495,24 @@ TControlPtr<IPaintControl> TDeviceFrame::Paint(const std::string& name) {
     return box && box->metaObject() == &QWidget::staticMetaObject ? PaintBoxOf(box) : nullptr;
 }
 
+namespace {
+
+VDeviceModule::TFrameMaker FrameMakerOf(const TFrameSpec& frame, const TDeviceFrameServices& services) {
+    return [&frame, services]() -> std::unique_ptr<IDeviceFrame> {
+        return std::make_unique<TDeviceFrame>(services, frame);
+    };
+}
+
+}  // namespace
+
 void RegisterDeviceModule(TModuleFactories& factories, const TModuleSpec& module, const TFrameSpec& frame,
                           const TDeviceFrameServices& services) {
-    RegisterDeviceModule(factories, module, [&frame, services]() -> std::unique_ptr<IDeviceFrame> {
-        return std::make_unique<TDeviceFrame>(services, frame);
-    });
+    RegisterDeviceModule(factories, module, FrameMakerOf(frame, services));
+}
+
+void RegisterDeviceModule(TModuleFactories& factories, const TModuleSpec& module, const TFrameSpec& frame,
+                          const TDeviceFrameServices& services, TModuleMaker maker) {
+    RegisterDeviceModule(factories, module, FrameMakerOf(frame, services), std::move(maker));
 }
 
 }  // namespace qv

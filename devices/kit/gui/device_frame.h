@@ -80,6 +80,7 @@ struct TControlSpec {
         // A read-only edit in the button colour (a text the user reads, as
         // a row's event text).
         Display,
+        RotateLabel,  // a label whose caption reads from bottom to top
     };
     TKind Kind;
     const char* Name;
@@ -225,5 +226,8 @@ private:
 // Registers the module and, at every build, the frame of `frame` for it.
 void RegisterDeviceModule(TModuleFactories& factories, const TModuleSpec& module, const TFrameSpec& frame,
                           const TDeviceFrameServices& services);
+// The same for a module made by `maker` (device_module.h).
+void RegisterDeviceModule(TModuleFactories& factories, const TModuleSpec& module, const TFrameSpec& frame,
+                          const TDeviceFrameServices& services, TModuleMaker maker);
 
 }  // namespace qv

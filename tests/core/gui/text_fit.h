@@ -68,6 +68,11 @@ inline int NeededSize(const QWidget* w, bool& height) {
             height = true;
             return label->heightForWidth(label->width());
         }
+        // A turned caption runs along the label's height.
+        if (label->inherits("qv::TRotateLabel")) {
+            height = true;
+            return label->sizeHint().height();
+        }
         return label->sizeHint().width();
     }
     if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))

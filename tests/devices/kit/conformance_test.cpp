@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/language.h"
+#include "devices/kit/communicator_report.h"
 #include "devices/kit/pointer_layout.h"
 #include "platform/wall_clock.h"
 #include "settings/byte_strings.h"
@@ -147,7 +148,8 @@ TEST_P(ModuleConformance, RefusedImagesChangeNothing) {
 }
 
 // The report of the module's own file, in every built-in language: HTML the
-// tools accept, with a text for every key.
+// tools accept, with a text for every key (the error page for a module whose
+// report is another device's).
 TEST_P(ModuleConformance, TheReportIsValidHtmlWithATextForEveryKey) {
     FakeWallClock clock{1772870704};
     ScopedWallClock clockGuard{clock};
@@ -162,10 +164,18 @@ TEST_P(ModuleConformance, TheReportIsValidHtmlWithATextForEveryKey) {
         SCOPED_TRACE(record->Name);
         m.language->SetLanguageByName(record->Name);
         std::vector<std::string> lines;
-        ASSERT_TRUE(report->Generate(m.h.controller->XmlRoot(), lines));
+        EXPECT_EQ(!F().ReportIsErrorPage, report->Generate(m.h.controller->XmlRoot(), lines));
+        ASSERT_FALSE(lines.empty());
         std::string page;
         for (const std::string& line : lines) page += line + "\n";
-        EXPECT_FALSE(std::regex_search(page, key)) << "a key name in the page";
+        // The error page names the report's class.
+        std::string keys = page;
+        if (F().ReportIsErrorPage) {
+            const std::string name = F().Module->Report->ClassName;
+            for (size_t at = keys.find(name); at != std::string::npos; at = keys.find(name)) keys.erase(at, name.size());
+        }
+        std::smatch found;
+        EXPECT_FALSE(std::regex_search(keys, found, key)) << "a key name in the page: " << found.str();
         for (const std::string& complaint : test::TidyComplaints(page)) ADD_FAILURE() << complaint;
     }
 }

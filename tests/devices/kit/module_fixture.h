@@ -39,6 +39,9 @@ struct TModuleFixture {
     // the suites add to the languages as its library's registration does;
     // none when the library registers none of its own.
     TBuiltInTexts (*Texts)() = nullptr;
+    // The module's report is one of another device that finds none of its
+    // elements: every report is its error page.
+    bool ReportIsErrorPage = false;
 };
 
 }  // namespace test

@@ -77,12 +77,15 @@ struct ModuleRig {
         // place of keyed texts and a language of the built-in texts only.
         const ITextSource* texts = nullptr;
         VOrvLanguage* language = nullptr;
+        // The module made as its library registers it (with what the
+        // composition root gives it), in place of the specification's.
+        TModuleMaker maker = {};
     };
 
     ModuleRig(const TModuleFixture& fixture, TOptions options) : f(fixture) {
         VDeviceModule::TFrameMaker frame;
         if (options.framed) frame = [this] { return std::make_unique<FakeDeviceFrame>(widgets); };
-        RegisterDeviceModule(h.modules, *f.Module, frame);
+        RegisterDeviceModule(h.modules, *f.Module, frame, options.maker);
         h.store.Enable(f.Module->Table.ClassName);
         h.store.appInfo.WriteString("Options\\Project", "InternationalPrefix", options.prefix);
         h.app.userLevel = options.userLevel;

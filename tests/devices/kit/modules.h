@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "tests/devices/basic/dedoru_fixtures.h"
 #include "tests/devices/basic/dedorus_fixtures.h"
 #include "tests/devices/basic/module_fixtures.h"
 #include "tests/devices/kit/module_fixture.h"
@@ -15,6 +16,7 @@ inline std::vector<const TModuleFixture*> ConformanceModules() {
         &Qv2Fixture(),
         &Qv4Fixture(),
         &Qv4xFixture(),
+        &D30Fixture(),
         &DedorusSimpleV1Fixture(),
         &DedorusSimpleV3Fixture(),
         &DedorusRhvV2Fixture(),

@@ -28,14 +28,17 @@ inline int CaptionWidth(QWidget* w) {
 }
 
 // "name: caption (needs N, has M)" for each cut caption shown below `root`;
-// a captioned control that runs past its parent is cut as well.
+// a captioned control that runs past its parent is cut as well. A turned
+// caption needs its length along the label's height.
 inline std::vector<std::string> CutCaptions(QWidget* root) {
     std::vector<std::string> cut;
     for (QWidget* w : root->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(root)) continue;
-        const int needed = CaptionWidth(w);
+        const bool turned = w->inherits("qv::TRotateLabel");
+        const int needed = turned ? w->sizeHint().height() : CaptionWidth(w);
         if (needed == 0) continue;
-        const int room = std::min(w->width(), w->parentWidget()->width() - w->x());
+        const int room = turned ? std::min(w->height(), w->parentWidget()->height() - w->y())
+                                : std::min(w->width(), w->parentWidget()->width() - w->x());
         if (needed <= room) continue;
         QString caption;
         if (auto* label = qobject_cast<QLabel*>(w)) caption = label->text();

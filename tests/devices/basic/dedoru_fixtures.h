@@ -1,0 +1,123 @@
+// The 30-D3-82 terminal unit as the conformance suite and its own tests know
+// it: the empty configuration its device defines and a filled one every rule
+// of the module keeps, with analogue levels on steps the range's texts show.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "devices/basic/analogue_ranges.h"
+#include "devices/basic/dedoru_layout.h"
+#include "devices/basic/dedoru_module.h"
+#include "devices/basic/dedoru_texts.h"
+#include "devices/kit/pointer_layout.h"
+#include "settings/byte_strings.h"
+#include "settings/values.h"
+#include "tests/devices/basic/module_fixtures.h"
+#include "tests/devices/kit/module_fixture.h"
+
+namespace qv::test {
+
+// A new 30-D3-82 configuration: 20 pointers, 42 A5, the checksum, 19
+// reserved bytes, the used length 524, the options (validity period 169),
+// 279 empty texts and numbers.
+inline std::vector<std::uint8_t> D30EmptyConfiguration() {
+    std::vector<std::uint8_t> b = {0xF5, 0x00, 0x15, 0x01, 0x35, 0x01, 0x55, 0x01, 0x75, 0x01, 0x95, 0x01, 0x9D,
+                                   0x01, 0xA5, 0x01, 0xAD, 0x01, 0xB5, 0x01, 0xBE, 0x01, 0xC7, 0x01, 0xD0, 0x01,
+                                   0xD9, 0x01, 0xE2, 0x01, 0xEB, 0x01, 0xF4, 0x01, 0xFD, 0x01, 0x04, 0x02, 0x40,
+                                   0x00, 0x42, 0xA5, 0x6D};
+    b.insert(b.end(), 19, 0);
+    b.push_back(0x02);
+    b.push_back(0x0C);
+    b.insert(b.end(), 64, 0);
+    b.push_back(0x00);
+    b.push_back(0x00);
+    b.push_back(0xA9);
+    b.insert(b.end(), 245 - b.size(), 0);
+    b.insert(b.end(), 279, 0);
+    return b;
+}
+
+// The raw word of a level (`hysteresis` false) or hysteresis shown as
+// `shown` under `range`, as the word edits compute it.
+inline std::uint16_t D30Raw(const TAnalogueRange& range, bool hysteresis, std::int64_t shown) {
+    const std::int64_t r0 = hysteresis ? 0 : range.RawMin, r1 = hysteresis ? range.RawMax - range.RawMin : range.RawMax;
+    const std::int64_t lo = hysteresis ? 0 : range.Low, hi = hysteresis ? range.High - range.Low : range.High;
+    return static_cast<std::uint16_t>(((r1 - r0) * (shown - lo) + (hi - lo) / 2) / (hi - lo) + r0);
+}
+
+// The levels of analogue input `i` on shown steps of the built-in range:
+// level 1 at 30 % of the range, level 2 at 70 %, hystereses of 5 %.
+inline void D30FillLevels(const TPointerTableLayout& l, int i, const TAnalogueRange& range) {
+    const std::int64_t span = range.High - range.Low;
+    l.Word(d30AinLevel1 + 2 * i)->LoadValue(D30Raw(range, false, range.Low + span * 3 / 10));
+    l.Word(d30AinLevel2 + 2 * i)->LoadValue(D30Raw(range, false, range.Low + span * 7 / 10));
+    l.Word(d30AinHyst1 + 2 * i)->LoadValue(D30Raw(range, true, span / 20));
+    l.Word(d30AinHyst2 + 2 * i)->LoadValue(D30Raw(range, true, span / 20));
+}
+
+// Every text and number, every option byte; the bits without a setting
+// (options 1 and 2 beyond their flags, bits 1-7 of the analogue pairs'
+// second bytes) stay 0, since the file does not carry them.
+inline void D30Fill(const TPointerTableLayout& l) {
+    for (int i = 0; i < kD30Inputs; ++i) {
+        const std::string n = std::to_string(i + 1);
+        l.Text(d30DinNames, i)->LoadBytes("vstup " + n);
+        l.Text(d30DinStatesL, i)->LoadBytes("klid " + n);
+        l.Text(d30DinStatesH, i)->LoadBytes("poplach " + n);
+        l.Text(d30DinMsgsLH, i)->LoadBytes("vstup " + n + " L-H");
+        l.Text(d30DinMsgsHL, i)->LoadBytes("vstup " + n + " H-L");
+    }
+    for (int i = 0; i < kD30Outputs; ++i) {
+        const std::string n = std::to_string(i + 1);
+        l.Text(d30DoutNames, i)->LoadBytes("out" + n);
+        l.Text(d30DoutStatesL, i)->LoadBytes("off" + n);
+        l.Text(d30DoutStatesH, i)->LoadBytes("on" + n);
+        l.Text(d30DoutImps, i)->LoadBytes("pulse" + n);
+    }
+    const int texts[] = {d30AinNames,  d30AinStatesL, d30AinStatesM, d30AinStatesH,
+                         d30AinMsgsML, d30AinMsgsLM,  d30AinMsgsHM,  d30AinMsgsMH};
+    const char* words[] = {"analog ", "nizka ", "stredni ", "vysoka ", "M-L ", "L-M ", "H-M ", "M-H "};
+    const TAnalogueRangeFile defaults(kRanges30D382, std::nullopt);
+    for (int i = 0; i < kD30AnaInputs; ++i) {
+        for (int t = 0; t < 8; ++t) l.Text(texts[t], i)->LoadBytes(words[t] + std::to_string(i + 1));
+        D30FillLevels(l, i, defaults.Range(i));
+    }
+    l.Text(d30Inits, d30StationName)->LoadBytes("Stanice 30");
+    l.Text(d30Inits, d30Pin)->LoadBytes("4321");
+    l.Text(d30Inits, d30Sca)->LoadBytes("+420602909909");
+    l.Text(d30Inits, d30MsgPowerUp)->LoadBytes("Napajeni obnoveno");
+    l.Text(d30Inits, d30MsgPowerDown)->LoadBytes("Vypadek napajeni");
+    l.Text(d30Inits, d30MsgSwitchOn)->LoadBytes("Zapnuto");
+    l.Text(d30Inits, d30MsgSwitchOff)->LoadBytes("Vypnuto");
+    l.Text(d30TelNumbers, 0)->LoadBytes(InvertedNumber("+420602123456"));
+    l.Text(d30TelNumbers, 1)->LoadBytes(InvertedNumber("+420603111222"));
+    l.Text(d30TelNumbers, 6)->LoadBytes(InvertedNumber("+46708251358"));
+    const std::pair<int, int> bytes[] = {
+        {d30Options1, 0xBC},      {d30Options2, 0x80},        {d30ValidityPeriod, 0xAD},
+        {d30AcceptCommands, 0x43}, {d30SendEvents, 0x41},      {d30DinInState, 0x81},
+        {d30DinInState + 3, 0x7E}, {d30DinLH, 0x0F},           {d30DinLH + 2, 0xF0},
+        {d30DinHL + 1, 0x3C},      {d30DinInvert + 3, 0xC3},   {d30DoutInState, 0x1F},
+        {d30DoutNegate, 0xA5},     {d30AinInState, 0x55},      {d30AinInState + 1, 0x01},
+        {d30AinValueInState, 0xAA}, {d30AinML, 0x0F},          {d30AinLM + 1, 0x01},
+        {d30AinHM, 0xF0},          {d30AinMH, 0x3C},           {d30AinMH + 1, 0x01},
+        {d30AinInvert, 0x81},      {d30AinInvert + 1, 0x01},   {d30ImpulseLength, 5},
+        {d30ImpulseLength + 4, 25}, {d30ImpulseLength + 7, 255},
+    };
+    for (const auto& [address, value] : bytes) l.Option(address)->LoadValue(static_cast<std::uint8_t>(value));
+}
+
+inline const TModuleFixture& D30Fixture() {
+    static const TModuleFixture fixture = [] {
+        TModuleFixture f{"D30",          &kModule30D382,  kD30Id,         1, 0, D30EmptyConfiguration(),
+                         D30Fill,        "StationName",   d30Inits,       d30StationName,
+                         "EditPhoneNumber0", DedoruTexts};
+        f.ReportIsErrorPage = true;
+        return f;
+    }();
+    return fixture;
+}
+
+}  // namespace qv::test
