@@ -57,11 +57,27 @@ bool SameIniName(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Cuts the next token and the separator after it: a comma, or blanks with
+// at most one comma among them ("1 , 2" is two fields, "1,,2" three).
+std::string CutRangeToken(std::string& rest) {
+    const std::string before = rest;
+    std::string token = CutWord(rest);
+    const std::size_t consumed = before.size() - rest.size();
+    // The character CutWord took last: the separator, when one ended the
+    // token and more follows.
+    const char last = consumed > 0 && !rest.empty() ? before[consumed - 1] : '\0';
+    if (last == ' ' || last == '\t') {
+        CutBlanks(rest);
+        if (!rest.empty() && rest.front() == ',') rest.erase(0, 1);
+    }
+    return token;
+}
+
 // One numeric field: its value, `fallback` for a field that is missing or
 // not an integer; false for a number beyond 32 bits.
 bool CutRangeField(std::string& rest, int fallback, std::int64_t& value) {
     CutBlanks(rest);
-    const std::string token = CutWord(rest);
+    const std::string token = CutRangeToken(rest);
     std::string_view digits = TrimIni(token);
     value = fallback;
     if (digits.empty()) return true;
@@ -161,7 +177,7 @@ std::optional<std::string> IniValue(std::string_view text, std::string_view sect
 bool ParseRangeValue(std::string_view value, TRangeForm form, TAnalogueRange& range) {
     std::string rest(value);
     range = TAnalogueRange{};
-    range.Unit = CutWord(rest);
+    range.Unit = CutRangeToken(rest);
     std::int64_t decimals = 0, low = 0, high = 0, rawMin = 0, rawMax = 0;
     if (!CutRangeField(rest, 0, decimals) || !CutRangeField(rest, 0, low) || !CutRangeField(rest, 100, high)) {
         return false;

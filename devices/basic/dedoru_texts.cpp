@@ -76,7 +76,7 @@ CheckOffOnLowBat="Vypnout zařízení při vybití baterie"
 CheckEnableDataCalls="Povolit datová volání"
 CheckPINAuth="Vyžadovat autentifikaci PINem"
 CheckPINAuth_Hint="Příkazové zprávy musejí začínat PINem"
-[EEPROM.30D382]
+[EEPROM]
 HintAnaInMentV="Uvádět hodnotu analog. vstupu %1 ve zprávě o stavu"
 HintAnaInMentS="Uvádět stav analog. vstupu %1 ve zprávě o stavu"
 HintAnaInCpl="Prohodit stavy L a H analog. vstupu %1"
@@ -156,7 +156,7 @@ CheckOffOnLowBat="Gerät bei leerem Akku ausschalten"
 CheckEnableDataCalls="Datenanrufe zulassen"
 CheckPINAuth="Authentifizierung mit PIN verlangen"
 CheckPINAuth_Hint="Befehlsnachrichten müssen mit der PIN beginnen"
-[EEPROM.30D382]
+[EEPROM]
 HintAnaInMentV="Wert des Analogeingangs %1 in der Zustandsnachricht angeben"
 HintAnaInMentS="Zustand des Analogeingangs %1 in der Zustandsnachricht angeben"
 HintAnaInCpl="Zustände L und H des Analogeingangs %1 vertauschen"
@@ -236,7 +236,7 @@ CheckOffOnLowBat="Switch off when the battery runs flat"
 CheckEnableDataCalls="Allow data calls"
 CheckPINAuth="Require PIN authentication"
 CheckPINAuth_Hint="Command messages must begin with the PIN"
-[EEPROM.30D382]
+[EEPROM]
 HintAnaInMentV="Mention the value of analogue input %1 in the state message"
 HintAnaInMentS="Mention the state of analogue input %1 in the state message"
 HintAnaInCpl="Swap the states L and H of analogue input %1"

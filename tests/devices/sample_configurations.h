@@ -86,12 +86,54 @@ inline std::vector<TSampleValue> AlarmCommunicatorValues() {
     };
 }
 
+// The terminal unit: a door input, a heating output with its pulse, a tank
+// level measured in per cent, one phone that commands and hears of events.
+inline std::vector<TSampleValue> TerminalUnitValues() {
+    const std::string din = "DigitalInputs/DigitalInput[@name=1]/";
+    const std::string dout = "DigitalOutputs/DigitalOutput[@name=1]/";
+    const std::string ain = "AnalogInputs/AnalogInput[@name=1]/";
+    return {
+        {"General/InitStrings/StationName", "Sample DE Doru"},
+        {"General/InitStrings/PIN", "1234"},
+        {"General/InitStrings/SCA", "+420600000000"},
+        {"General/InitStrings/MsgOnPowerDown", "Power failure"},
+        {"General/SendPowerReport", "True"},
+        {"General/UseDeviceCode", "True"},
+        {"PhoneNumbers/User[@name=T0]/Phone", "+420600000001"},
+        {"PhoneNumbers/User[@name=T0]/AcceptSMSFrom", "True"},
+        {"PhoneNumbers/User[@name=T0]/SendEventsTo", "True"},
+        {din + "Name", "Door"},
+        {din + "StateL", "closed"},
+        {din + "StateH", "open"},
+        {din + "MessageLH", "Door opened"},
+        {din + "SendOnTransitionLH", "True"},
+        {din + "MentionInState", "True"},
+        {dout + "Name", "Heating"},
+        {dout + "StateL", "off"},
+        {dout + "StateH", "on"},
+        {dout + "ImpulseCommand", "PULSE"},
+        {dout + "ImpulseLength", "2.5"},
+        {ain + "Name", "Tank"},
+        {ain + "StateL", "empty"},
+        {ain + "StateM", "half"},
+        {ain + "StateH", "full"},
+        {ain + "Level1", "30 %"},
+        {ain + "Hyst1", "2 %"},
+        {ain + "Level2", "80 %"},
+        {ain + "Hyst2", "2 %"},
+        {ain + "SendOnTransitionLM", "True"},
+        {ain + "TextOnTransitionLM", "Tank filling"},
+        {ain + "MentionInState", "True"},
+    };
+}
+
 // One sample for each device module of the program.
 inline const std::vector<TSampleConfiguration>& SampleConfigurations() {
     static const std::vector<TSampleConfiguration> samples = {
         {0x01DA02, "01-DA-02.xml", "Sample QV2", CommunicatorValues("Sample QV2", "T0")},
         {0x03D302, "03-D3-02.xml", "Sample QV4", CommunicatorValues("Sample QV4", "T1")},
         {0x08D302, "08-D3-02.xml", "Door opened", AlarmCommunicatorValues(), "EditDinMessLH0"},
+        {0x30D382, "30-D3-82.xml", "Sample DE Doru", TerminalUnitValues()},
     };
     return samples;
 }
@@ -108,6 +150,7 @@ struct SampleController {
         store.Enable("01DA0_123_01");
         store.Enable("03__D3__02");
         store.Enable("08__D3__02");
+        store.Enable("30__D3__82");
         return true;
     }();
     FakeApp app;

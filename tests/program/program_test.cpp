@@ -252,7 +252,7 @@ TEST(Program, NoFramePageShowsACutText) {
     for (const std::string& name : test::BuiltInLanguageNames()) {
         SCOPED_TRACE(name);
         program.ChooseLanguage(name);
-        for (const std::uint32_t device : {0x01DA01u, 0x01DA02u, 0x01DA03u, 0x03D302u}) {
+        for (const std::uint32_t device : {0x01DA01u, 0x01DA02u, 0x01DA03u, 0x03D302u, 0x30D382u}) {
             ASSERT_TRUE(program.CreateNew(device));
             QTabWidget* pages = program.FramePages();
             ASSERT_NE(pages, nullptr);

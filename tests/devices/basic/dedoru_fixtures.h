@@ -62,24 +62,25 @@ inline void D30FillLevels(const TPointerTableLayout& l, int i, const TAnalogueRa
 // (options 1 and 2 beyond their flags, bits 1-7 of the analogue pairs'
 // second bytes) stay 0, since the file does not carry them.
 inline void D30Fill(const TPointerTableLayout& l) {
+    // Short texts: the memory holds 2048 bytes.
     for (int i = 0; i < kD30Inputs; ++i) {
         const std::string n = std::to_string(i + 1);
-        l.Text(d30DinNames, i)->LoadBytes("vstup " + n);
-        l.Text(d30DinStatesL, i)->LoadBytes("klid " + n);
-        l.Text(d30DinStatesH, i)->LoadBytes("poplach " + n);
-        l.Text(d30DinMsgsLH, i)->LoadBytes("vstup " + n + " L-H");
-        l.Text(d30DinMsgsHL, i)->LoadBytes("vstup " + n + " H-L");
+        l.Text(d30DinNames, i)->LoadBytes("in " + n);
+        l.Text(d30DinStatesL, i)->LoadBytes("lo" + n);
+        l.Text(d30DinStatesH, i)->LoadBytes("hi" + n);
+        l.Text(d30DinMsgsLH, i)->LoadBytes("up" + n);
+        l.Text(d30DinMsgsHL, i)->LoadBytes("dn" + n);
     }
     for (int i = 0; i < kD30Outputs; ++i) {
         const std::string n = std::to_string(i + 1);
         l.Text(d30DoutNames, i)->LoadBytes("out" + n);
         l.Text(d30DoutStatesL, i)->LoadBytes("off" + n);
         l.Text(d30DoutStatesH, i)->LoadBytes("on" + n);
-        l.Text(d30DoutImps, i)->LoadBytes("pulse" + n);
+        l.Text(d30DoutImps, i)->LoadBytes("imp" + n);
     }
     const int texts[] = {d30AinNames,  d30AinStatesL, d30AinStatesM, d30AinStatesH,
                          d30AinMsgsML, d30AinMsgsLM,  d30AinMsgsHM,  d30AinMsgsMH};
-    const char* words[] = {"analog ", "nizka ", "stredni ", "vysoka ", "M-L ", "L-M ", "H-M ", "M-H "};
+    const char* words[] = {"ai ", "L", "M", "H", "ML", "LM", "HM", "MH"};
     const TAnalogueRangeFile defaults(kRanges30D382, std::nullopt);
     for (int i = 0; i < kD30AnaInputs; ++i) {
         for (int t = 0; t < 8; ++t) l.Text(texts[t], i)->LoadBytes(words[t] + std::to_string(i + 1));
