@@ -26,19 +26,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     VPluggedMemoryMap& module = *c.controller->Maps().front();
-    double best = 0;
-    for (int run = 0; run < 30; ++run) {
-        const double start = bench::NowMs();
-        module.construct(k01DA02, 2, 0, true);
-        const double ms = bench::NowMs() - start;
-        if (!module.GetFrame()) {
-            std::fprintf(stderr, "the module built no frame\n");
-            return 1;
-        }
-        module.Unplug();
-        if (run < 3) continue;  // warm-up
-        if (best == 0 || ms < best) best = ms;
-    }
+    const double best = bench::BestPlugMs(module, k01DA02, 2, 0, 30);
+    if (best < 0) return 1;
     bench::Report("plug_01da_ms", best, "ms");
     return 0;
 }

@@ -48,19 +48,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto& module = dynamic_cast<VDeviceModule&>(*c.controller->Maps().front());
-    double best = 0;
-    for (int run = 0; run < 20; ++run) {
-        const double start = bench::NowMs();
-        module.construct(kQV4XId, 7, 0, true);
-        const double ms = bench::NowMs() - start;
-        if (!module.GetFrame()) {
-            std::fprintf(stderr, "the module built no frame\n");
-            return 1;
-        }
-        module.Unplug();
-        if (run < 3) continue;  // warm-up
-        if (best == 0 || ms < best) best = ms;
-    }
+    const double best = bench::BestPlugMs(module, kQV4XId, 7, 0);
+    if (best < 0) return 1;
     bench::Report("plug_0708_ms", best, "ms");
 
     // One step of the bar: the eight rows move to the next input.

@@ -43,16 +43,16 @@ constexpr TControlSpec kD30Numbers[] = {
     {L::Check, "CheckAlwaysInterNumber", "SheetNumbers", "Vždy mezinárodní tvar čísel", 8, 250, 300, 21},
 };
 
-// Eight input rows from top 50, the scroll bar beside them; the headings
-// of the two narrow columns are wrapped.
+// Eight input rows from top 50, the scroll bar beside them; the heading of
+// the last column is wrapped.
 constexpr TControlSpec kD30Inputs[] = {
     {L::Label, "LabelDinName", "SheetDIns", "Jméno", 28, 30, 84, 18},
     {L::Label, "LabelDinStateL", "SheetDIns", "Stav L", 116, 30, 56, 18},
     {L::Label, "LabelDinStateH", "SheetDIns", "Stav H", 176, 30, 56, 18},
     {L::Label, "LabelDinMessLH", "SheetDIns", "Zpráva L->H", 236, 30, 116, 18},
     {L::Label, "LabelDinMessHL", "SheetDIns", "Zpráva H->L", 356, 30, 116, 18},
-    {L::Label, "LabelDinNegate", "SheetDIns", "Negace", 476, 2, 52, 46},
-    {L::Label, "LabelDinMention", "SheetDIns", "Uvádět ve zprávě o stavu", 532, 2, 88, 46},
+    {L::Label, "LabelDinNegate", "SheetDIns", "Negace", 476, 30, 56, 18},
+    {L::Label, "LabelDinMention", "SheetDIns", "Uvádět ve zprávě o stavu", 536, 2, 86, 46},
     {L::Label, "DInTemplLabel", "SheetDIns", "0", 4, 50, 22, 21, true},
     {L::Edit, "DInTemplName", "SheetDIns", "", 28, 50, 84, 21, true},
     {L::Edit, "DInTemplStateL", "SheetDIns", "", 116, 50, 56, 21, true},
@@ -169,9 +169,9 @@ const std::span<const TControlSpec> kD30Tables[] = {kD30General, kD30Numbers, kD
 const TRowSpec* const kD30RowSpecs[] = {&kD30InputRows, &kD30OutputRows, &kD30PhoneRows};
 
 // Labels whose captions wrap over their lines rather than grow.
-constexpr const char* kD30Wrapped[] = {"LabelSCADesc",      "LabelDinNegate",    "LabelDinMention",
-                                       "LabelDoutImpulsLen", "LabelDoutNegate",   "LabelDoutMention",
-                                       "LabelAinLowLevel",  "LabelAinMidLevel",  "LabelAinHighLevel"};
+constexpr const char* kD30Wrapped[] = {"LabelSCADesc",     "LabelDinMention",  "LabelDoutImpulsLen",
+                                       "LabelDoutNegate",  "LabelDoutMention", "LabelAinLowLevel",
+                                       "LabelAinMidLevel", "LabelAinHighLevel"};
 
 // The zones of the analogue sheet, low to high, and the transitions' checks
 // in the colour of the zone behind them.

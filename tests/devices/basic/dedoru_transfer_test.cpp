@@ -71,34 +71,26 @@ protected:
 TEST_P(D30EndToEnd, ReadSaveLoadWriteKeepsEveryByte) {
     const Bytes filled = test::FilledConfiguration("30__D3__82", kD30Id, 1, 0, D30FillForTheRangeFile);
     ASSERT_GT(filled.size(), static_cast<size_t>(kD30EmptyLength));
+    test::ExpectEveryByteKept(filled, [generation = GetParam()] { return std::make_unique<Rig>(generation); }, 30);
+}
 
-    Rig first(GetParam());
-    sim::Memory memory = sim::RandomMemory(30);
+// The file holds the levels in the range file's units: the first input's
+// level 1 at 30 % of 16,0 bar.
+TEST_P(D30EndToEnd, TheFileHoldsTheLevelsInTheFilesUnits) {
+    const Bytes filled = test::FilledConfiguration("30__D3__82", kD30Id, 1, 0, D30FillForTheRangeFile);
+    Rig rig(GetParam());
+    sim::Memory memory;
+    memory.fill(0xFF);
     std::copy(filled.begin(), filled.end(), memory.begin());
-    first.sim.SetMemory(memory);
-    VUniModule& reader = first.Make();
+    rig.sim.SetMemory(memory);
+    VUniModule& reader = rig.Make();
     reader.ReadEEPROM();
-    ASSERT_TRUE(first.RunTransfer());
-    ASSERT_EQ(first.app.QueuedKeys(), std::vector<std::string>{"EepReadOK"});
-    ASSERT_EQ(reader.Image().GetConfigLength(), static_cast<int>(filled.size()));
-    EXPECT_EQ(filled, test::ShowingBytesOf(reader.Image()));
-    const auto saved = first.dir / "dedoru.xml";
+    ASSERT_TRUE(rig.RunTransfer());
+    const auto saved = rig.dir / "dedoru.xml";
     ASSERT_TRUE(TConfigFileCommands(reader, opener_).SaveFile(saved));
-    // The first input's level 1 in the file's units: 30 % of 16,0 bar.
-    EXPECT_NE(std::string::npos, test::ReadFile(saved).find("<Level1>4.8 bar</Level1>"));
-
-    Rig second(GetParam());
-    sim::Memory blank;
-    blank.fill(0xFF);
-    second.sim.SetMemory(blank);
-    VUniModule& writer = second.Make();
-    ASSERT_TRUE(TConfigFileCommands(writer, opener_).LoadFile(saved, true));
-    writer.WriteEEPROM();
-    ASSERT_TRUE(second.RunTransfer());
-    ASSERT_EQ(second.app.QueuedKeys(), std::vector<std::string>{"EepWriteOK"});
-    const sim::Memory written = second.sim.GetMemory();
-    for (size_t a = 0; a < filled.size(); ++a) ASSERT_EQ(filled[a], written[a]) << a;
-    for (size_t a = filled.size(); a < written.size(); ++a) ASSERT_EQ(0xFF, written[a]) << a;
+    const std::string file = test::ReadFile(saved);
+    EXPECT_NE(std::string::npos, file.find("<Level1>4.8 bar</Level1>"));
+    EXPECT_NE(std::string::npos, file.find("<Level2>2.00 A</Level2>"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, D30EndToEnd, ::testing::Values(2, 3),

@@ -50,7 +50,6 @@ protected:
     // A read measures the layout before its last bytes have come, which the
     // configuration image reports as an alert each time.
     test::ExpectDebugAlerts incompleteReads_{test::kAnyDebugAlerts};
-    test::NoUrlOpener opener_;
 };
 
 TEST_P(DedorusEndToEnd, ReadSaveLoadWriteKeepsEveryByte) {
@@ -60,31 +59,7 @@ TEST_P(DedorusEndToEnd, ReadSaveLoadWriteKeepsEveryByte) {
     ASSERT_GT(filled.size(), d.emptyLength);
     if (d.major > 1) ASSERT_EQ(0, filled[dedSendEvents]);
 
-    Rig first(d);
-    sim::Memory memory = sim::RandomMemory(11);
-    std::copy(filled.begin(), filled.end(), memory.begin());
-    first.sim.SetMemory(memory);
-    VUniModule& reader = first.Make();
-    reader.ReadEEPROM();
-    ASSERT_TRUE(first.RunTransfer());
-    ASSERT_EQ(first.app.QueuedKeys(), std::vector<std::string>{"EepReadOK"});
-    ASSERT_EQ(reader.Image().GetConfigLength(), static_cast<int>(filled.size()));
-    EXPECT_EQ(filled, test::ShowingBytesOf(reader.Image()));
-    const auto saved = first.dir / "dedorus.xml";
-    ASSERT_TRUE(TConfigFileCommands(reader, opener_).SaveFile(saved));
-
-    Rig second(d);
-    sim::Memory blank;
-    blank.fill(0xFF);
-    second.sim.SetMemory(blank);
-    VUniModule& writer = second.Make();
-    ASSERT_TRUE(TConfigFileCommands(writer, opener_).LoadFile(saved, true));
-    writer.WriteEEPROM();
-    ASSERT_TRUE(second.RunTransfer());
-    ASSERT_EQ(second.app.QueuedKeys(), std::vector<std::string>{"EepWriteOK"});
-    const sim::Memory written = second.sim.GetMemory();
-    for (size_t a = 0; a < filled.size(); ++a) ASSERT_EQ(filled[a], written[a]) << a;
-    for (size_t a = filled.size(); a < written.size(); ++a) ASSERT_EQ(0xFF, written[a]) << a;
+    test::ExpectEveryByteKept(filled, [&d] { return std::make_unique<Rig>(d); }, 11);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, DedorusEndToEnd,

@@ -55,32 +55,7 @@ TEST_P(Qv4EndToEnd, ReadSaveLoadWriteKeepsEveryByte) {
     // The bits and the byte without a control at 0.
     const Bytes filled = test::FilledConfiguration("03__D3__02", kId, 1, 5, test::Qv4Fill);
     ASSERT_GT(filled.size(), 141u);
-    Rig first(GetParam());
-    sim::Memory memory = sim::RandomMemory(7);
-    std::copy(filled.begin(), filled.end(), memory.begin());
-    first.sim.SetMemory(memory);
-    VUniModule& reader = first.Make();
-    reader.ReadEEPROM();
-    ASSERT_TRUE(first.RunTransfer());
-    ASSERT_EQ(first.app.QueuedKeys(), std::vector<std::string>{"EepReadOK"});
-    ASSERT_EQ(reader.Image().GetConfigLength(), static_cast<int>(filled.size()));
-    EXPECT_EQ(filled, test::ShowingBytesOf(reader.Image()));
-    const auto saved = first.dir / "qv4.xml";
-    test::NoUrlOpener opener;
-    ASSERT_TRUE(TConfigFileCommands(reader, opener).SaveFile(saved));
-
-    Rig second(GetParam());
-    sim::Memory blank;
-    blank.fill(0xFF);
-    second.sim.SetMemory(blank);
-    VUniModule& writer = second.Make();
-    ASSERT_TRUE(TConfigFileCommands(writer, opener).LoadFile(saved, true));
-    writer.WriteEEPROM();
-    ASSERT_TRUE(second.RunTransfer());
-    ASSERT_EQ(second.app.QueuedKeys(), std::vector<std::string>{"EepWriteOK"});
-    const sim::Memory written = second.sim.GetMemory();
-    for (size_t a = 0; a < filled.size(); ++a) ASSERT_EQ(filled[a], written[a]) << a;
-    for (size_t a = filled.size(); a < written.size(); ++a) ASSERT_EQ(0xFF, written[a]) << a;
+    test::ExpectEveryByteKept(filled, [generation = GetParam()] { return std::make_unique<Rig>(generation); }, 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, Qv4EndToEnd, ::testing::Values(2, 3),
