@@ -70,14 +70,15 @@ TEST_P(DedorusEndToEnd, ReadSaveLoadWriteKeepsEveryByte) {
     ASSERT_EQ(reader.Image().GetConfigLength(), static_cast<int>(filled.size()));
     EXPECT_EQ(filled, test::ShowingBytesOf(reader.Image()));
     const auto saved = first.dir / "dedorus.xml";
-    ASSERT_TRUE(TConfigFileCommands(reader).SaveFile(saved));
+    test::NoUrlOpener opener;
+    ASSERT_TRUE(TConfigFileCommands(reader, opener).SaveFile(saved));
 
     Rig second(d);
     sim::Memory blank;
     blank.fill(0xFF);
     second.sim.SetMemory(blank);
     VUniModule& writer = second.Make();
-    ASSERT_TRUE(TConfigFileCommands(writer).LoadFile(saved, true));
+    ASSERT_TRUE(TConfigFileCommands(writer, opener).LoadFile(saved, true));
     writer.WriteEEPROM();
     ASSERT_TRUE(second.RunTransfer());
     ASSERT_EQ(second.app.QueuedKeys(), std::vector<std::string>{"EepWriteOK"});
