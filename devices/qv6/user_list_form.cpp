@@ -238,6 +238,8 @@ void VQV6UserList2Form::RequestRevert() {
     const TMostUserRefList& list = List->RefList(index);
     if (list.Users == list.Snapshot) return;
     RestoreSnapshot();
+    // Changed, or the commit's first pass would revert it again.
+    Changed(nullptr);
     VQV6mgul2VT::RequestCommit();
 }
 
