@@ -500,6 +500,9 @@ int VQV6mgul2VT::RightsUser() const {
 }
 
 void VQV6mgul2VT::TableFocusChanged() {
+    // A click moves the selection before the focus: what follows the
+    // focused row is brought up to date again.
+    TableChange();
     if (!EditBtn || !Table) return;
     EditBtn->SetEnabled(!Table->GetFocused().IsNone() && Table->GetSelectedRows().size() == 1);
 }

@@ -224,7 +224,7 @@ private:
 
 class TTreeAdapter : public QObject, public ITreeControl {
 public:
-    TTreeAdapter(QTreeView* view, TImageSet images) : view_(view), images_(std::move(images)) {}
+    TTreeAdapter(QTreeView* view, TImageSet images) : widget_(view), images_(std::move(images)) {}
     ~TTreeAdapter() override { CutLoose(); }
 
     void Dispose() override {
@@ -244,14 +244,14 @@ public:
     }
 
     void ConnectTree(TTreeEvents events) override {
-        if (!view_) return;
-        auto* holder = view_->property(kTreeMark).value<QObject*>();
+        if (!View()) return;
+        auto* holder = View()->property(kTreeMark).value<QObject*>();
         if (auto* other = dynamic_cast<TTreeAdapter*>(holder); other && other != this) other->CutLoose();
         CutLoose();
         events_ = std::move(events);
         connected_ = true;
-        view_->setProperty(kTreeMark, QVariant::fromValue(static_cast<QObject*>(this)));
-        TTreeModel* model = TTreeModel::Of(view_);
+        View()->setProperty(kTreeMark, QVariant::fromValue(static_cast<QObject*>(this)));
+        TTreeModel* model = TTreeModel::Of(View());
         model->images = images_;
         HookModel(*model);
         if (!editor_) {
@@ -263,12 +263,12 @@ public:
         TGXEdit* edit = editor_->Editor();
         edit->OnChange = [this](TGXCustomEdit* sender) { EditChanged(sender); };
         edit->OnKeyPress = [this](TGXCustomEdit*, QChar& key) { EditKeyPress(key); };
-        if (!TVTEditDelegate::Of(view_) || !dynamic_cast<TTreeEditDelegate*>(TVTEditDelegate::Of(view_))) {
-            auto* old = view_->itemDelegate();
-            new TTreeEditDelegate(view_, editor_.get());
-            if (old && old->parent() == view_) old->deleteLater();
+        if (!TVTEditDelegate::Of(View()) || !dynamic_cast<TTreeEditDelegate*>(TVTEditDelegate::Of(View()))) {
+            auto* old = View()->itemDelegate();
+            new TTreeEditDelegate(View(), editor_.get());
+            if (old && old->parent() == View()) old->deleteLater();
         }
-        auto* delegate = static_cast<TTreeEditDelegate*>(TVTEditDelegate::Of(view_));
+        auto* delegate = static_cast<TTreeEditDelegate*>(TVTEditDelegate::Of(View()));
         delegate->SetEditor(editor_.get());
         delegate_ = delegate;
         delegate->OnPrepare = [this](const QModelIndex& index, TCellEdit& edit) {
@@ -278,45 +278,45 @@ public:
             TDispatch dispatch(*this);
             if (auto handler = events_.OnEditEnd) handler(cancelled);
         };
-        view_->setEditTriggers(QAbstractItemView::EditKeyPressed);
-        keep(connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        View()->setEditTriggers(QAbstractItemView::EditKeyPressed);
+        keep(connect(View()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                      [this] { Fire(events_.OnSelectionChange); }));
-        keep(connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        keep(connect(View()->selectionModel(), &QItemSelectionModel::currentChanged, this,
                      [this] { Fire(events_.OnFocusChange); }));
-        keep(connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        keep(connect(View(), &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
             TDispatch dispatch(*this);
             if (auto handler = events_.OnDblClick) handler(Model()->NodeOf(index), index.column());
         }));
-        view_->installEventFilter(this);
-        view_->viewport()->installEventFilter(this);
+        View()->installEventFilter(this);
+        View()->viewport()->installEventFilter(this);
     }
 
     void Disconnect() override { CutLoose(); }
     bool IsBoundHere() const override {
-        return view_ && view_->property(kTreeMark).value<QObject*>() == static_cast<const QObject*>(this);
+        return View() && View()->property(kTreeMark).value<QObject*>() == static_cast<const QObject*>(this);
     }
     void DeleteLater() override {
-        if (view_) view_->deleteLater();
+        if (View()) View()->deleteLater();
     }
     void SetEnabled(bool enabled) override {
-        if (view_) view_->setEnabled(enabled);
+        if (View()) View()->setEnabled(enabled);
     }
     void SetVisible(bool visible) override {
-        if (view_) view_->setVisible(visible);
+        if (View()) View()->setVisible(visible);
     }
-    std::string GetHint() const override { return view_ ? FromQString(view_->toolTip()) : std::string(); }
+    std::string GetHint() const override { return View() ? FromQString(View()->toolTip()) : std::string(); }
     void SetHint(const std::string& hint) override {
-        if (view_) view_->setToolTip(ToQString(hint));
+        if (View()) View()->setToolTip(ToQString(hint));
     }
     void SetCaption(const std::string&) override {}
     void SetFontColor(TColor color) override {
-        if (view_) qv::SetFontColor(view_, color);
+        if (View()) qv::SetFontColor(View(), color);
     }
     void SetBackgroundColor(TColor color) override {
-        if (!view_) return;
-        QPalette palette = view_->palette();
+        if (!View()) return;
+        QPalette palette = View()->palette();
         palette.setColor(QPalette::Base, ToQColor(color));
-        view_->setPalette(palette);
+        View()->setPalette(palette);
     }
     bool EditKeyDown(int) override { return false; }
 
@@ -328,67 +328,67 @@ public:
     void SetChildCount(int row, int children) override {
         if (TTreeModel* model = Owned()) {
             model->SetChildren(row, children);
-            if (children > 0 && view_) view_->expand(model->IndexOf({row, -1}, 0));
+            if (children > 0 && View()) View()->expand(model->IndexOf({row, -1}, 0));
         }
     }
     TTreeNode GetFocused() const override {
-        return view_ && Model() ? Model()->NodeOf(view_->currentIndex()) : TTreeNode();
+        return View() && Model() ? Model()->NodeOf(View()->currentIndex()) : TTreeNode();
     }
     int GetFocusedColumn() const override {
-        return view_ && view_->currentIndex().isValid() ? view_->currentIndex().column() : 0;
+        return View() && View()->currentIndex().isValid() ? View()->currentIndex().column() : 0;
     }
     void SetFocused(TTreeNode node, int column) override {
-        if (!view_ || !Model()) return;
-        view_->selectionModel()->setCurrentIndex(Model()->IndexOf(node, column), QItemSelectionModel::NoUpdate);
+        if (!View() || !Model()) return;
+        View()->selectionModel()->setCurrentIndex(Model()->IndexOf(node, column), QItemSelectionModel::NoUpdate);
     }
     bool IsSelected(TTreeNode node) const override {
-        return view_ && Model() && view_->selectionModel()->isSelected(Model()->IndexOf(node, 0));
+        return View() && Model() && View()->selectionModel()->isSelected(Model()->IndexOf(node, 0));
     }
     void SetSelected(TTreeNode node, bool selected) override {
-        if (!view_ || !Model()) return;
+        if (!View() || !Model()) return;
         const QModelIndex index = Model()->IndexOf(node, 0);
         if (!index.isValid()) return;
-        view_->selectionModel()->select(
+        View()->selectionModel()->select(
             index, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
     }
     void ClearSelection() override {
-        if (view_ && view_->selectionModel()) view_->selectionModel()->clearSelection();
+        if (View() && View()->selectionModel()) View()->selectionModel()->clearSelection();
     }
     std::vector<int> GetSelectedRows() const override {
         std::vector<int> rows;
-        if (!view_ || !view_->selectionModel()) return rows;
-        for (const QModelIndex& index : view_->selectionModel()->selectedRows(0)) {
+        if (!View() || !View()->selectionModel()) return rows;
+        for (const QModelIndex& index : View()->selectionModel()->selectedRows(0)) {
             if (!index.parent().isValid()) rows.push_back(index.row());
         }
         std::sort(rows.begin(), rows.end());
         return rows;
     }
     int GetSelectedCount() const override {
-        return view_ && view_->selectionModel() ? static_cast<int>(view_->selectionModel()->selectedRows(0).size()) : 0;
+        return View() && View()->selectionModel() ? static_cast<int>(View()->selectionModel()->selectedRows(0).size()) : 0;
     }
     std::string GetColumnHeader(int column) const override { return Model() ? Model()->Header(column) : std::string(); }
     void SetColumnHeaders(const std::vector<std::string>& captions) override {
         QStringList headers;
         for (const std::string& caption : captions) headers << ToQString(caption);
-        SetTreeColumns(view_, headers);
+        SetTreeColumns(View(), headers);
     }
     void Repaint() override {
-        if (view_) view_->viewport()->update();
+        if (View()) View()->viewport()->update();
     }
     void SetFocus() override {
-        if (view_) view_->setFocus(Qt::OtherFocusReason);
+        if (View()) View()->setFocus(Qt::OtherFocusReason);
     }
     void EditCell(TTreeNode node, int column) override {
-        if (!view_ || !Owned()) return;
+        if (!View() || !Owned()) return;
         const QModelIndex index = Model()->IndexOf(node, column);
         if (!index.isValid()) return;
         if (delegate_ && delegate_->IsEditing()) {
             if (delegate_->EditIndex() == index) return;
             delegate_->EndEditNode();
         }
-        if (!view_) return;
-        view_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-        view_->edit(index);
+        if (!View()) return;
+        View()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        View()->edit(index);
     }
     bool IsEditing() const override { return delegate_ && delegate_->IsEditing(); }
     void EndEdit() override {
@@ -402,8 +402,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!connected_ || !view_) return false;
-        if (watched == view_ && event->type() == QEvent::KeyPress) {
+        if (!connected_ || !View()) return false;
+        if (watched == View() && event->type() == QEvent::KeyPress) {
             const int qtKey = static_cast<QKeyEvent*>(event)->key();
             const int key = qtKey == Qt::Key_Insert ? KeyInsert : qtKey == Qt::Key_Delete ? KeyDelete : 0;
             if (key == 0 || !events_.OnKeyDown) return false;
@@ -411,10 +411,10 @@ protected:
             const auto handler = events_.OnKeyDown;
             return handler(key);
         }
-        if (watched == view_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        if (watched == View()->viewport() && event->type() == QEvent::MouseButtonRelease) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() != Qt::LeftButton || mouse->modifiers() != Qt::NoModifier || !events_.OnClick) return false;
-            const QModelIndex index = view_->indexAt(mouse->position().toPoint());
+            const QModelIndex index = View()->indexAt(mouse->position().toPoint());
             if (!index.isValid()) return false;
             TDispatch dispatch(*this);
             const auto handler = events_.OnClick;
@@ -437,7 +437,8 @@ private:
         TTreeAdapter& adapter_;
     };
 
-    TTreeModel* Model() const { return view_ ? dynamic_cast<TTreeModel*>(view_->model()) : nullptr; }
+    QTreeView* View() const { return qobject_cast<QTreeView*>(widget_.data()); }
+    TTreeModel* Model() const { return View() ? dynamic_cast<TTreeModel*>(View()->model()) : nullptr; }
     // The model while this adapter holds the view.
     TTreeModel* Owned() const { return connected_ ? Model() : nullptr; }
 
@@ -484,9 +485,9 @@ private:
     void CutLoose() {
         for (const auto& c : connections_) QObject::disconnect(c);
         connections_.clear();
-        if (view_) {
-            view_->removeEventFilter(this);
-            if (view_->viewport()) view_->viewport()->removeEventFilter(this);
+        if (View()) {
+            View()->removeEventFilter(this);
+            if (View()->viewport()) View()->viewport()->removeEventFilter(this);
         }
         if (connected_) {
             if (delegate_ && delegate_->IsEditing()) delegate_->CancelEditNode();
@@ -503,14 +504,16 @@ private:
                 edit->OnKeyPress = nullptr;
             }
         }
-        if (IsBoundHere()) view_->setProperty(kTreeMark, QVariant());
+        if (IsBoundHere()) View()->setProperty(kTreeMark, QVariant());
         events_ = {};
         connected_ = false;
     }
 
     void keep(QMetaObject::Connection connection) { connections_.push_back(std::move(connection)); }
 
-    QPointer<QTreeView> view_;
+    // Kept as a widget and cast when used: a view in the middle of its
+    // destruction is then none.
+    QPointer<QWidget> widget_;
     TImageSet images_;
     TTreeEvents events_;
     std::unique_ptr<TVSTEditor> editor_;

@@ -113,8 +113,8 @@ TFormQV6UserList::TFormQV6UserList(VOrvAppInfoGui* appInfo, QWidget* parent)
     SetTreeColumns(VSTAvailable, Columns("VSTAvailable", {"Telefon", "Jméno", "Heslo", "Prefix"}));
     SetTreeColumns(VSTSelected, Columns("VSTSelected", {"Jméno"}));
     VSTAvailable->header()->resizeSection(0, 100);
-    VSTAvailable->header()->resizeSection(1, 90);
-    VSTAvailable->header()->resizeSection(2, 60);
+    VSTAvailable->header()->resizeSection(1, 80);
+    VSTAvailable->header()->resizeSection(2, 68);
 
     auto* left = new QVBoxLayout;
     left->addWidget(LabelAvailable);
