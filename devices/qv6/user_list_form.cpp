@@ -63,14 +63,8 @@ void VQV6UserList2Form::Attach(bool on) {
         HookSelected();
         SelectBtn = Window->Button(qv6uw::kBtnSelect);
         UnselectBtn = Window->Button(qv6uw::kBtnUnselect);
-        const auto click = [](IButtonControl* button, std::function<void()> handler) {
-            if (!button) return;
-            TControlEvents events;
-            events.OnChange = std::move(handler);
-            button->Connect(std::move(events));
-        };
-        click(SelectBtn.get(), [this] { SelectClick(); });
-        click(UnselectBtn.get(), [this] { UnselectClick(); });
+        HookClick(SelectBtn.get(), [this] { SelectClick(); });
+        HookClick(UnselectBtn.get(), [this] { UnselectClick(); });
         BindTable(Window->Tree(qv6uw::kVSTAvailable), Window->Button(qv6uw::kBtnAdd), nullptr,
                   Window->Button(qv6uw::kBtnEdit), Window->Button(qv6uw::kBtnUp), Window->Button(qv6uw::kBtnDown));
         Window->SetBinding(0, this);

@@ -43,6 +43,16 @@ std::uint8_t* RightsItem(TMostUserFields& user, int group, int item) {
     return item >= 0 && item < static_cast<int>(items.size()) ? &items[static_cast<std::size_t>(item)] : nullptr;
 }
 
+// What moves with a row: the four texts and the rights (the deleted flag
+// and the committed copies stay).
+void TakeFields(TMostUserFields& target, TMostUserFields& source) {
+    target.Phone = std::move(source.Phone);
+    target.Name = std::move(source.Name);
+    target.Prefix = std::move(source.Prefix);
+    target.Code = std::move(source.Code);
+    target.Rights = std::move(source.Rights);
+}
+
 std::uint8_t ColumnBit(int column) { return column == kRightsReadColumn ? kRightRead : kRightChange; }
 
 // The picture of a right set in all, none or some of the items.
@@ -113,22 +123,23 @@ void VQV6mgul2VT::BindTable(TControlPtr<ITreeControl> table, TControlPtr<IButton
     EditBtn = std::move(edit);
     UpBtn = std::move(up);
     DownBtn = std::move(down);
-    const auto click = [](IButtonControl* button, std::function<void()> handler) {
-        if (!button) return;
-        TControlEvents events;
-        events.OnChange = std::move(handler);
-        button->Connect(std::move(events));
-    };
-    click(AddBtn.get(), [this] { AddUser(); });
-    click(DelBtn.get(), [this] { DeleteSelected(); });
-    click(EditBtn.get(), [this] { EditFocused(); });
-    click(UpBtn.get(), [this] { MoveUp(); });
-    click(DownBtn.get(), [this] { MoveDown(); });
+    HookClick(AddBtn.get(), [this] { AddUser(); });
+    HookClick(DelBtn.get(), [this] { DeleteSelected(); });
+    HookClick(EditBtn.get(), [this] { EditFocused(); });
+    HookClick(UpBtn.get(), [this] { MoveUp(); });
+    HookClick(DownBtn.get(), [this] { MoveDown(); });
     HookTable();
     if (!Table && !AddBtn && !DelBtn && !EditBtn && !UpBtn && !DownBtn) return;
     TableChange();
     TableFocusChanged();
     RefreshTree();
+}
+
+void VQV6mgul2VT::HookClick(IButtonControl* button, std::function<void()> click) {
+    if (!button) return;
+    TControlEvents events;
+    events.OnChange = std::move(click);
+    button->Connect(std::move(events));
 }
 
 void VQV6mgul2VT::HookTable() {
@@ -395,13 +406,7 @@ void VQV6mgul2VT::Move(bool up) {
         const int low = std::min(h, block.first);
         const int high = std::max(h, block.last);
         const auto moveFields = [&users](int from, int to) {
-            TMostUserFields& target = users[static_cast<std::size_t>(to)].Current;
-            TMostUserFields& source = users[static_cast<std::size_t>(from)].Current;
-            target.Phone = std::move(source.Phone);
-            target.Name = std::move(source.Name);
-            target.Prefix = std::move(source.Prefix);
-            target.Code = std::move(source.Code);
-            target.Rights = std::move(source.Rights);
+            TakeFields(users[static_cast<std::size_t>(to)].Current, users[static_cast<std::size_t>(from)].Current);
         };
         TMostUserFields held = users[static_cast<std::size_t>(h)].Current;
         if (up) {
@@ -410,12 +415,7 @@ void VQV6mgul2VT::Move(bool up) {
             for (int row = high; row > low; --row) moveFields(row - 1, row);
         }
         const int target = up ? high : low;
-        TMostUserFields& arrived = users[static_cast<std::size_t>(target)].Current;
-        arrived.Phone = std::move(held.Phone);
-        arrived.Name = std::move(held.Name);
-        arrived.Prefix = std::move(held.Prefix);
-        arrived.Code = std::move(held.Code);
-        arrived.Rights = std::move(held.Rights);
+        TakeFields(users[static_cast<std::size_t>(target)].Current, held);
         // References follow their users.
         for (int i = 0; i < List->RefListCount(); ++i) {
             bool touched = false;
@@ -531,12 +531,17 @@ std::string VQV6mgul2VT::RightsText(TTreeNode node, int column) const {
     return node.IsTop() ? UserRightsGroupCaption(node.Row) : UserRightsItemCaption(node.Row, node.Child);
 }
 
-int VQV6mgul2VT::RightsImage(TTreeNode node, int column) const {
-    if ((column != kRightsReadColumn && column != kRightsChangeColumn) || node.IsNone()) return -1;
+std::vector<std::uint8_t>* VQV6mgul2VT::RightsGroup(TTreeNode node, int column) const {
+    if ((column != kRightsReadColumn && column != kRightsChangeColumn) || node.IsNone()) return nullptr;
     const int user = RightsUser();
-    if (!List->IsUser(user) || node.Row >= kRightsGroupCount) return -1;
-    const std::vector<std::uint8_t>& items =
-        List->Users()[static_cast<std::size_t>(user)].Current.Rights[static_cast<std::size_t>(node.Row)];
+    if (!List->IsUser(user) || node.Row >= kRightsGroupCount) return nullptr;
+    return &List->EditUsers()[static_cast<std::size_t>(user)].Current.Rights[static_cast<std::size_t>(node.Row)];
+}
+
+int VQV6mgul2VT::RightsImage(TTreeNode node, int column) const {
+    const std::vector<std::uint8_t>* group = RightsGroup(node, column);
+    if (!group) return -1;
+    const std::vector<std::uint8_t>& items = *group;
     const std::uint8_t bit = ColumnBit(column);
     if (!node.IsTop()) {
         if (node.Child >= static_cast<int>(items.size())) return -1;
@@ -549,11 +554,9 @@ int VQV6mgul2VT::RightsImage(TTreeNode node, int column) const {
 }
 
 void VQV6mgul2VT::RightsClick(TTreeNode node, int column) {
-    if ((column != kRightsReadColumn && column != kRightsChangeColumn) || node.IsNone()) return;
-    const int user = RightsUser();
-    if (!List->IsUser(user) || node.Row >= kRightsGroupCount) return;
-    std::vector<std::uint8_t>& items =
-        List->EditUsers()[static_cast<std::size_t>(user)].Current.Rights[static_cast<std::size_t>(node.Row)];
+    std::vector<std::uint8_t>* group = RightsGroup(node, column);
+    if (!group) return;
+    std::vector<std::uint8_t>& items = *group;
     const std::uint8_t bit = ColumnBit(column);
     if (!node.IsTop()) {
         if (node.Child >= static_cast<int>(items.size())) return;

@@ -13,6 +13,7 @@
 // editor edits the real one.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,8 @@ public:
     bool Revert() override { return false; }
 
 protected:
+    // The button's click runs `click`.
+    static void HookClick(IButtonControl* button, std::function<void()> click);
     // The user whose rights the rights tree shows: the focused row.
     int RightsUser() const;
     VMostGlobalUserList* List;
@@ -123,6 +126,9 @@ private:
     void FillRights();
     void Move(bool up);
     std::string RightsText(TTreeNode node, int column) const;
+    // The focused user's group of a rights cell that shows a right; none
+    // for another cell.
+    std::vector<std::uint8_t>* RightsGroup(TTreeNode node, int column) const;
 
     TControlPtr<ITreeControl> Table;
     TControlPtr<IButtonControl> AddBtn, DelBtn, EditBtn, UpBtn, DownBtn;
