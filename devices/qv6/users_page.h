@@ -20,6 +20,7 @@ class VQV6UserList2Form;
 class IQV6UsersPageControls {
 public:
     virtual ~IQV6UsersPageControls() = default;
+    // A tree adapter made with the rights pictures (21 to 26).
     virtual TControlPtr<ITreeControl> Tree(const std::string& name) = 0;
     // A button adapter made with the QV6 glyphs.
     virtual TControlPtr<IButtonControl> Button(const std::string& name) = 0;

@@ -353,6 +353,25 @@ TEST(RightsTree, PicturesWithoutThemes) {
     EXPECT_EQ(rig.rights->CellImage({1, -1}, kRightsChangeColumn), 26);
 }
 
+TEST(RightsTree, TheCheckBoxesShowAndSwitchTheFocusedNodesRight) {
+    UserTableRig rig(1, true);
+    auto read = test::NewWidget(), change = test::NewWidget();
+    rig.view->BindRights(Fake<FakeTree>(rig.rights), Fake<test::FakeCheck>(read), Fake<test::FakeCheck>(change));
+    rig.table->SelectRows({0});
+    rig.Users().EditUsers()[0].Current.Rights[4][0] = 0xFE;
+    rig.rights->SelectNode({4, -1});
+    EXPECT_EQ(read->state, ICheckControl::Grayed);
+    EXPECT_EQ(change->state, ICheckControl::Checked);
+    read->Click(ICheckControl::Checked);
+    EXPECT_EQ(rig.User(0).Rights[4], (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF}));
+    rig.rights->SelectNode({4, 2});
+    change->Click(ICheckControl::Unchecked);
+    EXPECT_EQ(rig.User(0).Rights[4], (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFD}));
+    // A group without items has nothing to switch.
+    rig.rights->SelectNode({3, -1});
+    EXPECT_FALSE(read->enabled);
+}
+
 TEST(RightsTree, ABoundRightsTreeLetGoKeepsNoRows) {
     UserTableRig rig(1, true);
     rig.table->SelectRows({0});
