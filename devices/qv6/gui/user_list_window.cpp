@@ -15,6 +15,7 @@
 #include "controls/gui/vst_editor.h"
 #include "core/diagnostics.h"
 #include "core/gui/app_info.h"
+#include "core/gui/form_translation.h"
 #include "core/gui/qt_text.h"
 #include "core/language.h"
 #include "devices/qv6/gui/qv6_glyphs.h"
@@ -159,6 +160,8 @@ TFormQV6UserList::TFormQV6UserList(VOrvAppInfoGui* appInfo, QWidget* parent)
     });
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     if (appInfo_) appInfo_->LoadFormPlacement(this, false, false);
+    // Shown modally at once: translated now rather than when the loop turns.
+    if (auto* language = dynamic_cast<VOrvLanguageGui*>(VOrvLanguage::ProcessInstance())) language->TranslateForms(this);
 }
 
 TFormQV6UserList::~TFormQV6UserList() {
