@@ -166,6 +166,9 @@ public:
     // The refresh cycle; does nothing unless something was changed or a
     // commit or revert was requested, so it is cheap on every tick.
     void Refresh() override;
+    // Something was changed, or a commit or revert requested: the next
+    // refresh has work.
+    bool RefreshPending() const { return Dirty || CommitAllRequested || RevertAllRequested; }
 
     int RegisteredCount() const { return static_cast<int>(Registry.size()) - FreedSlots; }
     // The running constraint pass (-1 outside the passes).

@@ -105,6 +105,7 @@ protected:
     // configuration image reports as an alert each time.
     test::ExpectDebugAlerts incompleteReads_{test::kAnyDebugAlerts};
     test::TempDir dir_;
+    test::NoUrlOpener opener_;
 };
 
 TEST_F(UsersEndToEnd, WrittenReadSavedAndLoadedToTheSameBytes) {
@@ -135,13 +136,13 @@ TEST_F(UsersEndToEnd, WrittenReadSavedAndLoadedToTheSameBytes) {
     EXPECT_EQ(LaidOut(second), expected);
     const auto xml = dir_ / "users.xml";
     const auto eep = dir_ / "users.eep";
-    ASSERT_TRUE(TConfigFileCommands(second).SaveFile(xml));
-    ASSERT_TRUE(TConfigFileCommands(second).SaveFile(eep));
+    ASSERT_TRUE(TConfigFileCommands(second, opener_).SaveFile(xml));
+    ASSERT_TRUE(TConfigFileCommands(second, opener_).SaveFile(eep));
 
     for (const auto& file : {xml, eep}) {
         SCOPED_TRACE(file.filename().string());
         Loader loader;
-        ASSERT_TRUE(TConfigFileCommands(*loader.controller).LoadFile(file, true));
+        ASSERT_TRUE(TConfigFileCommands(*loader.controller, opener_).LoadFile(file, true));
         EXPECT_EQ(ModelOf(loader.users), filled);
         EXPECT_EQ(LaidOut(*loader.controller), expected);
     }
@@ -155,7 +156,7 @@ TEST_F(UsersEndToEnd, ADamagedBlockFailsTheReadAndKeepsTheLoadedConfiguration) {
     const Model loaded = ModelOf(maker.users);
     const Bytes expected = LaidOut(*maker.controller);
     const auto xml = dir_ / "kept.xml";
-    ASSERT_TRUE(TConfigFileCommands(*maker.controller).SaveFile(xml));
+    ASSERT_TRUE(TConfigFileCommands(*maker.controller, opener_).SaveFile(xml));
 
     // The device: the same bytes, but the UsersNotify list's first entry
     // points into the middle of a user record.
@@ -166,7 +167,7 @@ TEST_F(UsersEndToEnd, ADamagedBlockFailsTheReadAndKeepsTheLoadedConfiguration) {
 
     Rig rig(damaged);
     VUniModule& controller = rig.Make();
-    ASSERT_TRUE(TConfigFileCommands(controller).LoadFile(xml, true));
+    ASSERT_TRUE(TConfigFileCommands(controller, opener_).LoadFile(xml, true));
     ASSERT_EQ(ModelOf(rig.users), loaded);
     controller.ReadEEPROM();
     ASSERT_TRUE(rig.RunTransfer());
