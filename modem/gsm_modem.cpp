@@ -102,6 +102,11 @@ VOrvModem::VOrvModem() {
     events.Batt = &ChangedOperationBatt;
     events.CMEE = &ChangedOperationCMEE;
     RegisterHandler(std::make_unique<VOrvModemPerif_Operation>(*this, events, *operation_));
+    // The last three: phonebook, SIM files, facility locks.
+    RegisterHandler(
+        std::make_unique<VOrvModemPerif_Phonebook>(*this, &ChangedPhonebook, &ChangedPhonebookRecord, *phonebook_));
+    RegisterHandler(std::make_unique<VOrvModemPerif_SIM>(*this, &ChangedSIM, *sim_));
+    RegisterHandler(std::make_unique<VOrvModemPerif_Locks>(*this, &ChangedLocks, *locks_));
 
     pduNode_ = &CreateSubNode("DistrPDU", [this](VOrvGeneralDistributor*, std::uint32_t TheTime) {
         if (pduNode_->GetActive(kDirRecv) && GetActivity() == VOrvDECTModemActivity_Active) PollPDU(TheTime);
@@ -187,6 +192,8 @@ void VOrvModem::Assign(const VOrvDECTModem* Source) {
     ChangedPhonebook = other->ChangedPhonebook;
     ChangedOBEX = other->ChangedOBEX;
     ChangedLocks = other->ChangedLocks;
+    ChangedPhonebookRecord = other->ChangedPhonebookRecord;
+    ChangedSIM = other->ChangedSIM;
 }
 
 void VOrvModem::Notification(const void* Removed) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,23 @@ std::string ReadParameterList(std::string& Text);
 std::string UpperAscii(std::string_view Text);
 // Whether Commands begins with Name, compared without regard to case.
 bool HeadIs(std::string_view Commands, std::string_view Name);
+
+// A set of a record's options (an enumeration numbered from 0).
+template <class TOption>
+class TModemOptionSet {
+public:
+    constexpr TModemOptionSet() = default;
+    constexpr TModemOptionSet(std::initializer_list<TOption> options) {
+        for (const auto o : options) Include(o);
+    }
+    constexpr bool Has(TOption o) const { return (bits_ >> o) & 1u; }
+    constexpr void Include(TOption o) { bits_ |= static_cast<std::uint8_t>(1u << o); }
+    constexpr void Exclude(TOption o) { bits_ &= static_cast<std::uint8_t>(~(1u << o)); }
+    constexpr bool operator==(const TModemOptionSet&) const = default;
+
+private:
+    std::uint8_t bits_ = 0;
+};
 
 // How a command stands at the head of a command list.
 enum class TCommandForm : std::uint8_t {

@@ -93,6 +93,9 @@ protected:
         VOrvAppInfo info(&settings);
         info.SetAppName("QV Init");
         info.WriteInteger("Options", "FirstTime", 0);
+        // The messages below are the Czech ones; without a choice the start
+        // language follows the desktop's.
+        info.WriteString("Options\\General", "Language", "\xC8" "esky");  // the name in its code page
     }
 
     // Starts the program under `timeout`; `during` runs while it runs, with

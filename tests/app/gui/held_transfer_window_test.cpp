@@ -86,6 +86,7 @@ TEST(HeldTransferWindow, TheAnswerGivenAfterThreeSecondsLetsNothingThrough) {
         test::ScopedEnv home{"HOME", (dir / "home").string()};
         test::ScratchStore scratch{dir};
         scratch.appInfo.WriteInteger("Options", "FirstTime", 0);
+        scratch.appInfo.WriteString("Options\\General", "Language", "\xC8" "esky");  // the name in its code page
         scratch.Enable("01DA0_123_01");
 
         // A device of another kind than the configuration to be written.
