@@ -73,6 +73,8 @@ bool VUniModule::LoadXml(std::istream& stream) {
         stream.clear();
         stream.seekg(0);
         if (!xmlRoot_->LoadFromStreamEx(stream, XmlLoadMode::Merge)) return false;
+        // What the file holds is no edit of the user's: no rule warns of it.
+        VSettingTop::TQuiet quiet(settings_.get());
         settings_->DoOperation(OpLoadFromXml);
         settings_->RequestCommit();
         settings_->RequestCommit();
@@ -90,6 +92,7 @@ bool VUniModule::LoadXml(std::istream& stream) {
     stream.clear();
     stream.seekg(0);
     module->ImportXml(*xmlRoot_, stream, header);
+    VSettingTop::TQuiet quiet(settings_.get());
     settings_->DoOperation(OpLoadFromXml);
     settings_->RequestCommit();
     return true;

@@ -7,12 +7,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/device_controller.h"
+#include "bench_module_controller.h"
 #include "bench_util.h"
-#include "devices/basic/gui/basic_devices_gui.h"
-#include "link/comm_port.h"
-#include "link/distributor.h"
-#include "tests/app/app_fakes.h"
 
 namespace {
 
@@ -20,35 +16,11 @@ using namespace qv;
 
 constexpr std::uint32_t k01DA02 = 0x01DA02;
 
-struct Controller {
-    Controller() {
-        port.SetCommPort((dir / "no-such-port").string());
-        RegisterBasicDevicesGui(modules, TDeviceFrameServices{});
-        store.Enable("01DA0_123_01");
-        controller = std::make_unique<TQVADCdect>(
-            port, test::FakeContext(app, boxes, texts, modem, protocols, modules, store.appInfo, top));
-        controller->ResetMemorySize();
-    }
-    ~Controller() { controller->UnplugAll(); }
-
-    test::TempDir dir;
-    test::ScratchStore store{dir};
-    test::FakeApp app;
-    test::YesBoxes boxes;
-    test::KeyedTexts texts;
-    test::FakeModem modem;
-    test::FakeProtocols protocols;
-    TModuleFactories modules;
-    TVRQComm32 port;
-    VOrvTopDistributor top{"top"};
-    std::unique_ptr<TQVADCdect> controller;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    Controller c;
+    bench::ModuleController c("01DA0_123_01");
     if (c.controller->Maps().empty()) {
         std::fprintf(stderr, "the module is not registered\n");
         return 1;

@@ -93,6 +93,8 @@ void TListRowButton::Bind(TControlPtr<IButtonControl> button, bool shown, const 
     events.OnChange = std::move(click);
     Button->Connect(std::move(events));
     Button->SetHint(hint);
+    // A bound button shows, as every bound row control does.
+    Button->SetVisible(true);
     if (shown) ListShown(true);
 }
 

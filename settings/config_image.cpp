@@ -284,6 +284,8 @@ int VConfigByteArray::InterpretImage(VConfigByteArray& bytes, int expectedLength
         return refuse();
     }
     guard.Keep();
+    // What the device or the file holds is no edit of the user's.
+    VSettingTop::TQuiet quiet(top);
     if (top) top->RequestCommit();
     return length;
 }

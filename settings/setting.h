@@ -173,9 +173,10 @@ public:
     int RegisteredCount() const { return static_cast<int>(Registry.size()) - FreedSlots; }
     // The running constraint pass (-1 outside the passes).
     int GetPass() const { return Pass; }
-    // Constraints warn only in the first pass of a cycle, and never while
-    // the configuration image lays the settings out.
-    bool WarningsAllowed() const { return Pass == 0 && BusyCount == 0; }
+    // Constraints warn only in the first pass of a cycle, never while the
+    // configuration image lays the settings out and never while values that
+    // came from a file or the device are taken (TQuiet).
+    bool WarningsAllowed() const { return Pass == 0 && BusyCount == 0 && QuietCount == 0; }
     // Raised while the image writes the final copy of a layout (TBusy): a
     // setting that warns while it is written has warned in the pass before.
     bool MessagesSuppressed() const { return BusyCount > 0; }
@@ -215,6 +216,24 @@ public:
         VSettingTop* top_;
     };
 
+    // Held while the settings take values from a file or the device: the
+    // constraints keep them consistent, but none warns the user of what he
+    // did not do.
+    class TQuiet {
+    public:
+        explicit TQuiet(VSettingTop* top) : top_(top) {
+            if (top_) ++top_->QuietCount;
+        }
+        ~TQuiet() {
+            if (top_) --top_->QuietCount;
+        }
+        TQuiet(const TQuiet&) = delete;
+        TQuiet& operator=(const TQuiet&) = delete;
+
+    private:
+        VSettingTop* top_;
+    };
+
 private:
     friend class VSetting;
     class TWalk;
@@ -228,6 +247,7 @@ private:
 
     bool Busy = false;
     int BusyCount = 0;
+    int QuietCount = 0;
     bool RevertAllRequested = false;
     bool CommitAllRequested = false;
     // In the order the settings were made. A freed setting leaves its slot

@@ -10,6 +10,15 @@
 namespace qv {
 namespace {
 
+// Digits only: a bare number of days.
+bool IsWholeNumber(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
 bool IsZero(std::string_view text) {
     if (text.empty()) return false;
     size_t i = text[0] == '+' || text[0] == '-' ? 1 : 0;
@@ -60,6 +69,12 @@ void TCommunicatorReport::WriteGeneral(VOrvXmlNode& root, TReportLines& lines) c
             case TGeneralRow::YesNo:
                 WriteRow(lines, row.Key, BoolText(GetNodeText(&root, path)));
                 break;
+            case TGeneralRow::Days: {
+                std::string days = GetNodeText(&root, path);
+                if (IsWholeNumber(TrimReportText(days))) days += " dn\xF9";
+                WriteRow(lines, row.Key, days);
+                break;
+            }
             case TGeneralRow::DeviceLanguage: {
                 std::string code = GetNodeText(&root, path);
                 for (char& c : code) {

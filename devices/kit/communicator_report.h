@@ -24,6 +24,7 @@ struct TGeneralRow {
         Secret,    // eight asterisks for a value, the empty marker for none
         YesNo,     // the element as yes or no
         Attempts,  // the text; 0 followed by " (= " infinity ")"
+        Days,      // the text; a bare whole number followed by " dn\xF9" (days)
         // A device language code, in lower case with its name: " (Čeština)"
         // after "cze", " (English)" after any other
         DeviceLanguage,

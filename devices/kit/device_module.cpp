@@ -2,6 +2,7 @@
 
 #include "app/device_controller.h"
 #include "app/module_table.h"
+#include "core/error.h"
 #include "core/xml_tree.h"
 #include "devices/kit/communicator_report.h"
 #include "devices/kit/row_spec.h"
@@ -56,9 +57,12 @@ void TModuleBuild::Rows(const TRowSpec& rows, VOrvXmlNode& list) const {
         for (int f = 0; f < rows.FieldCount(); ++f) {
             const TRowField& field = rows.Field(f);
             const auto fieldAt = static_cast<std::size_t>(f);
+            if (field.Value == TRowValue::List) {
+                throw EQvError(std::string("rows with list buttons are bound by their records: ") + rows.List);
+            }
             if (field.Value == TRowValue::Bit) {
                 auto* check = Bindings.RowCheck(rows, f, c,
-                                                Layout.Bit(field.Source, c)
+                                                Layout.Bit(field.Source + c / 8, c % 8)
                                                     ->MakeDependant<VSettingBit2Check>(
                                                         nullptr, field.HintKey ? field.HintKey : "",
                                                         field.HintDefault ? field.HintDefault : "", c + rows.HintBase));
@@ -66,8 +70,9 @@ void TModuleBuild::Rows(const TRowSpec& rows, VOrvXmlNode& list) const {
                 texts[fieldAt].push_back(nullptr);
                 if (field.RequiresText >= 0) {
                     VSettingVarByteArray* number = texts[static_cast<std::size_t>(field.RequiresText)].back();
-                    Layout.Option(field.Source)
-                        ->MakeDependant<VSB_ConstraintNStr2Bit>(static_cast<std::uint8_t>(1u << c), std::uint8_t{0},
+                    Layout.Option(field.Source + c / 8)
+                        ->MakeDependant<VSB_ConstraintNStr2Bit>(static_cast<std::uint8_t>(1u << (c % 8)),
+                                                                std::uint8_t{0},
                                                                 std::vector<VSettingVarByteArray*>{number}, false);
                 }
                 continue;
@@ -167,7 +172,13 @@ void VDeviceModule::Build(std::uint32_t id, int major, int minor) {
     IModuleHost& host = Host();
     if (VOrvLanguage* language = host.Language()) Report = MakeReport(*language, spec, id, major, minor);
     if (frameMaker_) frame_ = frameMaker_();
-    if (frame_) frame_->OnScroll = [this](const TRowSpec& rows, int position) { ScrollRows(rows, position); };
+    if (frame_) {
+        frame_->OnScroll = [this](const TRowSpec& rows, int position) {
+            // Rows moved from the bindings put the bar where they are: no
+            // second bind.
+            if (!bindings_ || bindings_->Position(rows) != position) ScrollRows(rows, position);
+        };
+    }
 
     VOrvXmlNode& configuration = *host.XmlRoot().GetNode("configuration", true);
     configuration.Clear(false);
@@ -195,6 +206,7 @@ void VDeviceModule::Build(std::uint32_t id, int major, int minor) {
 std::unique_ptr<ISettingsReport> VDeviceModule::MakeReport(VOrvLanguage& language, const TModuleSpec& built,
                                                            std::uint32_t, int, int) {
     if (!built.Report) return nullptr;
+    if (built.MakeReport) return built.MakeReport(language, *built.Report);
     return std::make_unique<TCommunicatorReport>(language, *built.Report);
 }
 
@@ -217,6 +229,9 @@ void VDeviceModule::AdjustLayout() {
 }
 
 void VDeviceModule::Unplug() {
+    // The row records go with the layout elements: they let go of their rows
+    // before anything is unbound.
+    if (bindings_) bindings_->ReleaseRows();
     Report.reset();
     VPluggedMemoryMap::Unplug();
     bindings_.reset();
@@ -226,6 +241,7 @@ void VDeviceModule::Unplug() {
 }
 
 std::string VDeviceModule::ConfigName() {
+    if (built_ && built_->StationGroup < 0 && built_->ConfigName) return built_->ConfigName;
     if (!layout_ || !built_ || built_->StationGroup < 0) return VPluggedMemoryMap::ConfigName();
     return StationConfigName(layout_->Text(built_->StationGroup, built_->StationIndex)->GetBytes());
 }

@@ -105,12 +105,18 @@ struct TModuleSpec {
     void (*Bind)(const TModuleBuild& build);
     const TReportSpec* Report;
     // ConfigName: the text `StationIndex` of group `StationGroup` (the
-    // station name) without ".", "<", ">", '"' and "'"; "Unknown" without one.
+    // station name) without ".", "<", ">", '"' and "'"; else the fixed
+    // `ConfigName`; "Unknown" without either.
     int StationGroup = -1;
     int StationIndex = 0;
     // A module whose versions differ in layout, bindings or report: the
     // specification to build a device with (its table is not read).
     const TModuleSpec* (*ForVersion)(std::uint32_t id, int major, int minor) = nullptr;
+    // A report of a class of the module's own, made from the report
+    // specification (its class name and ranges); none makes a
+    // TCommunicatorReport.
+    std::unique_ptr<ISettingsReport> (*MakeReport)(VOrvLanguage& language, const TReportSpec& spec) = nullptr;
+    const char* ConfigName = nullptr;
     // A module with a class of its own (behaviour the specification cannot
     // say): makes it; the kit's class otherwise.
     std::unique_ptr<VDeviceModule> (*MakeModule)(IDeviceController& owner, int edition, const TModuleSpec& spec,
@@ -178,5 +184,6 @@ std::string StationConfigName(std::string_view stationName);
 // program without windows) makes its frame at every build.
 void RegisterDeviceModule(TModuleFactories& factories, const TModuleSpec& spec,
                           VDeviceModule::TFrameMaker frameMaker = {});
+
 
 }  // namespace qv

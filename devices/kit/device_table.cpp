@@ -39,6 +39,7 @@ const TDeviceEntry* TDeviceTable::Named(std::uint32_t id, int edition) const {
     // An exact identification before the three bytes alone; within either,
     // the entry of the edition before one for every edition.
     for (const bool exact : {true, false}) {
+        if (!exact && !AnyVariant) break;
         const TDeviceEntry* any = nullptr;
         for (const TDeviceEntry& d : Devices) {
             const bool same = exact ? d.Id == id : IdVariant(d.Id) == 0 && d.Id == IdBytes(id);

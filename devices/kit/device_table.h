@@ -57,6 +57,9 @@ struct TDeviceTable {
     const char* ClassName;
     std::span<const TDeviceEntry> Devices;
     TScoreRule Score = ListedVersionsScore;
+    // An entry without a variant stands for every variant of its three
+    // bytes; false: each identification only for itself.
+    bool AnyVariant = true;
 
     // The entry of an identification (an exact one first, then one of the
     // same three bytes without a variant), or none.

@@ -4,6 +4,7 @@
 
 #include "core/diagnostics.h"
 #include "devices/kit/row_spec.h"
+#include "devices/kit/scrolled_rows.h"
 
 namespace qv {
 
@@ -71,10 +72,42 @@ void TNamedBindings::Add(Kind kind, std::vector<std::string> names, VSetting* bi
     entries_.push_back(TEntry{kind, std::move(names), binding, bind, show, options, nullptr, 0, {}, {}});
 }
 
+TNamedBindings::~TNamedBindings() {
+    // The records may be gone by now; only the scroll bars are let go.
+    for (const auto& s : scrolls_) {
+        if (s->bar && s->bar->IsBoundHere()) s->bar->Disconnect();
+    }
+}
+
+TNamedBindings::TScroll* TNamedBindings::FindScroll(const TRowSpec& rows) {
+    for (const auto& s : scrolls_) {
+        if (s->rows == &rows) return s.get();
+    }
+    return nullptr;
+}
+
+const TNamedBindings::TScroll* TNamedBindings::FindScroll(const TRowSpec& rows) const {
+    for (const auto& s : scrolls_) {
+        if (s->rows == &rows) return s.get();
+    }
+    return nullptr;
+}
+
+TNamedBindings::TScroll& TNamedBindings::ScrollOf(const TRowSpec& rows, int channel) {
+    TScroll* scroll = FindScroll(rows);
+    if (!scroll) {
+        scrolls_.push_back(std::make_unique<TScroll>());
+        scroll = scrolls_.back().get();
+        scroll->rows = &rows;
+    }
+    scroll->channels = std::max(scroll->channels, channel + 1);
+    return *scroll;
+}
+
 void TNamedBindings::AddRow(Kind kind, const TRowSpec& rows, int field, int channel, VSetting* binding, TBind bind) {
     if (!binding) return;
     entries_.push_back(TEntry{kind, {}, binding, bind, nullptr, {}, &rows, channel, {field}, {}});
-    AddScroll(rows);
+    ScrollOf(rows, channel);
 }
 
 void TNamedBindings::RowRecord(const TRowSpec& rows, int channel, TRowBinder bind) {
@@ -82,14 +115,18 @@ void TNamedBindings::RowRecord(const TRowSpec& rows, int channel, TRowBinder bin
     std::vector<int> fields;
     for (int f = 0; f < rows.FieldCount(); ++f) fields.push_back(f);
     entries_.push_back(
-        TEntry{Kind::Several, {}, nullptr, nullptr, nullptr, {}, &rows, channel, std::move(fields), std::move(bind)});
-    AddScroll(rows);
+        TEntry{Kind::Record, {}, nullptr, nullptr, nullptr, {}, &rows, channel, std::move(fields), std::move(bind)});
+    ScrollOf(rows, channel);
 }
 
-void TNamedBindings::AddScroll(const TRowSpec& rows) {
-    const auto known =
-        std::find_if(scrolls_.begin(), scrolls_.end(), [&](const TScroll& s) { return s.rows == &rows; });
-    if (known == scrolls_.end()) scrolls_.push_back({&rows, 0});
+void TNamedBindings::RowRecord(const TRowSpec& rows, int channel, IRowRecord* record) {
+    if (!record) return;
+    std::vector<int> fields;
+    for (int f = 0; f < rows.FieldCount(); ++f) fields.push_back(f);
+    TEntry e{Kind::Record, {}, nullptr, nullptr, nullptr, {}, &rows, channel, std::move(fields), {}};
+    e.record = record;
+    entries_.push_back(std::move(e));
+    ScrollOf(rows, channel);
 }
 
 bool TNamedBindings::BindRecord(const TEntry& e, IControlSource* controls, const std::vector<std::string>& names) {
@@ -104,15 +141,18 @@ bool TNamedBindings::BindRecord(const TEntry& e, IControlSource* controls, const
             }
         }
     }
-    e.record(std::move(row));
+    e.binder(std::move(row));
     return found;
 }
 
 int TNamedBindings::Position(const TRowSpec& rows) const {
-    for (const TScroll& s : scrolls_) {
-        if (s.rows == &rows) return s.position;
-    }
-    return 0;
+    const TScroll* s = FindScroll(rows);
+    return s ? s->position : 0;
+}
+
+int TNamedBindings::Channels(const TRowSpec& rows) const {
+    const TScroll* s = FindScroll(rows);
+    return s ? s->channels : 0;
 }
 
 std::vector<std::string> TNamedBindings::RowNames(const TEntry& e, int row) {
@@ -130,15 +170,25 @@ std::vector<std::string> TNamedBindings::NamesAt(const TEntry& e) const {
 
 bool TNamedBindings::BindEntry(const TEntry& e, IControlSource& controls, std::vector<std::string>& missing) const {
     const std::vector<std::string> names = NamesAt(e);
+    if (e.record) {
+        if (names.empty()) {
+            e.record->BindRow(nullptr, -1);
+            return true;
+        }
+        if (e.record->BindRow(&controls, e.channel - Position(*e.rows))) return true;
+        DebugAlert("device frame without a control of the row of channel " + std::to_string(e.channel));
+        missing.insert(missing.end(), names.begin(), names.end());
+        return false;
+    }
     if (names.empty()) {
-        if (e.record) {
+        if (e.binder) {
             BindRecord(e, nullptr, names);
         } else {
             e.bind(e.binding, nullptr, names);
         }
         return true;
     }
-    if (e.record ? BindRecord(e, &controls, names) : e.bind(e.binding, &controls, names)) return true;
+    if (e.binder ? BindRecord(e, &controls, names) : e.bind(e.binding, &controls, names)) return true;
     for (const std::string& name : names) {
         DebugAlert("device frame without the control " + name);
         missing.push_back(name);
@@ -147,26 +197,74 @@ bool TNamedBindings::BindEntry(const TEntry& e, IControlSource& controls, std::v
 }
 
 std::vector<std::string> TNamedBindings::BindAll(IControlSource& controls) {
-    for (TScroll& s : scrolls_) s.position = 0;
+    controls_ = &controls;
+    for (const auto& s : scrolls_) s->position = 0;
     std::vector<std::string> missing;
     for (const TEntry& e : entries_) BindEntry(e, controls, missing);
+    for (const auto& s : scrolls_) {
+        const TRowSpec& rows = *s->rows;
+        if (!rows.ScrollBar) continue;
+        if (s->bar && s->bar->IsBoundHere()) s->bar->Disconnect();
+        s->bar = controls.Slider(rows.ScrollBar);
+        if (!s->bar) {
+            DebugAlert(std::string("device frame without the control ") + rows.ScrollBar);
+            missing.emplace_back(rows.ScrollBar);
+            continue;
+        }
+        TScroll* scroll = s.get();
+        TControlEvents events;
+        events.OnChange = [this, scroll] { BarMoved(*scroll); };
+        s->bar->Connect(std::move(events));
+        s->scrolling = true;
+        s->bar->SetPosition(0);
+        s->scrolling = false;
+        // A bar only where there is something to scroll.
+        s->bar->SetVisible(s->channels > rows.Shown);
+        s->bar->SetEnabled(s->channels > rows.Shown);
+    }
     return missing;
 }
 
+void TNamedBindings::BarMoved(TScroll& scroll) {
+    if (scroll.scrolling || !scroll.bar || !controls_) return;
+    // The frame may have moved the rows there already.
+    if (scroll.bar->GetPosition() == scroll.position) return;
+    ScrollRows(*scroll.rows, scroll.bar->GetPosition(), *controls_);
+}
+
 int TNamedBindings::ScrollRows(const TRowSpec& rows, int position, IControlSource& controls) {
-    auto scroll = std::find_if(scrolls_.begin(), scrolls_.end(), [&](const TScroll& s) { return s.rows == &rows; });
-    if (scroll == scrolls_.end()) return 0;
-    scroll->position = std::clamp(position, 0, std::max(0, rows.Channels - rows.Shown));
+    TScroll* scroll = FindScroll(rows);
+    if (!scroll) return 0;
+    const int page = ScrollPage(scroll->channels, rows.Shown);
+    scroll->position = ClampScrollPosition(position, scroll->channels, page);
     std::vector<std::string> missing;
     for (const TEntry& e : entries_) {
         if (e.rows == &rows) BindEntry(e, controls, missing);
     }
-    for (int row = 0; rows.LabelControl && row < rows.Shown && row < rows.Channels; ++row) {
+    for (int row = 0; rows.LabelControl && row < page; ++row) {
         if (TControlPtr<ITextControl> label = controls.Text(RowText(rows.LabelControl, row))) {
-            label->SetText(RowText(rows.LabelCaption, scroll->position + row + rows.LabelBase));
+            label->SetText(RowText(rows.LabelCaption,
+                                   ChannelOfRow(row, scroll->position, scroll->channels, page) + rows.LabelBase));
         }
     }
+    if (scroll->bar && scroll->bar->GetPosition() != scroll->position) {
+        scroll->scrolling = true;
+        scroll->bar->SetPosition(scroll->position);
+        scroll->scrolling = false;
+    }
     return scroll->position;
+}
+
+void TNamedBindings::ReleaseRows() {
+    for (const auto& s : scrolls_) {
+        if (s->bar && s->bar->IsBoundHere()) s->bar->Disconnect();
+        s->bar.reset();
+    }
+    for (const TEntry& e : entries_) {
+        if (e.record) e.record->BindRow(nullptr, -1);
+        if (e.binder) e.binder({});
+    }
+    controls_ = nullptr;
 }
 
 void TNamedBindings::ApplyUserLevel(int level) {
@@ -197,6 +295,9 @@ std::vector<std::string> TNamedBindings::ControlNames() const {
         } else if (e.channel < e.rows->Shown) {
             add(RowNames(e, e.channel));
         }
+    }
+    for (const auto& s : scrolls_) {
+        if (s->rows->ScrollBar) add({s->rows->ScrollBar});
     }
     return names;
 }

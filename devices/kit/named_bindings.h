@@ -7,11 +7,14 @@
 // Row bindings carry the row control's name pattern and their channel: a
 // frame that shows fewer rows than there are channels binds the channels
 // from its scroll position on to its rows and lets the others go (a channel
-// that loses its row releases only the controls still bound to it).
+// that loses its row releases only the controls still bound to it). A row
+// may also be bound as a whole by the channel's record (IRowRecord), and a
+// scroll bar named by the rows moves them.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +37,23 @@ public:
     // An edit or a label.
     virtual TControlPtr<ITextControl> Text(const std::string& name) = 0;
     virtual TControlPtr<IComboControl> Combo(const std::string& name) = 0;
+    // The kinds only some frames have (none by default): a button that
+    // opens a list window (a row's phone list), a scroll bar, a control a
+    // binding draws.
+    virtual TControlPtr<IButtonControl> Button(const std::string& /*name*/) { return nullptr; }
+    virtual TControlPtr<ISliderControl> Slider(const std::string& /*name*/) { return nullptr; }
+    virtual TControlPtr<IPaintControl> Paint(const std::string& /*name*/) { return nullptr; }
+};
+
+// A channel's record that binds a whole row of controls at once (an input
+// with its texts, flags and list button), with fresh adapters at every
+// bind: the controls of visible row `row`, named by the row fields'
+// patterns, or with no controls none, letting go of only the controls still
+// bound to it. False when a control of the row is missing.
+class IRowRecord {
+public:
+    virtual ~IRowRecord() = default;
+    virtual bool BindRow(IControlSource* controls, int row) = 0;
 };
 
 // An edit with its own maximum length, set again whenever a control is bound.
@@ -124,6 +144,12 @@ public:
             options);
         return binding;
     }
+    template <class B>
+    B* Paint(std::string name, B* binding, TOptions options = {}) {
+        Add(Kind::Paint, {std::move(name)}, binding, &BindOne<B, IPaintControl, &IControlSource::Paint>, &ShowOne<B>,
+            options);
+        return binding;
+    }
     // A number shown by two radio buttons (unlimited, limited) and an edit.
     VSettingByte2ButButEdit* RadioEdit(std::string offButton, std::string onButton, std::string edit,
                                        VSettingByte2ButButEdit* binding);
@@ -145,15 +171,27 @@ public:
     // record: none is registered here.
     void RowRecord(const TRowSpec& rows, int channel, TRowBinder bind);
 
+    // The record of `channel` binds its row of `rows` as a whole, with the
+    // controls it asks for.
+    void RowRecord(const TRowSpec& rows, int channel, IRowRecord* record);
+
     // Binds every binding to the control of its name, the channels from
-    // scroll position 0 on to the rows. A name the frame lacks raises a
-    // debug alert; the names are returned.
+    // scroll position 0 on to the rows, and takes the scroll bars the rows
+    // name (shown while there are more channels than rows). A name the
+    // frame lacks raises a debug alert; the names are returned. The
+    // controls must outlive the bindings or a ReleaseRows.
     std::vector<std::string> BindAll(IControlSource& controls);
     // Binds the channels of `rows` from `position` on (kept between 0 and
-    // the last full page) to the visible rows, the others to no control,
-    // and gives the row labels their channels' numbers. The position used.
+    // the last full page of the channels bound) to the visible rows, the
+    // others to no control, gives the row labels their channels' numbers
+    // and puts the rows' scroll bar there. The position used.
     int ScrollRows(const TRowSpec& rows, int position, IControlSource& controls);
     int Position(const TRowSpec& rows) const;
+    // The channels of `rows` that have bindings.
+    int Channels(const TRowSpec& rows) const;
+    // Lets the row records and the scroll bars go of their controls; the
+    // module does it before its bindings are unbound and its records freed.
+    void ReleaseRows();
 
     // Shows or hides the controls shown above the basic level only.
     void ApplyUserLevel(int level);
@@ -171,8 +209,13 @@ public:
     std::vector<VSetting*> Registered() const;
     std::size_t Count() const { return entries_.size(); }
 
+    TNamedBindings() = default;
+    ~TNamedBindings();
+    TNamedBindings(const TNamedBindings&) = delete;
+    TNamedBindings& operator=(const TNamedBindings&) = delete;
+
 private:
-    enum class Kind : std::uint8_t { Check, Text, Combo, Several };
+    enum class Kind : std::uint8_t { Check, Text, Combo, Paint, Several, Record };
     // Binds the binding to the named controls (none: to no control);
     // whether every one was found.
     using TBind = bool (*)(VSetting* binding, IControlSource* controls, const std::vector<std::string>& names);
@@ -188,11 +231,16 @@ private:
         const TRowSpec* rows = nullptr;
         int channel = 0;
         std::vector<int> fields;  // a row entry's fields
-        TRowBinder record;
+        // A record's: a binder, or a record of its own class.
+        TRowBinder binder;
+        IRowRecord* record = nullptr;
     };
     struct TScroll {
         const TRowSpec* rows;
-        int position;
+        int position = 0;
+        int channels = 0;  // bound
+        TControlPtr<ISliderControl> bar;
+        bool scrolling = false;
     };
 
     template <class B, class C, TControlPtr<C> (IControlSource::*Get)(const std::string&)>
@@ -209,7 +257,10 @@ private:
 
     void Add(Kind kind, std::vector<std::string> names, VSetting* binding, TBind bind, TShow show, TOptions options);
     void AddRow(Kind kind, const TRowSpec& rows, int field, int channel, VSetting* binding, TBind bind);
-    void AddScroll(const TRowSpec& rows);
+    TScroll& ScrollOf(const TRowSpec& rows, int channel);
+    TScroll* FindScroll(const TRowSpec& rows);
+    const TScroll* FindScroll(const TRowSpec& rows) const;
+    void BarMoved(TScroll& scroll);
     // The names an entry binds to at the rows' position; none when its
     // channel has no row.
     std::vector<std::string> NamesAt(const TEntry& e) const;
@@ -219,7 +270,10 @@ private:
     bool BindEntry(const TEntry& e, IControlSource& controls, std::vector<std::string>& missing) const;
 
     std::vector<TEntry> entries_;
-    std::vector<TScroll> scrolls_;
+    // Stable: a scroll bar's handler holds its scroll.
+    std::vector<std::unique_ptr<TScroll>> scrolls_;
+    // The frame's controls, from BindAll on.
+    IControlSource* controls_ = nullptr;
 };
 
 }  // namespace qv

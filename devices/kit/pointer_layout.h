@@ -5,9 +5,13 @@
 //      declared, then the options' pointer, two fixed bytes that end the
 //      table and the checksum of the table
 //      reserved bytes
-//      the used length, high byte first          (the head ends here)
-//  head  the option record ("eeOptions"), checked as a record layout
-//      the groups, each a run of zero-terminated texts or numbers
+//      the used length, high byte first (unless the device has none)
+//                                                  (the head ends here)
+//  head  the option record ("eeOptions"), checked as a record layout: bytes,
+//      bits, fixed bytes, week times, the device clock and the time-zone
+//      rules
+//      the groups, each a run of zero-terminated texts or numbers, or a run
+//      of phone lists with a pointer each
 //      fixed trailing bytes
 //
 // Values are made in the settings root and elements in the controller's
@@ -19,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "settings/record_layout.h"
@@ -28,6 +33,7 @@ namespace qv {
 class TEepSettingList;
 class VConfigByteArray;
 class VESGZeltGroup;
+class VPhoneList;
 class VSettingBit;
 class VSettingBitByte;
 class VSettingByte;
@@ -36,23 +42,52 @@ class VSettingVarByteArray;
 
 // One byte of the option record, by its address in the memory.
 struct TOptionByte {
-    enum TKind : std::uint8_t { Byte, Bits, Reserved };
+    enum TKind : std::uint8_t {
+        Byte,
+        Bits,
+        Reserved,
+        Fixed,     // a constant byte (Default); a read finding another refuses the image
+        WeekTime,  // 4 bytes: second, minute, hour (BCD), day of the week
+        Clock,     // 7 bytes: the PC's local time at every write
+        TimeZone,  // 18 bytes: the PC's time-zone rules at every write
+    };
     const char* Name;
     int Address;
     TKind Kind = Byte;
     // Reserved: bytes no setting uses, from Address on.
     int Length = 1;
     TRecordRange Range = {};
-    // The device's default; -1 for none (0).
+    // The device's default; -1 for none (0). Fixed: the byte; WeekTime: its
+    // four bytes, the first in the low byte.
     int Default = -1;
 };
 
-// A group of texts, laid out where its pointer says.
+// The kind of one text of a group of mixed texts.
+enum class TTextKind : std::uint8_t {
+    Text,      // zero-terminated
+    PhonePDU,  // a number in the inverted semi-octet form
+    PhoneOpen, // a number as semi-octet digit text
+    Switched,  // zero-terminated, its bytes laid out only while its switch bit is set
+};
+
+// A group of texts, laid out where its pointer says; or a run of phone
+// lists, each with its own pointer, laid out one after the other.
 struct TTextGroup {
-    enum TKind : std::uint8_t { Texts, PhonesPDU, PhonesOpen };
+    enum TKind : std::uint8_t { Texts, PhonesPDU, PhonesOpen, PhoneLists };
     const char* Name;
     TKind Kind = Texts;
     int Count = 0;
+    // Texts of different kinds, one a text in memory order: in place of
+    // Kind and Count.
+    std::span<const TTextKind> Items = {};
+    // PhoneLists: the editor's built-in caption (Windows-1250), "%1" the
+    // list's channel numbered from 1. An empty list is laid out as its end
+    // byte, with its pointer to it.
+    const char* ListCaption = nullptr;
+
+    // The texts (or lists) the group holds, and the pointers it takes.
+    constexpr int Size() const { return Items.empty() ? Count : static_cast<int>(Items.size()); }
+    constexpr int Pointers() const { return Kind == PhoneLists ? Count : 1; }
 };
 
 struct TPointerTableSpec {
@@ -68,6 +103,15 @@ struct TPointerTableSpec {
     std::array<std::uint8_t, 2> TableEnd;
     // Fixed bytes after the last group.
     std::span<const std::uint8_t> Trailer = {};
+    // The head ends with the used length.
+    bool UsedLength = true;
+
+    // The pointers of the table: the groups' and the options'.
+    constexpr int PointerCount() const {
+        int n = 1;
+        for (const TTextGroup& g : Groups) n += g.Pointers();
+        return n;
+    }
 };
 
 class TPointerTableLayout {
@@ -93,15 +137,33 @@ public:
     // outside the groups.
     VSettingVarByteArray* Text(int group, int index) const;
     std::span<VSettingVarByteArray* const> Group(int group) const;
+    // The week time, clock or time-zone rules at `address`; throws EQvError
+    // for an address that holds none.
+    VSettingVarByteArray* Bytes(int address) const;
+    // Phone list `index` of a group of lists; throws EQvError outside them.
+    VPhoneList* PhoneList(int group, int index) const;
+    // The switch of a switched text (a byte of its own, default 1, bit 0
+    // the switch); throws EQvError for a text without.
+    VSettingByte* Switch(int group, int index) const;
+    VSettingBit* SwitchBit(int group, int index) const;
     // The layout element of group `group`, for a module that fills a group
-    // declared without texts with records of its own; throws EQvError
-    // outside the groups.
+    // declared without texts with records of its own (none for a group of
+    // phone lists); throws EQvError outside the groups.
     VESGZeltGroup* GroupElement(int group) const;
 
 private:
+    struct TSwitch {
+        VSettingByte* byte = nullptr;
+        VSettingBitByte* bits = nullptr;
+    };
+    [[noreturn]] void Fail(const std::string& what) const;
+
     const TPointerTableSpec& spec_;
     std::vector<VSettingByte*> options_;  // by address - head length
     std::vector<VSettingBitByte*> bits_;  // likewise
+    std::vector<VSettingVarByteArray*> strings_;  // likewise, at their first byte
+    std::vector<std::vector<VPhoneList*>> lists_;  // by group
+    std::vector<std::vector<TSwitch>> switches_;  // by group and text
     std::vector<std::vector<VSettingVarByteArray*>> groups_;
     std::vector<VESGZeltGroup*> groupElements_;
     // Keeps the record's constant elements as long as the layout.

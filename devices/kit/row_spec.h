@@ -5,7 +5,7 @@
 // from the field's template, and the report prints the fields it names.
 //
 // A frame may show fewer rows than there are channels: the visible rows are
-// then bound to the channels from a scroll position on.
+// then bound to the channels from a scroll position on (scrolled_rows.h).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,8 @@ enum class TRowValue : std::uint8_t {
     Text,       // a text of a text group, in an edit
     PhonePDU,   // a number of a text group in the inverted semi-octet form
     PhoneOpen,  // a number of a text group as semi-octet digit text
-    Bit,        // bit `channel` of an option byte, in a check box
+    Bit,        // bit `channel` of an option byte (past 7, of the bytes after it), in a check box
+    List,       // the channel's phone list, opened by a button
 };
 
 // How the report prints a field.
@@ -47,7 +48,8 @@ struct TRowField {
     // The XML element below the channel's element.
     const char* Element;
     TRowValue Value;
-    // The layout's text group (Text, phones) or the option byte's address (Bit).
+    // The layout's text group (Text, phones, List) or the option byte's
+    // address (Bit).
     int Source;
     unsigned Rules = 0;
     // Fields of the same row (bit i: field i, an earlier one) this text

@@ -571,7 +571,9 @@ public:
         if (pen != clNone) {
             painter_.setPen(ToQColor(pen));
             painter_.setBrush(Qt::NoBrush);
-            painter_.drawRect(r);
+            // A one-pixel outline is drawn one pixel wider than its rectangle:
+            // kept inside it, as the fill is.
+            painter_.drawRect(r.adjusted(0, 0, -1, -1));
         }
     }
     void Line(int x1, int y1, int x2, int y2, TColor pen) override {

@@ -32,6 +32,9 @@ struct TSampleConfiguration {
     const char* FileName;
     const char* StationName;  // also a value: the report shows it
     std::vector<TSampleValue> Values;
+    // The edit that shows the station name once the sample is loaded (for a
+    // device without a station name, the text of another value).
+    const char* ShownIn = "EditStationName";
 };
 
 // What the communicators share: an answering station, one phone (the first
@@ -61,11 +64,34 @@ inline std::vector<TSampleValue> CommunicatorValues(const char* station, const c
     };
 }
 
+// The alarm communicator: a door and a window, a gate output, a frost
+// warning and a quiet night.
+inline std::vector<TSampleValue> AlarmCommunicatorValues() {
+    return {
+        {"General/InitStrings/PIN", "1234"},
+        {"General/InitStrings/SCA", "+420600000000"},
+        {"General/Temperature/BoundLow", "5"},
+        {"General/Temperature/BoundHigh", "35"},
+        {"General/Temperature/Options/SendOnTransitionML", "True"},
+        {"General/Temperature/MessageTextML", "Frost: below 5 C"},
+        {"DigitalInputs/DigitalInput[@name=1]/MessageLH", "Door opened"},
+        {"DigitalInputs/DigitalInput[@name=1]/SendOnTransitionLH", "True"},
+        {"DigitalInputs/DigitalInput[@name=2]/MessageLH", "Window opened"},
+        {"DigitalInputs/DigitalInput[@name=2]/SendOnTransitionLH", "True"},
+        {"DigitalOutputs/PulseLength", "2"},
+        {"DigitalOutputs/DigitalOutput[@name=1]/ImpulseCommand", "GATE"},
+        {"Bypasses/Bypass[@name=quiet1]/master", "True"},
+        {"Bypasses/Bypass[@name=quiet1]/Start", "1 22:00:00"},
+        {"Bypasses/Bypass[@name=quiet1]/Stop", "2 6:00:00"},
+    };
+}
+
 // One sample for each device module of the program.
 inline const std::vector<TSampleConfiguration>& SampleConfigurations() {
     static const std::vector<TSampleConfiguration> samples = {
         {0x01DA02, "01-DA-02.xml", "Sample QV2", CommunicatorValues("Sample QV2", "T0")},
         {0x03D302, "03-D3-02.xml", "Sample QV4", CommunicatorValues("Sample QV4", "T1")},
+        {0x08D302, "08-D3-02.xml", "Door opened", AlarmCommunicatorValues(), "EditDinMessLH0"},
     };
     return samples;
 }
@@ -81,6 +107,7 @@ struct SampleController {
     bool enabled = [this] {
         store.Enable("01DA0_123_01");
         store.Enable("03__D3__02");
+        store.Enable("08__D3__02");
         return true;
     }();
     FakeApp app;

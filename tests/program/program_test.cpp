@@ -212,7 +212,7 @@ TEST(Program, TheShippedSamplesAreThoseTheProgramMakesAndTheyLoad) {
         ASSERT_TRUE(program.Start());
         ASSERT_NE(program.Main().Session()->ActiveModule(), nullptr);
         EXPECT_TRUE(program.boxes.texts.empty()) << program.boxes.texts.front();
-        auto* station = program.Find<QLineEdit>("EditStationName");
+        auto* station = program.Find<QLineEdit>(sample.ShownIn);
         ASSERT_NE(station, nullptr);
         EXPECT_EQ(Shown(station->text()), sample.StationName);
         EXPECT_TRUE(program.Main().ConfigSaved());

@@ -9,8 +9,8 @@ namespace qv {
 
 class TModuleFactories;
 
-// Registers "01DA0_123_01", "03__D3__02" and "31__D3__82"; every frame
-// they build docks the services' terminal.
+// Registers "01DA0_123_01", "03__D3__02", "08__D3__02" and "31__D3__82";
+// every frame they build docks the services' terminal.
 void RegisterBasicDevicesGui(TModuleFactories& factories, const TDeviceFrameServices& services);
 
 }  // namespace qv

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -19,7 +20,9 @@
 
 #include "app/gui/module_helpers.h"
 #include "core/error.h"
+#include "controls/gui/frame_check.h"
 #include "core/gui/qt_text.h"
+#include "devices/kit/scrolled_rows.h"
 #include "link/gui/terminal.h"
 #include "settings/gui/control_adapters.h"
 
@@ -54,7 +57,15 @@ int NeededWidth(QWidget* w) {
     if (auto* group = qobject_cast<QGroupBox*>(w)) {
         return group->title().isEmpty() ? 0 : group->minimumSizeHint().width();
     }
-    return 0;
+    return RZCheckCaptionWidth(w);
+}
+
+// A drop-down list's or combo box's built-in items, one a line.
+void AddItems(QComboBox* combo, const char* items) {
+    if (!items) return;
+    for (const QString& item : QString::fromUtf8(items).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        combo->addItem(item);
+    }
 }
 
 bool OverlapVertically(const QRect& a, const QRect& b) { return a.top() < b.bottom() + 1 && b.top() < a.bottom() + 1; }
@@ -214,12 +225,32 @@ void TDeviceFrame::AddControls(std::span<const TControlSpec> specs) {
             case TControlSpec::Check:
                 w = new QCheckBox(caption, parent);
                 break;
-            case TControlSpec::Combo: {
+            case TControlSpec::Combo:
+            case TControlSpec::List: {
                 auto* combo = new QComboBox(parent);
-                combo->setEditable(true);
-                // A combo box's caption holds its designed items, one a line.
-                if (!caption.isEmpty()) combo->addItems(caption.split(QLatin1Char('\n')));
+                combo->setEditable(c.Kind == TControlSpec::Combo);
+                AddItems(combo, c.Items);
+                // A combo box's caption may hold its designed items, one a line.
+                if (c.Kind == TControlSpec::Combo && !caption.isEmpty()) {
+                    combo->addItems(caption.split(QLatin1Char('\n')));
+                }
                 w = combo;
+                break;
+            }
+            case TControlSpec::RZCheck:
+                w = NewFrameRZCheck(parent, caption);
+                break;
+            case TControlSpec::ScrollBar:
+                w = new QScrollBar(Qt::Vertical, parent);
+                break;
+            case TControlSpec::PaintBox:
+                w = new QWidget(parent);
+                break;
+            case TControlSpec::SpeedButton: {
+                auto* button = new QToolButton(parent);
+                button->setText(caption);
+                button->setCheckable(true);
+                w = button;
                 break;
             }
             case TControlSpec::Radio:
@@ -238,9 +269,6 @@ void TDeviceFrame::AddControls(std::span<const TControlSpec> specs) {
                 w = edit;
                 break;
             }
-            case TControlSpec::ScrollBar:
-                w = new QScrollBar(Qt::Vertical, parent);
-                break;
         }
         w->setObjectName(QString::fromLatin1(c.Name));
         w->setGeometry(c.Left, c.Top, c.Width, c.Height);
@@ -283,6 +311,12 @@ void TDeviceFrame::CloneRows(const TRowSpec& rows) {
                 edit->setPalette(templEdit->palette());
                 edit->setEnabled(templEdit->isEnabled());
                 copy = edit;
+            } else if (auto* button = qobject_cast<const QToolButton*>(templ)) {
+                auto* b = new QToolButton(parent);
+                b->setText(button->text());
+                b->setIcon(button->icon());
+                b->setCheckable(button->isCheckable());
+                copy = b;
             } else {
                 throw EQvError(std::string("row template of no known class: ") + templateName);
             }
@@ -417,8 +451,11 @@ QWidget* TDeviceFrame::Named(const std::string& name) {
 }
 
 TControlPtr<ICheckControl> TDeviceFrame::Check(const std::string& name) {
-    auto* button = qobject_cast<QAbstractButton*>(Named(name));
-    if (!button || !button->isCheckable()) return nullptr;
+    QWidget* w = Named(name);
+    if (w && IsRZCheck(w)) return CheckOf(w);
+    auto* button = qobject_cast<QAbstractButton*>(w);
+    // A speed button is no check box.
+    if (!button || !button->isCheckable() || qobject_cast<QToolButton*>(button)) return nullptr;
     auto* check = qobject_cast<QCheckBox*>(button);
     return check && check->isTristate() ? GroupCheckOf(check) : CheckOf(button);
 }
@@ -433,6 +470,22 @@ TControlPtr<ITextControl> TDeviceFrame::Text(const std::string& name) {
 TControlPtr<IComboControl> TDeviceFrame::Combo(const std::string& name) {
     auto* combo = qobject_cast<QComboBox*>(Named(name));
     return combo ? ComboOf(combo) : nullptr;
+}
+
+TControlPtr<IButtonControl> TDeviceFrame::Button(const std::string& name) {
+    auto* button = qobject_cast<QToolButton*>(Named(name));
+    return button ? ButtonOf(button) : nullptr;
+}
+
+TControlPtr<ISliderControl> TDeviceFrame::Slider(const std::string& name) {
+    auto* bar = qobject_cast<QScrollBar*>(Named(name));
+    return bar ? SliderOf(bar) : nullptr;
+}
+
+TControlPtr<IPaintControl> TDeviceFrame::Paint(const std::string& name) {
+    QWidget* box = Named(name);
+    // Only a plain widget is drawn by its binding.
+    return box && box->metaObject() == &QWidget::staticMetaObject ? PaintBoxOf(box) : nullptr;
 }
 
 void RegisterDeviceModule(TModuleFactories& factories, const TModuleSpec& module, const TFrameSpec& frame,

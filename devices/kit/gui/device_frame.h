@@ -3,8 +3,9 @@
 // lives, the dock-drop handler, the sheets with their built-in captions and
 // images, the controls of the frame's tables, the row controls cloned from
 // the invisible "Templ" controls of the module's row specifications (23
-// pixels apart), the "Vše" group check boxes 2 pixels below their label,
-// and the controls handed to the module's bindings by name.
+// pixels apart) with the scroll bar of rows that scroll, the "Vše" group
+// check boxes 2 pixels below their label, and the controls handed to the
+// module's bindings by name.
 //
 // Captions are measured, not trusted: whenever a text may have changed (the
 // frame or a sheet is shown, a caption changes on a visible sheet) every
@@ -64,9 +65,22 @@ inline constexpr int kTerminalTabImage = 5;
 // a group box, by name), built-in Czech caption (UTF-8; a combo box's
 // designed items, one a line) and bounds.
 struct TControlSpec {
-    // Display: a read-only edit in the button colour (a text the user reads,
-    // as a row's event text). ScrollBar: a vertical scroll bar.
-    enum TKind { Label, Edit, Check, Combo, Radio, Group, Display, ScrollBar };
+    enum TKind {
+        Label,
+        Edit,
+        Check,
+        Combo,  // an edit with a drop-down list
+        Radio,
+        Group,
+        List,         // a drop-down list to choose from
+        RZCheck,      // the owner-drawn check box
+        ScrollBar,    // vertical
+        PaintBox,     // drawn by its binding
+        SpeedButton,  // a button that stays down while its list is shown
+        // A read-only edit in the button colour (a text the user reads, as
+        // a row's event text).
+        Display,
+    };
     TKind Kind;
     const char* Name;
     const char* Parent;
@@ -74,6 +88,8 @@ struct TControlSpec {
     int Left, Top, Width, Height;
     // Invisible as designed (templates, controls no setting uses).
     bool Hidden = false;
+    // A combo box's or a list's built-in items (UTF-8), one a line.
+    const char* Items = nullptr;
 };
 
 // A tab sheet: its name, built-in caption (UTF-8), image, and whether the
@@ -144,6 +160,9 @@ public:
     TControlPtr<ICheckControl> Check(const std::string& name) override;
     TControlPtr<ITextControl> Text(const std::string& name) override;
     TControlPtr<IComboControl> Combo(const std::string& name) override;
+    TControlPtr<IButtonControl> Button(const std::string& name) override;
+    TControlPtr<ISliderControl> Slider(const std::string& name) override;
+    TControlPtr<IPaintControl> Paint(const std::string& name) override;
     IModuleFrame* Frame() override { return Widget(); }
     void AdjustLayout() override;
     void Building(const TModuleBuild& build) override;

@@ -132,21 +132,21 @@ inline std::array<std::string, 3> DedorusTextPieces() {
 inline const TModuleFixture& DedorusSimpleV1Fixture() {
     static const TModuleFixture fixture{"DedorusSimpleV1",  &kDedorusV1,      kDedorusSimple, 1, 7, DedorusEmptyV1(),
                                         DedorusFill,        "StationName",    dedInits,       dedStationName,
-                                        "EditPhoneNumber0", DedorusTextPieces};
+                                        "EditPhoneNumber0", DedorusTexts};
     return fixture;
 }
 
 inline const TModuleFixture& DedorusSimpleV3Fixture() {
     static const TModuleFixture fixture{"DedorusSimpleV3",  &kDedorusSimpleV3, kDedorusSimple, 3, 0, DedorusEmptyV3(),
                                         DedorusFill,        "StationName",     dedInits,       dedStationName,
-                                        "EditPhoneNumber0", DedorusTextPieces};
+                                        "EditPhoneNumber0", DedorusTexts};
     return fixture;
 }
 
 inline const TModuleFixture& DedorusRhvV2Fixture() {
     static const TModuleFixture fixture{"DedorusRhvV2",     &kDedorusRhvV2,   kDedorusRhv, 2, 0, DedorusEmptyV2(),
                                         DedorusFill,        "StationName",    dedInits,    dedStationName,
-                                        "EditPhoneNumber0", DedorusTextPieces};
+                                        "EditPhoneNumber0", DedorusTexts};
     return fixture;
 }
 

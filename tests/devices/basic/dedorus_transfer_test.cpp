@@ -50,6 +50,7 @@ protected:
     // A read measures the layout before its last bytes have come, which the
     // configuration image reports as an alert each time.
     test::ExpectDebugAlerts incompleteReads_{test::kAnyDebugAlerts};
+    test::NoUrlOpener opener_;
 };
 
 TEST_P(DedorusEndToEnd, ReadSaveLoadWriteKeepsEveryByte) {
@@ -70,15 +71,14 @@ TEST_P(DedorusEndToEnd, ReadSaveLoadWriteKeepsEveryByte) {
     ASSERT_EQ(reader.Image().GetConfigLength(), static_cast<int>(filled.size()));
     EXPECT_EQ(filled, test::ShowingBytesOf(reader.Image()));
     const auto saved = first.dir / "dedorus.xml";
-    test::NoUrlOpener opener;
-    ASSERT_TRUE(TConfigFileCommands(reader, opener).SaveFile(saved));
+    ASSERT_TRUE(TConfigFileCommands(reader, opener_).SaveFile(saved));
 
     Rig second(d);
     sim::Memory blank;
     blank.fill(0xFF);
     second.sim.SetMemory(blank);
     VUniModule& writer = second.Make();
-    ASSERT_TRUE(TConfigFileCommands(writer, opener).LoadFile(saved, true));
+    ASSERT_TRUE(TConfigFileCommands(writer, opener_).LoadFile(saved, true));
     writer.WriteEEPROM();
     ASSERT_TRUE(second.RunTransfer());
     ASSERT_EQ(second.app.QueuedKeys(), std::vector<std::string>{"EepWriteOK"});

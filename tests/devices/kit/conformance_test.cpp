@@ -129,7 +129,7 @@ TEST_P(ModuleConformance, RefusedImagesChangeNothing) {
     const Bytes laid = m.Laid();
     const TPointerTableSpec& spec = *F().Module->Layout;
     std::vector<size_t> fixed;
-    const size_t tableEnd = 2 * (spec.Groups.size() + 1);
+    const auto tableEnd = static_cast<size_t>(2 * spec.PointerCount());
     fixed.push_back(tableEnd);
     fixed.push_back(tableEnd + 1);
     for (size_t i = 0; i < spec.Trailer.size(); ++i) fixed.push_back(laid.size() - 1 - i);
@@ -211,6 +211,7 @@ TEST_P(ModuleConformance, EveryBindingTakesTheControlOfItsName) {
 // user typed, read when the number is checked; the device holds the number
 // with that prefix.
 TEST_P(ModuleConformance, NationalNumbersTakeThePrefixTheUserTyped) {
+    if (!F().PhoneEdit) GTEST_SKIP() << "the module has no international prefix";
     ModuleRig a(F(), {.framed = true, .userLevel = 0, .prefix = "+1"});
     ASSERT_TRUE(a.Plug());
     EXPECT_EQ("+1", a.W("EditInternationalPrefix").text);

@@ -29,6 +29,9 @@ public:
         if (combo) widgets_.at(name)->editable = true;
         return combo;
     }
+    TControlPtr<IButtonControl> Button(const std::string& name) override { return Make<FakeButton>(name); }
+    TControlPtr<ISliderControl> Slider(const std::string& name) override { return Make<FakeSlider>(name); }
+    TControlPtr<IPaintControl> Paint(const std::string& name) override { return Make<FakePaint>(name); }
     IModuleFrame* Frame() override { return nullptr; }
 
 private:

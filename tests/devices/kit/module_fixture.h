@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/language_data.h"
+
 namespace qv {
 
 class TPointerTableLayout;
@@ -30,11 +32,13 @@ struct TModuleFixture {
     // A text of the configuration file and its value in the layout.
     const char* TextElement;
     int TextGroup, TextIndex;
-    // The edit of the first phone number.
+    // The edit of the first phone number; none for a module without the
+    // international prefix.
     const char* PhoneEdit;
-    // The built-in texts the module adds to the Czech, German and English
-    // ones (UTF-8); none for a module without texts of its own.
-    std::array<std::string, 3> (*Texts)() = nullptr;
+    // The module's own built-in texts (its frame, hints and report), which
+    // the suites add to the languages as its library's registration does;
+    // none when the library registers none of its own.
+    TBuiltInTexts (*Texts)() = nullptr;
 };
 
 }  // namespace test

@@ -14,6 +14,7 @@
 #include "app/device_controller.h"
 #include "core/xml_tree.h"
 #include "devices/kit/device_module.h"
+#include "platform/wall_clock.h"
 #include "settings/config_image.h"
 #include "settings/setting.h"
 #include "tests/app/controller_harness.h"
@@ -22,6 +23,47 @@
 #include "tests/devices/kit/module_fixture.h"
 
 namespace qv::test {
+
+// The machine every module test runs on: its clock at 2024-03-15 12:45:50
+// UTC, its zone Central European (+60 minutes, daylight time from the last
+// Sunday of March to the last Sunday of October), so that what a module
+// takes from them at a write is known.
+struct MachineTime {
+    static constexpr std::int64_t kNow = 1710506750;
+    static TTimeZoneRules Rules() {
+        TTimeZoneRules rules;
+        ParsePosixTimeZone("CET-1CEST,M3.5.0,M10.5.0/3", rules);
+        return rules;
+    }
+    FakeWallClock clock{kNow};
+    FakeTimeZone zone{60, Rules()};
+    ScopedWallClock clockGuard{clock};
+    ScopedTimeZone zoneGuard{zone};
+};
+
+// Adds a fixture's texts to a language's built-in texts, before Loaded().
+inline void AddFixtureTexts(VOrvLanguage& language, const TModuleFixture& f) {
+    if (f.Texts) AddStartupTexts(language, {f.Texts()});
+}
+
+// The main window's language as LoadedLanguage makes it, with the
+// fixture's texts.
+class FixtureLanguage {
+public:
+    explicit FixtureLanguage(const TModuleFixture& f) {
+        ScopedUserLocale locale("cs_CZ.UTF-8");
+        SetUpMainLanguage(language_);
+        AddFixtureTexts(language_, f);
+        language_.SetCfgDirectory(empty_.path().string());
+        language_.Loaded();
+    }
+    VOrvLanguage* operator->() { return &language_; }
+    VOrvLanguage& operator*() { return language_; }
+
+private:
+    TempDir empty_;
+    VOrvLanguage language_;
+};
 
 struct ModuleRig {
     using Bytes = std::vector<std::uint8_t>;
@@ -37,7 +79,7 @@ struct ModuleRig {
         VOrvLanguage* language = nullptr;
     };
 
-    ModuleRig(const TModuleFixture& fixture, TOptions options) : f(fixture), language(LanguageOf(fixture)) {
+    ModuleRig(const TModuleFixture& fixture, TOptions options) : f(fixture) {
         VDeviceModule::TFrameMaker frame;
         if (options.framed) frame = [this] { return std::make_unique<FakeDeviceFrame>(widgets); };
         RegisterDeviceModule(h.modules, *f.Module, frame);
@@ -53,13 +95,6 @@ struct ModuleRig {
         module = h.controller->Maps().empty() ? nullptr : dynamic_cast<VDeviceModule*>(h.controller->Maps()[0].get());
     }
     explicit ModuleRig(const TModuleFixture& fixture) : ModuleRig(fixture, TOptions{}) {}
-
-    // The built-in languages with the module's own texts.
-    static LanguageSetUp LanguageOf(const TModuleFixture& fixture) {
-        LanguageSetUp setUp;
-        if (fixture.Texts) setUp.Part(fixture.Texts());
-        return setUp;
-    }
 
     // Plugs the module as a new configuration does.
     bool Plug() {
@@ -135,8 +170,9 @@ struct ModuleRig {
     }
 
     const TModuleFixture& f;
+    MachineTime machine;
     FakeWidgets widgets;
-    LoadedLanguage language;
+    FixtureLanguage language{f};
     ControllerHarness h;
     VDeviceModule* module = nullptr;
 };

@@ -14,6 +14,7 @@ inline std::vector<const TModuleFixture*> ConformanceModules() {
     return {
         &Qv2Fixture(),
         &Qv4Fixture(),
+        &Qv4xFixture(),
         &DedorusSimpleV1Fixture(),
         &DedorusSimpleV3Fixture(),
         &DedorusRhvV2Fixture(),

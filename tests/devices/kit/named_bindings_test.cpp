@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "devices/kit/row_spec.h"
+#include "devices/kit/scrolled_rows.h"
 #include "settings/byte_strings.h"
 #include "settings/values.h"
 #include "tests/debug_alerts.h"
@@ -137,6 +139,103 @@ TEST(NamedBindings, UserLevelAndRegistration) {
     }
     EXPECT_EQ(std::vector<VSetting*>{check}, bindings.Registered());
     EXPECT_EQ(edit, bindings.Find("EditShared"));
+}
+
+// A record that binds a whole row: here one name edit a channel.
+class NameRecord : public IRowRecord {
+public:
+    explicit NameRecord(VSVBA2TEdit* edit) : edit_(edit) {}
+    bool BindRow(IControlSource* controls, int row) override {
+        TControlPtr<ITextControl> control = controls ? controls->Text(RowText("EditName%1", row)) : nullptr;
+        const bool found = !controls || control;
+        edit_->BindControl(std::move(control));
+        rows.push_back(row);
+        return found;
+    }
+    std::vector<int> rows;  // every bind, -1 for none
+
+private:
+    VSVBA2TEdit* edit_;
+};
+
+constexpr TRowField kNameField[] = {
+    {.Control = "EditName%1", .Template = "TemplName", .Element = "Name", .Value = TRowValue::Text, .Source = 0},
+};
+constexpr TRowSpec kScrolled = {.List = "Inputs",
+                                .Row = "Input",
+                                .KeyPattern = "%1",
+                                .KeyBase = 1,
+                                .Channels = 24,
+                                .Shown = 8,
+                                .HintBase = 0,
+                                .LabelTemplate = "TemplLabel",
+                                .LabelControl = "LabelInput%1",
+                                .LabelCaption = "%1",
+                                .LabelBase = 1,
+                                .Fields = kNameField,
+                                .ScrollBar = "SBarInputs"};
+
+// Records bind their rows as a whole; the rows' bar scrolls over the
+// channels that have records, up to their last full page, and shows only
+// while there are more of them than rows.
+TEST(NamedBindings, RowRecordsAndTheirScrollBar) {
+    for (const int channels : {10, 8}) {
+        SCOPED_TRACE(channels);
+        test::FakeServices services;
+        VSettingTop settings{services};
+        TNamedBindings bindings;
+        std::vector<std::unique_ptr<NameRecord>> records;
+        std::vector<VSettingVarByteArray*> names;
+        for (int c = 0; c < channels; ++c) {
+            names.push_back(settings.Make<VSettingVarByteArray>());
+            names.back()->LoadBytes("n" + std::to_string(c));
+            records.push_back(std::make_unique<NameRecord>(names.back()->MakeDependant<VSVBA2TEdit>(nullptr)));
+            bindings.RowRecord(kScrolled, c, records.back().get());
+        }
+        settings.RequestCommit();
+        test::FakeWidgets widgets;
+        test::FakeDeviceFrame frame(widgets);
+        EXPECT_TRUE(bindings.BindAll(frame).empty());
+        EXPECT_EQ(bindings.ControlNames().size(), widgets.size());
+        EXPECT_EQ(channels, bindings.Channels(kScrolled));
+        test::FakeWidget& bar = *widgets.at("SBarInputs");
+        EXPECT_EQ(channels > 8, bar.visible);
+        EXPECT_TRUE(bindings.Registered().empty());
+
+        bar.Slide(5);
+        const int last = channels - 8;
+        EXPECT_EQ(last, bar.position);
+        EXPECT_EQ(last, bindings.Position(kScrolled));
+        settings.Refresh();
+        EXPECT_EQ("n" + std::to_string(last), widgets.at("EditName0")->text);
+        EXPECT_EQ(std::to_string(last + 1), widgets.at("LabelInput0")->text);
+        // Each record was bound once per move: its row, or none.
+        EXPECT_EQ((std::vector<int>{0, channels > 8 ? -1 : 0}), records[0]->rows);
+
+        bindings.ReleaseRows();
+        for (const auto& [name, widget] : widgets) EXPECT_EQ(nullptr, widget->boundTo) << name;
+        bar.Slide(0);
+        EXPECT_EQ(last, bindings.Position(kScrolled));
+    }
+}
+
+TEST(ScrolledRows, WhichChannelARowShows) {
+    EXPECT_EQ(8, ScrollPage(24, 8));
+    EXPECT_EQ(5, ScrollPage(5, 8));
+    const struct {
+        int position, channels, page, clamped;
+    } clamps[] = {{20, 24, 8, 16}, {-1, 24, 8, 0}, {3, 8, 8, 0}, {3, 5, 5, 0}, {7, 24, 8, 7}};
+    for (const auto& c : clamps) EXPECT_EQ(c.clamped, ClampScrollPosition(c.position, c.channels, c.page)) << c.position;
+    const struct {
+        int row, position, channel;
+    } rows[] = {{0, 20, 16}, {7, 20, 23}, {8, 0, -1}, {-1, 0, -1}, {3, 2, 5}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.channel, ChannelOfRow(r.row, r.position, 24, 8)) << r.row << " " << r.position;
+        if (r.channel >= 0) EXPECT_EQ(r.row, RowOfChannel(r.channel, r.position, 24, 8));
+    }
+    EXPECT_EQ(-1, RowOfChannel(1, 2, 24, 8));
+    EXPECT_EQ(-1, RowOfChannel(24, 16, 24, 8));
+    EXPECT_EQ(-1, ChannelOfRow(4, 0, 3, 3));
 }
 
 // A record binds a whole row in one call: its controls in the fields'

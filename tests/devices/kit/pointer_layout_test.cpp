@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/error.h"
+#include "platform/wall_clock.h"
 #include "settings/byte_strings.h"
+#include "settings/phone_lists.h"
 #include "settings/values.h"
 #include "tests/devices/basic/layout_rig.h"
 
@@ -60,6 +62,72 @@ TEST(PointerTableLayout, AWrongDeclarationOrLookupThrows) {
     EXPECT_THROW(m.layout.Text(1, 0), EQvError);  // a group of no text
     EXPECT_THROW(m.layout.Text(2, 0), EQvError);
     EXPECT_THROW(m.layout.Option(13), EQvError);
+}
+
+// A head without the used length: pointers to two phone lists and to a
+// group of mixed texts, then the options' pointer, the fixed bytes, the
+// checksum and one reserved byte (12 bytes); options with a fixed byte and
+// the byte strings the machine fills.
+constexpr TOptionByte kStrings[] = {
+    {"Fixed", 12, TOptionByte::Fixed, 1, {}, 0x5A},
+    {"Window", 13, TOptionByte::WeekTime, 1, {}, 0x01003000},
+    {"Clock", 17, TOptionByte::Clock},
+    {"Zone", 24, TOptionByte::TimeZone},
+};
+constexpr TTextKind kMixed[] = {TTextKind::Text, TTextKind::Switched, TTextKind::PhonePDU};
+constexpr TTextGroup kListGroups[] = {
+    {"lists", TTextGroup::PhoneLists, 2, {}, "Seznam %1"},
+    {"eeMixed", TTextGroup::Texts, 0, kMixed},
+};
+constexpr TPointerTableSpec kLists = {.Device = "lists",
+                                      .HeadLength = 12,
+                                      .ReservedBytes = 1,
+                                      .OptionsLength = 30,
+                                      .Options = kStrings,
+                                      .Groups = kListGroups,
+                                      .TableEnd = {0x31, 0x17},
+                                      .UsedLength = false};
+
+TEST(PointerTableLayout, ListsMixedTextsAndByteStrings) {
+    EXPECT_EQ(4, kLists.PointerCount());
+    FakeWallClock clock{0};
+    ScopedWallClock clockGuard{clock};
+    test::LayoutRig m(kLists);
+    // An empty list is its end byte, its pointer at it; a switched text
+    // lays out its bytes only while its switch is set (by default).
+    m.layout.Text(1, 0)->LoadBytes("ab");
+    m.layout.Text(1, 1)->LoadBytes("cd");
+    std::vector<std::uint8_t> laid = m.Laid();
+    ASSERT_EQ(12u + 30 + 2 + 3 + 3 + 1, laid.size());
+    EXPECT_EQ((std::vector<std::uint8_t>{42, 0, 43, 0, 44, 0, 12, 0, 0x31, 0x17}),
+              std::vector<std::uint8_t>(laid.begin(), laid.begin() + 10));
+    EXPECT_EQ(0x5A, laid[12]);
+    EXPECT_EQ((std::vector<std::uint8_t>{0x00, 0x30, 0x00, 0x01}),
+              std::vector<std::uint8_t>(laid.begin() + 13, laid.begin() + 17));
+    EXPECT_EQ(0, laid[42]);
+    EXPECT_EQ(std::string("ab\0cd\0\0", 7), std::string(laid.begin() + 44, laid.end()));
+    m.layout.SwitchBit(1, 1)->LoadValue(0);
+    laid = m.Laid();
+    EXPECT_EQ(std::string("ab\0\0\0", 5), std::string(laid.begin() + 44, laid.end()));
+    EXPECT_EQ("cd", m.layout.Text(1, 1)->GetBytes());
+
+    ASSERT_TRUE(m.layout.PhoneList(0, 1)->SetNumber(0, "+420602123456"));
+    laid = m.Laid();
+    test::LayoutRig back(kLists);
+    ASSERT_EQ(static_cast<int>(laid.size()), back.Read(laid));
+    EXPECT_EQ(m.layout.PhoneList(0, 1)->Entries(), back.layout.PhoneList(0, 1)->Entries());
+    EXPECT_TRUE(back.layout.PhoneList(0, 0)->IsEmpty());
+    EXPECT_EQ("ab", back.layout.Text(1, 0)->GetBytes());
+    // A fixed byte of the options that differs refuses the image.
+    laid[12] = 0x5B;
+    test::LayoutRig refused(kLists);
+    EXPECT_EQ(-1, refused.Read(laid));
+
+    EXPECT_THROW(m.layout.Bytes(12), EQvError);
+    EXPECT_THROW(m.layout.PhoneList(1, 0), EQvError);
+    EXPECT_THROW(m.layout.Switch(1, 0), EQvError);
+    EXPECT_THROW(m.layout.Text(0, 0), EQvError);
+    EXPECT_NE(nullptr, m.layout.Bytes(24));
 }
 
 }  // namespace

@@ -413,6 +413,10 @@ TEST_F(BindingsGui, TemperatureScaleRendersItsZones) {
         image.fill(Qt::black);
         box->render(&image);
         if (c.minTemp == c.maxTemp) continue;  // drawn without fault
+        // The outline stands inside the box, on all four sides.
+        for (const QPoint edge : {QPoint(0, 150), QPoint(139, 150), QPoint(2, 0), QPoint(2, 299)}) {
+            EXPECT_EQ(QColor(Qt::black), QColor(image.pixel(edge))) << edge.x() << "," << edge.y();
+        }
 
         const int h = (QFontMetrics(box->font()).height() + 1) / 2;
         auto y = [&](int t) { return TempScaleY(t, c.minTemp, c.maxTemp, box->height(), h); };

@@ -128,14 +128,7 @@ TEST_P(FrameConformance, CaptionsFitInEveryLanguage) {
     Framed f(*GetParam());
     VOrvLanguageGui language;
     SetUpMainLanguage(language);
-    if (f.f.Texts) {
-        // The module's own texts, as the program adds them.
-        constexpr CodePage kPages[] = {CodePage::Cp1250, CodePage::Cp1252, CodePage::Cp1252};
-        const std::array<std::string, 3> texts = f.f.Texts();
-        for (size_t i = 0; i < language.StartupLanguages.size() && i < texts.size(); ++i) {
-            language.StartupLanguages[i] += "\n" + test::Utf8ToCp(kPages[i], texts[i]);
-        }
-    }
+    test::AddFixtureTexts(language, f.f);
     language.Loaded();
     ASSERT_TRUE(f.Plug());
     char suffix[16];
@@ -158,6 +151,7 @@ TEST_P(FrameConformance, CaptionsFitInEveryLanguage) {
 // At the basic level a national number takes the international prefix the
 // user typed into the frame, and the image holds it so.
 TEST_P(FrameConformance, NationalNumbersTakeThePrefixTypedIntoTheFrame) {
+    if (!GetParam()->PhoneEdit) GTEST_SKIP() << "the module has no international prefix";
     Framed f(*GetParam(), 0, "+1");
     ASSERT_TRUE(f.Plug());
     ASSERT_NE(nullptr, f.Edit("EditInternationalPrefix"));

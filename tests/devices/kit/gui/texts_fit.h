@@ -1,6 +1,7 @@
-// Captions that do not fit their control: every label, check box, radio
-// button, button and group title shown below a widget whose text needs more
-// room, with the control's own font, than the control has.
+// Captions that do not fit their control: every label, check box (the
+// owner-drawn ones too), radio button, button and group title shown below a
+// widget whose text needs more room, with the control's own font, than the
+// control has.
 #pragma once
 
 #include <QAbstractButton>
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "controls/gui/frame_check.h"
+
 namespace qv::test {
 
 // The width a caption needs; 0 for a control without one.
@@ -21,7 +24,7 @@ inline int CaptionWidth(QWidget* w) {
     }
     if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text().isEmpty() ? 0 : button->sizeHint().width();
     if (auto* group = qobject_cast<QGroupBox*>(w)) return group->title().isEmpty() ? 0 : group->minimumSizeHint().width();
-    return 0;
+    return RZCheckCaptionWidth(w);
 }
 
 // "name: caption (needs N, has M)" for each cut caption shown below `root`;
@@ -38,6 +41,7 @@ inline std::vector<std::string> CutCaptions(QWidget* root) {
         if (auto* label = qobject_cast<QLabel*>(w)) caption = label->text();
         if (auto* button = qobject_cast<QAbstractButton*>(w)) caption = button->text();
         if (auto* group = qobject_cast<QGroupBox*>(w)) caption = group->title();
+        if (IsRZCheck(w)) caption = w->property("text").toString();
         cut.push_back(w->objectName().toStdString() + ": " + caption.toStdString() + " (needs " +
                       std::to_string(needed) + ", has " + std::to_string(room) + ")");
     }
