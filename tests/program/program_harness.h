@@ -88,13 +88,14 @@ public:
     // The language as the options window's chooser picks it.
     void ChooseLanguage(const std::string& name) { Language().SetLanguageByName(name); }
 
-    // Plugs a new configuration of a device as the "Nová konfigurace" menu
-    // does, its last version; false when the menu has no such device.
+    // Plugs a new configuration of a device (its variant in the top byte)
+    // as the "Nová konfigurace" menu does, its last version; false when the
+    // menu has no such device.
     bool CreateNew(std::uint32_t device) {
         VUniModule* session = Main().Session();
         if (!session) return false;
         for (const TNewConfigDevice& item : session->NewConfigMenu())
-            if ((item.Tag & 0xFFFFFF) == device && !item.Versions.empty()) {
+            if (item.Tag == device && !item.Versions.empty()) {
                 session->CreateNewClick(item.Tag, item.Versions.back().Tag);
                 RunLoopFor(20);  // the frame is translated once the loop reaches it
                 return session->ActiveModule() != nullptr;

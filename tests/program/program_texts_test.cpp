@@ -126,7 +126,7 @@ void ShowEachWindow(ProgramHarness& program) {
 TEST(ProgramTexts, EveryWindowAndFrameFindsItsTextsInEachBuiltInLanguage) {
     ProgramHarness program;
     ASSERT_TRUE(program.Start());
-    const std::uint32_t devices[] = {0x01DA01, 0x01DA02, 0x01DA03, 0x03D302};
+    const std::uint32_t devices[] = {0x01DA01, 0x01DA02, 0x01DA03, 0x03D302, 0x08D302, 0x0108D302};
     for (const std::string& name : test::BuiltInLanguageNames()) {
         SCOPED_TRACE(name);
         MissingTexts missing(program.Language());
@@ -244,7 +244,7 @@ TEST(ProgramTexts, AfterChoosingGermanOrEnglishNoWindowShowsCzech) {
     for (const std::string& name : {std::string("Deutsch"), std::string("English")}) {
         SCOPED_TRACE(name);
         program.ChooseLanguage(name);
-        for (const std::uint32_t device : {0x01DA02u, 0x03D302u}) {
+        for (const std::uint32_t device : {0x01DA02u, 0x03D302u, 0x08D302u}) {
             ASSERT_TRUE(program.CreateNew(device)) << std::hex << device;
             std::vector<std::pair<std::string, std::string>> texts;
             for (QWidget* window : QApplication::topLevelWidgets())

@@ -19,7 +19,7 @@
 namespace {
 
 const char* const kLanguageTags[] = {"cs", "de", "en"};
-constexpr std::uint32_t kDevices[] = {0x01DA01, 0x01DA02, 0x01DA03, 0x03D302};
+constexpr std::uint32_t kDevices[] = {0x01DA01, 0x01DA02, 0x01DA03, 0x03D302, 0x08D302, 0x0108D302};
 
 int cutCount = 0;
 
