@@ -534,9 +534,14 @@ void VOrvLanguageGui::TranslateLists(const std::string& Section, const std::stri
         for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
         const int index = combo->currentIndex();
         if (!TranslateStrings(Section, Name, items)) return;
-        combo->clear();
-        combo->addItems(items);
-        combo->setCurrentIndex(index < combo->count() ? index : -1);
+        {
+            // The same item stays chosen: whatever the combo is bound to
+            // sees no change (a translation is no edit of the value).
+            const QSignalBlocker quiet(combo);
+            combo->clear();
+            combo->addItems(items);
+            combo->setCurrentIndex(index < combo->count() ? index : -1);
+        }
         if (combo->lineEdit()) combo->lineEdit()->deselect();
     } else if (IsRadioGroup(Component)) {
         QStringList items = Component->property("items").toStringList();

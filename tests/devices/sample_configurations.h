@@ -135,10 +135,13 @@ inline bool MakeSampleConfiguration(const TSampleConfiguration& sample, const st
     FormatSettings() = TFormatSettings();
     SampleController c;
     bool plugged = false;
+    // The first entry of the device: a variant of it (another top byte)
+    // follows it in the menu.
     for (const TNewConfigDevice& device : c.controller.NewConfigMenu())
         if ((device.Tag & 0xFFFFFF) == sample.Device && !device.Versions.empty()) {
             c.controller.CreateNewClick(device.Tag, device.Versions.back().Tag);
             plugged = c.controller.ActiveModule() != nullptr;
+            break;
         }
     if (!plugged) {
         error = "no new configuration for the device";

@@ -127,7 +127,6 @@ void ShowEachWindow(ProgramHarness& program) {
 TEST(ProgramTexts, EveryWindowAndFrameFindsItsTextsInEachBuiltInLanguage) {
     ProgramHarness program;
     ASSERT_TRUE(program.Start());
-    const std::uint32_t devices[] = {0x01DA01, 0x01DA02, 0x01DA03, 0x03D302};
     for (const std::string& name : test::BuiltInLanguageNames()) {
         SCOPED_TRACE(name);
         MissingTexts missing(program.Language());
@@ -135,7 +134,7 @@ TEST(ProgramTexts, EveryWindowAndFrameFindsItsTextsInEachBuiltInLanguage) {
         ASSERT_EQ(program.Language().LanguageName(), name);
         program.Language().TranslateForms();
         ShowEachWindow(program);
-        for (const std::uint32_t device : devices) {
+        for (const std::uint32_t device : test::kFrameDevices) {
             ASSERT_TRUE(program.CreateNew(device)) << std::hex << device;
             program.Language().TranslateForms();
         }
@@ -247,7 +246,7 @@ TEST(ProgramTexts, AfterChoosingGermanOrEnglishNoWindowShowsCzech) {
         program.ChooseLanguage(name);
         // The QV6 user-selection window as a frame's button makes it.
         ASSERT_NE(program.Qv6UserListWindow(), nullptr);
-        for (const std::uint32_t device : {0x01DA02u, 0x03D302u}) {
+        for (const std::uint32_t device : test::kFrameDevices) {
             ASSERT_TRUE(program.CreateNew(device)) << std::hex << device;
             std::vector<std::pair<std::string, std::string>> texts;
             for (QWidget* window : QApplication::topLevelWidgets())

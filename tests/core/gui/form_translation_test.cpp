@@ -125,6 +125,8 @@ struct TestForm {
 TEST(FormTranslation, FormIsTranslatedFromTheLanguageFile) {
     Translator t;
     TestForm f;
+    int comboSignals = 0;
+    QObject::connect(f.excludedCombo, &QComboBox::currentIndexChanged, [&] { ++comboSignals; });
     std::vector<std::string> seen;
     t.language.OnTranslated = [&](VOrvLanguageGui*, QObject* c, const std::string& section) {
         seen.push_back(section + "." + ComponentName(c));
@@ -145,6 +147,7 @@ TEST(FormTranslation, FormIsTranslatedFromTheLanguageFile) {
     ASSERT_EQ(f.excludedCombo->count(), 3);
     EXPECT_EQ(f.excludedCombo->itemText(1), U("středně"));
     EXPECT_EQ(f.excludedCombo->currentIndex(), 1);
+    EXPECT_EQ(comboSignals, 0) << "a translated combo signals no change of its item";
 
     // Radio groups always; their captions, like group boxes', are padded.
     EXPECT_EQ(f.radio->items, (QStringList{U("Základní"), U("Pokročilé"), "Expert"}));

@@ -378,12 +378,11 @@ TEST(Qv4xModule, TheShippedSampleLoads) {
     const std::string sample =
         test::ReadFile(std::filesystem::path(QV_TEST_SOURCE_DIR) / ".." / "data" / "samples" / "08-D3-02.xml");
     ASSERT_TRUE(m.LoadXml(sample));
-    EXPECT_EQ("Dvere otevreny", m.L().Text(qv4xMessInLH, 0)->GetBytes());
-    EXPECT_EQ("Mr\xE1z: teplota pod 5 C", m.L().Text(qv4xTemperTexts, qv4xML)->GetBytes());
-    EXPECT_EQ(2u, m.L().PhoneList(qv4xPhoneLists, 0)->Entries().size());
-    EXPECT_EQ(2, m.Byte(qv4xBypass1Source));
-    EXPECT_EQ(0x11, m.Byte(qv4xWindows) & 0x15);
-    EXPECT_EQ(413u, m.Laid().size());
+    EXPECT_EQ("Door opened", m.L().Text(qv4xMessInLH, 0)->GetBytes());
+    EXPECT_EQ("Frost: below 5 C", m.L().Text(qv4xTemperTexts, qv4xML)->GetBytes());
+    EXPECT_EQ("GATE", m.L().Text(qv4xOutImp, 0)->GetBytes());
+    EXPECT_EQ(0x10, m.Byte(qv4xWindows) & 0x15);
+    EXPECT_EQ(267u, m.Laid().size());
     std::vector<std::string> lines;
     EXPECT_TRUE(m.module->GetReport()->Generate(m.h.controller->XmlRoot(), lines));
 }

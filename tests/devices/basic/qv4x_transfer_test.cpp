@@ -28,6 +28,7 @@
 namespace qv {
 namespace {
 
+using namespace std::chrono_literals;
 using ControllerRig = test::ControllerRigOf<test::ScriptedBoxes>;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -85,9 +86,9 @@ Bytes LaidFromFile(const std::filesystem::path& file) {
 
 class Qv4xEndToEnd : public ::testing::TestWithParam<int> {
 protected:
-    // A read measures the layout before its last bytes have come, which the
-    // configuration image reports as an alert each time.
-    test::ExpectDebugAlerts incompleteReads_{test::kAnyDebugAlerts};
+    // Reads measure the layout before their last bytes have come: normal,
+    // and no alert.
+    test::ExpectDebugAlerts noAlerts_{0};
     test::MachineTime machine_;
     test::NoUrlOpener opener_;
 };
@@ -143,9 +144,14 @@ TEST_P(Qv4xEndToEnd, AVariantFileIsWrittenToThe24InputDevice) {
     const bool loaded = TConfigFileCommands(writer, opener_).LoadFile(file, true);
     std::filesystem::remove(file, ignored);
     ASSERT_TRUE(loaded);
+    // Connected first: the device found is not taken for the configuration,
+    // which is then written to it.
     rig.boxes.Expect("ConnectingDiffDev", IDNO);
+    writer.ConnectClick();
+    ASSERT_TRUE(rig.RunUntil([&] { return writer.GetMetaState() == TMetaState::StateNormal; }, 30s));
+    ASSERT_EQ(rig.boxes.asked, std::vector<std::string>{"ConnectingDiffDev"});
     writer.WriteEEPROM();
-    ASSERT_TRUE(rig.RunTransfer());
+    ASSERT_TRUE(rig.RunUntil([&] { return !rig.app.queued.empty(); }, 30s));
     ASSERT_EQ(rig.app.QueuedKeys(), std::vector<std::string>{"EepWriteOK"});
     const sim::Memory written = rig.sim.GetMemory();
     const Bytes empty = test::Qv4xEmptyConfiguration();
