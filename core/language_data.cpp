@@ -759,6 +759,8 @@ void SetUpMainLanguage(VOrvLanguage& language, const TBuiltInTextList& Parts) {
         "FormMain.*ComboBypassStopDow1",   "FormMain.*ComboBypassStopDow2",
         "FormMain.*ComboBypassStopDow3",   "FormMain.*ComboBypassStopDow4",
         "FormAnaIn7.*ComboAinKind",
+        // The device's language: the code before the blank is the value.
+        "FormMain.*ComboQVLanguage",
         // Combo boxes keep their items unless listed: the connection kinds
         // are words of the user's language.
         "FormOptions.*ComboVia",

@@ -1,6 +1,7 @@
 #include "settings/choice_bindings.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/diagnostics.h"
 #include "core/format.h"
@@ -699,8 +700,10 @@ void VSB22PaintBox::Paint(ICanvas& canvas) const {
     const int h = (canvas.TextHeight(LowLabel + HighLabel + Units + "0123456789,. ") + 1) / 2;
     auto y = [&](int t) { return TempScaleY(t, MinTemp, MaxTemp, height, h); };
 
+    // A zone too thin for its name shows none.
     auto zone = [&](int y1, int y2, TColor color, const std::string& name) {
         canvas.Rectangle(x + 18, y1, width - 6, y2, clNone, color);
+        if (std::abs(y1 - y2) < canvas.TextHeight(name)) return;
         const int tx = (x + 18 + width - 6) / 2 - canvas.TextWidth(name) / 2;
         const int ty = (y1 + y2) / 2 - canvas.TextHeight(name) / 2;
         canvas.TextOut(tx, ty, name, kWhite);
@@ -709,15 +712,36 @@ void VSB22PaintBox::Paint(ICanvas& canvas) const {
     zone(y(lo), y(hi), kMediumZone, MediumName);
     zone(y(hi), y(MaxTemp), kHighZone, HighName);
 
-    auto level = [&](int at, const std::string& text, TColor color) {
+    // The bounds' labels stand at their levels, moved a line apart where
+    // they would cover each other (the higher temperature above); a grey
+    // label of the scale that one of them covers is left out.
+    const std::string lowText = LowLabel + " " + std::to_string(lo) + Units;
+    const std::string highText = HighLabel + " " + std::to_string(hi) + Units;
+    const int line = std::max(canvas.TextHeight(lowText), canvas.TextHeight(highText));
+    int lowAt = y(lo), highAt = y(hi);
+    if (std::abs(lowAt - highAt) < line) {
+        int upper = std::max((lowAt + highAt) / 2 - (line + 1) / 2, line / 2);
+        upper = std::min(upper, height - line / 2 - line);
+        (hi >= lo ? highAt : lowAt) = upper;
+        (hi >= lo ? lowAt : highAt) = upper + line;
+    }
+    auto level = [&](int at, int textAt, const std::string& text, TColor color) {
         canvas.Line(x + 12, at, width - 6, at, color);
-        canvas.TextOut(x + 6 - canvas.TextWidth(text), at - canvas.TextHeight(text) / 2, text, color);
+        canvas.TextOut(x + 6 - canvas.TextWidth(text), textAt - canvas.TextHeight(text) / 2, text, color);
     };
-    level(y(MinTemp), minText + Units, kGrey);
-    if (MinTemp < 0 && 0 < MaxTemp) level(y(0), "0" + Units, kGrey);
-    level(y(MaxTemp), maxText + Units, kGrey);
-    level(y(lo), LowLabel + " " + std::to_string(lo) + Units, kBlack);
-    level(y(hi), HighLabel + " " + std::to_string(hi) + Units, kBlack);
+    auto scaleLevel = [&](int t, const std::string& text) {
+        const int at = y(t);
+        const bool covered = std::abs(at - lowAt) < line || std::abs(at - highAt) < line;
+        if (covered)
+            canvas.Line(x + 12, at, width - 6, at, kGrey);
+        else
+            level(at, at, text, kGrey);
+    };
+    scaleLevel(MinTemp, minText + Units);
+    if (MinTemp < 0 && 0 < MaxTemp) scaleLevel(0, "0" + Units);
+    scaleLevel(MaxTemp, maxText + Units);
+    level(y(lo), lowAt, lowText, kBlack);
+    level(y(hi), highAt, highText, kBlack);
 }
 
 }  // namespace qv

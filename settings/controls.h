@@ -29,6 +29,8 @@ enum TControlKey : int {
     KeyPageDown = 34,
     KeyUp = 38,
     KeyDown = 40,
+    KeyInsert = 45,
+    KeyDelete = 46,
 };
 
 inline bool IsNavigationKey(int key) {
@@ -150,6 +152,9 @@ class IButtonControl : public IBoundControl {
 public:
     virtual bool IsDown() const = 0;
     virtual void SetDown(bool down) = 0;
+    // Shows the picture of that name from the glyph set the adapter was made
+    // with; a name the set lacks (or no set) shows none.
+    virtual void SetGlyph(const std::string& name) = 0;
 };
 
 class ISliderControl : public IBoundControl {
@@ -169,6 +174,100 @@ public:
 class IPaintControl : public IBoundControl {
 public:
     virtual void Invalidate() = 0;
+};
+
+// A node of a tree control: a top-level row, or the child `Child` of row
+// `Row`. Row -1 is no node.
+struct TTreeNode {
+    int Row = -1;
+    int Child = -1;
+    bool IsNone() const { return Row < 0; }
+    bool IsTop() const { return Row >= 0 && Child < 0; }
+    bool operator==(const TTreeNode&) const = default;
+};
+
+// What the in-place editor of a cell starts with.
+struct TCellEdit {
+    // The text to edit (it may differ from what the cell shows).
+    std::string Text;
+    // 0: unlimited.
+    int MaxLength = 0;
+    // The colour of the editor's text (the live check of the text).
+    TColor Color = clNone;
+};
+
+// What a tree binding takes over; every handler may be empty. Texts are
+// Windows-1250. Colours: clNone is the window text colour.
+struct TTreeEvents {
+    std::function<std::string(TTreeNode node, int column)> OnGetText;
+    std::function<TColor(TTreeNode node, int column)> OnPaintText;
+    // The picture drawn at the cell's top left corner; -1: none.
+    std::function<int(TTreeNode node, int column)> OnGetImage;
+    // The hint of a row (any column).
+    std::function<std::string(TTreeNode node, int column)> OnGetHint;
+    // The editor stored a text into the cell.
+    std::function<void(TTreeNode node, int column, const std::string& text)> OnNewText;
+    // Whether the cell may be edited at all.
+    std::function<bool(TTreeNode node, int column)> OnEditing;
+    // The editor opens on the cell; false keeps it closed.
+    std::function<bool(TTreeNode node, int column, TCellEdit& edit)> OnCreateEditor;
+    // The editor's text changed (typed): the colour of its text.
+    std::function<TColor(TTreeNode node, int column, const std::string& text)> OnEditChange;
+    // Enter, Tab or Escape in the editor; true consumes the key.
+    std::function<bool(TTreeNode node, int column, int key)> OnEditKey;
+    // The edit ended (its text stored) or was cancelled (nothing stored).
+    std::function<void(bool cancelled)> OnEditEnd;
+    std::function<void()> OnFocusChange;
+    std::function<void()> OnSelectionChange;
+    std::function<void(TTreeNode node, int column)> OnDblClick;
+    // A left click without a modifier key on a cell.
+    std::function<void(TTreeNode node, int column)> OnClick;
+    // A key went down in the tree (Insert, Delete); true consumes it.
+    std::function<bool(int key)> OnKeyDown;
+};
+
+// A tree view (a table is a tree of top-level rows only) whose cells the
+// binding answers: the control asks for texts, colours, pictures and hints
+// when it paints. Its row counts are the binding's; a count set again to the
+// same value changes nothing (an edit in progress stays open).
+class ITreeControl : public IBoundControl {
+public:
+    // Takes over the tree's events (Connect takes only key downs as OnKey and
+    // selection changes as OnChange).
+    virtual void ConnectTree(TTreeEvents events) = 0;
+
+    virtual int GetRowCount() const = 0;
+    virtual void SetRowCount(int rows) = 0;
+    virtual int GetChildCount(int row) const = 0;
+    virtual void SetChildCount(int row, int children) = 0;
+
+    // The focused node and column; a none node: no focus.
+    virtual TTreeNode GetFocused() const = 0;
+    virtual int GetFocusedColumn() const = 0;
+    virtual void SetFocused(TTreeNode node, int column) = 0;
+    virtual bool IsSelected(TTreeNode node) const = 0;
+    virtual void SetSelected(TTreeNode node, bool selected) = 0;
+    virtual void ClearSelection() = 0;
+    // The selected top-level rows, in ascending order.
+    virtual std::vector<int> GetSelectedRows() const = 0;
+    // Every selected node, children included.
+    virtual int GetSelectedCount() const = 0;
+
+    virtual std::string GetColumnHeader(int column) const = 0;
+    virtual void SetColumnHeaders(const std::vector<std::string>& captions) = 0;
+    // Asks for every visible cell again.
+    virtual void Repaint() = 0;
+    // The tree takes the keyboard focus.
+    virtual void SetFocus() = 0;
+
+    // Opens the in-place editor on the cell (OnCreateEditor); an edit open
+    // elsewhere ends first.
+    virtual void EditCell(TTreeNode node, int column) = 0;
+    virtual bool IsEditing() const = 0;
+    // Stores the editor's text into the cell (OnNewText) and closes it.
+    virtual void EndEdit() = 0;
+    // Closes the editor without storing.
+    virtual void CancelEdit() = 0;
 };
 
 // Where a binding draws: texts in Windows-1250, coordinates in pixels.

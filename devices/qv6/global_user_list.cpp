@@ -308,6 +308,14 @@ void VMostGlobalUserList::NotifyRefListOwner(int index) {
     owner->RefListChanged();
 }
 
+int VMostGlobalUserList::RefIndexOf(const IMostUserRefHolder* holder) const {
+    if (!holder) return -1;
+    for (std::size_t i = 0; i < RefLists.size(); ++i) {
+        if (RefLists[i].Owner == holder) return static_cast<int>(i);
+    }
+    return -1;
+}
+
 void VMostGlobalUserList::CompactRefLists() {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < RefLists.size(); ++i) {

@@ -121,6 +121,7 @@ struct TMostUserRefList {
 };
 
 class VMostGlobalUserList2Eep;
+struct TQV6Windows;
 
 class VMostGlobalUserList : public VSetting {
 public:
@@ -134,6 +135,11 @@ public:
     // load replaces it.
     void SetXmlNode(VOrvXmlNode* node);
     VOrvXmlNode* GetXmlNode() const { return XmlNode; }
+    // The program's windows for the lists' editors, handed over by the
+    // device builder; none without windows (headless layouts, reports,
+    // unattended runs), where the editors' buttons do nothing.
+    void SetWindows(TQV6Windows* windows) { Windows = windows; }
+    TQV6Windows* GetWindows() const { return Windows; }
 
     // --- views: the user table and the user-selection bindings -------------
     // Makes a view owned by this list (its constructor gets the list as
@@ -198,6 +204,9 @@ public:
     // "x-name" or else "x-phone".
     bool SaveRefListToXml(VOrvXmlNode* node, int index);
     void NotifyRefListOwner(int index);
+    // The list `holder` holds now, or -1: the lists are renumbered by every
+    // layout pass, and a holder that is gone holds none.
+    int RefIndexOf(const IMostUserRefHolder* holder) const;
 
     // --- settings graph ----------------------------------------------------
     bool DoOperation(VSettingOperation op) override;
@@ -226,6 +235,7 @@ private:
     std::unique_ptr<VMostGlobalUserList2Eep> Eep;
     std::vector<std::unique_ptr<VSetting>> Views;
     VOrvXmlNode* XmlNode = nullptr;
+    TQV6Windows* Windows = nullptr;
     std::vector<TMostGlobalUser> Users_;
     std::vector<TMostUserRefList> RefLists;
     // Where the lists of the last parse begin.

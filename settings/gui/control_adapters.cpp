@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -523,16 +524,25 @@ protected:
 // A row button: checkable, checked while it is down; a click is the change.
 class TButtonAdapter : public TAdapter<IButtonControl, QAbstractButton> {
 public:
-    using TAdapter::TAdapter;
+    TButtonAdapter(QAbstractButton* button, TGlyphSet glyphs) : TAdapter(button), glyphs_(std::move(glyphs)) {}
     bool IsDown() const override { return W() && W()->isChecked(); }
     void SetDown(bool down) override {
         if (!W()) return;
         W()->setCheckable(true);
         W()->setChecked(down);
     }
+    void SetGlyph(const std::string& name) override {
+        if (!W()) return;
+        const QPixmap glyph = glyphs_ ? glyphs_(name) : QPixmap();
+        W()->setIcon(glyph.isNull() ? QIcon() : QIcon(glyph));
+        if (!glyph.isNull()) W()->setIconSize(glyph.size());
+    }
 
 protected:
     void ConnectSignals() override { Keep(connect(W(), &QAbstractButton::clicked, this, &TAdapterCore::Changed)); }
+
+private:
+    TGlyphSet glyphs_;
 };
 
 class TImageAdapter : public TAdapter<IImageControl, QWidget> {
@@ -623,8 +633,9 @@ TControlPtr<IComboControl> ComboOf(QComboBox* combo) { return Make<TComboAdapter
 TControlPtr<ISliderControl> SliderOf(QAbstractSlider* slider) {
     return Make<TSliderAdapter, ISliderControl>(slider);
 }
-TControlPtr<IButtonControl> ButtonOf(QAbstractButton* button) {
-    return Make<TButtonAdapter, IButtonControl>(button);
+TControlPtr<IButtonControl> ButtonOf(QAbstractButton* button, TGlyphSet glyphs) {
+    if (!button) return nullptr;
+    return TControlPtr<IButtonControl>(new TButtonAdapter(button, std::move(glyphs)));
 }
 TControlPtr<IImageControl> ImageOf(QWidget* control) { return Make<TImageAdapter, IImageControl>(control); }
 TControlPtr<IPaintControl> PaintBoxOf(QWidget* paintBox) { return Make<TPaintAdapter, IPaintControl>(paintBox); }

@@ -12,6 +12,9 @@
 #include <QList>
 #include <QPixmap>
 
+#include <functional>
+#include <string>
+
 #include "settings/controls.h"
 
 class QAbstractButton;
@@ -39,8 +42,12 @@ TControlPtr<ICheckControl> CheckOf(QWidget* control);
 TControlPtr<ICheckControl> GroupCheckOf(QCheckBox* checkBox);
 TControlPtr<IComboControl> ComboOf(QComboBox* combo);
 TControlPtr<ISliderControl> SliderOf(QAbstractSlider* slider);
-// A row button (a QToolButton as a rule): checkable, down while checked.
-TControlPtr<IButtonControl> ButtonOf(QAbstractButton* button);
+// Named pictures of the buttons (Windows-1250 names); a null pixmap for a
+// name the set lacks.
+using TGlyphSet = std::function<QPixmap(const std::string& name)>;
+// A row button (a QToolButton as a rule): checkable, down while checked;
+// its glyphs come from `glyphs`.
+TControlPtr<IButtonControl> ButtonOf(QAbstractButton* button, TGlyphSet glyphs = {});
 // A control with an integer property "imageIndex".
 TControlPtr<IImageControl> ImageOf(QWidget* control);
 // A widget the binding draws (through its paint events).

@@ -5,6 +5,7 @@
 // its window objects as a user would through the windows.
 #pragma once
 
+#include <cstdint>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -40,6 +41,11 @@
 #include "tests/test_util.h"
 
 namespace qv::test {
+
+// Each device whose frame the program shows, as its new-configuration menu
+// tags it (the 8-input alarm communicator by its variant byte).
+inline constexpr std::uint32_t kFrameDevices[] = {0x01DA01, 0x01DA02, 0x01DA03, 0x03D302, 0x08D302,
+                                                  0x0108D302, 0x30D382, 0x31D382, 0x32D382};
 
 // The shipped data folder of the source tree (machine defaults, samples).
 inline std::filesystem::path ShippedDataDir() { return std::filesystem::path(QV_TEST_SOURCE_DIR) / "../data"; }
@@ -88,13 +94,14 @@ public:
     // The language as the options window's chooser picks it.
     void ChooseLanguage(const std::string& name) { Language().SetLanguageByName(name); }
 
-    // Plugs a new configuration of a device as the "Nová konfigurace" menu
-    // does, its last version; false when the menu has no such device.
+    // Plugs a new configuration of a device (its variant in the top byte)
+    // as the "Nová konfigurace" menu does, its last version; false when the
+    // menu has no such device.
     bool CreateNew(std::uint32_t device) {
         VUniModule* session = Main().Session();
         if (!session) return false;
         for (const TNewConfigDevice& item : session->NewConfigMenu())
-            if ((item.Tag & 0xFFFFFF) == device && !item.Versions.empty()) {
+            if (item.Tag == device && !item.Versions.empty()) {
                 session->CreateNewClick(item.Tag, item.Versions.back().Tag);
                 RunLoopFor(20);  // the frame is translated once the loop reaches it
                 return session->ActiveModule() != nullptr;
@@ -102,12 +109,19 @@ public:
         return false;
     }
 
+    // The QV6 user-selection window, made as a device frame's button makes
+    // it (bound to no list here).
+    QWidget* Qv6UserListWindow() {
+        IQV6UserListWindows* host = program->Qv6Windows().UserLists;
+        return host ? dynamic_cast<QWidget*>(host->Obtain(qv6uw::kWindowClass)) : nullptr;
+    }
+
     // Every window of the program but the main window.
     std::vector<QWidget*> OtherWindows() {
         TProgramWindows& w = Windows();
         return {&w.Options(),   &w.About(),          &w.Monitoring(),       &w.Autodetect(),
                 &w.Progress(),  &w.MsgBox(),         &w.PhoneList(),        &w.PhonePrefixList(),
-                &w.UserList(),  &w.GlobalUserList(), &w.AnaIn()};
+                &w.UserList(),  &w.GlobalUserList(), &w.AnaIn(),            Qv6UserListWindow()};
     }
     // Shows one of them as the program does: the progress window with a
     // transfer's caption, the message window with a message.

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <fstream>
 #include <regex>
@@ -89,6 +90,12 @@ bool HasKeyName(const std::string& page, std::string& found) {
     return true;
 }
 
+// A report page is opened as the desktop's browser would be asked to.
+struct BrowserOpener : IUrlOpener {
+    bool SchemeAvailable(const std::string&) override { return true; }
+    bool Open(const std::string&, std::string&) override { return true; }
+};
+
 // Connect and Read against a device that holds the shipped 01-DA-02 sample:
 // the message window shows the read text, and the settings report of what
 // was read, in each language, holds no key name, passes tidy and shows the
@@ -121,11 +128,7 @@ TEST(Program, ReadingADeviceThatHoldsASampleAndItsReportInEachLanguage) {
     ASSERT_TRUE(test::RunLoopUntil([&] { return messages.isVisible(); }, 20000));
     EXPECT_EQ(Shown(messages.Label1->text()), "The configuration was read from the device successfully");
 
-    // The page is opened as the desktop's browser would be asked to.
-    struct : IUrlOpener {
-        bool SchemeAvailable(const std::string&) override { return true; }
-        bool Open(const std::string&, std::string&) override { return true; }
-    } opener;
+    BrowserOpener opener;
     TConfigFileCommands files(session, opener);
     struct Language {
         const char* name;
@@ -149,6 +152,75 @@ TEST(Program, ReadingADeviceThatHoldsASampleAndItsReportInEachLanguage) {
         EXPECT_EQ(status, 0);
         EXPECT_NE(dom.find("Sample QV2"), std::string::npos) << dom.substr(0, 400);
         EXPECT_NE(dom.find(language.heading), std::string::npos);
+    }
+    program.Find<QAbstractButton>("BtnConnect")->click();  // disconnects
+    test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 5000);
+}
+
+// The alarm communicator as its user meets it: Connect and Read a device
+// that holds the shipped sample, scroll the input rows to the last page,
+// type a message for input 17 with a Czech letter, Write, and the device
+// holds it folded; the report of the edited configuration in each language.
+TEST(Program, ReadingEditingAndWritingAnAlarmCommunicator) {
+    const std::vector<std::uint8_t> bytes = test::SampleMemory(test::ShippedDataDir() / "samples/08-D3-02.xml");
+    ASSERT_FALSE(bytes.empty());
+    sim::Gen3DeviceOptions options;
+    options.device_id = 0x08D302;
+    options.version = 0x0700;
+    options.status_interval_ms = 50;
+    sim::DeviceSimulator device(std::make_unique<sim::Gen3DevicePersona>(options));
+    sim::Memory memory;
+    memory.fill(0xFF);
+    std::copy(bytes.begin(), bytes.end(), memory.begin());
+    device.SetMemory(memory);
+    device.Start();
+
+    ProgramHarness program({"/PORT=" + device.SlavePath()});
+    ASSERT_TRUE(program.Start());
+    program.ChooseLanguage("English");
+    VUniModule& session = *program.Main().Session();
+    program.Find<QAbstractButton>("BtnConnect")->click();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateNormal; }, 15000));
+    program.Find<QAbstractButton>("ReadEEPROM")->click();
+    TFormMsgBox& messages = program.Windows().MsgBox();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return messages.isVisible(); }, 20000));
+    EXPECT_EQ(Shown(messages.Label1->text()), "The configuration was read from the device successfully");
+    messages.BtnOk->click();
+    EXPECT_EQ(Shown(program.Find<QLineEdit>("EditDinMessLH0")->text()), "Door opened");
+    EXPECT_TRUE(program.Main().ConfigSaved());
+
+    auto* bar = program.Find<QScrollBar>("SBarDigIn");
+    ASSERT_NE(bar, nullptr);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(Shown(program.Find<QLabel>("LabelDin0")->text()), "17");
+    QLineEdit* message = program.Find<QLineEdit>("EditDinMessLH0");
+    message->setFocus();
+    message->setText(QString::fromUtf8("Zpětná voda"));
+    program.Find<QLineEdit>("EditDinMessLH1")->setFocus();
+    test::RunLoopFor(50);
+    EXPECT_FALSE(program.Main().ConfigSaved());
+
+    program.Find<QAbstractButton>("WriteEEPROM")->click();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return messages.isVisible(); }, 20000));
+    EXPECT_EQ(Shown(messages.Label1->text()), "The device was programmed successfully");
+    messages.BtnOk->click();
+    const sim::Memory written = device.GetMemory();
+    const std::string held(written.begin(), written.end());
+    EXPECT_NE(held.find(std::string("Zpetna voda\0", 12)), std::string::npos);
+    EXPECT_NE(held.find(std::string("Door opened\0", 12)), std::string::npos);
+
+    BrowserOpener opener;
+    TConfigFileCommands files(session, opener);
+    for (const std::string& name : test::BuiltInLanguageNames()) {
+        SCOPED_TRACE(name);
+        program.ChooseLanguage(name);
+        const std::filesystem::path page = program.dir / "report.htm";
+        ASSERT_TRUE(files.SaveReport(page));
+        const std::string text = test::ReadFile(page);
+        std::string key;
+        EXPECT_FALSE(HasKeyName(text, key)) << key;
+        for (const std::string& line : test::TidyComplaints(text)) ADD_FAILURE() << line;
+        EXPECT_NE(text.find("Zpetna voda"), std::string::npos);
     }
     program.Find<QAbstractButton>("BtnConnect")->click();  // disconnects
     test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 5000);
@@ -252,7 +324,7 @@ TEST(Program, NoFramePageShowsACutText) {
     for (const std::string& name : test::BuiltInLanguageNames()) {
         SCOPED_TRACE(name);
         program.ChooseLanguage(name);
-        for (const std::uint32_t device : {0x01DA01u, 0x01DA02u, 0x01DA03u, 0x03D302u, 0x30D382u}) {
+        for (const std::uint32_t device : test::kFrameDevices) {
             ASSERT_TRUE(program.CreateNew(device));
             QTabWidget* pages = program.FramePages();
             ASSERT_NE(pages, nullptr);

@@ -116,7 +116,8 @@ private:
 void ShowEachWindow(ProgramHarness& program) {
     TProgramWindows& w = program.Windows();
     for (QWidget* window :
-         std::initializer_list<QWidget*>{&w.Options(), &w.About(), &w.Monitoring(), &w.Progress(), &w.MsgBox()}) {
+         std::initializer_list<QWidget*>{&w.Options(), &w.About(), &w.Monitoring(), &w.Progress(), &w.MsgBox(),
+                                         program.Qv6UserListWindow()}) {
         window->show();
         test::RunLoopFor(10);
         window->hide();
@@ -126,7 +127,6 @@ void ShowEachWindow(ProgramHarness& program) {
 TEST(ProgramTexts, EveryWindowAndFrameFindsItsTextsInEachBuiltInLanguage) {
     ProgramHarness program;
     ASSERT_TRUE(program.Start());
-    const std::uint32_t devices[] = {0x01DA01, 0x01DA02, 0x01DA03, 0x03D302, 0x30D382};
     for (const std::string& name : test::BuiltInLanguageNames()) {
         SCOPED_TRACE(name);
         MissingTexts missing(program.Language());
@@ -134,7 +134,7 @@ TEST(ProgramTexts, EveryWindowAndFrameFindsItsTextsInEachBuiltInLanguage) {
         ASSERT_EQ(program.Language().LanguageName(), name);
         program.Language().TranslateForms();
         ShowEachWindow(program);
-        for (const std::uint32_t device : devices) {
+        for (const std::uint32_t device : test::kFrameDevices) {
             ASSERT_TRUE(program.CreateNew(device)) << std::hex << device;
             program.Language().TranslateForms();
         }
@@ -244,7 +244,9 @@ TEST(ProgramTexts, AfterChoosingGermanOrEnglishNoWindowShowsCzech) {
     for (const std::string& name : {std::string("Deutsch"), std::string("English")}) {
         SCOPED_TRACE(name);
         program.ChooseLanguage(name);
-        for (const std::uint32_t device : {0x01DA02u, 0x03D302u, 0x30D382u}) {
+        // The QV6 user-selection window as a frame's button makes it.
+        ASSERT_NE(program.Qv6UserListWindow(), nullptr);
+        for (const std::uint32_t device : test::kFrameDevices) {
             ASSERT_TRUE(program.CreateNew(device)) << std::hex << device;
             std::vector<std::pair<std::string, std::string>> texts;
             for (QWidget* window : QApplication::topLevelWidgets())

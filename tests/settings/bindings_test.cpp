@@ -4,6 +4,7 @@
 // binding goes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -589,6 +590,50 @@ TEST_F(Bindings, SignedThresholdsOnANegativeScale) {
     RecordingCanvas canvas(120, 200);
     box->Paint(canvas);
     EXPECT_EQ(canvas.texts.count("L -10 \xB0" "C"), 1u);
+}
+
+// Bounds that meet or lie close: their labels stand a line apart (the
+// higher bound above), no name is squeezed into the thin middle zone, and
+// the scale's own labels they would cover are left out.
+TEST_F(Bindings, CloseBoundsKeepTheirLabelsApart) {
+    const struct {
+        const char* name;
+        int low, high;
+        const char* covered;  // a grey label of the scale under them
+    } cases[] = {
+        {"equal at 0", 0, 0, "0 \xB0" "C"},
+        {"one degree apart", 1, 2, "0 \xB0" "C"},
+        {"equal at the bottom", -55, -55, "-55 \xB0" "C"},
+        {"crossed", 3, 2, "0 \xB0" "C"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VSettingTop root{services};
+        auto* low = root.Make<VSettingByte>();
+        auto* high = root.Make<VSettingByte>();
+        auto box = NewWidget();
+        low->MakeDependant<VSB22PaintBox>(Fake<FakePaint>(box), high, -55, 125, "PaintBoxTemps");
+        low->LoadValue(static_cast<std::uint8_t>(c.low));
+        high->LoadValue(static_cast<std::uint8_t>(c.high));
+        root.RequestCommit();
+        RecordingCanvas canvas(120, 200);
+        box->Paint(canvas);
+        const std::string lowText = "L " + std::to_string(c.low) + " \xB0" "C";
+        const std::string highText = "H " + std::to_string(c.high) + " \xB0" "C";
+        ASSERT_EQ(canvas.texts.count(lowText), 1u);
+        ASSERT_EQ(canvas.texts.count(highText), 1u);
+        const int lowY = canvas.texts[lowText], highY = canvas.texts[highText];
+        EXPECT_GE(std::abs(lowY - highY), 10);
+        EXPECT_EQ(c.high >= c.low, highY < lowY);
+        for (const int y : {lowY, highY}) {
+            EXPECT_GE(y, 0);
+            EXPECT_LE(y + 10, 200);
+        }
+        EXPECT_EQ(canvas.texts.count("Medium"), 0u);
+        EXPECT_EQ(canvas.texts.count(c.covered), 0u);
+        EXPECT_EQ(canvas.texts.count("125 \xB0" "C"), 1u);
+        EXPECT_EQ(canvas.texts.count("High"), 1u);
+    }
 }
 
 }  // namespace

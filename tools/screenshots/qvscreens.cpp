@@ -19,7 +19,6 @@
 namespace {
 
 const char* const kLanguageTags[] = {"cs", "de", "en"};
-constexpr std::uint32_t kDevices[] = {0x01DA01, 0x01DA02, 0x01DA03, 0x03D302, 0x30D382};
 
 int cutCount = 0;
 
@@ -66,7 +65,7 @@ int main(int argc, char** argv) {
             Save(*window, folder, window->objectName() + "_" + tag);
             program.HideWindow(window);
         }
-        for (const std::uint32_t device : kDevices) {
+        for (const std::uint32_t device : qv::test::kFrameDevices) {
             if (!program.CreateNew(device)) {
                 std::fprintf(stderr, "qvscreens: no new configuration for %06X\n", device);
                 return 1;
