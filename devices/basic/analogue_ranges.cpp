@@ -86,19 +86,18 @@ bool CutRangeField(std::string& rest, int fallback, std::int64_t& value) {
         negative = digits.front() == '-';
         digits.remove_prefix(1);
     }
-    if (digits.empty()) return true;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return true;
     std::uint64_t magnitude = 0;
     for (char c : digits) {
-        if (c < '0' || c > '9') return true;
         magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
-        // Past 32 bits whatever follows: the line is no range.
+        // Past 32 bits: the line is no range.
         if (magnitude > (std::uint64_t{1} << 32)) return false;
     }
-    const std::int64_t signedValue = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
-    if (signedValue < std::numeric_limits<std::int32_t>::min() || signedValue > std::numeric_limits<std::int32_t>::max()) {
+    const auto signedValue = static_cast<std::int64_t>(magnitude);
+    value = negative ? -signedValue : signedValue;
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
         return false;
     }
-    value = signedValue;
     return true;
 }
 

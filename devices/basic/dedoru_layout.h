@@ -26,7 +26,9 @@ namespace qv {
 
 // Addresses of the option bytes and words.
 enum TD30Option : int {
-    d30Options1 = 128,        // bit 2 state message also to T1, 3 switching, 4 power, 5 off on flat battery, 7 data calls
+    // Bit 2 the state message also to T1, 3 switching, 4 power, 5 off on a
+    // flat battery, 7 data calls.
+    d30Options1 = 128,
     d30Options2 = 129,        // bit 7 commands begin with the PIN
     d30ValidityPeriod = 130,
     d30AcceptCommands = 131,  // bit i: commands from T(i + 1)

@@ -73,6 +73,7 @@ TEST(RangeFiles, TheValueParser) {
         {"\" V\", x, 5, 10", TRangeForm::Byte, true, {" V", 0, 5, 10}},
         {"\" V\", 1, 20", TRangeForm::Byte, true, {" V", 1, 20, 100}},
         {"\" V\", 1, +2, 12abc", TRangeForm::Byte, true, {" V", 1, 2, 100}},
+        {"\" V\", 1, 0, 99999999999x", TRangeForm::Byte, true, {" V", 1, 0, 100}},
         // Blanks around the commas, a comma left empty, text after the last field.
         {"\" V\" , 1 ,\t0 , 32 and more", TRangeForm::Byte, true, {" V", 1, 0, 32}},
         {"\" V\",,5", TRangeForm::Byte, true, {" V", 0, 5, 100}},

@@ -167,7 +167,10 @@ TEST(D30Module, TheSecondByteOfAnAnaloguePairKeepsItsOtherBits) {
     Bytes read = m.Laid();
     const int seconds[] = {d30AinInState + 1, d30AinValueInState + 1, d30AinML + 1, d30AinLM + 1,
                            d30AinHM + 1,      d30AinMH + 1,           d30AinInvert + 1};
-    for (int at : seconds) read[static_cast<size_t>(at)] = static_cast<std::uint8_t>(0xA4 | (read[static_cast<size_t>(at)] & 1));
+    for (int at : seconds) {
+        std::uint8_t& byte = read[static_cast<size_t>(at)];
+        byte = static_cast<std::uint8_t>(0xA4 | (byte & 1));
+    }
     ASSERT_TRUE(m.Read(read));
     EXPECT_EQ(read, m.Laid());
     m.Click("CheckAinCpl8", 0);

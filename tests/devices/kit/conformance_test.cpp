@@ -172,7 +172,9 @@ TEST_P(ModuleConformance, TheReportIsValidHtmlWithATextForEveryKey) {
         std::string keys = page;
         if (F().ReportIsErrorPage) {
             const std::string name = F().Module->Report->ClassName;
-            for (size_t at = keys.find(name); at != std::string::npos; at = keys.find(name)) keys.erase(at, name.size());
+            for (size_t at = keys.find(name); at != std::string::npos; at = keys.find(name)) {
+                keys.erase(at, name.size());
+            }
         }
         std::smatch found;
         EXPECT_FALSE(std::regex_search(keys, found, key)) << "a key name in the page: " << found.str();

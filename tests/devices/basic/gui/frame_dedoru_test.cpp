@@ -52,7 +52,8 @@ public:
 
 struct Framed {
     Framed() {
-        RegisterBasicDevicesGui(h.modules, TDeviceFrameServices{}, TRangeFolders{.Program = {}, .Current = folder.path()});
+        RegisterBasicDevicesGui(h.modules, TDeviceFrameServices{},
+                                TRangeFolders{.Program = {}, .Current = folder.path()});
         h.store.Enable("30__D3__82");
         h.store.appInfo.WriteString("Options\\Project", "InternationalPrefix", "+420");
         TAppContext context = h.Context();
