@@ -49,6 +49,9 @@ TEST_P(ModuleConformance, AFilledConfigurationReadsBackToTheSameBytes) {
     a.Fill();
     const Bytes laid = a.Laid();
     ASSERT_GT(laid.size(), F().EmptyImage.size());
+    // A write lays the layout out forced: a fill that outgrows the device
+    // would still give bytes.
+    ASSERT_LE(laid.size(), static_cast<size_t>(a.Image().GetMemorySize())) << "the fill does not fit the device";
 
     ModuleRig b(F());
     ASSERT_TRUE(b.Plug());
