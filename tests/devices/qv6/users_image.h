@@ -92,14 +92,22 @@ private:
 struct UsersImage {
     static constexpr int kMemory = 2048;
 
-    explicit UsersImage(bool withRights, int blockAt = 0, int extraSubsets = 0) {
+    explicit UsersImage(bool withRights, int blockAt = 0, int extraSubsets = 0)
+        : UsersImage(Shape(withRights, blockAt, extraSubsets)) {}
+    // The layout `shape` describes (its options; what Build makes is made
+    // here).
+    explicit UsersImage(Qv6TestLayout shape) : layout(std::move(shape)) {
         services.settings = &settings;
         image.SetMemorySize(kMemory);
-        layout.withRights = withRights;
-        layout.blockAt = blockAt;
-        layout.extraSubsets = extraSubsets;
         layout.Build(elements, image, settings, *document->GetNode("configuration", true));
         settings.RequestCommit();
+    }
+    static Qv6TestLayout Shape(bool withRights, int blockAt = 0, int extraSubsets = 0) {
+        Qv6TestLayout shape;
+        shape.withRights = withRights;
+        shape.blockAt = blockAt;
+        shape.extraSubsets = extraSubsets;
+        return shape;
     }
 
     VMostGlobalUserList& Users() { return *layout.users; }
