@@ -3,6 +3,8 @@
 #include "app/gui/progress_window.h"
 #include "app/station_secrets.h"
 #include "devices/basic/gui/basic_devices_gui.h"
+#include "devices/qv6/gui/qv6_window_texts.h"
+#include "devices/qv6/gui/user_list_window.h"
 #include "platform/url_opener.h"
 
 namespace qv {
@@ -23,6 +25,9 @@ TProgram::TProgram(TProgramSetup Setup)
     RegisterBasicDevicesGui(modules_, TDeviceFrameServices{.Terminal = &main_->Terminal(),
                                                            .DataFolder = Setup.DataDir,
                                                            .TabImage = {}});
+    RegisterQv6Windows(modules_);
+    qv6UserLists_ = std::make_unique<TQV6UserListWindows>(&main_->AppInfo(), main_.get());
+    qv6Windows_ = TQV6Windows{.UserLists = qv6UserLists_.get(), .Boxes = main_.get()};
     windows_ = std::make_unique<TProgramWindows>(*main_, *secrets_, *opener_);
     windows_->Progress().OnAbort = [this] {
         if (main_->Session()) main_->Session()->Abort();

@@ -12,11 +12,13 @@
 #include "app/gui/main_form.h"
 #include "app/module_table.h"
 #include "app/station_secrets.h"
+#include "devices/qv6/qv6_windows.h"
 #include "platform/url_opener.h"
 
 namespace qv {
 
 class SettingsStore;
+class TQV6UserListWindows;
 
 struct TProgramSetup {
     // The command line without the program and Qt's own arguments.
@@ -40,6 +42,9 @@ public:
 
     TFormMain& Main() { return *main_; }
     TProgramWindows& Windows() { return *windows_; }
+    // The windows the QV6 device modules are given: the user-selection
+    // window's host and the main window's questions.
+    TQV6Windows& Qv6Windows() { return qv6Windows_; }
     const TModuleFactories& Modules() const { return modules_; }
 
 private:
@@ -49,6 +54,10 @@ private:
     std::unique_ptr<IUrlOpener> opener_;
     std::unique_ptr<TFormMain> main_;
     std::unique_ptr<TProgramWindows> windows_;
+    // Outlives the main window, whose configuration's bindings let its
+    // window go when they are freed.
+    std::unique_ptr<TQV6UserListWindows> qv6UserLists_;
+    TQV6Windows qv6Windows_;
 };
 
 }  // namespace qv

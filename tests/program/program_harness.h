@@ -102,12 +102,19 @@ public:
         return false;
     }
 
+    // The QV6 user-selection window, made as a device frame's button makes
+    // it (bound to no list here).
+    QWidget* Qv6UserListWindow() {
+        IQV6UserListWindows* host = program->Qv6Windows().UserLists;
+        return host ? dynamic_cast<QWidget*>(host->Obtain(qv6uw::kWindowClass)) : nullptr;
+    }
+
     // Every window of the program but the main window.
     std::vector<QWidget*> OtherWindows() {
         TProgramWindows& w = Windows();
         return {&w.Options(),   &w.About(),          &w.Monitoring(),       &w.Autodetect(),
                 &w.Progress(),  &w.MsgBox(),         &w.PhoneList(),        &w.PhonePrefixList(),
-                &w.UserList(),  &w.GlobalUserList(), &w.AnaIn()};
+                &w.UserList(),  &w.GlobalUserList(), &w.AnaIn(),            Qv6UserListWindow()};
     }
     // Shows one of them as the program does: the progress window with a
     // transfer's caption, the message window with a message.

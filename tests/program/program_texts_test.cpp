@@ -116,7 +116,8 @@ private:
 void ShowEachWindow(ProgramHarness& program) {
     TProgramWindows& w = program.Windows();
     for (QWidget* window :
-         std::initializer_list<QWidget*>{&w.Options(), &w.About(), &w.Monitoring(), &w.Progress(), &w.MsgBox()}) {
+         std::initializer_list<QWidget*>{&w.Options(), &w.About(), &w.Monitoring(), &w.Progress(), &w.MsgBox(),
+                                         program.Qv6UserListWindow()}) {
         window->show();
         test::RunLoopFor(10);
         window->hide();
@@ -244,6 +245,8 @@ TEST(ProgramTexts, AfterChoosingGermanOrEnglishNoWindowShowsCzech) {
     for (const std::string& name : {std::string("Deutsch"), std::string("English")}) {
         SCOPED_TRACE(name);
         program.ChooseLanguage(name);
+        // The QV6 user-selection window as a frame's button makes it.
+        ASSERT_NE(program.Qv6UserListWindow(), nullptr);
         for (const std::uint32_t device : {0x01DA02u, 0x03D302u}) {
             ASSERT_TRUE(program.CreateNew(device)) << std::hex << device;
             std::vector<std::pair<std::string, std::string>> texts;

@@ -1,5 +1,7 @@
 #include "devices/qv6/gui/qv6_window_texts.h"
 
+#include "app/module_table.h"
+
 namespace qv {
 namespace {
 
@@ -79,8 +81,10 @@ VSTSelected_0="Name"
 
 }  // namespace
 
-TQV6WindowTextsPart QV6WindowTexts() {
+TBuiltInTexts QV6WindowTexts() {
     return {.Name = "qv6-windows", .Czech = kCzech, .German = kGerman, .English = kEnglish};
 }
+
+void RegisterQv6Windows(TModuleFactories& factories) { factories.AddTexts(QV6WindowTexts()); }
 
 }  // namespace qv

@@ -2,19 +2,16 @@
 // section a window, named after it, as pieces of language text in UTF-8.
 #pragma once
 
-#include <string>
+#include "core/language_data.h"
 
 namespace qv {
 
-// The shape of a part of the built-in languages (a name and a piece of
-// language text per language).
-struct TQV6WindowTextsPart {
-    std::string Name;
-    std::string Czech;
-    std::string German;
-    std::string English;
-};
+class TModuleFactories;
 
-TQV6WindowTextsPart QV6WindowTexts();
+TBuiltInTexts QV6WindowTexts();
+
+// Adds the windows' texts to the built-in languages of a program that has
+// the windows.
+void RegisterQv6Windows(TModuleFactories& factories);
 
 }  // namespace qv

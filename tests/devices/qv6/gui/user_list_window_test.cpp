@@ -287,7 +287,7 @@ TEST(UserListWindow, AnotherClassReplacesTheWindowAndTheListGoesFirst) {
 
 // The window's texts in another language, from the texts it brings.
 TEST(UserListWindow, TakesTheTextsOfItsSection) {
-    const TQV6WindowTextsPart texts = QV6WindowTexts();
+    const TBuiltInTexts texts = QV6WindowTexts();
     test::TempDir dir;
     const auto cp1252 = [](const std::string& utf8) {
         const std::u16string wide = Utf8ToWide(utf8);
