@@ -17,6 +17,7 @@
 #include "tests/debug_alerts.h"
 #include "tests/devices/qv6/actions_image.h"
 #include "tests/devices/qv6/fake_qv6_windows.h"
+#include "tests/platform/recording_sound_output.h"
 
 namespace qv {
 namespace {
@@ -26,24 +27,10 @@ using test::FakeButton;
 using test::FakeWidget;
 using test::NewWidget;
 
-// Records what it is given to play; a sound ends at once.
-class RecordingOutput : public ISoundOutput {
-public:
-    explicit RecordingOutput(std::vector<std::shared_ptr<const TWaveData>>& plays) : plays_(plays) {}
-    bool Available() const override { return true; }
-    void Play(std::shared_ptr<const TWaveData> wave) override { plays_.push_back(std::move(wave)); }
-    void Stop() override {}
-    bool Playing() const override { return false; }
-    bool Lost() const override { return false; }
-
-private:
-    std::vector<std::shared_ptr<const TWaveData>>& plays_;
-};
-
 struct FormRig {
     // The windows outlive the settings, whose bindings let them go.
     std::vector<std::shared_ptr<const TWaveData>> plays;
-    VOrvDXSound sound{std::make_unique<RecordingOutput>(plays), [] { return true; }};
+    VOrvDXSound sound{std::make_unique<test::RecordingSoundOutput>(plays), [] { return true; }};
     test::FakeUserListWindows editors;
     test::ScriptedBoxes boxes;
     test::FakeActionListWindow window;

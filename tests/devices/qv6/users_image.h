@@ -120,6 +120,19 @@ struct UsersImage {
         for (int i = 0; i < image.GetConfigLength(); ++i) out.push_back(image.GetShowingByte(i));
         return laidOut;
     }
+    // The passes of a layout without its checks: two measuring passes and
+    // the writing pass (the benchmarks' measure); where the layout ended.
+    int LayoutPasses() {
+        int position = 0;
+        image.GetRoot()->Write(image, position, true);
+        position = 0;
+        image.GetRoot()->Write(image, position, true);
+        // A writing pass fills bytes no pass has written yet.
+        image.ClearShowingStates();
+        position = 0;
+        image.GetRoot()->Write(image, position, false);
+        return position;
+    }
     int Pointer(const VQV6UserList* subset) const { return subset->GetEep()->GetAddrPointer()->GetAddress(); }
 
     // Parses `bytes` as the bytes to write; the parsed length or -1.
