@@ -52,18 +52,7 @@ int main() {
     test::Bytes bytes;
     if (!filled.users.LayOut(bytes)) return 1;
 
-    VConfigByteArray& image = filled.users.image;
-    const double layoutMs = bench::BestMs(7, 200, [&] {
-        int position = 0;
-        image.GetRoot()->Write(image, position, true);
-        position = 0;
-        image.GetRoot()->Write(image, position, true);
-        // A writing pass fills bytes no pass has written yet.
-        image.ClearShowingStates();
-        position = 0;
-        image.GetRoot()->Write(image, position, false);
-        bench::DoNotOptimize(position);
-    });
+    const double layoutMs = bench::BestMs(7, 200, [&] { bench::DoNotOptimize(filled.users.LayoutPasses()); });
     bench::Report("qv6_users_layout_us", layoutMs * 1000, "us");
 
     // Each parse goes into a configuration of its own, made (and freed)

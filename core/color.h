@@ -22,6 +22,7 @@ inline constexpr TColor clBlack = RGBColor(0, 0, 0);
 inline constexpr TColor clWhite = RGBColor(255, 255, 255);
 inline constexpr TColor clWindow = SystemColor(5);
 inline constexpr TColor clWindowFrame = SystemColor(6);
+inline constexpr TColor clWindowText = SystemColor(8);
 inline constexpr TColor clHighlight = SystemColor(13);
 inline constexpr TColor clHighlightText = SystemColor(14);
 inline constexpr TColor clBtnFace = SystemColor(15);

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-translations-l10n fonts-dejavu-core
   libxml2-utils xmlstarlet tidy chromium python3 python3-crcmod locales-all tzdata libc-bin coreutils
   libdevice-gsm-perl libdevice-modem-perl
-  libasound2-dev sox
+  libasound2-dev sox multimon-ng
   libsecret-1-dev dbus gnome-keyring libsecret-tools
   clang lld
 )

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialog>
@@ -231,8 +232,12 @@ TFormMain::TFormMain(TFormMainSetup Setup, QWidget* Parent)
     };
     modem_.SetDistributor(&top_);
 
+    // The application, not this window: a sound is asked for from its
+    // dialogs (the DTMF editor) too.
     if (setup_.WithSound)
-        sound_ = std::make_unique<VOrvDXSound>(MakeAlsaSoundOutput(), [this] { return isActiveWindow(); });
+        sound_ = std::make_unique<VOrvDXSound>(MakeAlsaSoundOutput(), [] {
+            return QGuiApplication::applicationState() == Qt::ApplicationActive;
+        });
 
     standInProgress_ = std::make_unique<TStandInProgress>(*this);
     standInOptions_ = std::make_unique<TStandInOptions>();

@@ -209,6 +209,8 @@ public:
     VOrvAppInfoGui& AppInfo() { return *appInfo_; }
     VOrvTerminal& Terminal() { return *terminal_; }
     const ITextSource& Texts() const { return *texts_; }
+    // The sound queue; none when the window was made without sound.
+    VOrvDXSound* Sound() const { return sound_.get(); }
 
     // Stores the options of the table (nothing in an unattended run); false
     // when the store could not be written.

@@ -5,6 +5,8 @@
 #include "app/gui/progress_window.h"
 #include "app/station_secrets.h"
 #include "devices/basic/gui/basic_devices_gui.h"
+#include "devices/qv6/gui/action_editors.h"
+#include "devices/qv6/gui/action_list_window.h"
 #include "devices/qv6/gui/qv6_window_texts.h"
 #include "devices/qv6/gui/user_list_window.h"
 #include "platform/url_opener.h"
@@ -35,7 +37,16 @@ TProgram::TProgram(TProgramSetup Setup)
                                           .Current = {}});
     RegisterQv6Windows(modules_);
     qv6UserLists_ = std::make_unique<TQV6UserListWindows>(&main_->AppInfo(), main_.get());
-    qv6Windows_ = TQV6Windows{.UserLists = qv6UserLists_.get(), .Boxes = main_.get()};
+    RegisterActionEditors(*qv6UserLists_);
+    actionList_ = std::make_unique<TFormActionList>(&main_->AppInfo());
+    chooseActionKind_ = std::make_unique<TFormChooseActionKind>();
+    chooseMacro_ = std::make_unique<TFormChooseMacro>();
+    qv6Windows_ = TQV6Windows{.UserLists = qv6UserLists_.get(),
+                              .Boxes = main_.get(),
+                              .ActionList = actionList_.get(),
+                              .ActionKinds = chooseActionKind_.get(),
+                              .Macros = chooseMacro_.get(),
+                              .Sound = main_->Sound()};
     windows_ = std::make_unique<TProgramWindows>(*main_, *secrets_, *opener_);
     windows_->Progress().OnAbort = [this] {
         if (main_->Session()) main_->Session()->Abort();

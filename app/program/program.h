@@ -18,6 +18,9 @@
 namespace qv {
 
 class SettingsStore;
+class TFormActionList;
+class TFormChooseActionKind;
+class TFormChooseMacro;
 class TQV6UserListWindows;
 
 struct TProgramSetup {
@@ -43,7 +46,8 @@ public:
     TFormMain& Main() { return *main_; }
     TProgramWindows& Windows() { return *windows_; }
     // The windows the QV6 device modules are given: the user-selection
-    // window's host and the main window's questions.
+    // window's host (and the action editors), the action list window and
+    // its choosers, the main window's questions and sound queue.
     TQV6Windows& Qv6Windows() { return qv6Windows_; }
     const TModuleFactories& Modules() const { return modules_; }
 
@@ -57,6 +61,9 @@ private:
     // Outlives the main window, whose configuration's bindings let its
     // window go when they are freed.
     std::unique_ptr<TQV6UserListWindows> qv6UserLists_;
+    std::unique_ptr<TFormActionList> actionList_;
+    std::unique_ptr<TFormChooseActionKind> chooseActionKind_;
+    std::unique_ptr<TFormChooseMacro> chooseMacro_;
     TQV6Windows qv6Windows_;
 };
 

@@ -25,6 +25,8 @@ VQV6UserList2Form::~VQV6UserList2Form() {
     // The window may stay open without a binding: its close must not reach
     // this one.
     if (Attached && Window && Window->GetBinding() == this) Window->SetCloseNotify(nullptr);
+    // Nor is the holder told from here: it may be going too.
+    OnShown = nullptr;
     Attach(false);
     Button.Bind(nullptr, false, {}, {});
 }

@@ -110,18 +110,35 @@ public:
     }
 
     // The QV6 user-selection window, made as a device frame's button makes
-    // it (bound to no list here).
-    QWidget* Qv6UserListWindow() {
+    // it (bound to no list here); of another class, an action's editor. One
+    // exists at a time: asking for another class frees the one there was.
+    QWidget* Qv6UserListWindow(const std::string& className = qv6uw::kWindowClass) {
         IQV6UserListWindows* host = program->Qv6Windows().UserLists;
-        return host ? dynamic_cast<QWidget*>(host->Obtain(qv6uw::kWindowClass)) : nullptr;
+        return host ? dynamic_cast<QWidget*>(host->Obtain(className)) : nullptr;
     }
+    // The action editors' classes.
+    static std::vector<std::string> Qv6EditorClasses() { return {qv6ae::kSmsClass, qv6ae::kDtmfClass}; }
 
-    // Every window of the program but the main window.
+    // Every window of the program but the main window (and the action
+    // editors).
     std::vector<QWidget*> OtherWindows() {
         TProgramWindows& w = Windows();
-        return {&w.Options(),   &w.About(),          &w.Monitoring(),       &w.Autodetect(),
-                &w.Progress(),  &w.MsgBox(),         &w.PhoneList(),        &w.PhonePrefixList(),
-                &w.UserList(),  &w.GlobalUserList(), &w.AnaIn(),            Qv6UserListWindow()};
+        const TQV6Windows& qv6 = program->Qv6Windows();
+        return {&w.Options(),
+                &w.About(),
+                &w.Monitoring(),
+                &w.Autodetect(),
+                &w.Progress(),
+                &w.MsgBox(),
+                &w.PhoneList(),
+                &w.PhonePrefixList(),
+                &w.UserList(),
+                &w.GlobalUserList(),
+                &w.AnaIn(),
+                Qv6UserListWindow(),
+                dynamic_cast<QWidget*>(qv6.ActionList),
+                dynamic_cast<QWidget*>(qv6.ActionKinds),
+                dynamic_cast<QWidget*>(qv6.Macros)};
     }
     // Shows one of them as the program does: the progress window with a
     // transfer's caption, the message window with a message.

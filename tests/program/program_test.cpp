@@ -314,6 +314,13 @@ TEST(Program, NoWindowShowsACutText) {
             EXPECT_EQ(CutReport(test::FindCutTexts(window)), "");
             program.HideWindow(window);
         }
+        for (const std::string& editor : ProgramHarness::Qv6EditorClasses()) {
+            QWidget* window = program.Qv6UserListWindow(editor);
+            ASSERT_NE(window, nullptr) << editor;
+            program.ShowWindow(window);
+            EXPECT_EQ(CutReport(test::FindCutTexts(window)), "");
+            program.HideWindow(window);
+        }
     }
 }
 

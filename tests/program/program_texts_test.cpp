@@ -122,6 +122,13 @@ void ShowEachWindow(ProgramHarness& program) {
         test::RunLoopFor(10);
         window->hide();
     }
+    // The action editors, made (and so translated) one after the other.
+    for (const std::string& editor : ProgramHarness::Qv6EditorClasses()) {
+        QWidget* window = program.Qv6UserListWindow(editor);
+        window->show();
+        test::RunLoopFor(10);
+        window->hide();
+    }
 }
 
 TEST(ProgramTexts, EveryWindowAndFrameFindsItsTextsInEachBuiltInLanguage) {
@@ -244,7 +251,14 @@ TEST(ProgramTexts, AfterChoosingGermanOrEnglishNoWindowShowsCzech) {
     for (const std::string& name : {std::string("Deutsch"), std::string("English")}) {
         SCOPED_TRACE(name);
         program.ChooseLanguage(name);
-        // The QV6 user-selection window as a frame's button makes it.
+        // The QV6 user-selection window as a frame's button makes it, and
+        // the action editors one after the other.
+        for (const std::string& editor : ProgramHarness::Qv6EditorClasses()) {
+            std::vector<std::pair<std::string, std::string>> texts;
+            CollectTexts(program.Qv6UserListWindow(editor), texts);
+            for (const auto& [where, text] : texts)
+                EXPECT_FALSE(HasCzechLetter(text)) << editor << " " << where << ": " << ToQString(text).toStdString();
+        }
         ASSERT_NE(program.Qv6UserListWindow(), nullptr);
         for (const std::uint32_t device : test::kFrameDevices) {
             ASSERT_TRUE(program.CreateNew(device)) << std::hex << device;

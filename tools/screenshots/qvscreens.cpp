@@ -65,6 +65,13 @@ int main(int argc, char** argv) {
             Save(*window, folder, window->objectName() + "_" + tag);
             program.HideWindow(window);
         }
+        // The action editors: one user-selection window at a time.
+        for (const std::string& editor : qv::test::ProgramHarness::Qv6EditorClasses()) {
+            QWidget* window = program.Qv6UserListWindow(editor);
+            program.ShowWindow(window);
+            Save(*window, folder, window->objectName() + "_" + tag);
+            program.HideWindow(window);
+        }
         for (const std::uint32_t device : qv::test::kFrameDevices) {
             if (!program.CreateNew(device)) {
                 std::fprintf(stderr, "qvscreens: no new configuration for %06X\n", device);

@@ -85,6 +85,9 @@ TBuiltInTexts QV6WindowTexts() {
     return {.Name = "qv6-windows", .Czech = kCzech, .German = kGerman, .English = kEnglish};
 }
 
-void RegisterQv6Windows(TModuleFactories& factories) { factories.AddTexts(QV6WindowTexts()); }
+void RegisterQv6Windows(TModuleFactories& factories) {
+    factories.AddTexts(QV6WindowTexts());
+    factories.AddTexts(QV6ActionWindowTexts());
+}
 
 }  // namespace qv

@@ -9,6 +9,8 @@ namespace qv {
 class TModuleFactories;
 
 TBuiltInTexts QV6WindowTexts();
+// The action list window, the choosers and the action editors.
+TBuiltInTexts QV6ActionWindowTexts();
 
 // Adds the windows' texts to the built-in languages of a program that has
 // the windows.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "devices/qv6/qv6_windows.h"
 #include "tests/settings/fake_controls.h"
@@ -53,9 +54,10 @@ public:
         AcceptBinding();
         Close();
     }
+    // As the real window: still visible while its binding lets go.
     void Close() {
-        shown = false;
         WindowClosed();
+        shown = false;
     }
 
     bool shown = false;
@@ -69,10 +71,15 @@ private:
     std::map<std::string, std::shared_ptr<FakeWidget>> widgets_;
 };
 
-// The controls of the plain user-selection window.
-inline std::set<std::string> UserListControlNames() {
-    return {qv6uw::kLabelMain, qv6uw::kVSTAvailable, qv6uw::kVSTSelected, qv6uw::kBtnSelect, qv6uw::kBtnUnselect,
-            qv6uw::kBtnAdd,    qv6uw::kBtnEdit,      qv6uw::kBtnUp,       qv6uw::kBtnDown};
+// The controls of the user-selection window of a class: the plain one's,
+// and those an action editor adds.
+inline std::set<std::string> UserListControlNames(const std::string& className = qv6uw::kWindowClass) {
+    std::set<std::string> names = {qv6uw::kLabelMain, qv6uw::kVSTAvailable, qv6uw::kVSTSelected,
+                                   qv6uw::kBtnSelect, qv6uw::kBtnUnselect,  qv6uw::kBtnAdd,
+                                   qv6uw::kBtnEdit,   qv6uw::kBtnUp,        qv6uw::kBtnDown};
+    if (className == qv6ae::kSmsClass) names.insert({qv6ae::kMemo1, qv6ae::kBBtnMacro});
+    if (className == qv6ae::kDtmfClass) names.insert({qv6ae::kMemo2, qv6ae::kBBtnPlay, qv6ae::kLabelExplain});
+    return names;
 }
 
 class FakeUserListWindows : public IQV6UserListWindows {
@@ -82,7 +89,7 @@ public:
     IQV6UserListWindow* Obtain(const std::string& className) override {
         if (current && current->IsWindowClass(className)) return current.get();
         current.reset();
-        current = std::make_unique<FakeUserListWindow>(className, UserListControlNames());
+        current = std::make_unique<FakeUserListWindow>(className, UserListControlNames(className));
         ++made;
         return current.get();
     }
@@ -93,6 +100,58 @@ public:
 
     std::unique_ptr<FakeUserListWindow> current;
     int made = 0;
+};
+
+// The action list window without Qt: Show leaves it open, and the test
+// plays the user on it (Ok, Cancel, the close box).
+class FakeActionListWindow : public TActionListWindowBase {
+public:
+    ~FakeActionListWindow() override { FormDestroy(); }
+
+    std::shared_ptr<FakeWidget> W(const std::string& name) {
+        auto& widget = widgets_[name];
+        if (!widget) widget = NewWidget();
+        return widget;
+    }
+    TControlPtr<ITextControl> Text(const std::string& name) override { return Fake<FakeText>(W(name)); }
+    TControlPtr<ICheckControl> Check(const std::string& name) override { return Fake<FakeCheck>(W(name)); }
+    TControlPtr<ITreeControl> Tree(const std::string& name) override { return Fake<FakeTree>(W(name)); }
+    TControlPtr<IButtonControl> Button(const std::string& name) override { return Fake<FakeButton>(W(name)); }
+    void SetTitle(const std::string& title) override { W(qv6al::kLabelMain)->text = title; }
+    void Show() override {
+        shown = true;
+        ++shows;
+    }
+    void Hide() override { shown = false; }
+
+    void Ok() {
+        shown = false;
+        FormClose();
+    }
+    void Cancel() {
+        CancelClick();
+        Ok();
+    }
+
+    bool shown = false;
+    int shows = 0;
+
+private:
+    std::map<std::string, std::shared_ptr<FakeWidget>> widgets_;
+};
+
+// A chooser that answers from a script (-1 once it runs out).
+class FakeChooser : public IChooser {
+public:
+    int Execute() override {
+        ++runs;
+        if (answers.empty()) return -1;
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    std::vector<int> answers;
+    int runs = 0;
 };
 
 }  // namespace qv::test

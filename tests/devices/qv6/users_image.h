@@ -92,14 +92,22 @@ private:
 struct UsersImage {
     static constexpr int kMemory = 2048;
 
-    explicit UsersImage(bool withRights, int blockAt = 0, int extraSubsets = 0) {
+    explicit UsersImage(bool withRights, int blockAt = 0, int extraSubsets = 0)
+        : UsersImage(Shape(withRights, blockAt, extraSubsets)) {}
+    // The layout `shape` describes (its options; what Build makes is made
+    // here).
+    explicit UsersImage(Qv6TestLayout shape) : layout(std::move(shape)) {
         services.settings = &settings;
         image.SetMemorySize(kMemory);
-        layout.withRights = withRights;
-        layout.blockAt = blockAt;
-        layout.extraSubsets = extraSubsets;
         layout.Build(elements, image, settings, *document->GetNode("configuration", true));
         settings.RequestCommit();
+    }
+    static Qv6TestLayout Shape(bool withRights, int blockAt = 0, int extraSubsets = 0) {
+        Qv6TestLayout shape;
+        shape.withRights = withRights;
+        shape.blockAt = blockAt;
+        shape.extraSubsets = extraSubsets;
+        return shape;
     }
 
     VMostGlobalUserList& Users() { return *layout.users; }
@@ -111,6 +119,19 @@ struct UsersImage {
         out.clear();
         for (int i = 0; i < image.GetConfigLength(); ++i) out.push_back(image.GetShowingByte(i));
         return laidOut;
+    }
+    // The passes of a layout without its checks: two measuring passes and
+    // the writing pass (the benchmarks' measure); where the layout ended.
+    int LayoutPasses() {
+        int position = 0;
+        image.GetRoot()->Write(image, position, true);
+        position = 0;
+        image.GetRoot()->Write(image, position, true);
+        // A writing pass fills bytes no pass has written yet.
+        image.ClearShowingStates();
+        position = 0;
+        image.GetRoot()->Write(image, position, false);
+        return position;
     }
     int Pointer(const VQV6UserList* subset) const { return subset->GetEep()->GetAddrPointer()->GetAddress(); }
 
