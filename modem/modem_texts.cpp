@@ -15,6 +15,8 @@ constexpr TModemBuiltInText kModemTexts[] = {
     {kModemTextsCzech, kSection, "HintCPIN", "AT+CPIN"},
     {kModemTextsCzech, kSection, "HintIdentity", "Identity"},
     {kModemTextsCzech, kSection, "HintOperation", "Operation"},
+    {kModemTextsCzech, kSection, "HintNetwork", "Network"},
+    {kModemTextsCzech, kSection, "HintCalls", "Calls"},
     {kModemTextsCzech, kSection, "DeviceReseted", "Zařízení bylo pravděpodobně odpojeno. Začít od začátku?"},
 
     {kModemTextsGerman, kSection, "HintAT", "(Anwesenheitstest)"},
@@ -22,6 +24,8 @@ constexpr TModemBuiltInText kModemTexts[] = {
     {kModemTextsGerman, kSection, "HintCPIN", "AT+CPIN"},
     {kModemTextsGerman, kSection, "HintIdentity", "Identität"},
     {kModemTextsGerman, kSection, "HintOperation", "Betrieb"},
+    {kModemTextsGerman, kSection, "HintNetwork", "Netz"},
+    {kModemTextsGerman, kSection, "HintCalls", "Anrufe"},
     {kModemTextsGerman, kSection, "DeviceReseted",
      "Das Gerät wurde wahrscheinlich getrennt. Von vorne beginnen?"},
 
@@ -30,6 +34,8 @@ constexpr TModemBuiltInText kModemTexts[] = {
     {kModemTextsEnglish, kSection, "HintCPIN", "AT+CPIN"},
     {kModemTextsEnglish, kSection, "HintIdentity", "Identity"},
     {kModemTextsEnglish, kSection, "HintOperation", "Operation"},
+    {kModemTextsEnglish, kSection, "HintNetwork", "Network"},
+    {kModemTextsEnglish, kSection, "HintCalls", "Calls"},
     {kModemTextsEnglish, kSection, "DeviceReseted", "The device was probably disconnected. Start from the beginning?"},
 };
 

@@ -10,6 +10,7 @@
 #include "core/error.h"
 #include "core/text_source.h"
 #include "modem/data_mode.h"
+#include "modem/dial_tracker.h"
 #include "modem/gsm_modem.h"
 #include "modem/mode_switchers.h"
 #include "modem/modem_texts.h"
@@ -255,16 +256,19 @@ TEST(GsmModem, IsMadeInItsOrder) {
     ModemRig<VOrvModem> rig;
     auto& modem = *rig.modem;
     const auto& handlers = modem.Handlers();
-    ASSERT_EQ(handlers.size(), 5u);
+    ASSERT_EQ(handlers.size(), 7u);
     EXPECT_NE(dynamic_cast<VOrvDECTModemPerif_Active*>(handlers[0].get()), nullptr);
     EXPECT_NE(dynamic_cast<VOrvDECTModemPerif_DataMode*>(handlers[1].get()), nullptr);
     EXPECT_NE(dynamic_cast<VOrvModemPerif_CPIN*>(handlers[2].get()), nullptr);
-    EXPECT_NE(dynamic_cast<VOrvModemPerif_Identity*>(handlers[3].get()), nullptr);
-    EXPECT_NE(dynamic_cast<VOrvModemPerif_Operation*>(handlers[4].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemPerif_Network*>(handlers[3].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemPerif_Identity*>(handlers[4].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemPerif_Operation*>(handlers[5].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemPerif_Calls*>(handlers[6].get()), nullptr);
     for (const auto& h : handlers) EXPECT_EQ(h->StartTick(), rig.Now());
-    ASSERT_EQ(modem.Switchers().size(), 2u);
+    ASSERT_EQ(modem.Switchers().size(), 3u);
     EXPECT_NE(dynamic_cast<VOrvDECTModemModeSwitcher_Plus3OKrn*>(modem.Switchers()[0].get()), nullptr);
     EXPECT_NE(dynamic_cast<VOrvDECTModemModeSwitcher_UATXrOKrn*>(modem.Switchers()[1].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemModeSwitcher_ATXCONNECT*>(modem.Switchers()[2].get()), nullptr);
     std::vector<std::string> nodes;
     for (int i = 0; i < modem.SubNodeCount(); ++i) nodes.push_back(modem.SubNode(i)->Name);
     EXPECT_EQ(nodes, (std::vector<std::string>{"Modem_DistrLines", "Modem_DistrData", "Modem_DistrPDU",
@@ -332,8 +336,8 @@ TEST(GsmModem, TheProgramsSettings) {
 }
 
 TEST(GsmModem, BuiltInTextsInEveryLanguage) {
-    const std::vector<std::string> keys = {"HintAT", "HintDataMode", "HintCPIN", "HintIdentity", "HintOperation",
-                                           "DeviceReseted"};
+    const std::vector<std::string> keys = {"HintAT",        "HintDataMode", "HintCPIN",     "HintIdentity",
+                                           "HintOperation", "HintNetwork",  "HintCalls",    "DeviceReseted"};
     for (const std::uint16_t language : {kModemTextsCzech, kModemTextsGerman, kModemTextsEnglish}) {
         std::vector<std::string> have;
         for (const auto& t : ModemBuiltInTexts()) {

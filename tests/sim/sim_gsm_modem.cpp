@@ -496,6 +496,8 @@ GsmModemPersona::Outcome GsmModemPersona::Extended(SimContext& ctx, const std::s
     };
     const bool simBusy = SimBusy(now);
     if (std::find(options_.refused.begin(), options_.refused.end(), name) != options_.refused.end()) return error;
+    if (const auto answer = options_.testAnswers.find(name); form == Form::Test && answer != options_.testAnswers.end())
+        return info(name + ": " + answer->second);
 
     if (name == "+CMEE") {
         if (form == Form::Test) return info("+CMEE: (0-2)");

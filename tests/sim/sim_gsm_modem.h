@@ -43,6 +43,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,6 +76,9 @@ struct GsmModemOptions {
     // Extended commands (by name, "+GMM") this modem does not have: ERROR
     // in every form.
     std::vector<std::string> refused;
+    // The answers of test forms that differ from this modem's own, by name:
+    // {"+CRC", "(0)"} answers "+CRC=?" with "+CRC: (0)".
+    std::map<std::string, std::string> testAnswers;
 
     // The phone functionality at power-on, and what "+CFUN=?" answers.
     int cfun = 1;
