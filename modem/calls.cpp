@@ -33,12 +33,6 @@ using S = VOrvModem_CallState;
 
 bool IsPhonePrefix(char c) { return c == 'P' || c == 'T' || c == 'p' || c == 't'; }
 
-std::string WithoutLineEnd(const std::string& line) {
-    std::string text = line;
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
-    return text;
-}
-
 // Whether Text begins with Prefix, compared exactly or without regard to case.
 bool Begins(const std::string& text, std::string_view prefix, bool anyCase) {
     return anyCase ? HeadIs(text, prefix) : StartsWith(text, prefix);
@@ -384,17 +378,18 @@ void VOrvModemPerif_Calls::PollActive(std::uint32_t TheTime) {
 
     // A dial that is to end: any character ends it; then "H1" (or "+CHUP")
     // every second until the modem reports its end.
-    if (dialInProgress_) {
-        VOrvModemPerifRecord_Call* current = CurrentCall();
-        if (current && (current->State() == vsmcsDialing || current->State() == vsmcsAlerting)) {
-            if (current->WantedState == vsmcsFinished) {
-                SendRaw(TheTime, "\r");
-            } else if (current->WantedState == vsmcsIdle &&
-                       TicksElapsed(current->LastHangupTick, kDialAbortEveryMs, TheTime)) {
-                current->LastHangupTick = TheTime;
-                AddCommand(dialAbortChoice_ == 2 ? "+CHUP" : "H1", true, true);
-            }
+    VOrvModemPerifRecord_Call* current = dialInProgress_ ? CurrentCall() : nullptr;
+    const bool dialing = current && (current->State() == vsmcsDialing || current->State() == vsmcsAlerting);
+    if (dialing) {
+        if (current->WantedState == vsmcsFinished) {
+            SendRaw(TheTime, "\r");
+        } else if (current->WantedState == vsmcsIdle &&
+                   TicksElapsed(current->LastHangupTick, kDialAbortEveryMs, TheTime)) {
+            current->LastHangupTick = TheTime;
+            AddCommand(dialAbortChoice_ == 2 ? "+CHUP" : "H1", true, true);
         }
+        // Any other command would be a character that ends the dial too.
+        return;
     }
 
     if (!MaySend(TheTime) || !Engine().IsHandlerReady<VOrvModemPerif_Network>()) return;
@@ -628,11 +623,34 @@ void VOrvModemPerif_Calls::ReceiveLine(std::uint32_t TheTime, const std::string&
         // A result that ended a combined line early. The results of a dial
         // and the modem's own reports are what they say; anything else may
         // belong to a later command of the line and proves nothing here.
-        // A command that went alone on its line is answered by it.
+        // A command that went alone on its line is answered by it, and so
+        // is a query whose answer line has not come.
         const R own = Modem().ClassifyResult(Line);
-        const bool alone = command_ == kCallDial || command_ == kCallH1 ||
-                           (command_ == kCallCHUP && dialInProgress_) || (command_ == kCallH && !hangupSharing_);
-        if (alone || own == R::Ring || own == R::Connect)
+        bool mine = false;
+        switch (command_) {
+        case kCallDial:
+        case kCallH1:
+        case kCallCPAS:
+        case kCallCPASTest:
+        case kCallCHLDTest:
+        case kCallECAMTest:
+        case kCallECAMRead:
+        case kCallCRCTest:
+        case kCallCRCRead:
+        case kCallCLIPTest:
+        case kCallCLIPRead:
+            mine = true;
+            break;
+        case kCallCHUP:
+            mine = dialInProgress_;
+            break;
+        case kCallH:
+            mine = !hangupSharing_;
+            break;
+        default:
+            break;
+        }
+        if (mine || own == R::Ring || own == R::Connect)
             Final(own, Line, Handled);
         else if (command_ != kCallNone)
             SetCommand(dialInProgress_ ? kCallDial : kCallNone);
@@ -642,7 +660,7 @@ void VOrvModemPerif_Calls::ReceiveLine(std::uint32_t TheTime, const std::string&
         Final(result, Line, Handled);
         return;
     }
-    ListLine(WithoutLineEnd(Line), Advance, Handled);
+    ListLine(LineText(Line), Advance, Handled);
     (void)TheTime;
 }
 

@@ -7,11 +7,11 @@ namespace qv {
 
 namespace {
 
-using A = TSwitchAction;
-constexpr std::int32_t kSame = kSwitchSame;
-constexpr TSwitchChars kAny = kAnyChar;
-constexpr std::string_view kCR = "\r";
-constexpr std::string_view kLF = "\n";
+using DialAction = TSwitchAction;
+constexpr std::int32_t kDialSame = kSwitchSame;
+constexpr TSwitchChars kDialAny = kAnyChar;
+constexpr std::string_view kDialCR = "\r";
+constexpr std::string_view kDialLF = "\n";
 // The characters after "D" that make a dial: digits and the V.250 dial
 // characters a number may begin with.
 constexpr std::string_view kDialChars = "0123456789ABCDabcd*#+,PTpt";
@@ -21,27 +21,27 @@ constexpr const char* kOrigin = "ATXCONNECT.recvChar";
 
 // Sending, in command mode. 10 "ATA" sent, 20 "ATD" sent, 21 its number.
 constexpr TSwitchCharRow kSend[] = {
-    {0, 1, {"Aa"}, 2},   {0, 1, kAny, 0},
+    {0, 1, {"Aa"}, 2},   {0, 1, kDialAny, 0},
 
-    {2, 2, {"Tt"}, 3},   {2, 2, {"Aa"}, 2},        {2, 2, kAny, 0},
+    {2, 2, {"Tt"}, 3},   {2, 2, {"Aa"}, 2},        {2, 2, kDialAny, 0},
 
-    {3, 3, {"Aa"}, 10},  {3, 3, {"Dd"}, 20},       {3, 3, {kCR}, 0},  {3, 3, {" ;"}, 3}, {3, 3, kAny, 4},
+    {3, 3, {"Aa"}, 10},  {3, 3, {"Dd"}, 20},       {3, 3, {kDialCR}, 0},  {3, 3, {" ;"}, 3}, {3, 3, kDialAny, 4},
 
-    {4, 4, {kCR}, 0},    {4, 4, {" ;"}, 3},        {4, 4, kAny, 4},
+    {4, 4, {kDialCR}, 0},    {4, 4, {" ;"}, 3},        {4, 4, kDialAny, 4},
 
-    {10, 10, {kCR}, 30}, {10, 10, kAny, 4},
+    {10, 10, {kDialCR}, 30}, {10, 10, kDialAny, 4},
 
-    {20, 20, {kDialChars}, 21}, {20, 20, kAny, 4},
+    {20, 20, {kDialChars}, 21}, {20, 20, kDialAny, 4},
 
-    {21, 21, {kCR}, 30}, {21, 21, kAny, 21},
+    {21, 21, {kDialCR}, 30}, {21, 21, kDialAny, 21},
 };
 
 // Receiving. A character no row takes leads to state 31.
 constexpr TSwitchCharRow kRecv[] = {
     // Data mode (or a stream not watched): lines.
-    {1, 1, {kCR}, 70},
-    {1, 1, kAny, kSame},
-    {70, 70, {kLF}, 71},
+    {1, 1, {kDialCR}, 70},
+    {1, 1, kDialAny, kDialSame},
+    {70, 70, {kDialLF}, 71},
     {71, 71, {"N"}, 72},
     // Command mode: the start of a result line.
     {30, 30, {"C"}, 40},
@@ -49,9 +49,9 @@ constexpr TSwitchCharRow kRecv[] = {
     {30, 30, {"+"}, 60},
     {30, 30, {"B"}, 100},
     {30, 30, {"N"}, 72},
-    {32, 32, {kCR}, 33},
-    {32, 32, kAny, kSame},
-    {33, 33, {kLF}, 30},
+    {32, 32, {kDialCR}, 33},
+    {32, 32, kDialAny, kDialSame},
+    {33, 33, {kDialLF}, 30},
     // "CONNECT", anything, CR LF.
     {40, 40, {"O"}, 41},
     {41, 41, {"N"}, 42},
@@ -59,18 +59,18 @@ constexpr TSwitchCharRow kRecv[] = {
     {43, 43, {"E"}, 44},
     {44, 44, {"C"}, 45},
     {45, 45, {"T"}, 46},
-    {46, 46, {kCR}, 47},
-    {46, 46, kAny, kSame},
-    {47, 47, {kLF}, kSame, A::DialConnected},
-    {47, 47, {kCR}, kSame},
+    {46, 46, {kDialCR}, 47},
+    {46, 46, kDialAny, kDialSame},
+    {47, 47, {kDialLF}, kDialSame, DialAction::DialConnected},
+    {47, 47, {kDialCR}, kDialSame},
     // "ERROR" and "+CME ERROR": the watch ends.
     {50, 50, {"R"}, 51},
     {51, 51, {"R"}, 52},
     {52, 52, {"O"}, 53},
     {53, 53, {"R"}, 54},
-    {54, 54, {kCR}, 55},
-    {54, 54, kAny, kSame},
-    {55, 55, {kLF}, 0},
+    {54, 54, {kDialCR}, 55},
+    {54, 54, kDialAny, kDialSame},
+    {55, 55, {kDialLF}, 0},
     {60, 60, {"C"}, 61},
     {61, 61, {"M"}, 62},
     {62, 62, {"E"}, 63},
@@ -103,8 +103,8 @@ constexpr TSwitchCharRow kRecv[] = {
     {100, 100, {"U"}, 101},
     {101, 101, {"S"}, 102},
     {102, 102, {"Y"}, 81},
-    {81, 81, {kCR}, 82},
-    {82, 82, {kLF}, kSame, A::DialEnded},
+    {81, 81, {kDialCR}, 82},
+    {82, 82, {kDialLF}, kDialSame, DialAction::DialEnded},
 };
 
 bool InDataMode(const VOrvDECTModemPerif_RecordDataMode& mode) { return mode.IsKnown() && mode.GetValue() != 0; }
@@ -136,10 +136,10 @@ void VOrvModemModeSwitcher_ATXCONNECT::recvChar(VOrvDECTModemPerif_RecordDataMod
         return;
     }
     switch (row->action) {
-    case A::DialConnected:
+    case DialAction::DialConnected:
         SetDataMode(DataMode, 1, kOrigin);
         break;
-    case A::DialEnded:
+    case DialAction::DialEnded:
         if (data || !DataMode.IsKnown()) {
             SetDataMode(DataMode, 0, kOrigin);
         } else if (DataMode.OnChange) {
@@ -150,7 +150,7 @@ void VOrvModemModeSwitcher_ATXCONNECT::recvChar(VOrvDECTModemPerif_RecordDataMod
     default:
         break;
     }
-    if (row->next != kSame) State = row->next;
+    if (row->next != kDialSame) State = row->next;
 }
 
 void VOrvModemModeSwitcher_ATXCONNECT::poll_Timer(VOrvDECTModemPerif_RecordDataMode&, std::uint32_t TheTime,

@@ -41,6 +41,12 @@ bool HeadIs(std::string_view Commands, std::string_view Name) {
     return true;
 }
 
+std::string LineText(const std::string& Line) {
+    std::string text = Line;
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+    return text;
+}
+
 std::string TestValueList(const std::string& Value) {
     std::string rest = Value;
     CutBlanks(rest);

@@ -29,12 +29,6 @@ constexpr int kNotReported = 99;
 constexpr std::size_t FormatIndex(VOrvModemPerifNetwork_COPSFormat f) { return static_cast<std::size_t>(f) - 1; }
 constexpr std::size_t ModeIndex(VOrvModemPerifNetwork_COPSMode m) { return static_cast<std::size_t>(m) - 1; }
 
-std::string WithoutLineEnd(const std::string& line) {
-    std::string text = line;
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
-    return text;
-}
-
 // The number of a "+COPS" mode, and back (false for one that is none).
 bool COPSModeFromNumber(int number, VOrvModemPerifNetwork_COPSMode& mode) {
     if (number < 0 || number > 4) return false;
@@ -520,10 +514,26 @@ void VOrvModemPerif_Network::ReceiveLine(std::uint32_t TheTime, const std::strin
                                          bool& Handled) {
     const VOrvDECTModemResult result = Engine().CurrentResult();
     if (result == VOrvDECTModemResult::Dropped) {
-        // A result that ended a combined line early may belong to any command
-        // after the last one answered: it proves nothing about this one,
-        // which goes again (alone, as the engine then sends).
-        if (query_ != kNetNone && Modem().ClassifyResult(Line) == VOrvDECTModemResult::Busy) SetWaiting(true);
+        // A result that ended a combined line early. A query whose answer
+        // line has not come is the command that failed; a set command, which
+        // has no answer line, may have gone well and a later one failed: that
+        // proves nothing, and it goes again (alone, as the engine then sends).
+        const VOrvDECTModemResult own = Modem().ClassifyResult(Line);
+        switch (query_) {
+        case kNetCSQ:
+        case kNetREGRead:
+        case kNetREGTest:
+        case kNetCOPSRead:
+        case kNetCOPSTest:
+        case kNetCGATTRead:
+        case kNetCBSTRead:
+        case kNetCBSTTest:
+            Final(own, Handled);
+            return;
+        default:
+            break;
+        }
+        if (query_ != kNetNone && own == VOrvDECTModemResult::Busy) SetWaiting(true);
         if (query_ != kNetNone) SetQuery(kNetNone);
         return;
     }
@@ -531,7 +541,7 @@ void VOrvModemPerif_Network::ReceiveLine(std::uint32_t TheTime, const std::strin
         Final(result, Handled);
         return;
     }
-    const std::string text = WithoutLineEnd(Line);
+    const std::string text = LineText(Line);
     const bool another = query_ > kNetNone && query_ < kNetAnswered;
     auto value = [&](std::string_view prefix) { return text.substr(prefix.size()); };
 
@@ -783,10 +793,8 @@ void VOrvModemPerif_Network::CopsListLine(const std::string& Value) {
         CutBlanks(item);
         const int status = CutInteger(item, -1);
         std::array<std::string, 3> names;
-        for (auto& name : names) {
-            if (!CutComma(item)) break;
-            name = TrimControls(CutItem(item, true, ","));
-        }
+        if (CutComma(item))
+            for (auto& name : names) name = TrimControls(CutItem(item, true, ","));
         VOrvModemPerif_Network_Operator* op = nullptr;
         for (const auto& candidate : record_.Operators()) {
             for (std::size_t f = 0; f < 3 && !op; ++f)

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "modem/dect_modem.h"
 #include "modem/gsm_perif.h"
 
 namespace qv {

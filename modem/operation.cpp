@@ -476,8 +476,7 @@ void VOrvModemPerif_Operation::ReceiveLine(std::uint32_t TheTime, const std::str
         Final(final, Handled);
         return;
     }
-    std::string text = Line;
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+    const std::string text = LineText(Line);
     struct Prefix {
         std::string_view text;
         int a, b;  // the queries it answers
