@@ -761,6 +761,7 @@ void GsmModemPersona::StartData(SimContext& ctx) {
     // Made at the first call and kept, so that its memory outlives a call.
     if (!device_ && options_.device) {
         device_ = std::make_unique<DeviceCore>(options_.device());
+        if (options_.deviceMemory) device_->memory() = *options_.deviceMemory;
         if (options_.bearerBaud > 0) device_->SetByteMs(10000.0 / options_.bearerBaud);
     }
     bytesToDevice_ = 0;

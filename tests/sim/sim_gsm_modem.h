@@ -45,6 +45,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,6 +119,8 @@ struct GsmModemOptions {
     // The device behind the calls, made at the first connect and kept, so
     // that its memory outlives a call; none: the data goes nowhere.
     std::function<std::unique_ptr<Persona>()> device;
+    // The memory the device starts with (erased when not given).
+    std::optional<Memory> deviceMemory;
     int bearerBaud = 0;          // 0: the data passes at once
     long dropAfterBytes = -1;    // the remote ends the call once this many bytes reached the device
     long vanishAfterBytes = -1;  // the modem falls silent once this many bytes reached the device
