@@ -1,21 +1,11 @@
 #include "app/modem.h"
 
-#include <array>
-
 #include "link/distributor.h"
 
 namespace qv {
 
-std::string CallStateName(int state) {
-    static constexpr std::array<const char*, 10> kNames = {
-        "Finished", "Freed", "Idle", "Dialing", "Alerting", "Active", "Held", "Incoming", "Waiting", "Busy",
-    };
-    if (state < 0 || state >= static_cast<int>(kNames.size())) return "?";
-    return kNames[static_cast<std::size_t>(state)];
-}
-
 bool IsDialableNumber(std::string_view number) {
-    if (number.empty()) return false;
+    if (number.empty() || number.front() == 'w' || number.front() == 'W') return false;
     for (const char c : number) {
         const bool digit = c >= '0' && c <= '9';
         if (!digit && std::string_view("+*#,pPwW").find(c) == std::string_view::npos) return false;

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "link/comm_port.h"  // Tristate
+#include "modem/call_types.h"
 
 namespace qv {
 
@@ -27,34 +28,13 @@ enum class TModemActivity : std::uint8_t {
     Active,   // every handler works
 };
 
-// States and finish reasons of a call, numbered as the modem reports them.
-enum TModemCallState : int {
-    vsmcsFinished = 0,
-    vsmcsFreed = 1,
-    vsmcsIdle = 2,
-    vsmcsDialing = 3,
-    vsmcsAlerting = 4,
-    vsmcsActive = 5,
-    vsmcsHeld = 6,
-    vsmcsIncoming = 7,
-    vsmcsWaiting = 8,
-    vsmcsBusy = 9,
-};
-enum TModemCallFinishReason : int {
-    vsmcfNone = 0,
-    vsmcfHangup = 1,
-    vsmcfAbort = 2,
-    vsmcfLost = 3,
-    vsmcfBUSY = 4,
-    vsmcfNOCARRIER = 5,
-};
-inline constexpr int kDataCall = 2;
-
-// The name of a call state, for the terminal ("Active"); "?" when unknown.
-std::string CallStateName(int state);
+// A data call, as the modem numbers the call types (modem/call_types.h has
+// the states and finish reasons of calls).
+inline constexpr int kDataCall = vsmctData;
 
 // Whether a number may be given to the modem to dial: digits and
-// "+ * # , p P w W" only, at least one character.
+// "+ * # , p P w W" only, at least one character, and not beginning with a
+// wait ("w" or "W"), after which a modem's CONNECT is not recognised.
 bool IsDialableNumber(std::string_view number);
 
 class IModemCall {
@@ -76,6 +56,9 @@ public:
     virtual void SetActivity(TModemActivity activity) = 0;
     virtual void Restart() = 0;
     virtual bool IsReadyToGo() const = 0;
+    // Why the modem is not ready to go (the first unready handler's hint);
+    // empty when it is.
+    virtual std::string ReadyHint() const = 0;
     // True while the device protocol runs directly on the port.
     virtual bool GetBypass() const = 0;
     virtual void SetBypass(bool bypass) = 0;
@@ -107,6 +90,7 @@ public:
     void SetActivity(TModemActivity activity) override { activity_ = activity; }
     void Restart() override {}
     bool IsReadyToGo() const override { return false; }
+    std::string ReadyHint() const override { return {}; }
     bool GetBypass() const override { return bypass_; }
     void SetBypass(bool bypass) override { bypass_ = bypass; }
     int CallCount() const override { return 0; }

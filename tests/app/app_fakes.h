@@ -265,6 +265,7 @@ public:
     void SetActivity(TModemActivity a) override { activity = a; }
     void Restart() override { ++restarts; }
     bool IsReadyToGo() const override { return ready; }
+    std::string ReadyHint() const override { return ready ? std::string() : hint; }
     bool GetBypass() const override { return bypass; }
     void SetBypass(bool b) override { bypass = b; }
     int CallCount() const override { return static_cast<int>(calls.size()); }
@@ -277,6 +278,7 @@ public:
     TModemActivity activity = TModemActivity::Passive;
     bool bypass = true;
     bool ready = false;
+    std::string hint = "Network";
     int restarts = 0;
     std::vector<std::unique_ptr<Call>> calls;
 };
