@@ -12,6 +12,7 @@
 
 #include "app/device_controller.h"
 #include "tests/app/modem_rig.h"
+#include "tests/app/scripted_boxes.h"
 #include "tests/debug_alerts.h"
 
 namespace qv {

@@ -3,7 +3,8 @@
 // 3 or 4 behind its data calls. The program's modem comes with short
 // time-outs unless a test restores the defaults; questions go to the
 // scripted boxes, and "/PHONE=123" is on the command line unless a test
-// changes the arguments before Make().
+// changes the arguments before Make(). The tests' rig asks the scripted
+// boxes (tests/app/scripted_boxes.h).
 #pragma once
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 
 #include "modem/gsm_modem.h"
 #include "tests/app/controller_rig.h"
-#include "tests/app/scripted_boxes.h"
 #include "tests/sim/sim_gen4_device.h"
 #include "tests/sim/sim_gsm_modem.h"
 
@@ -47,13 +47,22 @@ inline sim::GsmModemOptions ModemWithDevice(int generation, sim::GsmModemOptions
     return options;
 }
 
-class ModemRig : public ControllerRigOf<ScriptedBoxes> {
+template <class TBoxes>
+class ModemRigOf : public ControllerRigOf<TBoxes> {
 public:
-    explicit ModemRig(int generation, sim::GsmModemOptions options = {})
-        : ControllerRigOf(std::make_unique<sim::GsmModemPersona>(ModemWithDevice(generation, std::move(options)))),
+    using Base = ControllerRigOf<TBoxes>;
+    using Base::app;
+    using Base::arguments;
+    using Base::controller;
+    using Base::link;
+    using Base::modem;
+    using Base::sim;
+
+    explicit ModemRigOf(int generation, sim::GsmModemOptions options = {})
+        : Base(std::make_unique<sim::GsmModemPersona>(ModemWithDevice(generation, std::move(options)))),
           generation(generation) {
         arguments = {"/PHONE=123"};
-        AddModule({kModemGen3Id, kModemGen4Id});
+        this->AddModule({kModemGen3Id, kModemGen4Id});
         // Short, but long enough for the simulator's one-second guard time
         // around "+++".
         VOrvDECTModemTimeouts& t = modem.Component().Timeouts();
@@ -66,7 +75,7 @@ public:
     // Runs f with the modem persona, under the simulator's lock.
     template <typename F>
     decltype(auto) Modem(F&& f) {
-        return sim.WithPersona<sim::GsmModemPersona>(std::forward<F>(f));
+        return sim.template WithPersona<sim::GsmModemPersona>(std::forward<F>(f));
     }
     // The device's memory behind the calls (erased before the first call).
     sim::Memory DeviceMemory() {
@@ -109,15 +118,18 @@ public:
 
     // Until the call is up and the device connected (StateNormal).
     bool RunToConnected(std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-        return RunUntil([this] { return controller->GetMetaState() == TMetaState::StateNormal; }, limit);
+        return this->RunUntil([this] { return controller->GetMetaState() == TMetaState::StateNormal; }, limit);
     }
     // Until the link has ended and the port is closed.
     bool RunToDiscon(std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-        return RunUntil(
+        return this->RunUntil(
             [this] { return controller->GetMetaState() == TMetaState::StateDiscon && !link.port.IsOpen(); }, limit);
     }
 
     int generation;
 };
+
+class ScriptedBoxes;
+using ModemRig = ModemRigOf<ScriptedBoxes>;
 
 }  // namespace qv::test
