@@ -1,25 +1,20 @@
 // The modem as the device controller drives it: its activity, the bypass that
 // lets the device protocol run directly on the port, its data calls, and the
-// transfer event through which the link traffic reaches the terminal.
-//
-// TDirectLinkModem stands in until the modem subsystem exists: a direct link
-// only. It keeps the bypass and the activity it is given, has no calls and is
-// never ready to dial; the traffic of the line goes to its transfer event.
+// transfer event through which the link traffic reaches the terminal. The
+// program's modem is TGsmModem (app/gsm_modem.h).
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "link/comm_port.h"  // Tristate
+#include "modem/call_types.h"
 
 namespace qv {
 
-class VOrvGeneralDistributor;
-class VOrvDistributor;
-class IModem;
+class VOrvTopDistributor;
 
 enum class TModemActivity : std::uint8_t {
     Off,
@@ -27,34 +22,13 @@ enum class TModemActivity : std::uint8_t {
     Active,   // every handler works
 };
 
-// States and finish reasons of a call, numbered as the modem reports them.
-enum TModemCallState : int {
-    vsmcsFinished = 0,
-    vsmcsFreed = 1,
-    vsmcsIdle = 2,
-    vsmcsDialing = 3,
-    vsmcsAlerting = 4,
-    vsmcsActive = 5,
-    vsmcsHeld = 6,
-    vsmcsIncoming = 7,
-    vsmcsWaiting = 8,
-    vsmcsBusy = 9,
-};
-enum TModemCallFinishReason : int {
-    vsmcfNone = 0,
-    vsmcfHangup = 1,
-    vsmcfAbort = 2,
-    vsmcfLost = 3,
-    vsmcfBUSY = 4,
-    vsmcfNOCARRIER = 5,
-};
-inline constexpr int kDataCall = 2;
-
-// The name of a call state, for the terminal ("Active"); "?" when unknown.
-std::string CallStateName(int state);
+// A data call, as the modem numbers the call types (modem/call_types.h has
+// the states and finish reasons of calls).
+inline constexpr int kDataCall = vsmctData;
 
 // Whether a number may be given to the modem to dial: digits and
-// "+ * # , p P w W" only, at least one character.
+// "+ * # , p P w W" only, at least one character, and not beginning with a
+// wait ("w" or "W"), after which a modem's CONNECT is not recognised.
 bool IsDialableNumber(std::string_view number);
 
 class IModemCall {
@@ -72,13 +46,21 @@ class IModem {
 public:
     virtual ~IModem() = default;
 
+    // Hangs the modem into the port's channel tree (nullptr: out of it).
+    virtual void SetDistributor(VOrvTopDistributor* top) = 0;
     virtual TModemActivity GetActivity() const = 0;
     virtual void SetActivity(TModemActivity activity) = 0;
     virtual void Restart() = 0;
     virtual bool IsReadyToGo() const = 0;
+    // Why the modem is not ready to go (the first unready handler's hint);
+    // empty when it is.
+    virtual std::string ReadyHint() const = 0;
     // True while the device protocol runs directly on the port.
     virtual bool GetBypass() const = 0;
     virtual void SetBypass(bool bypass) = 0;
+    // Whether the line carries the device's bytes now: with the bypass on,
+    // or in the data mode of a call.
+    virtual bool CarriesData() const = 0;
     virtual int CallCount() const = 0;
     virtual IModemCall* GetCall(int index) = 0;
     virtual IModemCall* AddCall() = 0;
@@ -92,31 +74,6 @@ public:
     // the terminal's line after the data.
     std::function<void(IModem* Sender, std::uint32_t time, int kind, bool lineBreak, std::string_view data)>
         OnComTransferData;
-};
-
-class TDirectLinkModem final : public IModem {
-public:
-    TDirectLinkModem();
-    ~TDirectLinkModem() override;
-
-    // Hangs the modem's node under the root of the port's channel tree
-    // (nullptr: under none); the node only watches the traffic.
-    void SetDistributor(VOrvGeneralDistributor* parent);
-
-    TModemActivity GetActivity() const override { return activity_; }
-    void SetActivity(TModemActivity activity) override { activity_ = activity; }
-    void Restart() override {}
-    bool IsReadyToGo() const override { return false; }
-    bool GetBypass() const override { return bypass_; }
-    void SetBypass(bool bypass) override { bypass_ = bypass; }
-    int CallCount() const override { return 0; }
-    IModemCall* GetCall(int) override { return nullptr; }
-    IModemCall* AddCall() override { return nullptr; }
-
-private:
-    TModemActivity activity_ = TModemActivity::Passive;
-    bool bypass_ = true;
-    std::unique_ptr<VOrvDistributor> node_;
 };
 
 }  // namespace qv

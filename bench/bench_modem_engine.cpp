@@ -157,6 +157,8 @@ int main() {
     // ------------------------------------------------ an idle tick
     {
         GsmBench b;
+        // The signal read every 15 s would be traffic of its own.
+        b.modem.Network().RepeatCSQ = 0;
         b.modem.Restart();
         b.RunUntil([&] { return b.modem.IsReadyToGo(); }, 60000);
         b.Run(5000);

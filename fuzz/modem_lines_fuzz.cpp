@@ -1,7 +1,8 @@
 // The GSM modem component on its rig fed received bytes, ticks, queued
 // commands, mode changes and raw lines in any order, with or without the
 // simulator's modem answering, its handlers (presence, data mode, SIM PIN,
-// identity, operation) working beside two scripted ones. Every command line
+// network, identity, operation, calls) and its dial tracker working beside
+// two scripted ones. Every command line
 // sent begins with "AT", has no CR before its end, and is longer than "AT",
 // the limit and the CR only when it holds one command; no code of a
 // "+CPIN=" command is ever shown in the reported text traffic.

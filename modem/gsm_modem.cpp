@@ -4,6 +4,7 @@
 #include "core/hex_text.h"
 #include "core/ticks.h"
 #include "core/tokenizer.h"
+#include "modem/dial_tracker.h"
 #include "platform/clock.h"
 
 namespace qv {
@@ -83,7 +84,7 @@ VOrvModem::VOrvModem() {
     operation_ = std::make_unique<VOrvModemPerifRecord_Operation>();
     cpin_ = std::make_unique<VOrvModemPerifRecord_CPIN>();
     network_ = std::make_unique<VOrvModemPerifRecord_Network>();
-    calls_ = std::make_unique<VOrvModemPerifRecord_Calls>();
+    calls_ = std::make_unique<VOrvModemPerifRecord_Calls>(this);
     smss_ = std::make_unique<VOrvModemPerifRecord_SMSs>();
     obex_ = std::make_unique<VOrvModemPerifRecord_OBEX>();
     phonebook_ = std::make_unique<VOrvModemPerifRecord_Phonebook>();
@@ -94,6 +95,14 @@ VOrvModem::VOrvModem() {
     // PIN and the identity handlers, the calls and the rest after the
     // operation handler.
     RegisterHandler(std::make_unique<VOrvModemPerif_CPIN>(*this, &ChangedCPIN, *cpin_));
+    TNetworkEvents network;
+    network.CSQ = &ChangedNetworkCSQ;
+    network.CREG = &ChangedNetworkCREG;
+    network.COPS = &ChangedNetworkCOPS;
+    network.COPSList = &ChangedNetworkCOPSList;
+    network.CBST = &ChangedNetworkCBST;
+    network.Credit = &ChangedNetworkCredit;
+    RegisterHandler(std::make_unique<VOrvModemPerif_Network>(*this, network, *network_));
     RegisterHandler(std::make_unique<VOrvModemPerif_Identity>(*this, &ChangedIdentity, *identity_));
     TOperationEvents events;
     events.CFUN = &ChangedOperationCFUN;
@@ -102,11 +111,15 @@ VOrvModem::VOrvModem() {
     events.Batt = &ChangedOperationBatt;
     events.CMEE = &ChangedOperationCMEE;
     RegisterHandler(std::make_unique<VOrvModemPerif_Operation>(*this, events, *operation_));
+    RegisterHandler(std::make_unique<VOrvModemPerif_Calls>(*this, &ChangedCall, *calls_));
     // The last three: phonebook, SIM files, facility locks.
     RegisterHandler(
         std::make_unique<VOrvModemPerif_Phonebook>(*this, &ChangedPhonebook, &ChangedPhonebookRecord, *phonebook_));
     RegisterHandler(std::make_unique<VOrvModemPerif_SIM>(*this, &ChangedSIM, *sim_));
     RegisterHandler(std::make_unique<VOrvModemPerif_Locks>(*this, &ChangedLocks, *locks_));
+
+    // The dial tracker after the engine's two switchers.
+    RegisterSwitcher(std::make_unique<VOrvModemModeSwitcher_ATXCONNECT>());
 
     pduNode_ = &CreateSubNode("DistrPDU", [this](VOrvGeneralDistributor*, std::uint32_t TheTime) {
         if (pduNode_->GetActive(kDirRecv) && GetActivity() == VOrvDECTModemActivity_Active) PollPDU(TheTime);
@@ -187,8 +200,13 @@ void VOrvModem::Assign(const VOrvDECTModem* Source) {
     ChangedOperationBatt = other->ChangedOperationBatt;
     ChangedOperationCMEE = other->ChangedOperationCMEE;
     ChangedCPIN = other->ChangedCPIN;
+    ChangedNetworkCSQ = other->ChangedNetworkCSQ;
+    ChangedNetworkCREG = other->ChangedNetworkCREG;
+    ChangedNetworkCOPS = other->ChangedNetworkCOPS;
     ChangedNetworkCOPSList = other->ChangedNetworkCOPSList;
+    ChangedNetworkCBST = other->ChangedNetworkCBST;
     ChangedNetworkCredit = other->ChangedNetworkCredit;
+    ChangedCall = other->ChangedCall;
     ChangedPhonebook = other->ChangedPhonebook;
     ChangedOBEX = other->ChangedOBEX;
     ChangedLocks = other->ChangedLocks;

@@ -16,11 +16,13 @@
 #include <string>
 #include <string_view>
 
+#include "modem/calls.h"
 #include "modem/dect_modem.h"
 #include "modem/gsm_perif.h"
 #include "modem/gsm_records.h"
 #include "modem/identity.h"
 #include "modem/locks.h"
+#include "modem/network.h"
 #include "modem/operation.h"
 #include "modem/phonebook.h"
 #include "modem/sim_pin.h"
@@ -69,7 +71,9 @@ public:
     VOrvModemPerifRecord_CPIN& CommandCPIN() { return *cpin_; }
     const VOrvModemPerifRecord_CPIN& CommandCPIN() const { return *cpin_; }
     VOrvModemPerifRecord_Network& Network() { return *network_; }
+    const VOrvModemPerifRecord_Network& Network() const { return *network_; }
     VOrvModemPerifRecord_Calls& Calls() { return *calls_; }
+    const VOrvModemPerifRecord_Calls& Calls() const { return *calls_; }
     VOrvModemPerifRecord_SMSs& SMSs() { return *smss_; }
     VOrvModemPerifRecord_OBEX& OBEX() { return *obex_; }
     VOrvModemPerifRecord_Phonebook& Phonebook() { return *phonebook_; }
@@ -78,6 +82,7 @@ public:
     // Writing a record assigns the given record's values.
     void SetIdentity(const VOrvModemPerifRecord_Identity& Source) { identity_->Assign(Source); }
     void SetOperation(const VOrvModemPerifRecord_Operation& Source) { operation_->Assign(Source); }
+    void SetNetwork(const VOrvModemPerifRecord_Network& Source) { network_->Assign(Source); }
 
     VOrvSMSList* GetSMSList() const { return smsList_; }
     void SetSMSList(VOrvSMSList* List) { smsList_ = List; }
@@ -91,9 +96,14 @@ public:
     TNotifyModemEvent ChangedOperationBatt;
     TNotifyIntegerModemEvent ChangedOperationCMEE;
     TNotifyPINEvent ChangedCPIN;
-    // The events of the later handlers that carry nothing of their records.
+    TNotifyNetwork_SQEvent ChangedNetworkCSQ;
+    TNotifyNetwork_REGEvent ChangedNetworkCREG;
+    TNotifyNetwork_OPSEvent ChangedNetworkCOPS;
     TNotifyModemEvent ChangedNetworkCOPSList;
+    TNotifyNetwork_BSTEvent ChangedNetworkCBST;
     TNotifyStringEvent ChangedNetworkCredit;
+    TNotifyCallEvent ChangedCall;
+    // The events of the later handlers that carry nothing of their records.
     TNotifyModemEvent ChangedPhonebook;
     TNotifyStringEvent ChangedOBEX;
     TNotifyStringEvent ChangedLocks;

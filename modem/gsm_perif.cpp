@@ -1,6 +1,7 @@
 #include "modem/gsm_perif.h"
 
 #include "core/ascii.h"
+#include "core/range_list.h"
 #include "core/tokenizer.h"
 #include "modem/gsm_modem.h"
 
@@ -38,6 +39,21 @@ bool HeadIs(std::string_view Commands, std::string_view Name) {
     for (std::size_t i = 0; i < Name.size(); ++i)
         if (AsciiUpper(Commands[i]) != AsciiUpper(Name[i])) return false;
     return true;
+}
+
+std::string LineText(const std::string& Line) {
+    std::string text = Line;
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+    return text;
+}
+
+std::string TestValueList(const std::string& Value) {
+    std::string rest = Value;
+    CutBlanks(rest);
+    bool error = false;
+    if (rest.empty() || rest[0] != '(') return ParseRangeList(rest, error);
+    const auto close = rest.find(')');
+    return ParseRangeList(close == std::string::npos ? rest : rest.substr(0, close + 1), error);
 }
 
 VOrvModemPerif::VOrvModemPerif(VOrvModem& Modem) : VOrvDECTModemPerif(Modem), modem_(&Modem) {}

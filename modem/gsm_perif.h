@@ -32,6 +32,13 @@ std::string UpperAscii(std::string_view Text);
 // Whether Commands begins with Name, compared without regard to case.
 bool HeadIs(std::string_view Commands, std::string_view Name);
 
+// A received line without its line end.
+std::string LineText(const std::string& Line);
+
+// The value list of a test answer: its first parenthesised list, normalised
+// ("(0,1,4),(0-1)" gives "0-1,4"); an answer without one is read whole.
+std::string TestValueList(const std::string& Value);
+
 // A set of a record's options (an enumeration numbered from 0).
 template <class TOption>
 class TModemOptionSet {

@@ -1,15 +1,11 @@
-// The records of the GSM modem component whose handlers (network, calls,
-// SMS, OBEX) join the component later.
+// The records of the GSM modem component whose handlers (SMS, OBEX) join the
+// component later.
 // The component owns them from the start, so that their places in its
 // construction, destruction and Assign stay fixed; what each holds comes with
 // its handler.
 #pragma once
 
 namespace qv {
-
-class VOrvModemPerifRecord_Network {};
-
-class VOrvModemPerifRecord_Calls {};
 
 class VOrvModemPerifRecord_SMSs {};
 

@@ -226,6 +226,9 @@ void VOrvDECTModemModeSwitcher_Tracker::Act(TSwitchAction Action, VOrvDECTModemP
     case A::CommandMode:
         SetDataMode(DataMode, 0, std::string(Origin));
         break;
+    case A::DialConnected:
+    case A::DialEnded:
+        break;
     case A::LostAfterProbe:
         if (DataMode.GetValue() != 1 && handler_ && handler_->State() == S::SwitcherBusy) {
             DataMode.SetValue(VOrvRecordIRO::kUnknown);

@@ -36,6 +36,8 @@ enum class TSwitchAction : std::uint8_t {
     LostAfterProbe,       // unanswered: with the link not in data mode and the
                           // handler waiting (state 1), the mode is unknown and
                           // the handler tries the next port configuration
+    DialConnected,        // (dial tracker) a call connected: data mode
+    DialEnded,            // (dial tracker) a dial or call ended: command mode
 };
 
 // Next-state values that are no state.

@@ -45,17 +45,6 @@ int FirstRangeTop(const std::string& list) {
     return high > 0 && high >= low ? high : 0;
 }
 
-// The value list of a test answer: its first parenthesised list, normalised
-// ("(0,1,4),(0-1)" gives "0-1,4"); an answer without one is read whole.
-std::string ValueList(const std::string& value) {
-    std::string rest = value;
-    CutBlanks(rest);
-    bool error = false;
-    if (rest.empty() || rest[0] != '(') return ParseRangeList(rest, error);
-    const auto close = rest.find(')');
-    return ParseRangeList(close == std::string::npos ? rest : rest.substr(0, close + 1), error);
-}
-
 // A clock word ("24/05/17,13:45:30+04", its quotes gone) read as a day
 // count; the rest of the word is its time zone.
 bool ReadModemClock(std::string word, double& time, std::string& zone) {
@@ -412,7 +401,7 @@ void VOrvModemPerif_Operation::Answer(int Query, const std::string& Value, std::
         break;
     }
     case kOpCFUNTest: {
-        const std::string list = ValueList(Value);
+        const std::string list = TestValueList(Value);
         for (const auto s : {vsmpOperation_CFUNStateOff, vsmpOperation_CFUNStateOn, vsmpOperation_CFUNStateSleep})
             support_.cfun[CfunIndex(s)] = InRangeList(list, CFUNNumber(s)) ? 1 : 2;
         RecomputeTargets();
@@ -487,8 +476,7 @@ void VOrvModemPerif_Operation::ReceiveLine(std::uint32_t TheTime, const std::str
         Final(final, Handled);
         return;
     }
-    std::string text = Line;
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
+    const std::string text = LineText(Line);
     struct Prefix {
         std::string_view text;
         int a, b;  // the queries it answers

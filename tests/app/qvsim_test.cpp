@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/hex_text.h"
 #include "tests/sim/sim_frame.h"
 #include "tests/test_util.h"
 
@@ -118,6 +120,34 @@ TEST(Qvsim, PlaysTheDeviceOnTheLinkAndKeepsItsMemoryInTheFile) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(link))) << "the link stays";
     for (int i = 0; i < 8; ++i) bytes[32 + i] = static_cast<char>(i + 1);
     EXPECT_EQ(FileBytes(memory), bytes);
+}
+
+TEST(Qvsim, PlaysTheDeviceBehindAGsmModem) {
+    test::TempDir dir;
+    const fs::path memory = dir / "device.bin";
+    const fs::path link = dir / "tty";
+    Qvsim sim({"--modem", "--gen", "3", "--id", "01DA02", "--version", "2.0", "--link", link.string(), "--memory",
+               memory.string()});
+    ASSERT_TRUE(WaitFor([&] { return fs::is_symlink(link); }, 10000)) << "no link";
+    // An independent AT client dials it, exchanges a device frame, escapes
+    // and hangs up.
+    int status = -1;
+    const std::string out = test::RunTool("timeout 60 /usr/bin/perl " QV_TEST_DATA_DIR "/modem/gsm_client.pl " +
+                                              link.string() + " " + (dir / "client.log").string() + " call 2>&1",
+                                          &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.substr(0, out.find("\nescape ") + 1),
+              "connect ok\ndial 1 CONNECT 9600\nframe " + BinToHex(sim::MakeFrame("\x87" "30")) + "\n");
+    // The device's status frames may come before the escape's OK.
+    const std::string end = "OK\nhangup OK\n";
+    EXPECT_EQ(out.substr(out.size() - std::min(out.size(), end.size())), end) << out;
+    sim.Signal(SIGTERM);
+    EXPECT_EQ(sim.Wait(10000), 0);
+    // A missing file is an erased memory, written at the end.
+    EXPECT_EQ(FileBytes(memory), std::string(2048, '\xFF'));
+
+    Qvsim wrong({"--modem", "--call-fault", "late"});
+    EXPECT_EQ(wrong.Wait(10000), 2);
 }
 
 TEST(Qvsim, RefusesAMemoryFileOfAnotherSizeAndAnOccupiedPath) {

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/error.h"
 #include "core/text_source.h"
 #include "modem/data_mode.h"
+#include "modem/dial_tracker.h"
 #include "modem/gsm_modem.h"
 #include "modem/mode_switchers.h"
 #include "modem/modem_texts.h"
@@ -255,22 +257,24 @@ TEST(GsmModem, IsMadeInItsOrder) {
     ModemRig<VOrvModem> rig;
     auto& modem = *rig.modem;
     const auto& handlers = modem.Handlers();
-    ASSERT_GE(handlers.size(), 5u);
+    ASSERT_EQ(handlers.size(), 10u);
     EXPECT_NE(dynamic_cast<VOrvDECTModemPerif_Active*>(handlers[0].get()), nullptr);
     EXPECT_NE(dynamic_cast<VOrvDECTModemPerif_DataMode*>(handlers[1].get()), nullptr);
     EXPECT_NE(dynamic_cast<VOrvModemPerif_CPIN*>(handlers[2].get()), nullptr);
-    EXPECT_NE(dynamic_cast<VOrvModemPerif_Identity*>(handlers[3].get()), nullptr);
-    EXPECT_NE(dynamic_cast<VOrvModemPerif_Operation*>(handlers[4].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemPerif_Network*>(handlers[3].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemPerif_Identity*>(handlers[4].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemPerif_Operation*>(handlers[5].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemPerif_Calls*>(handlers[6].get()), nullptr);
     // The last three.
-    const std::size_t n = handlers.size();
-    EXPECT_NE(dynamic_cast<VOrvModemPerif_Phonebook*>(handlers[n - 3].get()), nullptr);
-    EXPECT_NE(dynamic_cast<VOrvModemPerif_SIM*>(handlers[n - 2].get()), nullptr);
-    EXPECT_NE(dynamic_cast<VOrvModemPerif_Locks*>(handlers[n - 1].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemPerif_Phonebook*>(handlers[7].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemPerif_SIM*>(handlers[8].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemPerif_Locks*>(handlers[9].get()), nullptr);
     EXPECT_EQ(modem.SIM().Files().size(), 60u);
     for (const auto& h : handlers) EXPECT_EQ(h->StartTick(), rig.Now());
-    ASSERT_EQ(modem.Switchers().size(), 2u);
+    ASSERT_EQ(modem.Switchers().size(), 3u);
     EXPECT_NE(dynamic_cast<VOrvDECTModemModeSwitcher_Plus3OKrn*>(modem.Switchers()[0].get()), nullptr);
     EXPECT_NE(dynamic_cast<VOrvDECTModemModeSwitcher_UATXrOKrn*>(modem.Switchers()[1].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemModeSwitcher_ATXCONNECT*>(modem.Switchers()[2].get()), nullptr);
     std::vector<std::string> nodes;
     for (int i = 0; i < modem.SubNodeCount(); ++i) nodes.push_back(modem.SubNode(i)->Name);
     EXPECT_EQ(nodes, (std::vector<std::string>{"Modem_DistrLines", "Modem_DistrData", "Modem_DistrPDU",
@@ -346,17 +350,22 @@ TEST(GsmModem, TheProgramsSettings) {
 }
 
 TEST(GsmModem, BuiltInTextsInEveryLanguage) {
-    const std::vector<std::string> keys = {"HintAT", "HintDataMode", "HintCPIN", "HintIdentity", "HintOperation",
-                                           "DeviceReseted"};
-    for (const std::uint16_t language : {kModemTextsCzech, kModemTextsGerman, kModemTextsEnglish}) {
+    const std::vector<std::string> keys = {"HintAT",        "HintDataMode", "HintCPIN",     "HintIdentity",
+                                           "HintOperation", "HintNetwork",  "HintCalls",    "DeviceReseted"};
+    const TBuiltInTexts texts = ModemBuiltInTexts();
+    for (const std::string* piece : {&texts.Czech, &texts.German, &texts.English}) {
         std::vector<std::string> have;
-        for (const auto& t : ModemBuiltInTexts()) {
-            if (t.Language != language) continue;
-            EXPECT_EQ(t.Section, "OrvDECTModem.Modem");
-            EXPECT_FALSE(t.Text.empty());
-            have.emplace_back(t.Key);
+        std::istringstream lines(*piece);
+        std::string line;
+        std::getline(lines, line);
+        EXPECT_EQ(line, "[OrvDECTModem.Modem]");
+        while (std::getline(lines, line)) {
+            const std::size_t eq = line.find("=\"");
+            ASSERT_NE(eq, std::string::npos) << line;
+            EXPECT_GT(line.size(), eq + 3) << line;
+            have.push_back(line.substr(0, eq));
         }
-        EXPECT_EQ(have, keys) << language;
+        EXPECT_EQ(have, keys) << *piece;
     }
     EXPECT_EQ(ModemTextDefault("HintAT"), "(Presence test)");
     EXPECT_EQ(ModemTextDefault("DeviceReseted"),

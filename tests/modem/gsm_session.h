@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,6 +42,10 @@ public:
         modem.ChangedIdentity = [this](const void*) { ++identityEvents; };
         modem.ChangedCPIN = [this](const void*, VOrvModemPerifCPINState s) { pinStates.push_back(s); };
         modem.ChangedOperationCFUN = [this](const void*) { ++cfunEvents; };
+        modem.ChangedCall = [this](const void*, VOrvModemPerifRecord_Call* call, const std::string& phone,
+                                   VOrvModem_CallType, VOrvModem_CallState state, int) {
+            callEvents.push_back({state, call->FinishReason(), modem.Calls().Count(), phone});
+        };
         if (setUp) setUp(modem);
         modem.SetActivity(VOrvDECTModemActivity_Active);
         modem.Restart();
@@ -106,6 +111,32 @@ public:
         return all;
     }
 
+    // A data call to Number, asked to dial.
+    VOrvModemPerifRecord_Call& DataCall(const std::string& number) {
+        VOrvModemPerifRecord_Call& call = *modem.Calls().Add();
+        call.WantedPhone = number;
+        call.WantedCallType = vsmctData;
+        call.Dial();
+        return call;
+    }
+    // The states the calls were reported in, in order.
+    std::vector<int> CallStates() const {
+        std::vector<int> states;
+        for (const auto& e : callEvents) states.push_back(e.state);
+        return states;
+    }
+    // The traces of the component, in order.
+    std::vector<std::string> Traces() const {
+        std::vector<std::string> out;
+        for (const auto& [kind, text] : rig.errors)
+            if (kind == VOrvDECTModemError::Trace) out.push_back(text);
+        return out;
+    }
+    bool Traced(const std::string& text) const {
+        const auto traces = Traces();
+        return std::find(traces.begin(), traces.end(), text) != traces.end();
+    }
+
     template <class T>
     T& Handler() {
         return *modem.FindHandler<T>();
@@ -117,6 +148,13 @@ public:
     int identityEvents = 0;
     int cfunEvents = 0;
     std::vector<VOrvModemPerifCPINState> pinStates;
+    struct CallEvent {
+        VOrvModem_CallState state;
+        VOrvModem_CallFinishReason reason;
+        int count;  // the calls in the list as it was reported
+        std::string phone;
+    };
+    std::vector<CallEvent> callEvents;
 };
 
 }  // namespace qv::test

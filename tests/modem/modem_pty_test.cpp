@@ -85,8 +85,8 @@ TEST(ModemOnAPort, TheProgramsComponentGetsReadyWithTheModemsIdentity) {
         for (const std::string hint : {"(Presence test)", "AT+CPIN"})
             EXPECT_NE(std::find(hints.begin(), hints.end(), hint), hints.end()) << hint;
         for (const auto& hint : hints)
-            EXPECT_TRUE(hint.empty() || hint == "(Presence test)" || hint == "AT+CPIN" || hint == "Identity" ||
-                        hint == "Operation")
+            EXPECT_TRUE(hint.empty() || hint == "(Presence test)" || hint == "AT+CPIN" || hint == "Network" ||
+                        hint == "Identity" || hint == "Operation" || hint == "Calls")
                 << hint;
         EXPECT_EQ(hints.back(), "");
         for (const auto& h : modem.Handlers()) EXPECT_TRUE(h->IsReadyToGo());

@@ -138,7 +138,8 @@ TEST(ModemSimPin, AStateAnswerToAnotherCommandGoesToItsOwnCommand) {
     rig.Settle(VOrvDECTModemActivity_Passive);
     rig.modem->AddCommand("+CSQ", false, false);
     rig.modem->PollActive(rig.Now());
-    ASSERT_EQ(rig.TakeSent().substr(0, 15), "AT+CSQ;+CPIN?;+");
+    // (The network handler puts its bearer test first.)
+    ASSERT_NE(rig.TakeSent().find("+CSQ;+CPIN?;+"), std::string::npos);
     rig.Deliver("+CPIN: READY\r\n");
     ASSERT_EQ(other.completed.size(), 1u);
     EXPECT_EQ(other.completed[0].result, VOrvDECTModemResult::OK);

@@ -232,6 +232,9 @@ TEST(ModemSimReader, ABusySimOrAMissingAnswerOnlyDelaysTheRead) {
         sim::GsmModemOptions o;
         o.card.faults = {{"+CRSM=176,12258", kind, 1, {}}};
         GsmSession s(o);
+        // Asked once the modem has settled, the read goes alone: a BUSY that
+        // ends a combined line early makes no pause.
+        ASSERT_TRUE(s.RunUntil([&] { return s.modem.IsReadyToGo(); }));
         auto& iccid = Ef(s, 0x2FE2);
         iccid.RequestContents();
         ASSERT_TRUE(s.RunUntil([&] { return iccid.IsComplete(); }, 60000));

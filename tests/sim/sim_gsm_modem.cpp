@@ -507,6 +507,8 @@ GsmModemPersona::Outcome GsmModemPersona::Extended(SimContext& ctx, const std::s
     };
     const bool simBusy = SimBusy(now);
     if (std::find(options_.refused.begin(), options_.refused.end(), name) != options_.refused.end()) return error;
+    if (const auto answer = options_.testAnswers.find(name); form == Form::Test && answer != options_.testAnswers.end())
+        return info(name + ": " + answer->second);
 
     if (name == "+CMEE") {
         if (form == Form::Test) return info("+CMEE: (0-2)");
@@ -784,6 +786,7 @@ void GsmModemPersona::StartData(SimContext& ctx) {
     // Made at the first call and kept, so that its memory outlives a call.
     if (!device_ && options_.device) {
         device_ = std::make_unique<DeviceCore>(options_.device());
+        if (options_.deviceMemory) device_->memory() = *options_.deviceMemory;
         if (options_.bearerBaud > 0) device_->SetByteMs(10000.0 / options_.bearerBaud);
     }
     bytesToDevice_ = 0;

@@ -44,7 +44,9 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +79,9 @@ struct GsmModemOptions {
     // Extended commands (by name, "+GMM") this modem does not have: ERROR
     // in every form.
     std::vector<std::string> refused;
+    // The answers of test forms that differ from this modem's own, by name:
+    // {"+CRC", "(0)"} answers "+CRC=?" with "+CRC: (0)".
+    std::map<std::string, std::string> testAnswers;
 
     // The phone functionality at power-on, and what "+CFUN=?" answers.
     int cfun = 1;
@@ -116,6 +121,8 @@ struct GsmModemOptions {
     // The device behind the calls, made at the first connect and kept, so
     // that its memory outlives a call; none: the data goes nowhere.
     std::function<std::unique_ptr<Persona>()> device;
+    // The memory the device starts with (erased when not given).
+    std::optional<Memory> deviceMemory;
     int bearerBaud = 0;          // 0: the data passes at once
     long dropAfterBytes = -1;    // the remote ends the call once this many bytes reached the device
     long vanishAfterBytes = -1;  // the modem falls silent once this many bytes reached the device

@@ -1,9 +1,10 @@
 // qvsim: the test suite's device simulator as a small program, for trying
 // QV Init without a device. It plays a device of a chosen generation,
-// identification and version on a pseudo-terminal, links the terminal to a
-// fixed path that the program opens as its port, and keeps the device's
-// memory in a file: loaded at start (an erased memory when the file is
-// missing) and saved whenever it changed and at exit. Test tooling only.
+// identification and version on a pseudo-terminal (or, with --modem, a GSM
+// modem whose data calls reach that device), links the terminal to a fixed
+// path that the program opens as its port, and keeps the device's memory in
+// a file: loaded at start (an erased memory when the file is missing) and
+// saved whenever it changed and at exit. Test tooling only.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -25,6 +26,7 @@
 #include "tests/sim/sim_gen2.h"
 #include "tests/sim/sim_gen3_device.h"
 #include "tests/sim/sim_gen4_device.h"
+#include "tests/sim/sim_gsm_modem.h"
 
 namespace {
 
@@ -41,16 +43,55 @@ struct Options {
     int commitFault = 0;
     bool silent = false;
     bool trace = false;
+    // The GSM modem in front of the device.
+    bool modem = false;
+    qv::sim::GsmModemOptions gsm;
 };
 
 const char kUsage[] =
     "usage: qvsim [--gen 2|3|4] [--id HEX] [--version MAJOR.MINOR] [--link PATH]\n"
     "             [--memory FILE] [--password TEXT] [--sum-fault N] [--commit-fault N]\n"
     "             [--silent] [--trace]\n"
+    "       qvsim --modem [the options above] [--connect-delay MS] [--bearer BAUD]\n"
+    "             [--call-fault busy|no-carrier|no-answer|no-dialtone|error|cme-error|silent]\n"
+    "             [--drop-after N] [--vanish-after N] [--pin CODE] [--no-network]\n"
     "Plays a device on a pseudo-terminal linked to PATH (default $XDG_RUNTIME_DIR/qvsim-tty,\n"
     "else /tmp/qvsim-tty-$UID) until interrupted. --memory keeps its 2048-byte memory in FILE.\n"
     "--sum-fault N and --commit-fault N (generations 3 and 4) spoil the Nth buffer sum or commit;\n"
-    "--silent stops answering after the connection (generations 3 and 4) or at once (2).\n";
+    "--silent stops answering after the connection (generations 3 and 4) or at once (2).\n"
+    "--modem puts a GSM modem on the terminal: a data call to any number reaches the device.\n"
+    "  --connect-delay MS   the dial connects after MS milliseconds (default 0)\n"
+    "  --bearer BAUD        the call's data pass at BAUD bits per second (default at once)\n"
+    "  --call-fault KIND    the dial fails with that result, or never ends (silent)\n"
+    "  --drop-after N       the far end hangs up once N data bytes reached the device\n"
+    "  --vanish-after N     the modem falls silent for good once N data bytes reached the device\n"
+    "  --pin CODE           the SIM wants this PIN\n"
+    "  --no-network         the modem searches for a network for ever\n";
+
+bool ParseCallFault(const std::string& text, qv::sim::DialFault& fault) {
+    using F = qv::sim::DialFault;
+    static const std::pair<const char*, F> kFaults[] = {
+        {"busy", F::Busy},        {"no-carrier", F::NoCarrier}, {"no-answer", F::NoAnswer},
+        {"no-dialtone", F::NoDialtone}, {"error", F::Error},     {"cme-error", F::CmeError},
+        {"silent", F::Silent},
+    };
+    for (const auto& [name, value] : kFaults) {
+        if (text != name) continue;
+        fault = value;
+        return true;
+    }
+    return false;
+}
+
+// A count of bytes or milliseconds: decimal digits only.
+bool ParseCount(const std::string& text, long& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || errno != 0 || v < 0 || text[0] == '-' || text[0] == '+') return false;
+    value = v;
+    return true;
+}
 
 std::string DefaultLink() {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/')
@@ -102,6 +143,28 @@ bool ParseArgs(int argc, char** argv, Options& o) {
             o.silent = true;
         } else if (arg == "--trace") {
             o.trace = true;
+        } else if (arg == "--modem") {
+            o.modem = true;
+        } else if (arg == "--connect-delay" && value(v)) {
+            long ms = 0;
+            if (!ParseCount(v, ms)) return false;
+            o.gsm.connectDelayMs = static_cast<double>(ms);
+        } else if (arg == "--bearer" && value(v)) {
+            long baud = 0;
+            if (!ParseCount(v, baud) || baud == 0 || baud > 1000000) return false;
+            o.gsm.bearerBaud = static_cast<int>(baud);
+            o.gsm.connectRate = static_cast<int>(baud);
+        } else if (arg == "--call-fault" && value(v)) {
+            if (!ParseCallFault(v, o.gsm.dialFault)) return false;
+        } else if (arg == "--drop-after" && value(v)) {
+            if (!ParseCount(v, o.gsm.dropAfterBytes)) return false;
+        } else if (arg == "--vanish-after" && value(v)) {
+            if (!ParseCount(v, o.gsm.vanishAfterBytes)) return false;
+        } else if (arg == "--pin" && value(v)) {
+            if (v.empty()) return false;
+            o.gsm.pin = v;
+        } else if (arg == "--no-network") {
+            o.gsm.network = false;
         } else {
             return false;
         }
@@ -206,19 +269,36 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    qv::sim::DeviceSimulator simulator(MakePersona(options));
-    simulator.SetMemory(memory);
+    std::unique_ptr<qv::sim::DeviceSimulator> made;
+    if (options.modem) {
+        // The device answers behind the modem's calls, with the memory of the
+        // file; a generation-2 device without its silence at once.
+        options.gsm.deviceMemory = memory;
+        options.gsm.device = [options] { return MakePersona(options); };
+        made = std::make_unique<qv::sim::DeviceSimulator>(std::make_unique<qv::sim::GsmModemPersona>(options.gsm));
+    } else {
+        made = std::make_unique<qv::sim::DeviceSimulator>(MakePersona(options));
+        made->SetMemory(memory);
+    }
+    qv::sim::DeviceSimulator& simulator = *made;
     simulator.SetTrace(options.trace);
-    if (options.silent && options.generation == 2) simulator.SetSilent(true);
+    if (options.silent && options.generation == 2 && !options.modem) simulator.SetSilent(true);
+    // The device's memory as it is now: behind the modem, once a call made it.
+    auto deviceMemory = [&]() -> Memory {
+        if (!options.modem) return simulator.GetMemory();
+        return simulator.WithPersona<qv::sim::GsmModemPersona>([&](qv::sim::GsmModemPersona& modem) {
+            return modem.Device() ? modem.Device()->memory() : memory;
+        });
+    };
     if (!MakeLink(simulator.SlavePath(), options.link)) return 1;
     simulator.Start();
-    std::cout << "qvsim: generation " << options.generation << " device on " << options.link << " ("
-              << simulator.SlavePath() << ")" << std::endl;
+    std::cout << "qvsim: generation " << options.generation << " device" << (options.modem ? " behind a GSM modem" : "")
+              << " on " << options.link << " (" << simulator.SlavePath() << ")" << std::endl;
 
     const timespec poll{0, 200 * 1000 * 1000};
     for (;;) {
         const int signal = ::sigtimedwait(&stopSignals, nullptr, &poll);
-        const Memory now = simulator.GetMemory();
+        const Memory now = deviceMemory();
         if (now != memory) {
             memory = now;
             SaveMemory(options.memoryFile, memory);
@@ -226,7 +306,7 @@ int main(int argc, char** argv) {
         if (signal > 0) break;
     }
     simulator.Stop();
-    memory = simulator.GetMemory();
+    memory = deviceMemory();
     const bool saved = SaveMemory(options.memoryFile, memory);
     struct stat st {};
     if (::lstat(options.link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(options.link.c_str());

@@ -2,7 +2,7 @@
 # An independent AT client (Device::Gsm on Device::Modem) against the
 # simulator's modem: prints one line per step, "<step> <result>", with
 # control characters of answers shown as \r and \n.
-#   gsm_client.pl PORT LOGFILE session|dial
+#   gsm_client.pl PORT LOGFILE session|dial|call
 use strict;
 use warnings;
 use Device::Gsm;
@@ -60,6 +60,16 @@ if ($scenario eq 'session') {
     print "hangup ", shown($gsm->hangup()), "\n";
     $gsm->atsend("AT+CLCC\r");
     print "calls ", shown($gsm->answer()), "\n";
+} elsif ($scenario eq 'call') {
+    # A data call to the device behind the modem, a frame, and the end.
+    my ($ok, $answer) = $gsm->dial('123', 10);
+    print "dial $ok ", shown($answer), "\n";
+    $gsm->atsend("\x07\x08\r");
+    print "frame ", uc(unpack('H*', read_frame($gsm, 2))), "\n";
+    sleep(1.2);
+    $gsm->atsend('+++');
+    print "escape ", shown($gsm->answer(qr/OK/, 3000)), "\n";
+    print "hangup ", shown($gsm->hangup()), "\n";
 } elsif ($scenario eq 'dial') {
     $gsm->atsend("AT+CMEE=1\r");
     $gsm->answer();
