@@ -19,6 +19,7 @@
 #include <functional>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -178,6 +179,10 @@ public:
     // Every main tick: first what events queued, then the component
     // replacements, the memory labels, the settings refresh and the picture.
     void Tick();
+    // Whether ticks have work: queued events, a connection, transfer or
+    // call under way, a component that is not an idle detection, settings
+    // to refresh. While none has, the main tick may rest.
+    bool NeedsTick() const;
     // The port was blocked or freed.
     void PortLost();
     bool IsOffline() const { return IsOfflineState(metaState_); }
@@ -225,7 +230,16 @@ protected:
 
 private:
     enum class TTransfer { None, Read, Write };
-    enum class TPlugResult { Refused, Plugged, Unchanged, KeptCurrent };
+    // Plugged: the module stays (only the version changed, or nothing was
+    // plugged); Replaced: a module was built anew.
+    enum class TPlugResult { Refused, Plugged, Replaced, Unchanged, KeptCurrent };
+    // A device the protocol component reported, to be plugged at the next tick.
+    struct TPendingDevice {
+        TQVUniversal* Sender = nullptr;
+        std::uint32_t Id = 0;
+        int Major = 0;
+        int Minor = 0;
+    };
 
     TPlugResult Plug(std::uint32_t id, int major, int minor, bool connecting);
     TPlugResult AskBeforeReplacing(std::uint32_t id, int major, int minor, bool connecting, const std::string& name);
@@ -257,6 +271,11 @@ private:
     void ScriptNotifyConnect(TQVUniversal* sender, TConnState state);
     void DriverDebug(TQVUniversal* sender, int level, const std::string& text);
     void DeviceChanged(TQVUniversal* sender, std::uint32_t id, std::uint16_t version);
+    // Plugs the reported device and then lets its component go on: with the
+    // transfer asked for, or without what the answers withdrew.
+    void SettleDevice();
+    // A transfer that never started ends as interrupted.
+    void CancelPendingTransfer(bool reading);
     void DriverError(TQVUniversal* sender, int& severity, const std::string& key);
     void ChangeProgress(TQVUniversal* sender);
     void ScriptNotifyRead(TQVUniversal* sender, TScriptState state);
@@ -303,6 +322,9 @@ private:
     int writeLength_ = 0;
     bool writeLayoutFailed_ = false;
     bool readCutShort_ = false;   // a used length beyond the memory ended the read
+
+    // The device report waiting for its plug; its component is held meanwhile.
+    std::optional<TPendingDevice> pendingDevice_;
 
     std::deque<std::function<void()>> posted_;
     bool updatePosted_ = false;

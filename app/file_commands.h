@@ -27,7 +27,8 @@ std::string SafeBaseName(std::string_view name);
 
 class TConfigFileCommands {
 public:
-    explicit TConfigFileCommands(VUniModule& controller) : controller_(controller) {}
+    // The report is opened through `opener` (the desktop's web browser).
+    TConfigFileCommands(VUniModule& controller, IUrlOpener& opener) : controller_(controller), opener_(opener) {}
 
     // By the extension (".xml" or ".eep", any case). A missing file plugs the
     // device last reported by the link and, with `reportMissing`, says so.
@@ -46,7 +47,7 @@ private:
     bool Refuse(std::string_view key, std::u32string_view builtIn, const std::filesystem::path& file);
 
     VUniModule& controller_;
-    TXdgUrlOpener opener_;
+    IUrlOpener& opener_;
 };
 
 }  // namespace qv

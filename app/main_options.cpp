@@ -71,7 +71,8 @@ TMainOptions LoadOptions(VOrvAppInfo& info, const TOptionDefaults& defaults) {
     o.WriteBadCRC = ReadBool(info, p, "WriteBadCRC", false);
     o.DirectoryReport = info.ReadString(p, "DirectoryReport", o.DefaultDir);
     o.ConfigFile = info.ReadString(p, "ConfigFile", o.DefaultDir + o.DefaultSaveFile);
-    o.ExampleFile = info.ReadString(p, "DefaultExample", JoinFolder(defaults.ProgramFolder, o.DefaultExample));
+    const std::string& samples = defaults.SampleFolder.empty() ? defaults.ProgramFolder : defaults.SampleFolder;
+    o.ExampleFile = info.ReadString(p, "DefaultExample", JoinFolder(samples, o.DefaultExample));
 
     o.TerminalDocked = ReadBool(info, kTerminalFormKey, "Docked", defaults.TerminalDocked);
     o.FirstTime = ReadBool(info, kOptionsKey, "FirstTime", true);

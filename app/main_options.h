@@ -28,9 +28,10 @@ TStartOptions ReadStartOptions(VOrvAppInfo& info, const std::string& currentLang
 // the machine and the running program.
 struct TOptionDefaults {
     std::string PersonalFolder;  // the user's documents folder; empty: none
-    std::string ProgramFolder;   // the program's data folder (samples)
+    std::string ProgramFolder;   // the program's data folder
     bool TerminalDocked = false; // the terminal's current state
     std::string CurrentLanguage;
+    std::string SampleFolder;    // where the sample configurations are; empty: ProgramFolder
 };
 
 struct TMainOptions {

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/language_data.h"
+
 namespace qv {
 
 class IDeviceController;
@@ -36,8 +38,15 @@ public:
     // The factory of a class, or none.
     const TModuleFactory* Find(std::string_view name) const;
 
+    // The sections a device library adds to the built-in languages (its
+    // frames' and reports' texts); registered with its modules, so that
+    // every program that has the modules has their texts.
+    void AddTexts(TBuiltInTexts texts) { AddBuiltInTexts(texts_, std::move(texts)); }
+    const TBuiltInTextList& Texts() const { return texts_; }
+
 private:
     std::map<std::string, TModuleFactory, std::less<>> factories_;
+    TBuiltInTextList texts_;
 };
 
 }  // namespace qv

@@ -1,5 +1,7 @@
 #include "app/port_list.h"
 
+#include "platform/serial_port.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -62,6 +64,14 @@ void SortPortList(std::vector<TSerialDeviceEntry>& ports) {
     std::stable_sort(ports.begin(), ports.end(), [](const TSerialDeviceEntry& x, const TSerialDeviceEntry& y) {
         return PortNameBefore(x.DevicePath, y.DevicePath);
     });
+}
+
+std::string PortKindOfName(const std::string& name, const std::vector<TSerialDeviceEntry>& ports) {
+    std::string path = SerialDevicePath(name).value_or(name);
+    if (const std::string target = StableNameTarget(path); !target.empty()) path = target;
+    for (const TSerialDeviceEntry& port : ports)
+        if (port.DevicePath == path) return PortKindText(port.DriverName);
+    return {};
 }
 
 }  // namespace qv

@@ -23,4 +23,9 @@ bool PortNameBefore(std::string_view a, std::string_view b);
 // Sorts by device path with PortNameBefore; equal names keep their order.
 void SortPortList(std::vector<TSerialDeviceEntry>& ports);
 
+// The kind of the port a name opens, from the ports' driver names: a
+// kernel device path, a stable name that links to one, or "COMn" (which
+// opens /dev/ttyS<n-1>); empty for a port the list does not hold.
+std::string PortKindOfName(const std::string& name, const std::vector<TSerialDeviceEntry>& ports);
+
 }  // namespace qv

@@ -45,4 +45,11 @@ std::optional<TSerialDeviceEntry> TPortPicker::Step(std::uint32_t now, bool port
     return found;
 }
 
+std::uint32_t TPortPicker::WaitBefore(std::uint32_t now) const {
+    if (last_ == kNever) return kNever;
+    if (TicksElapsed(last_, kInterval, now)) return 0;
+    // Not yet elapsed: `now` lies at most kInterval after the stamp.
+    return kInterval + 1 - (now - last_);
+}
+
 }  // namespace qv

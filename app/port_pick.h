@@ -49,6 +49,9 @@ public:
     // passed since the last search, searches; a found port is returned once
     // and ends the searching.
     std::optional<TSerialDeviceEntry> Step(std::uint32_t now, bool portOpen);
+    // How long from `now` until the next search may run (0: at the next
+    // step); kNever once the search has ended.
+    std::uint32_t WaitBefore(std::uint32_t now) const;
 
 private:
     // A tick equal to the "never" mark is taken as one before it.

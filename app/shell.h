@@ -15,6 +15,7 @@
 namespace qv {
 
 class TQVUniversal;
+enum class TRunFailure;
 
 // The main window as the controller and the device modules see it.
 class IMainWindow {
@@ -88,6 +89,8 @@ public:
     virtual int CompareText(const std::string& a, const std::string& b) const = 0;
     // An unattended run is over: the program closes with this exit code.
     virtual void EndUnattendedRun(int exitCode) = 0;
+    // An unattended run failed before its transfer (exit code 2) for `reason`.
+    virtual void FailUnattendedRun(TRunFailure reason) = 0;
 };
 
 // The progress window of a transfer. While it is shown the main window is

@@ -20,17 +20,25 @@ namespace {
 
 constexpr const char* kSecretsKey = "Stations";
 
-SettingsTree ReadTree(const std::filesystem::path& file) {
+// The file's values; `damaged` when it holds lines that do not read.
+SettingsTree ReadTree(const std::filesystem::path& file, bool* damaged = nullptr) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     std::vector<SettingsTree::Problem> problems;
-    return SettingsTree::Parse(text.str(), problems);
+    SettingsTree tree = SettingsTree::Parse(text.str(), problems);
+    if (damaged) *damaged = !problems.empty();
+    return tree;
 }
 
-bool WriteTree(const std::filesystem::path& file, const SettingsTree& tree) {
+// Replaces the file; a damaged one is kept beside it first, since the lines
+// that did not read (a password among them) are not written again.
+bool WriteTree(const std::filesystem::path& file, const SettingsTree& tree, bool damaged) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
+    std::filesystem::path kept;
+    std::string error;
+    if (damaged && !KeepDamagedCopy(file, kept, error)) return false;
     AtomicFileWriter out(file);
     out.SetNewFileMode(0600);
     // An existing file keeps its mode in the writer: set it here, before a
@@ -123,17 +131,19 @@ std::optional<std::string> TFileStationSecrets::Lookup(const std::string& statio
 }
 
 bool TFileStationSecrets::Store(const std::string& station, const std::string& password) {
-    SettingsTree tree = ReadTree(file_);
+    bool damaged = false;
+    SettingsTree tree = ReadTree(file_, &damaged);
     tree.Erase(kSecretsKey, station);  // the name's new spelling is kept
     tree.Set(kSecretsKey, station, SettingsValue::FromText(password));
-    return WriteTree(file_, tree);
+    return WriteTree(file_, tree, damaged);
 }
 
 bool TFileStationSecrets::Remove(const std::string& station) {
-    SettingsTree tree = ReadTree(file_);
+    bool damaged = false;
+    SettingsTree tree = ReadTree(file_, &damaged);
     if (!tree.Find(kSecretsKey, station)) return true;
     tree.Erase(kSecretsKey, station);
-    return WriteTree(file_, tree);
+    return WriteTree(file_, tree, damaged);
 }
 
 std::filesystem::path DefaultSecretsFile() {

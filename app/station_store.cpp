@@ -14,11 +14,12 @@ constexpr const char* kProjectKey = "Options\\Project";
 constexpr const char* kRemotePhoneValue = "RemotePhoneNumber";
 constexpr const char* kBuiltInPassword = "8619";
 
-// The next field up to ';' (consumed). Fields are split plainly: a phone
-// number such as "#31#123" must come back as it was written.
-std::string NextField(std::size_t& pos, const std::string& text) {
+// The next field up to ';' (consumed), or with `last` the rest of the
+// value. Fields are split plainly: a phone number such as "#31#123" or one
+// with a ';' must come back as it was written.
+std::string NextField(std::size_t& pos, const std::string& text, bool last = false) {
     if (pos >= text.size()) return {};
-    std::size_t end = text.find(';', pos);
+    std::size_t end = last ? std::string::npos : text.find(';', pos);
     if (end == std::string::npos) end = text.size();
     std::string field = text.substr(pos, end - pos);
     pos = end + 1;
@@ -60,7 +61,7 @@ std::vector<TStationEntry> LoadStations(VOrvAppInfo& info, IStationSecrets& secr
         TStationEntry s;
         if (!ParseDecimalInt32(NextField(pos, value), s.Via)) s.Via = 0;
         s.Password = NextField(pos, value);
-        s.PhoneNumber = NextField(pos, value);
+        s.PhoneNumber = NextField(pos, value, true);
         if (s.Password.empty()) s.Password = secrets.Lookup(name).value_or(std::string());
         s.Name = std::move(name);
         stations.push_back(std::move(s));

@@ -21,6 +21,16 @@ const char* AnswerName(int answer) {
     }
 }
 
+// A file or port name as the command line gave it (its bytes are the
+// system's, not a text of the program): control characters become '?', so
+// that it stays on its line.
+std::string AsGiven(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return out;
+}
+
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return !prefix.empty() && text.substr(0, prefix.size()) == prefix;
 }
@@ -106,7 +116,7 @@ void TUnattendedRun::End(int code) {
 void TUnattendedRun::Fail(TRunFailure reason, std::string_view detail) {
     if (ended_) return;
     err_ << "QV Init: " << RunFailureText(reason);
-    if (!detail.empty()) err_ << ": " << OneLine(detail);
+    if (!detail.empty()) err_ << ": " << AsGiven(detail);
     err_ << '\n' << std::flush;
     lastError_ = std::string(RunFailureText(reason));
     End(kExitFailure);

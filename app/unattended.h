@@ -79,7 +79,8 @@ public:
     // A transfer or a step before it ended with `code`; a 2 without a reason
     // written yet gets the last reported error, else the transfer's failure.
     void End(int code);
-    // A failure before any transfer, with its reason.
+    // A failure before any transfer, with its reason; `detail` is a file or
+    // port name as the command line gave it, written as it is.
     void Fail(TRunFailure reason, std::string_view detail = {});
     // Abort, SIGINT, SIGTERM or the window closed.
     void Interrupt(std::string_view why);

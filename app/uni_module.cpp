@@ -8,6 +8,7 @@
 #include "app/config_file_format.h"
 #include "app/device_controller.h"
 #include "app/locale_text.h"
+#include "app/unattended.h"
 #include "core/app_info_store.h"
 #include "core/codepage.h"
 #include "core/language.h"
@@ -384,7 +385,7 @@ VUniModule::TPlugResult VUniModule::Plug(std::uint32_t id, int major, int minor,
             break;
     }
     ReplaceModule(candidate, best, id, major, minor);
-    return TPlugResult::Plugged;
+    return TPlugResult::Replaced;
 }
 
 VUniModule::TPlugResult VUniModule::AskBeforeReplacing(std::uint32_t id, int major, int minor, bool connecting,
@@ -468,18 +469,77 @@ void VUniModule::DeviceChanged(TQVUniversal* sender, std::uint32_t id, std::uint
     connectedMajor_ = version >> 8;
     connectedMinor_ = version & 0xFF;
     // Plugging asks questions and replaces the settings: not inside the
-    // component's step.
-    Post([this, sender, id, major = connectedMajor_, minor = connectedMinor_] {
-        ResetMemorySize();
-        const TPlugResult result = Plug(id, major, minor, true);
-        if (result == TPlugResult::Refused) {
-            if (driver_.get() == sender) StopDriverRequests();
-        } else if (result != TPlugResult::KeptCurrent) {
-            // A module kept at "No" keeps its own identification in the
-            // header: the file it saves names the device it was made for.
-            image_->SetDeviceId(id, major, minor);
-        }
-    });
+    // component's step. Until it has run, the component starts no transfer:
+    // nothing reaches the device that the answers have not let through.
+    sender->SetJobsHeld(true);
+    const bool posted = pendingDevice_.has_value();
+    pendingDevice_ = TPendingDevice{sender, id, connectedMajor_, connectedMinor_};
+    if (!posted) Post([this] { SettleDevice(); });
+}
+
+void VUniModule::SettleDevice() {
+    if (!pendingDevice_) return;
+    const TPendingDevice device = *pendingDevice_;
+    // A report that comes while the questions are open is settled after them.
+    pendingDevice_.reset();
+    TQVUniversal* const sender = device.Sender;
+    // What was asked for before the device was known; a transfer not yet
+    // started is the controller's to end.
+    const bool current = driver_.get() == sender;
+    const bool reading = current && transfer_ == TTransfer::None && sender->GetReadRequest();
+    const bool writing = current && transfer_ == TTransfer::None && sender->GetWriteRequest();
+
+    ResetMemorySize();
+    const TPlugResult result = Plug(device.Id, device.Major, device.Minor, true);
+    if (driver_.get() != sender) return;  // the component went meanwhile
+
+    switch (result) {
+        case TPlugResult::Refused:
+            // The device and the loaded configuration stay as they are.
+            StopDriverRequests();
+            if (ctx_.MainWindow.BatchMode()) {
+                // Nothing else will come of this run.
+                ctx_.Shell.FailUnattendedRun(TRunFailure::DeviceRefused);
+            } else {
+                if (writing) CancelPendingTransfer(false);
+                if (reading) CancelPendingTransfer(true);
+            }
+            break;
+        case TPlugResult::KeptCurrent:
+            // The loaded configuration is not the device's: neither written
+            // to it nor filled from it. A module kept at "No" keeps its own
+            // identification in the header: the file it saves names the
+            // device it was made for.
+            if (writing) {
+                sender->EndWriteRequest();
+                CancelPendingTransfer(false);
+            }
+            if (reading) {
+                sender->EndReadRequest();
+                CancelPendingTransfer(true);
+            }
+            break;
+        case TPlugResult::Replaced:
+            // The configuration the user asked to write is no longer there,
+            // and the new module's defaults were never asked for; a read
+            // goes on into the new module.
+            image_->SetDeviceId(device.Id, device.Major, device.Minor);
+            if (writing) {
+                sender->EndWriteRequest();
+                CancelPendingTransfer(false);
+            }
+            break;
+        case TPlugResult::Plugged:
+        case TPlugResult::Unchanged:
+            image_->SetDeviceId(device.Id, device.Major, device.Minor);
+            break;
+    }
+    // Another report during the questions keeps the component held for its own plug.
+    if (!pendingDevice_) sender->SetJobsHeld(false);
+}
+
+void VUniModule::CancelPendingTransfer(bool reading) {
+    Outcome(reading, TScriptState::Interrupted);
 }
 
 }  // namespace qv

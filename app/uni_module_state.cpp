@@ -455,6 +455,13 @@ void VUniModule::Tick() {
     ctx_.Shell.SetStatePicture(StatePictureIndex(metaState_, GetTickCount()));
 }
 
+bool VUniModule::NeedsTick() const {
+    if (!posted_.empty() || metaState_ != S::StateDiscon || transfer_ != TTransfer::None) return true;
+    if (!driver_ || !IsDetect(driver_.get()) || driver_->GetConnState() != TConnState::Idle) return true;
+    if (ctx_.Modem.CallCount() > 0) return true;
+    return settings_->RefreshPending() || prefixRoot_->RefreshPending();
+}
+
 void VUniModule::PortLost() {
     switch (metaState_) {
         case S::StateNormal:

@@ -173,9 +173,17 @@ void VUniModule::ScriptNotifyWrite(TQVUniversal* sender, TScriptState state) {
         case TScriptState::Interrupted: {
             ctx_.Progress.Finish();
             transfer_ = TTransfer::None;
+            // An engine that ends while the head still waits has left the
+            // device with a zeroed head: its configuration is not whole.
+            const bool headMissing = headPending_ && state == TScriptState::Finished;
             headPending_ = false;
-            const bool failed = writeLayoutFailed_;
+            const bool failed = writeLayoutFailed_ || headMissing;
             writeLayoutFailed_ = false;
+            if (headMissing)
+                ctx_.Queue.Add(Text("EepWriteHeadMissing",
+                                    U"Zápis skončil dříve, než byla zapsána hlavička konfigurace: konfigurace "
+                                    U"v zařízení není platná."),
+                               ctx_.AppName, MB_ICONERROR);
             if (state == TScriptState::Finished && !failed) {
                 if (ctx_.Monitoring) ctx_.Monitoring->Clear();
                 sender->PauseMonitoring();

@@ -74,16 +74,15 @@ function(qv_add_tests dir)
       # instead of running alone at the end.
       set_tests_properties(${_exe} PROPERTIES COST 10)
     endif()
-    set_property(GLOBAL APPEND PROPERTY QV_TEST_IDS ${_id})
   endforeach()
 endfunction()
 
 # A name in a label list that is no test program (renamed, removed, misspelt)
-# would leave its program `unit` without a word: stop instead.
+# would leave its program `unit` without a word: stop instead. The file is
+# what counts: a build without windows makes no window tests.
 function(qv_check_test_labels)
-  get_property(_ids GLOBAL PROPERTY QV_TEST_IDS)
   foreach(_id ${QV_PTY_TESTS} ${QV_ORACLE_TESTS})
-    if(NOT _id IN_LIST _ids)
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_id}_test.cpp)
       message(FATAL_ERROR "tests/CMakeLists.txt labels ${_id}, but there is no tests/${_id}_test.cpp")
     endif()
   endforeach()

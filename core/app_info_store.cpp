@@ -1,5 +1,7 @@
 #include "core/app_info_store.h"
 
+#include <algorithm>
+
 #include "core/codepage.h"
 #include "core/utf8.h"
 
@@ -92,10 +94,19 @@ std::string VOrvAppInfo::StoreKey(std::string_view subkey) const {
     return ToFileText(key);
 }
 
+std::optional<SettingsValue> VOrvAppInfo::Read(TLayer layer, const std::string& key, std::string_view name) {
+    if (auto v = store_->Read(layer, key, ToFileText(name))) return v;
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) return std::nullopt;
+    for (const std::string& stored : store_->ValueNames(layer, key))
+        if (FromFileText(stored) == name) return store_->Read(layer, key, stored);
+    return std::nullopt;
+}
+
 std::int32_t VOrvAppInfo::ReadInteger(std::string_view Subkey, std::string_view Name,
                                       std::int32_t Default) {
     std::int32_t value = Default;
-    ToInteger(store_->Read(TLayer::User, StoreKey(Subkey), ToFileText(Name)), value);
+    ToInteger(Read(TLayer::User, StoreKey(Subkey), Name), value);
     return value;
 }
 
@@ -110,7 +121,7 @@ bool VOrvAppInfo::WriteInteger(std::string_view Subkey, std::string_view Name, s
 
 std::string VOrvAppInfo::ReadString(std::string_view Subkey, std::string_view Name,
                                     std::string_view Default) {
-    const auto v = store_->Read(TLayer::User, StoreKey(Subkey), ToFileText(Name));
+    const auto v = Read(TLayer::User, StoreKey(Subkey), Name);
     return v ? ToText(*v) : std::string(Default);
 }
 
@@ -121,19 +132,17 @@ bool VOrvAppInfo::WriteString(std::string_view Subkey, std::string_view Name, st
 std::int32_t VOrvAppInfo::ReadMachineInteger(std::string_view Subkey, std::string_view Name,
                                              std::int32_t Default) {
     const std::string key = StoreKey(Subkey);
-    const std::string name = ToFileText(Name);
     std::int32_t value = Default;
-    for (TLayer layer : {TLayer::Machine, TLayer::User}) ToInteger(store_->Read(layer, key, name), value);
+    for (TLayer layer : {TLayer::Machine, TLayer::User}) ToInteger(Read(layer, key, Name), value);
     return value;
 }
 
 std::string VOrvAppInfo::ReadMachineString(std::string_view Subkey, std::string_view Name,
                                            std::string_view Default) {
     const std::string key = StoreKey(Subkey);
-    const std::string name = ToFileText(Name);
     std::string value(Default);
     for (TLayer layer : {TLayer::Machine, TLayer::User})
-        if (const auto v = store_->Read(layer, key, name)) value = ToText(*v);
+        if (const auto v = Read(layer, key, Name)) value = ToText(*v);
     return value;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +50,8 @@ public:
                                   std::string_view Default);
 
     // The names of the user's values of a subkey, in the order they were
-    // first written.
+    // first written; each reads back through the other operations, however
+    // the file holds it.
     std::vector<std::string> ReadValueNames(std::string_view Subkey);
     // Remove the user's subkey with its values, or one value. False when the
     // change could not be saved.
@@ -60,6 +62,10 @@ public:
 
 private:
     std::string StoreKey(std::string_view subkey) const;
+    // A value of a layer by its name in the program's code page; a name the
+    // file holds in another encoding (a file saved by hand in Windows-1250)
+    // is found under the bytes it is stored as.
+    std::optional<SettingsValue> Read(SettingsStore::TLayer layer, const std::string& key, std::string_view name);
 
     SettingsStore* store_;
     std::string appName_ = "[Unknown]";

@@ -705,6 +705,7 @@ std::string VOrvLanguage::LookupInRecord(const LanguageRecord& record, std::stri
                 if (shared && shared != &record) return LookupInRecord(*shared, section, requested, -1, def, depth);
             }
         }
+        if (OnTextMissing) OnTextMissing(section, requested, def);
         return UnquoteString(QuoteString(def));  // the default in its stored form
     }
     if (found.Value.empty()) return std::string();
@@ -818,6 +819,7 @@ void VOrvLanguage::ApplyLanguage() {
     }
 
     FillFormatSettings(record.LanguageId < 0 ? 0 : record.LanguageId);
+    LocaleChanged(record.LanguageId < 0 ? 0 : record.LanguageId);
 
     if (OnChangingLanguage) OnChangingLanguage(this);
     TranslateForms();

@@ -132,6 +132,10 @@ public:
     // ---- Events ----
     std::function<void(VOrvLanguage*)> OnChangingLanguage;
     std::function<void(VOrvLanguage*)> OnChangeLanguage;
+    // A lookup that found its key in no record of the language's chain and
+    // answers with its default (section, key with its index, default): how
+    // a check finds the texts a language lacks.
+    std::function<void(std::string_view, std::string_view, std::string_view)> OnTextMissing;
 
     // ---- Building ----
     // The end of loading the stored properties: upgrades the stored version,
@@ -209,6 +213,10 @@ public:
 protected:
     // The chooser controls (windows' half) are refilled or only re-marked.
     virtual void ChoosersChanged(bool /*rebuild*/) {}
+    // The language switch has set the format settings for the language
+    // identifier (0 when negative); the windows' half follows with its own
+    // locale and the toolkit's translations.
+    virtual void LocaleChanged(int32_t /*languageId*/) {}
 
 private:
     friend struct LanguageRecord;

@@ -12,8 +12,8 @@ namespace {
 // Texts shown by the program. Czech is the wording the program passes as the
 // default of each lookup; the keys whose default already names the device
 // (the sentences about a found or loaded device) have no Czech text here, so
-// that the name stays in the message. Only Czech has the login texts and the
-// 3- and 4-user deletion questions.
+// that the name stays in the message. Only Czech has the 3- and 4-user
+// deletion questions.
 
 constexpr std::string_view kCzechTexts = R"lng(
 [Texts]
@@ -87,7 +87,13 @@ QVuni_NoParameters="Zařízení neodpovídá na příkaz pro zjištění paramet
 QVuni_NoAuthent="Zařízení neodpovídá na příkaz pro autentizaci"
 QVuni_UnknownAuthent="Zařízení vyžaduje neznámou autentizační metodu"
 QVuni_BadAuthent="Bylo zadáno nesprávné heslo pro připojení"
+QVuni_ProtNot4="Verze protokolu není 4.x"
+QVuni_NoAttach="Zařízení neodpovídá na příkaz pro připojení"
 DoYouWantPass="Přejete si vložit heslo %1?"
+NumberNotDialable="Číslo %1 nelze vytočit: smí obsahovat jen číslice a znaky + * # , p w."
+NothingToWrite="Není nahrána žádná konfigurace, do zařízení není co zapsat."
+CannotWriteReport="Chyba při zápisu zprávy "
+CannotOpenReport="Nelze otevřít zprávu "
 ; Hints of the device frames' row check boxes (%1 the row); the named-in-state
 ; hints keep the wording the modules give them.
 [EEPROM]
@@ -96,7 +102,17 @@ HintEventsTo="Oznamovat události na T%1"
 HintDigInLH="Poslat zprávu při přechodu Logického vstupu %1 z L do H"
 HintDigInHL="Poslat zprávu při přechodu Logického vstupu %1 z H do L"
 HintDigInCpl="Negovat Logický vstup %1"
+HintDigInMent="Uvádět dig. vstup %1"
+HintDigInMentS="Uvádět dig. vstup %1"
 HintDigOutCpl="Negovat Logický výstup %1"
+HintDigOutMent="Uvádět dig. výstup %1"
+HintDigOutMentS="Uvádět dig. výstup %1"
+AnalogInput="Analogový vstup %1"
+HintAnaInDetails="Podrobnosti pro analogový vstup %1"
+; The users of the version-2 QV6 and QVA7 modules.
+HintUsersNotify="Zasílat kopie STATUS"
+HintUsersCanConfigure="Mohou konfigurovat"
+UserNoPwd="Jeden z uživatelů má prázdné heslo. Nebude moci posílat SMS na zařízení."
 )lng";
 
 constexpr std::string_view kGermanTexts = R"lng(
@@ -173,6 +189,16 @@ QVuni_ProtNot3="Die Protokollversion ist nicht 3.x"
 QVuni_NoProtocol="Das Gerät antwortet nicht auf den Befehl GetProtocol."
 QVuni_NoVersion="Das Gerät antwortet nicht auf den Befehl GetVersion."
 QVuni_NoParameters="Das Gerät antwortet nicht auf den Befehl GetParameters."
+QVuni_ProtNot4="Die Protokollversion ist nicht 4.x"
+QVuni_NoAttach="Das Gerät antwortet nicht auf den Befehl Attach"
+QVuni_NoAuthent="Das Gerät antwortet nicht auf den Befehl zur Authentifizierung"
+QVuni_UnknownAuthent="Das Gerät verlangt eine unbekannte Authentifizierungsmethode"
+QVuni_BadAuthent="Das Passwort für die Verbindung ist falsch"
+DoYouWantPass="Möchten Sie das Passwort %1 senden?"
+NumberNotDialable="Die Nummer %1 kann nicht gewählt werden: sie darf nur Ziffern und die Zeichen + * # , p w enthalten."
+NothingToWrite="Es ist keine Konfiguration geladen, es gibt nichts in das Gerät zu schreiben."
+CannotWriteReport="Fehler beim Schreiben des Berichts "
+CannotOpenReport="Der Bericht kann nicht geöffnet werden: "
 [EEPROM]
 HintAcceptSMSfrom="SMS-Befehle von T%1 annehmen"
 HintEventsTo="Ereignisse an T%1 melden"
@@ -184,6 +210,12 @@ HintDigInMentS="Digitaleingang %1 angeben"
 HintDigOutCpl="Digitalausgang %1 negieren"
 HintDigOutMent="Digitalausgang %1 angeben"
 HintDigOutMentS="Digitalausgang %1 angeben"
+AnalogInput="Analogeingang %1"
+HintAnaInDetails="Einzelheiten des Analogeingangs %1"
+; The users of the version-2 QV6 and QVA7 modules.
+HintUsersNotify="Kopien der STATUS-Antworten senden"
+HintUsersCanConfigure="Dürfen konfigurieren"
+UserNoPwd="Einer der Benutzer hat ein leeres Passwort. Er wird keine SMS an das Gerät senden können."
 )lng";
 
 constexpr std::string_view kEnglishTexts = R"lng(
@@ -260,6 +292,16 @@ QVuni_ProtNot3="The protocol version is not 3.x"
 QVuni_NoProtocol="The device does not respond to the GetProtocol command"
 QVuni_NoVersion="The device does not respond to the GetVersion command"
 QVuni_NoParameters="The device does not respond to the GetParameters command"
+QVuni_ProtNot4="The protocol version is not 4.x"
+QVuni_NoAttach="The device does not respond to the Attach command"
+QVuni_NoAuthent="The device does not respond to the authentication command"
+QVuni_UnknownAuthent="The device asks for an unknown authentication method"
+QVuni_BadAuthent="The password for the connection is wrong"
+DoYouWantPass="Do you want to send the password %1?"
+NumberNotDialable="The number %1 cannot be dialled: it may hold only digits and the signs + * # , p w."
+NothingToWrite="No configuration is loaded: there is nothing to write to the device."
+CannotWriteReport="Error writing the report "
+CannotOpenReport="Cannot open the report "
 [EEPROM]
 HintAcceptSMSfrom="Accept SMS commands from T%1"
 HintEventsTo="Report events to T%1"
@@ -271,6 +313,12 @@ HintDigInMentS="Mention digital input %1"
 HintDigOutCpl="Negate digital output %1"
 HintDigOutMent="Mention digital output %1"
 HintDigOutMentS="Mention digital output %1"
+AnalogInput="Analogue input %1"
+HintAnaInDetails="Details of analogue input %1"
+; The users of the version-2 QV6 and QVA7 modules.
+HintUsersNotify="Send copies of STATUS replies"
+HintUsersCanConfigure="May configure"
+UserNoPwd="One of the users has an empty password. That user will not be able to send SMS to the device."
 )lng";
 
 
@@ -634,14 +682,60 @@ std::string Language(CodePage cp, std::string_view fileName, std::string_view na
     return InCodePage(cp, utf8);
 }
 
+// The code pages of the three built-in languages, in their order.
+constexpr CodePage kLanguageCodePages[] = {CodePage::Cp1250, CodePage::Cp1252, CodePage::Cp1252};
+
+// A part's pieces in the order of the languages.
+std::string_view PartPiece(const TBuiltInTexts& part, std::size_t language) {
+    switch (language) {
+        case 0: return part.Czech;
+        case 1: return part.German;
+        default: return part.English;
+    }
+}
+
+void AppendParts(std::vector<std::string>& languages, const TBuiltInTextList& parts) {
+    for (std::size_t i = 0; i < languages.size() && i < std::size(kLanguageCodePages); ++i)
+        for (const TBuiltInTexts& part : parts) {
+            const std::string_view piece = PartPiece(part, i);
+            if (piece.empty()) continue;
+            // A piece whose last line has no end must not run into the next one's header.
+            languages[i] += '\n';
+            languages[i] += InCodePage(kLanguageCodePages[i], piece);
+        }
+}
+
 }  // namespace
 
-std::vector<std::string> BuiltInLanguageTexts() {
-    return {
+std::string SectionsWithKeys(std::initializer_list<std::string_view> Sections, std::string_view Keys) {
+    std::string text;
+    for (const std::string_view section : Sections) {
+        text += '[';
+        text += section;
+        text += "]\n";
+        text += Keys;
+        if (!Keys.empty() && Keys.back() != '\n') text += '\n';
+    }
+    return text;
+}
+
+void AddBuiltInTexts(TBuiltInTextList& List, TBuiltInTexts Texts) {
+    for (TBuiltInTexts& part : List)
+        if (part.Name == Texts.Name) {
+            part = std::move(Texts);
+            return;
+        }
+    List.push_back(std::move(Texts));
+}
+
+std::vector<std::string> BuiltInLanguageTexts(const TBuiltInTextList& Parts) {
+    std::vector<std::string> languages = {
         Language(CodePage::Cp1250, "Czech.lng", "Česky", 0x0405, "", kCzechTexts, kCzechReport),
         Language(CodePage::Cp1252, "German.lng", "Deutsch", 0x0407, "GSMCountryCode=\"262\"\n", kGermanTexts, kGermanReport),
         Language(CodePage::Cp1252, "English.lng", "English", 0x0809, "GSMCountryCode=\"234\"\n", kEnglishTexts, kEnglishReport),
     };
+    AppendParts(languages, Parts);
+    return languages;
 }
 
 std::vector<std::string> BuiltInAnyLanguageTexts() {
@@ -653,7 +747,7 @@ std::vector<std::string> BuiltInAnyLanguageTexts() {
     };
 }
 
-void SetUpMainLanguage(VOrvLanguage& language) {
+void SetUpMainLanguage(VOrvLanguage& language, const TBuiltInTextList& Parts) {
     language.Version = "1.25";
     language.DefaultSection = "Texts";
     language.ExceptionList = {
@@ -665,10 +759,17 @@ void SetUpMainLanguage(VOrvLanguage& language) {
         "FormMain.*ComboBypassStopDow1",   "FormMain.*ComboBypassStopDow2",
         "FormMain.*ComboBypassStopDow3",   "FormMain.*ComboBypassStopDow4",
         "FormAnaIn7.*ComboAinKind",
+        // Combo boxes keep their items unless listed: the connection kinds
+        // are words of the user's language.
+        "FormOptions.*ComboVia",
     };
-    language.StartupLanguages = BuiltInLanguageTexts();
+    language.StartupLanguages = BuiltInLanguageTexts(Parts);
     language.StartupAnyLanguages = BuiltInAnyLanguageTexts();
     language.SetAllFormsSuffix("KTR");
+}
+
+void AddStartupTexts(VOrvLanguage& language, const TBuiltInTextList& Parts) {
+    AppendParts(language.StartupLanguages, Parts);
 }
 
 }  // namespace qv

@@ -102,7 +102,21 @@ std::string FormatPhoneWithType(std::string_view number, std::uint8_t type) {
     std::string out = TrimControls(number);
     if (out.empty()) return out;
     if (type == 145 && out.front() != '+') out.insert(out.begin(), '+');
-    if (out.find_first_of(" ,") != std::string::npos) out = '"' + out + '"';
+    if (out.find_first_of(" ,\"") != std::string::npos) {
+        // Inside the quotes a quote (and so the backslash) is written as a
+        // backslash and its two hexadecimal digits: it must not end the
+        // string of the command the number goes into.
+        std::string quoted = "\"";
+        for (const char c : out) {
+            if (c == '"')
+                quoted += "\\22";
+            else if (c == '\\')
+                quoted += "\\5C";
+            else
+                quoted += c;
+        }
+        out = quoted + '"';
+    }
     if (type != 0 && type != 129 && type != 145) out += ',' + std::to_string(type);
     return out;
 }
@@ -128,7 +142,18 @@ bool ParsePhoneWithType(std::string_view text, std::string& number, std::uint8_t
     if (text.front() == '"') {
         const std::size_t close = text.find('"', 1);
         if (close == std::string_view::npos || close == 1) return false;
-        number = text.substr(1, close - 1);
+        // "\HH" inside the quotes is the character of those hexadecimal digits.
+        const std::string_view inner = text.substr(1, close - 1);
+        for (std::size_t i = 0; i < inner.size(); ++i) {
+            const int high = inner[i] == '\\' && i + 2 < inner.size() ? HexDigitValue(inner[i + 1], -1) : -1;
+            const int low = high >= 0 ? HexDigitValue(inner[i + 2], -1) : -1;
+            if (low >= 0) {
+                number += static_cast<char>(high * 16 + low);
+                i += 2;
+            } else {
+                number += inner[i];
+            }
+        }
         rest = text.substr(close + 1);
     } else {
         const std::size_t comma = text.find(',');

@@ -42,8 +42,9 @@ int Cp1250ToUnicode(char c);
 char UnicodeToCp1250(int code);
 
 // A phone number as an AT command parameter: trimmed, "+" put in front for
-// type 145, in double quotes when it holds a blank or a comma, and ",type"
-// appended for any type but 0, 129 and 145. An empty number gives "".
+// type 145, in double quotes when it holds a blank, a comma or a quote (a
+// quote inside is written "\22", a backslash "\5C"), and ",type" appended
+// for any type but 0, 129 and 145. An empty number gives "".
 // Type 0 stands for "none given": nothing is written, so a modem takes its
 // default 129, and the text reads back with type 129.
 std::string FormatPhoneWithType(std::string_view number, std::uint8_t type);
@@ -52,7 +53,8 @@ std::string FormatPhoneWithType(std::string_view number, std::uint8_t type);
 // 255, and nothing else.
 bool ReadTypeOfAddress(std::string_view text, std::uint8_t& type);
 
-// Splits "number[,type]" or "\"number\"[,type]" as modems report it: the
+// Splits "number[,type]" or "\"number\"[,type]" as modems report it ("\HH"
+// inside the quotes is the character of two hexadecimal digits): the
 // leading "+" signs are removed and give type 145, else the type is 129
 // unless one follows (ReadTypeOfAddress). Returns false for an unterminated
 // or empty quoted number and for a type that does not read. An empty text

@@ -22,6 +22,12 @@
 
 namespace qv {
 
+// One attribute of a start tag as a file writes it: the name, and the value
+// as written (quotes included; empty for a bare name).
+struct XmlTagAttr {
+    std::string_view name, written;
+};
+
 namespace {
 
 // Unquoted attribute values are read in the system code page, which inside
@@ -96,9 +102,11 @@ size_t FirstWordLength(std::string_view s) {
 
 bool IsAttrStop(char c) { return c == '\n' || c == '\r' || c == ' ' || c == '/' || c == '>'; }
 
-// Finds an attribute in `tag` from position `from` (just after the name).
-// Items are separated by blanks or commas, as in "<Item,id=\"1\">".
-XmlAttributeLocation LocateAttribute(std::string_view tag, size_t from, std::string_view name) {
+// Walks the attributes of `tag` from position `from` (just after the name)
+// until `stop` takes one. Items are separated by blanks or commas, as in
+// "<Item,id=\"1\">".
+template <typename Stop>
+XmlAttributeLocation WalkAttributes(std::string_view tag, size_t from, Stop stop) {
     XmlAttributeLocation loc;
     const size_t n = tag.size();
     size_t i = from;
@@ -140,16 +148,25 @@ XmlAttributeLocation LocateAttribute(std::string_view tag, size_t from, std::str
                 while (i < n && !IsAttrStop(tag[i])) ++i;
             }
         }
-        if (SameNoCase(tag.substr(start, nameEnd - start), name)) {
-            loc.kind = kind;
-            loc.start = start;
-            loc.nameEnd = nameEnd;
-            loc.valueStart = valueStart;
-            loc.end = i;
-            return loc;
-        }
+        const XmlAttributeLocation found{kind, start, nameEnd, valueStart, i};
+        if (stop(tag.substr(start, nameEnd - start), found)) return found;
     }
     return loc;
+}
+
+// Finds an attribute by name.
+XmlAttributeLocation LocateAttribute(std::string_view tag, size_t from, std::string_view name) {
+    return WalkAttributes(tag, from, [&](std::string_view n, const XmlAttributeLocation&) { return SameNoCase(n, name); });
+}
+
+// The last attribute of a tag (absent when it has none).
+XmlAttributeLocation LastAttribute(std::string_view tag, size_t from) {
+    XmlAttributeLocation last;
+    WalkAttributes(tag, from, [&](std::string_view, const XmlAttributeLocation& loc) {
+        last = loc;
+        return false;
+    });
+    return last;
 }
 
 // The value as written, quotes included; a bare attribute counts as "".
@@ -165,29 +182,102 @@ std::string_view QuotedInner(std::string_view tag, const XmlAttributeLocation& l
     return tag.substr(loc.valueStart + 1, end - loc.valueStart - 1);
 }
 
+
+// Reads the attributes of a start tag (`rest`: what follows the name) into
+// `out`; nullptr when they read, else why not. Items are separated by blanks
+// or commas. In a self-closing tag (`closedBySlash`) the "/" ends an unquoted
+// value that runs to the end. Both the reader and the lookup of a child read
+// a tag through this alone, so that they never see different attributes.
+const char* ParseAttributes(std::string_view rest, bool closedBySlash, std::vector<XmlTagAttr>& out) {
+    out.clear();
+    const size_t n = rest.size();
+    size_t i = 0;
+    const auto isEnd = [](char c) { return c == '\r' || c == '\n' || c == ' ' || c == '/'; };
+    const auto isSeparator = [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == ','; };
+    for (;;) {
+        while (i < n && isSeparator(rest[i])) ++i;
+        if (i == n) return nullptr;
+        const size_t nameStart = i;
+        // A name without "=" followed by blanks joins the next name; a
+        // comma ends it as a bare name.
+        while (i < n && rest[i] != '=' && rest[i] != ',') {
+            if (rest[i] == '/') return "'/' inside an attribute name";
+            if (rest[i] == '"') return "a quote inside an attribute name";
+            ++i;
+        }
+        const std::string_view name = Trim(rest.substr(nameStart, i - nameStart));
+        if (name.empty()) return "attribute without a name";
+        if (i == n || rest[i] == ',') {
+            out.push_back({name, {}});
+            continue;
+        }
+        if (++i == n) return "attribute without a value";
+        const size_t valueStart = i;
+        if (rest[i] == '"') {
+            const size_t q = rest.find('"', i + 1);
+            if (q == std::string_view::npos) return "unterminated attribute value";
+            i = q + 1;
+            if (i < n && !isEnd(rest[i]) && rest[i] != ',') return "unexpected character after an attribute value";
+        } else {
+            while (i < n && !isEnd(rest[i])) {
+                // Where a tag is cut from the file a '"' after '=' opens a
+                // quoted value: an unquoted value holding such marks would
+                // not read back as the same tag.
+                const char c = rest[i];
+                if (c == '"' || c == '=' || c == '<' || c == '>') return "a quote or '=' in an unquoted attribute value";
+                ++i;
+            }
+            if (i == valueStart) return "attribute without a value";
+            if (i == n && !closedBySlash) return "unquoted attribute value at the end of the tag";
+        }
+        out.push_back({name, rest.substr(valueStart, i - valueStart)});
+        if (i < n && rest[i] == '/') ++i;
+    }
+}
+
+// Whether bytes are well-formed UTF-8.
+bool IsWellFormedUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const size_t n = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3
+                                    : (b >= 0xF0 && b <= 0xF4)   ? 4
+                                                                 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+        for (size_t k = 1; k < n; ++k) {
+            const auto t = static_cast<unsigned char>(s[i + k]);
+            if ((t & 0xC0) != 0x80) return false;
+            c = (c << 6) | (t & 0x3F);
+        }
+        constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (c < kLeast[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        i += n;
+    }
+    return true;
+}
+
 // What a start tag of a file asks of FindChild.
 struct FileKey {
     std::string upperName;
     bool carries = false;  // the tag carries the parent's key attribute
+    bool usable = false;   // ... with a value that can match: not empty, well-formed
     std::u16string wanted;
-    bool nonEmpty = false;
 };
 
-FileKey ReadFileKey(std::string_view tag, const std::string& key) {
+FileKey KeyOf(std::string_view name, const std::vector<XmlTagAttr>& attrs, const std::string& key) {
     FileKey fk;
-    const size_t len = FirstWordLength(tag);
-    fk.upperName = ToUpper(tag.substr(0, len));
-    if (!key.empty()) {
-        const XmlAttributeLocation loc = LocateAttribute(tag, len, key);
-        if (loc.kind != XmlAttributeLocation::Absent) {
-            fk.carries = true;
-            const std::string_view written = WrittenValue(tag, loc);
-            fk.wanted = EscapedUtf8ToWide(written);
-            std::string_view inner = written;
-            if (inner.size() >= 2 && inner.front() == '"' && inner.back() == '"')
-                inner = inner.substr(1, inner.size() - 2);
-            fk.nonEmpty = !inner.empty();
-        }
+    fk.upperName = ToUpper(name);
+    if (key.empty()) return fk;
+    for (const XmlTagAttr& a : attrs) {
+        if (!SameNoCase(a.name, key)) continue;
+        fk.carries = true;
+        // A bare key attribute counts as an empty quoted value.
+        const std::string_view written = a.written.empty() ? std::string_view("\"\"") : a.written;
+        std::string_view inner = written;
+        if (inner.size() >= 2 && inner.front() == '"' && inner.back() == '"') inner = inner.substr(1, inner.size() - 2);
+        fk.usable = !inner.empty() && IsWellFormedUtf8(XmlUnescape(written));
+        if (fk.usable) fk.wanted = EscapedUtf8ToWide(written);
+        break;
     }
     return fk;
 }
@@ -207,6 +297,22 @@ bool SameUpperName(const VOrvXmlNode& node, std::string_view upper) {
         if (AsciiUpper(tag[i]) != upper[i]) return false;
     }
     return true;
+}
+
+// The child a start tag with key `fk` is read into (FindChild).
+VOrvXmlNode* FindChildByKey(const VOrvXmlNode& parent, const FileKey& fk) {
+    if (fk.carries && !fk.usable) return nullptr;
+    const std::string& key = parent.KeyAttribute();
+    VOrvXmlNode* last = nullptr;
+    for (size_t i = 0; i < parent.ChildCount(); ++i) {
+        VOrvXmlNode* child = parent.Child(static_cast<ptrdiff_t>(i));
+        if (!SameUpperName(*child, fk.upperName)) continue;
+        last = child;
+        const auto k = ChildKey(*child, key);
+        if (fk.carries ? (k && *k == fk.wanted) : !k) return child;
+    }
+    // The last child of the name only for a tag without the key.
+    return fk.carries ? nullptr : last;
 }
 
 // --- writing ----------------------------------------------------------------
@@ -254,11 +360,31 @@ private:
         for (size_t i = e; i < raw.size(); ++i) Put("&#032;");
     }
 
+    // A start tag followed by content: an unquoted value that ends the tag
+    // text is written quoted, since read back it would run to the end of the
+    // tag (only a "/" ends it there).
+    void StartTag(const VOrvXmlNode& node) {
+        const std::string& tag = node.TagText();
+        const XmlAttributeLocation last = LastAttribute(tag, node.NameLength());
+        if (last.kind != XmlAttributeLocation::Unquoted || last.end != tag.size()) {
+            Put(tag);
+            return;
+        }
+        Put(std::string_view(tag).substr(0, last.valueStart));
+        Put('"');
+        Put(WideToEscapedUtf8(
+            AnsiToWide(SystemCodePage(), std::string_view(tag).substr(last.valueStart, last.end - last.valueStart))));
+        Put('"');
+    }
+
     void Node(const VOrvXmlNode& node, size_t depth) {
         Indent(depth);
         Put('<');
-        Put(node.TagText());
         const std::string& text = node.GetRawText();
+        if (node.HasChildList() || !text.empty())
+            StartTag(node);
+        else
+            Put(node.TagText());
         if (node.HasChildList()) {
             Put(">\r\n");
             if (!text.empty()) {
@@ -418,20 +544,6 @@ public:
         entries_[i] = {hash, pos};
     }
 
-    // Removes an entry, moving later entries of its run back so that every
-    // entry stays reachable from its home.
-    void Erase(size_t i) {
-        for (size_t j = (i + 1) & mask_; entries_[j].pos != kEmpty; j = (j + 1) & mask_) {
-            const size_t home = entries_[j].hash & mask_;
-            const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
-            if (!stays) {
-                entries_[i] = entries_[j];
-                i = j;
-            }
-        }
-        entries_[i].pos = kEmpty;
-    }
-
 private:
     static constexpr uint32_t kEmpty = UINT32_MAX;
     struct Entry {
@@ -444,8 +556,8 @@ private:
 
 // Positions of a parent's children by name and key, so that merging many
 // siblings of one name finds each in constant time. Built for one element
-// of a file while it is merged; the child list does not change meanwhile,
-// only a child's key may (Move).
+// of a file while it is merged; neither the child list nor a child's key
+// changes meanwhile.
 class ChildIndex {
 public:
     enum How { None, ByKey, Lacking, Last };
@@ -477,6 +589,9 @@ public:
         const NameEntry& e = names_[name].second;
         Hit hit{Last, e.last};
         if (fk.carries) {
+            // A key that cannot match matches nothing; the last child is
+            // only for a tag without the key.
+            if (!fk.usable) return {};
             // Files list siblings in the tree's order: try the next one first.
             // While the keys of the name are unique, a match is the first.
             if (next_ < slots_.size() && e.shared.empty() && slots_[next_].name == name &&
@@ -484,7 +599,7 @@ public:
                 hit = {ByKey, next_};
             } else if (const size_t first = FindFirst(name, fk.wanted); first != PositionTable::kNone) {
                 hit = {ByKey, first_.Pos(first)};
-            } else if (fk.nonEmpty) {
+            } else {
                 return {};
             }
         } else if (!e.lacking.empty()) {
@@ -494,14 +609,6 @@ public:
         return hit;
     }
 
-    // A child's key changed when the file's attributes were applied.
-    void Move(uint32_t pos, std::optional<std::u16string> to) {
-        Remove(pos);
-        slots_[pos].key = std::move(to);
-        Add(pos);
-    }
-
-    const std::optional<std::u16string>& KeyAt(uint32_t pos) const { return slots_[pos].key; }
     const std::string& Key() const { return key_; }
 
 private:
@@ -554,28 +661,6 @@ private:
         first_.Pos(first) = all.front();
     }
 
-    void Remove(uint32_t pos) {
-        const Slot& slot = slots_[pos];
-        NameEntry& e = names_[slot.name].second;
-        if (!slot.key) {
-            Erase(e.lacking, pos);
-            return;
-        }
-        const size_t first = FindFirst(slot.name, *slot.key);
-        const auto s = e.shared.find(*slot.key);
-        if (s == e.shared.end()) {
-            first_.Erase(first);
-            return;
-        }
-        Erase(s->second, pos);
-        first_.Pos(first) = s->second.front();
-        if (s->second.size() == 1) e.shared.erase(s);
-    }
-
-    static void Erase(std::vector<uint32_t>& v, uint32_t pos) {
-        const auto it = std::lower_bound(v.begin(), v.end(), pos);
-        if (it != v.end() && *it == pos) v.erase(it);
-    }
     static void Insert(std::vector<uint32_t>& v, uint32_t pos) {
         v.insert(std::lower_bound(v.begin(), v.end(), pos), pos);
     }
@@ -611,22 +696,17 @@ public:
             declaration += tag;
         }
         root->SetDeclaration(declaration);
-        return ReadElement(root, tag, mode == XmlLoadMode::Merge ? Mode::Merge : Mode::Replace, true, 1,
-                           nullptr);
+        StartTag start;
+        if (!ParseStartTag(tag, true, start)) return false;
+        return ReadElement(root, start, mode == XmlLoadMode::Merge ? Mode::Merge : Mode::Replace, true, 1, kNoKey);
     }
 
     const std::string& Error() const { return error_; }
 
 private:
     enum class Mode { Merge, Replace, Skip };
+    inline static const std::string kNoKey;
     static constexpr size_t kBlockSize = 64 * 1024;
-
-    // Tells whether reading an element changed how its key attribute is
-    // written.
-    struct KeyWatch {
-        std::string_view key;
-        bool changed = false;
-    };
 
     int Get() {
         if (pos_ == len_) {
@@ -723,102 +803,90 @@ private:
         }
     }
 
-    // Applies the attributes of a start tag (`rest`: what follows the name).
-    bool ReadAttributes(VOrvXmlNode* node, std::string_view rest, bool saveTag, KeyWatch* watch) {
-        attrs_.clear();
-        const size_t n = rest.size();
-        size_t i = 0;
-        const auto isEnd = [](char c) { return c == '\r' || c == '\n' || c == ' ' || c == '/'; };
-        // Items are separated by blanks or commas.
-        const auto isSeparator = [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == ','; };
-        for (;;) {
-            while (i < n && isSeparator(rest[i])) ++i;
-            if (i == n) break;
-            const size_t nameStart = i;
-            // A name without "=" followed by blanks joins the next name; a
-            // comma ends it as a bare name.
-            while (i < n && rest[i] != '=' && rest[i] != ',') {
-                if (rest[i] == '/') return Fail("'/' inside an attribute name");
-                ++i;
-            }
-            if (i == n || rest[i] == ',') {
-                attrs_.push_back({Trim(rest.substr(nameStart, i - nameStart)), {}});
-                continue;
-            }
-            const std::string_view name = Trim(rest.substr(nameStart, i - nameStart));
-            if (++i == n) return Fail("attribute without a value");
-            const size_t valueStart = i;
-            if (rest[i] == '"') {
-                const size_t q = rest.find('"', i + 1);
-                if (q == std::string_view::npos) return Fail("unterminated attribute value");
-                i = q + 1;
-                if (i < n && !isEnd(rest[i]) && rest[i] != ',')
-                    return Fail("unexpected character after an attribute value");
-            } else {
-                while (i < n && !isEnd(rest[i])) ++i;
-                if (i == n) return Fail("unquoted attribute value at the end of the tag");
-            }
-            attrs_.push_back({name, rest.substr(valueStart, i - valueStart)});
-            if (i < n && rest[i] == '/') ++i;
-        }
+    // A start tag as the reader takes it: its name, whether it closes
+    // itself, what follows the name (without the "/" of a self-closing tag
+    // and trimmed like the whole tag: a bare node keeps it as written), and,
+    // when read, its attributes.
+    struct StartTag {
+        std::string_view name;
+        std::string_view rest;
+        bool selfClosing = false;
+        std::vector<XmlTagAttr> attrs;
+    };
 
+    // Reads the start tag after "<"; `withAttributes` also its attributes (an
+    // element read in skip mode keeps them unread). A tag that does not read
+    // fails the load with its line and byte.
+    bool ParseStartTag(std::string_view rawTag, bool withAttributes, StartTag& out) {
+        std::string_view tag = TrimTag(rawTag);
+        if (tag.empty()) return Fail("empty tag");
+        if (tag[0] == '/') return Fail("unexpected end tag <" + std::string(tag) + ">");
+        out.selfClosing = tag.back() == '/';
+        // What stood before the "/" is trimmed as the whole tag is, since the
+        // element may be written back with children.
+        if (out.selfClosing) tag = TrimTag(tag.substr(0, tag.size() - 1));
+        out.name = tag.substr(0, FirstWordLength(tag));
+        // Everything the program holds it can write back and read again.
+        if (!IsWritableName(out.name)) return Fail("element name that cannot be written back");
+        out.rest = tag.substr(out.name.size());
+        out.attrs.clear();
+        if (!withAttributes) return true;
+        if (const char* why = ParseAttributes(out.rest, out.selfClosing, out.attrs)) return Fail(why);
+        return true;
+    }
+
+    // Applies the attributes of a start tag. Merged into an existing child
+    // of a keyed parent (`key`), the key attribute is never applied (the
+    // child was found by it, or the tag does not carry it), and attributes
+    // that would change the child's key as the tree reads it fail the load.
+    bool ApplyAttributes(VOrvXmlNode* node, const StartTag& start, bool saveTag, const std::string& key) {
+        std::optional<std::u16string> keyBefore;
+        if (!key.empty()) keyBefore = ChildKey(*node, key);
+        SetAttributes(node, start, saveTag, key);
+        if (!key.empty() && ChildKey(*node, key) != keyBefore)
+            return Fail("attributes of <" + std::string(start.name) + "> that would change its key");
+        return true;
+    }
+
+    void SetAttributes(VOrvXmlNode* node, const StartTag& start, bool saveTag, std::string_view key) {
         std::string& tag = node->tag_;
-        // The key as written before the first change, to tell whether it moved.
-        std::optional<std::string> keyBefore;
         bool changed = false;
         const auto beforeChange = [&] {
             if (changed) return;
             changed = true;
             if (saveTag) journal_.SaveTag(node);
-            if (watch) keyBefore = WrittenKey(*node, watch->key);
         };
         if (tag.find_first_not_of(" \t\r\n", node->nameLength_) == std::string::npos) {
             // A bare node takes the attributes as written.
-            const size_t from = rest.find_first_not_of(" \t\r\n,");
+            const size_t from = start.rest.find_first_not_of(" \t\r\n,");
             if (from != std::string_view::npos || tag.size() != node->nameLength_) {
                 beforeChange();
                 tag.resize(node->nameLength_);
                 if (from != std::string_view::npos) {
                     tag += ' ';
-                    tag.append(rest.substr(from));
+                    tag.append(start.rest.substr(from));
                 }
             }
-        } else {
-            for (const Attr& a : attrs_) {
-                const XmlAttributeLocation loc = node->FindAttribute(a.name);
-                if (loc.kind == XmlAttributeLocation::Bare && a.written.empty()) continue;  // already so
-                if ((loc.kind == XmlAttributeLocation::Quoted || loc.kind == XmlAttributeLocation::Unquoted) &&
-                    std::string_view(tag).substr(loc.valueStart, loc.end - loc.valueStart) == a.written)
-                    continue;
-                beforeChange();
-                node->SetAttributeRaw(a.name, a.written, true);
-            }
+            return;
         }
-        if (watch && changed) watch->changed = WrittenKey(*node, watch->key) != keyBefore;
-        return true;
+        for (const XmlTagAttr& a : start.attrs) {
+            if (!key.empty() && SameNoCase(a.name, key)) continue;
+            const XmlAttributeLocation loc = node->FindAttribute(a.name);
+            if (loc.kind == XmlAttributeLocation::Bare && a.written.empty()) continue;  // already so
+            if ((loc.kind == XmlAttributeLocation::Quoted || loc.kind == XmlAttributeLocation::Unquoted) &&
+                std::string_view(tag).substr(loc.valueStart, loc.end - loc.valueStart) == a.written)
+                continue;
+            beforeChange();
+            node->SetAttributeRaw(a.name, a.written, true);
+        }
     }
 
-    static std::optional<std::string> WrittenKey(const VOrvXmlNode& node, std::string_view key) {
-        const XmlAttributeLocation loc = node.FindAttribute(key);
-        if (loc.kind == XmlAttributeLocation::Absent) return std::nullopt;
-        return std::string(WrittenValue(node.TagText(), loc));
-    }
-
-    bool ReadElement(VOrvXmlNode* node, std::string_view rawTag, Mode mode, bool existing, int depth,
-                     KeyWatch* watch) {
+    // Reads an element whose start tag is read; `key` as for ApplyAttributes.
+    bool ReadElement(VOrvXmlNode* node, const StartTag& start, Mode mode, bool existing, int depth,
+                     const std::string& key) {
         if (depth > kXmlMaxDepth)
             return Fail("elements nested deeper than " + std::to_string(kXmlMaxDepth) + " levels");
-        // The tag stays in the caller's buffer while this element is read.
-        std::string_view tag = TrimTag(rawTag);
-        if (tag.empty()) return Fail("empty tag");
-        if (tag[0] == '/') return Fail("unexpected end tag <" + std::string(tag) + ">");
-        const bool selfClosing = tag.back() == '/';
-        // What stood before the "/" is trimmed as the whole tag is, since the
-        // element may be written back with children.
-        if (selfClosing) tag = TrimTag(tag.substr(0, tag.size() - 1));
-        const std::string_view name = tag.substr(0, FirstWordLength(tag));
-        // Everything the program holds it can write back and read again.
-        if (!IsWritableName(name)) return Fail("element name that cannot be written back");
+        const std::string_view name = start.name;
 
         if (mode == Mode::Merge && node->ReplaceOnLoad()) mode = Mode::Replace;
         if (mode == Mode::Replace) {
@@ -831,12 +899,13 @@ private:
         }
         if (mode != Mode::Skip && !SameNoCase(node->Name(), name)) mode = Mode::Skip;
         if (mode != Mode::Skip &&
-            !ReadAttributes(node, tag.substr(name.size()), existing && mode == Mode::Merge, watch))
+            !ApplyAttributes(node, start, existing && mode == Mode::Merge, mode == Mode::Merge ? key : kNoKey))
             return false;
-        if (selfClosing) return true;
+        if (start.selfClosing) return true;
 
         std::unique_ptr<ChildIndex> index;
         std::string& child = TagBuffer(depth);
+        StartTag childTag;
         for (;;) {
             piece_.clear();
             for (int c; (c = Get()) != '<';) {
@@ -860,44 +929,31 @@ private:
                 if (mode == Mode::Replace) node->AddChild(child);
                 continue;
             }
+            if (!ParseStartTag(child, mode != Mode::Skip, childTag)) return false;
             if (mode == Mode::Skip) {
-                if (!ReadElement(nullptr, child, Mode::Skip, false, depth + 1, nullptr)) return false;
+                if (!ReadElement(nullptr, childTag, Mode::Skip, false, depth + 1, kNoKey)) return false;
             } else if (mode == Mode::Replace) {
-                VOrvXmlNode* fresh = node->AddChildNamed(TrimTag(child));
-                if (!ReadElement(fresh, child, Mode::Replace, false, depth + 1, nullptr)) return false;
-            } else if (!MergeChild(node, child, index, depth)) {
+                VOrvXmlNode* fresh = node->AddChild(std::string(childTag.name));
+                if (!ReadElement(fresh, childTag, Mode::Replace, false, depth + 1, kNoKey)) return false;
+            } else if (!MergeChild(node, childTag, index, depth)) {
                 return false;
             }
         }
     }
 
-    bool MergeChild(VOrvXmlNode* node, std::string_view child, std::unique_ptr<ChildIndex>& index, int depth) {
-        // The lookup sees the start tag without the "/" of an empty element.
-        std::string_view lookup = TrimTag(child);
-        if (lookup.ends_with("/")) lookup.remove_suffix(1);
+    bool MergeChild(VOrvXmlNode* node, const StartTag& child, std::unique_ptr<ChildIndex>& index, int depth) {
+        const std::string& key = node->KeyAttribute();
+        const FileKey fk = KeyOf(child.name, child.attrs, key);
+        VOrvXmlNode* target = nullptr;
         if (!index && node->ChildCount() <= kIndexThreshold) {
-            VOrvXmlNode* target = node->FindChild(lookup);
-            return ReadElement(target, child, target ? Mode::Merge : Mode::Skip, target != nullptr,
-                               depth + 1, nullptr);
+            target = FindChildByKey(*node, fk);
+        } else {
+            if (!index) index = std::make_unique<ChildIndex>(*node);
+            const ChildIndex::Hit hit = index->Find(fk);
+            if (hit.how != ChildIndex::None) target = node->Child(hit.pos);
         }
-        if (!index) index = std::make_unique<ChildIndex>(*node);
-        const FileKey fk = ReadFileKey(lookup, index->Key());
-        const ChildIndex::Hit hit = index->Find(fk);
-        if (hit.how == ChildIndex::None) return ReadElement(nullptr, child, Mode::Skip, false, depth + 1, nullptr);
-        VOrvXmlNode* target = node->Child(hit.pos);
-        // Applying the file's attributes may change the child's key.
-        KeyWatch watch{index->Key()};
-        if (!ReadElement(target, child, Mode::Merge, true, depth + 1, &watch)) return false;
-        if (watch.changed) {
-            std::optional<std::u16string> after = ChildKey(*target, index->Key());
-            if (after != index->KeyAt(hit.pos)) index->Move(hit.pos, std::move(after));
-        }
-        return true;
+        return ReadElement(target, child, target ? Mode::Merge : Mode::Skip, target != nullptr, depth + 1, key);
     }
-
-    struct Attr {
-        std::string_view name, written;
-    };
 
     std::istream& in_;
     XmlLoadJournal& journal_;
@@ -908,7 +964,6 @@ private:
     std::string error_;
     std::deque<std::string> tagBuffers_;  // stable while deeper levels are added
     std::string piece_;
-    std::vector<Attr> attrs_;
 };
 
 // --- the node ---------------------------------------------------------------
@@ -1090,18 +1145,11 @@ void VOrvXmlNode::SetReplaceOnLoad(bool replace) {
 }
 
 VOrvXmlNode* VOrvXmlNode::FindChild(std::string_view tagText) const {
-    const std::string& key = KeyAttribute();
-    const FileKey fk = ReadFileKey(tagText, key);
-    VOrvXmlNode* last = nullptr;
-    for (size_t i = 0; i < ChildCount(); ++i) {
-        VOrvXmlNode* child = (*children_)[i].get();
-        if (!SameUpperName(*child, fk.upperName)) continue;
-        last = child;
-        const auto k = ChildKey(*child, key);
-        if (fk.carries ? (k && *k == fk.wanted) : !k) return child;
-    }
-    if (fk.carries && fk.nonEmpty) return nullptr;
-    return last;
+    const size_t nameLength = FirstWordLength(tagText);
+    std::vector<XmlTagAttr> attrs;
+    // A tag text whose attributes do not read carries no key.
+    if (ParseAttributes(tagText.substr(nameLength), true, attrs)) attrs.clear();
+    return FindChildByKey(*this, KeyOf(tagText.substr(0, nameLength), attrs, KeyAttribute()));
 }
 
 namespace {

@@ -106,6 +106,14 @@ private:
     std::string path_;
 };
 
+// Replaces a file's content with `bytes`.
+inline void WriteBytes(const std::filesystem::path& file, std::string_view bytes) {
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) Broken("fopen", __FILE__, __LINE__);
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) Broken("fwrite", __FILE__, __LINE__);
+    std::fclose(out);
+}
+
 // A folder of the process's own, for readers and writers that need real
 // files (a writer replaces its file by renaming and syncing it): in memory
 // where the system has /dev/shm, else below the temporary folder; removed

@@ -22,13 +22,11 @@ std::size_t Digits(std::string_view text) {
 // the forms cannot say the same:
 // - a '?' shows a digit 15, which has no character; one in front encodes
 //   nothing;
-// - the encoder takes 20 digits and ignores what follows, a type among it;
-// - a first digit '+' is shown as the "+" of an international number, so
-//   with a type of its own it reads back as that prefix, not as a digit.
+// - the encoder takes 20 digits and ignores what follows, a type among it.
+// (A digit 12 shows as "p" wherever it stands: only the type makes "+".)
 bool Encodable(std::string_view shown, bool error) {
     const bool typed = shown.find(',') != std::string_view::npos;
-    return !error && !shown.starts_with('?') && Digits(shown) <= (typed ? 19 : 20) &&
-           !(typed && shown.starts_with('+'));
+    return !error && !shown.starts_with('?') && Digits(shown) <= (typed ? 19 : 20);
 }
 
 void CheckStoredForm(const std::vector<std::uint8_t>& stored) {
@@ -50,11 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view hours = in.Piece(), minutes = in.Piece(), seconds = in.Piece();
     const std::string_view text = in.Rest();
 
-    // A number and its type as AT commands carry them.
+    // A number and its type as AT commands carry them, quotes inside included.
     std::string number;
     std::uint8_t type = 0;
-    if (qv::ParsePhoneWithType(text, number, type) && !number.empty() &&
-        number.find('"') == std::string::npos) {
+    if (qv::ParsePhoneWithType(text, number, type) && !number.empty()) {
         std::string again;
         std::uint8_t againType = 0;
         QV_FUZZ_CHECK(qv::ParsePhoneWithType(qv::FormatPhoneWithType(number, type), again, againType));

@@ -594,26 +594,9 @@ void TVRQComm32::Assign(const TVRQComm32& Source) {
     SetStopBits(Source.stopBits_);
     timeouts_.Assign(Source.timeouts_);
     TreatMainChannelAsNil = Source.TreatMainChannelAsNil;
-    SetOnAdvancedReceiveData(Source.onAdvancedReceiveData_);
-    SetOnAdvancedStateChange(Source.onAdvancedStateChange_);
-    OnBreak = Source.OnBreak;
-    OnChangedCTS = Source.OnChangedCTS;
-    OnChangedDSR = Source.OnChangedDSR;
-    OnChangedRLSD = Source.OnChangedRLSD;
-    OnErrorBreak = Source.OnErrorBreak;
-    OnErrorFrame = Source.OnErrorFrame;
-    OnErrorOther = Source.OnErrorOther;
-    OnErrorOverrun = Source.OnErrorOverrun;
-    OnErrorParity = Source.OnErrorParity;
-    onReceiveData_ = Source.onReceiveData_;
-    OnRequestHangup = Source.OnRequestHangup;
-    OnRing = Source.OnRing;
-    OnRxChar = Source.OnRxChar;
-    OnRxFlag = Source.OnRxFlag;
-    SetOnStateChange(Source.onStateChange_);
-    OnTxEmpty = Source.OnTxEmpty;
+    // The handlers (receive, state, line, error, ring) and the trace hook
+    // stay the copy's own: a probe port must never call the main port's.
     dialog_ = Source.dialog_;
-    trace_ = Source.trace_;
     sysfsRoot_ = Source.sysfsRoot_;
     threadStopLimit_ = Source.threadStopLimit_;
 }

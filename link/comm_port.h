@@ -168,7 +168,8 @@ public:
     // trace hook is called any more, and nothing is thrown.
     ~TVRQComm32() override;
 
-    // ---- what the owner supplies (copied by Assign)
+    // ---- what the owner supplies (the dialog, sysfs root and stop limit
+    // are copied by Assign, the trace hook is not)
     // The settings dialog of ConfigDialog; none unless set. Not owned.
     void SetSettingsDialog(IPortSettingsDialog* Dialog) { dialog_ = Dialog; }
     // Where the diagnostic texts of the port and its threads go; discarded
@@ -254,8 +255,9 @@ public:
     void SetConfigAsString(const std::string& Text) override;
     bool ConfigDialog(bool OwnedByApplication) override;
 
-    // Copies the settings and handlers of another port, and what its owner
-    // supplied, not its port name.
+    // Copies the settings of another port (line parameters, signals,
+    // characters, time-outs, the settings dialog, the sysfs root and the
+    // thread stop limit), not its port name, its handlers or its trace hook.
     void Assign(const TVRQComm32& Source);
 
     // ---- port box

@@ -179,7 +179,9 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
         break;
     // ---- connected: a write before a read; no monitoring
     case S::Connected:
-        if (owner->GetWriteRequest()) {
+        if (owner->GetJobsHeld() && AnyRequest()) {
+            // The controller has not yet settled what the device may get.
+        } else if (owner->GetWriteRequest()) {
             SetState(S::WriteStart);
             owner->DoScriptNotifyWrite(TScriptState::Started);
         } else if (owner->GetReadRequest()) {

@@ -139,12 +139,14 @@ void TQV6v3Internal::Connected(std::uint32_t t, std::string_view f, bool& again)
         if (!OverModem() && !Elapsed(100, t)) return;
         if (OverModem() && !Owner->GetReadRequest() && !Owner->GetWriteRequest() && !Elapsed(2000, t)) return;
     }
-    if (Owner->GetWriteRequest()) return StartWrite(t);
-    if (Owner->GetReadRequest()) return StartRead(t);
+    // Held, the engine only keeps the exchange going.
+    const bool held = Owner->GetJobsHeld();
+    if (!held && Owner->GetWriteRequest()) return StartWrite(t);
+    if (!held && Owner->GetReadRequest()) return StartRead(t);
     if (IsFrame(f, qvcmd::StatusReply) || (OverModem() && Elapsed(500, t))) {
         Stamp = t;
         Retries = 4;
-        if (Owner->GetWantMonitoring()) {
+        if (!held && Owner->GetWantMonitoring()) {
             SetState(S::MonitorStart);
             if (!OverModem()) SendBeginMode(0x00);
             Owner->ClearProgress();

@@ -123,7 +123,10 @@ void TQV7v4Internal::Connecting(std::uint32_t t, std::string_view f, bool& again
             // A text the device adds after its identification and version.
             const auto p = DecodeParams(VersionReply);
             if (p.size() > 5) Owner->DoDebug(1, std::string(p.begin() + 5, p.end()));
-            if (IdentifyDevice(t, S::RequestChallenge)) LoginTries = 3;
+            if (IdentifyDevice(t, S::RequestChallenge)) {
+                LoginTries = 3;
+                BusyAnswers = 0;
+            }
             return;
         }
         case S::RequestChallenge:
@@ -289,7 +292,14 @@ void TQV7v4Internal::Login(std::uint32_t t, std::string_view f, bool& again) {
                         Retries = 4;
                         return;
                     case 0x81:
-                        // Busy: the same answer with the same tag, a second later.
+                        // Busy: the same answer with the same tag, a second
+                        // later. A device that stays busy ends the attempt as
+                        // a silent one does, or an unattended job never ends.
+                        if (BusyAnswers++ == 0) BusySince = t;
+                        if (BusyAnswers >= kBusyAnswers || TicksElapsed(BusySince, kBusyTime, t)) {
+                            GiveUpAndStop("QVuni_DeviceBusy");
+                            return;
+                        }
                         SetState(S::LoginBusy);
                         Stamp = t;
                         return;
@@ -323,11 +333,13 @@ void TQV7v4Internal::Connected(std::uint32_t t, std::string_view f, bool& again)
                 again = true;
                 return;
             }
-            const bool job = Owner->GetReadRequest() || Owner->GetWriteRequest();
+            // Held, the engine only keeps the connection alive.
+            const bool held = Owner->GetJobsHeld();
+            const bool job = !held && (Owner->GetReadRequest() || Owner->GetWriteRequest());
             if (Retries != kJustConnected && !job && !Elapsed(ConnectGap(), t)) return;
-            if (Owner->GetWriteRequest()) return StartWrite(t);
-            if (Owner->GetReadRequest()) return StartRead(t);
-            if (MonitoringDue && Elapsed(ConnectGap(), t)) {
+            if (job && Owner->GetWriteRequest()) return StartWrite(t);
+            if (job) return StartRead(t);
+            if (!held && MonitoringDue && Elapsed(ConnectGap(), t)) {
                 // The one monitoring cycle of this connection.
                 MonitoringDue = false;
                 Stamp = t;

@@ -167,6 +167,9 @@ public:
     static constexpr std::uint32_t kConnectGapDirect = 100;
     static constexpr std::uint32_t kConnectGapModem = 2000;
     static constexpr std::uint32_t kKeepAliveInterval = 10000;
+    // A login told "busy" this often, or for this long, is given up.
+    static constexpr std::int32_t kBusyAnswers = 10;
+    static constexpr std::uint32_t kBusyTime = 30000;
 
     explicit TQV7v4Internal(TQV7v4* owner);
     ~TQV7v4Internal() override;
@@ -192,6 +195,8 @@ private:
     TQV7v4* const Owner4;
     bool MonitoringDue = false;
     std::int32_t LoginTries = 0;  // challenges still allowed
+    std::int32_t BusyAnswers = 0;  // "busy" answers of this connection attempt
+    std::uint32_t BusySince = 0;   // ... since the first of them
     TQvLoginBytes Challenge{};
     TQvLoginBytes Answer{};
     TQvBytes Rights;

@@ -141,6 +141,12 @@ public:
     // Whether a connected engine runs monitoring cycles while monitoring is requested.
     bool GetWantMonitoring() const { return wantMonitoring_; }
     void SetWantMonitoring(bool value) { wantMonitoring_ = value; }
+    // While held, a connected engine starts no job (no read, write or
+    // monitoring cycle): the controller holds it from the device's report
+    // until it has settled which configuration the device may get. The
+    // connection itself goes on.
+    bool GetJobsHeld() const { return jobsHeld_; }
+    void SetJobsHeld(bool value) { jobsHeld_ = value; }
     // The translation of the monitoring table's captions: a language and its section.
     VOrvLanguage* GetLanguage() const { return language_; }
     void SetLanguage(VOrvLanguage* language) { language_ = language; }
@@ -256,6 +262,7 @@ protected:
 private:
     TQvUniversalActivity activity_ = qvuniActive;
     bool wantMonitoring_ = true;
+    bool jobsHeld_ = false;
     VOrvLanguage* language_ = nullptr;
     std::string languageSectionMonitoring_;
     std::unique_ptr<VOrvDistributor> node_;

@@ -676,6 +676,7 @@ void VOrvDECTModem::ReceiveLine(std::uint32_t TheTime, const std::string& Line) 
         }
         return;
     }
+    resultLine_ = Line;
     const VOrvDECTModemResult code = ClassifyResult(Line);
     currentResult_ = code;
     lastResult_ = code;

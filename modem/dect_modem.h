@@ -257,6 +257,9 @@ public:
 
     VOrvDECTModemResult CurrentResult() const { return currentResult_; }
     VOrvDECTModemResult LastResult() const { return lastResult_; }
+    // The last received line that was no echo: while a final result is
+    // offered with an empty line, its own text.
+    const std::string& ResultLine() const { return resultLine_; }
     std::uint32_t LastResultTime() const { return lastResultTime_; }
     bool IsCommandCurrent() const { return commandCurrent_; }
     const std::string& InFlight() const { return inFlight_; }
@@ -392,6 +395,7 @@ private:
     bool commandCurrent_ = false;
     VOrvDECTModemResult currentResult_ = VOrvDECTModemResult::Intermediate;
     VOrvDECTModemResult lastResult_ = VOrvDECTModemResult::Intermediate;
+    std::string resultLine_;
     std::uint32_t lastResultTime_ = 0;
     int okCount_ = 0;
     int errorCount_ = 0;

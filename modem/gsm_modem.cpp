@@ -112,6 +112,11 @@ VOrvModem::VOrvModem() {
     events.CMEE = &ChangedOperationCMEE;
     RegisterHandler(std::make_unique<VOrvModemPerif_Operation>(*this, events, *operation_));
     RegisterHandler(std::make_unique<VOrvModemPerif_Calls>(*this, &ChangedCall, *calls_));
+    // The last three: phonebook, SIM files, facility locks.
+    RegisterHandler(
+        std::make_unique<VOrvModemPerif_Phonebook>(*this, &ChangedPhonebook, &ChangedPhonebookRecord, *phonebook_));
+    RegisterHandler(std::make_unique<VOrvModemPerif_SIM>(*this, &ChangedSIM, *sim_));
+    RegisterHandler(std::make_unique<VOrvModemPerif_Locks>(*this, &ChangedLocks, *locks_));
 
     // The dial tracker after the engine's two switchers.
     RegisterSwitcher(std::make_unique<VOrvModemModeSwitcher_ATXCONNECT>());
@@ -205,6 +210,8 @@ void VOrvModem::Assign(const VOrvDECTModem* Source) {
     ChangedPhonebook = other->ChangedPhonebook;
     ChangedOBEX = other->ChangedOBEX;
     ChangedLocks = other->ChangedLocks;
+    ChangedPhonebookRecord = other->ChangedPhonebookRecord;
+    ChangedSIM = other->ChangedSIM;
 }
 
 void VOrvModem::Notification(const void* Removed) {

@@ -21,9 +21,12 @@
 #include "modem/gsm_perif.h"
 #include "modem/gsm_records.h"
 #include "modem/identity.h"
+#include "modem/locks.h"
 #include "modem/network.h"
 #include "modem/operation.h"
+#include "modem/phonebook.h"
 #include "modem/sim_pin.h"
+#include "modem/sim_reader.h"
 
 namespace qv {
 
@@ -104,6 +107,10 @@ public:
     TNotifyModemEvent ChangedPhonebook;
     TNotifyStringEvent ChangedOBEX;
     TNotifyStringEvent ChangedLocks;
+    // An entry of a phonebook storage was added or changed.
+    TNotifyPhonebookRecordEvent ChangedPhonebookRecord;
+    // A SIM file changed (the file), or the file tree did (nullptr).
+    TNotifyVOrvSIMFileEvent ChangedSIM;
 
     // ---------------------------------------------------------- overrides
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,23 @@ std::string LineText(const std::string& Line);
 // The value list of a test answer: its first parenthesised list, normalised
 // ("(0,1,4),(0-1)" gives "0-1,4"); an answer without one is read whole.
 std::string TestValueList(const std::string& Value);
+
+// A set of a record's options (an enumeration numbered from 0).
+template <class TOption>
+class TModemOptionSet {
+public:
+    constexpr TModemOptionSet() = default;
+    constexpr TModemOptionSet(std::initializer_list<TOption> options) {
+        for (const auto o : options) Include(o);
+    }
+    constexpr bool Has(TOption o) const { return (bits_ >> o) & 1u; }
+    constexpr void Include(TOption o) { bits_ |= static_cast<std::uint8_t>(1u << o); }
+    constexpr void Exclude(TOption o) { bits_ &= static_cast<std::uint8_t>(~(1u << o)); }
+    constexpr bool operator==(const TModemOptionSet&) const = default;
+
+private:
+    std::uint8_t bits_ = 0;
+};
 
 // How a command stands at the head of a command list.
 enum class TCommandForm : std::uint8_t {

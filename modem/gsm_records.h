@@ -1,5 +1,5 @@
-// The records of the GSM modem component whose handlers (SMS, OBEX,
-// phonebook, SIM files, facility locks) join the component later.
+// The records of the GSM modem component whose handlers (SMS, OBEX) join the
+// component later.
 // The component owns them from the start, so that their places in its
 // construction, destruction and Assign stay fixed; what each holds comes with
 // its handler.
@@ -10,11 +10,5 @@ namespace qv {
 class VOrvModemPerifRecord_SMSs {};
 
 class VOrvModemPerifRecord_OBEX {};
-
-class VOrvModemPerifRecord_Phonebook {};
-
-class VOrvModemPerifRecord_SIM {};
-
-class VOrvModemPerifRecord_Locks {};
 
 }  // namespace qv

@@ -13,7 +13,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,22 +30,7 @@ enum VOrvModemPerifRecord_OperationOptions : std::uint8_t {
 };
 
 // A set of the options.
-class TOperationOptions {
-public:
-    constexpr TOperationOptions() = default;
-    constexpr TOperationOptions(std::initializer_list<VOrvModemPerifRecord_OperationOptions> options) {
-        for (const auto o : options) Include(o);
-    }
-    constexpr bool Has(VOrvModemPerifRecord_OperationOptions o) const { return (bits_ >> o) & 1u; }
-    constexpr void Include(VOrvModemPerifRecord_OperationOptions o) { bits_ |= static_cast<std::uint8_t>(1u << o); }
-    constexpr void Exclude(VOrvModemPerifRecord_OperationOptions o) {
-        bits_ &= static_cast<std::uint8_t>(~(1u << o));
-    }
-    constexpr bool operator==(const TOperationOptions&) const = default;
-
-private:
-    std::uint8_t bits_ = 0;
-};
+using TOperationOptions = TModemOptionSet<VOrvModemPerifRecord_OperationOptions>;
 
 enum VOrvModemPerifOperation_CFUNState : std::uint8_t {
     vsmpOperation_CFUNState_Unknown,  // -1

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include <fcntl.h>
@@ -126,6 +127,35 @@ bool AtomicFileWriter::Commit() {
         ::close(dirFd);
     }
     return true;
+}
+
+bool KeepDamagedCopy(const std::filesystem::path& file, std::filesystem::path& kept, std::string& error) {
+    kept.clear();
+    for (int n = 1; n <= 100; ++n) {
+        std::string backup = file.string() + ".damaged";
+        if (n > 1) {
+            backup += '-';
+            backup += std::to_string(n);
+        }
+        if (::link(file.c_str(), backup.c_str()) == 0) {
+            // The copy shares the old file's data, and may hold secrets: its
+            // owner's alone, whatever mode the file had.
+            if (::chmod(backup.c_str(), 0600) != 0) {
+                error = "cannot set the mode of " + backup + ": " + std::strerror(errno);
+                ::unlink(backup.c_str());
+                return false;
+            }
+            kept = backup;
+            return true;
+        }
+        if (errno == ENOENT) return true;  // nothing left to keep
+        if (errno != EEXIST) {
+            error = "cannot keep a copy of the damaged file " + file.string() + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    error = "too many copies of damaged files beside " + file.string();
+    return false;
 }
 
 }  // namespace qv

@@ -62,4 +62,11 @@ private:
     TStep failedStep_ = TStep::None;
 };
 
+// Before a damaged file is replaced, keeps it beside itself as
+// "<file>.damaged" (or ".damaged-2" and so on, up to 100), readable by its
+// owner alone. True when it was kept or there is no file to keep, with
+// `kept` naming the copy (empty then); false, with `error` saying why, when
+// no copy could be made: the file must not be replaced then.
+bool KeepDamagedCopy(const std::filesystem::path& file, std::filesystem::path& kept, std::string& error);
+
 }  // namespace qv

@@ -104,4 +104,23 @@ std::vector<TSerialDeviceEntry> ListSerialDevices(const fs::path& sysfsRoot) {
     return list;
 }
 
+std::vector<std::string> ListSerialStableNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code linkError;
+        if (it->is_symlink(linkError)) names.push_back(it->path().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string StableNameTarget(const std::string& name) {
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(name, ec);
+    // udev links point up into /dev ("../../ttyUSB0").
+    if (ec || target.filename().empty()) return {};
+    return "/dev/" + target.filename().string();
+}
+
 }  // namespace qv

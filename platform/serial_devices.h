@@ -24,4 +24,16 @@ inline const std::filesystem::path kSysfsRoot = "/sys";
 // behind which no UART was found.
 std::vector<TSerialDeviceEntry> ListSerialDevices(const std::filesystem::path& sysfsRoot = kSysfsRoot);
 
+// Where udev keeps the stable names of the serial devices: links named
+// after the adapter (maker, model, serial number) that stay the same
+// whichever kernel name the adapter gets.
+inline const std::filesystem::path kSerialByIdFolder = "/dev/serial/by-id";
+
+// The stable names of `folder`, full paths in name order; links only.
+std::vector<std::string> ListSerialStableNames(const std::filesystem::path& folder = kSerialByIdFolder);
+
+// The kernel device a stable name links to ("/dev/ttyUSB0"); empty when
+// `name` is no link.
+std::string StableNameTarget(const std::string& name);
+
 }  // namespace qv

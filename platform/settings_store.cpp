@@ -578,26 +578,14 @@ void SettingsStore::FileLayer::Load() {
 
 // Keeps the damaged file beside the new one, under a name not yet taken.
 bool SettingsStore::FileLayer::Backup() {
-    for (int n = 1; n <= 100; ++n) {
-        std::string backup = file_.string() + ".damaged";
-        if (n > 1) {
-            backup += '-';
-            backup += std::to_string(n);
-        }
-        if (::link(file_.c_str(), backup.c_str()) == 0) {
-            Report("the damaged settings file was kept as " + backup);
-            return true;
-        }
-        if (errno == ENOENT) return true;  // nothing left to keep
-        if (errno != EEXIST) {
-            Report("not saving the settings: cannot keep a copy of the damaged file " + file_.string() +
-                   ": " + ErrnoText(errno));
-            return false;
-        }
+    std::filesystem::path kept;
+    std::string error;
+    if (!KeepDamagedCopy(file_, kept, error)) {
+        Report("not saving the settings: " + error);
+        return false;
     }
-    Report("not saving the settings: too many copies of damaged settings files beside " +
-           file_.string());
-    return false;
+    if (!kept.empty()) Report("the damaged settings file was kept as " + kept.string());
+    return true;
 }
 
 // Temporary files of a save that was cut short (the program was killed).

@@ -49,8 +49,8 @@ class ISoundOutput {
 public:
     virtual ~ISoundOutput() = default;
 
-    // A device could be opened when the output was made; without one nothing
-    // plays.
+    // No device was found missing: true until a sound that was to play
+    // found none; without one nothing plays.
     virtual bool Available() const = 0;
     // Stops what plays and plays Wave from its start; the output keeps Wave
     // while it plays.
@@ -72,7 +72,8 @@ public:
 };
 
 // An ALSA device ("default": the desktop's sound server or the first card).
-// It is tried once when the output is made; silent when it cannot be opened.
+// It is looked for once, when the first sound plays; silent when it cannot
+// be opened, and ALSA's own complaints are not written anywhere.
 // A writer thread runs only while a sound plays; stopping gives it 2000 ms,
 // and a device that does not let go in that time counts as lost.
 std::unique_ptr<ISoundOutput> MakeAlsaSoundOutput(const std::string& Device = "default");

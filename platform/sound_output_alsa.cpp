@@ -94,24 +94,36 @@ void Run(const std::shared_ptr<TPlayback>& p) {
     p->ended.notify_all();
 }
 
+// ALSA's library writes its own complaints (a missing card, a missing
+// configuration) to the standard error output; the program keeps that for
+// what it has to say itself.
+extern "C" void QuietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
+
 class TAlsaSoundOutput final : public ISoundOutput {
 public:
     explicit TAlsaSoundOutput(std::string Device) : device_(std::move(Device)) {
-        snd_pcm_t* pcm = nullptr;
-        if (snd_pcm_open(&pcm, device_.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) >= 0) {
-            available_ = true;
-            snd_pcm_close(pcm);
-        }
+        static const int silenced = snd_lib_error_set_handler(QuietAlsaErrors);
+        (void)silenced;
     }
     ~TAlsaSoundOutput() override { Stop(); }
 
-    bool Available() const override { return available_; }
+    bool Available() const override { return !tried_ || available_; }
     bool Playing() const override { return shared_->playing; }
     bool Lost() const override { return shared_->lost; }
 
     void Play(std::shared_ptr<const TWaveData> Wave) override {
         Stop();
-        if (!available_ || shared_->lost || !Wave || Wave->Frames() == 0) return;
+        if (!Wave || Wave->Frames() == 0) return;
+        // The device is looked for when the first sound plays, not before.
+        if (!tried_) {
+            tried_ = true;
+            snd_pcm_t* pcm = nullptr;
+            if (snd_pcm_open(&pcm, device_.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) >= 0) {
+                available_ = true;
+                snd_pcm_close(pcm);
+            }
+        }
+        if (!available_ || shared_->lost) return;
         playback_ = std::make_shared<TPlayback>();
         playback_->shared = shared_;
         playback_->wave = std::move(Wave);
@@ -142,6 +154,7 @@ public:
 
 private:
     std::string device_;
+    bool tried_ = false;
     bool available_ = false;
     std::shared_ptr<TShared> shared_ = std::make_shared<TShared>();
     std::shared_ptr<TPlayback> playback_;

@@ -5,8 +5,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev fonts-dejavu-core
-  libxml2-utils xmlstarlet tidy python3 python3-crcmod python3-gammu locales-all tzdata libc-bin coreutils
+  qt6-base-dev qt6-translations-l10n fonts-dejavu-core
+  libxml2-utils xmlstarlet tidy chromium python3 python3-crcmod python3-gammu locales-all tzdata libc-bin coreutils
   libdevice-gsm-perl libdevice-modem-perl
   libasound2-dev sox
   libsecret-1-dev dbus gnome-keyring libsecret-tools

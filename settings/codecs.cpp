@@ -22,6 +22,11 @@ constexpr std::uint8_t kTypeInternational = 0x91;
 constexpr std::uint8_t kTypeUnknown = 0x81;
 constexpr int kMaxPhoneDigits = 20;
 
+// The semi-octet of a character of a stored number's text: the phone
+// characters, and the '?' that shows a digit 15 (a device's memory may hold
+// one), so that the text of stored bytes reads back as the same bytes.
+std::uint8_t StoredDigit(char c) { return c == '?' ? 15 : CharToSemiOctet(c, kNoDigit); }
+
 }  // namespace
 
 std::uint8_t IntToBcd(int value) {
@@ -36,15 +41,17 @@ std::vector<std::uint8_t> EncodePhoneSemiOctets(std::string_view text, bool& err
     std::vector<std::uint8_t> out;
     // A number without digits is its type alone, written ",N" as decoding
     // gives it.
-    if (text.empty() || (text[0] != ',' && CharToSemiOctet(text[0], kNoDigit) == kNoDigit)) return out;
+    if (text.empty() || (text[0] != ',' && StoredDigit(text[0]) == kNoDigit)) return out;
     const std::uint8_t defaultType = text[0] == '+' ? kTypeInternational : kTypeUnknown;
     std::uint8_t type = defaultType;
     size_t i = text[0] == '+' ? 1 : 0;
     std::vector<std::uint8_t> digits;
     int count = 0;
-    for (; i < text.size() && count < kMaxPhoneDigits; ++i) {
+    for (; i < text.size(); ++i) {
         const char c = text[i];
-        const std::uint8_t v = CharToSemiOctet(c, kNoDigit);
+        const std::uint8_t v = StoredDigit(c);
+        // Past the last digit kept only the type is read.
+        if (count == kMaxPhoneDigits && c != ',') break;
         if (v != kNoDigit) {
             if (count % 2 == 0) {
                 digits.push_back(static_cast<std::uint8_t>(0xF0 | v));
@@ -81,12 +88,16 @@ std::string DecodePhoneSemiOctets(std::span<const std::uint8_t> bytes) {
         const std::uint8_t b = bytes[2 + i / 2];
         const auto v = static_cast<std::uint8_t>(i % 2 == 0 ? (b & 0x0F) : (b >> 4));
         if (v == 12) {
-            text += text.empty() ? '+' : 'p';
+            // Only the type says the number is international: a leading 12
+            // shown as "+" would be stored back as type 145.
+            text += 'p';
         } else {
             text += SemiOctetToChar(v);
         }
     }
-    if (type != kTypeInternational && type != kTypeUnknown) {
+    // A type that the text does not show by itself follows it; so does that
+    // of a number without digits, which would otherwise read as no number.
+    if ((type != kTypeInternational && type != kTypeUnknown) || (n == 0 && type == kTypeUnknown)) {
         text.push_back(',');
         text.append(std::to_string(type));
     }

@@ -21,10 +21,14 @@ int BcdToInt(std::uint8_t bcd);
 // Phone number to its plain semi-octet form: digit count, type of address
 // (0x91 after a leading "+", 0x81 otherwise, or the type written after a ","
 // as ReadTypeOfAddress reads it), then the digits two to a byte, the first in
-// the low nibble, an odd count padded with 0xF. At most 20 digits are taken.
-// ",N" is a number without digits of type N. A text that begins with neither
+// the low nibble, an odd count padded with 0xF. At most 20 digits are taken
+// (a type after them is still read). ",N" is a number without digits of type
+// N; "?" is a digit 15, as decoding shows it. A text that begins with neither
 // a phone character nor a "," gives no bytes and no error.
 std::vector<std::uint8_t> EncodePhoneSemiOctets(std::string_view text, bool& error);
+// The text of the plain form: "+" for type 0x91, the digits (12 as "p"), and
+// ",N" for any other type but 0x81, and for a number of type 0x81 without
+// digits; encoded again it gives the same bytes (up to 20 digits).
 std::string DecodePhoneSemiOctets(std::span<const std::uint8_t> bytes);
 
 // The same with every byte complemented: the form the phone lists store, in

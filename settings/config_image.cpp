@@ -6,7 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/diagnostics.h"
 #include "platform/atomic_file.h"
 #include "settings/setting.h"
 
@@ -274,6 +273,16 @@ int VConfigByteArray::InterpretImage(VConfigByteArray& bytes, int expectedLength
         ShowTextsError("ErrorReadingEep", U"Chyba při interpretaci nastavení zařízení");
         return refuse();
     }
+    // Groups that a dump's pointers let overlap are each laid out on their
+    // own: a dump that cannot be laid out in the memory again (nor written,
+    // nor saved as a dump that loads) is refused.
+    bool measured = false;
+    if (fromFile) MeasureWrite(measured);
+    if (fromFile && MeasureWrite(measured) > MemorySize) {
+        guard.Undo();
+        ShowTextsError("ConfigLong", U"Nastavení se nevejde do paměti zařízení!");
+        return refuse();
+    }
     guard.Keep();
     if (top) top->RequestCommit();
     return length;
@@ -299,10 +308,9 @@ bool VConfigByteArray::mirror2Showing() {
 int VConfigByteArray::GetExpectedLength() {
     bool error = false;
     int length = Root->Measure(*this, 0, error, bsMirrorValid);
-    if (error) {
-        ++length;  // the first byte still missing
-        DebugAlert("Je to šťastné? To jako bajt vrací expected=0??");
-    }
+    // A read measures before all its bytes are in: up to the first byte
+    // still missing.
+    if (error) ++length;
     return std::min(length, MemorySize);
 }
 

@@ -1,5 +1,7 @@
 #include "settings/edit_bindings.h"
 
+#include <limits>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -113,8 +115,20 @@ std::string TNumberEdit<TDependant, TValueSetting>::ValueText(TNumber value) con
 template <typename TDependant, typename TValueSetting>
 bool TNumberEdit<TDependant, TValueSetting>::LoadFromXml() {
     if (!XmlNode) return true;
-    const TNumber v = TextToValue(XmlNode->GetText(), this->ErrorFlag);
-    if (this->ErrorFlag) return false;
+    const std::string text = XmlNode->GetText();
+    TNumber v = TextToValue(text, this->ErrorFlag);
+    if (this->ErrorFlag) {
+        // A value the edit would refuse (one a device held beyond the edit's
+        // range) is saved like any other: the text a value is saved as reads
+        // back as that value.
+        bool found = false;
+        for (std::uint32_t candidate = 0; !found && candidate <= std::numeric_limits<TNumber>::max(); ++candidate) {
+            found = ValueText(static_cast<TNumber>(candidate)) == text;
+            if (found) v = static_cast<TNumber>(candidate);
+        }
+        if (!found) return false;
+        this->ErrorFlag = false;
+    }
     Number()->LoadValue(v);
     return true;
 }

@@ -32,7 +32,8 @@ public:
 
     TNumber ParseText(const std::string& text, bool& error) const override { return TextToValue(text, error); }
     std::string FormatText(const TNumber& value) const override { return ValueText(value); }
-    // A text that is no valid value loads nothing and fails.
+    // A text that is no valid value loads nothing and fails, unless it is
+    // the text a value beyond the edit's range is saved as.
     bool LoadFromXml() override;
     bool SaveToXml() override;
 

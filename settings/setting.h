@@ -166,6 +166,9 @@ public:
     // The refresh cycle; does nothing unless something was changed or a
     // commit or revert was requested, so it is cheap on every tick.
     void Refresh() override;
+    // Something was changed, or a commit or revert requested: the next
+    // refresh has work.
+    bool RefreshPending() const { return Dirty || CommitAllRequested || RevertAllRequested; }
 
     int RegisteredCount() const { return static_cast<int>(Registry.size()) - FreedSlots; }
     // The running constraint pass (-1 outside the passes).
@@ -173,6 +176,9 @@ public:
     // Constraints warn only in the first pass of a cycle, and never while
     // the configuration image lays the settings out.
     bool WarningsAllowed() const { return Pass == 0 && BusyCount == 0; }
+    // Raised while the image writes the final copy of a layout (TBusy): a
+    // setting that warns while it is written has warned in the pass before.
+    bool MessagesSuppressed() const { return BusyCount > 0; }
 
     // Open while the image parses bytes into the settings: every setting the
     // parse changes is remembered first (VSetting::RememberForLoad) and put

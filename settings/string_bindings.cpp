@@ -1,5 +1,6 @@
 #include "settings/string_bindings.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/hex_text.h"
@@ -39,24 +40,38 @@ std::string LanguageCode(const std::string& item) {
     return item.substr(0, std::min<size_t>(end == std::string::npos ? item.size() : end, 4));
 }
 
+// The semi-octet form of the text of a stored number, whatever it begins
+// with; more digits than the form keeps are an error: they would be lost.
+std::vector<std::uint8_t> StoredSemiOctets(const std::string& text, bool& error) {
+    std::vector<std::uint8_t> octets = EncodePhoneSemiOctets(text, error);
+    const size_t written = std::min(text.find(','), text.size()) - (!text.empty() && text[0] == '+' ? 1 : 0);
+    if (!octets.empty() && octets[0] < written) error = true;
+    return octets;
+}
+
 // The semi-octet form of a dialling text as the phone edits read it: an
-// empty text is no number, a text must begin with "+" or a digit.
+// empty text is no number, a text must begin with "+" or a digit (or be ",N",
+// a number without digits, as a device may hold one).
 std::vector<std::uint8_t> PhoneSemiOctets(const std::string& text, bool& error) {
     error = false;
     if (text.empty()) return {};
-    if (text[0] != '+' && (text[0] < '0' || text[0] > '9')) {
+    if (text[0] != '+' && text[0] != ',' && (text[0] < '0' || text[0] > '9')) {
         error = true;
         return {};
     }
-    return EncodePhoneSemiOctets(text, error);
+    return StoredSemiOctets(text, error);
 }
 
-void AppendType(std::string& text, int type) {
-    if (type != 0x91 && type != 0x81) {
-        text += ',';
-        text += std::to_string(type);
-    }
+std::string InvertedWithEnd(const std::vector<std::uint8_t>& octets) {
+    std::string bytes;
+    for (const std::uint8_t b : octets) bytes.push_back(static_cast<char>(~b));
+    bytes.push_back('\0');
+    return bytes;
 }
+
+// The semi-octets as a PDU writes them in hexadecimal: each digit pair with
+// its second digit first.
+std::string HexWithEnd(const std::vector<std::uint8_t>& octets) { return BinToHex(octets.data(), octets.size()) + '\0'; }
 
 }  // namespace
 
@@ -74,12 +89,12 @@ std::string VSettingVarByteArray2String::TextToBytes(const std::string& text, bo
 bool VSettingVarByteArray2String::LoadFromXml() {
     if (!XmlNode) return true;
     bool error = false;
-    Value()->LoadBytes(TextToBytes(XmlNodeBytes(*XmlNode), error));
+    Value()->LoadBytes(XmlTextToBytes(XmlNodeBytes(*XmlNode), error));
     return true;
 }
 
 bool VSettingVarByteArray2String::SaveToXml() {
-    if (XmlNode) XmlNode->SetText(BytesToText(GetViewValue()));
+    if (XmlNode) XmlNode->SetText(BytesToXmlText(GetViewValue()));
     return true;
 }
 
@@ -265,6 +280,12 @@ std::string VSVBA2TComboBox_SCA::TextToBytes(const std::string& text, bool& erro
     return ServiceCentreNumber(text, error);
 }
 
+std::string VSVBA2TComboBox_SCA::XmlTextToBytes(const std::string& text, bool& error) const {
+    // The file holds the number as it was stored, not an item of the list.
+    error = false;
+    return text;
+}
+
 bool VSVBA2TComboBox_SCA::ItemMatches(const std::string& value, const std::string& item, bool loose) const {
     return !loose && ItemToValue(item) == value;
 }
@@ -333,13 +354,27 @@ bool VSVBA2TMemo::ShowEditable() {
 // --- Phone numbers --------------------------------------------------------------
 
 VSVBA_TelNumPDU2TEdit::VSVBA_TelNumPDU2TEdit(VSettingVarByteArray* value, TControlPtr<ITextControl> edit)
-    : VSVBA2TEdit(value, std::move(edit)) {}
+    : TPhoneEdit(value, std::move(edit)) {}
+
+std::string TPhoneEdit::BytesToXmlText(const std::string& bytes) const {
+    std::string text = BytesToText(bytes);
+    bool error = false;
+    if (XmlTextToBytes(text, error) != bytes || error) text = "=" + BinToHex(bytes);
+    return text;
+}
+
+std::string TPhoneEdit::XmlTextToBytes(const std::string& text, bool& error) const {
+    error = false;
+    if (text.starts_with('=')) return HexToBinEx(std::string_view(text).substr(1), error);
+    return Stored(StoredSemiOctets(text, error));
+}
 
 std::string VSVBA_TelNumPDU2TEdit::TextToBytes(const std::string& text, bool& error) const {
-    std::string bytes;
-    for (const std::uint8_t b : PhoneSemiOctets(text, error)) bytes.push_back(static_cast<char>(~b));
-    bytes.push_back('\0');
-    return bytes;
+    return InvertedWithEnd(PhoneSemiOctets(text, error));
+}
+
+std::string VSVBA_TelNumPDU2TEdit::Stored(const std::vector<std::uint8_t>& octets) const {
+    return InvertedWithEnd(octets);
 }
 
 std::string VSVBA_TelNumPDU2TEdit::BytesToText(const std::string& bytes) const {
@@ -347,41 +382,37 @@ std::string VSVBA_TelNumPDU2TEdit::BytesToText(const std::string& bytes) const {
     // The digits lie between the type byte and the final 0.
     const size_t end = bytes.back() == '\0' ? bytes.size() - 1 : bytes.size();
     if (end < 2) return "";
-    const auto type = static_cast<std::uint8_t>(~bytes[1]);
-    std::string text = type == 0x91 ? "+" : "";
-    const size_t count = std::min<size_t>(static_cast<std::uint8_t>(~bytes[0]), 2 * (end - 2));
-    for (size_t i = 0; i < count; ++i) {
-        const auto b = static_cast<std::uint8_t>(~bytes[2 + i / 2]);
-        text += SemiOctetToChar(static_cast<std::uint8_t>(i % 2 == 0 ? b & 0x0F : b >> 4));
-    }
-    AppendType(text, type);
-    return text;
+    std::vector<std::uint8_t> stored(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    return DecodePhoneSemiOctetsInverted(stored);
 }
 
 VSVBA_TelNumOpen2TEdit::VSVBA_TelNumOpen2TEdit(VSettingVarByteArray* value, TControlPtr<ITextControl> edit)
-    : VSVBA2TEdit(value, std::move(edit)) {}
+    : TPhoneEdit(value, std::move(edit)) {}
 
 std::string VSVBA_TelNumOpen2TEdit::TextToBytes(const std::string& text, bool& error) const {
-    // The semi-octets as a PDU writes them in hexadecimal: each digit pair
-    // with its second digit first.
-    const std::vector<std::uint8_t> octets = PhoneSemiOctets(text, error);
-    return BinToHex(octets.data(), octets.size()) + '\0';
+    return HexWithEnd(PhoneSemiOctets(text, error));
+}
+
+std::string VSVBA_TelNumOpen2TEdit::Stored(const std::vector<std::uint8_t>& octets) const {
+    return HexWithEnd(octets);
 }
 
 std::string VSVBA_TelNumOpen2TEdit::BytesToText(const std::string& bytes) const {
     if (bytes.empty()) return "?";
     if (bytes.size() <= 3) return "";
-    const int count = HexDigitValue(bytes[0], 0) * 16 + HexDigitValue(bytes[1], 0);
-    const int type = HexDigitValue(bytes[2], 0) * 16 + HexDigitValue(bytes[3], 0);
-    const int n = std::min<int>(count, static_cast<int>(bytes.size()) - 5);
-    std::string text = type == 145 ? "+" : "";
-    for (int i = 0; i < n; ++i) {
-        const size_t at = 4 + static_cast<size_t>(i ^ 1);
-        const int v = at < bytes.size() ? HexDigitValue(bytes[at], 15) : 15;
-        text += SemiOctetToChar(static_cast<std::uint8_t>(v));
+    // The plain form of the text's hexadecimal pairs; a character that is no
+    // hexadecimal digit reads as 15.
+    const auto nibble = [&](size_t at, int def) { return at < bytes.size() ? HexDigitValue(bytes[at], def) : def; };
+    std::vector<std::uint8_t> plain = {static_cast<std::uint8_t>(nibble(0, 0) * 16 + nibble(1, 0)),
+                                       static_cast<std::uint8_t>(nibble(2, 0) * 16 + nibble(3, 0))};
+    const int n = std::min<int>(plain[0], static_cast<int>(bytes.size()) - 5);
+    for (int i = 0; i < n; i += 2) {
+        const auto at = 4 + static_cast<size_t>(i);
+        const int high = i + 1 < n ? nibble(at, 15) : 15;
+        plain.push_back(static_cast<std::uint8_t>(high << 4 | nibble(at + 1, 15)));
     }
-    AppendType(text, type);
-    return text;
+    plain[0] = static_cast<std::uint8_t>(std::max(n, 0));
+    return DecodePhoneSemiOctets(plain);
 }
 
 // --- VHaskStringList2TMemoLines -------------------------------------------------

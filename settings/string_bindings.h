@@ -5,7 +5,9 @@
 // XML node; the edit cycle is that of the number edits.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "settings/binding.h"
 #include "settings/byte_strings.h"
@@ -25,6 +27,10 @@ public:
     // The bytes of a control text; `error` when the text is no valid value
     // (the bytes are then what was read up to the fault). Base: the text.
     virtual std::string TextToBytes(const std::string& text, bool& error) const;
+    // The text the configuration file holds for stored bytes, and its bytes;
+    // base: BytesToText and TextToBytes.
+    virtual std::string BytesToXmlText(const std::string& bytes) const { return BytesToText(bytes); }
+    virtual std::string XmlTextToBytes(const std::string& text, bool& error) const { return TextToBytes(text, error); }
     virtual void SetXmlNode(VOrvXmlNode* node) { XmlNode = node; }
 
     bool LoadFromXml() override;
@@ -108,6 +114,9 @@ public:
 
     std::string ItemToValue(const std::string& item) const override;
     std::string TextToBytes(const std::string& text, bool& error) const override;
+    // The file holds the number as it was stored, also one that no item
+    // could give (a device's memory may hold letters there).
+    std::string XmlTextToBytes(const std::string& text, bool& error) const override;
     bool ItemMatches(const std::string& value, const std::string& item, bool loose) const override;
 };
 
@@ -140,22 +149,43 @@ protected:
     TControlEvents Events() override;
 };
 
-// A phone number stored in bit-inverted semi-octets followed by a 0 byte,
-// shown as its dialling text.
-class VSVBA_TelNumPDU2TEdit : public VSVBA2TEdit {
+// A phone number in a stored form, shown as its dialling text. In the
+// configuration file it is its dialling text too, which reads back whatever
+// digit it begins with; a stored form no dialling text gives (a device's
+// memory may hold one) is written as "=" and the hexadecimal digits of the
+// stored bytes, so that it comes back as it was.
+class TPhoneEdit : public VSVBA2TEdit {
+public:
+    std::string BytesToXmlText(const std::string& bytes) const override;
+    std::string XmlTextToBytes(const std::string& text, bool& error) const override;
+
+protected:
+    using VSVBA2TEdit::VSVBA2TEdit;
+    // The stored form of a number's semi-octets.
+    virtual std::string Stored(const std::vector<std::uint8_t>& octets) const = 0;
+};
+
+// A phone number stored in bit-inverted semi-octets followed by a 0 byte.
+class VSVBA_TelNumPDU2TEdit : public TPhoneEdit {
 public:
     VSVBA_TelNumPDU2TEdit(VSettingVarByteArray* value, TControlPtr<ITextControl> edit);
     std::string BytesToText(const std::string& bytes) const override;
     std::string TextToBytes(const std::string& text, bool& error) const override;
+
+protected:
+    std::string Stored(const std::vector<std::uint8_t>& octets) const override;
 };
 
 // A phone number stored as the hexadecimal digit text of its semi-octets
-// followed by a 0 byte, shown as its dialling text.
-class VSVBA_TelNumOpen2TEdit : public VSVBA2TEdit {
+// followed by a 0 byte.
+class VSVBA_TelNumOpen2TEdit : public TPhoneEdit {
 public:
     VSVBA_TelNumOpen2TEdit(VSettingVarByteArray* value, TControlPtr<ITextControl> edit);
     std::string BytesToText(const std::string& bytes) const override;
     std::string TextToBytes(const std::string& text, bool& error) const override;
+
+protected:
+    std::string Stored(const std::vector<std::uint8_t>& octets) const override;
 };
 
 // A list of length-prefixed strings (VSVBA_HaskStringList), one per memo

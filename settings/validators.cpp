@@ -116,9 +116,16 @@ bool VValidatorNumToInternumOpen::ApplyConstraint() {
     if (high < 0 || low < 0) return false;
 
     // Digit i stands at 4 + (i xor 1): each pair is a semi-octet byte in hex.
+    // Only the pairs before the text's terminating 0 are digits; a text that
+    // does not read as whole pairs of hexadecimal digits holding the digits
+    // it counts is left alone.
+    const size_t end = std::min(text.find('\0'), text.size());
+    const auto count = static_cast<size_t>(high * 16 + low);
+    if (end < 4 || (end - 4) % 2 != 0 || count > end - 4) return false;
+    for (size_t i = 4; i < end; ++i)
+        if (HexDigitValue(text[i], -1) < 0) return false;
     std::string digits;
     for (const char v : prefix) digits.push_back(HexDigitChar(v));
-    const size_t count = std::min<size_t>(static_cast<size_t>(high * 16 + low), text.size() - 5);
     for (size_t i = 0; i < count; ++i) digits.push_back(text[4 + (i ^ 1)]);
     if (digits.size() > 255) return false;
 

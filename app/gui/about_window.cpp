@@ -1,9 +1,12 @@
 #include "app/gui/about_window.h"
 
 #include <QDateTime>
+#include <QHBoxLayout>
 #include <QLocale>
+#include <QVBoxLayout>
 
 #include "core/gui/qt_text.h"
+#include "platform/url_opener.h"
 #include "qv_build_date.h"
 
 namespace qv {
@@ -32,59 +35,84 @@ void SetUpLink(TkwURLLabel* label, TkwLinkType type) {
 
 QDate BuildDate() { return QDateTime::fromSecsSinceEpoch(QV_BUILD_EPOCH, Qt::UTC).date(); }
 
+// Until the window is first shown every kind of address counts as having a
+// program; then the desktop is asked.
+class TFormAbout::TOpenerWhenShown final : public IUrlOpener {
+public:
+    explicit TOpenerWhenShown(IUrlOpener& opener) : opener_(opener) {}
+    bool SchemeAvailable(const std::string& Scheme) override { return !shown || opener_.SchemeAvailable(Scheme); }
+    bool Open(const std::string& Target, std::string& Error) override { return opener_.Open(Target, Error); }
+    bool shown = false;
+
+private:
+    IUrlOpener& opener_;
+};
+
 TFormAbout::TFormAbout(VOrvAppInfoGui& appInfo, VOrvLanguage& language, IUrlOpener& opener,
                        IMessageSink& messages, QWidget* parent)
-    : QDialog(parent), appInfo_(appInfo), language_(language) {
+    : QDialog(parent),
+      opener_(std::make_unique<TOpenerWhenShown>(opener)),
+      appInfo_(appInfo),
+      language_(language) {
     setObjectName("FormAbout");
     setWindowTitle(QString::fromUtf8("O aplikaci ..."));
-    setFixedSize(360, 300);
 
     GroupInfo = new QGroupBox(QString::fromUtf8(" Informace "), this);
     GroupInfo->setObjectName("GroupInfo");
-    GroupInfo->setGeometry(8, 8, 344, 64);
     LabelVersion = new QLabel(GroupInfo);
     LabelVersion->setObjectName("LabelVersion");
-    LabelVersion->setGeometry(12, 20, 320, 17);
     LabelDate = new QLabel(GroupInfo);
     LabelDate->setObjectName("LabelDate");
     LabelDate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LabelDate->setGeometry(12, 40, 320, 17);
 
     GroupContact = new QGroupBox(QString::fromUtf8(" Kontakt "), this);
     GroupContact->setObjectName("GroupContact");
-    GroupContact->setGeometry(8, 80, 344, 176);
     LabelNotice = new QLabel(GroupContact);
     LabelNotice->setObjectName("LabelNotice");
-    LabelNotice->setGeometry(12, 20, 320, 17);
     LabelCompany = new QLabel(GroupContact);
     LabelCompany->setObjectName("LabelCompany");
     QFont bold = LabelCompany->font();
     bold.setBold(true);
     LabelCompany->setFont(bold);
-    LabelCompany->setGeometry(12, 42, 320, 17);
     LabelCompany->setText(ToQString(appInfo.FileVersionInfo().CompanyName));
     MemoAddress = new QPlainTextEdit(GroupContact);
     MemoAddress->setObjectName("MemoAddress");
     MemoAddress->setReadOnly(true);
     MemoAddress->setFrameShape(QFrame::NoFrame);
-    MemoAddress->setGeometry(12, 62, 320, 60);
-    UrlLabel1 = new TkwURLLabel(opener, messages, GroupContact);
+    MemoAddress->setFixedHeight(60);
+    UrlLabel1 = new TkwURLLabel(*opener_, messages, GroupContact);
     UrlLabel1->setObjectName("UrlLabel1");
-    UrlLabel1->move(12, 128);
     SetUpLink(UrlLabel1, TkwLinkType::mailto);
     // The maker's addresses are not known here: a translation may give them.
     UrlLabel1->SetCaption("");
-    UrlLabel2 = new TkwURLLabel(opener, messages, GroupContact);
+    UrlLabel2 = new TkwURLLabel(*opener_, messages, GroupContact);
     UrlLabel2->setObjectName("UrlLabel2");
-    UrlLabel2->move(12, 148);
     SetUpLink(UrlLabel2, TkwLinkType::http);
     UrlLabel2->SetCaption("");
 
     BtnDone = new QPushButton(QString::fromUtf8("Zavřít"), this);
     BtnDone->setObjectName("BtnDone");
     BtnDone->setDefault(true);
-    BtnDone->setGeometry(277, 266, 75, 25);
     connect(BtnDone, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* info = new QVBoxLayout(GroupInfo);
+    info->addWidget(LabelVersion);
+    info->addWidget(LabelDate);
+    auto* contact = new QVBoxLayout(GroupContact);
+    for (QWidget* w : std::initializer_list<QWidget*>{LabelNotice, LabelCompany, MemoAddress, UrlLabel1, UrlLabel2})
+        contact->addWidget(w);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtnDone);
+    auto* all = new QVBoxLayout(this);
+    all->addWidget(GroupInfo);
+    all->addWidget(GroupContact);
+    all->addStretch();
+    all->addLayout(buttons);
+    // The window cannot be resized; its size follows its texts, at least
+    // the width it was designed with.
+    GroupInfo->setMinimumWidth(344);
+    all->setSizeConstraint(QLayout::SetFixedSize);
 
     buildDate_ = BuildDate();
     LabelDate->setText(QLocale().toString(buildDate_, QLocale::LongFormat));
@@ -102,7 +130,14 @@ void TFormAbout::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
+TFormAbout::~TFormAbout() = default;
+
 void TFormAbout::FormShow() {
+    if (!opener_->shown) {
+        opener_->shown = true;
+        UrlLabel1->RecheckLink();
+        UrlLabel2->RecheckLink();
+    }
     RefreshTexts();
     // Only the contact texts the program has are shown.
     const bool notice = !LabelNotice->text().isEmpty();

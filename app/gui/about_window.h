@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <memory>
+
 #include "controls/gui/url_label.h"
 #include "core/gui/app_info.h"
 #include "core/language.h"
@@ -29,6 +31,7 @@ class TFormAbout : public QDialog {
 public:
     TFormAbout(VOrvAppInfoGui& appInfo, VOrvLanguage& language, IUrlOpener& opener, IMessageSink& messages,
                QWidget* parent = nullptr);
+    ~TFormAbout() override;
 
     // The date and version labels; the main window runs it after every
     // language change.
@@ -55,6 +58,10 @@ protected:
 private:
     void FormShow();
 
+    // Asks the desktop about its programs for addresses only once the
+    // window is shown: the question runs a program that may take long.
+    class TOpenerWhenShown;
+    std::unique_ptr<TOpenerWhenShown> opener_;
     VOrvAppInfoGui& appInfo_;
     VOrvLanguage& language_;
     QDate buildDate_;

@@ -31,7 +31,11 @@ constexpr int kColumnCount = 3;
 // ---------------------------------------------------------------- the model
 
 TProbeTableModel::TProbeTableModel(TPortProbes& probes, TProbeTranslate translate, QObject* parent)
-    : QAbstractTableModel(parent), probes_(probes), translate_(std::move(translate)) {}
+    : QAbstractTableModel(parent),
+      probes_(probes),
+      translate_(std::move(translate)),
+      headers_({ToQString(kResultColumns[0].Title), ToQString(kResultColumns[1].Title),
+                ToQString(kResultColumns[2].Title)}) {}
 
 int TProbeTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(probes_.Count());
@@ -97,9 +101,13 @@ Qt::ItemFlags TProbeTableModel::flags(const QModelIndex& index) const {
 }
 
 QVariant TProbeTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumnCount)
-        return {};
-    return ToQString(kResultColumns[section].Title);
+    return headers_.Data(section, orientation, role);
+}
+
+bool TProbeTableModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+    if (!headers_.SetData(section, orientation, value, role)) return false;
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 void TProbeTableModel::Reset(const std::function<void()>& change) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/port_probes.h"
+#include "core/gui/header_texts.h"
 
 class QLabel;
 class QPushButton;
@@ -34,6 +35,7 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
 
     std::string CellText(int row, int column) const;
     void Reset(const std::function<void()>& change);
@@ -42,6 +44,7 @@ public:
 private:
     TPortProbes& probes_;
     TProbeTranslate translate_;
+    THeaderTexts headers_;
 };
 
 class TFormAutodetect : public QDialog {

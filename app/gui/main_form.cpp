@@ -17,13 +17,16 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSessionManager>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iostream>
 
 #include "app/gui/about_window.h"
+#include "app/gui/app_gui_texts.h"
 #include "app/gui/autodetect_window.h"
 #include "app/gui/monitoring_window.h"
 #include "app/gui/msg_box_window.h"
@@ -31,13 +34,17 @@
 #include "app/gui/progress_window.h"
 #include "app/gui/state_images.h"
 #include "app/locale_text.h"
+#include "app/port_list.h"
 #include "controls/gui/image_list.h"
 #include "controls/gui/orv_image.h"
 #include "controls/sound_queue.h"
 #include "core/gui/app_info.h"
+#include "core/gui/control_helpers.h"
 #include "core/gui/form_translation.h"
 #include "core/gui/qt_text.h"
+#include "core/language_data.h"
 #include "core/ticks.h"
+#include "link/gui/link_gui_texts.h"
 #include "link/gui/port_box.h"
 #include "link/gui/port_event_pump.h"
 #include "link/gui/terminal.h"
@@ -45,9 +52,11 @@
 #include "platform/clock.h"
 #include "platform/serial_devices.h"
 #include "platform/sound_output.h"
+#include "platform/url_opener.h"
 #include "settings/gui/ana_in_window.h"
 #include "settings/gui/global_user_list_window.h"
 #include "settings/gui/phone_list_window.h"
+#include "settings/gui/settings_gui_texts.h"
 #include "settings/gui/user_list_window.h"
 #include "settings/list_windows.h"
 #include "settings/setting.h"
@@ -55,6 +64,9 @@
 namespace qv {
 
 namespace {
+
+// The main tick's period while something needs it.
+constexpr int kTickPeriod = 10;
 
 // Stored folders may still use the original "\" separator.
 std::filesystem::path StoredPath(std::string text) {
@@ -81,6 +93,19 @@ void TranslateTreeColumns(const VOrvLanguageGui& language, QObject* component, c
                             Qt::ToolTipRole);
     }
 }
+
+// A scroll area as large as its content: the main window is as large as
+// its frame wherever the screen allows it.
+class TFittingScrollArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const QWidget* content = widget();
+        if (!content) return QScrollArea::sizeHint();
+        const int frame = 2 * frameWidth();
+        return content->sizeHint().expandedTo(content->minimumSize()) + QSize(frame, frame);
+    }
+};
 
 // Until a progress window is attached: the main window is disabled while a
 // transfer runs, as it is behind the real one.
@@ -124,6 +149,15 @@ QMessageBox::Icon IconOf(unsigned flags) {
     }
 }
 
+// The sections of the program's windows in the built-in languages.
+TBuiltInTextList ProgramWindowTexts() {
+    TBuiltInTextList texts;
+    AddBuiltInTexts(texts, LinkGuiTexts());
+    AddBuiltInTexts(texts, SettingsGuiTexts());
+    AddBuiltInTexts(texts, AppGuiTexts());
+    return texts;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- stage 1
@@ -141,12 +175,17 @@ TFormMain::TFormMain(TFormMainSetup Setup, QWidget* Parent)
         ownProtocols_ = std::make_unique<TProtocolFactory>();
         setup_.Protocols = ownProtocols_.get();
     }
+    if (!setup_.Opener) {
+        ownOpener_ = std::make_unique<TXdgUrlOpener>();
+        setup_.Opener = ownOpener_.get();
+    }
 
     // The port: no automatic reconnection, DTR off, modem lines polled once a second.
     port_.SetAutoReconnect(false);
     port_.Signals().SetDTRControl(VOrvSignalControl_DTROff);
     port_.Timeouts().ModemPollPeriod = 1000;
     port_.SetOnStateChange([this](VOrvCommunicationComponent*, TCommState state) {
+        WakeTick();
         if (session_) session_->PortStateChanged(state);
         if (run_.Active() && state == TCommState::Lost) {
             run_.Fail(linkUp_ ? TRunFailure::LinkLost : TRunFailure::PortNotOpened, port_.CommPort());
@@ -156,13 +195,17 @@ TFormMain::TFormMain(TFormMainSetup Setup, QWidget* Parent)
     top_.SetComHandler(&port_);
     pump_ = std::make_unique<TPortEventPump>(port_, this);
     top_.OnTimerPoll = [this](VOrvGeneralDistributor*, std::uint32_t) { TimerPoll(); };
-    timer1_.setInterval(10);
+    timer1_.setInterval(kTickPeriod);
     connect(&timer1_, &QTimer::timeout, this, [this] { top_.TimerTick(); });
+    // Every user input may make work for the tick.
+    QCoreApplication::instance()->installEventFilter(this);
 
+    // The built-in texts of the windows now; those of the device libraries
+    // and the records themselves at the first show, once every library has
+    // registered.
     language_ = std::make_unique<VOrvLanguageGui>();
-    language_->DefaultSection = "Texts";
+    SetUpMainLanguage(*language_, ProgramWindowTexts());
     if (!setup_.DataDir.empty()) language_->SetDataDirectory(setup_.DataDir.string());
-    language_->Loaded();
     language_->OnChangeLanguage = [this](VOrvLanguage*) { ChangeLanguage(); };
     language_->OnTranslated = [](VOrvLanguageGui* language, QObject* component, const std::string& section) {
         TranslateTreeColumns(*language, component, section);
@@ -198,9 +241,7 @@ TFormMain::TFormMain(TFormMainSetup Setup, QWidget* Parent)
     BuildMenus();
     SetLanguageSuffix(0, std::string(), true);
     configSaved_ = true;
-    // The window is laid out for its controls and cannot be resized.
-    adjustSize();
-    setFixedSize(size());
+    FitToWorkArea();
     appInfo_->Loaded();
 }
 
@@ -256,8 +297,14 @@ void TFormMain::BuildControls() {
     bar->addWidget(imageProgress_);
     comboComm_ = new TPortBox(port_, this, central);
     comboComm_->setObjectName("ComboComm");
-    comboComm_->SetItems({"COM1", "COM2", "COM3", "COM4"});
+    // Any path may be typed; the list holds the ports there are, with
+    // their kinds, and their stable names.
+    comboComm_->setEditable(true);
     comboComm_->setMinimumWidth(140);
+    comboComm_->KindOf = [this](const std::string& name) {
+        return PortKindOfName(name, ListSerialDevices(port_.SysfsRoot()));
+    };
+    comboComm_->MoreNames = [] { return ListSerialStableNames(); };
     comboComm_->OnPortChosen = [this](TPortBox* box) {
         portChosen_ = true;
         if (session_) session_->PortNameChosen(box->Text());
@@ -271,6 +318,7 @@ void TFormMain::BuildControls() {
     labelComm_ = new QLabel(central);
     labelComm_->setObjectName("LabelComm");
     labelComm_->setMinimumWidth(120);
+    labelComm_->installEventFilter(this);
     bar->addWidget(labelComm_);
     layout->addLayout(bar);
 
@@ -289,9 +337,15 @@ void TFormMain::BuildControls() {
     labelMemLenFree_ = label("LabelMemLenFree");
     layout->addLayout(info);
 
-    frameArea_ = new QWidget(central);
+    // The frame stands in a view that scrolls when the work area is too
+    // small for the whole window.
+    frameScroll_ = new TFittingScrollArea(central);
+    frameScroll_->setObjectName("ScrollFrame");
+    frameScroll_->setFrameShape(QFrame::NoFrame);
+    frameScroll_->setWidgetResizable(true);
+    frameArea_ = new QWidget;
     frameArea_->setObjectName("PanelFrame");
-    frameArea_->setFixedSize(760, 480);
+    frameArea_->setMinimumSize(760, 480);
     auto* frameLayout = new QGridLayout(frameArea_);
     frameLayout->setContentsMargins(0, 0, 0, 0);
     labelMainMessage_ = new QLabel(ToQString(BuiltInText(
@@ -303,7 +357,8 @@ void TFormMain::BuildControls() {
     labelMainMessage_->setAlignment(Qt::AlignCenter);
     labelMainMessage_->hide();
     frameLayout->addWidget(labelMainMessage_, 0, 0);
-    layout->addWidget(frameArea_);
+    frameScroll_->setWidget(frameArea_);
+    layout->addWidget(frameScroll_, 1);
 
     connect(btnConnect_, &QPushButton::clicked, this, [this] {
         if (session_) session_->ConnectClick();
@@ -329,6 +384,8 @@ void TFormMain::BuildMenus() {
         connect(a, &QAction::triggered, this, handler);
         return a;
     };
+    // Named: translation passes over what has no name.
+    menuBar()->setObjectName("MainMenu1");
     menuFile_ = menuBar()->addMenu(ToQString(BuiltInText(U"&Soubor")));
     menuFile_->setObjectName("MenuFile");
     action(menuFile_, "MenuFileLoadDevCfg", U"Načíst konfiguraci", [this] { MenuFileLoadDevCfgClick(); });
@@ -363,15 +420,22 @@ void TFormMain::PlaceHelpMenu() {
 // ---------------------------------------------------------------- stages 2 and 3
 
 void TFormMain::OwnerFirstShow() {
+    // Loading translates every form in the language it starts with.
+    const bool loading = !language_->CurrentRecord();
+    if (loading) {
+        if (setup_.Modules) AddStartupTexts(*language_, setup_.Modules->Texts());
+        language_->Loaded();
+    }
     SetLanguageSuffix(0, std::string(), true);
     const TStartOptions start = ReadStartOptions(*appInfo_, language_->LanguageName());
     const std::string& language = start.Language;
     port_.SetCommPort(start.CommPort);
+    port_.UpdatePortCombo(comboComm_);
     comboComm_->SelectPort();
     portChosen_ = false;
     if (language != language_->LanguageName())
         language_->SetLanguageByName(language);
-    else
+    else if (!loading)
         language_->TranslateForms();
     CreateSession();
     configSaved_ = true;
@@ -403,7 +467,7 @@ void TFormMain::CreateSession() {
                         .AppName = appInfo_->AppName()};
     session_ = std::make_unique<TQVADCdect>(port_, std::move(context));
     session_->Start();
-    files_ = std::make_unique<TConfigFileCommands>(*session_);
+    files_ = std::make_unique<TConfigFileCommands>(*session_, *setup_.Opener);
     if (peers_.ControllerChanged) peers_.ControllerChanged(session_.get());
 }
 
@@ -430,6 +494,7 @@ void TFormMain::LoadOptions() {
     TOptionDefaults defaults;
     defaults.PersonalFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
     defaults.ProgramFolder = setup_.DataDir.string();
+    defaults.SampleFolder = (setup_.DataDir / "samples").string();
     defaults.TerminalDocked = terminal_->Docked();
     defaults.CurrentLanguage = language_->LanguageName();
     options_ = qv::LoadOptions(*appInfo_, defaults);
@@ -489,12 +554,40 @@ void TFormMain::TimerPoll() {
     if (peers_.RefreshMonitoring) peers_.RefreshMonitoring();
     if (peers_.PollProbes) peers_.PollProbes();
     if (OnMainTick) OnMainTick();
+    ScheduleTick();
+}
+
+bool TFormMain::NeedsTick() const {
+    if (firstRun_ || closeRequested_ || closeStarted_ || closePosted_) return true;
+    if (port_.IsOpen() || (run_.Active() && !run_.Ended())) return true;
+    if (sound_ && sound_->Queued() > 0) return true;
+    if (session_ && session_->NeedsTick()) return true;
+    return peers_.NeedsTick && peers_.NeedsTick();
+}
+
+void TFormMain::ScheduleTick() {
+    if (!running_ || closed_) return;
+    int period = kTickPeriod;
+    if (!NeedsTick()) {
+        const std::uint32_t wait = port_.IsOpen() ? TPortPicker::kNever : portPicker_.WaitBefore(GetTickCount());
+        if (wait == TPortPicker::kNever) {
+            timer1_.stop();
+            return;
+        }
+        period = static_cast<int>(std::max<std::uint32_t>(wait, kTickPeriod));
+    }
+    if (!timer1_.isActive() || timer1_.interval() != period) timer1_.start(period);
+}
+
+void TFormMain::WakeTick() {
+    if (!running_ || closed_) return;
+    if (!timer1_.isActive() || timer1_.interval() != kTickPeriod) timer1_.start(kTickPeriod);
 }
 
 void TFormMain::Timer1Timer() {
     // An unattended run opens no window: the options wait for the first
-    // interactive start.
-    if (firstRun_ && !batchMode_) {
+    // interactive start; nor does a run that is closing.
+    if (firstRun_ && !batchMode_ && !closeRequested_) {
         firstRun_ = false;
         if (peers_.ShowOptionsModal) peers_.ShowOptionsModal();
     }
@@ -552,7 +645,20 @@ void TFormMain::WatchUnattendedRun() {
 // ---------------------------------------------------------------- closing
 
 bool TFormMain::eventFilter(QObject* Watched, QEvent* Event) {
-    const bool onPortBox = Watched == comboComm_ || (comboComm_ && Watched == comboComm_->lineEdit());
+    switch (Event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+        case QEvent::Drop:
+        case QEvent::Shortcut:
+            WakeTick();
+            break;
+        default:
+            break;
+    }
+    const bool onPortBox = Watched == comboComm_ || Watched == labelComm_ ||
+                           (comboComm_ && Watched == comboComm_->lineEdit());
     if (onPortBox && Event->type() == QEvent::MouseButtonDblClick) {
         ComboCommDblClick();
         return true;
@@ -573,6 +679,7 @@ void TFormMain::ComboCommDblClick() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* Event) {
+    WakeTick();
     if (closed_) {
         Event->accept();
         return;
@@ -671,6 +778,7 @@ bool TFormMain::SaveOptions() {
 }
 
 void TFormMain::RequestClose(const std::string& Why) {
+    WakeTick();
     if (run_.Active()) run_.Interrupt(Why);
     // A modal window (the first run's options, a question) would hold the
     // main tick that carries the close out: it is cancelled.
@@ -698,6 +806,11 @@ void TFormMain::EndUnattendedRun(int ExitCode) {
     QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
 }
 
+void TFormMain::FailUnattendedRun(TRunFailure Reason) {
+    run_.Fail(Reason, port_.CommPort());
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
 // ---------------------------------------------------------------- language
 
 void TFormMain::SetLanguageSuffix(int Edition, const std::string& Suffix, bool Initial) {
@@ -710,10 +823,34 @@ void TFormMain::SetLanguageSuffix(int Edition, const std::string& Suffix, bool I
     if (edition_ == 0 && language_->GetAllFormsSuffix() == Suffix) return;
     edition_ = 0;
     language_->SetAllFormsSuffix(Suffix);
-    language_->TranslateForms();
+    // A module sets its suffix while it builds, before its frame stands in
+    // this window: the forms are translated once the frame is in place.
+    if (translatePosted_) return;
+    translatePosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            translatePosted_ = false;
+            language_->TranslateForms();
+        },
+        Qt::QueuedConnection);
+}
+
+void TFormMain::FitToWorkArea() {
+    QSize size = sizeHint();
+    QRect area;
+    if (GetDesktopWorkArea(area)) {
+        // What the window manager adds around the window takes room too.
+        const QRect outer = OuterRect(this), inner = geometry();
+        size = size.boundedTo(area.size() - QSize(outer.width() - inner.width(), outer.height() - inner.height()));
+    }
+    if (size != minimumSize() || size != maximumSize()) setFixedSize(size);
+    FitFormToWorkArea(this);
 }
 
 void TFormMain::ChangeLanguage() {
+    // Texts of another length: the window takes the size they need.
+    FitToWorkArea();
     PlaceHelpMenu();
     if (session_) session_->PortStateChanged(port_.GetState());
     if (peers_.LanguageChanged) peers_.LanguageChanged();
@@ -750,8 +887,6 @@ void SetColorIfChanged(QWidget& control, QPalette::ColorRole role, const QColor&
     control.setPalette(palette);
 }
 
-QColor ToQColor(TColor color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
-
 }  // namespace
 
 void TFormMain::ShowMemoryLabels(int Total, int Used, int Free, TColor FreeColor) {
@@ -785,7 +920,11 @@ TFramePlacement TFormMain::PlaceFrame(IModuleFrame& Frame) {
     widget->setParent(frameArea_);
     static_cast<QGridLayout*>(frameArea_->layout())->addWidget(widget, 0, 0);
     labelMainMessage_->hide();
+    // The frame is part of this window: its texts come from this window's
+    // section with the device's suffix, also when the suffix did not change.
+    language_->TranslateComponent(Name() + language_->FormsSuffix(), widget);
     widget->show();
+    FitToWorkArea();
     return TFramePlacement::Placed;
 }
 
@@ -833,13 +972,20 @@ int TFormMain::CompareText(const std::string& A, const std::string& B) const {
 
 // ---------------------------------------------------------------- messages
 
+// A close asked for before the running stage ends the start: what the start
+// still has to say goes to the standard error output, and a question gets
+// its refusal, for nobody waits on a box any more.
+bool TFormMain::CloseDeferred() const { return closeRequested_ && !running_; }
+
 void TFormMain::ShowError(const std::string& Text) {
     if (batchMode_) return unattendedMessages_->ShowError(Text);
+    if (CloseDeferred()) return ShowDeveloperError(Text);
     appInfo_->MessageBox(Text, MB_OK | MB_ICONERROR);
 }
 
 void TFormMain::ShowWarning(const std::string& Text) {
     if (batchMode_) return unattendedMessages_->ShowWarning(Text);
+    if (CloseDeferred()) return ShowDeveloperError(Text);
     appInfo_->MessageBox(Text, MB_OK | MB_ICONWARNING);
 }
 
@@ -848,7 +994,13 @@ void TFormMain::ShowDeveloperError(const std::string& Text) {
     std::cerr << "QV Init: " << OneLine(Text) << std::endl;
 }
 
-int TFormMain::MessageBox(const std::string& Text, unsigned Flags) { return unattendedBoxes_->MessageBox(Text, Flags); }
+int TFormMain::MessageBox(const std::string& Text, unsigned Flags) {
+    if (CloseDeferred() && !batchMode_) {
+        ShowDeveloperError(Text);
+        return UnattendedAnswer(TUnattendedBox::Refusal, Flags);
+    }
+    return unattendedBoxes_->MessageBox(Text, Flags);
+}
 
 void TFormMain::Add(const std::string& Text, const std::string& Caption, unsigned Flags) {
     if (batchMode_) return unattendedMessages_->Add(Text, Caption, Flags);
@@ -882,23 +1034,57 @@ bool TFormMain::LoadFile(const std::filesystem::path& File, bool ReportMissing) 
 
 bool TFormMain::SaveFile(const std::filesystem::path& File) { return files_ && files_->SaveFile(File); }
 
+// The main window's file dialogs: their names (the keys of their title and
+// filter), built-in titles and filters ("description|masks|..."), default
+// extensions.
+struct TFileDialogSpec {
+    const char* Name;
+    std::u32string_view Title;
+    std::u32string_view Filter;
+    const char* Suffix;
+};
+
+namespace {
+
+// Configurations first: both kinds a configuration can be kept in.
+constexpr std::u32string_view kConfigurationFilter =
+    U"Konfigurace zařízení|*.xml;*.eep|Textová konfigurace zařízení|*.xml|Výpis paměti zařízení|*.eep";
+
+constexpr TFileDialogSpec kOpenDialog1{"OpenDialog1", U"Nahrání konfigurace", kConfigurationFilter, "xml"};
+constexpr TFileDialogSpec kOpenDialogExa{"OpenDialogExa", U"Nahrání vzorové konfigurace", kConfigurationFilter,
+                                         "xml"};
+constexpr TFileDialogSpec kSaveDialog1{"SaveDialog1", U"Uložit konfiguraci zařízení",
+                                       U"Textová konfigurace zařízení|*.xml|Výpis paměti zařízení|*.eep", "xml"};
+constexpr TFileDialogSpec kSaveDialog2{"SaveDialog2", U"Uložit zprávu o nastavení", U"Stránky HTML|*.htm;*.html",
+                                       "html"};
+
+}  // namespace
+
+std::filesystem::path TFormMain::RunFileDialog(const TFileDialogSpec& Spec, bool Save,
+                                               const std::filesystem::path& Proposed) {
+    const std::string section = Name() + language_->FormsSuffix();
+    QFileDialog dialog(this, ToQString(language_->LookupConverted(section, Spec.Name, BuiltInText(Spec.Title))));
+    dialog.setObjectName(Spec.Name);
+    dialog.setNameFilters(QtNameFilters(language_->TranslatedFilter(section, Spec.Name, BuiltInText(Spec.Filter))));
+    dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(Spec.Suffix);
+    if (!Proposed.parent_path().empty()) dialog.setDirectory(QString::fromStdString(Proposed.parent_path().string()));
+    if (Proposed.has_filename()) dialog.selectFile(QString::fromStdString(Proposed.filename().string()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst().toStdString();
+}
+
 void TFormMain::MenuFileLoadDevCfgClick() {
     if (!EnsureDir(configDir_, *this, *texts_)) return;
-    const QString name = QFileDialog::getOpenFileName(
-        this, ToQString(BuiltInText(U"Načíst konfiguraci zařízení")), QString::fromStdString(ConfigFile().string()),
-        ToQString(BuiltInText(U"Textová konfigurace zařízení (*.xml);;Výpis paměti zařízení (*.eep)")));
-    if (name.isEmpty()) return;
-    const std::filesystem::path file = name.toStdString();
+    const std::filesystem::path file = RunFileDialog(kOpenDialog1, false, ConfigFile());
+    if (file.empty()) return;
     if (LoadFile(file, true)) RememberConfigFile(file);
 }
 
 void TFormMain::MenuLoadExampleClick() {
-    const QString name = QFileDialog::getOpenFileName(
-        this, ToQString(BuiltInText(U"Načíst ukázkovou konfiguraci")),
-        QString::fromStdString((exampleDir_ / exampleName_).string()),
-        ToQString(BuiltInText(U"Textová konfigurace zařízení (*.xml)")));
-    if (name.isEmpty()) return;
-    const std::filesystem::path file = name.toStdString();
+    const std::filesystem::path file = RunFileDialog(kOpenDialogExa, false, exampleDir_ / exampleName_);
+    if (file.empty()) return;
     exampleDir_ = file.parent_path();
     exampleName_ = file.filename().string();
     LoadFile(file, true);
@@ -906,11 +1092,8 @@ void TFormMain::MenuLoadExampleClick() {
 
 void TFormMain::MenuFileSaveDevCfgClick() {
     if (!EnsureDir(configDir_, *this, *texts_)) return;
-    const QString name = QFileDialog::getSaveFileName(
-        this, ToQString(BuiltInText(U"Uložit konfiguraci zařízení")), QString::fromStdString(ConfigFile().string()),
-        ToQString(BuiltInText(U"Textová konfigurace zařízení (*.xml);;Výpis paměti zařízení (*.eep)")));
-    if (name.isEmpty()) return;
-    std::filesystem::path file = name.toStdString();
+    std::filesystem::path file = RunFileDialog(kSaveDialog1, true, ConfigFile());
+    if (file.empty()) return;
     if (!file.has_extension()) file += ".xml";
     RememberConfigFile(file);
     SaveFile(file);
@@ -918,12 +1101,9 @@ void TFormMain::MenuFileSaveDevCfgClick() {
 
 void TFormMain::MenuSaveReportClick() {
     if (!files_ || !session_ || !session_->ActiveModule()) return;
-    const QString name = QFileDialog::getSaveFileName(
-        this, ToQString(BuiltInText(U"Uložit zprávu o nastavení")),
-        QString::fromStdString((reportDir_ / files_->ProposedReportName()).string() + ".html"),
-        ToQString(BuiltInText(U"Stránky HTML (*.htm *.html)")));
-    if (name.isEmpty()) return;
-    const std::filesystem::path file = name.toStdString();
+    const std::filesystem::path file =
+        RunFileDialog(kSaveDialog2, true, reportDir_ / (files_->ProposedReportName() + ".html"));
+    if (file.empty()) return;
     reportDir_ = file.parent_path();
     files_->SaveReport(file);
 }
@@ -984,6 +1164,7 @@ TMainWindowPeers TProgramWindows::Peers() {
     peers.Monitoring = monitoring_.get();
     peers.RefreshMonitoring = [this] { monitoring_->RefreshTick(); };
     peers.PollProbes = [this] { autodetect_->PollProbes(); };
+    peers.NeedsTick = [this] { return monitoring_->isVisible() || autodetect_->Probes().Running(); };
     peers.ShowAbout = [this] { about_->exec(); };
     peers.LanguageChanged = [this] {
         about_->RefreshTexts();

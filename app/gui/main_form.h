@@ -43,6 +43,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QSessionManager;
 
 namespace qv {
@@ -68,6 +69,7 @@ class VOrvDXSound;
 class VOrvImage;
 class VOrvLanguageGui;
 class VOrvTerminal;
+struct TFileDialogSpec;
 struct TListWindows;
 
 // What the program block hands the main window.
@@ -83,6 +85,8 @@ struct TFormMainSetup {
     std::filesystem::path DataDir;
     // Sound output; none plays nothing (tests, benchmarks).
     bool WithSound = true;
+    // Opens the saved report; none: the desktop's (xdg-open).
+    IUrlOpener* Opener = nullptr;
 };
 
 // The windows made after the main window, attached before it is shown. Each
@@ -101,6 +105,9 @@ struct TMainWindowPeers {
     // Main tick steps of the monitoring and autodetection windows.
     std::function<void()> RefreshMonitoring;
     std::function<void()> PollProbes;
+    // Whether those windows need the main tick now (monitoring shown,
+    // probes running).
+    std::function<bool()> NeedsTick;
     // Shows the about window modally.
     std::function<void()> ShowAbout;
     // The about and monitoring windows refresh their texts.
@@ -166,6 +173,7 @@ public:
     void SetCreateNewMenu(const TNewConfigMenu& Menu) override;
     int CompareText(const std::string& A, const std::string& B) const override;
     void EndUnattendedRun(int ExitCode) override;
+    void FailUnattendedRun(TRunFailure Reason) override;
 
     // ---- IMessageSink: boxes, or standard error in an unattended run
     void ShowError(const std::string& Text) override;
@@ -219,7 +227,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
-    // A double click on the port box opens the port search.
+    // A double click on the port box or on its label opens the port search.
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
@@ -230,8 +238,14 @@ private:
     void LoadOptions();
     void RunCommandLine();
 
-    // The main tick and its steps.
+    // The main tick and its steps. The tick keeps its period only while
+    // something needs it (NeedsTick); otherwise it rests, waking once for
+    // the automatic port search when that is due, until an event that
+    // makes work wakes it (WakeTick: user input, the port, a close).
     void TimerPoll();
+    bool NeedsTick() const;
+    void ScheduleTick();
+    void WakeTick();
     void Timer1Timer();
     void PickPort();
     void ComboCommDblClick();
@@ -243,6 +257,9 @@ private:
     void FinishClose();
 
     void ChangeLanguage();
+    // The window cannot be resized: it takes the size its controls need,
+    // at most the desktop's work area (the frame then scrolls).
+    void FitToWorkArea();
     void BuildControls();
     void BuildMenus();
     void WireComponents();
@@ -255,9 +272,14 @@ private:
     void MenuLoadExampleClick();
     void MenuFileSaveDevCfgClick();
     void MenuSaveReportClick();
+    // Runs a file dialog with its translated title and filter, proposing a
+    // file; the chosen file, or none.
+    std::filesystem::path RunFileDialog(const TFileDialogSpec& Spec, bool Save,
+                                        const std::filesystem::path& Proposed);
     bool LoadFile(const std::filesystem::path& File, bool ReportMissing);
     bool SaveFile(const std::filesystem::path& File);
 
+    bool CloseDeferred() const;
     // Answers of the stand-ins while no window is attached.
     void StandInQueue(const std::string& Text, const std::string& Caption, unsigned Flags);
     std::string AppText(const std::string& Key, std::u32string_view BuiltIn) const;
@@ -282,6 +304,7 @@ private:
     std::unique_ptr<VOrvTerminal> terminal_;
     TDirectLinkModem modem_;
     std::unique_ptr<TProtocolFactory> ownProtocols_;
+    std::unique_ptr<IUrlOpener> ownOpener_;
     std::unique_ptr<VOrvDXSound> sound_;
     std::unique_ptr<TImageList> stateImages_;
     std::unique_ptr<IProgress> standInProgress_;
@@ -311,6 +334,7 @@ private:
     QMenu* menuFile_ = nullptr;
     QMenu* menuCreateNew_ = nullptr;
     QMenu* menuHelp_ = nullptr;
+    QScrollArea* frameScroll_ = nullptr;
     QWidget* frameArea_ = nullptr;
 
     // The device controller and its file commands.
@@ -335,6 +359,7 @@ private:
     bool optionsFailureTold_ = false;
     bool inTimer1_ = false;
     bool closePosted_ = false;
+    bool translatePosted_ = false;
     int edition_ = 0;
     std::filesystem::path defaultDir_;
     std::filesystem::path configDir_;

@@ -92,6 +92,11 @@ TMonitoringItemModel::TMonitoringItemModel(const TMonitoringTree& tree, TMonChan
                                            TMonTranslate translate, QObject* parent)
     : QAbstractItemModel(parent),
       tree_(tree),
+      headers_([] {
+          QStringList captions;
+          for (const TColumn& column : kColumns) captions << ToQString(column.Title);
+          return captions;
+      }()),
       channels_(std::move(channels)),
       translate_(std::move(translate)),
       now_(LocalNow()) {}
@@ -152,10 +157,14 @@ QVariant TMonitoringItemModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TMonitoringItemModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-        section >= TMonitoringTree::kColumns)
-        return {};
-    return ToQString(kColumns[section].Title);
+    return headers_.Data(section, orientation, role);
+}
+
+bool TMonitoringItemModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                                         int role) {
+    if (!headers_.SetData(section, orientation, value, role)) return false;
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 // --------------------------------------------------------------- the window
@@ -166,6 +175,8 @@ TFormMonitoring::TFormMonitoring(VOrvAppInfo* appInfo, const VOrvLanguage* langu
     setWindowTitle("FormMonitoring");
 
     menu_ = new QMenuBar(this);
+    // Named: translation passes over what has no name.
+    menu_->setObjectName("MainMenu1");
     QMenu* views = menu_->addMenu(ToQString("Zobrazen\xED"));
     views->setObjectName("MenuView");
     QAction* all = views->addAction(ToQString("V\x9A" "e"));

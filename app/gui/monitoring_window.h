@@ -16,6 +16,7 @@
 
 #include "app/monitoring_model.h"
 #include "app/shell.h"
+#include "core/gui/header_texts.h"
 
 class QAction;
 class QGroupBox;
@@ -46,6 +47,7 @@ public:
     bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
 
     // The node of a row, or -1 for none.
     int NodeOf(const QModelIndex& index) const;
@@ -60,6 +62,7 @@ public:
 
 private:
     const TMonitoringTree& tree_;
+    THeaderTexts headers_;
     TMonChannelLookup channels_;
     TMonTranslate translate_;
     double now_;

@@ -1,5 +1,7 @@
 #include "app/gui/progress_window.h"
 
+#include <QVBoxLayout>
+
 #include "core/color.h"
 #include "core/gui/control_helpers.h"
 #include "core/gui/qt_text.h"
@@ -10,25 +12,31 @@ TFormProgress::TFormProgress(QWidget* mainWindow)
     // No parent: a disabled main window would disable its own windows too.
         : QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), main_(mainWindow) {
     setObjectName("FormProgress");
-    setFixedSize(244, 101);
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
 
     LabelCaption = new QLabel(this);
     LabelCaption->setObjectName("LabelCaption");
     LabelCaption->setAlignment(Qt::AlignCenter);
-    LabelCaption->setGeometry(8, 8, 228, 17);
+    LabelCaption->setMinimumWidth(228);
 
     GaugeProg = new VOrvGauge(this);
     GaugeProg->setObjectName("GaugeProg");
-    GaugeProg->setGeometry(8, 32, 228, 25);
+    GaugeProg->setFixedHeight(25);
     GaugeProg->SetUnits("%");
     GaugeProg->SetAutoShowVals(false);
     GaugeProg->SetForeColor(clHighlight);
 
     BtnCancel = new QPushButton(QString::fromUtf8("Přerušit"), this);
     BtnCancel->setObjectName("BtnCancel");
-    BtnCancel->setGeometry(84, 66, 75, 25);
+
+    auto* all = new QVBoxLayout(this);
+    all->setContentsMargins(8, 8, 8, 8);
+    all->addWidget(LabelCaption);
+    all->addWidget(GaugeProg);
+    all->addWidget(BtnCancel, 0, Qt::AlignHCenter);
+    // The window cannot be resized; its size follows its texts.
+    all->setSizeConstraint(QLayout::SetFixedSize);
     connect(BtnCancel, &QPushButton::clicked, this, [this] {
         if (OnAbort) OnAbort();
     });

@@ -83,6 +83,9 @@ public:
     void SetQtHint(const QString& Value);
 
     QSize sizeHint() const override;
+    // Asks the opener again whether the desktop has a program for the
+    // label's kind of address.
+    void RecheckLink() { UpdateAvailability(); }
 
 protected:
     void paintEvent(QPaintEvent* Event) override;

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QTranslator>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -32,6 +34,7 @@
 #include "core/gui/forms.h"
 #include "core/gui/qt_text.h"
 #include "core/tokenizer.h"
+#include "platform/system_locale.h"
 
 namespace qv {
 
@@ -107,7 +110,39 @@ VOrvLanguageGui::VOrvLanguageGui() {
 
 VOrvLanguageGui::~VOrvLanguageGui() {
     SetLangCombo(nullptr);
-    if (auto* app = QCoreApplication::instance()) app->removeEventFilter(this);
+    if (auto* app = QCoreApplication::instance()) {
+        app->removeEventFilter(this);
+        if (qtTranslator_) QCoreApplication::removeTranslator(qtTranslator_.get());
+    }
+}
+
+// ---- Locale ----------------------------------------------------------------
+
+QLocale QtLocaleOfLanguage(int32_t LanguageId) {
+    const std::string language = GetLocaleText(LanguageId, LOCALE_SISO639LANGNAME, "");
+    if (language.empty()) return QLocale::c();
+    const std::string country = GetLocaleText(LanguageId, LOCALE_SISO3166CTRYNAME, "");
+    return QLocale(QString::fromStdString(country.empty() ? language : language + "_" + country));
+}
+
+void VOrvLanguageGui::LocaleChanged(int32_t LanguageId) {
+    const QLocale locale = QtLocaleOfLanguage(LanguageId);
+    QLocale::setDefault(locale);
+    if (!QCoreApplication::instance()) return;
+    // Windows that exist keep the locale they were made with unless told.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        for (QWidget* window : QApplication::topLevelWidgets()) window->setLocale(locale);
+    if (qtTranslator_) {
+        QCoreApplication::removeTranslator(qtTranslator_.get());
+        qtTranslator_.reset();
+    }
+    auto translator = std::make_unique<QTranslator>();
+    // Qt's own texts (standard buttons, file dialogs); a language Qt has no
+    // translations for keeps Qt's English.
+    if (locale != QLocale::c() &&
+        translator->load(locale, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator.get()))
+        qtTranslator_ = std::move(translator);
 }
 
 // ---- Language chooser -----------------------------------------------------
@@ -178,6 +213,8 @@ void VOrvLanguageGui::MarkLangCombo() {
 
 std::string VOrvLanguageGui::GetComponentText(QObject* Component, bool& Found) {
     int tab = -1;
+    // A menu is a pop-up window; its text is its title.
+    if (auto* m = qobject_cast<QMenu*>(Component)) return FromQString(m->title());
     if (IsWindow(Component)) return FromQString(static_cast<QWidget*>(Component)->windowTitle());
     if (auto* b = qobject_cast<QAbstractButton*>(Component)) return FromQString(b->text());
     if (auto* l = qobject_cast<QLabel*>(Component)) return FromQString(l->text());
@@ -196,7 +233,9 @@ std::string VOrvLanguageGui::GetComponentText(QObject* Component, bool& Found) {
 void VOrvLanguageGui::SetComponentText(QObject* Component, const std::string& Text) {
     const QString text = ToQString(Text);
     int tab = -1;
-    if (IsWindow(Component)) {
+    if (auto* m = qobject_cast<QMenu*>(Component)) {
+        m->setTitle(text);
+    } else if (IsWindow(Component)) {
         static_cast<QWidget*>(Component)->setWindowTitle(text);
     } else if (auto* b = qobject_cast<QAbstractButton*>(Component)) {
         b->setText(text);
@@ -223,6 +262,12 @@ void VOrvLanguageGui::SetComponentText(QObject* Component, const std::string& Te
 }
 
 std::string VOrvLanguageGui::GetComponentHint(QObject* Component, bool& Found) {
+    if (auto* a = qobject_cast<QAction*>(Component)) {
+        // An action without a hint of its own reports its text as one.
+        QAction plain;
+        plain.setText(a->text());
+        return a->toolTip() == plain.toolTip() ? std::string() : FromQString(a->toolTip());
+    }
     if (const QMetaProperty p = HintProperty(Component); p.isValid()) return FromQString(p.read(Component).toString());
     // Whatever text it has is no hint.
     Found = !Found;
@@ -307,11 +352,11 @@ std::string GetDialogFilter(const QFileDialog* Dialog) {
     return filter;
 }
 
-void VOrvLanguageGui::TranslateFilter(const std::string& Section, const std::string& Name, QFileDialog* Dialog) {
-    const std::string old = GetDialogFilter(Dialog);
+std::string VOrvLanguageGui::TranslatedFilter(const std::string& Section, const std::string& Name,
+                                              const std::string& Filter) const {
     const std::string key = Name + "_Filter";
-    const std::vector<std::string> parts = SplitBars(LookupConverted(Section, key, old));
-    const std::vector<std::string> oldParts = SplitBars(old);
+    const std::vector<std::string> parts = SplitBars(LookupConverted(Section, key, Filter));
+    const std::vector<std::string> oldParts = SplitBars(Filter);
     std::string filter;
     for (std::size_t k = 0; 2 * k < parts.size(); ++k) {
         if (k) filter += '|';
@@ -319,22 +364,36 @@ void VOrvLanguageGui::TranslateFilter(const std::string& Section, const std::str
         filter += '|';
         if (2 * k + 1 < oldParts.size()) filter += oldParts[2 * k + 1];
     }
+    return filter;
+}
+
+void VOrvLanguageGui::TranslateFilter(const std::string& Section, const std::string& Name, QFileDialog* Dialog) {
+    const std::string old = GetDialogFilter(Dialog);
+    const std::string filter = TranslatedFilter(Section, Name, old);
     if (filter != old) SetDialogFilter(Dialog, filter);
 }
 
 void SetDialogFilter(QFileDialog* Dialog, const std::string& Filter) {
     Dialog->setProperty("qvFilter", ToQString(Filter));
+    Dialog->setNameFilters(QtNameFilters(Filter));
+}
+
+QStringList QtNameFilters(const std::string& Filter) {
     const std::vector<std::string> parts = SplitBars(Filter);
     QStringList entries;
     for (std::size_t k = 0; 2 * k < parts.size(); ++k) {
         QString description = ToQString(parts[2 * k]);
         QString masks = 2 * k + 1 < parts.size() ? ToQString(parts[2 * k + 1]) : QString();
         masks.replace(';', ' ');
-        // Qt takes the masks from the parentheses that end an entry.
-        if (!description.endsWith(')')) description += " (" + masks + ")";
-        entries << description;
+        // Qt filters by the masks in the parentheses that end an entry: they
+        // are the filter's masks, whatever masks the description names.
+        if (description.endsWith(')')) {
+            const qsizetype open = description.lastIndexOf('(');
+            if (open >= 0) description = description.left(open).trimmed();
+        }
+        entries << (description.isEmpty() ? masks : description + " (" + masks + ")");
     }
-    Dialog->setNameFilters(entries);
+    return entries;
 }
 
 // ---- Translation ----------------------------------------------------------

@@ -10,11 +10,13 @@
 #pragma once
 
 #include <QComboBox>
+#include <QLocale>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 
 class QFileDialog;
 class QTextEdit;
+class QTranslator;
 
 namespace qv {
 
@@ -42,6 +45,12 @@ public:
     // Translates the forms and frames created since the last call; the event
     // loop calls it by itself.
     void TranslatePending();
+
+    // A file dialog's filter (descriptions and masks joined by "|") as the
+    // dialog Name of Section translates it: the whole filter from key
+    // Name_Filter, then each description from Name_Filter_i; the masks stay.
+    std::string TranslatedFilter(const std::string& Section, const std::string& Name,
+                                 const std::string& Filter) const;
 
     // After each component translated: (sender, component, section).
     std::function<void(VOrvLanguageGui*, QObject*, const std::string&)> OnTranslated;
@@ -68,6 +77,9 @@ public:
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void ChoosersChanged(bool Rebuild) override;
+    // Qt follows the language: its default locale (dates and numbers that
+    // Qt formats) and the translations of its own dialogs and buttons.
+    void LocaleChanged(int32_t LanguageId) override;
 
 private:
     void TranslateTree(QObject* Object, const std::string& Prefix);
@@ -81,14 +93,22 @@ private:
 
     std::vector<QPointer<QObject>> pending_;
     bool posted_ = false;
+    std::unique_ptr<QTranslator> qtTranslator_;
     QPointer<QComboBox> langCombo_;
     QMetaObject::Connection langPick_;
 };
+
+// The Qt locale of a language identifier ("cs_CZ" for 0x0405), from its
+// locale items; the C locale when it has none.
+QLocale QtLocaleOfLanguage(int32_t LanguageId);
 
 // A file dialog's filter as pairs of description and masks joined by "|"
 // ("Konfigurace (*.xml)|*.xml|Vše|*.*"), masks separated by ";".
 std::string GetDialogFilter(const QFileDialog* Dialog);
 void SetDialogFilter(QFileDialog* Dialog, const std::string& Filter);
+// The filter as Qt's name filters: each description followed by the masks it
+// filters by ("Konfigurace (*.xml *.eep)").
+QStringList QtNameFilters(const std::string& Filter);
 
 // The markup of SetRichText: the plain text and the styled runs in it.
 struct TRichRun {

@@ -2,12 +2,27 @@
 
 #include "core/gui/qt_text.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace qv {
 
 TPortBox::TPortBox(TVRQComm32& Port, IMessageBox* Messages, QWidget* Parent)
     : QComboBox(Parent), port_(Port), messages_(Messages) {
+    // Two columns, the name and the port's kind; the box shows the name.
+    setModel(new QStandardItemModel(0, 2, this));
+    auto* list = new QTreeView(this);
+    list->setHeaderHidden(true);
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->header()->setStretchLastSection(false);
+    setView(list);
     // Only what the user does: the box's own refills and selections are no choice.
     connect(this, &QComboBox::textActivated, this, [this](const QString& text) { Choose(text); });
     setInsertPolicy(QComboBox::NoInsert);
@@ -26,6 +41,13 @@ void TPortBox::HookEdit() {
 
 void TPortBox::showPopup() {
     port_.UpdatePortCombo(this);
+    // The list opens on the port in use, whatever the refill did.
+    SelectPort();
+    auto* list = static_cast<QTreeView*>(view());
+    list->resizeColumnToContents(0);
+    list->resizeColumnToContents(1);
+    const int wide = list->columnWidth(0) + list->columnWidth(1) + 2 * list->frameWidth() + 24;
+    list->setMinimumWidth(std::max(wide, width()));
     QComboBox::showPopup();
 }
 
@@ -57,16 +79,30 @@ void TPortBox::ReportFailedOpen(bool opened) {
 
 // ------------------------------------------------------------------ IPortBox
 
-std::vector<std::string> TPortBox::Items() const {
-    std::vector<std::string> items;
-    for (int i = 0; i < count(); ++i) items.push_back(FromQString(itemText(i)));
-    return items;
+std::vector<std::string> TPortBox::Items() const { return items_; }
+
+void TPortBox::AddRow(const std::string& Name) {
+    auto* rows = static_cast<QStandardItemModel*>(model());
+    QList<QStandardItem*> row{new QStandardItem(ToQString(Name)), new QStandardItem};
+    if (KindOf) row[1]->setText(ToQString(KindOf(Name)));
+    row[1]->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+    rows->appendRow(row);
 }
 
 void TPortBox::SetItems(const std::vector<std::string>& items) {
     const QSignalBlocker quiet(this);
+    // The edit field keeps the name it shows.
+    const QString shown = currentText();
     clear();
-    for (const auto& item : items) addItem(ToQString(item));
+    items_ = items;
+    for (const auto& item : items) AddRow(item);
+    if (MoreNames)
+        for (const std::string& name : MoreNames())
+            if (std::find(items.begin(), items.end(), name) == items.end()) AddRow(name);
+    if (isEditable()) {
+        setCurrentIndex(findText(shown, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+        setEditText(shown);
+    }
 }
 
 std::string TPortBox::Text() const { return FromQString(currentText()); }

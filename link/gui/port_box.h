@@ -1,6 +1,8 @@
 // The port box: a combo box (with an edit field, or a plain list) that lists
 // the system's serial ports, refilled from the port each time it drops down,
-// and whose chosen or typed name becomes the port's name.
+// and whose chosen or typed name becomes the port's name. Its list shows
+// each port's kind beside the name, and may offer more names (the stable
+// names of the ports) after the port's own list.
 #pragma once
 
 #include "core/message_box.h"
@@ -30,6 +32,10 @@ public:
 
     // After a name typed or chosen by the user went to the port.
     std::function<void(TPortBox* Sender)> OnPortChosen;
+    // The kind shown beside a port's name; none shows none.
+    std::function<std::string(const std::string& Name)> KindOf;
+    // Names offered after the port's list; none offers none.
+    std::function<std::vector<std::string>()> MoreNames;
 
     // ---- IPortBox
     std::vector<std::string> Items() const override;
@@ -44,6 +50,7 @@ public:
     void showPopup() override;
 
 private:
+    void AddRow(const std::string& Name);
     void HookEdit();
     void Choose(const QString& text);
     // Shows the port's error when an open it was asked for has failed.
@@ -52,6 +59,8 @@ private:
     TVRQComm32& port_;
     IMessageBox* messages_;
     QPointer<QLineEdit> hookedEdit_;
+    // The port's list as it was given (the rows may hold more names).
+    std::vector<std::string> items_;
 };
 
 }  // namespace qv

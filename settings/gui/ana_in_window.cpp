@@ -105,7 +105,6 @@ TTransition MakeTransition(QWidget* window, const std::string& up, const std::st
     grid->addWidget(t.sendDown, 2, 1);
     grid->addWidget(t.usersDown, 2, 2);
     grid->addWidget(t.memoDown, 3, 0, 1, 3);
-    for (QLabel* label : {t.level, t.hyst}) label->setWordWrap(true);
     grid->addWidget(t.level, 4, 0, 1, 2);
     grid->addWidget(t.levelEdit, 4, 2);
     grid->addWidget(t.hyst, 5, 0, 1, 2);
@@ -193,8 +192,9 @@ TFormAnaIn::TFormAnaIn(TListWindows* windows, QWidget* parent)
     all->addLayout(groups, 1);
     all->addLayout(buttons);
 
-    // The client area keeps its size.
-    setFixedSize(409, 430);
+    // The window cannot be resized; its size follows its texts, so that
+    // none is cut in any language.
+    all->setSizeConstraint(QLayout::SetFixedSize);
     connect(BtnOK, &QPushButton::clicked, this, [this] { OkClick(); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { CancelClick(); });
     WatchKeys();

@@ -49,7 +49,7 @@ constexpr const char* kNoSelection = "Tenhle formulář neměl být vůbec vidě
 int TUserTreeModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 int TUserTreeModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(headers_.size());
+    return parent.isValid() ? 0 : static_cast<int>(headers_.Count());
 }
 
 QVariant TUserTreeModel::data(const QModelIndex& index, int role) const {
@@ -58,10 +58,13 @@ QVariant TUserTreeModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TUserTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= headers_.size()) {
-        return {};
-    }
-    return headers_[section];
+    return headers_.Data(section, orientation, role);
+}
+
+bool TUserTreeModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+    if (!headers_.SetData(section, orientation, value, role)) return false;
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 Qt::ItemFlags TUserTreeModel::flags(const QModelIndex& index) const {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/gui/header_texts.h"
 #include "settings/list_windows.h"
 
 class QLabel;
@@ -33,6 +34,7 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
@@ -40,7 +42,7 @@ public:
     void SetHandlers(TGetText getText, TNewText newText);
 
 private:
-    QStringList headers_;
+    THeaderTexts headers_;
     int rows_ = 0;
     TGetText getText_;
     TNewText newText_;

@@ -19,6 +19,7 @@
 #include "app/plugged_memory_map.h"
 #include "app/protocol_factory.h"
 #include "app/shell.h"
+#include "app/unattended.h"
 #include "core/app_info_store.h"
 #include "core/codepage.h"
 #include "core/utf8.h"
@@ -27,6 +28,7 @@
 #include "link/qv_detect.h"
 #include "link/qv_universal.h"
 #include "platform/settings_store.h"
+#include "platform/url_opener.h"
 #include "settings/layout.h"
 #include "settings/setting.h"
 #include "tests/test_util.h"
@@ -127,6 +129,10 @@ public:
     void SetCreateNewMenu(const TNewConfigMenu& m) override { menu = m; }
     int CompareText(const std::string& a, const std::string& b) const override { return collator->Compare(a, b); }
     void EndUnattendedRun(int code) override { exitCodes.push_back(code); }
+    void FailUnattendedRun(TRunFailure reason) override {
+        exitCodes.push_back(2);
+        failures.push_back(reason);
+    }
 
     // ---- IProgress
     void Start(const std::string& caption, int maximum, int shownMaximum) override {
@@ -228,6 +234,7 @@ public:
     int statePicture = -1;
     TNewConfigMenu menu;
     std::vector<int> exitCodes;
+    std::vector<TRunFailure> failures;
     bool progressShown = false;
     std::string progressCaption;
     int progressMax = 0, progressShownMax = 0, progressPosition = 0;
@@ -450,6 +457,13 @@ inline TAppContext FakeContext(FakeApp& app, IMessageBox& boxes, const ITextSour
                        .Arguments = std::move(arguments),
                        .AppName = "QV Init"};
 }
+
+// Opens nothing: reports and links stay where they are written.
+class NoUrlOpener final : public IUrlOpener {
+public:
+    bool SchemeAvailable(const std::string&) override { return false; }
+    bool Open(const std::string&, std::string&) override { return false; }
+};
 
 // The settings store in a scratch folder, and the application settings on it.
 struct ScratchStore {

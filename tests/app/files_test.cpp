@@ -52,7 +52,7 @@ struct Files : test::ControllerHarness {
                       };
                   });
         Make();
-        commands = std::make_unique<TConfigFileCommands>(*controller);
+        commands = std::make_unique<TConfigFileCommands>(*controller, opener);
     }
     std::vector<std::uint8_t> Layout() {
         controller->Image().BuildLayout(true, false);
@@ -60,6 +60,7 @@ struct Files : test::ControllerHarness {
     }
 
     test::RigLayout layout;
+    test::NoUrlOpener opener;
     std::unique_ptr<TConfigFileCommands> commands;
 };
 

@@ -30,12 +30,15 @@ TEST(MainOptions, AnEmptyStoreGivesTheDefaults) {
     expected.ConfigFile = "/home/u/Documents/ORV/QV Init/QV Init.xml";
     expected.ExampleFile = "/usr/share/qvinit/QV Init.xml";
     expected.TerminalDocked = true;
-    EXPECT_EQ(LoadOptions(s.appInfo, {"/home/u/Documents", "/usr/share/qvinit", true, "Czech"}), expected);
+    EXPECT_EQ(LoadOptions(s.appInfo, {"/home/u/Documents", "/usr/share/qvinit", true, "Czech", ""}), expected);
 
     // Without a documents folder the program's folder is the default folder.
-    const TMainOptions noDocs = LoadOptions(s.appInfo, {"", "/usr/share/qvinit", false, "Czech"});
+    const TMainOptions noDocs = LoadOptions(s.appInfo, {"", "/usr/share/qvinit", false, "Czech", ""});
     EXPECT_EQ(noDocs.DefaultDir, "/usr/share/qvinit/");
     EXPECT_EQ(noDocs.ConfigFile, "/usr/share/qvinit/QV Init.xml");
+    // The sample dialog starts where the samples are.
+    EXPECT_EQ(LoadOptions(s.appInfo, {"", "/usr/share/qvinit", false, "Czech", "/usr/share/qvinit/samples"}).ExampleFile,
+              "/usr/share/qvinit/samples/QV Init.xml");
     EXPECT_EQ(ReadStartOptions(s.appInfo, "Czech"), (TStartOptions{"Czech", "COM1"}));
 }
 
@@ -46,7 +49,7 @@ TEST(MainOptions, StoredValuesWinAndOldBackslashFoldersReadWithSlashes) {
     s.appInfo.WriteString(kOptionsGeneralKey, "Language", "English");
     s.appInfo.WriteInteger(kOptionsProjectKey, "ReadEEPtwice", 0);
     s.appInfo.WriteInteger(kOptionsKey, "FirstTime", 0);
-    const TMainOptions o = LoadOptions(s.appInfo, {"/home/u/Documents/", "/p", false, "Czech"});
+    const TMainOptions o = LoadOptions(s.appInfo, {"/home/u/Documents/", "/p", false, "Czech", ""});
     EXPECT_EQ(o.DefaultDir, "/home/u/Documents/ORV/Jiné/");
     EXPECT_EQ(o.Language, "English");
     EXPECT_FALSE(o.ReadEEPtwice);
@@ -56,7 +59,7 @@ TEST(MainOptions, StoredValuesWinAndOldBackslashFoldersReadWithSlashes) {
 TEST(MainOptions, SaveWritesOnceReadsBackAndLeavesThePortUnlessChosen) {
     test::TempDir dir;
     test::ScratchStore s(dir);
-    TMainOptions o = LoadOptions(s.appInfo, {"/d", "/p", false, "Czech"});
+    TMainOptions o = LoadOptions(s.appInfo, {"/d", "/p", false, "Czech", ""});
     o.CommPort = "/dev/ttyUSB3";
     o.Language = "English";
     o.UserExpLevel = 2;
@@ -79,7 +82,7 @@ TEST(MainOptions, SaveWritesOnceReadsBackAndLeavesThePortUnlessChosen) {
     }));
     EXPECT_TRUE(storedInside);
 
-    TMainOptions back = LoadOptions(s.appInfo, {"/d", "/p", false, "Czech"});
+    TMainOptions back = LoadOptions(s.appInfo, {"/d", "/p", false, "Czech", ""});
     EXPECT_EQ(back.CommPort, "COM1");  // not chosen by the user: not stored
     back.CommPort = o.CommPort;
     EXPECT_EQ(back, o);
@@ -94,7 +97,7 @@ TEST(MainOptions, AnUnattendedRunStoresNothingButTheFirstRunFlag) {
     s.appInfo.WriteInteger(kOptionsGeneralKey, "UserExpLevel", 1);
     const std::filesystem::path file = dir / "user/settings.ini";
     const std::string before = FileText(file);
-    TMainOptions o = LoadOptions(s.appInfo, {"/d", "/p", false, "Czech"});
+    TMainOptions o = LoadOptions(s.appInfo, {"/d", "/p", false, "Czech", ""});
     o.UserExpLevel = 2;
     o.CommPort = "/dev/ttyS9";
     bool called = false;
@@ -102,8 +105,8 @@ TEST(MainOptions, AnUnattendedRunStoresNothingButTheFirstRunFlag) {
     EXPECT_FALSE(called);
     EXPECT_EQ(FileText(file), before);
     ASSERT_TRUE(ClearFirstTime(s.appInfo));
-    EXPECT_FALSE(LoadOptions(s.appInfo, {"/d", "/p", false, "Czech"}).FirstTime);
-    EXPECT_EQ(LoadOptions(s.appInfo, {"/d", "/p", false, "Czech"}).UserExpLevel, 1);
+    EXPECT_FALSE(LoadOptions(s.appInfo, {"/d", "/p", false, "Czech", ""}).FirstTime);
+    EXPECT_EQ(LoadOptions(s.appInfo, {"/d", "/p", false, "Czech", ""}).UserExpLevel, 1);
 }
 
 TEST(MainOptions, AStoreThatCannotBeWrittenReportsFailure) {

@@ -36,6 +36,29 @@ struct Picker {
     }};
 };
 
+// The main tick rests while nothing else needs it and wakes for the next
+// search: a step after the wait searches, one before does not, also where
+// the tick count wraps.
+TEST(PortPick, WaitBeforeTheNextSearch) {
+    for (const std::uint32_t start : {100u, 0xFFFFFE00u}) {
+        SCOPED_TRACE(start);
+        Picker p;
+        EXPECT_EQ(p.picker.WaitBefore(start), TPortPicker::kNever) << "not started";
+        p.picker.Start(start);
+        EXPECT_EQ(p.picker.WaitBefore(start), 1001u);
+        EXPECT_EQ(p.picker.WaitBefore(start + 600), 401u);
+        const std::uint32_t due = start + p.picker.WaitBefore(start + 600) + 600;
+        EXPECT_FALSE(p.picker.Step(due - 1, false));
+        EXPECT_EQ(p.searches, 0);
+        EXPECT_EQ(p.picker.WaitBefore(due), 0u);
+        EXPECT_FALSE(p.picker.Step(due, false));
+        EXPECT_EQ(p.searches, 1);
+        EXPECT_EQ(p.picker.WaitBefore(due), 1001u) << "the next one a second later";
+        p.picker.Stop();
+        EXPECT_EQ(p.picker.WaitBefore(due), TPortPicker::kNever);
+    }
+}
+
 TEST(PortPick, SearchesEverySecondWhileClosedAndTakesAPortOnce) {
     Picker p;
     EXPECT_FALSE(p.picker.Step(5000, false));  // not started: no search

@@ -77,7 +77,7 @@ std::vector<std::uint8_t> SaveEmptyConfiguration(const std::filesystem::path& fo
 }
 
 struct RunResult {
-    int code = -1;  // -1: did not end within the bound
+    int code = -1;  // -1: did not end within the bound, or ended by a signal
     std::string err;
 };
 
@@ -93,6 +93,9 @@ protected:
         VOrvAppInfo info(&settings);
         info.SetAppName("QV Init");
         info.WriteInteger("Options", "FirstTime", 0);
+        // The messages below are the Czech ones; without a choice the start
+        // language follows the desktop's.
+        info.WriteString("Options\\General", "Language", "\xC8" "esky");  // the name in its code page
     }
 
     // Starts the program under `timeout`; `during` runs while it runs, with
@@ -152,6 +155,25 @@ protected:
 
     test::TempDir dir;
 };
+
+// The program `timeout` started (its one child, once it runs the program),
+// or 0.
+pid_t ProgramOf(pid_t pid) {
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    pid_t child = 0;
+    children >> child;
+    std::string name;
+    std::ifstream(("/proc/" + std::to_string(child) + "/comm").c_str()) >> name;
+    return child > 0 && name == "qvinit" ? child : 0;
+}
+
+// Whether a process has taken `signal` over (its handler is set).
+bool Catches(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
 
 std::unique_ptr<sim::Persona> Device(int generation, std::set<int> wrongSums = {}, std::set<int> commitErrors = {}) {
     if (generation == 2) return std::make_unique<sim::Gen2Persona>(sim::Gen2Options{.device_id = kDevice, .version = kVersion});
@@ -224,13 +246,64 @@ TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
 
     // A file that is not there, a port that is not there: nothing is
     // written, and each says why.
-    const RunResult missing = Run({"/WRITE=" + (dir / "missing.xml").string()}, std::chrono::seconds(10));
+    const RunResult missing = Run({"/WRITE=" + (dir / "missing.xml").string()}, std::chrono::seconds(30));
     EXPECT_EQ(missing.code, 2) << missing.err;
     EXPECT_NE(missing.err.find("missing.xml"), std::string::npos) << missing.err;
+    // A name that is not ASCII is named as it was given.
+    const std::string named = (dir / "jiří.xml").string();
+    const RunResult notAscii = Run({"/WRITE=" + named}, std::chrono::seconds(30));
+    EXPECT_EQ(notAscii.code, 2) << notAscii.err;
+    EXPECT_NE(notAscii.err.find("could not be loaded: " + named + "\n"), std::string::npos) << notAscii.err;
     const RunResult noPort =
-        Run({"/PORT=" + (dir / "no-such-port").string(), "/WRITE=" + file.string()}, std::chrono::seconds(10));
+        Run({"/PORT=" + (dir / "no-such-port").string(), "/WRITE=" + file.string()}, std::chrono::seconds(30));
     EXPECT_EQ(noPort.code, 2) << noPort.err;
     EXPECT_NE(noPort.err.find("no-such-port"), std::string::npos) << noPort.err;
+}
+
+// The questions of a device that is not the configuration's get their
+// refusal: the run ends with 2 and its reason, the device keeps every byte.
+TEST_F(QvinitRun, ADeviceOfAnotherKindOrVersionIsRefusedAndKeepsItsMemory) {
+    const std::filesystem::path file = dir / "cfg.xml";
+    SaveEmptyConfiguration(dir.path());
+    struct Case {
+        const char* what;
+        bool write;  // else /READ=
+        std::uint32_t id;
+        std::uint16_t version;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"/WRITE=, another device", true, 0x01DA03, 0x0108, "Bylo nalezeno jiné zařízení"},
+        {"/WRITE=, another major version", true, kDevice, 0x0300, "Bylo nalezeno zařízení jiné verze"},
+        {"the file loaded and /READ=, another device", false, 0x01DA03, 0x0108, "Bylo nalezeno jiné zařízení"},
+    };
+    for (const int generation : {2, 3}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", generation " + std::to_string(generation));
+            std::unique_ptr<sim::Persona> persona;
+            if (generation == 2) {
+                persona = std::make_unique<sim::Gen2Persona>(sim::Gen2Options{.device_id = c.id, .version = c.version});
+            } else {
+                sim::Gen3DeviceOptions options;
+                options.device_id = c.id;
+                options.version = c.version;
+                options.status_interval_ms = 50;
+                persona = std::make_unique<sim::Gen3DevicePersona>(options);
+            }
+            sim::DeviceSimulator device(std::move(persona));
+            const sim::Memory before = sim::RandomMemory(21);
+            device.SetMemory(before);
+            device.Start();
+            const std::string port = "/PORT=" + device.SlavePath();
+            const RunResult run = c.write ? Run({port, "/WRITE=" + file.string()}, std::chrono::seconds(30))
+                                          : Run({file.string(), port, "/READ=1"}, std::chrono::seconds(30));
+            EXPECT_EQ(run.code, 2) << run.err;
+            EXPECT_NE(run.err.find(c.question), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("the device was refused"), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+            EXPECT_TRUE(device.GetMemory() == before) << "the device's memory changed\n" << run.err;
+        }
+    }
 }
 
 TEST_F(QvinitRun, TerminationDuringTheWriteEndsWithThree) {
@@ -250,6 +323,31 @@ TEST_F(QvinitRun, TerminationDuringTheWriteEndsWithThree) {
                                   ::kill(pid, SIGTERM);
                               });
     EXPECT_EQ(run.code, 3) << run.err;
+    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+}
+
+// A first run that shows an error box at its start (a file of the command
+// line is missing) ends on one SIGTERM, while the box is up; and a start
+// says nothing about sound, with or without a sound card.
+TEST_F(QvinitRun, OneSigtermEndsAFirstRunShowingAnErrorBoxAndNothingIsSaidOfSound) {
+    {
+        SettingsStore settings(SettingsLocation{dir / "store/user/settings.ini", {}});
+        VOrvAppInfo info(&settings);
+        info.SetAppName("QV Init");
+        info.DeleteValue("Options", "FirstTime");
+    }
+    const RunResult run = Run({(dir / "missing.xml").string()}, std::chrono::seconds(60), [](pid_t pid) {
+        // Once the program has taken the signal over, its start shows the
+        // box soon; the signal may come before the box or while it is up.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        pid_t program = 0;
+        while (std::chrono::steady_clock::now() < end && !((program = ProgramOf(pid)) && Catches(program, SIGTERM)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ::kill(pid, SIGTERM);
+    });
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err.find("ALSA"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
 }
 

@@ -94,7 +94,8 @@ TEST(ReportCommand, OneAbsoluteArgumentAndNoShell) {
                     });
         if (!withReport) delete report;
         VUniModule& controller = h.Make();
-        TConfigFileCommands commands(controller);
+        TXdgUrlOpener opener;
+        TConfigFileCommands commands(controller, opener);
         EXPECT_EQ(commands.ProposedReportName(), "");
         ASSERT_FALSE(controller.PlugMemoryMap(0x08D302, 1, 0, false));
 
@@ -138,7 +139,8 @@ TEST(ReportCommand, AnOpenerThatCannotStartIsReported) {
     h.AddModule("08__D3__02", {{0x08D302, {0x0100}}}, [](std::uint32_t, int, int) { return kScoreSupported; });
     VUniModule& controller = h.Make();
     ASSERT_FALSE(controller.PlugMemoryMap(0x08D302, 1, 0, false));
-    TConfigFileCommands commands(controller);
+    TXdgUrlOpener opener;
+    TConfigFileCommands commands(controller, opener);
     ScopedEnv path("PATH", (h.dir / "empty").string());
     EXPECT_FALSE(commands.SaveReport(h.dir / "r.htm"));
     EXPECT_TRUE(std::filesystem::exists(h.dir / "r.htm"));

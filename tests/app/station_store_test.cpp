@@ -61,6 +61,8 @@ TEST(StationStore, LoadsWhatIsStored) {
         {"earlier single number", stations + "A=\"1;;1\"\nB=\"1;;2\"\n" + general + "RemotePhoneNumber=\"777\"\n", "",
          {{"A", 1, "777", ""}, {"B", 1, "2", ""}}},
         {"number without stations", general + "RemotePhoneNumber=\"777\"\n", "", {{"Stanice", 0, "777", "8619"}}},
+        // Only the first two ';' separate fields: the number keeps its own.
+        {"a number with ';'", stations + "Semi=\"1;;*12;34#\"\n", "", {{"Semi", 1, "*12;34#", ""}}},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -106,6 +108,41 @@ TEST(StationStore, RenamedAndRemovedStationsTakeTheirSecretsAlong) {
     ASSERT_TRUE(SaveStations(f.info, f.secrets, {}));
     EXPECT_EQ(f.secrets.Lookup("D"), std::nullopt);
     EXPECT_EQ(LoadStations(f.info, f.secrets), (std::vector<S>{{"Stanice", 0, "", "8619"}}));
+}
+
+// A list saved by hand in Windows-1250 (names that are not UTF-8): every
+// station is read with its number and connection, and saving keeps them.
+TEST(StationStore, NamesOfAnotherEncodingAreReadAndKept) {
+    Fixture f;
+    f.store.OnReport = nullptr;
+    Fixture::Put(f.where.UserFile, std::string(kOptions) + "Stations]\nDom\xE1" "c\xED=\"1;;603;1\"\nKancel\xE1\xF8=\"2;;777\"\n");
+    std::vector<S> list = LoadStations(f.info, f.secrets);
+    const std::vector<S> expected = {{"Dom\xE1" "c\xED", 1, "603;1", ""}, {"Kancel\xE1\xF8", 2, "777", ""}};
+    EXPECT_EQ(list, expected);
+    ASSERT_TRUE(SaveStations(f.info, f.secrets, list));
+    EXPECT_EQ(LoadStations(f.info, f.secrets), expected);
+    // Written back in UTF-8.
+    EXPECT_NE(f.UserFile().find("Dom\xC3\xA1" "c\xC3\xAD=\"1;;603;1\""), std::string::npos) << f.UserFile();
+}
+
+// A line of the secrets file that does not read is not written again when
+// another station changes: the damaged file is kept beside the new one,
+// readable by its owner alone.
+TEST(StationStore, ADamagedSecretsFileIsKeptBeforeItIsReplaced) {
+    Fixture f;
+    const std::string damaged = "[Stations]\nA=\"pwA\"\nB=\"pw\n";
+    Fixture::Put(f.secrets.File(), damaged);
+    ::chmod(f.secrets.File().c_str(), 0644);
+    ASSERT_TRUE(f.secrets.Store("C", "pwC"));
+    EXPECT_EQ(f.secrets.Lookup("A"), "pwA");
+    EXPECT_EQ(f.secrets.Lookup("C"), "pwC");
+    const fs::path kept = f.secrets.File().string() + ".damaged";
+    EXPECT_EQ(test::ReadFile(kept), damaged);
+    EXPECT_EQ(Mode(kept), 0600u);
+    EXPECT_EQ(Mode(f.secrets.File()), 0600u);
+    // A sound file is replaced without a copy.
+    ASSERT_TRUE(f.secrets.Remove("C"));
+    EXPECT_FALSE(fs::exists(f.secrets.File().string() + ".damaged-2"));
 }
 
 TEST(StationStore, NamesStayUnique) {

@@ -108,6 +108,44 @@ TEST(TransferRules, AWriteWhoseLayoutFailsEndsAsAFailure) {
     }
 }
 
+// An engine that reports its end before the head went back leaves a zeroed
+// head in the device: that is a failure with its own reason.
+TEST(TransferRules, AWriteThatEndsBeforeItsHeadIsWrittenFails) {
+    struct Case {
+        const char* what;
+        int confirmed;  // body bytes the device confirmed before the end
+        bool batch;
+    };
+    const Case cases[] = {
+        {"at once", 0, false},
+        {"halfway through the body", 60, false},
+        {"unattended", 60, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Connected c;
+        c.app.batchMode = k.batch;
+        c.layout.Fill(*c.controller->Settings(), 3, "ab", "cd");
+        c.controller->WriteEEPROM();
+        FakeProtocol& p = c.protocol();
+        p.DoScriptNotifyWrite(TScriptState::Started);
+        VConfigByteArray& image = c.controller->Image();
+        for (int a = 0; a < k.confirmed; ++a) p.SetMirrorByte(a, image.GetShowingByte(a), mrkConfirmed);
+        ASSERT_TRUE(c.controller->HeadPending());
+        p.EndWriteRequest();
+        p.DoScriptNotifyWrite(TScriptState::Finished);
+        EXPECT_FALSE(c.controller->HeadPending());
+        EXPECT_FALSE(c.app.progressShown);
+        if (k.batch) {
+            EXPECT_EQ(c.app.QueuedKeys(), std::vector<std::string>{"EepWriteHeadMissing"});
+            EXPECT_EQ(c.app.exitCodes, std::vector<int>{2});
+        } else {
+            EXPECT_EQ(c.app.QueuedKeys(), (std::vector<std::string>{"EepWriteHeadMissing", "EepWriteFail"}));
+            EXPECT_EQ(c.app.queued.front().flags, MB_ICONERROR);
+        }
+    }
+}
+
 TEST(TransferRules, AWriteWithNothingPluggedIsRefused) {
     for (const bool batch : {false, true}) {
         test::ControllerHarness h;

@@ -45,9 +45,9 @@ struct Rig : ControllerRig {
 
 class Transfer : public ::testing::TestWithParam<int> {
 protected:
-    // A read measures the layout before its last bytes have come, which the
-    // configuration image reports as an alert each time.
-    test::ExpectDebugAlerts incompleteReads_{test::kAnyDebugAlerts};
+    // Reads measure the layout before their last bytes have come: normal,
+    // and no alert.
+    test::ExpectDebugAlerts noAlerts_{0};
 };
 
 TEST_P(Transfer, AReadEqualsTheDevicesMemoryAndStopsAtItsLength) {

@@ -202,6 +202,10 @@ TEST(Unattended, ExitCodesAndEveryFailureNamesItsReason) {
          2, "neodpov"},
         {"file not loaded", [](TUnattendedRun& r, auto&) { r.Fail(TRunFailure::FileNotLoaded, "/x/cfg.xml"); }, 2,
          "could not be loaded: /x/cfg.xml"},
+        // A name as the command line gave it, not taken for a text of the program.
+        {"file with a non-ASCII name",
+         [](TUnattendedRun& r, auto&) { r.Fail(TRunFailure::FileNotLoaded, "/home/jiří/cfg\n.xml"); }, 2,
+         "could not be loaded: /home/jiří/cfg?.xml\n"},
         {"port", [](TUnattendedRun& r, auto&) { r.Fail(TRunFailure::PortNotOpened); }, 2, "port could not be opened"},
         {"refused", [](TUnattendedRun& r, auto&) { r.Fail(TRunFailure::DeviceRefused); }, 2, "refused"},
         {"link lost", [](TUnattendedRun& r, auto&) { r.Fail(TRunFailure::LinkLost); }, 2, "lost"},

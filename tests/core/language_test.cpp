@@ -55,7 +55,8 @@ TEST(Language, BuiltInTextsFallBackThroughTheSharedRecords) {
         {"Česky", "General", "TimeUnitNames", -1, "", "tRMDhms"},
         {"English", "Texts", "QVuni_DeviceDead", -1, "",
          "The device stopped responding. Please check the cables and power supply."},
-        {"English", "Texts", "QVuni_BadAuthent", -1, "Czech default", "Czech default"},  // Czech only
+        {"English", "Texts", "QVuni_BadAuthent", -1, "Czech default", "The password for the connection is wrong"},
+        {"Deutsch", "Texts", "QVuni_NoAttach", -1, "", "Das Gerät antwortet nicht auf den Befehl Attach"},
         {"English", "Texts", "ReallyDeleteUsers", 3, "none", "none"},
         {"English", "Common", "DayOfWeekCombo_Hint", -1, "", "Day of the week"},  // English (0x0009)
         {"English", "Common", "DayOfWeekCombo_Count", -1, "", "7"},                // all languages

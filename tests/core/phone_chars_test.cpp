@@ -206,6 +206,8 @@ TEST(PhoneChars, FormatPhoneWithType) {
         {"123", 145, "+123"},   {"+123", 145, "+123"},     {"12 3", 129, "\"12 3\""}, {"123", 161, "123,161"},
         {" 123\t", 129, "123"}, {"123", 0, "123"},         {"", 145, ""},             {" \t", 161, ""},
         {"1,2", 145, "\"+1,2\""}, {"1 2", 161, "\"1 2\",161"}, {"+420", 129, "+420"},
+        // A quote never ends the command's string early.
+        {"12\";D", 129, "\"12\\22;D\""}, {"1\"\\2", 145, "\"+1\\22\\5C2\""},
     };
     for (const auto& tc : cases)
         EXPECT_EQ(FormatPhoneWithType(tc.number, static_cast<std::uint8_t>(tc.type)), tc.text) << tc.number;
@@ -262,7 +264,7 @@ TEST(PhoneChars, ParsedNumbersSurviveFormatting) {
     // What ParsePhoneWithType gives, formatted and parsed again, is the same
     // number and type; only type 0 ("none given") comes back as 129.
     for (const char* text : {"++1", "+ +1,145", "1 2,7", "\"+1,2\",161", "+\"1", "1,0", "\"a\tb\",200",
-                             "#31#*21,129", "+\x01" "5"}) {
+                             "#31#*21,129", "+\x01" "5", "\"1\\222\\5C\"", "1\"\\2"}) {
         std::string number, again;
         std::uint8_t type = 0, againType = 0;
         ASSERT_TRUE(ParsePhoneWithType(text, number, type)) << text;

@@ -9,6 +9,7 @@
 
 #include "core/codepage.h"
 #include "core/error.h"
+#include "core/utf8.h"
 #include "tests/debug_alerts.h"
 #include "tests/test_util.h"
 
@@ -248,10 +249,10 @@ TEST_P(XmlTreeMerge, MatchesByNameAndKeyAndSkipsTheRest) {
     EXPECT_EQ(list->Child(1)->GetText(), "two");
     // An item without the key goes to the first item lacking it.
     EXPECT_EQ(list->Child(2)->GetText(), "none");
-    // An empty key falls back to the last item, which then carries it and is
-    // no longer found by its old key.
-    EXPECT_EQ(list->Child(3)->GetText(), "empty");
-    EXPECT_EQ(list->Child(3)->TagText(), "item id=\"\"");
+    // An empty key matches nothing; the last item keeps its key and is
+    // found by it.
+    EXPECT_EQ(list->Child(3)->GetText(), "gone");
+    EXPECT_EQ(list->Child(3)->TagText(), "item id=\"3\"");
     EXPECT_EQ(doc->GetNode("information")->GetText(), "12");
     // Without a key attribute both go to the first child of that name.
     EXPECT_EQ(doc->GetNode("plain")->Child(0)->GetText(), "second");
@@ -264,7 +265,7 @@ TEST_P(XmlTreeMerge, MatchesByNameAndKeyAndSkipsTheRest) {
 INSTANTIATE_TEST_SUITE_P(FewAndManyChildren, XmlTreeMerge, ::testing::Values(0, 20));
 
 // Merging many siblings goes through an index; it must find exactly what
-// FindChild finds, also while keys repeat and change as files are applied.
+// FindChild finds, also while keys repeat; a merge never applies the key.
 TEST(XmlTreeRead, IndexedMergeAgreesWithFindChild) {
     std::mt19937 rng(5);
     struct Attrs {
@@ -281,8 +282,8 @@ TEST(XmlTreeRead, IndexedMergeAgreesWithFindChild) {
         case 2: if (!inTree) return {" id=\"\"", {{"id", "\"\""}}}; [[fallthrough]];
         case 3: if (!inTree) return {" id", {{"id", ""}}}; [[fallthrough]];
         case 4: return {" id=" + a + " id=" + b, {{"id", a}, {"id", b}}};
-        case 5: return {" x id=" + a, {{"x id", a}}};  // a name without "=" joins the next
-        case 6: return {"\tid=" + a, {{"id", a}}};     // not seen by the lookup, applied by the reader
+        case 5: if (inTree) return {" x id=" + a, {{"x id", a}}}; [[fallthrough]];
+        case 6: return {"\tid=" + a, {{"id", a}}};     // a tab separates like a blank
         default: return {" id=" + a, {{"id", a}}};
         }
     };
@@ -308,7 +309,8 @@ TEST(XmlTreeRead, IndexedMergeAgreesWithFindChild) {
                 const size_t from = attrs.text.find_first_not_of(" \t");
                 if (from != std::string::npos) target->ReplaceTagText(" " + attrs.text.substr(from), target->TagText().size() + 1, 0);
             } else {
-                for (const auto& [attr, written] : attrs.list) target->SetAttributeRaw(attr, written);
+                for (const auto& [attr, written] : attrs.list)
+                    if (attr != "id") target->SetAttributeRaw(attr, written);
             }
             target->SetRawText(text);
         }
@@ -416,6 +418,113 @@ TEST(XmlTreeRead, EmptyElementTagIsTrimmedBeforeItsSlash) {
     EXPECT_EQ(Save(*again), saved);
 }
 
+// The "/" of an empty-element tag ends an unquoted value that runs to it;
+// a value that runs to the end of another start tag still fails.
+TEST(XmlTreeRead, AnUnquotedValueMayEndAnEmptyElementTag) {
+    struct Case {
+        const char* tag;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"<e v=abc/>", true},
+        {"<e v=abc />", true},
+        {"<e v=abc x=\"1\"/>", true},
+        {"<e x=\"1\" v=abc/>", true},
+        {"<e v=abc></e>", false},
+        {"<e x=\"1\" v=abc></e>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        auto doc = CreateXmlNode("");
+        std::string error;
+        ASSERT_EQ(Load(*doc, kDecl + "<r>" + c.tag + "</r>", XmlLoadMode::Replace, &error), c.loads) << error;
+        if (!c.loads) {
+            EXPECT_NE(error.find("(line "), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(doc->Child(0)->GetAttribute("v"), u"abc");
+    }
+
+    // Merged into elements the tree writes with content, the value is
+    // written so that it reads back as it was.
+    auto doc = CreateXmlDocument("EEPROMmap");
+    doc->AddChild("information")->SetText("12");
+    doc->AddChild("general")->AddChild("name");
+    std::string error;
+    ASSERT_TRUE(Load(*doc, kDecl + "<EEPROMmap v=\xE1\xE8/>", XmlLoadMode::Merge, &error)) << error;
+    ASSERT_TRUE(Load(*doc, kDecl + "<EEPROMmap><information w=a/><general x=1 y=z/></EEPROMmap>", XmlLoadMode::Merge,
+                     &error))
+        << error;
+    doc->GetNode("information")->SetText("12");
+    const std::string saved = Save(*doc);
+    EXPECT_NE(saved.find("<EEPROMmap v=\"\xC3\xA1\xC4\x8D\">"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<general x=1 y=\"z\">"), std::string::npos) << saved;
+    auto again = CreateXmlNode("");
+    ASSERT_TRUE(Load(*again, saved, XmlLoadMode::Replace, &error)) << error;
+    EXPECT_EQ(again->GetAttribute("v"), doc->GetAttribute("v"));
+    EXPECT_EQ(Save(*again), saved);
+}
+
+// A keyed list as a device configuration keeps it: a tag is read one way for
+// finding its element and for applying its attributes, a key that cannot
+// match matches nothing, and no merge gives an element another's key.
+class XmlTreeKeyedMerge : public ::testing::TestWithParam<int> {};
+
+TEST_P(XmlTreeKeyedMerge, EveryInputKeepsItsOwnName) {
+    const auto build = [&] {
+        auto doc = CreateXmlDocument("EEPROMmap");
+        VOrvXmlNode* inputs = doc->AddChild("DigitalInputs");
+        inputs->SetKeyAttribute("name");
+        for (int i = 1; i <= 8; ++i) inputs->AddChild("DigitalInput name=\"" + std::to_string(i) + "\"")->SetText("old");
+        for (int i = 0; i < GetParam(); ++i) inputs->AddChild("pad");
+        return doc;
+    };
+    struct Case {
+        const char* what;
+        std::string tag;
+        int lands;  // the input that takes the text, 0 none, -1 the load fails
+    };
+    const Case cases[] = {
+        {"a tab before the '='", "DigitalInput name\t=\"2\"", 2},
+        {"a NUL before the '='", std::string("DigitalInput name\0=\"2\"", 22), 2},
+        {"a key that is not UTF-8", "DigitalInput name=\"2\xF8\"", 0},
+        {"an empty key", "DigitalInput name=\"\"", 0},
+        {"a bare key", "DigitalInput name", 0},
+        {"a key without its value", "DigitalInput name= 2\"", -1},
+        {"the key twice", "DigitalInput name=\"2\" name=\"8\"", 2},
+        {"no key", "DigitalInput other=\"1\"", 8},
+        // "x name" is one name up to its "=": not the key.
+        {"a name that ends in the key's", "DigitalInput x name=\"5\"", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto doc = build();
+        const std::string before = Save(*doc);
+        std::string error;
+        const std::string file = kDecl + "<EEPROMmap><DigitalInputs><" + c.tag + ">new</DigitalInput></DigitalInputs></EEPROMmap>";
+        const bool loaded = Load(*doc, file, XmlLoadMode::Merge, &error);
+        ASSERT_EQ(loaded, c.lands >= 0) << error;
+        if (!loaded) {
+            EXPECT_NE(error.find("(line 2, byte "), std::string::npos) << error;
+            EXPECT_EQ(Save(*doc), before);
+            continue;
+        }
+        VOrvXmlNode* inputs = doc->GetNode("DigitalInputs");
+        for (int i = 1; i <= 8; ++i) {
+            VOrvXmlNode* input = inputs->Child(i - 1);
+            EXPECT_EQ(input->GetAttribute("name"), Utf8ToWide(std::to_string(i)));
+            EXPECT_EQ(input->GetText(), i == c.lands ? "new" : "old") << i;
+        }
+        // The program's own file reads back as the same configuration.
+        const std::string saved = Save(*doc);
+        auto again = build();
+        ASSERT_TRUE(Load(*again, saved, XmlLoadMode::Merge, &error)) << error;
+        EXPECT_EQ(Save(*again), saved);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FewAndManyChildren, XmlTreeKeyedMerge, ::testing::Values(0, 20));
+
 TEST(XmlTreeRead, TextsAreTrimmedAndDecodedLeniently) {
     test::ExpectDebugAlerts alerts(1);  // the text ends inside a reference
     auto doc = CreateXmlNode("");
@@ -446,6 +555,8 @@ TEST(XmlTreeRead, MalformedFilesFailAndLeaveTheTreeUnchanged) {
         d + "<EEPROMmap><information x=>9</information></EEPROMmap>",
         d + "<EEPROMmap><information a/b=\"1\">9</information></EEPROMmap>",
         d + "<EEPROMmap><information x=\"1\"y=\"2\">9</information></EEPROMmap>",
+        // An unquoted value whose '="' the tag's end would be sought behind.
+        d + "<EEPROMmap a=x<y=\"p>q\"/>",
         d + "<EEPROMmap><list><item id=\"1\">new</item><>9</list></EEPROMmap>",
         d + "<EEPROMmap><information>99</information></EEPROMmap",
         d + "<EEPROMmap><information>99</information><!-- open",
@@ -534,7 +645,7 @@ TEST(XmlTreeLookup, FindChildByNameAndKey) {
     VOrvXmlNode* one = list->AddChild("item id=\"1\"");
     VOrvXmlNode* two = list->AddChild("Item ID=\"2\"");
     VOrvXmlNode* lacking = list->AddChild("item");
-    VOrvXmlNode* empty = list->AddChild("item id=\"\"");
+    list->AddChild("item id=\"\"");
     VOrvXmlNode* escaped = list->AddChild("item id=\"&#x41;&amp;\"");
     struct Case {
         const char* tag;
@@ -546,8 +657,9 @@ TEST(XmlTreeLookup, FindChildByNameAndKey) {
         {"item id=\"3\"", nullptr},  // a non-empty key that no child has
         {"item", lacking},
         {"item other=\"1\"", lacking},
-        {"item id=\"\"", empty},
-        {"item id", empty},          // a bare key counts as ""
+        {"item id=\"\"", nullptr},   // an empty key matches nothing,
+        {"item id", nullptr},        // nor does a bare one (it counts as "")
+        {"item\tid=\"1\"", one},      // a tab separates like a blank
         {"item id=\"A&amp;\"", escaped},
         {"other", nullptr},
         // Items are separated by blanks or commas.

@@ -396,15 +396,30 @@ TEST(CommPort, AssignCopiesSettingsButNotThePortName) {
     b.SetCommPort("COM7");
     a.SetConfigAsString(R"("*","57600","7","2","Odd","0/0 2/1","5 6 7 8 9")");
     a.Timeouts().ModemPollPeriod = 1000;
-    int hangups = 0;
-    a.OnRequestHangup = [&](TVRQComm32*) { ++hangups; };
+    // The main port's handlers: none of them may fire for the copy.
+    a.OnRequestHangup = [](TVRQComm32*) {};
+    a.OnRing = [](TVRQComm32*, bool) {};
+    a.OnChangedRLSD = [](TVRQComm32*, bool) {};
+    a.OnErrorOther = [](TVRQComm32*, std::uint32_t) {};
+    a.OnRxChar = [](TVRQComm32*) {};
+    a.SetOnStateChange([](VOrvCommunicationComponent*, TCommState) {});
+    a.SetOnReceiveData([](VOrvCommunicationComponent*, const std::uint8_t*, std::uint16_t) {});
+    a.SetTraceHook([](const std::string&) {});
+    bool ownStateHandler = false;
+    b.SetOnStateChange([&](VOrvCommunicationComponent*, TCommState) { ownStateHandler = true; });
     b.Assign(a);
     EXPECT_EQ(b.CommPort(), "COM7");
     EXPECT_EQ(b.GetConfigAsString(), R"("COM7","57600","7","2","Odd","0/0 2/1","5 6 7 8 9")");
     EXPECT_EQ(b.Timeouts().ModemPollPeriod, 10u);
-    ASSERT_TRUE(b.OnRequestHangup);
-    b.OnRequestHangup(&b);
-    EXPECT_EQ(hangups, 1);
+    EXPECT_FALSE(b.OnRequestHangup);
+    EXPECT_FALSE(b.OnRing);
+    EXPECT_FALSE(b.OnChangedRLSD);
+    EXPECT_FALSE(b.OnErrorOther);
+    EXPECT_FALSE(b.OnRxChar);
+    EXPECT_FALSE(b.GetOnReceiveData());
+    ASSERT_TRUE(b.GetOnStateChange());
+    b.GetOnStateChange()(&b, TCommState::Closed);
+    EXPECT_TRUE(ownStateHandler) << "the copy keeps its own state handler";
 }
 
 TEST(CommPort, SettingsDialogRoundTrip) {

@@ -138,6 +138,47 @@ TEST(Gen4Login, ABusyDeviceGetsTheSameAnswerASecondLater) {
     EXPECT_EQ(line.questions, 1);
 }
 
+// A device that never stops answering "busy" is given up after ten answers
+// or thirty seconds, whichever comes first, with a reported error and every
+// request withdrawn: a job waiting on it ends.
+TEST(Gen4Login, ADeviceThatStaysBusyIsGivenUp) {
+    struct Case {
+        const char* what;
+        bool overModem;
+        int replyDelayMs;        // the device's replies to the answers come late
+        std::uint32_t clockStart;
+        int answers;             // answers the device hears before the end
+    };
+    const Case cases[] = {
+        {"ten answers on a direct link", false, 0, 1000, 10},
+        {"the same on a clock that has run for weeks", false, 0, 0xF0000000u, 10},
+        // Ten answers take thirty seconds here: both bounds meet.
+        {"slow replies over a modem", true, 2400, 1000, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::Gen4DeviceOptions options;
+        options.busy_answers = 1000000;
+        Gen4Line line(options);
+        line.script.clock.Set(c.clockStart);
+        if (c.replyDelayMs > 0)
+            line.device.AddFault({sim::Fault::Kind::Delay, 1, 0x12, c.replyDelayMs});
+        if (c.overModem) line.comp.SetActivity(qvuniOverModem);
+        line.comp.StartMonitoring();
+        line.comp.ReadEEPROM();
+        const std::uint32_t start = line.script.clock.Ticks();
+        ASSERT_TRUE(line.script.RunUntil([&] { return !line.comp.AnyRequest(); }, 120000));
+        const std::uint32_t took = line.script.clock.Ticks() - start;
+        line.script.Run(10000);
+        EXPECT_EQ(line.Persona().Answers(), c.answers);
+        EXPECT_LE(took, 40000u);
+        ASSERT_EQ(line.errors.size(), 1u);
+        EXPECT_EQ(line.errors.back().second, "QVuni_DeviceBusy");
+        EXPECT_EQ(line.State(), TQV7v4State::Idle);
+        EXPECT_EQ(line.questions, 1);
+    }
+}
+
 // Declining the password (or having no one to ask) is a refused login: the
 // engine gives up without an error, withdraws every request and never asks
 // again by itself.

@@ -71,8 +71,8 @@ TEST(Gen4Engine, EachWayALoginEndsGivesItsKeyAndText) {
          "Zařízení vyžaduje neznámou autentizační metodu", false},
         {"no challenge", [](auto& o) { o.answer_challenges = false; }, "", "QVuni_NoAuthent",
          "Zařízení neodpovídá na příkaz pro autentizaci", false},
-        {"no reply to the attach", [](auto& o) { o.answer_attach = false; }, "", "QVuni_NoAttach", "QVuni_NoAttach",
-         true},
+        {"no reply to the attach", [](auto& o) { o.answer_attach = false; }, "", "QVuni_NoAttach",
+         "Zařízení neodpovídá na příkaz pro připojení", true},
     };
     test::LoadedLanguage language;
     for (const auto& c : cases) {

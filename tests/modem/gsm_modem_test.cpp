@@ -256,7 +256,7 @@ TEST(GsmModem, IsMadeInItsOrder) {
     ModemRig<VOrvModem> rig;
     auto& modem = *rig.modem;
     const auto& handlers = modem.Handlers();
-    ASSERT_EQ(handlers.size(), 7u);
+    ASSERT_EQ(handlers.size(), 10u);
     EXPECT_NE(dynamic_cast<VOrvDECTModemPerif_Active*>(handlers[0].get()), nullptr);
     EXPECT_NE(dynamic_cast<VOrvDECTModemPerif_DataMode*>(handlers[1].get()), nullptr);
     EXPECT_NE(dynamic_cast<VOrvModemPerif_CPIN*>(handlers[2].get()), nullptr);
@@ -264,6 +264,11 @@ TEST(GsmModem, IsMadeInItsOrder) {
     EXPECT_NE(dynamic_cast<VOrvModemPerif_Identity*>(handlers[4].get()), nullptr);
     EXPECT_NE(dynamic_cast<VOrvModemPerif_Operation*>(handlers[5].get()), nullptr);
     EXPECT_NE(dynamic_cast<VOrvModemPerif_Calls*>(handlers[6].get()), nullptr);
+    // The last three.
+    EXPECT_NE(dynamic_cast<VOrvModemPerif_Phonebook*>(handlers[7].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemPerif_SIM*>(handlers[8].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemPerif_Locks*>(handlers[9].get()), nullptr);
+    EXPECT_EQ(modem.SIM().Files().size(), 60u);
     for (const auto& h : handlers) EXPECT_EQ(h->StartTick(), rig.Now());
     ASSERT_EQ(modem.Switchers().size(), 3u);
     EXPECT_NE(dynamic_cast<VOrvDECTModemModeSwitcher_Plus3OKrn*>(modem.Switchers()[0].get()), nullptr);
@@ -294,8 +299,16 @@ TEST(GsmModem, AssignTakesTheEventsTheSmsListAndWhatTheHandlersKeep) {
     source.Operation().WantedCCLKofs = 0.5;
     auto* list = reinterpret_cast<VOrvSMSList*>(&identityEvents);
     source.SetSMSList(list);
+    source.Phonebook().Options.Include(vsmpPh_work);
+    source.Phonebook().WantedStorage = "ME";
+    int simEvents = 0;
+    source.ChangedSIM = [&](const void*, VOrvSIMfile*) { ++simEvents; };
     VOrvModem copy;
     copy.Assign(&source);
+    EXPECT_TRUE(copy.Phonebook().Options.Has(vsmpPh_work));
+    EXPECT_EQ(copy.Phonebook().WantedStorage, "ME");
+    copy.SIM().SetAvailability(kSIMAccessWorks);
+    EXPECT_EQ(simEvents, 1);
     EXPECT_EQ(copy.GetSMSList(), list);
     EXPECT_FALSE(copy.Identity().Enabled);
     EXPECT_EQ(copy.Operation().WantedCCLKofs, 0.5);

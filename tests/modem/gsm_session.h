@@ -3,7 +3,10 @@
 // Restart. The modem's command lines and the component's events are kept.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +17,22 @@
 #include "tests/sim/sim_gsm_modem.h"
 
 namespace qv::test {
+
+// What a handler adds for the command list `list` and what it leaves of it.
+struct EstimateCase {
+    std::string list;
+    std::uint32_t ms;
+    std::string left;
+};
+inline void ExpectEstimates(VOrvDECTModemPerif& handler, const std::vector<EstimateCase>& cases) {
+    for (const auto& e : cases) {
+        std::uint32_t ms = 0;
+        std::string list = e.list;
+        handler.EstimateReplyTime(ms, list);
+        EXPECT_EQ(ms, e.ms) << e.list;
+        EXPECT_EQ(list, e.left) << e.list;
+    }
+}
 
 class GsmSession {
 public:
@@ -45,6 +64,38 @@ public:
             const auto at = line.find("AT");
             out.push_back(at == std::string::npos ? line : line.substr(at + 2, line.size() - at - 3));
         }
+        return out;
+    }
+    struct Sent {
+        double ms;
+        std::string command;
+    };
+    // The commands the modem got that begin with `prefix`, one by one (the
+    // commands of a line split at ";" outside quotes), with their times.
+    std::vector<Sent> SentCommands(const std::string& prefix) const {
+        std::vector<Sent> out;
+        for (const auto& e : sim.Log()) {
+            if (e.kind != sim::GsmLogEntry::Kind::CommandLine) continue;
+            const auto at = e.text.find("AT");
+            if (at == std::string::npos) continue;
+            std::string command;
+            bool quoted = false;
+            const std::string body = e.text.substr(at + 2, e.text.size() - at - 3) + ";";
+            for (const char c : body) {
+                if (c == '"') quoted = !quoted;
+                if (c != ';' || quoted) {
+                    command += c;
+                    continue;
+                }
+                if (command.compare(0, prefix.size(), prefix) == 0) out.push_back({e.ms, command});
+                command.clear();
+            }
+        }
+        return out;
+    }
+    std::vector<std::string> SentCommandTexts(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const auto& c : SentCommands(prefix)) out.push_back(c.command);
         return out;
     }
     // How many command lines hold `command`.

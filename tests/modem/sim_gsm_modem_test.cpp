@@ -466,5 +466,73 @@ TEST(GsmModemSim, AGenerationThreeDeviceAnswersThroughTheCall) {
     ASSERT_NE(line.modem.Device(), nullptr);
 }
 
+// The SIM card as 27.007 and GSM 11.11 have it: restricted SIM access, the
+// phonebook with V.250 string escapes, the facility locks.
+TEST(GsmModemSim, TheSimCardsFilesPhonebookAndLocks) {
+    for (const auto access : {SimAccess::Gsm, SimAccess::Uicc}) {
+        const bool uicc = access == SimAccess::Uicc;
+        SCOPED_TRACE(uicc ? "UICC" : "GSM");
+        GsmModemOptions options;
+        options.card.access = access;
+        ModemLine line(options);
+        line.Ask("ATE0;+CMEE=2\r");
+        const std::string notFound = uicc ? "106,130" : "148,4";
+        Play(line, {
+                       {"AT+CRSM=?\r", kOk},
+                       {"AT+CRSM=242,28474\r",
+                        "\r\n+CRSM: 144,0,\"" +
+                            std::string(uicc ? "621982054221001C0A83026F3A8A01058B036F0601800201188800"
+                                             : "000001186F3A04001100440102011C") +
+                            "\"\r\n" + kOk},
+                       {"AT+CRSM=176,12258,0,0,10\r", "\r\n+CRSM: 144,0,\"982400214365870921F3\"\r\n" + kOk},
+                       {"AT+CRSM=176,12258,0,8,3\r", "\r\n+CRSM: 103,0\r\n" + kOk},
+                       {"AT+CRSM=176,12258,0,0,256\r", kError},
+                       {"AT+CRSM=178,28473,0,4,3;+CRSM=178,28473,5,4,3\r",
+                        "\r\n+CRSM: 144,0,\"000064\"\r\n\r\n+CRSM: 144,0,\"00003C\"\r\n" + kOk},
+                       {"AT+CRSM=178,28473,6,4,3\r", "\r\n+CRSM: " + std::string(uicc ? "106,131" : "148,2") + "\r\n" + kOk},
+                       {"AT+CRSM=242,28478\r", "\r\n+CRSM: " + notFound + "\r\n" + kOk},
+                       {"AT+CRSM=214,28473,0,0,3,\"000001\"\r",
+                        "\r\n+CRSM: " + std::string(uicc ? "105,130" : "152,4") + "\r\n" + kOk},
+                   });
+    }
+    ModemLine line;
+    line.Ask("ATE0;+CMEE=2\r");
+    Play(line, {
+                   {"AT+CPBS=?;+CPBS?\r", "\r\n+CPBS: (\"SM\",\"FD\",\"ON\")\r\n\r\n+CPBS: \"SM\",2,250\r\n" + kOk},
+                   {"AT+CPBR=?;+CPBW=?\r", "\r\n+CPBR: (1-250),40,18\r\n\r\n+CPBW: (1-250),40,(129,145),18\r\n" + kOk},
+                   {"at+cpbw=3,\"+420123\",,\"a\\22b\\5Cc\\E8;\"\r", kOk},
+                   {"AT+CPBR=1,3\r",
+                    "\r\n+CPBR: 1,\"420601234567\",145,\"Alice\"\r\n\r\n+CPBR: 2,\"602111222\",129,\"Bob\"\r\n"
+                    "\r\n+CPBR: 3,\"+420123\",145,\"a\\22b\\5Cc\\E8;\"\r\n" +
+                        kOk},
+                   {"AT+CPBF=\"b\"\r", "\r\n+CPBF: 2,\"602111222\",129,\"Bob\"\r\n" + kOk},
+                   {"AT+CPBW=2\r", kOk},
+                   {"AT+CPBW=7,\"1\",129,\"A text far too long\"\r", "\r\n+CME ERROR: text string too long\r\n"},
+                   {"AT+CPBW=251,\"1\"\r", "\r\n+CME ERROR: invalid index\r\n"},
+                   {"AT+CPBS=\"FD\";+CPBW=?\r", "\r\n+CME ERROR: operation not allowed\r\n"},
+                   {"AT+CPBW=1,\"113\"\r", "\r\n+CME ERROR: operation not allowed\r\n"},
+                   {"AT+CPBS=\"XX\"\r", "\r\n+CME ERROR: operation not supported\r\n"},
+                   {"AT+CLCK=\"SC\",2;+CLCK=\"AO\",2\r", "\r\n+CLCK: 1\r\n\r\n+CLCK: 0\r\n" + kOk},
+                   {"AT+CLCK=\"SC\",0,\"0000\"\r", "\r\n+CME ERROR: incorrect password\r\n"},
+                   {"AT+CLCK=\"SC\",0,\"1234\";+CLCK=\"SC\",2\r", "\r\n+CLCK: 0\r\n" + kOk},
+               });
+    const auto& sm = line.modem.options().card.phonebooks[0];
+    EXPECT_EQ(sm.entries.count(2), 0u);
+    EXPECT_EQ(sm.entries.at(3), (SimPhonebookEntry{"+420123", 145, "a\"b\\c\xE8;"}));
+    EXPECT_EQ(line.modem.options().card.selected, "FD");
+
+    // The faults: a busy SIM, then no answer at all.
+    GsmModemOptions faulty;
+    faulty.card.faults = {{"+CPBR", CardFault::Kind::SimBusy, 1, {}}, {"+CRSM", CardFault::Kind::Silent, 1, {}}};
+    ModemLine busy(faulty);
+    busy.Ask("ATE0\r");
+    Play(busy, {
+                   {"AT+CPBR=1\r", "\r\n+CME ERROR: SIM BUSY\r\n"},
+                   {"AT+CPBR=1\r", "\r\n+CPBR: 1,\"420601234567\",145,\"Alice\"\r\n" + kOk},
+                   {"AT+CRSM=242,12258\r", ""},
+                   {"AT\r", kOk},
+               });
+}
+
 }  // namespace
 }  // namespace qv::sim

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -105,10 +109,10 @@ bool Ends(const ISoundOutput& output) {
 
 TEST(AlsaSoundOutput, PlaysToTheNullDevice) {
     const std::unique_ptr<ISoundOutput> output = MakeAlsaSoundOutput("null");
-    if (!output->Available()) GTEST_SKIP() << "ALSA cannot open its null device here";
     auto wave = std::make_shared<TWaveData>();
     ASSERT_EQ(ReadWave(Image(test::MakeWavMs(50)), *wave), TWaveError::None);
     output->Play(wave);
+    if (!output->Available()) GTEST_SKIP() << "ALSA cannot open its null device here";
     EXPECT_TRUE(Ends(*output));
     EXPECT_FALSE(output->Lost());
     // Stopping a long sound, and playing again.
@@ -121,13 +125,31 @@ TEST(AlsaSoundOutput, PlaysToTheNullDevice) {
     EXPECT_FALSE(output->Lost());
 }
 
+// Without a device nothing plays and nothing is said: the device is looked
+// for only when a sound is to play, and ALSA's complaints go nowhere.
 TEST(AlsaSoundOutput, NoDeviceIsSilent) {
-    const std::unique_ptr<ISoundOutput> output = MakeAlsaSoundOutput("qv_no_such_device");
-    EXPECT_FALSE(output->Available());
-    auto wave = std::make_shared<TWaveData>();
-    ASSERT_EQ(ReadWave(Image(test::MakeWavMs(50)), *wave), TWaveError::None);
-    output->Play(wave);
-    EXPECT_FALSE(output->Playing());
+    test::TempDir dir;
+    const std::filesystem::path said = dir / "stderr.txt";
+    const int saved = ::dup(2);
+    const int file = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    ::dup2(file, 2);
+    {
+        const std::unique_ptr<ISoundOutput> output = MakeAlsaSoundOutput("qv_no_such_device");
+        EXPECT_TRUE(output->Available()) << "nothing was looked for yet";
+        auto wave = std::make_shared<TWaveData>();
+        EXPECT_EQ(ReadWave(Image(test::MakeWavMs(50)), *wave), TWaveError::None);
+        output->Play(wave);
+        EXPECT_FALSE(output->Playing());
+        EXPECT_FALSE(output->Available());
+        output->Play(wave);
+        EXPECT_FALSE(output->Playing());
+    }
+    ::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(file);
+    EXPECT_EQ(test::ReadFile(said), "");
 }
 
 }  // namespace

@@ -123,6 +123,57 @@ TEST_F(BindingsXml, BadTextsAreRefusedAndKeepTheirValues) {
     }
 }
 
+// Values a device's memory may hold that no edit would make: saved and loaded
+// again, each is what it was; none comes back emptied, cut or reset.
+TEST_F(BindingsXml, ValuesADeviceHeldComeBackThroughTheFile) {
+    constexpr int kRetries = 9, kSmsc = 1, kPhone = 4, kPhoneText = 5;
+    const auto inverted = [](std::initializer_list<int> plain) {
+        std::string bytes;
+        for (const int b : plain) bytes.push_back(static_cast<char>(~b));
+        return bytes + '\0';
+    };
+    struct Case {
+        const char* what;
+        int index;  // in Strings, or kRetries in Bytes
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"a digit 15 inside a number", kPhone, inverted({0x0A, 0x91, 0x24, 0xF1, 0x50, 0x21, 0x43})},
+        {"a number of type 129 without digits", kPhone, inverted({0x00, 0x81})},
+        {"a number without digits of another type", kPhone, inverted({0x00, 0x07})},
+        {"a leading digit 12, type 129", kPhone, inverted({0x04, 0x81, 0x1C, 0x32})},
+        {"a leading digit 10", kPhone, inverted({0x02, 0x81, 0x1A})},
+        {"twenty digits of another type", kPhone,
+         inverted({0x14, 0xA1, 0x21, 0x43, 0x65, 0x87, 0x09, 0x21, 0x43, 0x65, 0x87, 0x09})},
+        {"a digit 15 inside the digit text", kPhoneText, std::string("0C912451F0122334") + '\0'},
+        {"the digit text without digits", kPhoneText, std::string("0081") + '\0'},
+        // Stored forms no dialling text gives: kept as their stored bytes.
+        {"an odd-length digit text", kPhoneText, std::string("0B8126099090909") + '\0'},
+        {"twenty-two digits", kPhone,
+         inverted({0x16, 0x81, 0x21, 0x43, 0x65, 0x87, 0x09, 0x21, 0x43, 0x65, 0x87, 0x09, 0x21})},
+        {"a service centre with letters", kSmsc, "+420ABC"},
+        {"a service centre with letters in front", kSmsc, "0C91246060099990"},
+        {"retries beyond the edit's 31", kRetries, std::string(1, static_cast<char>(200))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::Configuration dumped(services);
+        test::LoadSampleValues(dumped.graph);
+        if (c.index == kRetries)
+            dumped.graph.Bytes[kRetries]->LoadValue(static_cast<std::uint8_t>(c.stored[0]));
+        else
+            dumped.graph.Strings[static_cast<size_t>(c.index)]->LoadBytes(c.stored);
+        dumped.top.RequestCommit();
+        const std::vector<std::string> values = dumped.graph.Values();
+        const std::string file = dumped.Save();
+
+        test::Configuration loaded(services);
+        EXPECT_TRUE(loaded.Load(file));
+        EXPECT_EQ(loaded.graph.Values(), values);
+        EXPECT_EQ(loaded.Save(), file);
+    }
+}
+
 TEST_F(BindingsXml, CommandListRefusesALongCommandWithItsErrorFlag) {
     test::Configuration config(services);
     config.graph.Strings[6]->LoadBytes(std::string("\x01" "z", 2) + '\0');

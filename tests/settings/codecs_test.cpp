@@ -70,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
     Numbers, PhoneEncoding,
     ::testing::Values(PhoneCase{"24680", "05 81 42 86 F0", false, "24680"},
                       PhoneCase{"+12", "02 91 21", false, "+12"},
+                      // A leading pause stays one: only "+" makes the type 145.
+                      PhoneCase{"p123", "04 81 1C 32", false, "p123"},
+                      PhoneCase{"+p1", "02 91 1C", false, "+p1"},
                       PhoneCase{"12,129", "02 81 21", false, "12"},
                       PhoneCase{"12,145", "02 91 21", false, "+12"},
                       PhoneCase{"12,300", "02 81 21", true, "12"},
@@ -80,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PhoneCase{"12,7a", "02 81 21", true, "12"},
                       PhoneCase{",7", "00 07", false, ",7"},  // a number without digits
                       PhoneCase{",0", "00 00", false, ",0"},
-                      PhoneCase{",x", "00 81", true, ""},
+                      PhoneCase{",x", "00 81", true, ",129"},  // a number without digits shows its type
                       PhoneCase{"12 34", "02 81 21", true, "12"},
                       PhoneCase{"*#p", "03 81 BA FC", false, "*#p"},
                       PhoneCase{" 123", "", false, ""},
@@ -92,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PhoneDecoding, ShortAndOddByteStrings) {
     EXPECT_EQ(DecodePhoneSemiOctets(Bytes({0x05})), "");
-    EXPECT_EQ(DecodePhoneSemiOctets(Bytes({0x01, 0x81, 0xFC})), "+");
+    // A leading 12 is a pause unless the type makes the number international.
+    EXPECT_EQ(DecodePhoneSemiOctets(Bytes({0x01, 0x81, 0xFC})), "p");
     EXPECT_EQ(DecodePhoneSemiOctets(Bytes({0x02, 0x81, 0xC1})), "1p");
     EXPECT_EQ(DecodePhoneSemiOctets(Bytes({0x02, 0x91, 0xC1})), "+1p");
     EXPECT_EQ(DecodePhoneSemiOctets(Bytes({0x02, 0x81, 0xF1})), "1?");

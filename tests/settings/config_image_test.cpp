@@ -179,7 +179,7 @@ protected:
     // Reads a device the way the controller does: every read ends where the
     // layout expects the configuration to end.
     static int ReadDevice(VConfigByteArray& target, const Bytes& device, bool twice) {
-        test::ExpectDebugAlerts incomplete(test::kAnyDebugAlerts);  // each measure short of bytes
+        test::ExpectDebugAlerts none(0);  // measuring short of bytes is normal
         target.ClearMirrorStates();
         target.ClearShowingStates();
         int pos = 0;

@@ -360,7 +360,8 @@ TEST_F(Formats, PhoneNumberForms) {
         {"", "00", "", false, ""},
         {"*12", "00", "", true, ""},
         {"12,300", "FD 7E DE 00", "028121", true, "12"},
-        {"123456789012345678901", "EB 7E DE BC 9A 78 F6 DE BC 9A 78 F6 00", "148121436587092143658709", false,
+        // The form keeps 20 digits: a 21st would be lost, which is an error.
+        {"123456789012345678901", "EB 7E DE BC 9A 78 F6 DE BC 9A 78 F6 00", "148121436587092143658709", true,
          "12345678901234567890"},
     };
     for (const Case& c : cases) {

@@ -82,7 +82,7 @@ const InternumCase kSemiOctetCases[] = {
     {"60290990", "+420", true, 2, "60290990"},         // too short to be national
     {"+420602909909", "+49", true, 2, "+420602909909"},  // already international
     {"+60290990999", "+49", true, 2, "+60290990999"},
-    {"p602909909", "+49", true, 2, "+602909909"},       // begins with the "+" digit
+    {"p602909909", "+49", true, 2, "p602909909"},       // begins with the "+" digit: left alone
     {"602909909", "+420", false, 2, "602909909"},       // bit clear
     {"602909909", "+420", false, 0, "+420602909909"},   // the basic level always converts
     {"602909909", "", true, 2, "602909909"},            // no prefix: kept as it is
@@ -153,6 +153,24 @@ TEST_F(Validators, NationalNumbersBecomeInternationalInDigitText) {
         always->MakeDependant<VValidatorNumToInternumOpen>(number, c.prefix);
         top.RequestCommit();
         EXPECT_EQ(number->GetBytes(), OpenForm(c.result)) << c.number << " " << c.prefix;
+    }
+    // Texts that do not read as whole pairs of hexadecimal digits (as a dump
+    // may hold them) stay as they are: the terminating 0 is no digit.
+    const std::string unreadable[] = {
+        "0B81" "26099090909"s + '\0',   // an odd number of digit characters
+        "0B81" "2609909G9099"s + '\0',  // a character that is no digit
+        "1681" "260990909F"s + '\0',    // more digits declared than written
+    };
+    for (const std::string& text : unreadable) {
+        services.userLevel = 0;
+        auto* always = top.Make<VSettingBit>();
+        auto* number = top.Make<VSVBA_TelNumOpen>();
+        number->LoadBytes(text);
+        always->MakeDependant<VValidatorNumToInternumOpen>(number, "+420");
+        top.RequestCommit();
+        const std::string& after = number->GetBytes();
+        EXPECT_EQ(after, text);
+        EXPECT_EQ(after.find('\0'), after.size() - 1) << "one terminating 0, and no other";
     }
 }
 

@@ -77,6 +77,9 @@ std::string CmeText(int code) {
     case 14: return "SIM busy";
     case 15: return "SIM wrong";
     case 16: return "incorrect password";
+    case 21: return "invalid index";
+    case 24: return "text string too long";
+    case 26: return "dial string too long";
     case 30: return "no network service";
     case 31: return "network timeout";
     case 32: return "network not allowed - emergency calls only";
@@ -102,11 +105,17 @@ GsmModemOptions WithGen3Device(GsmModemOptions options) {
 }
 
 struct GsmModemPersona::Outcome {
-    enum class Kind { Ok, Error, Cme, Pending, Connect, NoCarrier, Busy, NoAnswer, NoDialtone } kind = Kind::Ok;
+    // SimBusy: "+CME ERROR: SIM BUSY" as some modems word it; Silent: no
+    // final result ever.
+    enum class Kind { Ok, Error, Cme, Pending, Connect, NoCarrier, Busy, NoAnswer, NoDialtone, SimBusy, Silent } kind =
+        Kind::Ok;
     int code = 0;
 };
 
-GsmModemPersona::GsmModemPersona(GsmModemOptions options) : options_(std::move(options)) { Reset(); }
+GsmModemPersona::GsmModemPersona(GsmModemOptions options)
+    : options_(std::move(options)), card_(std::make_unique<GsmCard>(options_.card, options_.iccid, options_.pin)) {
+    Reset();
+}
 
 GsmModemPersona::~GsmModemPersona() = default;
 
@@ -180,7 +189,9 @@ std::string GsmModemPersona::ResultName(const Outcome& o) const {
     case K::Busy: return "BUSY";
     case K::NoAnswer: return "NO ANSWER";
     case K::NoDialtone: return "NO DIALTONE";
-    case K::Pending: return {};
+    case K::SimBusy: return "+CME ERROR: SIM BUSY";
+    case K::Pending:
+    case K::Silent: return {};
     }
     return {};
 }
@@ -191,7 +202,7 @@ std::string GsmModemPersona::FinalText(const Outcome& o) const {
                                                    {K::Connect, kCodeConnect}, {K::NoCarrier, kCodeNoCarrier},
                                                    {K::Busy, kCodeBusy},       {K::NoAnswer, kCodeNoAnswer},
                                                    {K::NoDialtone, kCodeNoDialtone}};
-    if (o.kind == K::Pending) return {};
+    if (o.kind == K::Pending || o.kind == K::Silent) return {};
     int code = -1;  // "+CME ERROR: " keeps its text in either form
     for (const auto& [kind, number] : kCodes)
         if (kind == o.kind) code = number;
@@ -199,7 +210,7 @@ std::string GsmModemPersona::FinalText(const Outcome& o) const {
 }
 
 void GsmModemPersona::Final(SimContext& ctx, const Outcome& o, std::string out) {
-    if (o.kind != Outcome::Kind::Pending) {
+    if (o.kind != Outcome::Kind::Pending && o.kind != Outcome::Kind::Silent) {
         AddLog(ctx.NowMs(), GsmLogEntry::Kind::Result, ResultName(o));
         out += FinalText(o);
     }
@@ -710,6 +721,20 @@ GsmModemPersona::Outcome GsmModemPersona::Extended(SimContext& ctx, const std::s
     if (name == "+CCID") {
         if (form == Form::Exec && simBusy) return Cme(14);
         return identity("+CCID: " + options_.iccid);
+    }
+    if (GsmCard::Handles(name)) {
+        if (form != Form::Test && simBusy) return Cme(14);
+        if (form != Form::Test && sim_ != Sim::Ready) return Cme(sim_ == Sim::Pin ? 11 : 12);
+        const GsmCard::Answer a = card_->Command(name, suffix);
+        for (const auto& line : a.lines) out += InfoText(line);
+        using A = GsmCard::Answer::Kind;
+        switch (a.kind) {
+        case A::Ok: return ok;
+        case A::Cme: return Cme(a.code);
+        case A::SimBusy: return {Outcome::Kind::SimBusy, 0};
+        case A::Silent: return {Outcome::Kind::Silent, 0};
+        default: return error;
+        }
     }
     return error;
 }

@@ -20,8 +20,9 @@
 // searching, then registered, with unsolicited lines), +CGATT, +COPS (?,
 // =0, =1, =2, =3, =?), +CBST, +CHLD=?, +CLCC, +CPAS, +CRC, +CLIP, +CHUP,
 // +CGMI, +CGMM, +CGMR, +CGSN (and the +G forms), +CIMI, +CCID; each with its
-// test form. Anything else is ERROR (the vendors' ^SMSO, ^SBC and *EBCA
-// among them).
+// test form; +CRSM, +CPBS, +CPBR, +CPBW, +CPBF and +CLCK of the SIM card
+// (tests/sim/sim_gsm_card.h). Anything else is ERROR (the vendors' ^SMSO,
+// ^SBC and *EBCA among them).
 //
 // Calls. A data dial (D, DT, DP and dial characters, no ";") is a running
 // command: it answers "CONNECT <rate>" after the connect delay, or by fault
@@ -51,6 +52,7 @@
 #include <vector>
 
 #include "tests/sim/device_core.h"
+#include "tests/sim/sim_gsm_card.h"
 
 namespace qv::sim {
 
@@ -125,6 +127,9 @@ struct GsmModemOptions {
     long dropAfterBytes = -1;    // the remote ends the call once this many bytes reached the device
     long vanishAfterBytes = -1;  // the modem falls silent once this many bytes reached the device
     double vanishAtMs = -1;      // ... or this long from power-on
+
+    // The SIM card's files, phonebook storages and facility locks.
+    GsmCardOptions card;
 };
 
 // A generation-3 device without status frames behind the modem's calls.
@@ -234,6 +239,8 @@ private:
     int pluses_ = 0;
     double lastPlus_ = 0;
     std::string held_;
+
+    std::unique_ptr<GsmCard> card_;
 };
 
 }  // namespace qv::sim

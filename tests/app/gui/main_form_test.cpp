@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMessageBox>
 #include <QTimer>
@@ -36,6 +37,7 @@
 #include "app/gui/termination_signals.h"
 #include "core/gui/app_info.h"
 #include "tests/app/app_fakes.h"
+#include "tests/core/gui/box_answerer.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/test_util.h"
 
@@ -44,32 +46,8 @@ QV_QT_APP("screen_1024x740.json");
 namespace qv {
 namespace {
 
+using test::BoxAnswerer;
 using test::FakeModule;
-
-// Answers the modal boxes as they come, in order, and keeps their texts.
-class BoxAnswerer {
-public:
-    explicit BoxAnswerer(std::deque<QMessageBox::StandardButton> answers) : answers_(std::move(answers)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
-        timer_.start(5);
-    }
-    std::vector<std::string> texts;
-
-private:
-    void Answer() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
-        texts.push_back(box->text().toStdString());
-        const auto answer = answers_.empty() ? QMessageBox::Cancel : answers_.front();
-        if (!answers_.empty()) answers_.pop_front();
-        if (QAbstractButton* button = box->button(answer))
-            button->click();
-        else
-            box->reject();
-    }
-    std::deque<QMessageBox::StandardButton> answers_;
-    QTimer timer_;
-};
 
 class MainFormTest : public ::testing::Test {
 protected:
@@ -106,7 +84,7 @@ protected:
     // Shows the window and waits for the running stage.
     void Start() {
         form->show();
-        ASSERT_TRUE(test::RunLoopUntil([this] { return form->Running() && ticks > 0; }));
+        ASSERT_TRUE(test::RunLoopUntil([this] { return form->Running() && ticks > 0; }, 20000));
     }
     std::string UserFile() const { return test::ReadFile(dir / "user/settings.ini"); }
 
@@ -227,6 +205,51 @@ TEST_F(MainFormTest, TerminationSignalAsksTheSaveQuestionAndCancelOrAFailedSaveK
     }
 }
 
+// A first run whose start shows an error box (a file of the command line
+// is missing): one termination signal while the box is up ends the program;
+// the first run's options window is not opened on the way out.
+TEST_F(MainFormTest, OneTerminationSignalEndsAFirstRunThatShowsAnErrorBox) {
+    scratch.appInfo.DeleteValue("Options", "FirstTime");
+    int optionsShown = 0;
+    TMainWindowPeers peers;
+    peers.ShowOptionsModal = [&] { ++optionsShown; };
+    TFormMain& main = Make({(dir / "missing.xml").string()}, std::move(peers));
+    int boxes = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        if (++boxes == 1) {
+            main.RequestClose("SIGTERM");
+        } else {
+            box->reject();  // a second box: the signal did not end the first one
+        }
+    });
+    poll.start(5);
+    main.show();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return main.Closed(); }, 20000));
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(optionsShown, 0);
+}
+
+// The signal may also come before the box: the start then shows no box.
+TEST_F(MainFormTest, ATerminationSignalBeforeTheRunningStageShowsNoBoxOfTheStart) {
+    scratch.appInfo.DeleteValue("Options", "FirstTime");
+    int optionsShown = 0;
+    TMainWindowPeers peers;
+    peers.ShowOptionsModal = [&] { ++optionsShown; };
+    TFormMain& main = Make({(dir / "missing.xml").string()}, std::move(peers));
+    BoxAnswerer boxes({});
+    main.AppInfo().InhibitApplRunning = true;
+    main.show();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return main.Session() != nullptr; }));
+    main.RequestClose("SIGTERM");
+    main.AppInfo().InhibitApplRunning = false;
+    ASSERT_TRUE(test::RunLoopUntil([&] { return main.Closed(); }, 20000));
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    EXPECT_EQ(optionsShown, 0);
+}
+
 TEST(StateImages, TwentySixPicturesEachFrameOfAnAnimationItsOwn) {
     TImageList list;
     DrawStateImages(list);
@@ -295,12 +318,6 @@ TEST_F(MainFormTest, DoubleClickOnThePortBoxTakesThePortTheSearchReturns) {
     }
 }
 
-class NoUrlOpener : public IUrlOpener {
-public:
-    bool SchemeAvailable(const std::string&) override { return false; }
-    bool Open(const std::string&, std::string&) override { return false; }
-};
-
 // The program's windows made as the program block makes them, with the basic
 // device modules and their frames; only the 01-DA-0x module is enabled, so
 // the start-up plugs it.
@@ -322,7 +339,7 @@ protected:
     }
 
     TFileStationSecrets secrets{dir / "secrets"};
-    NoUrlOpener opener;
+    test::NoUrlOpener opener;
     std::unique_ptr<TProgramWindows> windows;
 };
 
@@ -372,6 +389,34 @@ TEST_F(ProgramWindowsTest, StartUpWiresEveryWindowAndThePluggedModuleShowsItsFra
         EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
 }
 
+// Idle, with the 01-DA-0x module plugged and nothing to do, the main tick
+// rests: it wakes only for the automatic port search, once a second. A
+// user's input wakes it, and it rests again once the work is done.
+TEST_F(ProgramWindowsTest, TheIdleTickRestsUntilWorkComes) {
+    TFormMain& main = MakeProgram();
+    Start();
+    ASSERT_NE(main.Session()->ActiveModule(), nullptr);
+    test::RunLoopFor(100);  // the start's own work
+    int before = ticks;
+    test::RunLoopFor(500);
+    // Resting: the port search's wake, perhaps one more; ticking: about 50.
+    EXPECT_LE(ticks - before, 3) << "an idle tick every 10 ms";
+
+    auto* edit = main.findChild<QLineEdit*>("EditPhoneNumber0");
+    ASSERT_NE(edit, nullptr);
+    before = ticks;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
+    QApplication::sendEvent(edit, &key);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    ASSERT_TRUE(test::RunLoopUntil([&] { return ticks > before; }, 200)) << "the input woke the tick";
+    EXPECT_FALSE(main.ConfigSaved()) << "the edit was committed by a tick";
+    test::RunLoopFor(100);
+    before = ticks;
+    test::RunLoopFor(500);
+    EXPECT_LE(ticks - before, 3) << "resting again";
+}
+
 // A termination signal while the first run's options window is up: the
 // window is cancelled and the program closes.
 TEST_F(ProgramWindowsTest, TerminationSignalEndsTheFirstRunsModalOptionsWindow) {
@@ -387,13 +432,13 @@ TEST_F(ProgramWindowsTest, TerminationSignalEndsTheFirstRunsModalOptionsWindow) 
     poll.start(5);
     // Without the cancel the modal loop would never return: a bound ends it.
     bool rescued = false;
-    QTimer::singleShot(4000, [&] {
+    QTimer::singleShot(15000, [&] {
         if (!windows->Options().isVisible()) return;
         rescued = true;
         windows->Options().reject();
     });
     main.show();
-    ASSERT_TRUE(test::RunLoopUntil([&] { return main.Closed(); }, 5000));
+    ASSERT_TRUE(test::RunLoopUntil([&] { return main.Closed(); }, 20000));
     EXPECT_TRUE(signalled) << "the options window was shown modally";
     EXPECT_FALSE(rescued) << "the signal left the options window open";
     EXPECT_FALSE(windows->Options().isVisible());

@@ -1,10 +1,12 @@
 #include "core/gui/form_translation.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFont>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -255,6 +257,27 @@ TEST(FormTranslation, ComponentTextsAndHintsOfEachKind) {
     VOrvLanguageGui::SetComponentText(&label, "<b>x</b>");
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
     EXPECT_EQ(label.text(), "<b>x</b>");
+
+    // A menu's text is its title; an action's hint is its own, not its text.
+    QMenu menu("&Soubor", &form);
+    VOrvLanguageGui::SetComponentText(&menu, "&File");
+    EXPECT_EQ(menu.title(), "&File");
+    EXPECT_EQ(VOrvLanguageGui::GetComponentText(&menu, found), "&File");
+    QAction* action = menu.addAction("&Konec");
+    EXPECT_EQ(VOrvLanguageGui::GetComponentHint(action, found), "");
+    action->setToolTip("Ukončí program");
+    EXPECT_EQ(VOrvLanguageGui::GetComponentHint(action, found), FromQString(U("Ukončí program")));
+}
+
+// A dialog filters by the masks of its filter: a description's own masks in
+// parentheses are replaced by them.
+TEST(FormTranslation, DialogFiltersShowTheMasksTheyFilterBy) {
+    const std::pair<std::string, QStringList> cases[] = {
+        {"Konfigurace|*.xml;*.eep|Dump|*.eep", {"Konfigurace (*.xml *.eep)", "Dump (*.eep)"}},
+        {"Konfigurace (*.xml)|*.xml;*.eep", {"Konfigurace (*.xml *.eep)"}},
+        {"|*.*", {"*.*"}},
+    };
+    for (const auto& [filter, entries] : cases) EXPECT_EQ(QtNameFilters(filter), entries) << filter;
 }
 
 // The language chooser: one item a language, 16 pixels high with its flag,

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "core/color.h"
+#include "tests/core/gui/event_loop.h"
 
 // Readable QStrings in test failures.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -100,26 +101,6 @@ private:
     Look look_;
     std::unique_ptr<QApplication> app_;
 };
-
-// Runs an event loop (as the program's own loop runs) until `done` holds or
-// `ms` pass; answers `done`.
-inline bool RunLoopUntil(const std::function<bool()>& done, int ms = 2000) {
-    QEventLoop loop;
-    QTimer poll;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done() || elapsed.elapsed() > ms) loop.quit();
-    });
-    poll.start(2);
-    if (!done()) loop.exec();
-    return done();
-}
-
-// Runs the event loop for `ms` milliseconds.
-inline void RunLoopFor(int ms) {
-    RunLoopUntil([] { return false; }, ms);
-}
 
 }  // namespace qv::test
 

@@ -62,8 +62,9 @@ std::vector<std::uint8_t> FilledConfiguration() {
 
 class Qv2Transfer : public ::testing::TestWithParam<int> {
 protected:
-    // A read measures the layout before its last bytes have come.
-    test::ExpectDebugAlerts incompleteReads_{test::kAnyDebugAlerts};
+    // Reads measure the layout before their last bytes have come: normal,
+    // and no alert.
+    test::ExpectDebugAlerts noAlerts_{0};
 };
 
 TEST_P(Qv2Transfer, ReadSaveLoadAndWriteToAnEmptyDevice) {

@@ -42,7 +42,7 @@ struct Qv4 : test::ControllerHarness {
         store.Enable("03__D3__02");
         store.appInfo.WriteString("Options\\Project", "InternationalPrefix", "+420");
         Make();
-        commands = std::make_unique<TConfigFileCommands>(*controller);
+        commands = std::make_unique<TConfigFileCommands>(*controller, opener);
         const auto& maps = controller->Maps();
         module = maps.empty() ? nullptr : dynamic_cast<VDeviceModule*>(maps[0].get());
     }
@@ -90,6 +90,7 @@ struct Qv4 : test::ControllerHarness {
         controller->Settings()->RequestCommit();
     }
 
+    test::NoUrlOpener opener;
     std::unique_ptr<TConfigFileCommands> commands;
     VDeviceModule* module = nullptr;
 };

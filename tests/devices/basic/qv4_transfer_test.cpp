@@ -62,9 +62,9 @@ Bytes FilledConfiguration() {
 
 class Qv4EndToEnd : public ::testing::TestWithParam<int> {
 protected:
-    // A read measures the layout before its last bytes have come, which the
-    // configuration image reports as an alert each time.
-    test::ExpectDebugAlerts incompleteReads_{test::kAnyDebugAlerts};
+    // Reads measure the layout before their last bytes have come: normal,
+    // and no alert.
+    test::ExpectDebugAlerts noAlerts_{0};
 };
 
 TEST_P(Qv4EndToEnd, ReadSaveLoadWriteKeepsEveryByte) {
@@ -81,14 +81,15 @@ TEST_P(Qv4EndToEnd, ReadSaveLoadWriteKeepsEveryByte) {
     ASSERT_EQ(reader.Image().GetConfigLength(), static_cast<int>(filled.size()));
     EXPECT_EQ(filled, test::ShowingBytesOf(reader.Image()));
     const auto saved = first.dir / "qv4.xml";
-    ASSERT_TRUE(TConfigFileCommands(reader).SaveFile(saved));
+    test::NoUrlOpener opener;
+    ASSERT_TRUE(TConfigFileCommands(reader, opener).SaveFile(saved));
 
     Rig second(GetParam());
     sim::Memory blank;
     blank.fill(0xFF);
     second.sim.SetMemory(blank);
     VUniModule& writer = second.Make();
-    ASSERT_TRUE(TConfigFileCommands(writer).LoadFile(saved, true));
+    ASSERT_TRUE(TConfigFileCommands(writer, opener).LoadFile(saved, true));
     writer.WriteEEPROM();
     ASSERT_TRUE(second.RunTransfer());
     ASSERT_EQ(second.app.QueuedKeys(), std::vector<std::string>{"EepWriteOK"});

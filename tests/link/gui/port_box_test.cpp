@@ -111,5 +111,34 @@ TEST_F(PortBox, AChosenPortThatCannotBeOpenedIsSaidSo) {
     EXPECT_EQ(chosen, 2);
 }
 
+// The list shows each port's kind beside its name and the names offered
+// after the port's own; whatever the refill does, and also while the box
+// has the focus, the box shows the port in use.
+TEST_F(PortBox, ListsKindsAndMoreNamesAndShowsThePortInUse) {
+    box.setEditable(true);
+    box.KindOf = [](const std::string& name) { return name == "/dev/ttyUSB0" ? std::string("virt. Cygnal") : ""; };
+    const std::string stable = "/dev/serial/by-id/usb-Silicon_Labs_CP2102-if00-port0";
+    box.MoreNames = [&] { return std::vector<std::string>{stable, "/dev/ttyUSB0"}; };
+    port.SetCommPort("/dev/ttyUSB0");
+    box.show();
+    QApplication::setActiveWindow(&box);
+    box.setFocus();
+    box.setEditText("/dev/ttyS0");  // the box showed another port before the list opened
+    box.showPopup();
+    EXPECT_EQ(box.currentText(), "/dev/ttyUSB0");
+    EXPECT_EQ(Items(box), (QStringList{"/dev/ttyACM0", "/dev/ttyS0", "/dev/ttyUSB0", QString::fromStdString(stable)}));
+    EXPECT_EQ(box.Items(), (std::vector<std::string>{"/dev/ttyACM0", "/dev/ttyS0", "/dev/ttyUSB0"}))
+        << "the port's own list, as it gave it";
+    EXPECT_EQ(box.model()->index(2, 1).data().toString(), "virt. Cygnal");
+    EXPECT_EQ(box.model()->index(0, 1).data().toString(), "");
+    box.hidePopup();
+
+    // A refill keeps what the edit field shows.
+    box.setEditText("/dev/pts/7");
+    box.SetItems({"/dev/ttyS0"});
+    EXPECT_EQ(box.currentText(), "/dev/pts/7");
+    EXPECT_EQ(chosen, 0);
+}
+
 }  // namespace
 }  // namespace qv

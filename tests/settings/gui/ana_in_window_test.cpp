@@ -3,6 +3,7 @@
 // Enter and Escape anywhere act as OK and Cancel, the user-list buttons
 // follow the input's selections, a hidden swap check is left alone, and the
 // window outlives the settings it shows.
+#include <QLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -352,7 +353,8 @@ TEST(AnaInWindowLife, DestroyingTheWindowReleasesItsInputAndClearsItsReference) 
     TListWindows windows;
     auto form = std::make_unique<TFormAnaIn>(&windows);
     windows.FormAnaIn = form.get();
-    EXPECT_EQ(form->size(), QSize(409, 430));
+    form->layout()->activate();
+    EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "the window cannot be resized";
     Inputs in(services, windows);
     in.b1->DetailClick();
     ASSERT_TRUE(in.b1->IsDialogBound());

@@ -1,0 +1,54 @@
+// The program as its block composes it: the device libraries registered
+// with their frames, the main window, and the windows that follow it,
+// attached before the first show. main() runs it; the program's own tests
+// make it the same way.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/gui/main_form.h"
+#include "app/module_table.h"
+#include "app/station_secrets.h"
+#include "platform/url_opener.h"
+
+namespace qv {
+
+class SettingsStore;
+
+struct TProgramSetup {
+    // The command line without the program and Qt's own arguments.
+    std::vector<std::string> Arguments;
+    // The program's data folder (machine defaults, samples, language files).
+    std::filesystem::path DataDir;
+    // None: the process's settings store.
+    SettingsStore* Store = nullptr;
+    bool WithSound = true;
+    // None: the user's keyring (else the secrets file) and xdg-open.
+    std::unique_ptr<IStationSecrets> Secrets;
+    std::unique_ptr<IUrlOpener> Opener;
+};
+
+class TProgram {
+public:
+    explicit TProgram(TProgramSetup Setup);
+    ~TProgram();
+    TProgram(const TProgram&) = delete;
+    TProgram& operator=(const TProgram&) = delete;
+
+    TFormMain& Main() { return *main_; }
+    TProgramWindows& Windows() { return *windows_; }
+    const TModuleFactories& Modules() const { return modules_; }
+
+private:
+    // Declared first: the windows and the main window go before them.
+    TModuleFactories modules_;
+    std::unique_ptr<IStationSecrets> secrets_;
+    std::unique_ptr<IUrlOpener> opener_;
+    std::unique_ptr<TFormMain> main_;
+    std::unique_ptr<TProgramWindows> windows_;
+};
+
+}  // namespace qv

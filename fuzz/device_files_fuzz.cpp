@@ -1,0 +1,215 @@
+// The communicator modules' configuration files as anyone may send them: a
+// memory dump of the device, or the configuration part of an XML file. What
+// a module takes from either survives its own files: saved as a dump or as
+// XML and loaded again, it lays out the same bytes, and the XML file saves
+// the same text again (but for the option bits that the format has no
+// element for).
+// The settings report of what was loaded lets no text of the file through
+// as markup.
+//
+// Input: a byte choosing the device and the kind of file, then the dump's
+// data or the configuration part of the XML file.
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/device_controller.h"
+#include "app/config_file_format.h"
+#include "app/plugged_memory_map.h"
+#include "core/xml_tree.h"
+#include "devices/basic/basic_devices.h"
+#include "fuzz/fuzz_util.h"
+#include "link/comm_port.h"
+#include "link/distributor.h"
+#include "tests/app/app_fakes.h"
+#include "tests/app/rig_module.h"
+#include "core/language.h"
+#include "core/language_data.h"
+
+namespace {
+
+struct TDevice {
+    std::uint32_t id;
+    int major, minor;
+    const char* module;
+};
+constexpr std::array<TDevice, 4> kDevices = {{
+    {0x01DA01, 1, 8, "01DA0_123_01"},
+    {0x01DA02, 2, 0, "01DA0_123_01"},
+    {0x01DA03, 1, 8, "01DA0_123_01"},
+    {0x03D302, 1, 5, "03__D3__02"},
+}};
+
+// Whether two layouts are the same but for what the XML format has no
+// element for: the reserved bytes after the pointer table and the option
+// bits (and, on 03-D3-02, the option byte 35) that the modules carry from a
+// device to a device unchanged.
+bool SameBeyondFormat(const TDevice& device, const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    if (a.size() != b.size()) return false;
+    const bool qv4 = device.id == 0x03D302;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        std::uint8_t unkept = 0;
+        if (i == 32) unkept = 0x1E;
+        if (!qv4 && (i == 29)) unkept = 0xFF;
+        if (!qv4 && i == 33) unkept = 0xE0;
+        if (qv4 && (i >= 27 && i <= 29)) unkept = 0xFF;
+        if (qv4 && i == 35) unkept = 0xFF;
+        if ((a[i] ^ b[i]) & ~unkept) return false;
+    }
+    return true;
+}
+
+// A controller without windows with the communicator modules enabled.
+struct TProgram {
+    TProgram() : store(dir), controller(port, qv::test::FakeContext(app, boxes, texts, modem, protocols, Modules(),
+                                                                    Enabled(store), top)) {
+        controller.ResetMemorySize();
+        store.store.OnReport = [](const std::string&) {};
+    }
+    ~TProgram() { controller.UnplugAll(); }
+
+    static const qv::TModuleFactories& Modules() {
+        static const qv::TModuleFactories modules = [] {
+            qv::TModuleFactories m;
+            qv::RegisterBasicDevices(m);
+            return m;
+        }();
+        return modules;
+    }
+    static qv::VOrvAppInfo& Enabled(qv::test::ScratchStore& s) {
+        s.Enable("01DA0_123_01");
+        s.Enable("03__D3__02");
+        return s.appInfo;
+    }
+
+    // The bytes the configuration lays out, or nothing when it does not.
+    std::vector<std::uint8_t> Bytes() {
+        qv::VConfigByteArray& image = controller.Image();
+        if (!image.BuildLayout(true, false)) return {};
+        return qv::test::ShowingBytesOf(image);
+    }
+    std::string SaveXml() {
+        controller.FillInformation();
+        // The moment of saving is no part of the configuration.
+        if (qv::VOrvXmlNode* when = controller.XmlRoot().GetNode("information/WrittenOn")) when->SetText("");
+        std::ostringstream out;
+        controller.XmlRoot().SaveToStream(out);
+        return out.str();
+    }
+    bool LoadXml(const std::string& text) {
+        std::istringstream in(text);
+        return controller.LoadXml(in);
+    }
+
+    qv::test::TempDir dir;
+    qv::test::ScratchStore store;
+    qv::test::FakeApp app;
+    qv::test::YesBoxes boxes;
+    qv::test::KeyedTexts texts;
+    qv::test::FakeModem modem;
+    qv::test::FakeProtocols protocols;
+    qv::TVRQComm32 port;
+    qv::VOrvTopDistributor top{"top"};
+    qv::TQVADCdect controller;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The process's language: the reports take their texts from it.
+    static const bool languageMade = [] {
+        static qv::VOrvLanguage language;
+        qv::SetUpMainLanguage(language);
+        language.Loaded();
+        return true;
+    }();
+    (void)languageMade;
+    qv::fuzz::TInput in(data, size);
+    const std::uint8_t choice = in.Byte();
+    const TDevice& device = kDevices[choice % kDevices.size()];
+    const bool dump = (choice & 0x80) == 0;
+    const std::string_view body = in.Rest();
+
+    TProgram first;
+    if (dump) {
+        if (body.size() > 2048) return 0;
+        qv::VConfigByteArray_EEPROMid header;
+        header.HeaderSize = qv::VConfigByteArray_EEPROMid::kHeaderBytes;
+        header.SizeCode = 4;  // 2048 bytes
+        header.IdHigh = static_cast<std::uint8_t>(device.id >> 16);
+        header.IdMiddle = static_cast<std::uint8_t>(device.id >> 8);
+        header.IdLow = static_cast<std::uint8_t>(device.id);
+        header.VersionMajor = static_cast<std::uint8_t>(device.major);
+        header.VersionMinor = static_cast<std::uint8_t>(device.minor);
+        header.DataLength = static_cast<std::uint32_t>(body.size());
+        const std::filesystem::path file = qv::fuzz::ScratchFolder() / "device.eep";
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            header.SaveToFile(out);
+            out.write(body.data(), static_cast<std::streamsize>(body.size()));
+        }
+        if (!first.controller.LoadEepFile(file)) return 0;
+    } else {
+        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<EEPROMmap><information>";
+        xml += "<Device>" + qv::DeviceText(device.id, 0) + "</Device><Version>" + std::to_string(device.major) + "." +
+               std::to_string(device.minor) + "</Version></information>";
+        xml += body;
+        xml += "</EEPROMmap>";
+        if (!first.LoadXml(xml)) return 0;
+    }
+    first.controller.Settings()->RequestCommit();
+    const std::vector<std::uint8_t> laidOut = first.Bytes();
+    const std::string saved = first.SaveXml();
+    const std::filesystem::path dumped = qv::fuzz::ScratchFolder() / "saved.eep";
+    QV_FUZZ_CHECK(first.controller.SaveEepFile(dumped));
+
+    // The program's own dump brings back what was loaded.
+    {
+        TProgram reloaded;
+        QV_FUZZ_CHECK(reloaded.controller.LoadEepFile(dumped));
+        reloaded.controller.Settings()->RequestCommit();
+        QV_FUZZ_CHECK(reloaded.Bytes() == laidOut);
+    }
+
+    // The program's own file brings back what was loaded.
+    TProgram second;
+    QV_FUZZ_CHECK(second.LoadXml(saved));
+    second.controller.Settings()->RequestCommit();
+    QV_FUZZ_CHECK(SameBeyondFormat(device, second.Bytes(), laidOut));
+    QV_FUZZ_CHECK(second.SaveXml() == saved);
+
+    // No text of the file reaches the report as markup: every tag of the
+    // page is one of the report's own.
+    qv::VPluggedMemoryMap* module = second.controller.ActiveModule();
+    if (qv::ISettingsReport* report = module ? module->GetReport() : nullptr) {
+        second.controller.FillInformation();
+        std::vector<std::string> lines;
+        report->Generate(second.controller.XmlRoot(), lines);
+        std::string page;
+        for (const std::string& line : lines) page += line + "\n";
+        {
+            for (std::size_t at = page.find('<'); at != std::string::npos; at = page.find('<', at + 1)) {
+                std::size_t end = at + 1;
+                if (end < page.size() && (page[end] == '/' || page[end] == '!')) ++end;
+                std::size_t nameEnd = end;
+                while (nameEnd < page.size() && std::isalnum(static_cast<unsigned char>(page[nameEnd]))) ++nameEnd;
+                static const char* const kTags[] = {"html", "head", "body", "title", "meta", "style", "table", "tr",
+                                                    "td", "th", "br", "p", "h1", "h2", "h3", "span", "div", "b",
+                                                    "i", "img", "hr", "doctype", "font", "col", "colgroup", "thead",
+                                                    "tbody", "a", "u", "small", "sup", "sub", "center", "link", "em",
+                                                    "strong", "ul", "li", "ol", "caption", "pre", "tt", "blockquote"};
+                std::string name = page.substr(end, nameEnd - end);
+                for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                bool known = name.empty() && page.compare(at, 4, "<!--") == 0;
+                for (const char* tag : kTags) known = known || name == tag;
+                QV_FUZZ_CHECK(known);
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,10 @@
+// The sections of the list editor windows and the analogue input details window in the built-in languages.
+#pragma once
+
+#include "core/language_data.h"
+
+namespace qv {
+
+TBuiltInTexts SettingsGuiTexts();
+
+}  // namespace qv

@@ -1,0 +1,172 @@
+// The sample configurations the program ships (data/samples/), one for each
+// device module, and how they are made: with the program's own controller
+// and device module, as a new configuration whose values are set through
+// the configuration file and loaded the way a user's file is, then saved.
+// tools/qvsamples writes them; the program's tests make them again and
+// compare, so that a shipped sample always is what the program writes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/device_controller.h"
+#include "core/format_settings.h"
+#include "core/xml_tree.h"
+#include "settings/config_image.h"
+#include "devices/basic/basic_devices.h"
+#include "link/distributor.h"
+#include "tests/app/app_fakes.h"
+
+namespace qv::test {
+
+struct TSampleValue {
+    std::string Path;  // below "configuration", as VOrvXmlNode::GetNode reads it
+    std::string Text;  // ASCII
+};
+
+struct TSampleConfiguration {
+    std::uint32_t Device;
+    const char* FileName;
+    const char* StationName;  // also a value: the report shows it
+    std::vector<TSampleValue> Values;
+};
+
+// What the communicators share: an answering station, one phone (the first
+// of the list: "T0" or "T1"), a door input and a heating output.
+inline std::vector<TSampleValue> CommunicatorValues(const char* station, const char* firstPhone) {
+    const std::string phone = std::string("Phones/Phone[@name=") + firstPhone + "]/";
+    auto path = [&](const char* leaf) { return phone + leaf; };
+    return {
+        {"General/InitStrings/StationName", station},
+        {"General/InitStrings/PIN", "1234"},
+        {"General/InitStrings/SCA", "+420600000000"},
+        {"General/InitStrings/SendNotAuthorized", "True"},
+        {"General/InitStrings/TextNotAuthorized", "Unauthorised access"},
+        {"General/AuthenticationByPIN", "True"},
+        {path("Phone"), "+420600000001"},
+        {path("AcceptSMSFrom"), "True"},
+        {path("SendEventsTo"), "True"},
+        {"DigitalInputs/DigitalInput[@name=1]/Name", "Door"},
+        {"DigitalInputs/DigitalInput[@name=1]/StateL", "closed"},
+        {"DigitalInputs/DigitalInput[@name=1]/StateH", "open"},
+        {"DigitalInputs/DigitalInput[@name=1]/SendOnTransitionLH", "True"},
+        {"DigitalInputs/DigitalInput[@name=1]/TextOnTransitionLH", "Door opened"},
+        {"DigitalInputs/DigitalInput[@name=1]/InStateMessage", "True"},
+        {"DigitalOutputs/DigitalOutput[@name=1]/Name", "Heating"},
+        {"DigitalOutputs/DigitalOutput[@name=1]/StateL", "off"},
+        {"DigitalOutputs/DigitalOutput[@name=1]/StateH", "on"},
+    };
+}
+
+// One sample for each device module of the program.
+inline const std::vector<TSampleConfiguration>& SampleConfigurations() {
+    static const std::vector<TSampleConfiguration> samples = {
+        {0x01DA02, "01-DA-02.xml", "Sample QV2", CommunicatorValues("Sample QV2", "T0")},
+        {0x03D302, "03-D3-02.xml", "Sample QV4", CommunicatorValues("Sample QV4", "T1")},
+    };
+    return samples;
+}
+
+// The controller with the program's device modules, without windows.
+struct SampleController {
+    SampleController() { controller.ResetMemorySize(); }
+    ~SampleController() { controller.UnplugAll(); }
+
+    TempDir dir;
+    ScratchStore store{dir};
+    // The modules are enabled and registered before the controller makes them.
+    bool enabled = [this] {
+        store.Enable("01DA0_123_01");
+        store.Enable("03__D3__02");
+        return true;
+    }();
+    FakeApp app;
+    YesBoxes boxes;
+    KeyedTexts texts;
+    FakeModem modem;
+    FakeProtocols protocols;
+    TModuleFactories modules = [] {
+        TModuleFactories m;
+        RegisterBasicDevices(m);
+        return m;
+    }();
+    TVRQComm32 port;
+    VOrvTopDistributor top{"top"};
+    TQVADCdect controller{port, FakeContext(app, boxes, texts, modem, protocols, modules, store.appInfo, top)};
+};
+
+// Writes `sample` into `file`; false with the reason when a value has no
+// place in the device's configuration or does not come back as it was set.
+inline bool MakeSampleConfiguration(const TSampleConfiguration& sample, const std::filesystem::path& file,
+                                    std::string& error) {
+    // Numbers are written in the format settings of the process; a sample
+    // keeps the program's defaults, whatever language the process has.
+    ScopedFormatSettings keep;
+    FormatSettings() = TFormatSettings();
+    SampleController c;
+    bool plugged = false;
+    for (const TNewConfigDevice& device : c.controller.NewConfigMenu())
+        if ((device.Tag & 0xFFFFFF) == sample.Device && !device.Versions.empty()) {
+            c.controller.CreateNewClick(device.Tag, device.Versions.back().Tag);
+            plugged = c.controller.ActiveModule() != nullptr;
+        }
+    if (!plugged) {
+        error = "no new configuration for the device";
+        return false;
+    }
+    const std::filesystem::path blank = c.dir / "blank.xml";
+    VOrvXmlNode document;
+    {
+        c.controller.SaveXml(blank);
+        std::ifstream in(blank, std::ios::binary);
+        if (!document.LoadFromStream(in, &error)) return false;
+    }
+    for (const TSampleValue& value : sample.Values) {
+        VOrvXmlNode* node = document.GetNode("configuration/" + value.Path);
+        if (!node) {
+            error = "no " + value.Path;
+            return false;
+        }
+        node->SetText(value.Text);
+    }
+    const std::filesystem::path filled = c.dir / "filled.xml";
+    document.SaveToFile(filled);
+    std::ifstream in(filled, std::ios::binary);
+    if (!c.controller.LoadXml(in) || !c.controller.SaveXml(file)) {
+        error = "the filled configuration does not load";
+        return false;
+    }
+    VOrvXmlNode saved;
+    std::ifstream back(file, std::ios::binary);
+    if (!saved.LoadFromStream(back, &error)) return false;
+    for (const TSampleValue& value : sample.Values) {
+        const VOrvXmlNode* node = saved.GetNode("configuration/" + value.Path);
+        if (!node || node->GetText() != value.Text) {
+            error = value.Path + " is not kept as " + value.Text;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The configuration bytes a device holds once a sample was written to it:
+// the sample loaded as the program loads a file, saved as a memory dump,
+// and the dump's data bytes. Empty when the sample does not load.
+inline std::vector<std::uint8_t> SampleMemory(const std::filesystem::path& sample) {
+    SampleController c;
+    std::ifstream in(sample, std::ios::binary);
+    const std::filesystem::path dump = c.dir / "sample.eep";
+    if (!c.controller.LoadXml(in) || !c.controller.SaveEepFile(dump)) return {};
+    std::ifstream eep(dump, std::ios::binary);
+    VConfigByteArray_EEPROMid header;
+    if (!header.LoadFromFile(eep)) return {};
+    eep.seekg(2 + header.HeaderSize);
+    std::vector<std::uint8_t> data(header.DataLength);
+    eep.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    return eep ? data : std::vector<std::uint8_t>{};
+}
+
+}  // namespace qv::test

@@ -1,0 +1,166 @@
+// The program as its block composes it, in this process: the main window,
+// the windows after it and the device modules with their frames, on the
+// offscreen platform, with a scratch settings store whose machine layer is
+// the shipped one and with the shipped data folder. Tests drive it through
+// its window objects as a user would through the windows.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWidget>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/gui/about_window.h"
+#include "app/gui/autodetect_window.h"
+#include "app/gui/main_form.h"
+#include "app/gui/monitoring_window.h"
+#include "app/gui/msg_box_window.h"
+#include "app/gui/options_window.h"
+#include "app/gui/progress_window.h"
+#include "app/program/program.h"
+#include "settings/gui/ana_in_window.h"
+#include "settings/gui/global_user_list_window.h"
+#include "settings/gui/phone_list_window.h"
+#include "settings/gui/user_list_window.h"
+#include "app/station_secrets.h"
+#include "core/gui/form_translation.h"
+#include "core/app_info_store.h"
+#include "platform/settings_store.h"
+#include "platform/url_opener.h"
+#include "tests/app/app_fakes.h"
+#include "tests/core/gui/box_answerer.h"
+#include "tests/core/gui/event_loop.h"
+#include "tests/test_util.h"
+
+namespace qv::test {
+
+// The shipped data folder of the source tree (machine defaults, samples).
+inline std::filesystem::path ShippedDataDir() { return std::filesystem::path(QV_TEST_SOURCE_DIR) / "../data"; }
+
+class ProgramHarness {
+public:
+    // The user has run the program before unless `firstRun`.
+    explicit ProgramHarness(std::vector<std::string> arguments = {}, bool firstRun = false) {
+        std::filesystem::create_directories(dir / "store/machine");
+        std::filesystem::copy_file(ShippedDataDir() / "settings.ini", dir / "store/machine/settings.ini");
+        store = std::make_unique<SettingsStore>(
+            SettingsLocation{dir / "store/user/settings.ini", dir / "store/machine/settings.ini"});
+        info = std::make_unique<VOrvAppInfo>(store.get());
+        info->SetAppName("QV Init");
+        if (!firstRun) info->WriteInteger("Options", "FirstTime", 0);
+        arguments_ = std::move(arguments);
+    }
+    ~ProgramHarness() {
+        if (program) program->Main().Release();
+        program.reset();
+    }
+
+    // Makes the program; Start shows it and waits for its running stage.
+    TProgram& Make() {
+        TProgramSetup setup;
+        setup.Arguments = arguments_;
+        setup.DataDir = ShippedDataDir();
+        setup.Store = store.get();
+        setup.WithSound = false;
+        setup.Secrets = std::make_unique<TFileStationSecrets>(dir / "secrets");
+        setup.Opener = std::make_unique<NoUrlOpener>();
+        program = std::make_unique<TProgram>(std::move(setup));
+        program->Main().OnMainTick = [this] { ++ticks; };
+        return *program;
+    }
+    bool Start() {
+        if (!program) Make();
+        program->Main().show();
+        return RunLoopUntil([this] { return program->Main().Running() && ticks > 0; }, 20000);
+    }
+
+    TFormMain& Main() { return program->Main(); }
+    TProgramWindows& Windows() { return program->Windows(); }
+    VOrvLanguageGui& Language() { return program->Main().Language(); }
+
+    // The language as the options window's chooser picks it.
+    void ChooseLanguage(const std::string& name) { Language().SetLanguageByName(name); }
+
+    // Plugs a new configuration of a device as the "Nová konfigurace" menu
+    // does, its last version; false when the menu has no such device.
+    bool CreateNew(std::uint32_t device) {
+        VUniModule* session = Main().Session();
+        if (!session) return false;
+        for (const TNewConfigDevice& item : session->NewConfigMenu())
+            if ((item.Tag & 0xFFFFFF) == device && !item.Versions.empty()) {
+                session->CreateNewClick(item.Tag, item.Versions.back().Tag);
+                RunLoopFor(20);  // the frame is translated once the loop reaches it
+                return session->ActiveModule() != nullptr;
+            }
+        return false;
+    }
+
+    // Every window of the program but the main window.
+    std::vector<QWidget*> OtherWindows() {
+        TProgramWindows& w = Windows();
+        return {&w.Options(),   &w.About(),          &w.Monitoring(),       &w.Autodetect(),
+                &w.Progress(),  &w.MsgBox(),         &w.PhoneList(),        &w.PhonePrefixList(),
+                &w.UserList(),  &w.GlobalUserList(), &w.AnaIn()};
+    }
+    // Shows one of them as the program does: the progress window with a
+    // transfer's caption, the message window with a message.
+    void ShowWindow(QWidget* window) {
+        TProgramWindows& w = Windows();
+        if (window == &w.Progress())
+            w.Progress().Start(Main().Texts().Text("Texts", "ProgressReading", "ProgressReading"), 100, 100);
+        else if (window == &w.MsgBox())
+            w.MsgBox().Add(Main().Texts().Text("Texts", "EepReadOK", "EepReadOK"), "QV Init", 0x40);
+        else
+            window->show();
+        RunLoopFor(20);
+    }
+    void HideWindow(QWidget* window) {
+        if (window == &Windows().Progress()) {
+            Windows().Progress().Finish();
+        } else if (window == &Windows().MsgBox()) {
+            // OK takes the message off the queue.
+            for (int i = 0; i < 100 && window->isVisible(); ++i) Windows().MsgBox().BtnOk->click();
+        } else {
+            window->hide();
+        }
+        RunLoopFor(5);
+    }
+
+    // The pages of the plugged module's frame; none without a frame.
+    QTabWidget* FramePages() {
+        for (QTabWidget* tabs : Main().findChildren<QTabWidget*>())
+            if (tabs->isVisibleTo(&Main())) return tabs;
+        return nullptr;
+    }
+
+    template <class T>
+    T* Find(const char* name) {
+        return Main().findChild<T*>(name);
+    }
+
+    TempDir dir;
+    // Questions are answered Yes; other boxes are closed.
+    BoxAnswerer boxes{{}, QMessageBox::Yes};
+    std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<VOrvAppInfo> info;
+    std::unique_ptr<TProgram> program;
+    int ticks = 0;
+
+private:
+    std::vector<std::string> arguments_;
+};
+
+// The built-in languages by their names, in the order they are checked.
+inline const std::vector<std::string>& BuiltInLanguageNames() {
+    static const std::vector<std::string> names = {"\xC8" "esky", "Deutsch", "English"};
+    return names;
+}
+
+}  // namespace qv::test

@@ -1,0 +1,271 @@
+// The program as a user meets it, made as qvinit makes it: the language
+// chooser and the stored choice, a read from a device that holds a shipped
+// sample with its result text and its report in each language, the port
+// box, the shipped samples, and texts that fit in every window.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QMouseEvent>
+
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/file_commands.h"
+#include "core/gui/qt_text.h"
+#include "tests/core/gui/qt_app.h"
+#include "tests/core/gui/text_fit.h"
+#include "tests/devices/kit/html_checks.h"
+#include "tests/devices/sample_configurations.h"
+#include "tests/platform/pty_pair.h"
+#include "tests/program/program_harness.h"
+#include "tests/sim/device_simulator.h"
+#include "tests/sim/sim_gen3_device.h"
+
+QV_QT_APP("screen_1024x740.json");
+
+namespace qv {
+namespace {
+
+using test::ProgramHarness;
+
+std::string Shown(const QString& text) { return text.toStdString(); }
+
+// The options window's chooser lists the three languages, each with its
+// flag; a choice translates the open windows at once, is stored at the close
+// and is the language of the next start.
+TEST(Program, TheLanguageChosenInTheOptionsIsUsedAtOnceAndAtTheNextStart) {
+    ProgramHarness first;
+    ASSERT_TRUE(first.Start());
+    QComboBox* chooser = first.Windows().Options().ComboLanguage;
+    ASSERT_EQ(chooser->count(), 3);
+    std::vector<std::string> names;
+    for (int i = 0; i < chooser->count(); ++i) {
+        names.push_back(FromQString(chooser->itemText(i)));
+        EXPECT_FALSE(chooser->itemIcon(i).isNull()) << names.back();
+    }
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::string>{"Deutsch", "English", "\xC8" "esky"}));
+
+    first.Windows().Options().show();
+    const int english = chooser->findText("English");
+    chooser->setCurrentIndex(english);
+    emit chooser->activated(english);
+    EXPECT_EQ(Shown(first.Find<QAbstractButton>("ReadEEPROM")->text()), "Read");
+    EXPECT_EQ(Shown(first.Windows().Options().LabelLanguage->text()), "Language:");
+    // Qt's own buttons and the dates Qt writes follow the language too.
+    first.ChooseLanguage("Deutsch");
+    QMessageBox question(QMessageBox::Question, "QV Init", "?", QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(Shown(question.button(QMessageBox::Yes)->text()), "&Ja");
+    EXPECT_EQ(QLocale().name(), "de_DE");
+    first.ChooseLanguage("English");
+    first.Windows().Options().BtnOK->click();
+    first.Main().close();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return first.Main().Closed(); }, 20000));
+    EXPECT_EQ(first.info->ReadString("Options\\General", "Language", ""), "English");
+
+    // The next start, on the same settings.
+    first.program.reset();
+    ASSERT_TRUE(first.Start());
+    EXPECT_EQ(first.Language().LanguageName(), "English");
+    EXPECT_EQ(Shown(first.Find<QAbstractButton>("WriteEEPROM")->text()), "Write");
+}
+
+// Key names of the language data: a run of capitals and underscores
+// ("HDR_TITLE", "_YES").
+bool HasKeyName(const std::string& page, std::string& found) {
+    static const std::regex key(R"((^|[^A-Za-z0-9_])(_[A-Z][A-Z0-9_]*|[A-Z][A-Z0-9]*_[A-Z0-9_]+)($|[^A-Za-z0-9_]))");
+    std::smatch m;
+    if (!std::regex_search(page, m, key)) return false;
+    found = m[2].str();
+    return true;
+}
+
+// Connect and Read against a device that holds the shipped 01-DA-02 sample:
+// the message window shows the read text, and the settings report of what
+// was read, in each language, holds no key name, passes tidy and shows the
+// station name in a real browser.
+TEST(Program, ReadingADeviceThatHoldsASampleAndItsReportInEachLanguage) {
+    const std::vector<std::uint8_t> bytes = test::SampleMemory(test::ShippedDataDir() / "samples/01-DA-02.xml");
+    ASSERT_FALSE(bytes.empty());
+    sim::Gen3DeviceOptions options;
+    options.device_id = 0x01DA02;
+    options.version = 0x0200;
+    options.status_interval_ms = 50;
+    sim::DeviceSimulator device(std::make_unique<sim::Gen3DevicePersona>(options));
+    sim::Memory memory;
+    memory.fill(0xFF);
+    std::copy(bytes.begin(), bytes.end(), memory.begin());
+    device.SetMemory(memory);
+    device.Start();
+
+    ProgramHarness program({"/PORT=" + device.SlavePath()});
+    ASSERT_TRUE(program.Start());
+    program.ChooseLanguage("English");
+    EXPECT_EQ(Shown(program.Find<QComboBox>("ComboComm")->currentText()), device.SlavePath())
+        << "the box shows the port of the command line";
+    VUniModule& session = *program.Main().Session();
+    program.Find<QAbstractButton>("BtnConnect")->click();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateNormal; }, 15000));
+    ASSERT_NE(session.ActiveModule(), nullptr);
+    program.Find<QAbstractButton>("ReadEEPROM")->click();
+    TFormMsgBox& messages = program.Windows().MsgBox();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return messages.isVisible(); }, 20000));
+    EXPECT_EQ(Shown(messages.Label1->text()), "The configuration was read from the device successfully");
+
+    // The page is opened as the desktop's browser would be asked to.
+    struct : IUrlOpener {
+        bool SchemeAvailable(const std::string&) override { return true; }
+        bool Open(const std::string&, std::string&) override { return true; }
+    } opener;
+    TConfigFileCommands files(session, opener);
+    struct Language {
+        const char* name;
+        const char* heading;  // the station name's row, UTF-8
+    };
+    for (const Language& language : {Language{"\xC8" "esky", "Jméno stanice"}, Language{"Deutsch", "Name der Station"},
+                                     Language{"English", "Station name"}}) {
+        SCOPED_TRACE(language.heading);
+        program.ChooseLanguage(language.name);
+        const std::filesystem::path page = program.dir / "report.htm";
+        ASSERT_TRUE(files.SaveReport(page));
+        const std::string text = test::ReadFile(page);
+        std::string key;
+        EXPECT_FALSE(HasKeyName(text, key)) << key;
+        for (const std::string& line : test::TidyComplaints(text)) ADD_FAILURE() << line;
+        int status = -1;
+        const std::string dom = test::RunTool(
+            "timeout 60 chromium --headless --no-sandbox --disable-gpu --user-data-dir=" +
+                (program.dir / "browser").string() + " --dump-dom file://" + page.string() + " 2>/dev/null",
+            &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_NE(dom.find("Sample QV2"), std::string::npos) << dom.substr(0, 400);
+        EXPECT_NE(dom.find(language.heading), std::string::npos);
+    }
+    program.Find<QAbstractButton>("BtnConnect")->click();  // disconnects
+    test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 5000);
+}
+
+// Whatever names the port, the box shows it; a path typed into the box is
+// the user's choice; a double click on the box's text or on the port label
+// opens the port search.
+TEST(Program, ThePortBoxShowsThePortInUseTakesATypedPathAndOpensTheSearch) {
+    test::PtyPair pty;
+    ProgramHarness program({"/PORT=" + pty.SlavePath()});
+    ASSERT_TRUE(program.Start());
+    auto* box = program.Find<QComboBox>("ComboComm");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isEditable());
+    EXPECT_EQ(Shown(box->currentText()), pty.SlavePath());
+
+    const std::string typed = (program.dir / "no-such-port").string();
+    box->lineEdit()->selectAll();
+    for (const QChar c : QString::fromStdString(typed)) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box->lineEdit(), &key);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(box->lineEdit(), &enter);
+    EXPECT_EQ(program.Main().Port().CommPort(), typed);
+    EXPECT_TRUE(program.Main().PortChosen());
+
+    for (QWidget* target : {static_cast<QWidget*>(box->lineEdit()), program.Find<QWidget>("LabelComm")}) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        QWidget* opened = nullptr;
+        QTimer::singleShot(50, [&] {
+            opened = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<QDialog*>(opened)) dialog->reject();
+        });
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &click);
+        test::RunLoopUntil([&] { return opened != nullptr; }, 2000);
+        EXPECT_EQ(opened, &program.Windows().Autodetect());
+    }
+    EXPECT_EQ(program.Main().Port().CommPort(), typed) << "a cancelled search keeps the port";
+}
+
+// Each shipped sample is what the program writes for it, and loads into the
+// program as a user's file does, plugging its module.
+TEST(Program, TheShippedSamplesAreThoseTheProgramMakesAndTheyLoad) {
+    for (const test::TSampleConfiguration& sample : test::SampleConfigurations()) {
+        SCOPED_TRACE(sample.FileName);
+        const std::filesystem::path shipped = test::ShippedDataDir() / "samples" / sample.FileName;
+        test::TempDir dir;
+        std::string error;
+        ASSERT_TRUE(test::MakeSampleConfiguration(sample, dir / "made.xml", error)) << error;
+        // All but the time of writing.
+        static const std::regex written("<WrittenOn>[^<]*</WrittenOn>");
+        EXPECT_EQ(std::regex_replace(test::ReadFile(dir / "made.xml"), written, ""),
+                  std::regex_replace(test::ReadFile(shipped), written, ""))
+            << "make the samples again: tools/qvsamples data/samples";
+
+        ProgramHarness program({shipped.string()});
+        ASSERT_TRUE(program.Start());
+        ASSERT_NE(program.Main().Session()->ActiveModule(), nullptr);
+        EXPECT_TRUE(program.boxes.texts.empty()) << program.boxes.texts.front();
+        auto* station = program.Find<QLineEdit>("EditStationName");
+        ASSERT_NE(station, nullptr);
+        EXPECT_EQ(Shown(station->text()), sample.StationName);
+        EXPECT_TRUE(program.Main().ConfigSaved());
+    }
+}
+
+std::string CutReport(const std::vector<test::TCutText>& cut) {
+    std::string report;
+    for (const test::TCutText& c : cut)
+        report += "  " + c.Window + " " + c.Control + " \"" + c.Text + "\" needs " + std::to_string(c.Needed) +
+                  " px, has " + std::to_string(c.Has) + "\n";
+    return report;
+}
+
+// No label, check box, radio button, button or group title of any window
+// is cut, in any of the three languages.
+TEST(Program, NoWindowShowsACutText) {
+    ProgramHarness program;
+    ASSERT_TRUE(program.Start());
+    for (const std::string& name : test::BuiltInLanguageNames()) {
+        SCOPED_TRACE(name);
+        program.ChooseLanguage(name);
+        test::RunLoopFor(20);
+        EXPECT_EQ(CutReport(test::FindCutTexts(&program.Main())), "");
+        for (QWidget* window : program.OtherWindows()) {
+            program.ShowWindow(window);
+            EXPECT_EQ(CutReport(test::FindCutTexts(window)), "");
+            program.HideWindow(window);
+        }
+    }
+}
+
+// The same for every page of each plugged device frame.
+TEST(Program, NoFramePageShowsACutText) {
+    ProgramHarness program;
+    ASSERT_TRUE(program.Start());
+    for (const std::string& name : test::BuiltInLanguageNames()) {
+        SCOPED_TRACE(name);
+        program.ChooseLanguage(name);
+        for (const std::uint32_t device : {0x01DA01u, 0x01DA02u, 0x01DA03u, 0x03D302u}) {
+            ASSERT_TRUE(program.CreateNew(device));
+            QTabWidget* pages = program.FramePages();
+            ASSERT_NE(pages, nullptr);
+            for (int i = 0; i < pages->count(); ++i) {
+                if (!pages->isTabVisible(i)) continue;
+                pages->setCurrentIndex(i);
+                test::RunLoopFor(10);
+                EXPECT_EQ(CutReport(test::FindCutTexts(&program.Main())), "")
+                    << std::hex << device << " " << pages->widget(i)->objectName().toStdString();
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,263 @@
+// Every text the program's windows and the plugged modules' frames ask the
+// language for is there in each built-in language: a lookup that falls back
+// to its default would show the built-in Czech wording (or a key) in a
+// German or English window.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+
+#include <cctype>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "app/gui/about_window.h"
+#include "app/gui/monitoring_window.h"
+#include "app/gui/msg_box_window.h"
+#include "app/gui/options_window.h"
+#include "app/gui/progress_window.h"
+#include "core/gui/qt_text.h"
+#include "tests/core/gui/qt_app.h"
+#include "tests/program/program_harness.h"
+
+QV_QT_APP("screen_1024x740.json");
+
+namespace qv {
+namespace {
+
+using test::ProgramHarness;
+
+// A text that reads the same in every language: numbers, signs.
+bool LanguageNeutral(std::string_view text) {
+    int letters = 0;
+    for (const char c : text)
+        if (std::isalpha(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80) ++letters;
+    return letters < 2;
+}
+
+// Texts the program fills itself from its state or from other sections
+// (the device and port state, dates, versions, queued messages, list
+// captions): the form translation asks for them too, and finds nothing.
+struct TFilled {
+    const char* Section;  // with or without a device suffix
+    const char* Key;
+};
+constexpr TFilled kFilledByProgram[] = {
+    {"FormMain", "BtnConnect"},          {"FormMain", "BtnConnect_Hint"},   {"FormMain", "BtnDisCon"},
+    {"FormMain", "LabelComm"},           {"FormMain", "LabelID"},           {"FormMain", "LabelID_Hint"},
+    {"FormMain", "LabelVersion"},        {"FormMain", "LabelVersion_Hint"}, {"FormAbout", "LabelDate"},
+    {"FormAbout", "LabelVersion"},       {"FormAbout", "LabelCompany"},     {"FormAbout", "ProductName"},
+    {"FormProgress", "LabelCaption"},    {"FormMsgBox", "Label1"},          {"FormMsgBox", "FormMsgBox"},
+    {"FormPhoneList", "FormPhoneList"},  {"FormPhonePrefixList", "FormPhonePrefixList"},
+    {"FormUserList", "FormUserList"},    {"FormAnaIn", "FormAnaIn"},        {"FormMonitoring", "GroupSheet"},
+};
+
+bool FilledByProgram(const std::string& section, const std::string& key) {
+    const std::string base = section.substr(0, section.find('.'));
+    // A whole dialog filter may be replaced, its descriptions are asked for one by one.
+    if (key.ends_with("_Filter")) return true;
+    for (const TFilled& f : kFilledByProgram)
+        if (base == f.Section && key == f.Key) return true;
+    return false;
+}
+
+// Controls cloned for each row of a frame ("CheckEventsTo0" ... "CheckEventsTo7")
+// get their texts and hints from the row number and the settings' own
+// section: a family of names that differ only in a number after a letter.
+std::set<std::string> RowFamilies(const std::map<std::string, std::string>& missing) {
+    std::map<std::string, std::set<std::string>> numbers;
+    static const std::regex row(R"(^(.* .*[A-Za-z])(\d+)(_Hint)?$)");
+    for (const auto& [key, def] : missing) {
+        std::smatch m;
+        if (std::regex_match(key, m, row)) numbers[m[1].str() + "#" + m[3].str()].insert(m[2].str());
+    }
+    std::set<std::string> families;
+    for (const auto& [family, n] : numbers)
+        if (n.size() > 1) families.insert(family);
+    return families;
+}
+
+class MissingTexts {
+public:
+    explicit MissingTexts(VOrvLanguage& language) : language_(language) {
+        language_.OnTextMissing = [this](std::string_view section, std::string_view key, std::string_view def) {
+            if (LanguageNeutral(def) || FilledByProgram(std::string(section), std::string(key))) return;
+            missing_[std::string(section) + " " + std::string(key)] = std::string(def);
+        };
+    }
+    ~MissingTexts() { language_.OnTextMissing = nullptr; }
+    // What is missing, one line each; empty when nothing is.
+    std::string Report() const {
+        const std::set<std::string> rows = RowFamilies(missing_);
+        static const std::regex row(R"(^(.* .*[A-Za-z])(\d+)(_Hint)?$)");
+        std::string out;
+        for (const auto& [key, def] : missing_) {
+            std::smatch m;
+            if (std::regex_match(key, m, row) && rows.count(m[1].str() + "#" + m[3].str())) continue;
+            out += "  " + key + " (default \"" + def + "\")\n";
+        }
+        return out;
+    }
+
+private:
+    VOrvLanguage& language_;
+    std::map<std::string, std::string> missing_;
+};
+
+// Each window shown and hidden again: what a window looks up as it opens.
+void ShowEachWindow(ProgramHarness& program) {
+    TProgramWindows& w = program.Windows();
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{&w.Options(), &w.About(), &w.Monitoring(), &w.Progress(), &w.MsgBox()}) {
+        window->show();
+        test::RunLoopFor(10);
+        window->hide();
+    }
+}
+
+TEST(ProgramTexts, EveryWindowAndFrameFindsItsTextsInEachBuiltInLanguage) {
+    ProgramHarness program;
+    ASSERT_TRUE(program.Start());
+    const std::uint32_t devices[] = {0x01DA01, 0x01DA02, 0x01DA03, 0x03D302};
+    for (const std::string& name : test::BuiltInLanguageNames()) {
+        SCOPED_TRACE(name);
+        MissingTexts missing(program.Language());
+        program.ChooseLanguage(name);
+        ASSERT_EQ(program.Language().LanguageName(), name);
+        program.Language().TranslateForms();
+        ShowEachWindow(program);
+        for (const std::uint32_t device : devices) {
+            ASSERT_TRUE(program.CreateNew(device)) << std::hex << device;
+            program.Language().TranslateForms();
+        }
+        const std::string report = missing.Report();
+        EXPECT_TRUE(report.empty()) << "texts missing in " << name << ":\n" << report;
+    }
+}
+
+// The keys of each section of a language's text (lines "[Section]" and
+// "Key=..."), [General] left out: its locale items are each language's own.
+std::set<std::string> SectionKeys(const LanguageRecord& record) {
+    std::set<std::string> keys;
+    std::string section;
+    for (const std::string& line : record.Lines) {
+        std::string text = line;
+        while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
+        if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
+            section = text.substr(1, text.size() - 2);
+        } else if (const std::size_t eq = text.find('='); eq != std::string::npos && !text.starts_with(";") &&
+                                                           section != "General") {
+            keys.insert(section + " " + text.substr(0, eq));
+        }
+    }
+    return keys;
+}
+
+// The three built-in languages have the same sections and keys, but for
+// the few the program's Czech wording keeps in its code (the sentences that
+// name the device found) and the 3- and 4-user deletion questions that only
+// Czech words apart.
+TEST(ProgramTexts, TheBuiltInLanguagesHaveTheSameKeys) {
+    ProgramHarness program;
+    ASSERT_TRUE(program.Start());
+    const VOrvLanguage& language = program.Language();
+    const LanguageRecord* czech = language.FindRecord(0x0405);
+    ASSERT_NE(czech, nullptr);
+    const std::set<std::string> czechOnly = {"Texts ReallyDeleteUsers_3", "Texts ReallyDeleteUsers_4"};
+    const std::set<std::string> notInCzech = {
+        "Texts ConnectingDiffDev",       "Texts DeviceNotSupported",     "Texts LoadingDeviceNotSupported",
+        "Texts ConnectingDeviceOlder1",  "Texts LoadingDeviceOlder1",    "Texts ConnectingDeviceNewer1",
+        "Texts LoadingDeviceNewer1"};
+    std::set<std::string> expected = SectionKeys(*czech);
+    EXPECT_GT(expected.size(), 300u) << "the texts of every part are there";
+    for (const std::string& key : czechOnly) EXPECT_EQ(expected.erase(key), 1u) << key;
+    expected.insert(notInCzech.begin(), notInCzech.end());
+    for (const int32_t id : {0x0407, 0x0809}) {
+        const LanguageRecord* other = language.FindRecord(id);
+        ASSERT_NE(other, nullptr);
+        const std::set<std::string> keys = SectionKeys(*other);
+        std::string missing, extra;
+        for (const std::string& key : expected)
+            if (!keys.count(key)) missing += " " + key;
+        for (const std::string& key : keys)
+            if (!expected.count(key)) extra += " " + key;
+        EXPECT_EQ(missing, "") << other->Name;
+        EXPECT_EQ(extra, "") << other->Name;
+    }
+}
+
+// Czech letters, Windows-1250 bytes: none belongs in a German or English
+// window.
+bool HasCzechLetter(const std::string& text) {
+    static const std::string czech = "\xE1\xE8\xEF\xE9\xEC\xED\xF2\xF3\xF8\x9A\x9D\xFA\xF9\xFD\x9E"
+                                     "\xC1\xC8\xCF\xC9\xCC\xCD\xD2\xD3\xD8\x8A\x8D\xDA\xD9\xDD\x8E";
+    return text.find_first_of(czech) != std::string::npos;
+}
+
+// Every text a user can read in a window: captions, labels, buttons, group
+// titles, page tabs, menus, column headers, list items and hints. Data the
+// user or the device gives (edits, the port and service-centre lists, the
+// language names of the chooser) is not the language's.
+void CollectTexts(QWidget* window, std::vector<std::pair<std::string, std::string>>& out) {
+    auto add = [&out](const QObject* where, const QString& text) {
+        if (!text.isEmpty()) out.emplace_back(where->objectName().toStdString(), FromQString(text));
+    };
+    add(window, window->windowTitle());
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* w : widgets) {
+        if (w->objectName() == "ComboLanguage" || w->objectName() == "ComboComm" || w->objectName() == "ComboSCA")
+            continue;
+        add(w, w->toolTip());
+        if (auto* label = qobject_cast<QLabel*>(w)) add(w, label->text());
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) add(w, button->text());
+        if (auto* group = qobject_cast<QGroupBox*>(w)) add(w, group->title());
+        if (auto* tabs = qobject_cast<QTabWidget*>(w))
+            for (int i = 0; i < tabs->count(); ++i) add(w, tabs->tabText(i));
+        if (auto* menu = qobject_cast<QMenu*>(w)) {
+            add(w, menu->title());
+            for (const QAction* action : menu->actions()) add(w, action->text());
+        }
+        if (auto* bar = qobject_cast<QMenuBar*>(w))
+            for (const QAction* action : bar->actions()) add(w, action->text());
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < combo->count(); ++i) add(w, combo->itemText(i));
+        if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model())
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                add(w, view->model()->headerData(c, Qt::Horizontal).toString());
+    }
+}
+
+// What a user meets after choosing German or English: no window and no
+// plugged frame shows a Czech word.
+TEST(ProgramTexts, AfterChoosingGermanOrEnglishNoWindowShowsCzech) {
+    ProgramHarness program;
+    ASSERT_TRUE(program.Start());
+    for (const std::string& name : {std::string("Deutsch"), std::string("English")}) {
+        SCOPED_TRACE(name);
+        program.ChooseLanguage(name);
+        for (const std::uint32_t device : {0x01DA02u, 0x03D302u}) {
+            ASSERT_TRUE(program.CreateNew(device)) << std::hex << device;
+            std::vector<std::pair<std::string, std::string>> texts;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (!window->inherits("QMenu")) CollectTexts(window, texts);
+            for (const auto& [where, text] : texts)
+                EXPECT_FALSE(HasCzechLetter(text)) << where << ": " << ToQString(text).toStdString();
+        }
+    }
+    // The menu and the buttons a user reaches first read English.
+    EXPECT_EQ(program.Find<QAbstractButton>("ReadEEPROM")->text(), "Read");
+    EXPECT_EQ(program.Find<QAbstractButton>("BtnConnect")->text(), "Connect");
+    EXPECT_EQ(program.Main().findChild<QMenu*>("MenuFile")->title(), "&File");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,87 @@
+// qvscreens: pictures of every window of QV Init and of each page of each
+// plugged device frame, in Czech, German and English, for whoever changes a
+// window to look at. The program is made as qvinit makes it, with a scratch
+// settings store, and drawn offscreen (QWidget::grab). It also lists the
+// texts a picture shows cut. Test tooling: built, never installed.
+//
+//   qvscreens <folder>     (scripts/screenshots.sh runs it)
+#include <QApplication>
+#include <QDir>
+#include <QTabWidget>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/core/gui/text_fit.h"
+#include "tests/program/program_harness.h"
+
+namespace {
+
+const char* const kLanguageTags[] = {"cs", "de", "en"};
+constexpr std::uint32_t kDevices[] = {0x01DA01, 0x01DA02, 0x01DA03, 0x03D302};
+
+int cutCount = 0;
+
+void Save(QWidget& window, const QDir& folder, const QString& name) {
+    const QString file = folder.filePath(name + ".png");
+    if (!window.grab().save(file)) std::fprintf(stderr, "qvscreens: cannot write %s\n", qPrintable(file));
+    for (const qv::test::TCutText& cut : qv::test::FindCutTexts(&window)) {
+        ++cutCount;
+        std::printf("cut in %s: %s \"%s\" needs %d px, has %d\n", qPrintable(name), cut.Control.c_str(),
+                    cut.Text.c_str(), cut.Needed, cut.Has);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: qvscreens <folder>\n");
+        return 2;
+    }
+    QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.mkpath(".")) {
+        std::fprintf(stderr, "qvscreens: cannot create %s\n", argv[1]);
+        return 2;
+    }
+    qv::test::ProgramHarness program;
+    if (!program.Start()) {
+        std::fprintf(stderr, "qvscreens: the program did not start\n");
+        return 1;
+    }
+    const std::vector<std::string>& languages = qv::test::BuiltInLanguageNames();
+    // The main window before any module is plugged, in each language.
+    for (std::size_t l = 0; l < languages.size(); ++l) {
+        program.ChooseLanguage(languages[l]);
+        qv::test::RunLoopFor(20);
+        Save(program.Main(), folder, QString("FormMain_%1").arg(kLanguageTags[l]));
+    }
+    for (std::size_t l = 0; l < languages.size(); ++l) {
+        const QString tag = kLanguageTags[l];
+        program.ChooseLanguage(languages[l]);
+        for (QWidget* window : program.OtherWindows()) {
+            program.ShowWindow(window);
+            Save(*window, folder, window->objectName() + "_" + tag);
+            program.HideWindow(window);
+        }
+        for (const std::uint32_t device : kDevices) {
+            if (!program.CreateNew(device)) {
+                std::fprintf(stderr, "qvscreens: no new configuration for %06X\n", device);
+                return 1;
+            }
+            QTabWidget* pages = program.FramePages();
+            for (int i = 0; pages && i < pages->count(); ++i) {
+                if (!pages->isTabVisible(i)) continue;
+                pages->setCurrentIndex(i);
+                qv::test::RunLoopFor(10);
+                const QString id = QString("%1").arg(device, 6, 16, QChar('0')).toUpper();
+                Save(program.Main(), folder,
+                     QString("Frame_%1_%2_%3_%4").arg(id).arg(i).arg(pages->widget(i)->objectName(), tag));
+            }
+        }
+    }
+    std::printf("%d cut text(s); pictures in %s\n", cutCount, qPrintable(folder.absolutePath()));
+    return 0;
+}
