@@ -125,6 +125,7 @@ VOrvModemPerifRecord_SMSs::VOrvModemPerifRecord_SMSs() { ResetCurrent(); }
 
 void VOrvModemPerifRecord_SMSs::SetWantedCSCA(const std::string& Value) {
     wantedCSCA_ = Value;
+    ++wantedCSCASets_;
     WantedChanged();
 }
 void VOrvModemPerifRecord_SMSs::SetWantedCNMImode(VOrvModemPerifSMSs_CNMImode Value) {
@@ -324,6 +325,9 @@ void VOrvModemPerif_SMSs::ComputeEffectiveCNMI() {
         }
         effective_[i] = value;
     }
+    // A wish the modem refused stays dropped until it is set again.
+    if (droppedSCA_ == record_.WantedCSCASets()) return;
+    droppedSCA_ = -1;
     std::string number;
     std::uint8_t type = 0;
     if (ParsePhoneWithType(record_.WantedCSCA(), number, type)) wantedSCA_ = FormatPhoneWithType(number, type);
@@ -729,7 +733,9 @@ void VOrvModemPerif_SMSs::ReceiveLine(std::uint32_t TheTime, const std::string& 
     }
     VOrvSMSList& list = GetList();
 
-    // The PDU lines.
+    // The PDU lines; a blank line before one is no PDU.
+    const bool pduAwaited = step_ == kSmsStepCMTPdu || step_ == kSmsStepPdu || step_ == kSmsStepPduAll;
+    if (pduAwaited && TrimControls(LineText(Line)).empty()) return;
     if (step_ == kSmsStepCMTPdu) {
         Handled = true;
         NoteTime(TheTime);
@@ -1174,7 +1180,10 @@ void VOrvModemPerif_SMSs::FinalError(std::uint32_t TheTime, bool& Handled) {
     bool handled = false;
     switch (step_) {
     case kSmsStepCSCASet:
-        if (scaSent_ == wantedSCA_) wantedSCA_.clear();
+        if (scaSent_ == wantedSCA_) {
+            wantedSCA_.clear();
+            droppedSCA_ = record_.WantedCSCASets();
+        }
         break;
     case kSmsStepCSCARead:
         scaQuery_ = 2;

@@ -98,6 +98,8 @@ public:
     // Each setter of a wanted value tells the handler.
     const std::string& WantedCSCA() const { return wantedCSCA_; }
     void SetWantedCSCA(const std::string& Value);
+    // How often WantedCSCA was set.
+    int WantedCSCASets() const { return wantedCSCASets_; }
     VOrvModemPerifSMSs_CNMImode WantedCNMImode() const { return wantedMode_; }
     void SetWantedCNMImode(VOrvModemPerifSMSs_CNMImode Value);
     VOrvModemPerifSMSs_CNMImt WantedCNMImt() const { return wantedMt_; }
@@ -158,6 +160,7 @@ private:
     }
 
     std::string wantedCSCA_;
+    int wantedCSCASets_ = 0;
     VOrvModemPerifSMSs_CNMImode wantedMode_ = vsmpSMSs_CNMImode_Unknown;
     VOrvModemPerifSMSs_CNMImt wantedMt_ = vsmpSMSs_CNMImt_Unknown;
     VOrvModemPerifSMSs_CNMImt wantedBt_ = vsmpSMSs_CNMImt_Unknown;
@@ -299,6 +302,8 @@ private:
     std::array<std::string, 5> cnmiLists_;
     bool cnmiKnown_ = false;
     std::string wantedSCA_;
+    // The wish the modem refused: the count of WantedCSCA's settings then.
+    int droppedSCA_ = -1;
     std::string scaSent_;
     int formatSent_ = -1;
     std::string pduSent_;
