@@ -20,84 +20,15 @@
 #include "modem/sms_record.h"
 #include "platform/wall_clock.h"
 #include "tests/debug_alerts.h"
+#include "tests/modem/sms_gammu.h"
 #include "tests/test_util.h"
 
 namespace qv {
 namespace {
 
-const std::string kScript = std::string(QV_TEST_DATA_DIR) + "/modem/sms_gammu.py";
+using namespace test;
+
 constexpr const char* kCentre = "+420603052000";
-
-struct Fields {
-    std::string pdu, type, number, coding, data, udh, when, validity;
-};
-
-std::vector<Fields> ReadLines(const std::string& output) {
-    std::vector<Fields> out;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> f;
-        std::istringstream cols(line);
-        for (std::string c; std::getline(cols, c, '\t');) f.push_back(c);
-        if (f.size() != 8) {
-            ADD_FAILURE() << "a line of the script: " << line;
-            continue;
-        }
-        out.push_back({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
-    }
-    return out;
-}
-
-// The GSM septets of a text as the codec sends it: an extension character as
-// the escape and its code.
-std::string Septets(const std::string& text) {
-    static const std::string kExt = "^{}\\[~]|";
-    static const std::uint8_t kExtCodes[] = {0x14, 0x28, 0x29, 0x2F, 0x3C, 0x3D, 0x3E, 0x40};
-    std::string out;
-    for (const char c : text) {
-        const int gsm = AnsiToGsmChar(c);
-        const auto ext = kExt.find(c);
-        if (gsm >= 0) {
-            out += static_cast<char>(gsm);
-        } else if (ext != std::string::npos) {
-            out += '\x1B';
-            out += static_cast<char>(kExtCodes[ext]);
-        } else {
-            out += '?';
-        }
-    }
-    return out;
-}
-
-std::string Octets(const std::string& text) {
-    std::string out;
-    for (const char c : text) out += static_cast<char>(AnsiToGsmChar(c));
-    return out;
-}
-
-std::string Utf8(const std::string& cp1250) {
-    const std::u32string wide = DecodeCodePage(CodePage::Cp1250, cp1250);
-    return WideToUtf8(std::u16string(wide.begin(), wide.end()));
-}
-
-std::string Data(VOrvSMSRecord& r) {
-    std::string bytes;
-    switch (r.GetAlphabet()) {
-    case smsAlphabet7bit: bytes = Septets(r.Text()); break;
-    case smsAlphabet8bit: bytes = Octets(r.Text()); break;
-    default: bytes = Utf8(r.Text()); break;
-    }
-    return bytes.empty() ? "-" : BinToHex(bytes);
-}
-
-std::string Stamp(TDateTime t) {
-    const TCalendarTime c = DateTimeToCalendar(t);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", c.Year, c.Month, c.Day, c.Hour, c.Minute, c.Second);
-    return buf;
-}
-
-std::string Minutes(double days) { return std::to_string(static_cast<long>(days * 1440 + 0.5)); }
 
 // The octets after the centre field.
 std::string Tpdu(const std::string& hex) {
@@ -108,11 +39,11 @@ std::string Tpdu(const std::string& hex) {
 TEST(SmsOracle, ReadsWhatGammuBuildsAndBuildsItAgain) {
     test::ExpectDebugAlerts alerts(test::kAnyDebugAlerts);
     int status = -1;
-    const auto lines = ReadLines(test::RunTool("/usr/bin/python3 " + kScript + " encode 20240715 300", &status));
+    const auto lines = ReadGammuLines(test::RunTool("/usr/bin/python3 " + kGammuScript + " encode 20240715 300", &status));
     ASSERT_EQ(status, 0);
     ASSERT_EQ(lines.size(), 300u);
     VOrvSMSList list;
-    for (const Fields& g : lines) {
+    for (const GammuFields& g : lines) {
         SCOPED_TRACE(g.pdu);
         VOrvSMSRecord& r = *list.GetOrCreateRecord("PC", 0);
         r.SetState(g.type == "Submit" ? smsStateUnsent : smsStateReceived);
@@ -149,7 +80,7 @@ TEST(SmsOracle, GammuReadsWhatThisCodecBuilds) {
     auto pick = [&](int n) { return static_cast<int>(rnd() % static_cast<unsigned>(n)); };
     VOrvSMSList list;
     std::vector<VOrvSMSRecord*> built;
-    std::string file;
+    std::vector<std::string> pdus;
     for (int i = 0; i < 300; ++i) {
         VOrvSMSRecord& r = *list.GetOrCreateRecord("PC", 0);
         const bool submit = pick(2) == 0;
@@ -189,18 +120,14 @@ TEST(SmsOracle, GammuReadsWhatThisCodecBuilds) {
                 r.SetValidityDays(validities[pick(7)]);
         }
         r.preparePDUpart(0);
-        file += r.GetPDUText() + "\n";
+        pdus.push_back(r.GetPDUText());
         built.push_back(&r);
     }
-    test::TempDir dir;
-    test::WriteFile(dir / "pdus.txt", file);
-    int status = -1;
-    const auto lines = ReadLines(test::RunTool("/usr/bin/python3 " + kScript + " decode " + (dir / "pdus.txt").string(),
-                                               &status));
-    ASSERT_EQ(status, 0);
+    TempDir dir;
+    const auto lines = GammuDecode(pdus, dir.path());
     ASSERT_EQ(lines.size(), built.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Fields& g = lines[i];
+        const GammuFields& g = lines[i];
         VOrvSMSRecord& r = *built[i];
         SCOPED_TRACE(g.pdu);
         const bool submit = r.GetKind() == smsKindSubmit;
