@@ -71,12 +71,29 @@ TDateTime ReadTimeStamp(const std::uint8_t* p) {
     const int minute = FromSwappedBcd(p[4]);
     const int second = FromSwappedBcd(p[5]);
     const int year = yy > 89 ? 1900 + yy : 2000 + yy;
-    const TDateTime now = LocalNow();
-    TDateTime date = std::floor(now);
-    if (year >= 1990 && year <= 2090 && month >= 1 && month <= 12 && day >= 1 && day <= 31)
-        date = SafeEncodeDate(year, month, day);
-    TDateTime time = now - std::floor(now);
-    if (hour <= 23 && minute <= 59 && second <= 59) time = (hour * 3600 + minute * 60 + second) / 86400.0;
+    // Now is asked only when a part is out of range (it costs a look at the
+    // time zone).
+    const bool dateOk = year >= 1990 && year <= 2090 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+    const bool timeOk = hour <= 23 && minute <= 59 && second <= 59;
+    TDateTime date = 0;
+    if (dateOk) {
+        static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+        const int last = month == 2 && leap ? 29 : kDays[month - 1];
+        if (day <= last) {
+            TCalendarTime c;
+            c.Year = year;
+            c.Month = month;
+            c.Day = day;
+            date = CalendarToDateTime(c);
+        } else {
+            date = SafeEncodeDate(year, month, day);  // today
+        }
+    }
+    TDateTime now = 0;
+    if (!dateOk || !timeOk) now = LocalNow();
+    if (!dateOk) date = std::floor(now);
+    const TDateTime time = timeOk ? (hour * 3600 + minute * 60 + second) / 86400.0 : now - std::floor(now);
     return date + time;
 }
 
