@@ -61,6 +61,12 @@ std::string ServiceCentreNumber(const std::string& item, bool& error) {
     }
     size_t start = item.size();
     while (start > 0 && IsSmscNumberChar(item[start - 1])) --start;
+    // A run that begins inside a word ("O2 +420...") leaves that word to the
+    // operator's name.
+    if (start > 0 && item[start] != ' ') {
+        const size_t blank = item.find(' ', start);
+        if (blank != std::string::npos) start = blank;
+    }
     error = start == item.size();
     return item.substr(start);
 }

@@ -24,7 +24,8 @@ std::vector<std::filesystem::path> SmscListFiles(const std::filesystem::path& da
 std::optional<std::vector<std::string>> ReadSmscList(const std::vector<std::filesystem::path>& files);
 
 // The number that ends a line of the list: its quoted part, or the run of
-// number characters (digits, "+", "-", blanks) that ends it. `error` for a
+// number characters (digits, "+", "-", blanks) that ends it, less the end of
+// a word it begins in (the "2" of "O2 +420..."). `error` for a
 // line that ends in anything else or quotes anything else; the number is
 // then empty.
 std::string ServiceCentreNumber(const std::string& item, bool& error);
