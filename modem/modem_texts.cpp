@@ -87,6 +87,27 @@ constexpr TModemBuiltInText kModemTexts[] = {
 
 std::span<const TModemBuiltInText> ModemBuiltInTexts() { return kModemTexts; }
 
+TBuiltInTexts ModemTexts() {
+    // One language's sections, in the order of the table.
+    auto language = [](std::uint16_t id) {
+        std::string text;
+        std::string_view section;
+        for (const auto& t : kModemTexts) {
+            if (t.Language != id) continue;
+            if (t.Section != section) {
+                section = t.Section;
+                text += "[" + std::string(section) + "]\n";
+            }
+            text += std::string(t.Key) + "=\"" + std::string(t.Text) + "\"\n";
+        }
+        return text;
+    };
+    return {.Name = "modem",
+            .Czech = language(kModemTextsCzech),
+            .German = language(kModemTextsGerman),
+            .English = language(kModemTextsEnglish)};
+}
+
 std::string ModemTextDefault(std::string_view Key) {
     for (const auto& t : kModemTexts) {
         if (t.Language != kModemTextsCzech || t.Key != Key) continue;

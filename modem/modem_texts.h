@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/language_data.h"
+
 namespace qv {
 
 struct TModemBuiltInText {
@@ -28,5 +30,8 @@ std::span<const TModemBuiltInText> ModemBuiltInTexts();
 // The default of Key (its Czech text) in Windows-1250; empty for a key the
 // table does not have.
 std::string ModemTextDefault(std::string_view Key);
+
+// Every text as the program's built-in languages take them.
+TBuiltInTexts ModemTexts();
 
 }  // namespace qv

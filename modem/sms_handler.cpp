@@ -124,29 +124,8 @@ void VOrvModemPerifRecord_SMSs_Storages::SetCurrent(int Index, const std::string
 VOrvModemPerifRecord_SMSs::VOrvModemPerifRecord_SMSs() { ResetCurrent(); }
 
 void VOrvModemPerifRecord_SMSs::SetWantedCSCA(const std::string& Value) {
-    wantedCSCA_ = Value;
     ++wantedCSCASets_;
-    WantedChanged();
-}
-void VOrvModemPerifRecord_SMSs::SetWantedCNMImode(VOrvModemPerifSMSs_CNMImode Value) {
-    wantedMode_ = Value;
-    WantedChanged();
-}
-void VOrvModemPerifRecord_SMSs::SetWantedCNMImt(VOrvModemPerifSMSs_CNMImt Value) {
-    wantedMt_ = Value;
-    WantedChanged();
-}
-void VOrvModemPerifRecord_SMSs::SetWantedCNMIbt(VOrvModemPerifSMSs_CNMImt Value) {
-    wantedBt_ = Value;
-    WantedChanged();
-}
-void VOrvModemPerifRecord_SMSs::SetWantedCNMIds(int Value) {
-    wantedDs_ = Value;
-    WantedChanged();
-}
-void VOrvModemPerifRecord_SMSs::SetWantedCNMIbfr(int Value) {
-    wantedBfr_ = Value;
-    WantedChanged();
+    SetWanted(wantedCSCA_, Value);
 }
 
 void VOrvModemPerifRecord_SMSs::SetCurrentSCA(const std::string& Value) {
@@ -155,12 +134,6 @@ void VOrvModemPerifRecord_SMSs::SetCurrentSCA(const std::string& Value) {
     SetCurrent(currentSCAKnown_, true);
     EndUpdate();
 }
-void VOrvModemPerifRecord_SMSs::SetCurrentFormat(int Value) { SetCurrent(currentFormat_, Value); }
-void VOrvModemPerifRecord_SMSs::SetCurrentMode(VOrvModemPerifSMSs_CNMImode Value) { SetCurrent(currentMode_, Value); }
-void VOrvModemPerifRecord_SMSs::SetCurrentMt(VOrvModemPerifSMSs_CNMImt Value) { SetCurrent(currentMt_, Value); }
-void VOrvModemPerifRecord_SMSs::SetCurrentBm(VOrvModemPerifSMSs_CNMImt Value) { SetCurrent(currentBm_, Value); }
-void VOrvModemPerifRecord_SMSs::SetCurrentDs(int Value) { SetCurrent(currentDs_, Value); }
-void VOrvModemPerifRecord_SMSs::SetCurrentBfr(int Value) { SetCurrent(currentBfr_, Value); }
 
 void VOrvModemPerifRecord_SMSs::ResetCurrent() {
     BeginUpdate();

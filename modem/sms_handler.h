@@ -101,16 +101,16 @@ public:
     // How often WantedCSCA was set.
     int WantedCSCASets() const { return wantedCSCASets_; }
     VOrvModemPerifSMSs_CNMImode WantedCNMImode() const { return wantedMode_; }
-    void SetWantedCNMImode(VOrvModemPerifSMSs_CNMImode Value);
+    void SetWantedCNMImode(VOrvModemPerifSMSs_CNMImode Value) { SetWanted(wantedMode_, Value); }
     VOrvModemPerifSMSs_CNMImt WantedCNMImt() const { return wantedMt_; }
-    void SetWantedCNMImt(VOrvModemPerifSMSs_CNMImt Value);
+    void SetWantedCNMImt(VOrvModemPerifSMSs_CNMImt Value) { SetWanted(wantedMt_, Value); }
     VOrvModemPerifSMSs_CNMImt WantedCNMIbt() const { return wantedBt_; }
-    void SetWantedCNMIbt(VOrvModemPerifSMSs_CNMImt Value);
+    void SetWantedCNMIbt(VOrvModemPerifSMSs_CNMImt Value) { SetWanted(wantedBt_, Value); }
     // -1 leave, -2 choose.
     int WantedCNMIds() const { return wantedDs_; }
-    void SetWantedCNMIds(int Value);
+    void SetWantedCNMIds(int Value) { SetWanted(wantedDs_, Value); }
     int WantedCNMIbfr() const { return wantedBfr_; }
-    void SetWantedCNMIbfr(int Value);
+    void SetWantedCNMIbfr(int Value) { SetWanted(wantedBfr_, Value); }
     // 0 none; negative: list every storage again every |value| ms; positive:
     // the same while the modem is set not to indicate new messages.
     int FullRereadPeriod = 0;
@@ -123,17 +123,17 @@ public:
     bool CurrentSCAKnown() const { return currentSCAKnown_; }
     void SetCurrentSCA(const std::string& Value);
     int CurrentFormat() const { return currentFormat_; }
-    void SetCurrentFormat(int Value);
+    void SetCurrentFormat(int Value) { SetCurrent(currentFormat_, Value); }
     VOrvModemPerifSMSs_CNMImode CurrentMode() const { return currentMode_; }
     VOrvModemPerifSMSs_CNMImt CurrentMt() const { return currentMt_; }
     VOrvModemPerifSMSs_CNMImt CurrentBm() const { return currentBm_; }
     int CurrentDs() const { return currentDs_; }
     int CurrentBfr() const { return currentBfr_; }
-    void SetCurrentMode(VOrvModemPerifSMSs_CNMImode Value);
-    void SetCurrentMt(VOrvModemPerifSMSs_CNMImt Value);
-    void SetCurrentBm(VOrvModemPerifSMSs_CNMImt Value);
-    void SetCurrentDs(int Value);
-    void SetCurrentBfr(int Value);
+    void SetCurrentMode(VOrvModemPerifSMSs_CNMImode Value) { SetCurrent(currentMode_, Value); }
+    void SetCurrentMt(VOrvModemPerifSMSs_CNMImt Value) { SetCurrent(currentMt_, Value); }
+    void SetCurrentBm(VOrvModemPerifSMSs_CNMImt Value) { SetCurrent(currentBm_, Value); }
+    void SetCurrentDs(int Value) { SetCurrent(currentDs_, Value); }
+    void SetCurrentBfr(int Value) { SetCurrent(currentBfr_, Value); }
     // The next poll marks every storage for listing again.
     bool ReListRequest = false;
 
@@ -149,7 +149,9 @@ public:
     std::function<void()> OnWantedChange;
 
 private:
-    void WantedChanged() {
+    template <class T>
+    void SetWanted(T& Field, T Value) {
+        Field = Value;
         if (OnWantedChange) OnWantedChange();
     }
     template <class T>

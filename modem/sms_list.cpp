@@ -74,7 +74,8 @@ void VOrvSMS_BreakerDispatcher::Set(int Index, const std::string& Value) {
 // -------------------------------------------------------------------- list
 
 VOrvSMSList::VOrvSMSList() {
-    for (const auto& file : SmscListFiles({})) SCAFolders.push_back(file.parent_path());
+    // The user's configuration folder, then the program's data folder.
+    for (const auto& file : SmscListFiles(QV_DATA_DIR)) SCAFolders.push_back(file.parent_path());
 }
 
 VOrvSMSList::~VOrvSMSList() {

@@ -268,11 +268,13 @@ void VOrvSMSRecord::SetSCA(const std::string& Text) {
     if (changed_) MarkFieldsChanged();
 }
 
-void VOrvSMSRecord::SetSCAType(std::uint8_t Type) {
+void VOrvSMSRecord::SetSCAType(std::uint8_t Type) { SetGuardedByte(0, Type); }
+
+void VOrvSMSRecord::SetGuardedByte(int Index, std::uint8_t Value) {
     Settle();
     if (Guarded()) return;
     changed_ = false;
-    SetByteField(0, Type);
+    SetByteField(Index, Value);
     if (changed_) MarkFieldsChanged();
 }
 
@@ -329,29 +331,11 @@ std::string VOrvSMSRecord::GetEffectivePhone() {
     return FormatPhoneWithType(GetAddressDigits(), addressType_);
 }
 
-void VOrvSMSRecord::SetMR(std::uint8_t Value) {
-    Settle();
-    if (Guarded()) return;
-    changed_ = false;
-    SetByteField(2, Value);
-    if (changed_) MarkFieldsChanged();
-}
+void VOrvSMSRecord::SetMR(std::uint8_t Value) { SetGuardedByte(2, Value); }
 
-void VOrvSMSRecord::SetPID(std::uint8_t Value) {
-    Settle();
-    if (Guarded()) return;
-    changed_ = false;
-    SetByteField(4, Value);
-    if (changed_) MarkFieldsChanged();
-}
+void VOrvSMSRecord::SetPID(std::uint8_t Value) { SetGuardedByte(4, Value); }
 
-void VOrvSMSRecord::SetDCS(std::uint8_t Value) {
-    Settle();
-    if (Guarded()) return;
-    changed_ = false;
-    SetByteField(5, Value);
-    if (changed_) MarkFieldsChanged();
-}
+void VOrvSMSRecord::SetDCS(std::uint8_t Value) { SetGuardedByte(5, Value); }
 
 void VOrvSMSRecord::SetText(const std::string& Value) {
     Settle();
@@ -433,101 +417,6 @@ void VOrvSMSRecord::SetHeaderElements(const std::vector<VOrvSMSRecord_UserData>&
     elements_ = Elements;
     udh_ = BuildUserDataHeader();
     MarkFieldsChanged();
-}
-
-// -------------------------------------------------------------- getters
-
-const std::string& VOrvSMSRecord::SCA() {
-    Settle();
-    return sca_;
-}
-std::uint8_t VOrvSMSRecord::SCAType() {
-    Settle();
-    return scaType_;
-}
-bool VOrvSMSRecord::FirstOctetKnown() {
-    Settle();
-    return firstOctetKnown_;
-}
-std::uint8_t VOrvSMSRecord::FirstOctet() {
-    Settle();
-    return firstOctet_;
-}
-std::uint8_t VOrvSMSRecord::MR() {
-    Settle();
-    return mr_;
-}
-const std::string& VOrvSMSRecord::Address() {
-    Settle();
-    return address_;
-}
-std::uint8_t VOrvSMSRecord::AddressType() {
-    Settle();
-    return addressType_;
-}
-std::uint8_t VOrvSMSRecord::PID() {
-    Settle();
-    return pid_;
-}
-std::uint8_t VOrvSMSRecord::DCS() {
-    Settle();
-    return dcs_;
-}
-TDateTime VOrvSMSRecord::SCTS() {
-    Settle();
-    return scts_;
-}
-std::uint8_t VOrvSMSRecord::TimeZone() {
-    Settle();
-    return timeZone_;
-}
-double VOrvSMSRecord::Validity() {
-    Settle();
-    return validity_;
-}
-bool VOrvSMSRecord::ValidityRelative() {
-    Settle();
-    return validityRelative_;
-}
-const std::string& VOrvSMSRecord::UserDataHeader() {
-    Settle();
-    return udh_;
-}
-const std::vector<VOrvSMSRecord_UserData>& VOrvSMSRecord::HeaderElements() {
-    Settle();
-    return elements_;
-}
-const std::string& VOrvSMSRecord::Text() {
-    Settle();
-    return text_;
-}
-TDateTime VOrvSMSRecord::DischargeTime() {
-    Settle();
-    return dischargeTime_;
-}
-TDateTime VOrvSMSRecord::ThirdTime() {
-    Settle();
-    return thirdTime_;
-}
-std::uint8_t VOrvSMSRecord::Status() {
-    Settle();
-    return status_;
-}
-std::uint16_t VOrvSMSRecord::BroadcastSerial() {
-    Settle();
-    return cbSerial_;
-}
-std::uint16_t VOrvSMSRecord::BroadcastMessageId() {
-    Settle();
-    return cbMessageId_;
-}
-std::uint8_t VOrvSMSRecord::PageNumber() {
-    Settle();
-    return pageNumber_;
-}
-std::uint8_t VOrvSMSRecord::PageCount() {
-    Settle();
-    return pageCount_;
 }
 
 // ------------------------------------------------------------- derived

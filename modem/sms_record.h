@@ -166,31 +166,31 @@ public:
     std::uint8_t State() const { return state_; }
     std::uint8_t SCAMode() const { return scaMode_; }
     std::uint8_t Layout() const { return layout_; }
-    const std::string& SCA();
-    std::uint8_t SCAType();
-    bool FirstOctetKnown();
-    std::uint8_t FirstOctet();
-    std::uint8_t MR();
-    const std::string& Address();
-    std::uint8_t AddressType();
-    std::uint8_t PID();
-    std::uint8_t DCS();
-    TDateTime SCTS();
-    std::uint8_t TimeZone();
-    double Validity();
-    bool ValidityRelative();
-    const std::string& UserDataHeader();
-    const std::vector<VOrvSMSRecord_UserData>& HeaderElements();
-    const std::string& Text();
+    const std::string& SCA() { return Got(sca_); }
+    std::uint8_t SCAType() { return Got(scaType_); }
+    bool FirstOctetKnown() { return Got(firstOctetKnown_); }
+    std::uint8_t FirstOctet() { return Got(firstOctet_); }
+    std::uint8_t MR() { return Got(mr_); }
+    const std::string& Address() { return Got(address_); }
+    std::uint8_t AddressType() { return Got(addressType_); }
+    std::uint8_t PID() { return Got(pid_); }
+    std::uint8_t DCS() { return Got(dcs_); }
+    TDateTime SCTS() { return Got(scts_); }
+    std::uint8_t TimeZone() { return Got(timeZone_); }
+    double Validity() { return Got(validity_); }
+    bool ValidityRelative() { return Got(validityRelative_); }
+    const std::string& UserDataHeader() { return Got(udh_); }
+    const std::vector<VOrvSMSRecord_UserData>& HeaderElements() { return Got(elements_); }
+    const std::string& Text() { return Got(text_); }
     // The service-centre time stamp and the discharge time of a
     // STATUS-REPORT.
-    TDateTime DischargeTime();
-    TDateTime ThirdTime();
-    std::uint8_t Status();
-    std::uint16_t BroadcastSerial();
-    std::uint16_t BroadcastMessageId();
-    std::uint8_t PageNumber();
-    std::uint8_t PageCount();
+    TDateTime DischargeTime() { return Got(dischargeTime_); }
+    TDateTime ThirdTime() { return Got(thirdTime_); }
+    std::uint8_t Status() { return Got(status_); }
+    std::uint16_t BroadcastSerial() { return Got(cbSerial_); }
+    std::uint16_t BroadcastMessageId() { return Got(cbMessageId_); }
+    std::uint8_t PageNumber() { return Got(pageNumber_); }
+    std::uint8_t PageCount() { return Got(pageCount_); }
     const std::string& ExtraText() const { return extraText_; }
     int TextLength() const { return textLength_; }
     int Index() const { return index_; }
@@ -281,6 +281,13 @@ private:
     void Settle() {
         if (pduChanged_) ParsePDU();
     }
+    template <class T>
+    const T& Got(const T& Field) {
+        Settle();
+        return Field;
+    }
+    // A guarded setter of a byte field (SetByteField's index).
+    void SetGuardedByte(int Index, std::uint8_t Value);
     // At the start of preparePDUpart and GetPDULength.
     void Reconcile();
     void MarkFieldsChanged();

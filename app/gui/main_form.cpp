@@ -49,6 +49,7 @@
 #include "link/gui/port_event_pump.h"
 #include "link/gui/terminal.h"
 #include "link/qv_detect.h"
+#include "modem/modem_texts.h"
 #include "platform/clock.h"
 #include "platform/serial_devices.h"
 #include "platform/sound_output.h"
@@ -155,6 +156,8 @@ TBuiltInTextList ProgramWindowTexts() {
     AddBuiltInTexts(texts, LinkGuiTexts());
     AddBuiltInTexts(texts, SettingsGuiTexts());
     AddBuiltInTexts(texts, AppGuiTexts());
+    // The modem component's hints and the SMS list's texts.
+    AddBuiltInTexts(texts, ModemTexts());
     return texts;
 }
 

@@ -373,6 +373,12 @@ TEST(GsmModem, BuiltInTextsInEveryLanguage) {
         }
         EXPECT_EQ(have, keys) << language;
     }
+    // As the program's built-in languages take them.
+    const TBuiltInTexts program = ModemTexts();
+    EXPECT_NE(program.English.find("[OrvSMSList]\nIdent=\"Id\"\n"), std::string::npos);
+    EXPECT_NE(program.English.find("SMSState_2=\"Received\"\n"), std::string::npos);
+    EXPECT_NE(program.Czech.find("[OrvDECTModem.Modem]\nHintAT="), std::string::npos);
+    EXPECT_NE(program.German.find("SMSState_9=\"Wird gelöscht...\""), std::string::npos);
     // The states' texts are the record's own defaults.
     for (int state = 0; state < 10; ++state)
         EXPECT_EQ(ModemTextDefault("SMSState_" + std::to_string(state)), SMSStateDefaultText(state));

@@ -384,6 +384,17 @@ TEST(SmsList, ServiceCentreBox) {
     std::filesystem::current_path(cwd);
 }
 
+TEST(SmsList, TheCentresFileIsLookedForInTheUsersFolderThenTheDataFolder) {
+    test::TempDir dir;
+    test::ScopedEnv root("QVINIT_SETTINGS_ROOT", dir.path().string());
+    VOrvSMSList list;
+    EXPECT_EQ(list.SCAFileCandidates(), (std::vector<std::filesystem::path>{
+                                            dir / "user" / "orv_smsc.ini",
+                                            std::filesystem::path(QV_DATA_DIR) / "orv_smsc.ini"}));
+    list.SetSCAFile("/etc/elsewhere.ini");
+    EXPECT_EQ(list.SCAFileCandidates(), std::vector<std::filesystem::path>{"/etc/elsewhere.ini"});
+}
+
 TEST(SmsList, Breakers) {
     VOrvSMSList list;
     EXPECT_EQ(list.Breakers().Get(VOrvSMS_BreakerDispatcher::FmtBeginFirst), "%N/%T:");
