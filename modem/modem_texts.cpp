@@ -96,9 +96,14 @@ TBuiltInTexts ModemTexts() {
             if (t.Language != id) continue;
             if (t.Section != section) {
                 section = t.Section;
-                text += "[" + std::string(section) + "]\n";
+                text += '[';
+                text += section;
+                text += "]\n";
             }
-            text += std::string(t.Key) + "=\"" + std::string(t.Text) + "\"\n";
+            text += t.Key;
+            text += "=\"";
+            text += t.Text;
+            text += "\"\n";
         }
         return text;
     };

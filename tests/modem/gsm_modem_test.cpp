@@ -348,6 +348,8 @@ TEST(GsmModem, TheProgramsSettings) {
     EXPECT_TRUE(modem.Operation().Options == (TOperationOptions{vsmpOpOp_detectFixed, vsmpOpOp_workCFUN}));
     EXPECT_EQ(modem.Operation().WantedCCLKofs, kKeepModemClock);
     EXPECT_EQ(modem.Operation().WantedCMEEValue(), vsmpOperation_CMEEValue_Auto);
+    EXPECT_TRUE(modem.SMSs().Options == VOrvModemPerifSMSs_Options{}) << "the SMS handler queues nothing";
+    EXPECT_TRUE(VOrvModem().SMSs().Options.Has(vsmpSMSs_work)) << "a new component's does";
     EXPECT_EQ(modem.CommandCPIN().Database(),
               (std::vector<TQvSecretString>{kPinDatabaseComment1, kPinDatabaseComment2}));
     EXPECT_TRUE(modem.Options().AutoRestartOnDisconnect);

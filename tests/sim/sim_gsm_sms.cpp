@@ -149,7 +149,10 @@ GsmSms::Answer GsmSms::Command(const std::string& name, const std::string& suffi
         if (test) return info("+CNMI: (0-2),(0-3),(0,2),(0-2),(0,1)");
         if (read) {
             std::string text = "+CNMI: ";
-            for (std::size_t i = 0; i < cnmi_.size(); ++i) text += (i ? "," : "") + std::to_string(cnmi_[i]);
+            for (std::size_t i = 0; i < cnmi_.size(); ++i) {
+                if (i) text += ',';
+                text += std::to_string(cnmi_[i]);
+            }
             return info(text);
         }
         if (!set || args.size() > 5) return error;
@@ -166,14 +169,18 @@ GsmSms::Answer GsmSms::Command(const std::string& name, const std::string& suffi
     if (name == "+CPMS") {
         if (test) {
             std::string list;
-            for (const auto& s : options_.storages) list += (list.empty() ? "" : ",") + Quoted(s.name);
+            for (const auto& s : options_.storages) {
+                if (!list.empty()) list += ',';
+                list += Quoted(s.name);
+            }
             return info("+CPMS: (" + list + "),(" + list + "),(" + list + ")");
         }
         if (read) {
             std::string text = "+CPMS: ";
             for (std::size_t i = 0; i < mems_.size(); ++i) {
                 const SimSmsStorage* s = Storage(mems_[i]);
-                text += (i ? "," : "") + Quoted(mems_[i]) + "," + std::to_string(s ? s->messages.size() : 0) + "," +
+                if (i) text += ',';
+                text += Quoted(mems_[i]) + "," + std::to_string(s ? s->messages.size() : 0) + "," +
                         std::to_string(s ? s->total : 0);
             }
             return info(text);
