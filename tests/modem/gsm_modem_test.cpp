@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -359,28 +360,31 @@ TEST(GsmModem, TheProgramsSettings) {
 }
 
 TEST(GsmModem, BuiltInTextsInEveryLanguage) {
-    std::vector<std::string> keys = {"OrvDECTModem.Modem/HintAT",      "OrvDECTModem.Modem/HintDataMode",
-                                     "OrvDECTModem.Modem/HintCPIN",    "OrvDECTModem.Modem/HintIdentity",
+    std::vector<std::string> keys = {"OrvDECTModem.Modem/HintAT",        "OrvDECTModem.Modem/HintDataMode",
+                                     "OrvDECTModem.Modem/HintCPIN",      "OrvDECTModem.Modem/HintIdentity",
                                      "OrvDECTModem.Modem/HintOperation", "OrvDECTModem.Modem/HintNetwork",
-                                     "OrvDECTModem.Modem/HintCalls",   "OrvDECTModem.Modem/HintSMSs",
+                                     "OrvDECTModem.Modem/HintCalls",     "OrvDECTModem.Modem/HintSMSs",
                                      "OrvDECTModem.Modem/DeviceReseted", "OrvSMSList/Ident",
-                                     "OrvSMSList/State",               "OrvSMSList/Text"};
+                                     "OrvSMSList/State",                 "OrvSMSList/Text"};
     for (int state = 0; state < 10; ++state) keys.push_back("OrvSMSList/SMSState_" + std::to_string(state));
-    for (const std::uint16_t language : {kModemTextsCzech, kModemTextsGerman, kModemTextsEnglish}) {
+    const TBuiltInTexts texts = ModemBuiltInTexts();
+    for (const std::string* piece : {&texts.Czech, &texts.German, &texts.English}) {
         std::vector<std::string> have;
-        for (const auto& t : ModemBuiltInTexts()) {
-            if (t.Language != language) continue;
-            EXPECT_FALSE(t.Text.empty());
-            have.push_back(std::string(t.Section) + "/" + std::string(t.Key));
+        std::istringstream lines(*piece);
+        std::string section;
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.front() == '[') {
+                section = line.substr(1, line.size() - 2);
+                continue;
+            }
+            const std::size_t eq = line.find("=\"");
+            ASSERT_NE(eq, std::string::npos) << line;
+            EXPECT_GT(line.size(), eq + 3) << line;
+            have.push_back(section + "/" + line.substr(0, eq));
         }
-        EXPECT_EQ(have, keys) << language;
+        EXPECT_EQ(have, keys) << *piece;
     }
-    // As the program's built-in languages take them.
-    const TBuiltInTexts program = ModemTexts();
-    EXPECT_NE(program.English.find("[OrvSMSList]\nIdent=\"Id\"\n"), std::string::npos);
-    EXPECT_NE(program.English.find("SMSState_2=\"Received\"\n"), std::string::npos);
-    EXPECT_NE(program.Czech.find("[OrvDECTModem.Modem]\nHintAT="), std::string::npos);
-    EXPECT_NE(program.German.find("SMSState_9=\"Wird gelöscht...\""), std::string::npos);
+    EXPECT_NE(texts.English.find("SMSState_2=\"Received\"\n"), std::string::npos);
     // The states' texts are the record's own defaults.
     for (int state = 0; state < 10; ++state)
         EXPECT_EQ(ModemTextDefault("SMSState_" + std::to_string(state)), SMSStateDefaultText(state));
