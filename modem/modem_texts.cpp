@@ -93,7 +93,8 @@ TBuiltInTexts ModemBuiltInTexts() {
 }
 
 std::string ModemTextDefault(std::string_view Key) {
-    const std::string head = "\n" + std::string(Key) + "=\"";
+    std::string head = "\n";
+    head.append(Key).append("=\"");
     const std::size_t at = kCzech.find(head);
     if (at == std::string_view::npos) return {};
     const std::size_t from = at + head.size();

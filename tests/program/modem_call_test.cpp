@@ -1,8 +1,9 @@
 // The program as a user meets it when the device is far away: a station
 // with its number in the options, the GSM modem's port in the port box,
-// Connect, the question whether to dial, a read, a change of the station
-// name, a write and Disconnect, against the simulator's GSM modem with a
-// device that holds the shipped 01-DA-02 sample behind its calls.
+// Connect, the question whether to dial, a read, Disconnect, a change of the
+// station name and a write (which dials again and ends the link), against
+// the simulator's GSM modem with a device that holds the shipped 01-DA-02
+// sample behind its calls.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/gui/qt_text.h"
@@ -115,25 +117,31 @@ TEST(ProgramModemCall, AUserReadsAndWritesARemoteDeviceOverAGsmDataCall) {
     ASSERT_NE(station, nullptr);
     EXPECT_EQ(Shown(station->text()), "Sample QV2");
 
-    // Change the station name and write.
-    station->setFocus();
-    TypeInto(station, "Far away");
-    test::RunLoopFor(50);
-    program.Find<QAbstractButton>("WriteEEPROM")->click();
-    ASSERT_TRUE(test::RunLoopUntil([&] { return messages.isVisible(); }, 60000));
-    EXPECT_EQ(Shown(messages.Label1->text()), "The device was programmed successfully");
-    messages.BtnOk->click();
-    const sim::Memory written =
-        inModem([](sim::GsmModemPersona& m) { return m.Device() ? m.Device()->memory() : sim::Memory{}; });
-    EXPECT_TRUE(Holds(written, "Far away"));
-    EXPECT_FALSE(Holds(written, "Sample QV2"));
-    EXPECT_TRUE(inModem([](sim::GsmModemPersona& m) { return m.InCall(); }));
-
     // Disconnect hangs up.
+    EXPECT_TRUE(inModem([](sim::GsmModemPersona& m) { return m.InCall(); }));
     program.Find<QAbstractButton>("BtnConnect")->click();
     ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 30000));
     EXPECT_FALSE(inModem([](sim::GsmModemPersona& m) { return m.InCall(); }));
     EXPECT_EQ(Shown(program.Find<QAbstractButton>("BtnConnect")->text()), "Connect");
+
+    // Change the station name and write: the write dials again (the
+    // question again, Yes), and the link ends with it, the call hung up.
+    station->setFocus();
+    TypeInto(station, "Far away");
+    test::RunLoopFor(50);
+    const std::size_t asked = program.boxes.texts.size();
+    program.Find<QAbstractButton>("WriteEEPROM")->click();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return messages.isVisible(); }, 60000));
+    EXPECT_EQ(Shown(messages.Label1->text()), "The device was programmed successfully");
+    EXPECT_EQ(program.boxes.texts.size(), asked + 1);
+    messages.BtnOk->click();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 30000));
+    const auto [inCall, written] = inModem([](sim::GsmModemPersona& m) {
+        return std::make_pair(m.InCall(), m.Device() ? m.Device()->memory() : sim::Memory{});
+    });
+    EXPECT_FALSE(inCall);
+    EXPECT_TRUE(Holds(written, "Far away"));
+    EXPECT_FALSE(Holds(written, "Sample QV2"));
 }
 
 }  // namespace
