@@ -213,6 +213,9 @@ public:
     // queued in this poll; the line is then closed for this poll.
     void SendRawLine(std::uint32_t TheTime, std::string_view Text);
     void SendRaw(std::uint32_t TheTime, std::string_view Text);
+    // Nothing is queued in the line of this poll, and it is open: a command
+    // may still go alone.
+    bool LineEmpty() const { return !lineClosed_ && first_.empty() && middle_.empty() && last_.empty(); }
     // The first handler of type T, or nullptr.
     template <class T>
     T* FindHandler() const {

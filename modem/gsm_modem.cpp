@@ -5,6 +5,7 @@
 #include "core/ticks.h"
 #include "core/tokenizer.h"
 #include "modem/dial_tracker.h"
+#include "modem/sms_prompt_tracker.h"
 #include "platform/clock.h"
 
 namespace qv {
@@ -112,6 +113,7 @@ VOrvModem::VOrvModem() {
     events.CMEE = &ChangedOperationCMEE;
     RegisterHandler(std::make_unique<VOrvModemPerif_Operation>(*this, events, *operation_));
     RegisterHandler(std::make_unique<VOrvModemPerif_Calls>(*this, &ChangedCall, *calls_));
+    RegisterHandler(std::make_unique<VOrvModemPerif_SMSs>(*this, &OnSendingSMS, &ChangedSMS, &ChangedSMSs, *smss_));
     // The last three: phonebook, SIM files, facility locks.
     RegisterHandler(
         std::make_unique<VOrvModemPerif_Phonebook>(*this, &ChangedPhonebook, &ChangedPhonebookRecord, *phonebook_));
@@ -120,6 +122,7 @@ VOrvModem::VOrvModem() {
 
     // The dial tracker after the engine's two switchers.
     RegisterSwitcher(std::make_unique<VOrvModemModeSwitcher_ATXCONNECT>());
+    RegisterSwitcher(std::make_unique<VOrvModemModeSwitcher_ATCMXS>());
 
     pduNode_ = &CreateSubNode("DistrPDU", [this](VOrvGeneralDistributor*, std::uint32_t TheTime) {
         if (pduNode_->GetActive(kDirRecv) && GetActivity() == VOrvDECTModemActivity_Active) PollPDU(TheTime);
@@ -134,6 +137,8 @@ VOrvModem::VOrvModem() {
 }
 
 VOrvModem::~VOrvModem() {
+    // A list the program gave keeps no listener of a component that is gone.
+    SetSMSList(nullptr);
     Shutdown();
     locks_.reset();
     sim_.reset();
@@ -192,7 +197,7 @@ void VOrvModem::Assign(const VOrvDECTModem* Source) {
     VOrvDECTModem::Assign(Source);
     const auto* other = dynamic_cast<const VOrvModem*>(Source);
     if (!other) throw EQvError("Cannot assign non-VOrvDECTModem to VOrvDECTModem.");
-    smsList_ = other->smsList_;
+    SetSMSList(other->smsList_);
     ChangedIdentity = other->ChangedIdentity;
     ChangedOperationCFUN = other->ChangedOperationCFUN;
     ChangedOperationCCLK = other->ChangedOperationCCLK;
@@ -212,11 +217,35 @@ void VOrvModem::Assign(const VOrvDECTModem* Source) {
     ChangedLocks = other->ChangedLocks;
     ChangedPhonebookRecord = other->ChangedPhonebookRecord;
     ChangedSIM = other->ChangedSIM;
+    ChangedSMSs = other->ChangedSMSs;
+    ChangedSMS = other->ChangedSMS;
+    OnSendingSMS = other->OnSendingSMS;
 }
 
 void VOrvModem::Notification(const void* Removed) {
-    if (Removed && Removed == smsList_) smsList_ = nullptr;
+    if (Removed && Removed == smsList_) SetSMSList(nullptr);
     VOrvDECTModem::Notification(Removed);
+}
+
+void VOrvModem::SetSMSList(VOrvSMSList* List) {
+    if (List == smsList_) return;
+    if (smsList_) {
+        smsList_->RemoveListener(&ChangedSMS);
+        if (storageHooked_) smsList_->OnStorageChange = nullptr;
+    }
+    smsList_ = List;
+    storageHooked_ = false;
+    if (!List) return;
+    List->AddListener(&ChangedSMS);
+    List->OnStorageChange = [this, List](const void*, const std::string& Name, VOrvItemOperation Operation) {
+        OnStorageChange(List, Name, Operation);
+    };
+    storageHooked_ = true;
+}
+
+void VOrvModem::OnStorageChange(VOrvSMSList* List, const std::string& Name, VOrvItemOperation Operation) {
+    if (Operation != vioAdded || !smss_ || !smss_->Storages.IsIgnored(Name)) return;
+    if (VOrvSMSStorage* storage = List->FindStorage(Name)) storage->SetListed(true);
 }
 
 // ---------------------------------------------------------- the two nodes
@@ -355,6 +384,8 @@ void SetUpProgramModem(VOrvModem& Modem) {
     Modem.Operation().WantedCCLKofs = kKeepModemClock;
     Modem.Operation().SetWantedCMEEValue(vsmpOperation_CMEEValue_Auto);
     Modem.CommandCPIN().SetDatabase({});
+    // The SMS handler lists nothing and sends nothing of its own.
+    Modem.SMSs().Options = {};
     Modem.Loaded();
 }
 

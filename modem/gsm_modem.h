@@ -27,11 +27,9 @@
 #include "modem/phonebook.h"
 #include "modem/sim_pin.h"
 #include "modem/sim_reader.h"
+#include "modem/sms_handler.h"
 
 namespace qv {
-
-// The SMS list component; the component only keeps a reference to it.
-class VOrvSMSList;
 
 class VOrvModemTimeouts : public VOrvDECTModemTimeouts {
 public:
@@ -84,8 +82,13 @@ public:
     void SetOperation(const VOrvModemPerifRecord_Operation& Source) { operation_->Assign(Source); }
     void SetNetwork(const VOrvModemPerifRecord_Network& Source) { network_->Assign(Source); }
 
+    // The SMS list (not owned). Setting it moves the component's ChangedSMS
+    // listener and its storage hook from the old list to the new one; the
+    // SMS handler makes a list of its own when none is set.
     VOrvSMSList* GetSMSList() const { return smsList_; }
-    void SetSMSList(VOrvSMSList* List) { smsList_ = List; }
+    void SetSMSList(VOrvSMSList* List);
+    // A storage the list learnt: one of SMSs.Storages.Ignored is marked read.
+    void OnStorageChange(VOrvSMSList* List, const std::string& Name, VOrvItemOperation Operation);
 
     // ------------------------------------------------------------- events
 
@@ -111,6 +114,11 @@ public:
     TNotifyPhonebookRecordEvent ChangedPhonebookRecord;
     // A SIM file changed (the file), or the file tree did (nullptr).
     TNotifyVOrvSIMFileEvent ChangedSIM;
+    // The SMSs record changed; a message of the SMS list was added, changed
+    // or removed; a message is about to be sent.
+    TNotifySMSsEvent ChangedSMSs;
+    TNotifySMSEvent ChangedSMS;
+    TUpdateSMSEvent OnSendingSMS;
 
     // ---------------------------------------------------------- overrides
 
@@ -164,6 +172,8 @@ private:
     std::unique_ptr<VOrvModemPerifRecord_SIM> sim_;
     std::unique_ptr<VOrvModemPerifRecord_Locks> locks_;
     VOrvSMSList* smsList_ = nullptr;
+    // The list's storage hook is this component's.
+    bool storageHooked_ = false;
     VOrvDistributor* pduNode_ = nullptr;
     VOrvDistributor* obexNode_ = nullptr;
 };

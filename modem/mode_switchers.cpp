@@ -228,6 +228,7 @@ void VOrvDECTModemModeSwitcher_Tracker::Act(TSwitchAction Action, VOrvDECTModemP
         break;
     case A::DialConnected:
     case A::DialEnded:
+    case A::SmsPromptSeen:
         break;
     case A::LostAfterProbe:
         if (DataMode.GetValue() != 1 && handler_ && handler_->State() == S::SwitcherBusy) {

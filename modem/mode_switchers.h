@@ -38,6 +38,7 @@ enum class TSwitchAction : std::uint8_t {
                           // the handler tries the next port configuration
     DialConnected,        // (dial tracker) a call connected: data mode
     DialEnded,            // (dial tracker) a dial or call ended: command mode
+    SmsPromptSeen,        // (SMS prompt tracker) the prompt: PDU entry
 };
 
 // Next-state values that are no state.

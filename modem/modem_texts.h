@@ -1,6 +1,7 @@
 // The modem component's built-in texts: the hints of its handlers and the
-// lost-modem question, in the section of the GSM component, for the three
-// built-in languages. The Czech texts are the defaults of the lookups.
+// lost-modem question, in the section of the GSM component, and the texts of
+// the SMS list's view (section "OrvSMSList"), for the three built-in
+// languages. The Czech texts are the defaults of the lookups.
 #pragma once
 
 #include <string>
@@ -10,7 +11,7 @@
 
 namespace qv {
 
-// The component's section in each built-in language.
+// The component's section and the SMS list's in each built-in language.
 TBuiltInTexts ModemBuiltInTexts();
 
 // The default of Key (its Czech text) in Windows-1250; empty for a key the

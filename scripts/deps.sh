@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-translations-l10n fonts-dejavu-core
-  libxml2-utils xmlstarlet tidy chromium python3 python3-crcmod locales-all tzdata libc-bin coreutils
+  libxml2-utils xmlstarlet tidy chromium python3 python3-crcmod python3-gammu locales-all tzdata libc-bin coreutils
   libdevice-gsm-perl libdevice-modem-perl
   libasound2-dev sox multimon-ng
   libsecret-1-dev dbus gnome-keyring libsecret-tools

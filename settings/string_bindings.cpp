@@ -5,6 +5,7 @@
 
 #include "core/hex_text.h"
 #include "core/phone_chars.h"
+#include "core/smsc_list.h"
 #include "core/xml_tree.h"
 #include "settings/codecs.h"
 
@@ -32,35 +33,6 @@ std::vector<std::string> Lines(const std::string& text) {
         lines.push_back(text.substr(start, end - start));
         start = end + 2;
     }
-}
-
-bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == ' '; }
-
-// The number at the end of a service-centre item: the quoted part, or the
-// run of number characters that ends it. `error` for a text that ends in
-// anything else or quotes anything else.
-std::string ServiceCentreNumber(const std::string& item, bool& error) {
-    error = false;
-    if (item.empty()) return "";
-    if (item.back() == '"') {
-        const size_t open = item.size() >= 2 ? item.rfind('"', item.size() - 2) : std::string::npos;
-        if (open == std::string::npos) {
-            error = true;
-            return "";
-        }
-        const std::string inner = item.substr(open + 1, item.size() - open - 2);
-        for (const char c : inner) {
-            if (!IsNumberChar(c)) {
-                error = true;
-                return "";
-            }
-        }
-        return inner;
-    }
-    size_t start = item.size();
-    while (start > 0 && IsNumberChar(item[start - 1])) --start;
-    error = start == item.size();
-    return item.substr(start);
 }
 
 std::string LanguageCode(const std::string& item) {

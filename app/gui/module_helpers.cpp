@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QStringList>
 
-#include "app/smsc_list.h"
+#include "core/smsc_list.h"
 #include "core/gui/qt_text.h"
 
 namespace qv {

@@ -82,7 +82,9 @@ TEST(ModemDataCall, DialsReachesTheDeviceAndHangsUp) {
     for (const std::string h : {"AT+CPIN", "Network", "Calls"})
         EXPECT_NE(std::find(hints.begin(), hints.end(), h), hints.end()) << h;
     for (const auto& h : hints)
-        EXPECT_TRUE(h.empty() || h == "(Presence test)" || h == "AT+CPIN" || h == "Network" || h == "Calls") << h;
+        EXPECT_TRUE(h.empty() || h == "(Presence test)" || h == "AT+CPIN" || h == "Network" || h == "Calls" ||
+                    h == "SMSs")
+            << h;
 
     auto& call = s.DataCall("123");
     ASSERT_TRUE(s.RunUntil([&] { return call.State() == vsmcsActive; }, 5000));

@@ -16,6 +16,7 @@
 #include "modem/mode_switchers.h"
 #include "modem/modem_texts.h"
 #include "modem/presence.h"
+#include "modem/sms_prompt_tracker.h"
 #include "tests/modem/modem_rig.h"
 
 namespace qv {
@@ -227,14 +228,16 @@ TEST(GsmModem, PdusAndObexPacketsReachTheGsmHandlersAndTheTerminal) {
     rig.modem->SetActivity(VOrvDECTModemActivity_Active);
     rig.modem->DataMode().SetValue(VOrvModem::kPduNode);
     rig.transfers.clear();
+    rig.modem->SendRaw(rig.Now(), "07911326\x1a");
+    rig.Tick();
+    EXPECT_GT(probe.pduPolls, 0);
+    // The modem's echo of the end (the prompt tracker then ends PDU entry).
     rig.Deliver("0011\x1a");
     rig.Tick();
-    rig.modem->SendRaw(rig.Now(), "07911326\x1a");
-    EXPECT_EQ(probe.seen, (std::vector<std::string>{"pdu<0011\x1a", "pdu>07911326\x1a"}));
-    EXPECT_GT(probe.pduPolls, 0);
+    EXPECT_EQ(probe.seen, (std::vector<std::string>{"pdu>07911326\x1a", "pdu<0011\x1a"}));
     ASSERT_EQ(rig.transfers.size(), 2u);
-    EXPECT_EQ(rig.transfers[0].type, votltReceivedText);
-    EXPECT_EQ(rig.transfers[1].type, votltSentText);
+    EXPECT_EQ(rig.transfers[0].type, votltSentText);
+    EXPECT_EQ(rig.transfers[1].type, votltReceivedText);
 
     // OBEX: whole packets, and the lengths that cannot be packets as bad
     // pieces that nobody polls.
@@ -257,7 +260,7 @@ TEST(GsmModem, IsMadeInItsOrder) {
     ModemRig<VOrvModem> rig;
     auto& modem = *rig.modem;
     const auto& handlers = modem.Handlers();
-    ASSERT_EQ(handlers.size(), 10u);
+    ASSERT_EQ(handlers.size(), 11u);
     EXPECT_NE(dynamic_cast<VOrvDECTModemPerif_Active*>(handlers[0].get()), nullptr);
     EXPECT_NE(dynamic_cast<VOrvDECTModemPerif_DataMode*>(handlers[1].get()), nullptr);
     EXPECT_NE(dynamic_cast<VOrvModemPerif_CPIN*>(handlers[2].get()), nullptr);
@@ -265,16 +268,18 @@ TEST(GsmModem, IsMadeInItsOrder) {
     EXPECT_NE(dynamic_cast<VOrvModemPerif_Identity*>(handlers[4].get()), nullptr);
     EXPECT_NE(dynamic_cast<VOrvModemPerif_Operation*>(handlers[5].get()), nullptr);
     EXPECT_NE(dynamic_cast<VOrvModemPerif_Calls*>(handlers[6].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemPerif_SMSs*>(handlers[7].get()), nullptr);
     // The last three.
-    EXPECT_NE(dynamic_cast<VOrvModemPerif_Phonebook*>(handlers[7].get()), nullptr);
-    EXPECT_NE(dynamic_cast<VOrvModemPerif_SIM*>(handlers[8].get()), nullptr);
-    EXPECT_NE(dynamic_cast<VOrvModemPerif_Locks*>(handlers[9].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemPerif_Phonebook*>(handlers[8].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemPerif_SIM*>(handlers[9].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemPerif_Locks*>(handlers[10].get()), nullptr);
     EXPECT_EQ(modem.SIM().Files().size(), 60u);
     for (const auto& h : handlers) EXPECT_EQ(h->StartTick(), rig.Now());
-    ASSERT_EQ(modem.Switchers().size(), 3u);
+    ASSERT_EQ(modem.Switchers().size(), 4u);
     EXPECT_NE(dynamic_cast<VOrvDECTModemModeSwitcher_Plus3OKrn*>(modem.Switchers()[0].get()), nullptr);
     EXPECT_NE(dynamic_cast<VOrvDECTModemModeSwitcher_UATXrOKrn*>(modem.Switchers()[1].get()), nullptr);
     EXPECT_NE(dynamic_cast<VOrvModemModeSwitcher_ATXCONNECT*>(modem.Switchers()[2].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemModeSwitcher_ATCMXS*>(modem.Switchers()[3].get()), nullptr);
     std::vector<std::string> nodes;
     for (int i = 0; i < modem.SubNodeCount(); ++i) nodes.push_back(modem.SubNode(i)->Name);
     EXPECT_EQ(nodes, (std::vector<std::string>{"Modem_DistrLines", "Modem_DistrData", "Modem_DistrPDU",
@@ -292,13 +297,14 @@ TEST(GsmModem, IsMadeInItsOrder) {
 }
 
 TEST(GsmModem, AssignTakesTheEventsTheSmsListAndWhatTheHandlersKeep) {
+    VOrvSMSList smsList;
     GsmRig rig;
     auto& source = *rig.modem;
     int identityEvents = 0;
     source.ChangedIdentity = [&](const void*) { ++identityEvents; };
     source.Identity().Enabled = false;
     source.Operation().WantedCCLKofs = 0.5;
-    auto* list = reinterpret_cast<VOrvSMSList*>(&identityEvents);
+    auto* list = &smsList;
     source.SetSMSList(list);
     source.Phonebook().Options.Include(vsmpPh_work);
     source.Phonebook().WantedStorage = "ME";
@@ -311,12 +317,14 @@ TEST(GsmModem, AssignTakesTheEventsTheSmsListAndWhatTheHandlersKeep) {
     copy.SIM().SetAvailability(kSIMAccessWorks);
     EXPECT_EQ(simEvents, 1);
     EXPECT_EQ(copy.GetSMSList(), list);
+    EXPECT_EQ(list->ListenerCount(), 2) << "each component hears of the list's messages";
     EXPECT_FALSE(copy.Identity().Enabled);
     EXPECT_EQ(copy.Operation().WantedCCLKofs, 0.5);
     copy.Identity().SetModel("X");
     EXPECT_EQ(identityEvents, 1);
     copy.Notification(list);
     EXPECT_EQ(copy.GetSMSList(), nullptr);
+    EXPECT_EQ(list->ListenerCount(), 1);
     copy.SetDistributor(nullptr);
 
     // Only from another GSM component (the engine's handlers of a plain
@@ -341,6 +349,8 @@ TEST(GsmModem, TheProgramsSettings) {
     EXPECT_TRUE(modem.Operation().Options == (TOperationOptions{vsmpOpOp_detectFixed, vsmpOpOp_workCFUN}));
     EXPECT_EQ(modem.Operation().WantedCCLKofs, kKeepModemClock);
     EXPECT_EQ(modem.Operation().WantedCMEEValue(), vsmpOperation_CMEEValue_Auto);
+    EXPECT_TRUE(modem.SMSs().Options == VOrvModemPerifSMSs_Options{}) << "the SMS handler queues nothing";
+    EXPECT_TRUE(VOrvModem().SMSs().Options.Has(vsmpSMSs_work)) << "a new component's does";
     EXPECT_EQ(modem.CommandCPIN().Database(),
               (std::vector<TQvSecretString>{kPinDatabaseComment1, kPinDatabaseComment2}));
     EXPECT_TRUE(modem.Options().AutoRestartOnDisconnect);
@@ -350,23 +360,34 @@ TEST(GsmModem, TheProgramsSettings) {
 }
 
 TEST(GsmModem, BuiltInTextsInEveryLanguage) {
-    const std::vector<std::string> keys = {"HintAT",        "HintDataMode", "HintCPIN",     "HintIdentity",
-                                           "HintOperation", "HintNetwork",  "HintCalls",    "DeviceReseted"};
+    std::vector<std::string> keys = {"OrvDECTModem.Modem/HintAT",        "OrvDECTModem.Modem/HintDataMode",
+                                     "OrvDECTModem.Modem/HintCPIN",      "OrvDECTModem.Modem/HintIdentity",
+                                     "OrvDECTModem.Modem/HintOperation", "OrvDECTModem.Modem/HintNetwork",
+                                     "OrvDECTModem.Modem/HintCalls",     "OrvDECTModem.Modem/HintSMSs",
+                                     "OrvDECTModem.Modem/DeviceReseted", "OrvSMSList/Ident",
+                                     "OrvSMSList/State",                 "OrvSMSList/Text"};
+    for (int state = 0; state < 10; ++state) keys.push_back("OrvSMSList/SMSState_" + std::to_string(state));
     const TBuiltInTexts texts = ModemBuiltInTexts();
     for (const std::string* piece : {&texts.Czech, &texts.German, &texts.English}) {
         std::vector<std::string> have;
         std::istringstream lines(*piece);
-        std::string line;
-        std::getline(lines, line);
-        EXPECT_EQ(line, "[OrvDECTModem.Modem]");
-        while (std::getline(lines, line)) {
+        std::string section;
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.front() == '[') {
+                section = line.substr(1, line.size() - 2);
+                continue;
+            }
             const std::size_t eq = line.find("=\"");
             ASSERT_NE(eq, std::string::npos) << line;
             EXPECT_GT(line.size(), eq + 3) << line;
-            have.push_back(line.substr(0, eq));
+            have.push_back(section + "/" + line.substr(0, eq));
         }
         EXPECT_EQ(have, keys) << *piece;
     }
+    EXPECT_NE(texts.English.find("SMSState_2=\"Received\"\n"), std::string::npos);
+    // The states' texts are the record's own defaults.
+    for (int state = 0; state < 10; ++state)
+        EXPECT_EQ(ModemTextDefault("SMSState_" + std::to_string(state)), SMSStateDefaultText(state));
     EXPECT_EQ(ModemTextDefault("HintAT"), "(Presence test)");
     EXPECT_EQ(ModemTextDefault("DeviceReseted"),
               BuiltInText(U"Zařízení bylo pravděpodobně odpojeno. Začít od začátku?"));

@@ -86,7 +86,7 @@ TEST(ModemOnAPort, TheProgramsComponentGetsReadyWithTheModemsIdentity) {
             EXPECT_NE(std::find(hints.begin(), hints.end(), hint), hints.end()) << hint;
         for (const auto& hint : hints)
             EXPECT_TRUE(hint.empty() || hint == "(Presence test)" || hint == "AT+CPIN" || hint == "Network" ||
-                        hint == "Identity" || hint == "Operation" || hint == "Calls")
+                        hint == "Identity" || hint == "Operation" || hint == "Calls" || hint == "SMSs")
                 << hint;
         EXPECT_EQ(hints.back(), "");
         for (const auto& h : modem.Handlers()) EXPECT_TRUE(h->IsReadyToGo());

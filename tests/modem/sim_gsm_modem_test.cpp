@@ -159,7 +159,7 @@ TEST(GsmModemSim, EveryCommandHasItsTestForm) {
     for (const auto& t : tests)
         EXPECT_EQ(line.Ask("AT" + t.send + "=?\r"), (t.answer.empty() ? "" : "\r\n" + t.answer + "\r\n") + kOk)
             << t.send;
-    EXPECT_EQ(line.Ask("AT+CMGF=?\r"), kError);
+    EXPECT_EQ(line.Ask("AT+CSMS=?\r"), kError);
 }
 
 TEST(GsmModemSim, TheSimAsksForItsPin) {

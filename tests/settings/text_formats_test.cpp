@@ -300,6 +300,8 @@ TEST_F(Formats, ServiceCentreNumbers) {
         {"Eurotel \"+420602909909\"", "+420602909909", false},
         {"+420 602 909 909", "+420 602 909 909", false},
         {"Eurotel +420602909909", " +420602909909", false},
+        {"O2 +420602909909", " +420602909909", false},  // the "2" is the name's
+        {"Vodafone 3", " 3", false},
         {"Operator \"+42a\"", "", true},
         {"", "", false},
         {"+420602909909\"", "", true},  // a closing quote without an opening one

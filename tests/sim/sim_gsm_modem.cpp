@@ -107,13 +107,16 @@ GsmModemOptions WithGen3Device(GsmModemOptions options) {
 struct GsmModemPersona::Outcome {
     // SimBusy: "+CME ERROR: SIM BUSY" as some modems word it; Silent: no
     // final result ever.
-    enum class Kind { Ok, Error, Cme, Pending, Connect, NoCarrier, Busy, NoAnswer, NoDialtone, SimBusy, Silent } kind =
-        Kind::Ok;
+    // Cms: "+CMS ERROR: <code>"; Prompt: the "> " of a PDU, no result yet.
+    enum class Kind {
+        Ok, Error, Cme, Cms, Pending, Connect, NoCarrier, Busy, NoAnswer, NoDialtone, SimBusy, Silent, Prompt
+    } kind = Kind::Ok;
     int code = 0;
 };
 
 GsmModemPersona::GsmModemPersona(GsmModemOptions options)
-    : options_(std::move(options)), card_(std::make_unique<GsmCard>(options_.card, options_.iccid, options_.pin)) {
+    : options_(std::move(options)), card_(std::make_unique<GsmCard>(options_.card, options_.iccid, options_.pin)),
+      sms_(std::make_unique<GsmSms>(options_.sms)) {
     Reset();
 }
 
@@ -190,8 +193,10 @@ std::string GsmModemPersona::ResultName(const Outcome& o) const {
     case K::NoAnswer: return "NO ANSWER";
     case K::NoDialtone: return "NO DIALTONE";
     case K::SimBusy: return "+CME ERROR: SIM BUSY";
+    case K::Cms: return "+CMS ERROR: " + std::to_string(o.code);
     case K::Pending:
-    case K::Silent: return {};
+    case K::Silent:
+    case K::Prompt: return {};
     }
     return {};
 }
@@ -202,7 +207,7 @@ std::string GsmModemPersona::FinalText(const Outcome& o) const {
                                                    {K::Connect, kCodeConnect}, {K::NoCarrier, kCodeNoCarrier},
                                                    {K::Busy, kCodeBusy},       {K::NoAnswer, kCodeNoAnswer},
                                                    {K::NoDialtone, kCodeNoDialtone}};
-    if (o.kind == K::Pending || o.kind == K::Silent) return {};
+    if (o.kind == K::Pending || o.kind == K::Silent || o.kind == K::Prompt) return {};
     int code = -1;  // "+CME ERROR: " keeps its text in either form
     for (const auto& [kind, number] : kCodes)
         if (kind == o.kind) code = number;
@@ -210,7 +215,7 @@ std::string GsmModemPersona::FinalText(const Outcome& o) const {
 }
 
 void GsmModemPersona::Final(SimContext& ctx, const Outcome& o, std::string out) {
-    if (o.kind != Outcome::Kind::Pending && o.kind != Outcome::Kind::Silent) {
+    if (o.kind != Outcome::Kind::Pending && o.kind != Outcome::Kind::Silent && o.kind != Outcome::Kind::Prompt) {
         AddLog(ctx.NowMs(), GsmLogEntry::Kind::Result, ResultName(o));
         out += FinalText(o);
     }
@@ -281,6 +286,9 @@ void GsmModemPersona::CommandByte(SimContext& ctx, char c) {
             line_.clear();
         }
         return;
+    case Entry::Pdu:
+        PduByte(ctx, c);
+        return;
     case Entry::Line:
         if (c == static_cast<char>(s_[3])) {
             echo();
@@ -301,6 +309,32 @@ void GsmModemPersona::CommandByte(SimContext& ctx, char c) {
         return;
     }
 }
+
+void GsmModemPersona::PduByte(SimContext& ctx, char c) {
+    constexpr char kCtrlZ = 26, kEsc = 27;
+    if (c == kCtrlZ || c == kEsc) {
+        entry_ = Entry::Idle;
+        laterPrompt_.clear();
+        AddLog(ctx.NowMs(), GsmLogEntry::Kind::Pdu, pdu_ + c);
+        raw_.clear();
+        std::string out;
+        Outcome o;
+        if (c == kCtrlZ) {
+            const GsmSms::Answer a = sms_->Pdu(pdu_);
+            for (const auto& line : a.lines) out += InfoText(line);
+            if (a.kind == GsmSms::Answer::Kind::Cms) o = {Outcome::Kind::Cms, a.code};
+        }
+        pdu_.clear();
+        Final(ctx, o, std::move(out));
+        return;
+    }
+    // A phone echoes the PDU, not its end; line ends are not part of it.
+    if (c == '\r' || c == '\n') return;
+    if (pdu_.size() <= 2 * kMaxCommandLine) pdu_.push_back(c);
+    if (echo_) Emit(ctx, std::string(1, c));
+}
+
+void GsmModemPersona::Incoming(const std::string& Pdu, bool StatusReport) { incoming_.push_back({Pdu, StatusReport}); }
 
 void GsmModemPersona::DataByte(SimContext& ctx, char c) {
     const double now = ctx.NowMs();
@@ -722,6 +756,29 @@ GsmModemPersona::Outcome GsmModemPersona::Extended(SimContext& ctx, const std::s
         if (form == Form::Exec && simBusy) return Cme(14);
         return identity("+CCID: " + options_.iccid);
     }
+    if (GsmSms::Handles(name)) {
+        if (form != Form::Test && simBusy) return Cme(14);
+        if (form != Form::Test && sim_ != Sim::Ready) return Cme(sim_ == Sim::Pin ? 11 : 12);
+        const GsmSms::Answer a = sms_->Command(name, suffix);
+        for (const auto& line : a.lines) out += InfoText(line);
+        using A = GsmSms::Answer::Kind;
+        switch (a.kind) {
+        case A::Ok: return ok;
+        case A::Cms: return {Outcome::Kind::Cms, a.code};
+        case A::SimBusy: return {Outcome::Kind::SimBusy, 0};
+        case A::Silent: return {Outcome::Kind::Silent, 0};
+        case A::Prompt:
+            entry_ = Entry::Pdu;
+            pdu_.clear();
+            out += Eol();
+            if (a.promptInTwoWrites)
+                laterPrompt_ = "> ";
+            else
+                out += "> ";
+            return {Outcome::Kind::Prompt, 0};
+        default: return error;
+        }
+    }
     if (GsmCard::Handles(name)) {
         if (form != Form::Test && simBusy) return Cme(14);
         if (form != Form::Test && sim_ != Sim::Ready) return Cme(sim_ == Sim::Pin ? 11 : 12);
@@ -857,6 +914,17 @@ double GsmModemPersona::OnTick(SimContext& ctx) {
         }
     }
 
+    // The rest of a prompt, and the messages that arrived.
+    if (!laterPrompt_.empty() && entry_ == Entry::Pdu) {
+        Emit(ctx, laterPrompt_);
+        laterPrompt_.clear();
+    }
+    if (!incoming_.empty() && call_ != Call::Data && entry_ == Entry::Idle) {
+        for (const auto& [pdu, report] : incoming_)
+            for (const std::string& line : sms_->Incoming(pdu, report)) Unsolicited(ctx, line);
+        incoming_.clear();
+    }
+
     // Registration changes, told while the modem takes commands.
     const bool told = call_ != Call::Data && call_ != Call::Dialing;
     const int stat = RegStat(now);
@@ -882,6 +950,7 @@ double GsmModemPersona::OnTick(SimContext& ctx) {
     if (pluses_ == 3) consider(lastPlus_ + guard);
     if (pluses_ > 0 && pluses_ < 3) consider(lastPlus_ + guard + 1);
     if (call_ == Call::Dialing) consider(dialDue_);
+    if (!laterPrompt_.empty() || !incoming_.empty()) consider(now + 1);
     consider(powerOn_ + options_.simBusyMs);
     consider(powerOn_ + options_.csqUnknownMs);
     consider(regFrom_ + options_.registerMs);

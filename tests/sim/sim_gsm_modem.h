@@ -21,8 +21,9 @@
 // =0, =1, =2, =3, =?), +CBST, +CHLD=?, +CLCC, +CPAS, +CRC, +CLIP, +CHUP,
 // +CGMI, +CGMM, +CGMR, +CGSN (and the +G forms), +CIMI, +CCID; each with its
 // test form; +CRSM, +CPBS, +CPBR, +CPBW, +CPBF and +CLCK of the SIM card
-// (tests/sim/sim_gsm_card.h). Anything else is ERROR (the vendors' ^SMSO,
-// ^SBC and *EBCA among them).
+// (tests/sim/sim_gsm_card.h); the short messages in PDU mode with their "> "
+// prompt (tests/sim/sim_gsm_sms.h). Anything else is ERROR (the vendors'
+// ^SMSO, ^SBC and *EBCA among them).
 //
 // Calls. A data dial (D, DT, DP and dial characters, no ";") is a running
 // command: it answers "CONNECT <rate>" after the connect delay, or by fault
@@ -53,6 +54,7 @@
 
 #include "tests/sim/device_core.h"
 #include "tests/sim/sim_gsm_card.h"
+#include "tests/sim/sim_gsm_sms.h"
 
 namespace qv::sim {
 
@@ -130,13 +132,15 @@ struct GsmModemOptions {
 
     // The SIM card's files, phonebook storages and facility locks.
     GsmCardOptions card;
+    // The short messages.
+    GsmSmsOptions sms;
 };
 
 // A generation-3 device without status frames behind the modem's calls.
 GsmModemOptions WithGen3Device(GsmModemOptions options = {});
 
 struct GsmLogEntry {
-    enum class Kind { CommandLine, Result, Unsolicited, ToDevice, FromDevice };
+    enum class Kind { CommandLine, Result, Unsolicited, ToDevice, FromDevice, Pdu };
     double ms;
     Kind kind;
     std::string text;
@@ -166,16 +170,24 @@ public:
     long BytesToDevice() const { return bytesToDevice_; }
     // The number last dialled.
     const std::string& DialledNumber() const { return number_; }
+    // The short messages.
+    GsmSms& Sms() { return *sms_; }
+    // A message arrives (a status report with StatusReport): told on the
+    // next tick as "+CNMI" asks.
+    void Incoming(const std::string& Pdu, bool StatusReport = false);
+    // Whether a PDU is being entered after the prompt.
+    bool EnteringPdu() const { return entry_ == Entry::Pdu; }
 
 private:
     enum class Call { None, Dialing, Data, OnlineCommand, Voice };
     enum class Sim { Ready, Pin, Puk };
-    enum class Entry { Idle, GotA, Line };
+    enum class Entry { Idle, GotA, Line, Pdu };
     struct Outcome;
 
     void PowerOn(double now);
     void Reset();
     void CommandByte(SimContext& ctx, char c);
+    void PduByte(SimContext& ctx, char c);
     void DataByte(SimContext& ctx, char c);
     void ExecuteLine(SimContext& ctx, const std::string& body);
     Outcome Run(SimContext& ctx, const std::string& line, std::string& out);
@@ -241,6 +253,10 @@ private:
     std::string held_;
 
     std::unique_ptr<GsmCard> card_;
+    std::unique_ptr<GsmSms> sms_;
+    std::string pdu_;          // entered after the prompt
+    std::string laterPrompt_;  // the prompt's second write
+    std::vector<std::pair<std::string, bool>> incoming_;
 };
 
 }  // namespace qv::sim

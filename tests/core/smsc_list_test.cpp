@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "app/smsc_list.h"
+#include "core/smsc_list.h"
 #include "tests/test_util.h"
 
 namespace qv {

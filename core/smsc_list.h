@@ -1,7 +1,8 @@
 // The SMS-centre list "orv_smsc.ini": one entry a line (an optional operator
 // name, then the service-centre number, bare or in double quotes), plain
 // Windows-1250 text, lines ended by CR LF. Despite its extension it has no
-// sections. The device frames offer its lines in their service-centre boxes.
+// sections. The device frames and the SMS list offer its lines in their
+// service-centre boxes.
 #pragma once
 
 #include <filesystem>
@@ -21,5 +22,12 @@ std::vector<std::filesystem::path> SmscListFiles(const std::filesystem::path& da
 // The lines of the first of `files` that exists and can be read, in file
 // order; nothing when none can (nothing is reported then).
 std::optional<std::vector<std::string>> ReadSmscList(const std::vector<std::filesystem::path>& files);
+
+// The number that ends a line of the list: its quoted part, or the run of
+// number characters (digits, "+", "-", blanks) that ends it, less the end of
+// a word it begins in (the "2" of "O2 +420..."). `error` for a
+// line that ends in anything else or quotes anything else; the number is
+// then empty.
+std::string ServiceCentreNumber(const std::string& item, bool& error);
 
 }  // namespace qv
