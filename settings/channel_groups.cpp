@@ -306,7 +306,8 @@ VOneDigOutput::VOneDigOutput(IMessageSink& messages, int index, const std::vecto
                              VESGZeltGroup* textsGroup, VSettingVarByteArray* name, VSettingVarByteArray* stateL,
                              VSettingVarByteArray* stateH, VSettingVarByteArray* impulse, VSettingByte* flags,
                              std::array<VSettingBit2Check*, 8> checks, std::array<VSettingByte2TrackBar*, 4> trackBars,
-                             std::string groupName, VSetting* duration, VSettingByte2TComboIndex* combo)
+                             std::string groupName, VSetting* duration, VSettingByte2TComboIndex* combo,
+                             bool impulseApart)
     : VOneChannelRecord(messages, std::move(groupName), index, textsGroup, 3),
       Strings{name, stateL, stateH, impulse},
       Flags(flags),
@@ -321,9 +322,11 @@ VOneDigOutput::VOneDigOutput(IMessageSink& messages, int index, const std::vecto
         if (Strings[i]) Strings[i]->MakeDependant<VSVBA_ConstraintSubChar>(' ');
     }
     if (impulse) impulse->MakeDependant<VSVBA_ConstraintSubChar>('\0');
-    // No command text may be a prefix of another.
+    // No command text may be a prefix of another (the impulse text only
+    // where the device compares it with the state texts).
     const std::pair<size_t, size_t> pairs[] = {{1, 2}, {1, 3}, {2, 3}};
     for (const auto& [a, b] : pairs) {
+        if (!impulseApart && b == 3) continue;
         if (Strings[a] && Strings[b]) Strings[a]->MakeDependant<VSVBA_ConstraintDifPref>(Strings[b]);
     }
 }

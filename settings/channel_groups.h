@@ -164,7 +164,8 @@ public:
                   VESGZeltGroup* textsGroup, VSettingVarByteArray* name, VSettingVarByteArray* stateL,
                   VSettingVarByteArray* stateH, VSettingVarByteArray* impulse, VSettingByte* flags,
                   std::array<VSettingBit2Check*, 8> checks, std::array<VSettingByte2TrackBar*, 4> trackBars,
-                  std::string groupName, VSetting* duration, VSettingByte2TComboIndex* combo);
+                  std::string groupName, VSetting* duration, VSettingByte2TComboIndex* combo,
+                  bool impulseApart = true);
 
     struct TRow {
         TControlPtr<ITextControl> NumberLabel, Name, StateL, StateH, Impulse;

@@ -7,6 +7,7 @@
 #include "devices/basic/gui/basic_devices_gui.h"
 #include "devices/qv6/gui/action_editors.h"
 #include "devices/qv6/gui/action_list_window.h"
+#include "devices/qv6/gui/frame_qv6v1.h"
 #include "devices/qv6/gui/qv6_window_texts.h"
 #include "devices/qv6/gui/user_list_window.h"
 #include "platform/url_opener.h"
@@ -35,6 +36,9 @@ TProgram::TProgram(TProgramSetup Setup)
                             TRangeFolders{.Program = {QCoreApplication::applicationDirPath().toStdString(),
                                                       Setup.DataDir},
                                           .Current = {}});
+    RegisterQv6V1DevicesGui(modules_, TDeviceFrameServices{.Terminal = &main_->Terminal(),
+                                                           .DataFolder = Setup.DataDir,
+                                                           .TabImage = {}});
     RegisterQv6Windows(modules_);
     qv6UserLists_ = std::make_unique<TQV6UserListWindows>(&main_->AppInfo(), main_.get());
     RegisterActionEditors(*qv6UserLists_);

@@ -229,7 +229,8 @@ CheckStateToT0="Always send the state message to T1 too"
 CheckNotAuth2="Send the message about unauthorised access to T1"
 )lng";
 
-// One main-window section per device, each holding the frame's texts.
+}  // namespace
+
 std::string FrameSections(std::span<const std::string_view> devices, std::string_view shared,
                           std::string_view own) {
     std::string text;
@@ -238,7 +239,9 @@ std::string FrameSections(std::span<const std::string_view> devices, std::string
     return text;
 }
 
-}  // namespace
+TCommunicatorFrameTexts CommunicatorFrameTexts() {
+    return {kCommunicatorCzech, kCommunicatorGerman, kCommunicatorEnglish};
+}
 
 TBuiltInTexts BasicDeviceTexts() {
     return {

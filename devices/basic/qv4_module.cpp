@@ -40,20 +40,7 @@ constexpr TTextGroup kQV4Groups[] = {
 constexpr std::uint8_t kQV4Trailer[] = {0xFF, 0xFF};
 
 // A phone without a number neither commands nor hears of events.
-constexpr TRowField kQV4PhoneFields[] = {
-    {.Control = "EditPhoneNumber%1", .Template = "TelTemplPhone", .Element = "Phone", .Value = V::PhoneOpen,
-     .Source = qv4TelNumbers, .ReportKey = "PB_NUMBER", .Report = R::Text},
-    {.Control = "CheckAcceptSMSfrom%1", .Template = "TelTemplAccept", .Element = "AcceptSMSFrom", .Value = V::Bit,
-     .Source = qv4AcceptCommands, .HintKey = "HintAcceptSMSfrom", .HintDefault = "P\xF8ij\xEDmat SMS z T%1",
-     .RequiresText = 0, .ReportKey = "PB_ACCEPT", .Report = R::YesNo},
-    {.Control = "CheckEventsTo%1", .Template = "TelTemplSend", .Element = "SendEventsTo", .Value = V::Bit,
-     .Source = qv4SendEvents, .HintKey = "HintEventsTo", .HintDefault = "Ud\xE1losti na T%1", .RequiresText = 0,
-     .ReportKey = "PB_SEND_EVENTS", .Report = R::YesNo},
-};
-constexpr TGroupColumn kQV4PhoneColumns[] = {
-    {"CheckTelAcceptSMSAll", 1, "LabelTelsAllAccept", "Ze v\x9A" "ech telefonn\xED" "ch \xE8\xEDsel"},
-    {"CheckTelSendEventsAll", 2, "LabelTelsAllSend", "Odes\xEDlat ud\xE1losti na v\x9A" "echna \xE8\xEDsla"},
-};
+constexpr auto kQV4PhoneFields = CommunicatorPhoneFields(qv4TelNumbers, qv4AcceptCommands, qv4SendEvents);
 
 constexpr TRowField kQV4InputFields[] = {
     {.Control = "EditDinName%1", .Template = "DInTemplName", .Element = "Name", .Value = V::Text,
@@ -184,7 +171,7 @@ constexpr TPointerTableSpec kQV4Layout = {.Device = "03-D3-02",
 
 // Phones T1 to T8, inputs and outputs labelled from 1.
 constexpr TRowSpec kQV4Phones = {"Phones", "Phone", "T%1", 1, kQV4Rows, kQV4Rows, 1, "TelTemplLabel",
-                                 "LabelPhoneNumber%1", "T%1", 1, kQV4PhoneFields, kQV4PhoneColumns};
+                                 "LabelPhoneNumber%1", "T%1", 1, kQV4PhoneFields, kCommunicatorPhoneColumns};
 constexpr TRowSpec kQV4Inputs = {"DigitalInputs", "DigitalInput", "%1", 1, kQV4Rows, kQV4Rows, 0, "DInTemplLabel",
                                  "LabelDin%1", "%1", 1, kQV4InputFields, kQV4InputColumns};
 constexpr TRowSpec kQV4Outputs = {"DigitalOutputs", "DigitalOutput", "%1", 1, kQV4Rows, kQV4Rows, 0, "DOutTemplLabel",

@@ -128,20 +128,26 @@ void TCommunicatorReport::WriteBlock(VOrvXmlNode* row, TReportLines& lines, cons
 void TCommunicatorReport::WriteList(VOrvXmlNode& root, TReportLines& lines, const TListSection& section) const {
     WriteSectionCaption(lines, section.CaptionKey);
     const TRowSpec& rows = *section.Rows;
-    VOrvXmlNode& list = Required(root, std::string("configuration/") + rows.List);
+    const std::string path = std::string("configuration/") + rows.List;
+    VOrvXmlNode* found = section.MissingIsEmpty ? root.GetNode(path) : &Required(root, path);
+    // A missing list that counts as empty stands for one without children.
+    VOrvXmlNode none("");
+    VOrvXmlNode& list = found ? *found : none;
     if (section.Style == TListSection::EveryChild) {
         if (list.ChildCount() == 0) WriteNoItems(lines);
         for (size_t i = 0; i < list.ChildCount(); ++i) {
             WriteBlock(list.Child(static_cast<ptrdiff_t>(i)), lines, rows);
             AppendLines(lines, {"  </table>", "  </blockquote>", "", "  "});
         }
-    } else if (list.ChildCount() > 1) {
+    } else if (static_cast<int>(list.ChildCount()) >= section.NamedFrom && list.ChildCount() > 0) {
         if (section.LeadKey) {
-            Required(list, section.LeadElement);
+            VOrvXmlNode* lead = list.GetNode(section.LeadElement);
+            if (!section.LeadOptional) Required(list, section.LeadElement);
+            const bool shown = lead && !lead->GetRawText().empty();
             AppendLines(lines, {"  <blockquote>", "  <table border=\"0\">", "    <tr>"});
             lines.push_back("      <td class=\"param_name\">" + Text(section.LeadKey) + ":</td>");
             lines.push_back("      <td class=\"param_value\">" + GetNodeText(&list, section.LeadElement) +
-                            section.LeadUnit + "</td>");
+                            (shown || !section.LeadOptional ? section.LeadUnit : "") + "</td>");
             AppendLines(lines, {"    </tr>", "  </table>", "  </blockquote>", "  ", "  "});
         }
         std::string name = rows.Row;

@@ -59,6 +59,14 @@ struct TListSection {
     const char* LeadKey = nullptr;
     const char* LeadElement = nullptr;
     const char* LeadUnit = "";
+    // A missing list element counts as an empty list (the no-items block);
+    // otherwise it gives the error page.
+    bool MissingIsEmpty = false;
+    // A missing or empty lead value shows the empty marker without its
+    // unit; otherwise its absence gives the error page.
+    bool LeadOptional = false;
+    // NamedChildren: the fewest children of the list that print blocks.
+    int NamedFrom = 2;
 };
 
 struct TReportSpec {

@@ -8,6 +8,7 @@
 #include "tests/devices/basic/dedorus_fixtures.h"
 #include "tests/devices/basic/module_fixtures.h"
 #include "tests/devices/kit/module_fixture.h"
+#include "tests/devices/qv6/qv6v1_fixtures.h"
 
 namespace qv::test {
 
@@ -20,6 +21,7 @@ inline std::vector<const TModuleFixture*> ConformanceModules() {
         &DedorusSimpleV1Fixture(),
         &DedorusSimpleV3Fixture(),
         &DedorusRhvV2Fixture(),
+        &Qv6V1Fixture(),
     };
 }
 
