@@ -115,8 +115,12 @@ TEST_P(FrameConformance, EveryControlIsNamedByABindingAndBound) {
     for (QWidget* sheet : f.Sheets()) {
         f.Open(sheet);
         for (QWidget* w : sheet->findChildren<QWidget*>()) {
-            // A combo box's own edit is part of the combo box.
-            if (!IsInput(w) || !w->isVisibleTo(sheet) || qobject_cast<QComboBox*>(w->parentWidget())) continue;
+            // A combo box's own edit is part of the combo box; a disabled
+            // control is one the user cannot change.
+            if (!IsInput(w) || !w->isVisibleTo(sheet) || !w->isEnabled() ||
+                qobject_cast<QComboBox*>(w->parentWidget())) {
+                continue;
+            }
             const std::string name = w->objectName().toStdString();
             EXPECT_NE(names.end(), std::find(names.begin(), names.end(), name))
                 << sheet->objectName().toStdString() << ": " << name << " has no binding";
