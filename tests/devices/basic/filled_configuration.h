@@ -21,11 +21,17 @@
 namespace qv::test {
 
 // The bytes a write of the filled configuration sends; none when the module
-// does not plug.
+// does not plug. The module is registered by `registerModules`, or with the
+// basic library's.
 inline std::vector<std::uint8_t> FilledConfiguration(const char* className, std::uint32_t id, int major, int minor,
-                                                     void (*fill)(const TPointerTableLayout&)) {
+                                                     void (*fill)(const TPointerTableLayout&),
+                                                     void (*registerModules)(TModuleFactories&) = nullptr) {
     ControllerHarness h;
-    RegisterBasicDevices(h.modules);
+    if (registerModules) {
+        registerModules(h.modules);
+    } else {
+        RegisterBasicDevices(h.modules);
+    }
     h.store.Enable(className);
     h.Make();
     EXPECT_FALSE(h.controller->PlugMemoryMap(id, major, minor, false));
