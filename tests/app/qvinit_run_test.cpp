@@ -25,6 +25,7 @@
 
 #include "app/device_controller.h"
 #include "devices/basic/basic_devices.h"
+#include "devices/qv6/qv6v1_module.h"
 #include "link/distributor.h"
 #include "tests/app/app_fakes.h"
 #include "tests/sim/device_simulator.h"
@@ -43,26 +44,33 @@ namespace {
 constexpr std::uint32_t kDevice = 0x01DA02;
 constexpr std::uint16_t kVersion = 0x0200;
 
-// The empty 01-DA-02 configuration saved as an XML file and as a memory dump
-// (cfg.xml, cfg.eep in `folder`); its data bytes.
-std::vector<std::uint8_t> SaveEmptyConfiguration(const std::filesystem::path& folder) {
+// The empty 01-DA-02 configuration (or that of the device `id` of module
+// `className`, registered by `registerModules`) saved as an XML file and as
+// a memory dump (cfg.xml, cfg.eep in `folder`); its data bytes.
+std::vector<std::uint8_t> SaveEmptyConfiguration(const std::filesystem::path& folder,
+                                                 const char* className = "01DA0_123_01", std::uint32_t id = kDevice,
+                                                 void (*registerModules)(TModuleFactories&) = nullptr) {
     const std::filesystem::path file = folder / "cfg.eep";
     test::TempDir dir;
     test::ScratchStore store{dir};
-    store.Enable("01DA0_123_01");
+    store.Enable(className);
     test::FakeApp app;
     test::YesBoxes boxes;
     test::KeyedTexts texts;
     test::FakeModem modem;
     test::FakeProtocols protocols;
     TModuleFactories modules;
-    RegisterBasicDevices(modules);
+    if (registerModules) {
+        registerModules(modules);
+    } else {
+        RegisterBasicDevices(modules);
+    }
     TVRQComm32 port;
     VOrvTopDistributor top{"top"};
     TQVADCdect controller(port, test::FakeContext(app, boxes, texts, modem, protocols, modules, store.appInfo, top));
     controller.ResetMemorySize();
     for (const TNewConfigDevice& device : controller.NewConfigMenu())
-        if ((device.Tag & 0xFFFFFF) == kDevice && !device.Versions.empty())
+        if ((device.Tag & 0xFFFFFF) == id && !device.Versions.empty())
             controller.CreateNewClick(device.Tag, device.Versions.back().Tag);
     EXPECT_NE(controller.ActiveModule(), nullptr);
     EXPECT_TRUE(controller.SaveEepFile(file));
@@ -177,11 +185,12 @@ bool Catches(pid_t pid, int signal) {
     return false;
 }
 
-std::unique_ptr<sim::Persona> Device(int generation, std::set<int> wrongSums = {}, std::set<int> commitErrors = {}) {
-    if (generation == 2) return std::make_unique<sim::Gen2Persona>(sim::Gen2Options{.device_id = kDevice, .version = kVersion});
+std::unique_ptr<sim::Persona> Device(int generation, std::set<int> wrongSums = {}, std::set<int> commitErrors = {},
+                                     std::uint32_t id = kDevice, std::uint16_t version = kVersion) {
+    if (generation == 2) return std::make_unique<sim::Gen2Persona>(sim::Gen2Options{.device_id = id, .version = version});
     sim::Gen3DeviceOptions options;
-    options.device_id = kDevice;
-    options.version = kVersion;
+    options.device_id = id;
+    options.version = version;
     options.status_interval_ms = 50;
     options.wrong_buffer_sum = std::move(wrongSums);
     options.commit_error = std::move(commitErrors);
@@ -214,6 +223,25 @@ TEST_F(QvinitRun, WritesTheFilesBytesIntoTheDeviceAndEndsWithOne) {
         for (std::size_t a = 0; a < bytes.size(); ++a)
             ASSERT_EQ(int{memory[a]}, int{bytes[a]}) << "at " << a << "\n" << run.err;
     }
+}
+
+// The shipped settings enable the QV6 with firmware 1.x: its file is
+// written as it was saved.
+TEST_F(QvinitRun, WritesAQV6Version1File) {
+    const std::vector<std::uint8_t> bytes =
+        SaveEmptyConfiguration(dir.path(), "A0__D3__02", kQV6Id, RegisterQv6V1Devices);
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(kQV6V1EmptyLength));
+    sim::DeviceSimulator device(Device(3, {}, {}, kQV6Id, 0x0100));
+    sim::Memory blank;
+    blank.fill(0xFF);
+    device.SetMemory(blank);
+    device.Start();
+    const RunResult run =
+        Run({"/PORT=" + device.SlavePath(), "/WRITE=" + (dir / "cfg.xml").string()}, std::chrono::seconds(30));
+    EXPECT_EQ(run.code, 1) << run.err;
+    const sim::Memory memory = device.GetMemory();
+    for (std::size_t a = 0; a < memory.size(); ++a)
+        ASSERT_EQ(int{memory[a]}, a < bytes.size() ? int{bytes[a]} : 0xFF) << "at " << a << "\n" << run.err;
 }
 
 TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
