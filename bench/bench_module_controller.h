@@ -1,5 +1,5 @@
 // A controller on fakes with the basic device modules and their frames
-// registered and one module class enabled: what the plugging benchmarks
+// (and those of another library) registered and one module class enabled: what the plugging benchmarks
 // build their modules in.
 #pragma once
 
@@ -16,9 +16,12 @@
 namespace qv::bench {
 
 struct ModuleController {
-    explicit ModuleController(const char* className) {
+    // `registerMore` registers the modules of another library as well.
+    explicit ModuleController(const char* className,
+                              void (*registerMore)(TModuleFactories&, const TDeviceFrameServices&) = nullptr) {
         port.SetCommPort((dir / "no-such-port").string());
         RegisterBasicDevicesGui(modules, TDeviceFrameServices{});
+        if (registerMore) registerMore(modules, TDeviceFrameServices{});
         store.Enable(className);
         controller = std::make_unique<TQVADCdect>(
             port, test::FakeContext(app, boxes, texts, modem, protocols, modules, store.appInfo, top));

@@ -17,6 +17,7 @@
 #include "core/xml_tree.h"
 #include "settings/config_image.h"
 #include "devices/basic/basic_devices.h"
+#include "devices/qv6/qv6v1_module.h"
 #include "link/distributor.h"
 #include "tests/app/app_fakes.h"
 
@@ -127,6 +128,37 @@ inline std::vector<TSampleValue> TerminalUnitValues() {
     };
 }
 
+// The QV6 with firmware 1.x: an answering station that reports switching on
+// and power failures, a door input, a heating output with its pulse.
+inline std::vector<TSampleValue> QV6V1Values() {
+    const std::string din = "DigitalInputs/DigitalInput[@name=1]/";
+    const std::string dout = "DigitalOutputs/DigitalOutput[@name=1]/";
+    return {
+        {"General/SendStateToT0", "True"},
+        {"General/AuthenticationByPIN", "True"},
+        {"General/InitStrings/StationName", "Sample QV6"},
+        {"General/InitStrings/PIN", "1234"},
+        {"General/InitStrings/SendDeviceOn", "True"},
+        {"General/InitStrings/TextDeviceOn", "Station on"},
+        {"General/InitStrings/SendMainPowerOff", "True"},
+        {"General/InitStrings/TextMainPowerOff", "Power failure"},
+        {"Phones/Phone[@name=T1]/Phone", "+420600000001"},
+        {"Phones/Phone[@name=T1]/AcceptSMSFrom", "True"},
+        {"Phones/Phone[@name=T1]/SendEventsTo", "True"},
+        {din + "Name", "Door"},
+        {din + "StateL", "closed"},
+        {din + "StateH", "open"},
+        {din + "InStateMessage", "True"},
+        {din + "SendOnTransitionLH", "True"},
+        {din + "TextOnTransitionLH", "Door opened"},
+        {"DigitalOutputs/PulseLength", "2.5"},
+        {dout + "Name", "Heating"},
+        {dout + "StateL", "off"},
+        {dout + "StateH", "on"},
+        {dout + "Impulse", "PULSE"},
+    };
+}
+
 // One sample for each device module of the program.
 inline const std::vector<TSampleConfiguration>& SampleConfigurations() {
     static const std::vector<TSampleConfiguration> samples = {
@@ -134,6 +166,7 @@ inline const std::vector<TSampleConfiguration>& SampleConfigurations() {
         {0x03D302, "03-D3-02.xml", "Sample QV4", CommunicatorValues("Sample QV4", "T1")},
         {0x08D302, "08-D3-02.xml", "Door opened", AlarmCommunicatorValues(), "EditDinMessLH0"},
         {0x30D382, "30-D3-82.xml", "Sample DE Doru", TerminalUnitValues()},
+        {0xA0D302, "A0-D3-02.xml", "Sample QV6", QV6V1Values()},
     };
     return samples;
 }
@@ -151,6 +184,7 @@ struct SampleController {
         store.Enable("03__D3__02");
         store.Enable("08__D3__02");
         store.Enable("30__D3__82");
+        store.Enable("A0__D3__02");
         return true;
     }();
     FakeApp app;
@@ -161,6 +195,7 @@ struct SampleController {
     TModuleFactories modules = [] {
         TModuleFactories m;
         RegisterBasicDevices(m);
+        RegisterQv6V1Devices(m);
         return m;
     }();
     TVRQComm32 port;

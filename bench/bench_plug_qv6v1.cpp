@@ -1,0 +1,73 @@
+// The QV6 version 1 module on the offscreen platform: one build with its
+// frame (settings, layout, records, XML nodes, the frame with its cloned
+// rows), and one report of a filled configuration.
+#include <QApplication>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench_module_controller.h"
+#include "bench_util.h"
+#include "core/language.h"
+#include "core/language_data.h"
+#include "devices/kit/communicator_report.h"
+#include "devices/qv6/gui/frame_qv6v1.h"
+#include "devices/qv6/qv6v1_module.h"
+#include "settings/values.h"
+
+namespace {
+
+using namespace qv;
+
+// Every text, number and flag set.
+void Fill(const TPointerTableLayout& l) {
+    for (int g = qv6DinNames; g <= qv6MessInHL; ++g) {
+        for (int r = 0; r < kQV6V1Rows; ++r) l.Text(g, r)->LoadBytes("t" + std::to_string(g) + "x" + std::to_string(r));
+    }
+    const char* inits[qv6InitCount] = {"Kotelna", "4321", "", "sit ok", "vypadek", "zapnuto", "vypnuto"};
+    for (int i = 0; i < qv6InitCount; ++i) l.Text(qv6Inits, i)->LoadBytes(inits[i]);
+    for (int r = 0; r < kQV6V1Rows; ++r) {
+        l.Text(qv6TelNumbers, r)->LoadBytes("0C912460202143" + std::to_string(50 + r) + '\0');
+    }
+    for (int a = qv6FlagsA; a <= qv6DoutNegate; ++a) {
+        if (a != qv6Unnamed34) l.Option(a)->LoadValue(0x5A);
+    }
+    l.Option(qv6PulseLength)->LoadValue(25);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    bench::ModuleController c("A0__D3__02", RegisterQv6V1DevicesGui);
+    if (c.controller->Maps().empty()) {
+        std::fprintf(stderr, "the module is not registered\n");
+        return 1;
+    }
+    auto& module = dynamic_cast<VDeviceModule&>(*c.controller->Maps().front());
+    const double best = bench::BestPlugMs(module, kQV6Id, 1, 0);
+    if (best < 0) return 1;
+    bench::Report("plug_qv6v1_ms", best, "ms");
+
+    // The report of a filled configuration, from the file's tree.
+    module.construct(kQV6Id, 1, 0, true);
+    VOrvLanguage language;
+    SetUpMainLanguage(language);
+    language.Loaded();
+    Fill(*module.Layout());
+    c.controller->Settings()->RequestCommit();
+    if (!c.controller->SaveXml(c.dir / "filled.xml")) return 1;
+    TCommunicatorReport report(language, kQV6V1Report);
+    std::vector<std::string> lines;
+    bool ok = true;
+    const double reportMs = bench::BestMs(5, 20, [&] {
+        lines.clear();
+        ok = report.Generate(c.controller->XmlRoot(), lines) && ok;
+        bench::DoNotOptimize(lines.size());
+    });
+    if (!ok) return 1;
+    bench::Report("report_qv6v1_ms", reportMs, "ms");
+    module.Unplug();
+    return 0;
+}
