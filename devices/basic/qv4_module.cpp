@@ -10,7 +10,6 @@ namespace qv {
 namespace {
 
 using O = TOptionByte;
-using G = TTextGroup;
 using V = TRowValue;
 using R = TReportValue;
 
@@ -30,12 +29,7 @@ constexpr TOptionByte kQV4Options[] = {
     {"Reserved51", 51, O::Reserved, 12},
 };
 
-constexpr TTextGroup kQV4Groups[] = {
-    {"eeDinNames", G::Texts, kQV4Rows},  {"eeDOutNames", G::Texts, kQV4Rows},  {"eeDinStateH", G::Texts, kQV4Rows},
-    {"eeDinStateL", G::Texts, kQV4Rows}, {"eeOutStateH", G::Texts, kQV4Rows},  {"eeOutStateL", G::Texts, kQV4Rows},
-    {"eeOutImp", G::Texts, 0},           {"eeMessInLH", G::Texts, kQV4Rows},   {"eeMessInHL", G::Texts, kQV4Rows},
-    {"eeInits", G::Texts, qv4InitCount}, {"eeTelNumbers", G::PhonesOpen, kQV4Rows},
-};
+constexpr auto kQV4Groups = CommunicatorTextGroups(0, qv4InitCount);
 
 constexpr std::uint8_t kQV4Trailer[] = {0xFF, 0xFF};
 
@@ -170,12 +164,9 @@ constexpr TPointerTableSpec kQV4Layout = {.Device = "03-D3-02",
                                           .Trailer = kQV4Trailer};
 
 // Phones T1 to T8, inputs and outputs labelled from 1.
-constexpr TRowSpec kQV4Phones = {"Phones", "Phone", "T%1", 1, kQV4Rows, kQV4Rows, 1, "TelTemplLabel",
-                                 "LabelPhoneNumber%1", "T%1", 1, kQV4PhoneFields, kCommunicatorPhoneColumns};
-constexpr TRowSpec kQV4Inputs = {"DigitalInputs", "DigitalInput", "%1", 1, kQV4Rows, kQV4Rows, 0, "DInTemplLabel",
-                                 "LabelDin%1", "%1", 1, kQV4InputFields, kQV4InputColumns};
-constexpr TRowSpec kQV4Outputs = {"DigitalOutputs", "DigitalOutput", "%1", 1, kQV4Rows, kQV4Rows, 0, "DOutTemplLabel",
-                                  "LabelDout%1", "%1", 1, kQV4OutputFields, kQV4OutputColumns};
+constexpr TRowSpec kQV4Phones = CommunicatorPhoneRows(kQV4PhoneFields);
+constexpr TRowSpec kQV4Inputs = CommunicatorInputRows(kQV4InputFields, kQV4InputColumns);
+constexpr TRowSpec kQV4Outputs = CommunicatorOutputRows(kQV4OutputFields, kQV4OutputColumns);
 
 const TModuleSpec kModule03D302 = {.Table = {"03__D3__02", kQV4Devices},
                                    .Layout = &kQV4Layout,

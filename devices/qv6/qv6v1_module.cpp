@@ -16,7 +16,6 @@ namespace qv {
 namespace {
 
 using O = TOptionByte;
-using G = TTextGroup;
 using V = TRowValue;
 using R = TReportValue;
 
@@ -35,14 +34,7 @@ constexpr TOptionByte kQV6V1Options[] = {
     {"PulseLength", qv6PulseLength, O::Byte},
 };
 
-constexpr TTextGroup kQV6V1Groups[] = {
-    {"eeDinNames", G::Texts, kQV6V1Rows},   {"eeDOutNames", G::Texts, kQV6V1Rows},
-    {"eeDinStateH", G::Texts, kQV6V1Rows},  {"eeDinStateL", G::Texts, kQV6V1Rows},
-    {"eeOutStateH", G::Texts, kQV6V1Rows},  {"eeOutStateL", G::Texts, kQV6V1Rows},
-    {"eeOutImp", G::Texts, kQV6V1Rows},     {"eeMessInLH", G::Texts, kQV6V1Rows},
-    {"eeMessInHL", G::Texts, kQV6V1Rows},   {"eeInits", G::Texts, qv6InitCount},
-    {"eeTelNumbers", G::PhonesOpen, kQV6V1Rows},
-};
+constexpr auto kQV6V1Groups = CommunicatorTextGroups(kQV6V1Rows, qv6InitCount);
 
 constexpr std::uint8_t kQV6V1Trailer[] = {0xFF, 0xFF};
 
@@ -365,15 +357,9 @@ constexpr TPointerTableSpec kQV6V1Layout = {.Device = "A0-D3-02",
                                             .TableEnd = {0x1A, 0x37},
                                             .Trailer = kQV6V1Trailer};
 
-// Phones T1 to T8 (hints by phone number); inputs and outputs keyed and
-// labelled from 1, their hints by channel index from 0.
-constexpr TRowSpec kQV6V1Phones = {"Phones", "Phone", "T%1", 1, kQV6V1Rows, kQV6V1Rows, 1, "TelTemplLabel",
-                                   "LabelPhoneNumber%1", "T%1", 1, kQV6V1PhoneFields, kCommunicatorPhoneColumns};
-constexpr TRowSpec kQV6V1Inputs = {"DigitalInputs", "DigitalInput", "%1", 1, kQV6V1Rows, kQV6V1Rows, 0,
-                                   "DInTemplLabel", "LabelDin%1", "%1", 1, kQV6V1InputFields, kQV6V1InputColumns};
-constexpr TRowSpec kQV6V1Outputs = {"DigitalOutputs", "DigitalOutput", "%1", 1, kQV6V1Rows, kQV6V1Rows, 0,
-                                    "DOutTemplLabel", "LabelDout%1", "%1", 1, kQV6V1OutputFields,
-                                    kQV6V1OutputColumns};
+constexpr TRowSpec kQV6V1Phones = CommunicatorPhoneRows(kQV6V1PhoneFields);
+constexpr TRowSpec kQV6V1Inputs = CommunicatorInputRows(kQV6V1InputFields, kQV6V1InputColumns);
+constexpr TRowSpec kQV6V1Outputs = CommunicatorOutputRows(kQV6V1OutputFields, kQV6V1OutputColumns);
 
 const TModuleSpec kModuleA0D302 = {.Table = {"A0__D3__02", kQV6V1Devices},
                                    .Layout = &kQV6V1Layout,
