@@ -14,29 +14,9 @@
 #include "devices/kit/communicator_report.h"
 #include "devices/qv6/gui/frame_qv6v1.h"
 #include "devices/qv6/qv6v1_module.h"
-#include "settings/values.h"
-
-namespace {
+#include "tests/devices/qv6/qv6v1_fixtures.h"
 
 using namespace qv;
-
-// Every text, number and flag set.
-void Fill(const TPointerTableLayout& l) {
-    for (int g = qv6DinNames; g <= qv6MessInHL; ++g) {
-        for (int r = 0; r < kQV6V1Rows; ++r) l.Text(g, r)->LoadBytes("t" + std::to_string(g) + "x" + std::to_string(r));
-    }
-    const char* inits[qv6InitCount] = {"Kotelna", "4321", "", "sit ok", "vypadek", "zapnuto", "vypnuto"};
-    for (int i = 0; i < qv6InitCount; ++i) l.Text(qv6Inits, i)->LoadBytes(inits[i]);
-    for (int r = 0; r < kQV6V1Rows; ++r) {
-        l.Text(qv6TelNumbers, r)->LoadBytes("0C912460202143" + std::to_string(50 + r) + '\0');
-    }
-    for (int a = qv6FlagsA; a <= qv6DoutNegate; ++a) {
-        if (a != qv6Unnamed34) l.Option(a)->LoadValue(0x5A);
-    }
-    l.Option(qv6PulseLength)->LoadValue(25);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -55,7 +35,8 @@ int main(int argc, char** argv) {
     VOrvLanguage language;
     SetUpMainLanguage(language);
     language.Loaded();
-    Fill(*module.Layout());
+    // Every text, number and flag the file carries set.
+    test::Qv6V1Fill(*module.Layout());
     c.controller->Settings()->RequestCommit();
     if (!c.controller->SaveXml(c.dir / "filled.xml")) return 1;
     TCommunicatorReport report(language, kQV6V1Report);

@@ -38,7 +38,13 @@ inline std::vector<std::uint8_t> Qv6V1EmptyConfiguration() {
 // keep their defaults, since the file does not carry them.
 inline void Qv6V1Fill(const TPointerTableLayout& l) {
     for (int g = qv6DinNames; g <= qv6MessInHL; ++g) {
-        for (int r = 0; r < kQV6V1Rows; ++r) l.Text(g, r)->LoadBytes("t" + std::to_string(g) + "x" + std::to_string(r));
+        for (int r = 0; r < kQV6V1Rows; ++r) {
+            std::string text = "t";
+            text += std::to_string(g);
+            text += 'x';
+            text += std::to_string(r);
+            l.Text(g, r)->LoadBytes(text);
+        }
     }
     const char* inits[qv6InitCount] = {"Kotelna", "4321", "", "sit ok", "vypadek", "zapnuto", "vypnuto"};
     for (int i = 0; i < qv6InitCount; ++i) l.Text(qv6Inits, i)->LoadBytes(inits[i]);
