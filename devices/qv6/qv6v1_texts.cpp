@@ -57,7 +57,7 @@ CheckMainPwrOffQV6_Hint="Message on main power failure"
 )lng";
 
 // The lines of a piece of language text, each with its line end.
-std::vector<std::string_view> Lines(std::string_view text) {
+std::vector<std::string_view> QV6V1TextLines(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -68,15 +68,15 @@ std::vector<std::string_view> Lines(std::string_view text) {
 }
 
 // The key of a line `key="text"`.
-std::string_view KeyOf(std::string_view line) { return line.substr(0, line.find('=')); }
+std::string_view QV6V1KeyOf(std::string_view line) { return line.substr(0, line.find('=')); }
 
 // The shared lines whose keys `own` does not give, then `own`.
-std::string Overridden(std::string_view shared, std::string_view own) {
+std::string QV6V1Overridden(std::string_view shared, std::string_view own) {
     std::set<std::string_view> ownKeys;
-    for (const std::string_view line : Lines(own)) ownKeys.insert(KeyOf(line));
+    for (const std::string_view line : QV6V1TextLines(own)) ownKeys.insert(QV6V1KeyOf(line));
     std::string text;
-    for (const std::string_view line : Lines(shared)) {
-        if (!ownKeys.count(KeyOf(line))) text += line;
+    for (const std::string_view line : QV6V1TextLines(shared)) {
+        if (!ownKeys.count(QV6V1KeyOf(line))) text += line;
     }
     return text + std::string(own);
 }
@@ -87,9 +87,9 @@ TBuiltInTexts QV6V1Texts() {
     const TCommunicatorFrameTexts shared = CommunicatorFrameTexts();
     return {
         .Name = "devices-qv6-v1",
-        .Czech = FrameSections(kQV6V1Devices, Overridden(shared.Czech, kQV6V1Czech), ""),
-        .German = FrameSections(kQV6V1Devices, Overridden(shared.German, kQV6V1German), ""),
-        .English = FrameSections(kQV6V1Devices, Overridden(shared.English, kQV6V1English), ""),
+        .Czech = FrameSections(kQV6V1Devices, QV6V1Overridden(shared.Czech, kQV6V1Czech), ""),
+        .German = FrameSections(kQV6V1Devices, QV6V1Overridden(shared.German, kQV6V1German), ""),
+        .English = FrameSections(kQV6V1Devices, QV6V1Overridden(shared.English, kQV6V1English), ""),
     };
 }
 
