@@ -614,10 +614,8 @@ void VPluggedMemoryMap19__D3__82::BindOptions(const TModuleBuild& b, VOrvXmlNode
     if (v3_) {
         b.Check("CheckPowerSave", l.Bit(r3OptionsB, 1), general, "EnablePowerSave");
         // Shown, never changed in the frame: kept as read or loaded.
-        b.Bindings
-            .Check("CheckPSOutOff",
-                   l.Bit(r3OptionsB, 3)->MakeDependant<VSettingBit2Check>(nullptr, "", "", -1, true))
-            ->SetXmlNode(general.AddChild("OutsOffOnPowerSave"));
+        VSettingBit2Check* outsOff = b.Check("CheckPSOutOff", l.Bit(r3OptionsB, 3), general, "OutsOffOnPowerSave");
+        outsOff->SetEnabled(false);
     }
     b.Check("CheckPINAuth", l.Bit(r3OptionsB, 7), general, "AuthenticationByPIN");
     b.Bindings.Text("EditVP", l.Option(r3ValidityPeriod)->MakeDependant<VSettingByte2ValidityPeriod>(nullptr))
