@@ -4,6 +4,7 @@
 
 #include "app/gui/progress_window.h"
 #include "app/station_secrets.h"
+#include "devices/analogue/gui/analogue_devices_gui.h"
 #include "devices/basic/gui/basic_devices_gui.h"
 #include "devices/qv6/gui/action_editors.h"
 #include "devices/qv6/gui/action_list_window.h"
@@ -28,13 +29,11 @@ TProgram::TProgram(TProgramSetup Setup)
     // table, and the language its texts, at the first show.
     // Range files lie next to the executable or in the data folder; the
     // current directory is the one the program runs in when a module reads.
-    RegisterBasicDevicesGui(modules_,
-                            TDeviceFrameServices{.Terminal = &main_->Terminal(),
-                                                 .DataFolder = Setup.DataDir,
-                                                 .TabImage = {}},
-                            TRangeFolders{.Program = {QCoreApplication::applicationDirPath().toStdString(),
-                                                      Setup.DataDir},
-                                          .Current = {}});
+    const TDeviceFrameServices frames{.Terminal = &main_->Terminal(), .DataFolder = Setup.DataDir, .TabImage = {}};
+    const TRangeFolders ranges{.Program = {QCoreApplication::applicationDirPath().toStdString(), Setup.DataDir},
+                               .Current = {}};
+    RegisterBasicDevicesGui(modules_, frames, ranges);
+    RegisterAnalogueDevicesGui(modules_, frames, ranges);
     RegisterQv6Windows(modules_);
     qv6UserLists_ = std::make_unique<TQV6UserListWindows>(&main_->AppInfo(), main_.get());
     RegisterActionEditors(*qv6UserLists_);
