@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "app/device_controller.h"
@@ -16,9 +17,16 @@
 namespace qv::bench {
 
 struct ModuleController {
-    explicit ModuleController(const char* className) {
+    // `registerModules` registers the device library's modules with their
+    // frames; the basic library's without it.
+    explicit ModuleController(const char* className,
+                              const std::function<void(TModuleFactories&)>& registerModules = {}) {
         port.SetCommPort((dir / "no-such-port").string());
-        RegisterBasicDevicesGui(modules, TDeviceFrameServices{});
+        if (registerModules) {
+            registerModules(modules);
+        } else {
+            RegisterBasicDevicesGui(modules, TDeviceFrameServices{});
+        }
         store.Enable(className);
         controller = std::make_unique<TQVADCdect>(
             port, test::FakeContext(app, boxes, texts, modem, protocols, modules, store.appInfo, top));

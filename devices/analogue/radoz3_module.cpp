@@ -45,19 +45,19 @@ constexpr TR3Groups kR3GroupsV3 = {r3v3DinNames,   r3v3DinStatesH,  r3v3DinState
 // Sources of the bit fields are the option bytes; texts are bound by the
 // records, so their sources are not read.
 #define R3_INPUT_FIELDS                                                                                          \
-    {.Control = "EditDinName%1", .Template = "DInTemplName", .Element = "Name", .Value = V::Text},               \
-        {.Control = "EditDinStateL%1", .Template = "DInTemplStateL", .Element = "StateL", .Value = V::Text},     \
-        {.Control = "EditDinStateH%1", .Template = "DInTemplStateH", .Element = "StateH", .Value = V::Text},     \
+    {.Control = "EditDinName%1", .Template = "DInTemplName", .Element = "Name", .Value = V::Text, .Source = 0},               \
+        {.Control = "EditDinStateL%1", .Template = "DInTemplStateL", .Element = "StateL", .Value = V::Text, .Source = 0},     \
+        {.Control = "EditDinStateH%1", .Template = "DInTemplStateH", .Element = "StateH", .Value = V::Text, .Source = 0},     \
         {.Control = "CheckDinLH%1", .Template = "DInTemplCheckLH", .Element = "SendOnTransitionLH",             \
          .Value = V::Bit, .Source = r3DinLH, .HintKey = "HintDigInLH",                                          \
          .HintDefault = "Pos\xEDlat zpr\xE1vu p\xF8i p\xF8" "echodu L->H dig. vstupu %1"},                        \
         {.Control = "EditDinMsgLH%1", .Template = "DInTemplMsgLH", .Element = "TextOnTransitionLH",             \
-         .Value = V::Text},                                                                                      \
+         .Value = V::Text, .Source = 0},                                                                                      \
         {.Control = "CheckDinHL%1", .Template = "DInTemplCheckHL", .Element = "SendOnTransitionHL",             \
          .Value = V::Bit, .Source = r3DinHL, .HintKey = "HintDigInHL",                                          \
          .HintDefault = "Pos\xEDlat zpr\xE1vu p\xF8i p\xF8" "echodu H->L dig. vstupu %1"},                        \
         {.Control = "EditDinMsgHL%1", .Template = "DInTemplMsgHL", .Element = "TextOnTransitionHL",             \
-         .Value = V::Text},                                                                                      \
+         .Value = V::Text, .Source = 0},                                                                                      \
         {.Control = "CheckDinCpl%1", .Template = "DInTemplCpl", .Element = "Negate", .Value = V::Bit,           \
          .Source = r3DinNegate, .HintKey = "HintDigInCpl", .HintDefault = "Prohodit stavy L a H dig. vstupu %1"}, \
         {.Control = "CheckDinMent%1", .Template = "DinTemplMent", .Element = "InStateMessage", .Value = V::Bit, \
@@ -67,22 +67,22 @@ constexpr TR3Groups kR3GroupsV3 = {r3v3DinNames,   r3v3DinStatesH,  r3v3DinState
 constexpr TRowField kR3InputFields[] = {R3_INPUT_FIELDS};
 constexpr TRowField kR3InputFieldsV3[] = {
     R3_INPUT_FIELDS,
-    {.Control = "BtnDinUsersLH%1", .Template = "DinTemplUlistLH", .Element = "", .Value = V::List},
-    {.Control = "BtnDinUsersHL%1", .Template = "DinTemplUlistHL", .Element = "", .Value = V::List}};
+    {.Control = "BtnDinUsersLH%1", .Template = "DinTemplUlistLH", .Element = "", .Value = V::List, .Source = 0},
+    {.Control = "BtnDinUsersHL%1", .Template = "DinTemplUlistHL", .Element = "", .Value = V::List, .Source = 0}};
 #undef R3_INPUT_FIELDS
 
 constexpr TRowField kR3OutputFields[] = {
-    {.Control = "EditDoutName%1", .Template = "DOutTemplName", .Element = "Name", .Value = V::Text},
-    {.Control = "EditDoutStateL%1", .Template = "DOutTemplStateL", .Element = "StateL", .Value = V::Text},
-    {.Control = "EditDoutStateH%1", .Template = "DOutTemplStateH", .Element = "StateH", .Value = V::Text},
-    {.Control = "EditDoutImp%1", .Template = "DOutTemplImp", .Element = "Impulse", .Value = V::Text},
+    {.Control = "EditDoutName%1", .Template = "DOutTemplName", .Element = "Name", .Value = V::Text, .Source = 0},
+    {.Control = "EditDoutStateL%1", .Template = "DOutTemplStateL", .Element = "StateL", .Value = V::Text, .Source = 0},
+    {.Control = "EditDoutStateH%1", .Template = "DOutTemplStateH", .Element = "StateH", .Value = V::Text, .Source = 0},
+    {.Control = "EditDoutImp%1", .Template = "DOutTemplImp", .Element = "Impulse", .Value = V::Text, .Source = 0},
     {.Control = "CheckDoutCpl%1", .Template = "DOutTemplCpl", .Element = "Negate", .Value = V::Bit,
      .Source = r3DoutNegate, .HintKey = "HintDigOutCpl", .HintDefault = "Negovat dig. v\xFDstup %1"},
     {.Control = "CheckDoutMent%1", .Template = "DOutTemplMent", .Element = "InStateMessage", .Value = V::Bit,
      .Source = r3DoutInState, .HintKey = "HintDigOutMentS",
      .HintDefault = "Uv\xE1" "d\xECt dig. v\xFDstup %1 ve zpr\xE1v\xEC o stavu"},
     // 3.x: every output's own pulse length.
-    {.Control = "EditDoutImpLen%1", .Template = "DOutTemplImpLen", .Element = "PulseLength", .Value = V::Text},
+    {.Control = "EditDoutImpLen%1", .Template = "DOutTemplImpLen", .Element = "PulseLength", .Value = V::Text, .Source = 0},
 };
 
 // The invert column last: the version-1 maps have none.
@@ -91,21 +91,21 @@ constexpr TRowField kR3AnaFields[] = {
      .Source = r3AinValueInState},
     {.Control = "CheckAinMentS%1", .Template = "AInTemplMentS", .Element = "InStateMessageState", .Value = V::Bit,
      .Source = r3AinInState},
-    {.Control = "EditAinName%1", .Template = "AInTemplName", .Element = "Name", .Value = V::Text},
-    {.Control = "EditAinStateL%1", .Template = "AInTemplStateL", .Element = "StateL", .Value = V::Text},
-    {.Control = "EditAinLMLevel%1", .Template = "AInTemplLMLevel", .Element = "Level1", .Value = V::Text},
-    {.Control = "EditAinLMHyst%1", .Template = "AInTemplLMHyst", .Element = "Hyst1", .Value = V::Text},
-    {.Control = "EditAinStateM%1", .Template = "AInTemplStateM", .Element = "StateM", .Value = V::Text},
-    {.Control = "EditAinMHLevel%1", .Template = "AInTemplMHLevel", .Element = "Level2", .Value = V::Text},
-    {.Control = "EditAinMHHyst%1", .Template = "AInTemplMHHyst", .Element = "Hyst2", .Value = V::Text},
-    {.Control = "EditAinStateH%1", .Template = "AInTemplStateH", .Element = "StateH", .Value = V::Text},
+    {.Control = "EditAinName%1", .Template = "AInTemplName", .Element = "Name", .Value = V::Text, .Source = 0},
+    {.Control = "EditAinStateL%1", .Template = "AInTemplStateL", .Element = "StateL", .Value = V::Text, .Source = 0},
+    {.Control = "EditAinLMLevel%1", .Template = "AInTemplLMLevel", .Element = "Level1", .Value = V::Text, .Source = 0},
+    {.Control = "EditAinLMHyst%1", .Template = "AInTemplLMHyst", .Element = "Hyst1", .Value = V::Text, .Source = 0},
+    {.Control = "EditAinStateM%1", .Template = "AInTemplStateM", .Element = "StateM", .Value = V::Text, .Source = 0},
+    {.Control = "EditAinMHLevel%1", .Template = "AInTemplMHLevel", .Element = "Level2", .Value = V::Text, .Source = 0},
+    {.Control = "EditAinMHHyst%1", .Template = "AInTemplMHHyst", .Element = "Hyst2", .Value = V::Text, .Source = 0},
+    {.Control = "EditAinStateH%1", .Template = "AInTemplStateH", .Element = "StateH", .Value = V::Text, .Source = 0},
     // Opens the details window on the row's input.
-    {.Control = "ButtonAinDetail%1", .Template = "AInTemplDetail", .Element = "", .Value = V::List},
-    {.Control = "CheckAinCpl%1", .Template = "AInTemplCpl", .Element = "Negate", .Value = V::Bit},
+    {.Control = "ButtonAinDetail%1", .Template = "AInTemplDetail", .Element = "", .Value = V::Text, .Source = 0},
+    {.Control = "CheckAinCpl%1", .Template = "AInTemplCpl", .Element = "Negate", .Value = V::Bit, .Source = 0},
 };
 
 constexpr TRowField kR3CounterFields[] = {
-    {.Control = "EditCntName%1", .Template = "CntTemplName", .Element = "Name", .Value = V::Text},
+    {.Control = "EditCntName%1", .Template = "CntTemplName", .Element = "Name", .Value = V::Text, .Source = 0},
     {.Control = "CheckCntMentV%1", .Template = "CntTemplMentV", .Element = "InStateMessage", .Value = V::Bit,
      .Source = r3CntInState},
 };
@@ -122,10 +122,10 @@ constexpr TRowField kR3PhoneFields[] = {
 };
 
 constexpr TRowField kR3MessageButtonFields[4][1] = {
-    {{.Control = "BtnPowerUp", .Template = "BtnPowerUp", .Element = "", .Value = V::List}},
-    {{.Control = "BtnPowerDown", .Template = "BtnPowerDown", .Element = "", .Value = V::List}},
-    {{.Control = "BtnSwitchOn", .Template = "BtnSwitchOn", .Element = "", .Value = V::List}},
-    {{.Control = "BtnSwitchOff", .Template = "BtnSwitchOff", .Element = "", .Value = V::List}},
+    {{.Control = "BtnPowerUp", .Template = "BtnPowerUp", .Element = "", .Value = V::List, .Source = 0}},
+    {{.Control = "BtnPowerDown", .Template = "BtnPowerDown", .Element = "", .Value = V::List, .Source = 0}},
+    {{.Control = "BtnSwitchOn", .Template = "BtnSwitchOn", .Element = "", .Value = V::List, .Source = 0}},
+    {{.Control = "BtnSwitchOff", .Template = "BtnSwitchOff", .Element = "", .Value = V::List, .Source = 0}},
 };
 
 constexpr TRowSpec R3ScrolledRows(const char* list, const char* row, int channels, const char* labelTemplate,
@@ -275,7 +275,11 @@ bool R3BindAnaRow(TBase& input, const TRowSpec& rows, IControlSource* controls, 
     r.StateH = R3Text(controls, rows, r3AnaStateH, row, found);
     r.Detail = R3Button(controls, rows, r3AnaDetail, row, found);
     input.VOneAnaInput::BindRow(std::move(r));
-    if (enableDetail && input.DetailButton()) input.DetailButton()->SetEnabled(true);
+    // A bound row shows its details button, as every bound row control.
+    if (IButtonControl* detail = input.DetailButton(); detail && controls) {
+        detail->SetVisible(true);
+        if (enableDetail) detail->SetEnabled(true);
+    }
     return found;
 }
 

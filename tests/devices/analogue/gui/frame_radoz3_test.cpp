@@ -130,7 +130,10 @@ TEST(R3Frame, TheSheetsAndRowsOfEachLine) {
         // Four output rows; no bar where every channel has its row.
         for (int r = 0; r < 8; ++r) EXPECT_EQ(r < 4, f.Shown("EditDoutName" + std::to_string(r))) << r;
         for (const char* bar : {"SBarDigIn", "SBarAnaIn", "SBarCounters"}) EXPECT_FALSE(f.Shown(bar)) << bar;
-        for (int r = 0; r < 8; ++r) EXPECT_TRUE(f.Shown("EditAinMHHyst" + std::to_string(r))) << r;
+        for (int r = 0; r < 8; ++r) {
+            EXPECT_TRUE(f.Shown("EditAinMHHyst" + std::to_string(r))) << r;
+            EXPECT_TRUE(f.Shown("ButtonAinDetail" + std::to_string(r))) << r;
+        }
         EXPECT_EQ("8", f.Find<QLabel>("LabelAin7")->text().toStdString());
         // 3.x: the users' buttons of the inputs and messages, a pulse edit a
         // row; 1.x and 2.x: one pulse edit for output 1, the phones.
