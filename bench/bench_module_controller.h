@@ -1,9 +1,10 @@
 // A controller on fakes with the basic device modules and their frames
-// (and those of another library) registered and one module class enabled: what the plugging benchmarks
+// registered and one module class enabled: what the plugging benchmarks
 // build their modules in.
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "app/device_controller.h"
@@ -16,12 +17,16 @@
 namespace qv::bench {
 
 struct ModuleController {
-    // `registerMore` registers the modules of another library as well.
+    // `registerModules` registers the device library's modules with their
+    // frames; the basic library's without it.
     explicit ModuleController(const char* className,
-                              void (*registerMore)(TModuleFactories&, const TDeviceFrameServices&) = nullptr) {
+                              const std::function<void(TModuleFactories&)>& registerModules = {}) {
         port.SetCommPort((dir / "no-such-port").string());
-        RegisterBasicDevicesGui(modules, TDeviceFrameServices{});
-        if (registerMore) registerMore(modules, TDeviceFrameServices{});
+        if (registerModules) {
+            registerModules(modules);
+        } else {
+            RegisterBasicDevicesGui(modules, TDeviceFrameServices{});
+        }
         store.Enable(className);
         controller = std::make_unique<TQVADCdect>(
             port, test::FakeContext(app, boxes, texts, modem, protocols, modules, store.appInfo, top));

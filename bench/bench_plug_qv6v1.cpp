@@ -20,7 +20,10 @@ using namespace qv;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    bench::ModuleController c("A0__D3__02", RegisterQv6V1DevicesGui);
+    bench::ModuleController c("A0__D3__02", [](TModuleFactories& m) {
+        RegisterBasicDevicesGui(m, TDeviceFrameServices{});
+        RegisterQv6V1DevicesGui(m, TDeviceFrameServices{});
+    });
     if (c.controller->Maps().empty()) {
         std::fprintf(stderr, "the module is not registered\n");
         return 1;

@@ -329,10 +329,10 @@ VOneAnaInputB::VOneAnaInputB(IMessageSink& messages, int index, VESGZeltGroup* t
       Users{usersLM, usersML, usersMH, usersHM} {
     MakeBindings(node, "InStateMessage", "InStateMessageState");
     if (level1 && hyst1 && level2 && hyst2) {
-        level1->MakeDependant<VSB_ConstraintAnaInputLMLevel>(hyst1, level2, hyst2);
-        hyst1->MakeDependant<VSB_ConstraintAnaInputLMHyst>(level1, level2, hyst2);
-        level2->MakeDependant<VSB_ConstraintAnaInputMHLevel>(level1, hyst1, hyst2);
-        hyst2->MakeDependant<VSB_ConstraintAnaInputMHHyst>(level1, hyst1, level2);
+        level1->MakeDependant<VSB_ConstraintAnaInputLMLevel>(hyst1, level2, hyst2)->HoldUntilChanged();
+        hyst1->MakeDependant<VSB_ConstraintAnaInputLMHyst>(level1, level2, hyst2)->HoldUntilChanged();
+        level2->MakeDependant<VSB_ConstraintAnaInputMHLevel>(level1, hyst1, hyst2)->HoldUntilChanged();
+        hyst2->MakeDependant<VSB_ConstraintAnaInputMHHyst>(level1, hyst1, level2)->HoldUntilChanged();
     }
 }
 

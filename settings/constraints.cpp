@@ -197,6 +197,11 @@ bool VSB_ConstraintAnaInput::ApplyConstraint() {
     VSettingByte* own = Guarded();
     const auto all = InOrder(Which, own, Others);
     if (std::find(all.begin(), all.end(), nullptr) != all.end()) return false;
+    if (Held) {
+        // A value edited or loaded is not clean until it is committed.
+        if (std::all_of(all.begin(), all.end(), [](const VSettingByte* b) { return b->IsClean(); })) return false;
+        Held = false;
+    }
     const int v = ConstrainAnaThreshold(Which, all[0]->GetValue(), all[1]->GetValue(), all[2]->GetValue(),
                                         all[3]->GetValue(), own->IsClean(), all[PartnerOf(Which)]->IsClean(), 0, 255);
     return own->AssignValue(static_cast<std::uint8_t>(std::clamp(v, 0, 255)));

@@ -146,6 +146,9 @@ int ConstrainAnaThreshold(TAnaThreshold which, int level1, int hyst1, int level2
 class VSB_ConstraintAnaInput : public VSB_Constraint {
 public:
     bool ApplyConstraint() override;
+    // Leaves the four values alone until one of them is edited or loaded:
+    // the values a new configuration starts with are no one's edit.
+    void HoldUntilChanged() { Held = true; }
 
 protected:
     VSB_ConstraintAnaInput(TAnaThreshold which, VSettingByte* value, VSettingByte* a, VSettingByte* b,
@@ -154,6 +157,7 @@ protected:
 private:
     TAnaThreshold Which;
     VSettingByte* Others[3];
+    bool Held = false;
 };
 
 class VSB_ConstraintAnaInputLMLevel : public VSB_ConstraintAnaInput {

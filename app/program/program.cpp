@@ -4,6 +4,7 @@
 
 #include "app/gui/progress_window.h"
 #include "app/station_secrets.h"
+#include "devices/analogue/gui/analogue_devices_gui.h"
 #include "devices/basic/gui/basic_devices_gui.h"
 #include "devices/qv6/gui/action_editors.h"
 #include "devices/qv6/gui/action_list_window.h"
@@ -29,16 +30,12 @@ TProgram::TProgram(TProgramSetup Setup)
     // table, and the language its texts, at the first show.
     // Range files lie next to the executable or in the data folder; the
     // current directory is the one the program runs in when a module reads.
-    RegisterBasicDevicesGui(modules_,
-                            TDeviceFrameServices{.Terminal = &main_->Terminal(),
-                                                 .DataFolder = Setup.DataDir,
-                                                 .TabImage = {}},
-                            TRangeFolders{.Program = {QCoreApplication::applicationDirPath().toStdString(),
-                                                      Setup.DataDir},
-                                          .Current = {}});
-    RegisterQv6V1DevicesGui(modules_, TDeviceFrameServices{.Terminal = &main_->Terminal(),
-                                                           .DataFolder = Setup.DataDir,
-                                                           .TabImage = {}});
+    const TDeviceFrameServices frames{.Terminal = &main_->Terminal(), .DataFolder = Setup.DataDir, .TabImage = {}};
+    const TRangeFolders ranges{.Program = {QCoreApplication::applicationDirPath().toStdString(), Setup.DataDir},
+                               .Current = {}};
+    RegisterBasicDevicesGui(modules_, frames, ranges);
+    RegisterAnalogueDevicesGui(modules_, frames, ranges);
+    RegisterQv6V1DevicesGui(modules_, frames);
     RegisterQv6Windows(modules_);
     qv6UserLists_ = std::make_unique<TQV6UserListWindows>(&main_->AppInfo(), main_.get());
     RegisterActionEditors(*qv6UserLists_);

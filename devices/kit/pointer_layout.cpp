@@ -55,8 +55,7 @@ void TPointerTableLayout::Build(VSettingTop& settings, TEepSettingList& elements
                                 int memorySize) {
     // The head: a pointer a group (a list) and the options', the two bytes
     // that end the table, its checksum, the reserved bytes and the used length.
-    const int head =
-        2 * spec_.PointerCount() + 2 + 1 + spec_.ReservedBytes + (spec_.UsedLength ? 2 : 0);
+    const int head = spec_.TableEndAt() + 2 + 1 + spec_.ReservedBytes + (spec_.UsedLength ? 2 : 0);
     if (head != spec_.HeadLength) {
         Fail("the head takes " + std::to_string(head) + " bytes, not " + std::to_string(spec_.HeadLength));
     }
@@ -128,10 +127,29 @@ void TPointerTableLayout::Build(VSettingTop& settings, TEepSettingList& elements
     lists_.clear();
     switches_.clear();
     groupElements_.clear();
+    slotPointers_.clear();
+    slotElements_.clear();
+    if (spec_.OptionsAfter >= static_cast<int>(spec_.Groups.size())) Fail("the options' pointer follows no group");
     for (const TTextGroup& g : spec_.Groups) {
+        // The options' pointer after the group named for it.
+        if (static_cast<int>(groups_.size()) == spec_.OptionsAfter + 1 && spec_.OptionsAfter >= 0) {
+            pointers->addSubSetting(options->GetAddrPointer());
+        }
         std::vector<VSettingVarByteArray*>& texts = groups_.emplace_back();
         std::vector<VPhoneList*>& lists = lists_.emplace_back();
         std::vector<TSwitch>& switches = switches_.emplace_back();
+        slotPointers_.push_back(nullptr);
+        slotElements_.push_back(nullptr);
+        if (g.Kind == TTextGroup::Slots) {
+            auto* slotPointers = elements.Make<VEepSettingGroup>(std::string(g.Name) + " pointers");
+            pointers->addSubSetting(slotPointers);
+            auto* slotElements = elements.Make<VEepSettingGroup>(g.Name);
+            root.addSubSetting(slotElements);
+            slotPointers_.back() = slotPointers;
+            slotElements_.back() = slotElements;
+            groupElements_.push_back(nullptr);
+            continue;
+        }
         if (g.Kind == TTextGroup::PhoneLists) {
             for (int i = 0; i < g.Count; ++i) {
                 auto* list =
@@ -161,6 +179,14 @@ void TPointerTableLayout::Build(VSettingTop& settings, TEepSettingList& elements
                 case TTextKind::PhoneOpen:
                     text = settings.Make<VSVBA_TelNumOpen>();
                     break;
+                case TTextKind::Hask:
+                    text = settings.Make<VSVBA_HaskString>();
+                    break;
+                case TTextKind::ClockText:
+                    text = settings.Make<VSVBA_TimeATCCLK>(true, false);
+                    break;
+                case TTextKind::Zero:
+                    break;
                 case TTextKind::Switched:
                     // The switch is a byte of its own, laid out nowhere.
                     switched.byte = settings.Make<VSettingByte>();
@@ -169,14 +195,19 @@ void TPointerTableLayout::Build(VSettingTop& settings, TEepSettingList& elements
                     text = settings.Make<VSVBA_ZeltStringClearable>(switched.bits->GetBit(0));
                     break;
             }
-            group->addSubSetting(text->GetEep());
+            group->addSubSetting(text ? static_cast<VEepSetting*>(text->GetEep())
+                                      : elements.Make<VESFixedByte>(std::uint8_t{0}));
             texts.push_back(text);
             switches.push_back(switched);
         }
     }
 
-    // The options' pointer comes last, then the bytes that mark the table.
-    pointers->addSubSetting(options->GetAddrPointer());
+    // The options' pointer comes last unless it was placed, then the bytes
+    // that mark the table.
+    if (spec_.OptionsAfter < 0 || spec_.OptionsAfter + 1 == static_cast<int>(spec_.Groups.size())) {
+        pointers->addSubSetting(options->GetAddrPointer());
+    }
+    if (spec_.TableReserved > 0) pointers->addSubSetting(elements.Make<VESReserved>(spec_.TableReserved));
     for (std::uint8_t b : spec_.TableEnd) pointers->addSubSetting(elements.Make<VESFixedByte>(b));
     for (std::uint8_t b : spec_.Trailer) root.addSubSetting(elements.Make<VESFixedByte>(b));
 }
@@ -218,9 +249,21 @@ VESGZeltGroup* TPointerTableLayout::GroupElement(int group) const {
     return groupElements_[static_cast<std::size_t>(group)];
 }
 
+VEepSettingGroup* TPointerTableLayout::SlotPointers(int group) const {
+    Group(group);
+    VEepSettingGroup* slots = slotPointers_[static_cast<std::size_t>(group)];
+    if (!slots) Fail(std::string("group ") + spec_.Groups[static_cast<std::size_t>(group)].Name + " has no slots");
+    return slots;
+}
+
+VEepSettingGroup* TPointerTableLayout::SlotElements(int group) const {
+    SlotPointers(group);
+    return slotElements_[static_cast<std::size_t>(group)];
+}
+
 VSettingVarByteArray* TPointerTableLayout::Text(int group, int index) const {
     const auto texts = Group(group);
-    if (index < 0 || index >= static_cast<int>(texts.size()))
+    if (index < 0 || index >= static_cast<int>(texts.size()) || !texts[static_cast<std::size_t>(index)])
         Fail(std::string("group ") + spec_.Groups[static_cast<std::size_t>(group)].Name + " has no text " +
              std::to_string(index));
     return texts[static_cast<std::size_t>(index)];

@@ -10,8 +10,9 @@
 //  head  the option record ("eeOptions"), checked as a record layout: bytes,
 //      bits, fixed bytes, week times, the device clock and the time-zone
 //      rules
-//      the groups, each a run of zero-terminated texts or numbers, or a run
-//      of phone lists with a pointer each
+//      the groups, each a run of zero-terminated or length-prefixed texts or
+//      numbers, or a run of phone lists with a pointer each, or a place the
+//      module fills with elements of its own (slots)
 //      fixed trailing bytes
 //
 // Values are made in the settings root and elements in the controller's
@@ -32,6 +33,7 @@ namespace qv {
 
 class TEepSettingList;
 class VConfigByteArray;
+class VEepSettingGroup;
 class VESGZeltGroup;
 class VPhoneList;
 class VSettingBit;
@@ -70,12 +72,18 @@ enum class TTextKind : std::uint8_t {
     PhonePDU,  // a number in the inverted semi-octet form
     PhoneOpen, // a number as semi-octet digit text
     Switched,  // zero-terminated, its bytes laid out only while its switch bit is set
+    Hask,      // a length byte, then the text
+    Zero,      // a fixed 0 byte (no text: a read finding another refuses the image)
+    ClockText, // the PC's local time as "yy/mm/dd,hh:mm:ss" and a 0 byte, at every write
 };
 
 // A group of texts, laid out where its pointer says; or a run of phone
-// lists, each with its own pointer, laid out one after the other.
+// lists, each with its own pointer, laid out one after the other; or slots:
+// `Count` pointers in the table (none for a place without) and a place in
+// the memory, which the module fills with elements of its own (user lists,
+// event records) through SlotPointers and SlotElements.
 struct TTextGroup {
-    enum TKind : std::uint8_t { Texts, PhonesPDU, PhonesOpen, PhoneLists };
+    enum TKind : std::uint8_t { Texts, PhonesPDU, PhonesOpen, PhoneLists, Slots };
     const char* Name;
     TKind Kind = Texts;
     int Count = 0;
@@ -86,10 +94,14 @@ struct TTextGroup {
     // list's channel numbered from 1. An empty list is laid out as its end
     // byte, with its pointer to it.
     const char* ListCaption = nullptr;
+    // The kind of every text of a group of Texts without Items.
+    TTextKind Text = TTextKind::Text;
 
     // The texts (or lists) the group holds, and the pointers it takes.
-    constexpr int Size() const { return Items.empty() ? Count : static_cast<int>(Items.size()); }
-    constexpr int Pointers() const { return Kind == PhoneLists ? Count : 1; }
+    constexpr int Size() const {
+        return Kind == Slots ? 0 : Items.empty() ? Count : static_cast<int>(Items.size());
+    }
+    constexpr int Pointers() const { return Kind == PhoneLists || Kind == Slots ? Count : 1; }
 };
 
 struct TPointerTableSpec {
@@ -107,6 +119,11 @@ struct TPointerTableSpec {
     std::span<const std::uint8_t> Trailer = {};
     // The head ends with the used length.
     bool UsedLength = true;
+    // Reserved bytes between the last pointer and the two that end the table.
+    int TableReserved = 0;
+    // The group after whose pointers the options' pointer stands; -1: after
+    // the last group's.
+    int OptionsAfter = -1;
 
     // The pointers of the table: the groups' and the options'.
     constexpr int PointerCount() const {
@@ -114,6 +131,8 @@ struct TPointerTableSpec {
         for (const TTextGroup& g : Groups) n += g.Pointers();
         return n;
     }
+    // The address of the first byte that ends the table.
+    constexpr int TableEndAt() const { return 2 * PointerCount() + TableReserved; }
 };
 
 class TPointerTableLayout {
@@ -154,6 +173,11 @@ public:
     // declared without texts with records of its own (none for a group of
     // phone lists); throws EQvError outside the groups.
     VESGZeltGroup* GroupElement(int group) const;
+    // A slots group's place in the pointer table and in the memory; the
+    // module adds its elements' pointers to the first and the elements to
+    // the second. Throws EQvError for a group that is not one.
+    VEepSettingGroup* SlotPointers(int group) const;
+    VEepSettingGroup* SlotElements(int group) const;
 
 private:
     struct TSwitch {
@@ -171,6 +195,7 @@ private:
     std::vector<std::vector<TSwitch>> switches_;  // by group and text
     std::vector<std::vector<VSettingVarByteArray*>> groups_;
     std::vector<VESGZeltGroup*> groupElements_;
+    std::vector<VEepSettingGroup*> slotPointers_, slotElements_;  // by group
     // Keeps the record's constant elements as long as the layout.
     std::unique_ptr<VRecordLayout> optionRecord_;
 };

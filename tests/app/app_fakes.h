@@ -167,7 +167,7 @@ public:
     bool ReadCheckOption() const override { return readCheck; }
     int UserLevel() const override { return userLevel; }
     bool SpoilCrcOption() const override { return false; }
-    bool WriteFullOption() const override { return false; }
+    bool WriteFullOption() const override { return writeFull; }
     std::string DefaultUserCode() const override { return "4852"; }
     std::string PhoneNumber() const override { return phone; }
     std::string Password() const override { return password; }
@@ -216,6 +216,7 @@ public:
     bool frameHadParent = false;
     bool readCheck = false;
     int userLevel = 2;
+    bool writeFull = false;
     std::string phone;
     std::string password;
     bool optionsOk = false;

@@ -16,6 +16,7 @@
 #include "core/format_settings.h"
 #include "core/xml_tree.h"
 #include "settings/config_image.h"
+#include "devices/analogue/analogue_devices.h"
 #include "devices/basic/basic_devices.h"
 #include "devices/qv6/qv6v1_module.h"
 #include "link/distributor.h"
@@ -159,6 +160,50 @@ inline std::vector<TSampleValue> QV6V1Values() {
     };
 }
 
+// The analogue-input unit (firmware 2.0): a door input, a heating output
+// with its pulse, the supply voltage on analogue input 2 in volts, the
+// counter, one phone that commands and hears of events.
+inline std::vector<TSampleValue> AnalogueUnitValues() {
+    const std::string din = "DigitalInputs/DigitalInput[@name=1]/";
+    const std::string dout = "DigitalOutputs/DigitalOutput[@name=1]/";
+    const std::string ain = "AnalogInputs/AnalogInput[@name=2]/";
+    return {
+        {"General/InitStrings/StationName", "SampleRADOZ3"},
+        {"General/InitStrings/PIN", "1234"},
+        {"General/InitStrings/SCA", "+420600000000"},
+        {"General/InitStrings/MsgOnPowerDown", "Power failure"},
+        {"General/SendPowerReport", "True"},
+        {"General/AuthenticationByPIN", "True"},
+        {"PhoneNumbers/User[@name=T1]/Phone", "+420600000001"},
+        {"PhoneNumbers/User[@name=T1]/AcceptSMSFrom", "True"},
+        {"PhoneNumbers/User[@name=T1]/SendEventsTo", "True"},
+        {din + "Name", "Door"},
+        {din + "StateL", "closed"},
+        {din + "StateH", "open"},
+        {din + "TextOnTransitionLH", "Door opened"},
+        {din + "SendOnTransitionLH", "True"},
+        {din + "InStateMessage", "True"},
+        {dout + "Name", "Heating"},
+        {dout + "StateL", "off"},
+        {dout + "StateH", "on"},
+        {dout + "Impulse", "PULSE"},
+        {dout + "PulseLength", "2.5"},
+        {ain + "Name", "Supply"},
+        {ain + "StateL", "low"},
+        {ain + "StateM", "ok"},
+        {ain + "StateH", "high"},
+        {ain + "Level1", "3.0 V"},
+        {ain + "Hyst1", "0.5 V"},
+        {ain + "Level2", "8.0 V"},
+        {ain + "Hyst2", "0.5 V"},
+        {ain + "SendOnTransitionML", "True"},
+        {ain + "TextOnTransitionML", "Supply low"},
+        {ain + "MentionInState", "True"},
+        {"Counters/Counter[@name=1]/Name", "Pulses"},
+        {"Counters/Counter[@name=1]/InStateMessage", "True"},
+    };
+}
+
 // One sample for each device module of the program.
 inline const std::vector<TSampleConfiguration>& SampleConfigurations() {
     static const std::vector<TSampleConfiguration> samples = {
@@ -167,6 +212,7 @@ inline const std::vector<TSampleConfiguration>& SampleConfigurations() {
         {0x08D302, "08-D3-02.xml", "Door opened", AlarmCommunicatorValues(), "EditDinMessLH0"},
         {0x30D382, "30-D3-82.xml", "Sample DE Doru", TerminalUnitValues()},
         {0xA0D302, "A0-D3-02.xml", "Sample QV6", QV6V1Values()},
+        {0x19D382, "19-D3-82.xml", "SampleRADOZ3", AnalogueUnitValues()},
     };
     return samples;
 }
@@ -185,6 +231,7 @@ struct SampleController {
         store.Enable("08__D3__02");
         store.Enable("30__D3__82");
         store.Enable("A0__D3__02");
+        store.Enable("19__D3__82");
         return true;
     }();
     FakeApp app;
@@ -196,6 +243,7 @@ struct SampleController {
         TModuleFactories m;
         RegisterBasicDevices(m);
         RegisterQv6V1Devices(m);
+        RegisterAnalogueDevices(m);
         return m;
     }();
     TVRQComm32 port;

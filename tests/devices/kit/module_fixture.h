@@ -42,6 +42,9 @@ struct TModuleFixture {
     // The module's report is one of another device that finds none of its
     // elements: every report is its error page.
     bool ReportIsErrorPage = false;
+    // The module has no report yet: the report command writes the page of
+    // a device without one.
+    bool NoReport = false;
 };
 
 }  // namespace test

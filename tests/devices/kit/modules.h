@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "tests/devices/analogue/radoz3_fixtures.h"
 #include "tests/devices/basic/dedoru_fixtures.h"
 #include "tests/devices/basic/dedorus_fixtures.h"
 #include "tests/devices/basic/module_fixtures.h"
@@ -22,6 +23,9 @@ inline std::vector<const TModuleFixture*> ConformanceModules() {
         &DedorusSimpleV3Fixture(),
         &DedorusRhvV2Fixture(),
         &Qv6V1Fixture(),
+        &R3FixtureV1(),
+        &R3FixtureV2(),
+        &R3FixtureV3(),
     };
 }
 

@@ -19,6 +19,7 @@
 
 #include "core/gui/form_translation.h"
 #include "core/language_data.h"
+#include "devices/analogue/gui/analogue_devices_gui.h"
 #include "devices/basic/gui/basic_devices_gui.h"
 #include "devices/qv6/gui/frame_qv6v1.h"
 #include "settings/config_image.h"
@@ -42,6 +43,7 @@ struct Framed {
     explicit Framed(const TModuleFixture& fixture, int userLevel = 2, const char* prefix = "+420") : f(fixture) {
         RegisterBasicDevicesGui(h.modules, TDeviceFrameServices{});
         RegisterQv6V1DevicesGui(h.modules, TDeviceFrameServices{});
+        RegisterAnalogueDevicesGui(h.modules, TDeviceFrameServices{});
         h.store.Enable(f.Module->Table.ClassName);
         h.store.appInfo.WriteString("Options\\Project", "InternationalPrefix", prefix);
         h.app.userLevel = userLevel;

@@ -1,0 +1,14 @@
+#include "devices/analogue/analogue_devices.h"
+
+#include "app/module_table.h"
+#include "devices/analogue/radoz3_module.h"
+#include "devices/analogue/radoz3_texts.h"
+
+namespace qv {
+
+void RegisterAnalogueDevices(TModuleFactories& factories, const TRangeFolders& ranges) {
+    factories.AddTexts(Radoz3Texts());
+    RegisterDeviceModule(factories, kModule19D382, {}, R3ModuleMaker(ranges));
+}
+
+}  // namespace qv

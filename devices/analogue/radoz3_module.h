@@ -1,0 +1,183 @@
+// The device module of the analogue-input unit 19-D3-82 ("RADOZ3", the
+// module class VPluggedMemoryMap19__D3__82): eight digital inputs, four
+// outputs, eight three-level analogue inputs, a counter, and either eight
+// phone numbers (firmware 1.x with byte levels, 2.x with word levels,
+// radoz3_layout.h) or a global user list with a selection of users an event
+// (3.x, radoz3_layout_v3.h).
+//
+// Every channel is a record that binds a whole row of the frame (the input,
+// analogue and counter rows through their scroll bars, the outputs fixed).
+// The levels are shown in the units of the range file of the firmware line
+// (analogue_ranges.h). The version-1 maps of the relatives are this class
+// with IsQVA37 set (8 outputs, fewer option bits, no counters sheet) and,
+// for one of them, IsQVA37K (its own range file); they are made by their
+// own classes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "devices/analogue/radoz3_layout.h"
+#include "devices/analogue/radoz3_layout_v3.h"
+#include "devices/basic/analogue_ranges.h"
+#include "devices/kit/device_module.h"
+#include "devices/kit/row_spec.h"
+
+namespace qv {
+
+class VGlobalUserList;
+class VOneAnaInputB;
+class VOneAnaInputW;
+class VOneCounter;
+class VOneDigInput;
+class VOneDigOutput;
+class VUserList;
+
+inline constexpr std::uint32_t kR3Id = 0x19D382;
+
+// What the module asks of its frame beyond the controls by name: the tree
+// of the global user list and its three buttons (3.x).
+class IRadoz3Frame {
+public:
+    virtual ~IRadoz3Frame() = default;
+    // The tree and its buttons edit `users`; none lets them go.
+    virtual void BindGlobalUsers(VGlobalUserList* users) = 0;
+};
+
+// The rows: inputs (8, "SBarDigIn"), with the two user-list buttons in 3.x;
+// outputs (4, or the 8 of the version-1 maps), with a pulse-length edit a
+// row in 3.x; analogue inputs (8, "SBarAnaIn"), without the invert column
+// in the version-1 maps; the counter ("SBarCounters"); the phones (1.x, 2.x).
+extern const TRowSpec kR3InputRows;
+extern const TRowSpec kR3InputRowsV3;
+extern const TRowSpec kR3OutputRows;
+extern const TRowSpec kR3OutputRows8;
+extern const TRowSpec kR3OutputRowsV3;
+extern const TRowSpec kR3AnaRows;
+extern const TRowSpec kR3AnaRowsQva37;
+extern const TRowSpec kR3CounterRows;
+extern const TRowSpec kR3PhoneRows;
+// The buttons of the four messages' selections (3.x): power up, power
+// down, switch on, switch off.
+extern const TRowSpec kR3MessageButtons[4];
+
+// Fields of the rows, in the order of a row's controls.
+enum TR3InputField : int {
+    r3InName,
+    r3InStateL,
+    r3InStateH,
+    r3InCheckLH,
+    r3InMsgLH,
+    r3InCheckHL,
+    r3InMsgHL,
+    r3InNegate,
+    r3InInState,
+    r3InUsersLH,  // 3.x
+    r3InUsersHL,
+};
+enum TR3OutputField : int {
+    r3OutName,
+    r3OutStateL,
+    r3OutStateH,
+    r3OutImpulse,
+    r3OutNegate,
+    r3OutInState,
+    r3OutPulse,  // 3.x
+};
+enum TR3AnaField : int {
+    r3AnaValueInState,
+    r3AnaInState,
+    r3AnaName,
+    r3AnaStateL,
+    r3AnaLevel1,
+    r3AnaHyst1,
+    r3AnaStateM,
+    r3AnaLevel2,
+    r3AnaHyst2,
+    r3AnaStateH,
+    r3AnaDetail,
+    r3AnaInvert,  // not in the version-1 maps
+};
+
+// The module as the program registers it, and the specification of each
+// firmware line it builds: 1.x, 2.x (also every version above 3.x) and 3.x.
+extern const TModuleSpec kModule19D382;
+extern const TModuleSpec kR3ModuleV1;
+extern const TModuleSpec kR3ModuleV2;
+extern const TModuleSpec kR3ModuleV3;
+
+class VPluggedMemoryMap19__D3__82 : public VDeviceModule {
+public:
+    VPluggedMemoryMap19__D3__82(IDeviceController& owner, int edition, const TModuleSpec& spec,
+                                TFrameMaker frameMaker, TRangeFolders ranges = {});
+    ~VPluggedMemoryMap19__D3__82() override;
+
+    void Unplug() override;
+    std::string ConfigName() override;
+
+    // Set only by the version-1 maps' classes before a build.
+    bool IsQVA37 = false;
+    bool IsQVA37K = false;
+
+    // Non-zero exactly while a configuration is built.
+    int DInCount() const { return dinCount_; }
+    int DOutCount() const { return doutCount_; }
+    int AInCount() const { return ainCount_; }
+    int PhoneCount() const { return phoneCount_; }
+    int CounterCount() const { return counterCount_; }
+    // Whether the plugged configuration is of firmware 3.x.
+    bool IsV3() const { return v3_; }
+
+    // While plugged: the records by index; none outside them.
+    VOneDigInput* DigInputRecord(int index) const;
+    VOneDigOutput* DigOutputRecord(int index) const;
+    VOneAnaInputB* AnaInputB(int index) const;
+    VOneAnaInputW* AnaInputW(int index) const;
+    VOneCounter* CounterRecord(int index) const;
+    // 3.x: the global user list, and the selection of an event by its code.
+    VGlobalUserList* GlobalUsers() const { return globalUsers_; }
+    VUserList* EventUsers(int code) const;
+    const TRangeFolders& RangeFolders() const { return ranges_; }
+    // The range file the analogue inputs of a build read.
+    const TRangeFileSpec& RangeFile(TR3Variant variant) const;
+
+protected:
+    void MakeBindings(const TModuleBuild& build) override;
+
+private:
+    class TMessageButton;
+
+    void BuildConfiguration(const TModuleBuild& b, TR3Variant variant);
+    void BuildConfigurationV3(const TModuleBuild& b);
+    void BindOptions(const TModuleBuild& b, VOrvXmlNode& general);
+    void BindInputs(const TModuleBuild& b, VOrvXmlNode* events);
+    void BindOutputs(const TModuleBuild& b);
+    void BindAnaInputs(const TModuleBuild& b, TR3Variant variant, VOrvXmlNode* events);
+    void BindCounters(const TModuleBuild& b);
+    void BindInits(const TModuleBuild& b, VOrvXmlNode& general, VOrvXmlNode* events);
+    // 3.x: a selection with its event record in "caEvents" and its "Event"
+    // element; the selection's bytes go where `place` stands.
+    VUserList* MakeEvent(const TModuleBuild& b, int code, const char* prefix, const char* captionKey,
+                         const char* captionDefault, int listNumber, VEepSettingGroup& place, VOrvXmlNode& events);
+    void Forget();
+
+    TRangeFolders ranges_;
+    bool v3_ = false;
+    int dinCount_ = 0, doutCount_ = 0, ainCount_ = 0, phoneCount_ = 0, counterCount_ = 0;
+    std::array<VOneDigInput*, kR3Inputs> DigInputs{};
+    std::array<VOneDigOutput*, kR3OutputsQva37> DigOutputs{};
+    std::array<VOneAnaInputB*, kR3AnaInputs> AnaInputsB{};
+    std::array<VOneAnaInputW*, kR3AnaInputs> AnaInputsW{};
+    std::array<VOneCounter*, kR3Counters> CounterChannels{};
+    VGlobalUserList* globalUsers_ = nullptr;
+    VESGZeltGroup* events_ = nullptr;
+    std::vector<std::pair<int, VUserList*>> eventUsers_;
+    std::vector<std::unique_ptr<TMessageButton>> messageButtons_;
+};
+
+// Makes the module with the range folders the composition root gives.
+TModuleMaker R3ModuleMaker(TRangeFolders ranges);
+
+}  // namespace qv
