@@ -5,6 +5,7 @@
 // framework (the benchmark uses it too).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -58,7 +59,8 @@ struct Ain7Image {
         VOneAnaInput7* record;
     };
 
-    explicit Ain7Image(int count = 13) {
+    // `bindings` are input 0's action list bindings.
+    explicit Ain7Image(int count = 13, std::array<VActionList2Form*, 6> bindings = {}) : firstBindings(bindings) {
         services.settings = &settings;
         image.SetMemorySize(kMemory);
         Build(count);
@@ -92,7 +94,7 @@ struct Ain7Image {
             VAinLinear* linear = tables->NewLinear();
             in.record = elements.Make<VOneAnaInput7>(tables, i, in.name, in.prefix, in.postfix, levels, states,
                                                      linear, in.count, in.kind, nullptr, in.format, in.bits,
-                                                     std::array<VActionList2Form*, 6>{}, in.node,
+                                                     i == 0 ? firstBindings : std::array<VActionList2Form*, 6>{}, in.node,
                                                      "ain7_" + std::to_string(i), index, in.strings);
             array->addSubSetting(in.record);
             inputs.push_back(in);
@@ -155,6 +157,7 @@ struct Ain7Image {
     VSettingTop settings{services};
     TEepSettingList elements{services};
     VConfigByteArray image{services};
+    std::array<VActionList2Form*, 6> firstBindings;
     VMostGlobalAinExtract* tables = nullptr;
     std::vector<Input> inputs;
 };
