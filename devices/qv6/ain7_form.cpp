@@ -50,6 +50,10 @@ private:
 
 TAnaIn7WindowBase::~TAnaIn7WindowBase() = default;
 
+std::string TAnaIn7WindowBase::WindowText(const std::string& /*key*/, std::u32string_view builtIn) const {
+    return BuiltInText(builtIn);
+}
+
 void TAnaIn7WindowBase::TakeControls() {
     using namespace qv7ai;
     LevStat = Tree(kVSTLevStat);
@@ -313,11 +317,11 @@ void TAnaIn7WindowBase::EnableTransition(bool enabled) {
 
 std::string TAnaIn7WindowBase::LevStatText(int row) const {
     if (!Input || row < 0) return {};
-    if (row % 2 == 1) return BuiltInText(kTransitionRow);
+    if (row % 2 == 1) return WindowText("TextTransition", kTransitionRow);
     const auto k = static_cast<std::size_t>(row / 2);
     const std::vector<std::string>& names = Input->Names();
     if (k >= names.size()) return {};
-    return names[k].empty() ? BuiltInText(kEmptyName) : names[k];
+    return names[k].empty() ? WindowText("TextEmptyName", kEmptyName) : names[k];
 }
 
 TColor TAnaIn7WindowBase::LevStatColor(int row) const {

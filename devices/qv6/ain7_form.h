@@ -11,6 +11,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "core/color.h"
 #include "devices/qv6/ain7.h"
@@ -102,6 +103,8 @@ protected:
     virtual void ShowWindow() = 0;
     virtual void HideWindow() = 0;
     virtual IMessageBox* Boxes() const = 0;
+    // A text of the window's language section; `builtIn` without one.
+    virtual std::string WindowText(const std::string& key, std::u32string_view builtIn) const;
     // Takes the controls the window keeps and hooks their events; the
     // window calls it once its controls exist.
     void TakeControls();

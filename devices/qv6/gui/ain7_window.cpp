@@ -116,7 +116,6 @@ TFormAnaIn7::TFormAnaIn7(IMessageBox* boxes, VOrvAppInfoGui* appInfo, QWidget* p
     : QWidget(parent, kListWindowFlags), boxes_(boxes), appInfo_(appInfo) {
     setObjectName(QStringLiteral("FormAnaIn7"));
     setWindowTitle(Czech("Analogový vstup"));
-    setMinimumSize(420, 360);
     resize(520, 420);
 
     PageControl1 = Ain7Named<QTabWidget>(this, "PageControl1");
@@ -241,6 +240,11 @@ TFormAnaIn7::TFormAnaIn7(IMessageBox* boxes, VOrvAppInfoGui* appInfo, QWidget* p
     main->addWidget(PageControl1, 1);
     main->addLayout(bottom);
 
+    // The layout sets the least size: every caption shows whole in every
+    // language.
+    for (QLabel* label : findChildren<QLabel*>()) {
+        label->setSizePolicy(QSizePolicy::Minimum, label->sizePolicy().verticalPolicy());
+    }
     TakeControls();
     if (appInfo_) appInfo_->LoadFormPlacement(this, false, false);
 }
@@ -265,6 +269,12 @@ TControlPtr<IButtonControl> TFormAnaIn7::Button(const std::string& name) {
 
 TControlPtr<IComboControl> TFormAnaIn7::Combo(const std::string& name) {
     return ComboOf(findChild<QComboBox*>(ToQString(name)));
+}
+
+std::string TFormAnaIn7::WindowText(const std::string& key, std::u32string_view builtIn) const {
+    const VOrvLanguage* language = VOrvLanguage::ProcessInstance();
+    const std::string def = BuiltInText(builtIn);
+    return language ? language->GetText("FormAnaIn7" + language->FormsSuffix(), key, def) : def;
 }
 
 void TFormAnaIn7::TranslateColumns() {

@@ -71,6 +71,7 @@ protected:
     void ShowWindow() override;
     void HideWindow() override;
     IMessageBox* Boxes() const override { return boxes_; }
+    std::string WindowText(const std::string& key, std::u32string_view builtIn) const override;
     // However it closes: the input is left (and the configuration committed).
     void closeEvent(QCloseEvent* event) override;
     // The captions of the linearisation table's columns follow the language

@@ -31,6 +31,8 @@ LabelDelays="Zpoždění (h:m:s):"
 LabelDelayUp="Nahoru:"
 LabelDelayDown="Dolů:"
 BtnClose="Zavřít"
+TextTransition=" ... přechod ... "
+TextEmptyName="(prázdné jméno)"
 )lng";
 
 constexpr const char* kAin7German = R"lng(
@@ -60,6 +62,8 @@ LabelDelays="Verzögerung (h:m:s):"
 LabelDelayUp="Aufwärts:"
 LabelDelayDown="Abwärts:"
 BtnClose="Schließen"
+TextTransition=" ... Übergang ... "
+TextEmptyName="(leerer Name)"
 )lng";
 
 constexpr const char* kAin7English = R"lng(
@@ -89,6 +93,8 @@ LabelDelays="Delay (h:m:s):"
 LabelDelayUp="Upward:"
 LabelDelayDown="Downward:"
 BtnClose="Close"
+TextTransition=" ... transition ... "
+TextEmptyName="(empty name)"
 )lng";
 
 }  // namespace

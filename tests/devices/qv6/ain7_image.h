@@ -60,7 +60,10 @@ struct Ain7Image {
     };
 
     // `bindings` are input 0's action list bindings.
-    explicit Ain7Image(int count = 13, std::array<VActionList2Form*, 6> bindings = {}) : firstBindings(bindings) {
+    // `pictures` are the kind combo's.
+    explicit Ain7Image(int count = 13, std::array<VActionList2Form*, 6> bindings = {},
+                       const IPictureList* pictures = nullptr)
+        : firstBindings(bindings), kindPictures(pictures) {
         services.settings = &settings;
         image.SetMemorySize(kMemory);
         Build(count);
@@ -93,7 +96,7 @@ struct Ain7Image {
             VAinStates* states = tables->NewStates(in.count);
             VAinLinear* linear = tables->NewLinear();
             in.record = elements.Make<VOneAnaInput7>(tables, i, in.name, in.prefix, in.postfix, levels, states,
-                                                     linear, in.count, in.kind, nullptr, in.format, in.bits,
+                                                     linear, in.count, in.kind, kindPictures, in.format, in.bits,
                                                      i == 0 ? firstBindings : std::array<VActionList2Form*, 6>{}, in.node,
                                                      "ain7_" + std::to_string(i), index, in.strings);
             array->addSubSetting(in.record);
@@ -158,6 +161,7 @@ struct Ain7Image {
     TEepSettingList elements{services};
     VConfigByteArray image{services};
     std::array<VActionList2Form*, 6> firstBindings;
+    const IPictureList* kindPictures;
     VMostGlobalAinExtract* tables = nullptr;
     std::vector<Input> inputs;
 };
