@@ -125,6 +125,13 @@ void TAnaIn7WindowBase::FormDestroy() {
     Input = nullptr;
 }
 
+void TAnaIn7WindowBase::Retranslated() {
+    if (!Input || !Input->GetOwnerTables()) return;
+    if (auto* b = Input->KindBinding()) b->BindControl(Combo(qv7ai::kComboAinKind));
+    UpdateLevStat();
+    UpdateLinear();
+}
+
 // --- attaching ------------------------------------------------------------------
 
 void TAnaIn7WindowBase::Leave(bool commit) {

@@ -110,6 +110,9 @@ protected:
     void TakeControls();
     // The window is going: the input is left without a commit.
     void FormDestroy();
+    // The window's texts were translated (its lists filled anew): the kind
+    // combo takes the input's pictures again.
+    void Retranslated();
 
 private:
     class TBusyScope;

@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -297,7 +298,14 @@ void TFormAnaIn7::TranslateColumns() {
 }
 
 void TFormAnaIn7::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::WindowTitleChange) TranslateColumns();
+    if (event->type() == QEvent::WindowTitleChange) {
+        // The title comes first; the rest of the form once the loop turns.
+        TranslateColumns();
+        QTimer::singleShot(0, this, [this] {
+            TranslateColumns();
+            Retranslated();
+        });
+    }
     QWidget::changeEvent(event);
 }
 

@@ -171,6 +171,8 @@ TEST(Ain7WindowGui, EachBuiltInLanguageTranslatesItAndEveryCaptionFits) {
         EXPECT_EQ(Czech(c.close), rig.window.BtnClose->text());
         EXPECT_EQ(Czech(c.user), rig.window.VSTLinear->model()->headerData(3, Qt::Horizontal).toString());
         EXPECT_EQ(Czech(c.transition), rig.Cell(rig.window.VSTLevStat, 1, 0));
+        // The kinds keep their pictures through the translation.
+        ASSERT_TRUE(test::RunLoopUntil([&] { return !rig.window.ComboAinKind->itemIcon(0).isNull(); }));
         for (QWidget* page : {rig.window.SheetTypPrep, rig.window.SheetEvents}) {
             rig.window.PageControl1->setCurrentWidget(page);
             if (page == rig.window.SheetEvents) rig.FocusLevStat(1);
