@@ -14,13 +14,16 @@
 #include "tests/app/scripted_boxes.h"
 #include "tests/debug_alerts.h"
 #include "tests/devices/qv6/actions_image.h"
+#include "tests/devices/qv6/transfer_util.h"
 
 namespace qv {
 namespace {
 
 using ControllerRig = test::ControllerRigOf<test::ScriptedBoxes>;
 using Bytes = std::vector<std::uint8_t>;
+using test::Erased;
 using test::FakeModule;
+using test::LaidOut;
 
 constexpr std::uint32_t kId = 0xA2D380;
 constexpr std::uint16_t kVersion = 0x0200;
@@ -61,17 +64,6 @@ void Fill(test::Ain7Layout& ain, VSettingTop& settings) {
     }
     ain.tables->TablesChanged();
     settings.RequestCommit();
-}
-
-Bytes LaidOut(VUniModule& controller) {
-    EXPECT_TRUE(controller.Image().BuildLayout(true, false));
-    return test::ShowingBytesOf(controller.Image());
-}
-
-sim::Memory Erased() {
-    sim::Memory m;
-    m.fill(0xFF);
-    return m;
 }
 
 TEST(Ain7EndToEnd, WrittenAndReadBackWithEqualTables) {
