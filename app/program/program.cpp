@@ -8,6 +8,7 @@
 #include "devices/basic/gui/basic_devices_gui.h"
 #include "devices/qv6/gui/action_editors.h"
 #include "devices/qv6/gui/action_list_window.h"
+#include "devices/qv6/gui/ain7_window.h"
 #include "devices/qv6/gui/frame_qv6v1.h"
 #include "devices/qv6/gui/qv6_window_texts.h"
 #include "devices/qv6/gui/user_list_window.h"
@@ -42,12 +43,14 @@ TProgram::TProgram(TProgramSetup Setup)
     actionList_ = std::make_unique<TFormActionList>(&main_->AppInfo());
     chooseActionKind_ = std::make_unique<TFormChooseActionKind>();
     chooseMacro_ = std::make_unique<TFormChooseMacro>();
+    anaIn7_ = std::make_unique<TFormAnaIn7>(main_.get(), &main_->AppInfo());
     qv6Windows_ = TQV6Windows{.UserLists = qv6UserLists_.get(),
                               .Boxes = main_.get(),
                               .ActionList = actionList_.get(),
                               .ActionKinds = chooseActionKind_.get(),
                               .Macros = chooseMacro_.get(),
-                              .Sound = main_->Sound()};
+                              .Sound = main_->Sound(),
+                              .AnaIn7 = anaIn7_.get()};
     windows_ = std::make_unique<TProgramWindows>(*main_, *secrets_, *opener_);
     windows_->Progress().OnAbort = [this] {
         if (main_->Session()) main_->Session()->Abort();

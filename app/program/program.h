@@ -19,6 +19,7 @@ namespace qv {
 
 class SettingsStore;
 class TFormActionList;
+class TFormAnaIn7;
 class TFormChooseActionKind;
 class TFormChooseMacro;
 class TQV6UserListWindows;
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<TFormActionList> actionList_;
     std::unique_ptr<TFormChooseActionKind> chooseActionKind_;
     std::unique_ptr<TFormChooseMacro> chooseMacro_;
+    std::unique_ptr<TFormAnaIn7> anaIn7_;
     TQV6Windows qv6Windows_;
 };
 

@@ -17,6 +17,7 @@
 
 namespace qv {
 
+class IAnaIn7Window;
 class IMessageBox;
 class VActionList;
 class VActionList2Form;
@@ -233,6 +234,8 @@ struct TQV6Windows {
     IChooser* Macros = nullptr;
     // The main window's sound queue (the DTMF preview); none plays nothing.
     VOrvDXSound* Sound = nullptr;
+    // The multi-level analogue input window.
+    IAnaIn7Window* AnaIn7 = nullptr;
 };
 
 }  // namespace qv

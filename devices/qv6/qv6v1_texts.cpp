@@ -10,7 +10,7 @@
 namespace qv {
 namespace {
 
-constexpr std::string_view kQV6V1Devices[] = {"A0D302"};
+constexpr std::string_view kQV6V1FrameDevices[] = {"A0D302"};
 
 // The frame's own keys; a key the communicator frames share gets this
 // frame's text.
@@ -87,9 +87,9 @@ TBuiltInTexts QV6V1Texts() {
     const TCommunicatorFrameTexts shared = CommunicatorFrameTexts();
     return {
         .Name = "devices-qv6-v1",
-        .Czech = FrameSections(kQV6V1Devices, QV6V1Overridden(shared.Czech, kQV6V1Czech), ""),
-        .German = FrameSections(kQV6V1Devices, QV6V1Overridden(shared.German, kQV6V1German), ""),
-        .English = FrameSections(kQV6V1Devices, QV6V1Overridden(shared.English, kQV6V1English), ""),
+        .Czech = FrameSections(kQV6V1FrameDevices, QV6V1Overridden(shared.Czech, kQV6V1Czech), ""),
+        .German = FrameSections(kQV6V1FrameDevices, QV6V1Overridden(shared.German, kQV6V1German), ""),
+        .English = FrameSections(kQV6V1FrameDevices, QV6V1Overridden(shared.English, kQV6V1English), ""),
     };
 }
 

@@ -21,6 +21,7 @@
 #include "app/gui/about_window.h"
 #include "app/gui/autodetect_window.h"
 #include "app/gui/main_form.h"
+#include "devices/qv6/ain7.h"
 #include "app/gui/monitoring_window.h"
 #include "app/gui/msg_box_window.h"
 #include "app/gui/options_window.h"
@@ -138,7 +139,8 @@ public:
                 Qv6UserListWindow(),
                 dynamic_cast<QWidget*>(qv6.ActionList),
                 dynamic_cast<QWidget*>(qv6.ActionKinds),
-                dynamic_cast<QWidget*>(qv6.Macros)};
+                dynamic_cast<QWidget*>(qv6.Macros),
+                dynamic_cast<QWidget*>(qv6.AnaIn7)};
     }
     // Shows one of them as the program does: the progress window with a
     // transfer's caption, the message window with a message.

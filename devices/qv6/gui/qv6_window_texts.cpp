@@ -88,6 +88,7 @@ TBuiltInTexts QV6WindowTexts() {
 void RegisterQv6Windows(TModuleFactories& factories) {
     factories.AddTexts(QV6WindowTexts());
     factories.AddTexts(QV6ActionWindowTexts());
+    factories.AddTexts(QV6AnaIn7WindowTexts());
 }
 
 }  // namespace qv

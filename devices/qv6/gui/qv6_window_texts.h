@@ -11,6 +11,8 @@ class TModuleFactories;
 TBuiltInTexts QV6WindowTexts();
 // The action list window, the choosers and the action editors.
 TBuiltInTexts QV6ActionWindowTexts();
+// The multi-level analogue input window.
+TBuiltInTexts QV6AnaIn7WindowTexts();
 
 // Adds the windows' texts to the built-in languages of a program that has
 // the windows.

@@ -9,6 +9,8 @@
 //      with action lists: the reference table, then 4 zero bytes
 //      the global user block
 //      with action lists: zero bytes up to `bodiesAt`, the lists' bodies
+//      with analogue inputs: their records, the shared area and their
+//      strings groups (ain7_layout.h)
 //
 // with the XML nodes "UserList", "UsersNotify", "UsersCanConfig" and, with
 // action lists, "Events" (an "Event" per list, told apart by "id") under
@@ -29,6 +31,7 @@
 #include "settings/layout.h"
 #include "settings/setting.h"
 #include "settings/values.h"
+#include "tests/devices/qv6/ain7_layout.h"
 
 namespace qv::test {
 
@@ -63,6 +66,8 @@ struct Qv6TestLayout {
     // their bodies start (0: right after the table).
     std::vector<std::uint16_t> listIds;
     int bodiesAt = 0;
+    // Multi-level analogue inputs after everything else.
+    int ainCount = 0;
 
     VMostGlobalUserList* users = nullptr;
     VQV6UserList* notify = nullptr;
@@ -70,6 +75,7 @@ struct Qv6TestLayout {
     std::vector<VQV6UserList*> subsets;  // all of them, the device's two first
     std::vector<VActionList*> lists;
     VESG8Group* refTable = nullptr;
+    Ain7Layout ain;
 
     void Build(TEepSettingList& elements, VConfigByteArray& image, VSettingTop& settings, VOrvXmlNode& config) {
         subsets.clear();
@@ -125,12 +131,14 @@ struct Qv6TestLayout {
         auto* block = elements.Make<VEepSettingGroup>("mostGlobalUserListWrap");
         block->addSubSetting(users->GetEep());
         root->addSubSetting(block);
-        if (!refTable) return;
-        // After the block: an action takes its users from it.
-        if (bodiesAt > 0) root->addSubSetting(elements.Make<PadTo>(bodiesAt));
-        auto* bodies = elements.Make<VEepSettingGroup>("bodies");
-        for (VActionList* list : lists) bodies->addSubSetting(list->GetEepBody());
-        root->addSubSetting(bodies);
+        if (refTable) {
+            // After the block: an action takes its users from it.
+            if (bodiesAt > 0) root->addSubSetting(elements.Make<PadTo>(bodiesAt));
+            auto* bodies = elements.Make<VEepSettingGroup>("bodies");
+            for (VActionList* list : lists) bodies->addSubSetting(list->GetEepBody());
+            root->addSubSetting(bodies);
+        }
+        if (ainCount > 0) ain.Build(elements, settings, config, root, ainCount);
     }
 
     int PointersEnd() const { return 4 + 2 * static_cast<int>(subsets.size()) + (listIds.empty() ? 0 : 2); }

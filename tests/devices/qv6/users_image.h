@@ -13,6 +13,7 @@
 #include "core/xml_tree.h"
 #include "settings/config_image.h"
 #include "tests/devices/qv6/qv6_test_layout.h"
+#include "tests/devices/qv6/test_image.h"
 #include "tests/settings/fake_services.h"
 #include "tests/settings/xml_round_trip.h"
 
@@ -89,16 +90,12 @@ private:
     int index_;
 };
 
-struct UsersImage {
-    static constexpr int kMemory = 2048;
-
+struct UsersImage : Qv6TestImage {
     explicit UsersImage(bool withRights, int blockAt = 0, int extraSubsets = 0)
         : UsersImage(Shape(withRights, blockAt, extraSubsets)) {}
     // The layout `shape` describes (its options; what Build makes is made
     // here).
     explicit UsersImage(Qv6TestLayout shape) : layout(std::move(shape)) {
-        services.settings = &settings;
-        image.SetMemorySize(kMemory);
         layout.Build(elements, image, settings, *document->GetNode("configuration", true));
         settings.RequestCommit();
     }
@@ -112,36 +109,7 @@ struct UsersImage {
 
     VMostGlobalUserList& Users() { return *layout.users; }
 
-    // The whole layout as written to a device, after a commit.
-    bool LayOut(Bytes& out) {
-        settings.RequestCommit();
-        const bool laidOut = image.BuildLayout(true, false);
-        out.clear();
-        for (int i = 0; i < image.GetConfigLength(); ++i) out.push_back(image.GetShowingByte(i));
-        return laidOut;
-    }
-    // The passes of a layout without its checks: two measuring passes and
-    // the writing pass (the benchmarks' measure); where the layout ended.
-    int LayoutPasses() {
-        int position = 0;
-        image.GetRoot()->Write(image, position, true);
-        position = 0;
-        image.GetRoot()->Write(image, position, true);
-        // A writing pass fills bytes no pass has written yet.
-        image.ClearShowingStates();
-        position = 0;
-        image.GetRoot()->Write(image, position, false);
-        return position;
-    }
     int Pointer(const VQV6UserList* subset) const { return subset->GetEep()->GetAddrPointer()->GetAddress(); }
-
-    // Parses `bytes` as the bytes to write; the parsed length or -1.
-    int Interpret(const Bytes& bytes) {
-        image.ClearShowingStates();
-        for (std::size_t i = 0; i < bytes.size(); ++i) image.setShowingByte(static_cast<int>(i), bytes[i]);
-        image.GetRoot()->MarkChanged();
-        return image.Interpret();
-    }
 
     UsersModel Model() const {
         UsersModel m;
@@ -157,14 +125,6 @@ struct UsersImage {
         return m;
     }
 
-    std::string SaveXml() { return SaveSettingsXml(settings, *document); }
-    bool LoadXml(const std::string& file) { return LoadSettingsXml(settings, *document, file); }
-
-    FakeServices services;
-    std::unique_ptr<VOrvXmlNode> document = CreateXmlDocument("EEPROMmap");
-    VSettingTop settings{services};
-    TEepSettingList elements{services};
-    VConfigByteArray image{services};
     Qv6TestLayout layout;
 };
 

@@ -16,13 +16,16 @@
 #include "tests/app/scripted_boxes.h"
 #include "tests/debug_alerts.h"
 #include "tests/devices/qv6/qv6_test_layout.h"
+#include "tests/devices/qv6/transfer_util.h"
 
 namespace qv {
 namespace {
 
 using ControllerRig = test::ControllerRigOf<test::ScriptedBoxes>;
 using Bytes = std::vector<std::uint8_t>;
+using test::Erased;
 using test::FakeModule;
+using test::LaidOut;
 
 constexpr std::uint32_t kId = 0xA0D302;
 constexpr std::uint16_t kVersion = 0x0200;
@@ -85,17 +88,6 @@ Model ModelOf(const test::Qv6TestLayout& l) {
     for (const TMostGlobalUser& u : l.users->Users()) m.users.push_back(u.Current);
     m.notify = l.notify->Members();
     m.canConfig = l.canConfig->Members();
-    return m;
-}
-
-Bytes LaidOut(VUniModule& controller) {
-    EXPECT_TRUE(controller.Image().BuildLayout(true, false));
-    return test::ShowingBytesOf(controller.Image());
-}
-
-sim::Memory Erased() {
-    sim::Memory m;
-    m.fill(0xFF);
     return m;
 }
 
