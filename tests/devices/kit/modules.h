@@ -8,6 +8,7 @@
 #include "tests/devices/basic/dedorus_fixtures.h"
 #include "tests/devices/basic/module_fixtures.h"
 #include "tests/devices/kit/module_fixture.h"
+#include "tests/devices/qv6/qv6v2_fixtures.h"
 
 namespace qv::test {
 
@@ -20,7 +21,17 @@ inline std::vector<const TModuleFixture*> ConformanceModules() {
         &DedorusSimpleV1Fixture(),
         &DedorusSimpleV3Fixture(),
         &DedorusRhvV2Fixture(),
+        &Qv6v2Fixture(),
     };
+}
+
+// The modules the program shows in a frame.
+inline std::vector<const TModuleFixture*> FramedConformanceModules() {
+    std::vector<const TModuleFixture*> framed;
+    for (const TModuleFixture* f : ConformanceModules()) {
+        if (!f->NoFrame) framed.push_back(f);
+    }
+    return framed;
 }
 
 }  // namespace qv::test

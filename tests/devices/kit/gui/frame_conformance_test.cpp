@@ -177,7 +177,7 @@ TEST_P(FrameConformance, NationalNumbersTakeThePrefixTypedIntoTheFrame) {
     EXPECT_EQ("+420603123456", f.Edit(f.f.PhoneEdit)->text());
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, FrameConformance, ::testing::ValuesIn(test::ConformanceModules()),
+INSTANTIATE_TEST_SUITE_P(Modules, FrameConformance, ::testing::ValuesIn(test::FramedConformanceModules()),
                          test::FixtureName);
 
 }  // namespace
