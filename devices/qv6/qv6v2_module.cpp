@@ -62,17 +62,18 @@ struct TSpecialList {
     const char* TitleKey;
     const char32_t* Title;
     const char* Element;
+    const char* Button;  // its fixed button, if it has one
 };
 constexpr TSpecialList kSpecialListTable[kSpecialLists] = {
-    {"HintSpecialActionsPowerLH", U"Obnovení napájení", "PowerOn"},
-    {"HintSpecialActionsPowerHL", U"Výpadek napájení", "PowerOff"},
-    {"HintSpecialActionsSwitchLH", U"Zapnutí zařízení", "DeviceOn"},
-    {"HintSpecialActionsSwitchHL", U"Vypnutí zařízení", "DeviceOff"},
-    {"HintSpecialActionsLowCredit", U"Nízký kredit", "LowCredit"},
-    {"HintSpecialActionsBatteryLH", U"Obnovení baterie", "BatteryOK"},
-    {"HintSpecialActionsLowBattery", U"Vybití baterie", "LowBattery"},
-    {"HintSpecialActionsBoxpwrLH", U"Obnovení napájení z BOXu", "BoxpwrOn"},
-    {"HintSpecialActionsBoxpwrHL", U"Výpadek napájení z BOXu", "BoxpwrOff"},
+    {"HintSpecialActionsPowerLH", U"Obnovení napájení", "PowerOn", nullptr},
+    {"HintSpecialActionsPowerHL", U"Výpadek napájení", "PowerOff", nullptr},
+    {"HintSpecialActionsSwitchLH", U"Zapnutí zařízení", "DeviceOn", "SBtnSwitchOn"},
+    {"HintSpecialActionsSwitchHL", U"Vypnutí zařízení", "DeviceOff", "SBtnSwitchOff"},
+    {"HintSpecialActionsLowCredit", U"Nízký kredit", "LowCredit", "SBtnLowCredit"},
+    {"HintSpecialActionsBatteryLH", U"Obnovení baterie", "BatteryOK", nullptr},
+    {"HintSpecialActionsLowBattery", U"Vybití baterie", "LowBattery", "SBtnBatteryLow"},
+    {"HintSpecialActionsBoxpwrLH", U"Obnovení napájení z BOXu", "BoxpwrOn", "SBtnPwrBoxLH"},
+    {"HintSpecialActionsBoxpwrHL", U"Výpadek napájení z BOXu", "BoxpwrOff", "SBtnPwrBoxHL"},
 };
 
 // The modem strings' memo, one string a line, bound after it was made.
@@ -82,7 +83,305 @@ public:
     void BindControl(TControlPtr<ITextControl> memo) { Attach(std::move(memo), true); }
 };
 
+// What a row control does for its channel's record.
+enum TRowRole : std::uint8_t {
+    rrLabel,
+    rrNegate,
+    rrName,
+    rrStateL,
+    rrStateH,
+    rrMention,
+    rrImpulse,
+    rrTimeLH1,  // an output's pulse length too
+    rrTimeLH2,
+    rrTimeLH3,
+    rrTimeHL1,
+    rrTimeHL2,
+    rrTimeHL3,
+    rrActionLH,  // a numbered event's button too
+    rrActionHL,
+    rrSeparator,  // the ":" between the parts of a time: no binding
+};
+
+constexpr TRowField RoleField(const char* control, const char* templ, TRowValue value = TRowValue::Text) {
+    return {.Control = control, .Template = templ, .Element = "", .Value = value, .Source = 0};
+}
+
+constexpr TRowField kInputFields[] = {
+    RoleField("LabelDin%1", "DInTemplLabel"),
+    RoleField("CheckDinCpl%1", "DInTemplCpl", TRowValue::Bit),
+    RoleField("EditDinName%1", "DInTemplName"),
+    RoleField("EditDinStateL%1", "DInTemplStateL"),
+    RoleField("EditDinStateH%1", "DInTemplStateH"),
+    RoleField("CheckDinMent%1", "DInTemplMent", TRowValue::Bit),
+    RoleField("EditDinLH1_%1", "DInTemplTimeLH1"),
+    RoleField("LabelDinLHS1_%1", "DInTemplLHS1"),
+    RoleField("EditDinLH2_%1", "DInTemplTimeLH2"),
+    RoleField("LabelDinLHS2_%1", "DInTemplLHS2"),
+    RoleField("EditDinLH3_%1", "DInTemplTimeLH3"),
+    RoleField("SBtnDinLH%1", "DInTemplActLH", TRowValue::List),
+    RoleField("EditDinHL1_%1", "DInTemplTimeHL1"),
+    RoleField("LabelDinHLS1_%1", "DInTemplHLS1"),
+    RoleField("EditDinHL2_%1", "DInTemplTimeHL2"),
+    RoleField("LabelDinHLS2_%1", "DInTemplHLS2"),
+    RoleField("EditDinHL3_%1", "DInTemplTimeHL3"),
+    RoleField("SBtnDinHL%1", "DInTemplActHL", TRowValue::List),
+};
+constexpr TRowRole kInputRoles[] = {rrLabel,   rrNegate,    rrName,    rrStateL,    rrStateH,   rrMention,
+                                    rrTimeLH1, rrSeparator, rrTimeLH2, rrSeparator, rrTimeLH3, rrActionLH,
+                                    rrTimeHL1, rrSeparator, rrTimeHL2, rrSeparator, rrTimeHL3, rrActionHL};
+
+constexpr TRowField kEventFields[] = {
+    RoleField("LabelVDin%1", "VDInTemplLabel"),
+    RoleField("SBtnVDin%1", "VDInTemplTels", TRowValue::List),
+};
+constexpr TRowRole kEventRoles[] = {rrLabel, rrActionLH};
+
+constexpr TRowField kOutputFields[] = {
+    RoleField("LabelDout%1", "DOutTemplLabel"),
+    RoleField("CheckDoutCpl%1", "DOutTemplCpl", TRowValue::Bit),
+    RoleField("EditDoutName%1", "DOutTemplName"),
+    RoleField("EditDoutStateL%1", "DOutTemplStateL"),
+    RoleField("EditDoutStateH%1", "DOutTemplStateH"),
+    RoleField("CheckDoutMent%1", "DOutTemplMent", TRowValue::Bit),
+    RoleField("EditDoutImp%1", "DOutTemplImp"),
+    RoleField("EditDoutImpLen1_%1", "DOutTemplImpLen1"),
+    RoleField("LabelDoutImpS1_%1", "DOutTemplImpS1"),
+    RoleField("EditDoutImpLen2_%1", "DOutTemplImpLen2"),
+    RoleField("LabelDoutImpS2_%1", "DOutTemplImpS2"),
+    RoleField("EditDoutImpLen3_%1", "DOutTemplImpLen3"),
+};
+constexpr TRowRole kOutputRoles[] = {rrLabel,   rrNegate,  rrName,      rrStateL,  rrStateH,    rrMention,
+                                     rrImpulse, rrTimeLH1, rrSeparator, rrTimeLH2, rrSeparator, rrTimeLH3};
+
+// BOX PWR and BATT: fixed controls; the negate checks, BATT's L->H time and
+// the battery-restored list have none.
+constexpr TRowField kBoxPwrFields[] = {
+    RoleField("LabelPwrBoxLabel", nullptr),   RoleField("EditPwrBoxName", nullptr),
+    RoleField("EditPwrBoxStateL", nullptr),   RoleField("EditPwrBoxStateH", nullptr),
+    RoleField("CheckPwrBoxMentS", nullptr, TRowValue::Bit),
+    RoleField("EditPwrBoxLH1", nullptr),      RoleField("EditPwrBoxLH2", nullptr),
+    RoleField("EditPwrBoxLH3", nullptr),      RoleField("EditPwrBoxHL1", nullptr),
+    RoleField("EditPwrBoxHL2", nullptr),      RoleField("EditPwrBoxHL3", nullptr),
+};
+constexpr TRowRole kBoxPwrRoles[] = {rrLabel,   rrName,    rrStateL,  rrStateH,  rrMention, rrTimeLH1,
+                                     rrTimeLH2, rrTimeLH3, rrTimeHL1, rrTimeHL2, rrTimeHL3};
+constexpr TRowField kBattFields[] = {
+    RoleField("LabelBattLabel", nullptr), RoleField("EditBattName", nullptr),
+    RoleField("EditBattStateL", nullptr), RoleField("EditBattStateH", nullptr),
+    RoleField("CheckBattMentS", nullptr, TRowValue::Bit),
+    RoleField("EditBattHL1", nullptr),    RoleField("EditBattHL2", nullptr),
+    RoleField("EditBattHL3", nullptr),
+};
+constexpr TRowRole kBattRoles[] = {rrLabel, rrName, rrStateL, rrStateH, rrMention, rrTimeHL1, rrTimeHL2, rrTimeHL3};
+
+constexpr TRowSpec RoleRows(const char* list, const char* row, int channels, int shown,
+                            std::span<const TRowField> fields, const char* scrollBar, bool rightward = false) {
+    return {.List = list,
+            .Row = row,
+            .KeyPattern = "%1",
+            .KeyBase = 1,
+            .Channels = channels,
+            .Shown = shown,
+            .HintBase = 1,
+            .LabelTemplate = nullptr,
+            .LabelControl = nullptr,
+            .LabelCaption = nullptr,
+            .LabelBase = 0,
+            .Fields = fields,
+            .Rightward = rightward,
+            .ScrollBar = scrollBar};
+}
+
+// The controls of one row, by role; a role the row lacks stays empty. False
+// when a control of the row is missing.
+struct TRoleControls {
+    std::array<TControlPtr<ITextControl>, rrSeparator> Texts;
+    std::array<TControlPtr<ICheckControl>, rrSeparator> Checks;
+    std::array<TControlPtr<IButtonControl>, rrSeparator> Buttons;
+    bool Found = true;
+};
+
+// The labels of a row (its number, the ":" of its times), taken by the
+// record that shows the row while it does.
+class THeldLabels {
+public:
+    ~THeldLabels() { Release(); }
+    void Release() {
+        for (TControlPtr<ITextControl>& label : labels_) {
+            if (label && label->IsBoundHere()) label->Disconnect();
+        }
+        labels_.clear();
+    }
+    // Takes the label; whether the row has it.
+    bool Hold(TControlPtr<ITextControl> label) {
+        if (!label) return false;
+        label->Connect({});
+        label->SetVisible(true);
+        labels_.push_back(std::move(label));
+        return true;
+    }
+
+private:
+    std::vector<TControlPtr<ITextControl>> labels_;
+};
+
+TRoleControls ControlsOfRow(const TRowSpec& rows, std::span<const TRowRole> roles, IControlSource& c, int row,
+                            THeldLabels& held) {
+    held.Release();
+    TRoleControls out;
+    for (int f = 0; f < rows.FieldCount(); ++f) {
+        const std::string name = RowControlName(rows, f, row);
+        const TRowRole role = roles[static_cast<size_t>(f)];
+        bool found = false;
+        if (role == rrSeparator) {
+            found = held.Hold(c.Text(name));
+        } else if (role == rrLabel) {
+            found = held.Hold(c.Text(name)) && (out.Texts[role] = c.Text(name)) != nullptr;
+        } else if (rows.Field(f).Value == TRowValue::Bit) {
+            found = (out.Checks[role] = c.Check(name)) != nullptr;
+        } else if (rows.Field(f).Value == TRowValue::List) {
+            found = (out.Buttons[role] = c.Button(name)) != nullptr;
+        } else {
+            found = (out.Texts[role] = c.Text(name)) != nullptr;
+        }
+        out.Found = out.Found && found;
+    }
+    return out;
+}
+
+// An input's row: its record, and the action lists its two buttons open
+// (the main buttons of an input's transitions; PWR WATCH's row opens the
+// power lists as their second buttons).
+class TInputRowRecord : public IRowRecord {
+public:
+    TInputRowRecord(const TRowSpec& rows, std::span<const TRowRole> roles, VOneDigInput& input,
+                    VActionList2Form* lh, VActionList2Form* hl, bool second)
+        : rows_(rows), roles_(roles), input_(input), lists_{lh, hl}, second_(second) {}
+
+    bool BindRow(IControlSource* controls, int row) override {
+        if (!controls) held_.Release();
+        TRoleControls c = controls ? ControlsOfRow(rows_, roles_, *controls, row, held_) : TRoleControls{};
+        VOneDigInput::TRow r;
+        r.NumberLabel = std::move(c.Texts[rrLabel]);
+        r.Name = std::move(c.Texts[rrName]);
+        r.StateL = std::move(c.Texts[rrStateL]);
+        r.StateH = std::move(c.Texts[rrStateH]);
+        r.Checks[0] = std::move(c.Checks[rrMention]);
+        r.Checks[1] = std::move(c.Checks[rrNegate]);
+        r.LogTimeLH = std::move(c.Texts[rrTimeLH1]);
+        r.LogTimeHL = std::move(c.Texts[rrTimeHL1]);
+        input_.BindControls(std::move(r));
+        input_.BindLogTimes(std::move(c.Texts[rrTimeLH2]), std::move(c.Texts[rrTimeLH3]),
+                            std::move(c.Texts[rrTimeHL2]), std::move(c.Texts[rrTimeHL3]));
+        for (std::size_t i = 0; i < lists_.size(); ++i) {
+            if (!lists_[i]) continue;
+            TControlPtr<IButtonControl> button = std::move(c.Buttons[i == 0 ? rrActionLH : rrActionHL]);
+            if (second_) {
+                lists_[i]->SetSecondButton(std::move(button));
+            } else {
+                lists_[i]->SetMainButton(std::move(button));
+            }
+        }
+        return c.Found;
+    }
+
+private:
+    const TRowSpec& rows_;
+    std::span<const TRowRole> roles_;
+    VOneDigInput& input_;
+    std::array<VActionList2Form*, 2> lists_;
+    bool second_;
+    THeldLabels held_;
+};
+
+class TOutputRowRecord : public IRowRecord {
+public:
+    explicit TOutputRowRecord(VOneDigOutput& output) : output_(output) {}
+    bool BindRow(IControlSource* controls, int row) override {
+        if (!controls) held_.Release();
+        TRoleControls c =
+            controls ? ControlsOfRow(kQv6v2OutputRows, kOutputRoles, *controls, row, held_) : TRoleControls{};
+        VOneDigOutput::TRow r;
+        r.NumberLabel = std::move(c.Texts[rrLabel]);
+        r.Name = std::move(c.Texts[rrName]);
+        r.StateL = std::move(c.Texts[rrStateL]);
+        r.StateH = std::move(c.Texts[rrStateH]);
+        r.Impulse = std::move(c.Texts[rrImpulse]);
+        r.Checks[0] = std::move(c.Checks[rrMention]);
+        r.Checks[1] = std::move(c.Checks[rrNegate]);
+        r.Duration = std::move(c.Texts[rrTimeLH1]);
+        output_.BindControls(std::move(r));
+        output_.BindLogTime(std::move(c.Texts[rrTimeLH2]), std::move(c.Texts[rrTimeLH3]));
+        return c.Found;
+    }
+
+private:
+    VOneDigOutput& output_;
+    THeldLabels held_;
+};
+
+// A numbered event's column: its number and the button of its list.
+class TEventColumnRecord : public IRowRecord {
+public:
+    TEventColumnRecord(int event, VActionList2Form& list) : event_(event), list_(list) {}
+    bool BindRow(IControlSource* controls, int column) override {
+        if (!controls) held_.Release();
+        TRoleControls c =
+            controls ? ControlsOfRow(kQv6v2EventColumns, kEventRoles, *controls, column, held_) : TRoleControls{};
+        if (c.Texts[rrLabel]) c.Texts[rrLabel]->SetText(std::to_string(event_));
+        list_.SetMainButton(std::move(c.Buttons[rrActionLH]));
+        return c.Found;
+    }
+
+private:
+    int event_;
+    VActionList2Form& list_;
+    THeldLabels held_;
+};
+
+// A special list's fixed button.
+class TListButton : public VActionList2Form {
+public:
+    explicit TListButton(VActionList* list) : VActionList2Form(list, nullptr) {}
+    void BindControl(TControlPtr<IButtonControl> button) { SetMainButton(std::move(button)); }
+    IButtonControl* GetControl() const { return nullptr; }
+};
+
+// The explanation of the reserved inputs' "*", shown while any are reserved.
+class TExplainLabel : public VSetting {
+public:
+    explicit TExplainLabel(VSetting* owner) : VSetting(owner) {}
+    void BindControl(TControlPtr<ITextControl> label) {
+        Unbind();
+        Label = std::move(label);
+        if (!Label) return;
+        Label->Connect({});
+        Label->SetVisible(Shown);
+    }
+    ITextControl* GetControl() const { return Label.get(); }
+    void Show(bool shown) {
+        Shown = shown;
+        if (Label) Label->SetVisible(shown);
+    }
+    void Unbind() override {
+        if (Label && Label->IsBoundHere()) Label->Disconnect();
+        Label.reset();
+    }
+
+private:
+    TControlPtr<ITextControl> Label;
+    bool Shown = false;
+};
+
 }  // namespace
+
+constexpr TRowSpec kQv6v2InputRows = RoleRows("DigitalInputs", "DigitalInput", 9, 9, kInputFields, "SBarDigIn");
+constexpr TRowSpec kQv6v2EventColumns =
+    RoleRows("NumberedEvents", "Event", 128, 16, kEventFields, "SBarVDigIn", true);
+constexpr TRowSpec kQv6v2OutputRows = RoleRows("DigitalOutputs", "DigitalOutput", 8, 8, kOutputFields, "SBarDigOut");
+constexpr TRowSpec kQv6v2BoxPwrRow = RoleRows("DigitalInputs", "SpecialInput", 1, 1, kBoxPwrFields, nullptr);
+constexpr TRowSpec kQv6v2BattRow = RoleRows("DigitalInputs", "SpecialInput", 1, 1, kBattFields, nullptr);
 
 const TModuleSpec kModuleA0D302v2 = {.Table = {"A0__D3__02_v2", kQv6Devices},
                                      .Layout = nullptr,
@@ -106,6 +405,7 @@ void VPluggedMemoryMapA0__D3__02_v2::Clear() {
     Station = nullptr;
     ReservedByte = nullptr;
     ReservedImage = nullptr;
+    Explain = nullptr;
     PinText = Sca = nullptr;
     InputValues_.fill({});
     OutputValues_.fill({});
@@ -120,14 +420,10 @@ void VPluggedMemoryMapA0__D3__02_v2::Clear() {
 
 void VPluggedMemoryMapA0__D3__02_v2::Unplug() {
     Host().Image().LengthByPointer = false;
-    for (VOneDigInput* input : Inputs) {
-        if (input) input->BindControls({});
-    }
-    for (VOneDigOutput* output : Outputs) {
-        if (output) output->BindControls({});
-    }
-    Clear();
+    // The kit lets the rows go first; the records go with the build.
     VDeviceModule::Unplug();
+    RowRecords.clear();
+    Clear();
 }
 
 VOneDigInput* VPluggedMemoryMapA0__D3__02_v2::GetDigInput(int index) {
@@ -169,6 +465,7 @@ std::unique_ptr<ISettingsReport> VPluggedMemoryMapA0__D3__02_v2::MakeReport(VOrv
 void VPluggedMemoryMapA0__D3__02_v2::ReservedInputsChanged(VSettingByte2TrackBar*, std::uint8_t count) {
     Reserved = count;
     const int c = count;
+    if (Explain) static_cast<TExplainLabel*>(Explain)->Show(c > 0);
     for (int i = 0; i < static_cast<int>(Inputs.size()); ++i) {
         if (Inputs[static_cast<size_t>(i)]) Inputs[static_cast<size_t>(i)]->SetEnabled(i >= c - 1);
     }
@@ -274,7 +571,8 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
     staticData->addSubSetting(UsersCanConfig->GetEep()->GetAddrPointer());
     staticData->addSubSetting(UsersCanConfig->GetEep());
     UsersCanConfig->SetXmlNode(userLists.AddChild("UsersCanConfig"));
-    MakeQV6UsersPage(*UserList, *UsersNotify, *UsersCanConfig, nullptr);
+    IQV6v2Frame* own = dynamic_cast<IQV6v2Frame*>(Frame());
+    MakeQV6UsersPage(*UserList, *UsersNotify, *UsersCanConfig, own);
     ReservedByte = S.Make<VSettingByte>();
     const std::vector<std::uint8_t> reserved(kReservedInputValues.begin(), kReservedInputValues.end());
     auto* track = b.Bindings.Slider(
@@ -286,8 +584,10 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
     b.Bindings.Text("VDinEditReserved", ReservedByte->MakeDependant<VSettingByte2IntervalGap>(
                                             nullptr, std::uint8_t{0}, std::uint8_t{8}, std::uint8_t{1},
                                             std::uint8_t{1}));
-    ReservedImage = ReservedByte->MakeDependant<VSettingByte2OrvImageIndex>(nullptr, std::uint8_t{0xFF}, 8, reserved);
+    ReservedImage = ReservedByte->MakeDependant<VSettingByte2OrvImageIndex>(own ? own->Image("VDinImage") : nullptr,
+                                                                         std::uint8_t{0xFF}, 8, reserved);
     staticData->addSubSetting(ReservedByte->GetEep());
+    Explain = b.Bindings.Text("LabelReservedExplain", S.Make<TExplainLabel>());
 
     // ---- the fixed middle of wholeEEP
     whole->addSubSetting(E.Make<VESReserved>(16));
@@ -443,12 +743,14 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
     inits->addSubSetting(sca->GetEep());
     inits->addSubSetting(S.Make<VSVBA_TimeATCCLK>(false, false)->GetEep());
 
-    // ---- special events
+    // ---- special events, some with a button of their own
     for (int s = 0; s < kSpecialLists; ++s) {
         const TSpecialList& l = kSpecialListTable[s];
         VActionList* list = makeList(static_cast<std::uint16_t>(kListSpecial + s), l.TitleKey, 0, l.Title,
                                      specials.AddChild(l.Element));
-        Entry(list->GetId())->Window = list->MakeDependant<VActionList2Form>(nullptr);
+        auto* window = list->MakeDependant<TListButton>();
+        Entry(list->GetId())->Window = window;
+        if (l.Button) b.Bindings.Button(l.Button, window, {.Registered = false});
     }
 
     // ---- every list's reference, then its body after the user block
@@ -463,6 +765,31 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
         if (!e.List) continue;
         evtArray->addSubSetting(e.List->GetEepRef());
         whole->addSubSetting(e.List->GetEepBody());
+    }
+    // ---- the frame's rows: inputs 0..8 scroll (PWR WATCH opens the power
+    // lists), BOX PWR and BATT have their fixed rows
+    for (int n = 0; n < static_cast<int>(Inputs.size()); ++n) {
+        const bool pwrWatch = n == DigInputCount();
+        const std::uint16_t lh = pwrWatch ? kListSpecial : static_cast<std::uint16_t>(kListInputLH + n);
+        const std::uint16_t hl = pwrWatch ? kListSpecial + 1 : static_cast<std::uint16_t>(kListInputHL + n);
+        const bool internal = n > DigInputCount();
+        const TRowSpec& rows = !internal ? kQv6v2InputRows : n == DigInputCount() + 1 ? kQv6v2BoxPwrRow : kQv6v2BattRow;
+        const std::span<const TRowRole> roles = !internal ? std::span<const TRowRole>(kInputRoles)
+                                                : n == DigInputCount() + 1 ? std::span<const TRowRole>(kBoxPwrRoles)
+                                                                           : std::span<const TRowRole>(kBattRoles);
+        RowRecords.push_back(std::make_unique<TInputRowRecord>(rows, roles, *Inputs[static_cast<size_t>(n)],
+                                                               internal ? nullptr : ListWindow(lh),
+                                                               internal ? nullptr : ListWindow(hl), pwrWatch));
+        b.Bindings.RowRecord(rows, internal ? 0 : n, RowRecords.back().get());
+    }
+    for (int i = 0; i < NumberedEventCount(); ++i) {
+        RowRecords.push_back(
+            std::make_unique<TEventColumnRecord>(i, *ListWindow(static_cast<std::uint16_t>(kListNumbered + i))));
+        b.Bindings.RowRecord(kQv6v2EventColumns, i, RowRecords.back().get());
+    }
+    for (int n = 0; n < DigOutputCount(); ++n) {
+        RowRecords.push_back(std::make_unique<TOutputRowRecord>(*Outputs[static_cast<size_t>(n)]));
+        b.Bindings.RowRecord(kQv6v2OutputRows, n, RowRecords.back().get());
     }
     ReservedInputsChanged(nullptr, 0);
     root->MarkChanged();

@@ -30,6 +30,9 @@
 #include <vector>
 
 #include "devices/kit/device_module.h"
+#include "devices/kit/row_spec.h"
+#include "devices/qv6/users_page.h"
+#include "settings/controls.h"
 
 namespace qv {
 
@@ -39,6 +42,7 @@ class VMostGlobalUserList;
 class VOneDigInput;
 class VOneDigOutput;
 class VQV6UserList;
+class VSetting;
 class VSettingByte;
 class VSettingByte2OrvImageIndex;
 class VSettingByte2TrackBar;
@@ -50,6 +54,30 @@ inline constexpr std::uint32_t kQv6Id = 0xA0D302;
 
 // The module as the program registers it (without the QV6 windows).
 extern const TModuleSpec kModuleA0D302v2;
+
+// The rows of the frame: the eight digital inputs and PWR WATCH, the 128
+// numbered events in 16 columns, the eight outputs, and the fixed rows of
+// BOX PWR and BATT (one channel each, not cloned).
+extern const TRowSpec kQv6v2InputRows;
+extern const TRowSpec kQv6v2EventColumns;
+extern const TRowSpec kQv6v2OutputRows;
+extern const TRowSpec kQv6v2BoxPwrRow;
+extern const TRowSpec kQv6v2BattRow;
+
+// What the module's own frame gives beyond the kit's controls: the user
+// table and its buttons, and pictures.
+class IQV6v2Frame : public IQV6UsersPageControls {
+public:
+    virtual TControlPtr<IImageControl> Image(const std::string& name) = 0;
+};
+
+// The track-bar position a click at `x` on the reserved-input picture of
+// `width` pixels selects: the picture is a second track bar of 8 positions.
+constexpr int ReservedPicturePosition(int x, int width) {
+    if (width <= 0) return 0;
+    const int position = x * 8 / width;
+    return position < 0 ? 0 : position > 7 ? 7 : position;
+}
 
 // The reserved-input values, in track-bar order: so many digital inputs
 // make the number of a numbered event.
@@ -131,6 +159,8 @@ private:
     VSettingByte* ReservedByte = nullptr;
     // The picture of the reserved inputs, bound by the frame.
     VSettingByte2OrvImageIndex* ReservedImage = nullptr;
+    // "LabelReservedExplain"'s binding.
+    VSetting* Explain = nullptr;
     VMostGlobalUserList* UserList = nullptr;
     VQV6UserList* UsersNotify = nullptr;
     VQV6UserList* UsersCanConfig = nullptr;
@@ -140,6 +170,8 @@ private:
     std::array<TChannelValues, 8> OutputValues_{};
     std::array<VOneDigInput*, 11> Inputs{};
     std::array<VOneDigOutput*, 8> Outputs{};
+    // The records that bind the frame's rows.
+    std::vector<std::unique_ptr<IRowRecord>> RowRecords;
     // By identifier: 0x0000..0x10FF, and 0xFF00..0xFFFF.
     std::vector<TListEntry> Lists = std::vector<TListEntry>(0x1100);
     std::vector<TListEntry> Specials = std::vector<TListEntry>(0x100);

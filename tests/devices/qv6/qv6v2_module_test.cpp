@@ -347,6 +347,97 @@ TEST(Qv6v2Module, ReservedInputsTradeInputsForNumberedEvents) {
     }
 }
 
+// The module on a frame of fake controls, as the frame's rows show it.
+struct FramedQv6 : ModuleRig {
+    FramedQv6() : ModuleRig(test::Qv6v2Fixture(), {.framed = true}) { EXPECT_TRUE(Plug()); }
+    VPluggedMemoryMapA0__D3__02_v2& Q() { return test::Qv6v2(*module); }
+    bool Enabled(const std::string& name) { return W(name).enabled; }
+};
+
+TEST(Qv6v2Frame, ReservedInputsMarkTheirRowsAndTakeTheirButtons) {
+    FramedQv6 m;
+    const struct {
+        int reserved;
+        const char* label1;  // the first input's row label
+        const char* label2;
+        bool input2Enabled, explained;
+        int firstButtons;  // the first input whose action buttons are enabled
+        int events;
+    } cases[] = {{0, "1", "2", true, false, 0, 0}, {2, "1*", "2", true, true, 2, 2}, {8, "1*", "2*", false, true, 8, 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reserved);
+        m.W("VDinTBarReserved").Slide(c.reserved == 0 ? 0 : c.reserved - 1);
+        m.Tick();
+        EXPECT_EQ(c.reserved, m.Q().ReservedCount());
+        EXPECT_EQ(c.label1, m.W("LabelDin0").text);
+        EXPECT_EQ(c.label2, m.W("LabelDin1").text);
+        EXPECT_EQ(c.input2Enabled, m.Enabled("EditDinName1"));
+        EXPECT_EQ(c.reserved != 8, m.Enabled("EditDinName6"));
+        EXPECT_TRUE(m.Enabled("EditDinName7"));
+        EXPECT_EQ(c.explained, m.W("LabelReservedExplain").visible);
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(i >= c.firstButtons, m.Enabled("SBtnDinLH" + std::to_string(i))) << i;
+            EXPECT_EQ(i >= c.firstButtons, m.Enabled("SBtnDinHL" + std::to_string(i))) << i;
+        }
+        for (int column = 0; column < 16; ++column) {
+            EXPECT_EQ(column < c.events, m.Enabled("SBtnVDin" + std::to_string(column))) << column;
+        }
+        EXPECT_TRUE(m.Enabled("SBtnDinLH8"));
+        EXPECT_EQ("PW", m.W("LabelDin8").text);
+    }
+}
+
+TEST(Qv6v2Frame, NumberedEventsScrollSixteenColumnsAtATime) {
+    FramedQv6 m;
+    EXPECT_TRUE(m.W("SBarVDigIn").visible);
+    EXPECT_FALSE(m.W("SBarDigIn").visible);
+    EXPECT_FALSE(m.W("SBarDigOut").visible);
+    EXPECT_EQ(112, m.module->ScrollRows(kQv6v2EventColumns, 112));
+    for (int column = 0; column < 16; ++column) {
+        EXPECT_EQ(std::to_string(112 + column), m.W("LabelVDin" + std::to_string(column)).text);
+    }
+    // Past the last full page: the last sixteen.
+    EXPECT_EQ(112, m.module->ScrollRows(kQv6v2EventColumns, 120));
+    // The first column's button now opens event 112's list.
+    EXPECT_EQ(BuiltInText(U"Číslovaná událost 112"), m.W("SBtnVDin0").hint);
+    m.module->ScrollRows(kQv6v2EventColumns, 0);
+    EXPECT_EQ("0", m.W("LabelVDin0").text);
+    EXPECT_EQ(BuiltInText(U"Číslovaná událost 0"), m.W("SBtnVDin0").hint);
+}
+
+// PWR WATCH's row opens the power lists with its two buttons; BOX PWR and
+// BATT have their fixed controls, and BATT no L->H time.
+TEST(Qv6v2Frame, TheInternalInputsRowsAndButtons) {
+    FramedQv6 m;
+    m.W("EditDinName8").Type("Sit");
+    m.W("EditDinName8").Leave();
+    m.W("EditPwrBoxName").Type("Box");
+    m.W("EditPwrBoxName").Leave();
+    m.W("EditBattName").Type("Aku");
+    m.W("EditBattName").Leave();
+    m.Tick();
+    EXPECT_EQ("Sit", m.Q().InputValues(8).Texts[0]->GetBytes());
+    EXPECT_EQ("Box", m.Q().InputValues(9).Texts[0]->GetBytes());
+    EXPECT_EQ("Aku", m.Q().InputValues(10).Texts[0]->GetBytes());
+    EXPECT_EQ("PWB", m.W("LabelPwrBoxLabel").text);
+    EXPECT_EQ("BAT", m.W("LabelBattLabel").text);
+    EXPECT_EQ(0u, m.widgets.count("EditBattLH1"));
+    EXPECT_EQ(0u, m.widgets.count("CheckPwrBoxCpl"));
+    for (const char* name : {"SBtnDinLH8", "SBtnDinHL8", "SBtnSwitchOn", "SBtnSwitchOff", "SBtnLowCredit",
+                             "SBtnBatteryLow", "SBtnPwrBoxLH", "SBtnPwrBoxHL"}) {
+        EXPECT_NE(nullptr, m.W(name).boundTo) << name;
+    }
+    EXPECT_EQ(BuiltInText(U"Obnovení napájení"), m.W("SBtnDinLH8").hint);
+    EXPECT_EQ(BuiltInText(U"Výpadek napájení"), m.W("SBtnDinHL8").hint);
+}
+
+TEST(Qv6v2Frame, APictureClickPicksTheTrackBarsPosition) {
+    const struct {
+        int x, width, position;
+    } cases[] = {{0, 160, 0}, {19, 160, 0}, {20, 160, 1}, {140, 160, 7}, {159, 160, 7}, {400, 160, 7}, {-3, 160, 0}};
+    for (const auto& c : cases) EXPECT_EQ(c.position, ReservedPicturePosition(c.x, c.width)) << c.x;
+}
+
 TEST(Qv6v2Module, TheReservedInputEditTakesZeroAndTwoToEight) {
     Qv6Rig m;
     VSettingByte2IntervalGap edit(m.Q().ReservedInputs(), nullptr, 0, 8, 1, 1);
