@@ -7,6 +7,7 @@
 #include "devices/basic/gui/basic_devices_gui.h"
 #include "devices/qv6/gui/action_editors.h"
 #include "devices/qv6/gui/action_list_window.h"
+#include "devices/qv6/gui/frame_qv6v2.h"
 #include "devices/qv6/gui/qv6_window_texts.h"
 #include "devices/qv6/gui/user_list_window.h"
 #include "platform/url_opener.h"
@@ -48,6 +49,13 @@ TProgram::TProgram(TProgramSetup Setup)
                               .Macros = chooseMacro_.get(),
                               .Sound = main_->Sound()};
     windows_ = std::make_unique<TProgramWindows>(*main_, *secrets_, *opener_);
+    // The QV6 frames dock the monitoring window too, which the windows made.
+    RegisterQv6DevicesGui(modules_,
+                          TDeviceFrameServices{.Terminal = &main_->Terminal(),
+                                               .DataFolder = Setup.DataDir,
+                                               .TabImage = {},
+                                               .Monitoring = &windows_->Monitoring()},
+                          &qv6Windows_);
     windows_->Progress().OnAbort = [this] {
         if (main_->Session()) main_->Session()->Abort();
     };

@@ -348,6 +348,15 @@ public:
     IButtonControl* GetControl() const { return nullptr; }
 };
 
+// A button the module's own frame binds elsewhere (the user subsets' buttons,
+// bound with the user table): its name is served, its control left alone.
+class TBoundWithThePage : public VSetting {
+public:
+    explicit TBoundWithThePage(VSetting* owner) : VSetting(owner) {}
+    void BindControl(TControlPtr<IButtonControl>) {}
+    IButtonControl* GetControl() const { return nullptr; }
+};
+
 // The explanation of the reserved inputs' "*", shown while any are reserved.
 class TExplainLabel : public VSetting {
 public:
@@ -573,6 +582,11 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
     UsersCanConfig->SetXmlNode(userLists.AddChild("UsersCanConfig"));
     IQV6v2Frame* own = dynamic_cast<IQV6v2Frame*>(Frame());
     MakeQV6UsersPage(*UserList, *UsersNotify, *UsersCanConfig, own);
+    if (own) {
+        for (const char* button : {"SBtnUsersNotify", "SBtnUsersCanConfig"}) {
+            b.Bindings.Button(button, S.Make<TBoundWithThePage>(), {.Registered = false});
+        }
+    }
     ReservedByte = S.Make<VSettingByte>();
     const std::vector<std::uint8_t> reserved(kReservedInputValues.begin(), kReservedInputValues.end());
     auto* track = b.Bindings.Slider(

@@ -94,7 +94,6 @@ inline const TModuleFixture& Qv6v2Fixture() {
         f.ModuleText = Qv6v2StationText;
         f.FixedBytes = Qv6v2FixedBytes;
         f.NoReport = true;
-        f.NoFrame = true;
         return f;
     }();
     return fixture;

@@ -20,6 +20,7 @@
 #include "core/gui/form_translation.h"
 #include "core/language_data.h"
 #include "devices/basic/gui/basic_devices_gui.h"
+#include "devices/qv6/gui/frame_qv6v2.h"
 #include "settings/config_image.h"
 #include "tests/app/controller_harness.h"
 #include "tests/core/gui/qt_app.h"
@@ -40,6 +41,7 @@ using test::TModuleFixture;
 struct Framed {
     explicit Framed(const TModuleFixture& fixture, int userLevel = 2, const char* prefix = "+420") : f(fixture) {
         RegisterBasicDevicesGui(h.modules, TDeviceFrameServices{});
+        RegisterQv6DevicesGui(h.modules, TDeviceFrameServices{}, nullptr);
         h.store.Enable(f.Module->Table.ClassName);
         h.store.appInfo.WriteString("Options\\Project", "InternationalPrefix", prefix);
         h.app.userLevel = userLevel;
