@@ -17,6 +17,7 @@
 #include "core/xml_tree.h"
 #include "settings/config_image.h"
 #include "devices/basic/basic_devices.h"
+#include "devices/qv6/qv6v2_module.h"
 #include "link/distributor.h"
 #include "tests/app/app_fakes.h"
 
@@ -127,6 +128,29 @@ inline std::vector<TSampleValue> TerminalUnitValues() {
     };
 }
 
+// The QV6 with firmware 2: a door input mentioned in the state message, a
+// light output with its pulse command, two inputs reserved for numbered
+// events, three SMS attempts.
+inline std::vector<TSampleValue> Qv6Values() {
+    const std::string din = "DigitalInputs/DigitalInput[@name=3]/";
+    const std::string dout = "DigitalOutputs/DigitalOutput[@name=1]/";
+    return {
+        {"General/PIN", "1234"},
+        {"General/StationName", "Sample QV6"},
+        {"General/SCA", "+420600000000"},
+        {"General/SMSSendAttempts", "3"},
+        {"General/VDigInCfg", "2"},
+        {din + "Name", "Door"},
+        {din + "StateL", "closed"},
+        {din + "StateH", "open"},
+        {din + "InStateMessage", "True"},
+        {dout + "Name", "Light"},
+        {dout + "StateL", "off"},
+        {dout + "StateH", "on"},
+        {dout + "Impulse", "PULSE"},
+    };
+}
+
 // One sample for each device module of the program.
 inline const std::vector<TSampleConfiguration>& SampleConfigurations() {
     static const std::vector<TSampleConfiguration> samples = {
@@ -134,6 +158,7 @@ inline const std::vector<TSampleConfiguration>& SampleConfigurations() {
         {0x03D302, "03-D3-02.xml", "Sample QV4", CommunicatorValues("Sample QV4", "T1")},
         {0x08D302, "08-D3-02.xml", "Door opened", AlarmCommunicatorValues(), "EditDinMessLH0"},
         {0x30D382, "30-D3-82.xml", "Sample DE Doru", TerminalUnitValues()},
+        {0xA0D302, "A0-D3-02.xml", "Sample QV6", Qv6Values()},
     };
     return samples;
 }
@@ -151,6 +176,7 @@ struct SampleController {
         store.Enable("03__D3__02");
         store.Enable("08__D3__02");
         store.Enable("30__D3__82");
+        store.Enable("A0__D3__02_v2");
         return true;
     }();
     FakeApp app;
@@ -161,6 +187,7 @@ struct SampleController {
     TModuleFactories modules = [] {
         TModuleFactories m;
         RegisterBasicDevices(m);
+        RegisterQv6Devices(m);
         return m;
     }();
     TVRQComm32 port;
