@@ -17,6 +17,7 @@
 
 #include "app/gui/monitoring_window.h"
 #include "app/module_table.h"
+#include "core/language.h"
 #include "core/gui/qt_text.h"
 #include "devices/qv6/gui/qv6_glyphs.h"
 #include "devices/qv6/qv6v2_texts.h"
@@ -169,14 +170,14 @@ constexpr TControlSpec kAdvanced[] = {
     {L::Radio, "RBtnSMSTriesNumberC", "GroupNrAttemptsC", "Omezit počet pokusů na", 10, 50, 170, 21},
     {L::Edit, "EditNrAttemptsC", "GroupNrAttemptsC", "", 184, 50, 40, 21},
     {L::Label, "LabelNrAttemptsUnitsC", "GroupNrAttemptsC", "(1-31)", 230, 50, 60, 21},
-    {L::Group, "GroupNumberedEvents", "SheetAdvanced", " Číslované události ", 8, 190, 740, 150},
+    {L::Group, "GroupNumberedEvents", "SheetAdvanced", " Číslované události ", 8, 190, 740, 112},
     {L::Label, "VDInTemplLabel", "GroupNumberedEvents", "", 10, 20, 22, 18, true},
     {L::SpeedButton, "VDInTemplTels", "GroupNumberedEvents", "", 10, 40, 22, 22, true},
     {L::ScrollBar, "SBarVDigIn", "GroupNumberedEvents", "", 10, 66, 16 * kRowPitch - 1, 16},
-    {L::Label, "LabelReserved", "GroupNumberedEvents", "Vstupy pro číslované události:", 10, 92, 200, 21},
-    {L::TrackBar, "VDinTBarReserved", "GroupNumberedEvents", "", 400, 20, 168, 30},
-    {L::Edit, "VDinEditReserved", "GroupNumberedEvents", "", 576, 24, 40, 21},
-    {L::Picture, "VDinImage", "GroupNumberedEvents", "", 400, 56, 168, 24},
+    {L::Label, "LabelReserved", "GroupNumberedEvents", "Vstupy pro číslované události:", 400, 18, 240, 18},
+    {L::TrackBar, "VDinTBarReserved", "GroupNumberedEvents", "", 400, 40, 168, 30},
+    {L::Edit, "VDinEditReserved", "GroupNumberedEvents", "", 576, 44, 40, 21},
+    {L::Picture, "VDinImage", "GroupNumberedEvents", "", 400, 76, 168, 24},
 };
 
 constexpr TSheetSpec kSheets[] = {
@@ -225,6 +226,19 @@ private:
     std::function<bool(QObject*, QEvent*)> watch_;
 };
 
+// The user table's column captions in the language of the frame's texts.
+void TranslateUserColumns(QTreeView* table) {
+    static constexpr const char* kCzech[] = {"Telefon", "Jméno", "Heslo", "Prefix"};
+    const VOrvLanguage* language = VOrvLanguage::ProcessInstance();
+    const std::string section = "FormMain" + (language ? language->FormsSuffix() : std::string());
+    QStringList captions;
+    for (int i = 0; i < static_cast<int>(std::size(kCzech)); ++i) {
+        const std::string def = FromQString(QString::fromUtf8(kCzech[i]));
+        captions << ToQString(language ? language->GetIndexedText(section, "VSTAllUsers", def, i) : def);
+    }
+    SetTreeColumns(table, captions);
+}
+
 template <typename TButton>
 TButton* UsersButton(QWidget* sheet, const char* name, const char* caption, int left, int top, int width) {
     auto* button = new TButton(sheet);
@@ -250,6 +264,7 @@ TFrameQV6_v2::TFrameQV6_v2(const TDeviceFrameServices& services)
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
         table->setAllColumnsShowFocus(true);
         table->setGeometry(8, 8, 560, 312);
+        TranslateUserColumns(table);
         UsersButton<QPushButton>(sheet, "BtnAddGlobalUser", "Přidat", 580, 8, 150);
         UsersButton<QPushButton>(sheet, "BtnEditGlobalUser", "Upravit", 580, 38, 150);
         UsersButton<QPushButton>(sheet, "BtnDelGlobalUser", "Odebrat", 580, 68, 150);
@@ -260,6 +275,7 @@ TFrameQV6_v2::TFrameQV6_v2(const TDeviceFrameServices& services)
     if (auto* slider = Control<QSlider>("VDinTBarReserved")) slider->setRange(0, 7);
     auto* watch = new TWatch(Widget(), [this](QObject* watched, QEvent* event) { return Watch(watched, event); });
     watch_ = watch;
+    if (auto* table = Control<QTreeView>("VSTAllUsers")) table->installEventFilter(watch);
     if (auto* picture = Control<QLabel>("VDinImage")) {
         picture->installEventFilter(watch);
         picture->setPixmap(ImageListVDin()[0]);
@@ -358,6 +374,9 @@ bool TFrameQV6_v2::Watch(QObject* watched, QEvent* event) {
             },
             Qt::QueuedConnection);
         return false;
+    }
+    if (event->type() == QEvent::Show) {
+        if (auto* table = qobject_cast<QTreeView*>(watched)) TranslateUserColumns(table);
     }
     auto* picture = qobject_cast<QLabel*>(watched);
     if (!picture || picture->objectName() != QLatin1String("VDinImage")) return false;

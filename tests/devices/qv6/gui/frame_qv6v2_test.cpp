@@ -98,6 +98,9 @@ TEST(FrameQV6v2, RowsStepDownAndEventColumnsRightAtTheirPitch) {
         EXPECT_EQ(first.translated(23 * 15, 0), f.Find<QWidget>(QString::fromLatin1(pattern).arg(15))->geometry());
     }
     EXPECT_EQ(":", f.Find<QLabel>("LabelDinHLS2_4")->text().toStdString());
+    for (const char* name : {"CheckDinCpl0", "CheckDinMent0", "EditDinName0", "CheckDoutCpl7", "EditDoutImpLen3_7"}) {
+        EXPECT_TRUE(f.Find<QWidget>(name)->isEnabled()) << name;
+    }
     EXPECT_EQ("PW", f.Find<QLabel>("LabelDin8")->text().toStdString());
     EXPECT_EQ("15", f.Find<QLabel>("LabelVDin15")->text().toStdString());
 }
