@@ -16,9 +16,12 @@
 namespace qv::bench {
 
 struct ModuleController {
-    explicit ModuleController(const char* className) {
+    // `registerMore` registers further device libraries before the
+    // controller makes the modules.
+    explicit ModuleController(const char* className, void (*registerMore)(TModuleFactories&) = nullptr) {
         port.SetCommPort((dir / "no-such-port").string());
         RegisterBasicDevicesGui(modules, TDeviceFrameServices{});
+        if (registerMore) registerMore(modules);
         store.Enable(className);
         controller = std::make_unique<TQVADCdect>(
             port, test::FakeContext(app, boxes, texts, modem, protocols, modules, store.appInfo, top));
