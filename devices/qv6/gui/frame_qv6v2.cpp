@@ -226,7 +226,8 @@ private:
     std::function<bool(QObject*, QEvent*)> watch_;
 };
 
-// The user table's column captions in the language of the frame's texts.
+// The user table's column captions in the language of the frame's texts
+// (the plugged device's section: set when the table shows).
 void TranslateUserColumns(QTreeView* table) {
     static constexpr const char* kCzech[] = {"Telefon", "Jméno", "Heslo", "Prefix"};
     const VOrvLanguage* language = VOrvLanguage::ProcessInstance();
@@ -264,7 +265,6 @@ TFrameQV6_v2::TFrameQV6_v2(const TDeviceFrameServices& services)
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
         table->setAllColumnsShowFocus(true);
         table->setGeometry(8, 8, 560, 312);
-        TranslateUserColumns(table);
         UsersButton<QPushButton>(sheet, "BtnAddGlobalUser", "Přidat", 580, 8, 150);
         UsersButton<QPushButton>(sheet, "BtnEditGlobalUser", "Upravit", 580, 38, 150);
         UsersButton<QPushButton>(sheet, "BtnDelGlobalUser", "Odebrat", 580, 68, 150);
