@@ -25,8 +25,12 @@
 namespace qv {
 namespace {
 
+// The names of editions 2 and 3 are never offered: the controller makes
+// every module with edition 0.
 constexpr TDeviceEntry kQv6Devices[] = {
     {kQv6Id, "QV6", {{2, 0}}},
+    {kQv6Id, "TK9RV", {{2, 0}}, false, 2},
+    {kQv6Id, "WRQ7", {{2, 0}}, false, 3},
 };
 
 std::unique_ptr<VDeviceModule> MakeQv6v2(IDeviceController& owner, int edition, const TModuleSpec& spec,

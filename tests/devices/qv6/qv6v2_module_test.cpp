@@ -235,6 +235,22 @@ TEST(Qv6v2Module, ScoresTheVersionsItServes) {
     EXPECT_FALSE(h.controller->PlugMemoryMap(kQv6Id, 3, 0, false));
     EXPECT_EQ(0, h.Module("A0__D3__02").builds);
     EXPECT_NE(nullptr, dynamic_cast<VPluggedMemoryMapA0__D3__02_v2*>(module)->StationName());
+
+    // One identification and version offered; its name by edition.
+    EXPECT_EQ(kQv6Id, module->DeviceId(0));
+    EXPECT_EQ(kNoDevice, module->DeviceId(1));
+    EXPECT_EQ(0x0200, module->VersionCode(kQv6Id, 0));
+    EXPECT_EQ(-1, module->VersionCode(kQv6Id, 1));
+    for (const auto& [edition, expected] : {std::pair{0, "QV6"}, {2, "TK9RV"}, {3, "WRQ7"}}) {
+        VPluggedMemoryMapA0__D3__02_v2 named(*h.controller, edition, kModuleA0D302v2, {}, nullptr);
+        bool known = false;
+        std::string name;
+        named.DeviceName(kQv6Id, 0x0200, known, name);
+        EXPECT_TRUE(known);
+        EXPECT_EQ(expected, name);
+        named.DeviceName(0x03D302, 0x0200, known, name);
+        EXPECT_FALSE(known);
+    }
 }
 
 TEST(Qv6v2Module, ServesElevenInputsEightOutputsAndItsStationsName) {
