@@ -284,6 +284,7 @@ void VOneDigInput::UsersHLClick() {
 bool VOneDigInput::Needed(const VConfigByteArray& image) const {
     if (image.GetWriteFull()) return true;
     const std::uint8_t v = Flags ? Flags->GetValue() : 0;
+    if (v & KeepFlags) return true;
     if ((v & Masks[0]) && HasBytes(Strings[0]) && (HasBytes(Strings[1]) || HasBytes(Strings[2]))) return true;
     if ((v & Masks[1]) && HasBytes(Strings[4])) return true;
     if ((v & Masks[2]) && HasBytes(Strings[5])) return true;
@@ -298,6 +299,11 @@ void VOneDigInput::LoadDefaults() {
     }
     if (Flags) Flags->LoadValue(0);
     if (Phones) Phones->GetEep()->SetAddress(0);
+    if (AbsentTime >= 0) {
+        for (VSettingWord* time : {TimeLH, TimeHL}) {
+            if (time) time->LoadValue(static_cast<std::uint16_t>(AbsentTime));
+        }
+    }
 }
 
 // --- digital output ---------------------------------------------------------
@@ -351,6 +357,7 @@ void VOneDigOutput::BindLogTime(TControlPtr<ITextControl> minutes, TControlPtr<I
 
 bool VOneDigOutput::Needed(const VConfigByteArray& image) const {
     if (image.GetWriteFull()) return true;
+    if (Flags && (Flags->GetValue() & KeepFlags)) return true;
     const auto& [name, stateL, stateH, impulse] = Strings;
     if (image.OutputTextsNeedName) return HasBytes(name) && (HasBytes(stateL) || HasBytes(stateH) || HasBytes(impulse));
     if (name && stateL && stateH && HasBytes(name) && (HasBytes(stateL) || HasBytes(stateH))) return true;
@@ -362,6 +369,7 @@ void VOneDigOutput::LoadDefaults() {
         if (s) s->LoadBytes("");
     }
     if (Flags) Flags->LoadValue(0);
+    if (AbsentPulse) AbsentPulse->LoadValue(AbsentPulseCode);
 }
 
 // --- counter ----------------------------------------------------------------

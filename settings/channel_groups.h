@@ -126,6 +126,13 @@ public:
     IButtonControl* PhonesButton() const { return PhonesBtn.Get(); }
     IButtonControl* UsersButton(int which) const { return (which == 0 ? UsersLHBtn : UsersHLBtn).Get(); }
 
+    // Flag bits that keep the record on their own, so that a write does not
+    // lose them; none by default.
+    std::uint8_t KeepFlags = 0;
+    // The delay code an absent record reads as; negative: the delays keep
+    // their values.
+    int AbsentTime = -1;
+
 protected:
     bool Needed(const VConfigByteArray& image) const override;
     void LoadDefaults() override;
@@ -181,6 +188,13 @@ public:
     std::string NameText() const;
     std::string StateText(bool on) const;
     std::string ImpulseText() const;
+
+    // Flag bits that keep the record on their own; none by default.
+    std::uint8_t KeepFlags = 0;
+    // The pulse length an absent record reads as (`AbsentPulse`'s code);
+    // none: it keeps its value.
+    VSettingWord* AbsentPulse = nullptr;
+    std::uint16_t AbsentPulseCode = 0;
 
 protected:
     bool Needed(const VConfigByteArray& image) const override;

@@ -181,6 +181,18 @@ void VSettingByte2Interval::ValueToText(std::uint8_t value, std::string& text) c
     text = FixedPointToStr(value, Decimals) + Suffix;
 }
 
+VSettingByte2IntervalGap::VSettingByte2IntervalGap(VSettingByte* value, TControlPtr<ITextControl> edit,
+                                                   std::uint8_t min, std::uint8_t max, std::uint8_t gapFrom,
+                                                   std::uint8_t gapTo)
+    : VSettingByte2Interval(value, std::move(edit), "", 0, min, max), GapFrom(gapFrom), GapTo(gapTo) {}
+
+std::uint8_t VSettingByte2IntervalGap::TextToValue(const std::string& text, bool& error) const {
+    const std::uint8_t n = VSettingByte2Interval::TextToValue(text, error);
+    if (n < GapFrom || n > GapTo) return n;
+    error = true;
+    return static_cast<std::uint8_t>(GapTo + 1);
+}
+
 VSettingByte2Interval2::VSettingByte2Interval2(VSettingByte* value, TControlPtr<ITextControl> edit, int min,
                                                int max)
     : VSettingByte2TEdit(value, std::move(edit)), Min(min), Max(max) {}

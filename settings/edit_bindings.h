@@ -86,6 +86,19 @@ protected:
     int Decimals;
 };
 
+// A whole number min..max of which the values from `gapFrom` to `gapTo` are
+// not allowed: one typed there is shown in error and limited to `gapTo` + 1.
+class VSettingByte2IntervalGap : public VSettingByte2Interval {
+public:
+    VSettingByte2IntervalGap(VSettingByte* value, TControlPtr<ITextControl> edit, std::uint8_t min, std::uint8_t max,
+                             std::uint8_t gapFrom, std::uint8_t gapTo);
+    std::uint8_t TextToValue(const std::string& text, bool& error) const override;
+
+private:
+    std::uint8_t GapFrom;
+    std::uint8_t GapTo;
+};
+
 // A whole number from Min to Max; with a negative Min the byte is signed.
 class VSettingByte2Interval2 : public VSettingByte2TEdit {
 public:

@@ -10,6 +10,7 @@
 #include "devices/qv6/gui/action_list_window.h"
 #include "devices/qv6/gui/ain7_window.h"
 #include "devices/qv6/gui/frame_qv6v1.h"
+#include "devices/qv6/gui/frame_qv6v2.h"
 #include "devices/qv6/gui/qv6_window_texts.h"
 #include "devices/qv6/gui/user_list_window.h"
 #include "platform/url_opener.h"
@@ -36,7 +37,6 @@ TProgram::TProgram(TProgramSetup Setup)
                                .Current = {}};
     RegisterBasicDevicesGui(modules_, frames, ranges);
     RegisterAnalogueDevicesGui(modules_, frames, ranges);
-    RegisterQv6V1DevicesGui(modules_, frames);
     RegisterQv6Windows(modules_);
     qv6UserLists_ = std::make_unique<TQV6UserListWindows>(&main_->AppInfo(), main_.get());
     RegisterActionEditors(*qv6UserLists_);
@@ -52,6 +52,16 @@ TProgram::TProgram(TProgramSetup Setup)
                               .Sound = main_->Sound(),
                               .AnaIn7 = anaIn7_.get()};
     windows_ = std::make_unique<TProgramWindows>(*main_, *secrets_, *opener_);
+    // The QV6 frames dock the monitoring window too, which the windows made.
+    RegisterQv6DevicesGui(modules_,
+                          TDeviceFrameServices{.Terminal = &main_->Terminal(),
+                                               .DataFolder = Setup.DataDir,
+                                               .TabImage = {},
+                                               .Monitoring = &windows_->Monitoring()},
+                          &qv6Windows_);
+    // After the version-2 frame: the two QV6 frames share the device's
+    // language section, and where both name a control the first text serves.
+    RegisterQv6V1DevicesGui(modules_, frames);
     windows_->Progress().OnAbort = [this] {
         if (main_->Session()) main_->Session()->Abort();
     };

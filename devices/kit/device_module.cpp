@@ -186,8 +186,13 @@ void VDeviceModule::Build(std::uint32_t id, int major, int minor) {
 
     VConfigByteArray& image = host.Image();
     VSettingTop& settings = host.SettingsRoot();
-    layout_ = std::make_unique<TPointerTableLayout>(*spec.Layout);
-    layout_->Build(settings, host.EepSettings(), image, image.GetMemorySize());
+    // A module without a pointer table lays its memory out in its bindings
+    // function; its pointer layout stays empty.
+    static constexpr TPointerTableSpec kOwnLayout{.Device = "", .HeadLength = 0, .ReservedBytes = 0,
+                                                  .OptionsLength = 0, .Options = {}, .Groups = {},
+                                                  .TableEnd = {0, 0}};
+    layout_ = std::make_unique<TPointerTableLayout>(spec.Layout ? *spec.Layout : kOwnLayout);
+    if (spec.Layout) layout_->Build(settings, host.EepSettings(), image, image.GetMemorySize());
 
     bindings_ = std::make_unique<TNamedBindings>();
     const TModuleBuild build{id, major, minor, host, settings, configuration, *Keywords, *layout_, *bindings_};

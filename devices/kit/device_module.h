@@ -98,6 +98,8 @@ struct TModuleBuild {
 
 struct TModuleSpec {
     TDeviceTable Table;
+    // None for a module that lays out its memory itself (in its bindings
+    // function, with the image's root group); its pointer layout is empty.
     const TPointerTableSpec* Layout;
     // The words input and output names must not contain.
     std::span<const char* const> ReservedWords;

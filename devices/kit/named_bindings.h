@@ -150,6 +150,18 @@ public:
             options);
         return binding;
     }
+    template <class B>
+    B* Button(std::string name, B* binding, TOptions options = {}) {
+        Add(Kind::Button, {std::move(name)}, binding, &BindOne<B, IButtonControl, &IControlSource::Button>,
+            &ShowOne<B>, options);
+        return binding;
+    }
+    template <class B>
+    B* Slider(std::string name, B* binding, TOptions options = {}) {
+        Add(Kind::Slider, {std::move(name)}, binding, &BindOne<B, ISliderControl, &IControlSource::Slider>,
+            &ShowOne<B>, options);
+        return binding;
+    }
     // A number shown by two radio buttons (unlimited, limited) and an edit.
     VSettingByte2ButButEdit* RadioEdit(std::string offButton, std::string onButton, std::string edit,
                                        VSettingByte2ButButEdit* binding);
@@ -215,7 +227,7 @@ public:
     TNamedBindings& operator=(const TNamedBindings&) = delete;
 
 private:
-    enum class Kind : std::uint8_t { Check, Text, Combo, Paint, Several, Record };
+    enum class Kind : std::uint8_t { Check, Text, Combo, Paint, Slider, Button, Several, Record };
     // Binds the binding to the named controls (none: to no control);
     // whether every one was found.
     using TBind = bool (*)(VSetting* binding, IControlSource* controls, const std::vector<std::string>& names);

@@ -314,7 +314,9 @@ void VQV6mgul2VT::AddUser() {
     TMostGlobalUser user;
     VMostGlobalUserList::InitUserRights(user);
     const int index = List->UserCount();
-    user.Current.Name = "N" + std::to_string(index);
+    // Appended, not joined: GCC 12 warns of a false overlap in the join.
+    user.Current.Name = "N";
+    user.Current.Name += std::to_string(index);
     const VSettingTop* top = GetTop();
     user.Current.Code = top ? top->Services().Options.DefaultUserCode() : std::string("4852");
     List->EditUsers().push_back(std::move(user));

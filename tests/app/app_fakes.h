@@ -493,4 +493,12 @@ struct ScratchStore {
     VOrvAppInfo appInfo;
 };
 
+// The version tag of a new-configuration menu item with firmware major
+// `major`: the item's last version when `major` is -1 or none matches.
+inline int MenuVersion(const TNewConfigDevice& device, int major) {
+    for (const TNewConfigVersion& version : device.Versions)
+        if (version.Tag >> 8 == major) return version.Tag;
+    return device.Versions.back().Tag;
+}
+
 }  // namespace qv::test

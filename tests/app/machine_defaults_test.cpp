@@ -31,11 +31,10 @@ TEST(MachineDefaults, AFreshInstallEnablesTheFirstDeviceModules) {
     SettingsStore store(SettingsLocation{dir.path() / "user" / "settings.ini", kShipped});
     VOrvAppInfo info(&store);
     info.SetAppName("QV Init");
-    for (const char* name : {"01DA0_123_01", "03__D3__02", "08__D3__02"}) {
+    for (const char* name : {"01DA0_123_01", "03__D3__02", "08__D3__02", "A0__D3__02_v2"}) {
         EXPECT_EQ(1, info.ReadMachineInteger("Options\\Devices", name, 0)) << name;
         EXPECT_EQ(0, info.ReadInteger("Options\\Devices", name, 0)) << name;
     }
-    EXPECT_EQ(0, info.ReadMachineInteger("Options\\Devices", "A0__D3__02_v2", 0));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "user" / "settings.ini"));
 }
 

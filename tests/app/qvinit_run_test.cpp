@@ -244,6 +244,42 @@ TEST_F(QvinitRun, WritesAQV6Version1File) {
         ASSERT_EQ(int{memory[a]}, a < bytes.size() ? int{bytes[a]} : 0xFF) << "at " << a << "\n" << run.err;
 }
 
+// A QV6 with firmware 2.0, enabled by the shipped defaults, takes the
+// shipped sample: both of its checksums check in what the device holds.
+TEST_F(QvinitRun, WritesAQv6SampleWithItsChecksums) {
+    sim::Gen3DeviceOptions options;
+    options.device_id = 0xA0D302;
+    options.version = 0x0200;
+    options.status_interval_ms = 50;
+    sim::DeviceSimulator device(std::make_unique<sim::Gen3DevicePersona>(options));
+    sim::Memory blank;
+    blank.fill(0xFF);
+    device.SetMemory(blank);
+    device.Start();
+    const std::filesystem::path sample = std::filesystem::path(QV_TEST_SOURCE_DIR) / "../data/samples/A0-D3-02.xml";
+    const RunResult run = Run({"/PORT=" + device.SlavePath(), "/WRITE=" + sample.string()}, std::chrono::seconds(30));
+    EXPECT_EQ(run.code, 1) << run.err;
+    const sim::Memory memory = device.GetMemory();
+    const auto word = [&memory](std::size_t at) { return memory[at] | memory[at + 1] << 8; };
+    const auto crc = [&memory](std::size_t from, std::size_t to) {
+        std::uint16_t c = 0xFFFF;
+        for (std::size_t i = from; i < to; ++i) {
+            c ^= memory[i];
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? static_cast<std::uint16_t>((c >> 1) ^ 0xA001) : c >> 1;
+        }
+        return c;
+    };
+    // "bootEEP" from 2 up to "wholeEEP2", whose used length "wholeEEP" follows.
+    const std::size_t whole2 = static_cast<std::size_t>(word(0));
+    const std::size_t used = static_cast<std::size_t>(word(whole2));
+    ASSERT_GT(whole2, 16u);
+    ASSERT_GT(used, 117u);
+    ASSERT_LT(used, memory.size());
+    EXPECT_EQ(crc(4, whole2), word(2));
+    EXPECT_EQ(crc(whole2 + 4, used), word(whole2 + 2));
+    EXPECT_EQ(0xFF, memory[used]);
+}
+
 TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
     const std::filesystem::path file = dir / "cfg.xml";
     SaveEmptyConfiguration(dir.path());

@@ -19,6 +19,7 @@
 #include "devices/analogue/analogue_devices.h"
 #include "devices/basic/basic_devices.h"
 #include "devices/qv6/qv6v1_module.h"
+#include "devices/qv6/qv6v2_module.h"
 #include "link/distributor.h"
 #include "tests/app/app_fakes.h"
 
@@ -37,6 +38,8 @@ struct TSampleConfiguration {
     // The edit that shows the station name once the sample is loaded (for a
     // device without a station name, the text of another value).
     const char* ShownIn = "EditStationName";
+    // The firmware major version to create; the menu's last when -1.
+    int Major = -1;
 };
 
 // What the communicators share: an answering station, one phone (the first
@@ -129,6 +132,29 @@ inline std::vector<TSampleValue> TerminalUnitValues() {
     };
 }
 
+// The QV6 with firmware 2: a door input mentioned in the state message, a
+// light output with its pulse command, two inputs reserved for numbered
+// events, three SMS attempts.
+inline std::vector<TSampleValue> Qv6Values() {
+    const std::string din = "DigitalInputs/DigitalInput[@name=3]/";
+    const std::string dout = "DigitalOutputs/DigitalOutput[@name=1]/";
+    return {
+        {"General/PIN", "1234"},
+        {"General/StationName", "Sample QV6"},
+        {"General/SCA", "+420600000000"},
+        {"General/SMSSendAttempts", "3"},
+        {"General/VDigInCfg", "2"},
+        {din + "Name", "Door"},
+        {din + "StateL", "closed"},
+        {din + "StateH", "open"},
+        {din + "InStateMessage", "True"},
+        {dout + "Name", "Light"},
+        {dout + "StateL", "off"},
+        {dout + "StateH", "on"},
+        {dout + "Impulse", "PULSE"},
+    };
+}
+
 // The QV6 with firmware 1.x: an answering station that reports switching on
 // and power failures, a door input, a heating output with its pulse.
 inline std::vector<TSampleValue> QV6V1Values() {
@@ -211,7 +237,8 @@ inline const std::vector<TSampleConfiguration>& SampleConfigurations() {
         {0x03D302, "03-D3-02.xml", "Sample QV4", CommunicatorValues("Sample QV4", "T1")},
         {0x08D302, "08-D3-02.xml", "Door opened", AlarmCommunicatorValues(), "EditDinMessLH0"},
         {0x30D382, "30-D3-82.xml", "Sample DE Doru", TerminalUnitValues()},
-        {0xA0D302, "A0-D3-02.xml", "Sample QV6", QV6V1Values()},
+        {0xA0D302, "A0-D3-02.xml", "Sample QV6", Qv6Values()},
+        {0xA0D302, "A0-D3-02-v1.xml", "Sample QV6", QV6V1Values(), "EditStationName", 1},
         {0x19D382, "19-D3-82.xml", "SampleRADOZ3", AnalogueUnitValues()},
     };
     return samples;
@@ -231,6 +258,7 @@ struct SampleController {
         store.Enable("08__D3__02");
         store.Enable("30__D3__82");
         store.Enable("A0__D3__02");
+        store.Enable("A0__D3__02_v2");
         store.Enable("19__D3__82");
         return true;
     }();
@@ -243,6 +271,7 @@ struct SampleController {
         TModuleFactories m;
         RegisterBasicDevices(m);
         RegisterQv6V1Devices(m);
+        RegisterQv6Devices(m);
         RegisterAnalogueDevices(m);
         return m;
     }();
@@ -265,7 +294,7 @@ inline bool MakeSampleConfiguration(const TSampleConfiguration& sample, const st
     // follows it in the menu.
     for (const TNewConfigDevice& device : c.controller.NewConfigMenu())
         if ((device.Tag & 0xFFFFFF) == sample.Device && !device.Versions.empty()) {
-            c.controller.CreateNewClick(device.Tag, device.Versions.back().Tag);
+            c.controller.CreateNewClick(device.Tag, MenuVersion(device, sample.Major));
             plugged = c.controller.ActiveModule() != nullptr;
             break;
         }

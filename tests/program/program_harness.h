@@ -43,10 +43,16 @@
 
 namespace qv::test {
 
-// Each device whose frame the program shows, as its new-configuration menu
-// tags it (the 8-input alarm communicator by its variant byte).
-inline constexpr std::uint32_t kFrameDevices[] = {0x01DA01, 0x01DA02, 0x01DA03, 0x03D302, 0x08D302,
-                                                  0x0108D302, 0x30D382, 0x31D382, 0x32D382, 0xA0D302, 0x19D382};
+// A device frame the program shows: the device as its new-configuration
+// menu tags it (the 8-input alarm communicator by its variant byte) and the
+// firmware major version to create, the menu's last when -1.
+struct TFrameDevice {
+    std::uint32_t Tag;
+    int Major = -1;
+};
+inline constexpr TFrameDevice kFrameDevices[] = {{0x01DA01},   {0x01DA02}, {0x01DA03},   {0x03D302},
+                                                 {0x08D302},   {0x0108D302}, {0x30D382}, {0x31D382},
+                                                 {0x32D382},   {0xA0D302, 1}, {0xA0D302, 2}, {0x19D382}};
 
 // The shipped data folder of the source tree (machine defaults, samples).
 inline std::filesystem::path ShippedDataDir() { return std::filesystem::path(QV_TEST_SOURCE_DIR) / "../data"; }
@@ -96,19 +102,20 @@ public:
     void ChooseLanguage(const std::string& name) { Language().SetLanguageByName(name); }
 
     // Plugs a new configuration of a device (its variant in the top byte)
-    // as the "Nová konfigurace" menu does, its last version; false when the
-    // menu has no such device.
-    bool CreateNew(std::uint32_t device) {
+    // as the "Nová konfigurace" menu does, of firmware `major` or the last
+    // version; false when the menu has no such device.
+    bool CreateNew(std::uint32_t device, int major = -1) {
         VUniModule* session = Main().Session();
         if (!session) return false;
         for (const TNewConfigDevice& item : session->NewConfigMenu())
             if (item.Tag == device && !item.Versions.empty()) {
-                session->CreateNewClick(item.Tag, item.Versions.back().Tag);
+                session->CreateNewClick(item.Tag, MenuVersion(item, major));
                 RunLoopFor(20);  // the frame is translated once the loop reaches it
                 return session->ActiveModule() != nullptr;
             }
         return false;
     }
+    bool CreateNew(const TFrameDevice& device) { return CreateNew(device.Tag, device.Major); }
 
     // The QV6 user-selection window, made as a device frame's button makes
     // it (bound to no list here); of another class, an action's editor. One

@@ -331,7 +331,7 @@ TEST(Program, NoFramePageShowsACutText) {
     for (const std::string& name : test::BuiltInLanguageNames()) {
         SCOPED_TRACE(name);
         program.ChooseLanguage(name);
-        for (const std::uint32_t device : test::kFrameDevices) {
+        for (const test::TFrameDevice& device : test::kFrameDevices) {
             ASSERT_TRUE(program.CreateNew(device));
             QTabWidget* pages = program.FramePages();
             ASSERT_NE(pages, nullptr);
@@ -340,7 +340,7 @@ TEST(Program, NoFramePageShowsACutText) {
                 pages->setCurrentIndex(i);
                 test::RunLoopFor(10);
                 EXPECT_EQ(CutReport(test::FindCutTexts(&program.Main())), "")
-                    << std::hex << device << " " << pages->widget(i)->objectName().toStdString();
+                    << std::hex << device.Tag << " V" << device.Major << " " << pages->widget(i)->objectName().toStdString();
             }
         }
     }

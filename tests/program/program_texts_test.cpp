@@ -141,8 +141,8 @@ TEST(ProgramTexts, EveryWindowAndFrameFindsItsTextsInEachBuiltInLanguage) {
         ASSERT_EQ(program.Language().LanguageName(), name);
         program.Language().TranslateForms();
         ShowEachWindow(program);
-        for (const std::uint32_t device : test::kFrameDevices) {
-            ASSERT_TRUE(program.CreateNew(device)) << std::hex << device;
+        for (const test::TFrameDevice& device : test::kFrameDevices) {
+            ASSERT_TRUE(program.CreateNew(device)) << std::hex << device.Tag << " V" << device.Major;
             program.Language().TranslateForms();
         }
         const std::string report = missing.Report();
@@ -260,8 +260,8 @@ TEST(ProgramTexts, AfterChoosingGermanOrEnglishNoWindowShowsCzech) {
                 EXPECT_FALSE(HasCzechLetter(text)) << editor << " " << where << ": " << ToQString(text).toStdString();
         }
         ASSERT_NE(program.Qv6UserListWindow(), nullptr);
-        for (const std::uint32_t device : test::kFrameDevices) {
-            ASSERT_TRUE(program.CreateNew(device)) << std::hex << device;
+        for (const test::TFrameDevice& device : test::kFrameDevices) {
+            ASSERT_TRUE(program.CreateNew(device)) << std::hex << device.Tag << " V" << device.Major;
             std::vector<std::pair<std::string, std::string>> texts;
             for (QWidget* window : QApplication::topLevelWidgets())
                 if (!window->inherits("QMenu")) CollectTexts(window, texts);

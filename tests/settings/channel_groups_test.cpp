@@ -206,6 +206,57 @@ TEST_F(ChannelGroups, AbsentAndUnreadRecords) {
     EXPECT_TRUE(phones->IsEmpty());
 }
 
+// A device that would lose a flag bit with its record keeps the record for
+// that bit, and an absent record there holds the device's own times; other
+// devices keep the times and drop the record.
+TEST_F(ChannelGroups, KeptFlagBitsAndTheTimesOfAnAbsentRecord) {
+    for (const bool option : {false, true}) {
+        SCOPED_TRACE(option);
+        Channel ch(services);
+        VSettingWord* timeLH = ch.top.Make<VSettingWord>();
+        VSettingWord* pulse = ch.top.Make<VSettingWord>();
+        auto* input = ch.elements.Make<VOneDigInput>(
+            1, nullptr, ch.texts, nullptr, ch.Text(), ch.Text(), ch.Text(), nullptr, nullptr, nullptr, ch.flags,
+            std::array<VSettingBit2Check*, 8>{}, std::array<std::uint8_t, 3>{0x20, 0, 0},
+            std::array<VSettingBit2TComboIndex*, 8>{}, "din1", nullptr, nullptr, nullptr, nullptr, timeLH, nullptr);
+        ch.Place(input, 1);
+        VESGZeltGroup* outTexts = ch.elements.Make<VESGZeltGroup>("otexts");
+        VSettingByte* outFlags = ch.top.Make<VSettingByte>();
+        auto* output = ch.elements.Make<VOneDigOutput>(0, nullptr, outTexts, ch.Text(), ch.Text(), ch.Text(),
+                                                       ch.Text(), outFlags, std::array<VSettingBit2Check*, 8>{},
+                                                       std::array<VSettingByte2TrackBar*, 4>{}, "dout0", nullptr,
+                                                       nullptr);
+        output->addSubSetting(ch.elements.Make<VESFixedByte>(std::uint8_t{0}))
+            ->addSubSetting(outTexts->GetAddrPointer())
+            ->addSubSetting(outFlags->GetEep());
+        if (option) {
+            input->KeepFlags = output->KeepFlags = 0x80;
+            input->AbsentTime = 16;
+            output->AbsentPulse = pulse;
+            output->AbsentPulseCode = 16;
+        }
+        timeLH->LoadValue(16);
+        ch.flags->LoadValue(0x80);
+        outFlags->LoadValue(0x80);
+        EXPECT_EQ(ch.Written(image, *input) > 0, option);
+        EXPECT_EQ(ch.Written(image, *output) > 0, option);
+
+        // Absent: another channel's index stands where the record would.
+        image.ClearMirrorStates();
+        for (int i = 0; i < 3; ++i) image.SetMirrorByte(i, 7, mrkConfirmed);
+        timeLH->LoadValue(99);
+        pulse->LoadValue(99);
+        int pos = 0;
+        EXPECT_EQ(input->Parse(image, pos, 0), TParseResult::Parsed);
+        pos = 0;
+        EXPECT_EQ(output->Parse(image, pos, 0), TParseResult::Parsed);
+        EXPECT_EQ(ch.flags->GetValue(), 0);
+        EXPECT_EQ(outFlags->GetValue(), 0);
+        EXPECT_EQ(timeLH->GetValue(), option ? 16 : 99);
+        EXPECT_EQ(pulse->GetValue(), option ? 16 : 99);
+    }
+}
+
 TEST_F(ChannelGroups, BindControlsMovesTheRowAndAbsentControlsUnbind) {
     Channel ch(services);
     VSVBA_ZeltString* name = ch.Text();

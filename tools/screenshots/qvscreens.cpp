@@ -72,9 +72,9 @@ int main(int argc, char** argv) {
             Save(*window, folder, window->objectName() + "_" + tag);
             program.HideWindow(window);
         }
-        for (const std::uint32_t device : qv::test::kFrameDevices) {
+        for (const qv::test::TFrameDevice& device : qv::test::kFrameDevices) {
             if (!program.CreateNew(device)) {
-                std::fprintf(stderr, "qvscreens: no new configuration for %06X\n", device);
+                std::fprintf(stderr, "qvscreens: no new configuration for %06X\n", device.Tag);
                 return 1;
             }
             QTabWidget* pages = program.FramePages();
@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
                 if (!pages->isTabVisible(i)) continue;
                 pages->setCurrentIndex(i);
                 qv::test::RunLoopFor(10);
-                const QString id = QString("%1").arg(device, 6, 16, QChar('0')).toUpper();
+                QString id = QString("%1").arg(device.Tag, 6, 16, QChar('0')).toUpper();
+                if (device.Major >= 0) id += QString("_V%1").arg(device.Major);
                 Save(program.Main(), folder,
                      QString("Frame_%1_%2_%3_%4").arg(id).arg(i).arg(pages->widget(i)->objectName(), tag));
             }

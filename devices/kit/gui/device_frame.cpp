@@ -8,8 +8,10 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -264,6 +266,22 @@ void TDeviceFrame::AddControls(std::span<const TControlSpec> specs) {
                 w = new QGroupBox(caption, parent);
                 containers_.emplace_back(w);
                 break;
+            case TControlSpec::Memo:
+                w = new QPlainTextEdit(parent);
+                break;
+            case TControlSpec::TrackBar: {
+                auto* slider = new QSlider(Qt::Horizontal, parent);
+                slider->setTickPosition(QSlider::TicksBelow);
+                slider->setPageStep(1);
+                w = slider;
+                break;
+            }
+            case TControlSpec::Picture: {
+                auto* picture = new QLabel(parent);
+                picture->setScaledContents(true);
+                w = picture;
+                break;
+            }
             case TControlSpec::Display: {
                 auto* edit = new QLineEdit(parent);
                 edit->setReadOnly(true);
@@ -302,11 +320,19 @@ void TDeviceFrame::CloneRows(const TRowSpec& rows) {
         for (int i = 0; i < rows.Shown; ++i) {
             QWidget* copy = nullptr;
             if (templLabel) {
-                auto* l = new QLabel(QString::fromStdString(RowText(rows.LabelCaption, i + rows.LabelBase)), parent);
+                // The row label numbers its row; a label of a field keeps its
+                // template's caption.
+                const QString caption = field < 0 && rows.LabelCaption
+                                            ? QString::fromStdString(RowText(rows.LabelCaption, i + rows.LabelBase))
+                                            : templLabel->text();
+                auto* l = new QLabel(caption, parent);
                 l->setAlignment(templLabel->alignment());
                 l->setWordWrap(templLabel->wordWrap());
                 l->setAutoFillBackground(templLabel->autoFillBackground());
                 copy = l;
+            } else if (IsRZCheck(templ)) {
+                copy = NewFrameRZCheck(parent, QString());
+                copy->setPalette(templ->palette());
             } else if (qobject_cast<const QCheckBox*>(templ)) {
                 // A check box keeps its template's colour.
                 copy = new QCheckBox(parent);
@@ -470,6 +496,7 @@ TControlPtr<ICheckControl> TDeviceFrame::Check(const std::string& name) {
 TControlPtr<ITextControl> TDeviceFrame::Text(const std::string& name) {
     QWidget* w = Named(name);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) return EditOf(edit);
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) return MemoOf(memo);
     if (auto* label = qobject_cast<QLabel*>(w)) return LabelOf(label);
     return nullptr;
 }
@@ -485,8 +512,8 @@ TControlPtr<IButtonControl> TDeviceFrame::Button(const std::string& name) {
 }
 
 TControlPtr<ISliderControl> TDeviceFrame::Slider(const std::string& name) {
-    auto* bar = qobject_cast<QScrollBar*>(Named(name));
-    return bar ? SliderOf(bar) : nullptr;
+    auto* slider = qobject_cast<QAbstractSlider*>(Named(name));
+    return slider ? SliderOf(slider) : nullptr;
 }
 
 TControlPtr<IPaintControl> TDeviceFrame::Paint(const std::string& name) {

@@ -43,6 +43,7 @@ class QIcon;
 namespace qv {
 
 class TDeviceFrame;
+class TFormMonitoring;
 class VOrvTerminal;
 
 // What the frames take from the program's windows.
@@ -54,6 +55,9 @@ struct TDeviceFrameServices {
     std::filesystem::path DataFolder;
     // The main window's tab images by index; none leaves the tabs without.
     std::function<QIcon(int index)> TabImage;
+    // Docked into the frames that show it while they live; none in a
+    // program without it.
+    TFormMonitoring* Monitoring = nullptr;
 };
 
 // The offset of a group check below its label.
@@ -81,6 +85,9 @@ struct TControlSpec {
         // a row's event text).
         Display,
         RotateLabel,  // a label whose caption reads from bottom to top
+        Memo,         // an edit of several lines
+        TrackBar,     // a horizontal slider of a few positions
+        Picture,      // one picture of a list, chosen by its binding
     };
     TKind Kind;
     const char* Name;
@@ -143,6 +150,7 @@ public:
     TFrameWidget* Widget() const { return widget_.data(); }
     QTabWidget* PageControl() const { return pageControl_.data(); }
     const TFrameSpec& Spec() const { return spec_; }
+    const TDeviceFrameServices& Services() const { return services_; }
 
     // A control of the frame by its name; none when it has no such control.
     template <class T>

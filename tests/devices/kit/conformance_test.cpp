@@ -112,14 +112,14 @@ TEST_P(ModuleConformance, FilesFromElsewhereAreRefusedOrHarmless) {
             EXPECT_EQ(before, b.Laid()) << "a refused file changed the configuration";
             continue;
         }
-        const std::string text = b.L().Text(F().TextGroup, F().TextIndex)->GetBytes();
+        const std::string text = b.FixtureText();
         EXPECT_EQ(std::string::npos, text.find('\0'));
         const Bytes laid = b.Laid();
         if (laid.empty()) continue;  // too long for the memory: nothing to write
         ModuleRig reader(F());
         ASSERT_TRUE(reader.Plug());
         ASSERT_TRUE(reader.Read(laid));
-        EXPECT_EQ(text, reader.L().Text(F().TextGroup, F().TextIndex)->GetBytes());
+        EXPECT_EQ(text, reader.FixtureText());
         EXPECT_EQ(laid, reader.Laid());
     }
 }
@@ -131,12 +131,16 @@ TEST_P(ModuleConformance, RefusedImagesChangeNothing) {
     ASSERT_TRUE(m.Plug());
     m.Fill();
     const Bytes laid = m.Laid();
-    const TPointerTableSpec& spec = *F().Module->Layout;
     std::vector<size_t> fixed;
-    const auto tableEnd = static_cast<size_t>(spec.TableEndAt());
-    fixed.push_back(tableEnd);
-    fixed.push_back(tableEnd + 1);
-    for (size_t i = 0; i < spec.Trailer.size(); ++i) fixed.push_back(laid.size() - 1 - i);
+    if (F().FixedBytes) {
+        fixed = F().FixedBytes(laid);
+    } else {
+        const TPointerTableSpec& spec = *F().Module->Layout;
+        const auto tableEnd = static_cast<size_t>(spec.TableEndAt());
+        fixed.push_back(tableEnd);
+        fixed.push_back(tableEnd + 1);
+        for (size_t i = 0; i < spec.Trailer.size(); ++i) fixed.push_back(laid.size() - 1 - i);
+    }
     for (size_t at : fixed) {
         SCOPED_TRACE(at);
         Bytes other = laid;
@@ -156,12 +160,12 @@ TEST_P(ModuleConformance, RefusedImagesChangeNothing) {
 TEST_P(ModuleConformance, TheReportIsValidHtmlWithATextForEveryKey) {
     FakeWallClock clock{1772870704};
     ScopedWallClock clockGuard{clock};
+    if (F().NoReport) GTEST_SKIP() << "the module writes no report";
     ModuleRig m(F());
     ASSERT_TRUE(m.Plug());
     m.Fill();
     m.SaveXml();
     ISettingsReport* report = m.module->GetReport();
-    if (F().NoReport) GTEST_SKIP() << "the module has no report yet";
     ASSERT_NE(nullptr, report);
     const std::regex key("[A-Z][A-Z0-9]*_[A-Z0-9_]+");
     for (const auto& record : m.language->Languages()) {

@@ -14,6 +14,7 @@
 namespace qv {
 
 class TPointerTableLayout;
+class VDeviceModule;
 struct TModuleSpec;
 
 namespace test {
@@ -42,9 +43,18 @@ struct TModuleFixture {
     // The module's report is one of another device that finds none of its
     // elements: every report is its error page.
     bool ReportIsErrorPage = false;
-    // The module has no report yet: the report command writes the page of
-    // a device without one.
+
+    // A module that lays out its memory itself (no pointer table): the fill
+    // through the module (in place of Fill), the text of TextElement, and
+    // the addresses of bytes a read compares in the filled image's bytes.
+    void (*FillModule)(VDeviceModule& module) = nullptr;
+    std::string (*ModuleText)(VDeviceModule& module) = nullptr;
+    std::vector<std::size_t> (*FixedBytes)(const std::vector<std::uint8_t>& laid) = nullptr;
+    // The module writes no report (yet).
     bool NoReport = false;
+    // The program registers the module without a frame (yet): the frame
+    // suite leaves it out.
+    bool NoFrame = false;
 };
 
 }  // namespace test

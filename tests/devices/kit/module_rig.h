@@ -124,8 +124,16 @@ struct ModuleRig {
         Tick();
     }
     void Fill() {
-        f.Fill(L());
+        if (f.FillModule) {
+            f.FillModule(*module);
+        } else {
+            f.Fill(L());
+        }
         Commit();
+    }
+    // The value of the fixture's text element.
+    std::string FixtureText() {
+        return f.ModuleText ? f.ModuleText(*module) : L().Text(f.TextGroup, f.TextIndex)->GetBytes();
     }
     // The bytes a write would send; none when the layout does not fit.
     Bytes Laid() {

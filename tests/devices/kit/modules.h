@@ -10,6 +10,7 @@
 #include "tests/devices/basic/module_fixtures.h"
 #include "tests/devices/kit/module_fixture.h"
 #include "tests/devices/qv6/qv6v1_fixtures.h"
+#include "tests/devices/qv6/qv6v2_fixtures.h"
 
 namespace qv::test {
 
@@ -26,7 +27,17 @@ inline std::vector<const TModuleFixture*> ConformanceModules() {
         &R3FixtureV1(),
         &R3FixtureV2(),
         &R3FixtureV3(),
+        &Qv6v2Fixture(),
     };
+}
+
+// The modules the program shows in a frame.
+inline std::vector<const TModuleFixture*> FramedConformanceModules() {
+    std::vector<const TModuleFixture*> framed;
+    for (const TModuleFixture* f : ConformanceModules()) {
+        if (!f->NoFrame) framed.push_back(f);
+    }
+    return framed;
 }
 
 }  // namespace qv::test

@@ -22,6 +22,7 @@
 #include "devices/analogue/gui/analogue_devices_gui.h"
 #include "devices/basic/gui/basic_devices_gui.h"
 #include "devices/qv6/gui/frame_qv6v1.h"
+#include "devices/qv6/gui/frame_qv6v2.h"
 #include "settings/config_image.h"
 #include "tests/app/controller_harness.h"
 #include "tests/core/gui/qt_app.h"
@@ -42,8 +43,9 @@ using test::TModuleFixture;
 struct Framed {
     explicit Framed(const TModuleFixture& fixture, int userLevel = 2, const char* prefix = "+420") : f(fixture) {
         RegisterBasicDevicesGui(h.modules, TDeviceFrameServices{});
-        RegisterQv6V1DevicesGui(h.modules, TDeviceFrameServices{});
         RegisterAnalogueDevicesGui(h.modules, TDeviceFrameServices{});
+        RegisterQv6DevicesGui(h.modules, TDeviceFrameServices{}, nullptr);
+        RegisterQv6V1DevicesGui(h.modules, TDeviceFrameServices{});
         h.store.Enable(f.Module->Table.ClassName);
         h.store.appInfo.WriteString("Options\\Project", "InternationalPrefix", prefix);
         h.app.userLevel = userLevel;
@@ -185,7 +187,7 @@ TEST_P(FrameConformance, NationalNumbersTakeThePrefixTypedIntoTheFrame) {
     EXPECT_EQ("+420603123456", f.Edit(f.f.PhoneEdit)->text());
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, FrameConformance, ::testing::ValuesIn(test::ConformanceModules()),
+INSTANTIATE_TEST_SUITE_P(Modules, FrameConformance, ::testing::ValuesIn(test::FramedConformanceModules()),
                          test::FixtureName);
 
 }  // namespace

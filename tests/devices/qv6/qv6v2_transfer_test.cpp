@@ -1,0 +1,127 @@
+// A QV6 version 2 end to end over a pseudo-terminal, on a simulated device
+// of either protocol generation: a filled configuration read equals what the
+// device holds; saved, loaded by a fresh program and written to an erased
+// device, it lands byte for byte where it was, with the head written in
+// place once and both checksums right.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/file_commands.h"
+#include "devices/qv6/qv6v2_module.h"
+#include "platform/wall_clock.h"
+#include "tests/app/controller_harness.h"
+#include "tests/app/controller_rig.h"
+#include "tests/app/scripted_boxes.h"
+#include "tests/debug_alerts.h"
+#include "tests/devices/qv6/qv6v2_fixtures.h"
+
+namespace qv {
+namespace {
+
+using ControllerRig = test::ControllerRigOf<test::ScriptedBoxes>;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint16_t kVersion = 0x0200;
+
+struct Rig : ControllerRig {
+    Rig(int generation, const sim::Memory& memory) : ControllerRig(test::SimulatedDevice(generation, kQv6Id, kVersion)) {
+        RegisterQv6Devices(modules);
+        store.Enable(kModuleA0D302v2.Table.ClassName);
+        sim.SetMemory(memory);
+    }
+    VPluggedMemoryMapA0__D3__02_v2& Module() {
+        return dynamic_cast<VPluggedMemoryMapA0__D3__02_v2&>(*controller->Maps().at(0));
+    }
+};
+
+Bytes LaidOut(VUniModule& controller) {
+    EXPECT_TRUE(controller.Image().BuildLayout(true, false));
+    return test::ShowingBytesOf(controller.Image());
+}
+
+sim::Memory Erased() {
+    sim::Memory m;
+    m.fill(0xFF);
+    return m;
+}
+
+// The filled configuration of the module's tests, with a user in both
+// subsets and an SMS in an input's list, as a file.
+class Qv6v2EndToEnd : public ::testing::TestWithParam<int> {
+protected:
+    test::ExpectDebugAlerts incompleteReads_{test::kAnyDebugAlerts};
+    test::TempDir dir_;
+    test::NoUrlOpener opener_;
+};
+
+TEST_P(Qv6v2EndToEnd, ReadSavedLoadedAndWrittenToTheSameBytes) {
+    const int generation = GetParam();
+    // A clock that stands still: every layout takes the same time.
+    FakeWallClock clock{1709647670};
+    ScopedWallClock clockGuard{clock};
+    // The device's memory: what a program wrote into it before.
+    Bytes image;
+    {
+        test::ControllerHarness maker;
+        RegisterQv6Devices(maker.modules);
+        maker.store.Enable(kModuleA0D302v2.Table.ClassName);
+        maker.Make();
+        ASSERT_FALSE(maker.controller->PlugMemoryMap(kQv6Id, 2, 0, false));
+        auto& module = dynamic_cast<VDeviceModule&>(*maker.controller->Maps().at(0));
+        test::Qv6v2Fill(module);
+        test::Qv6v2(module).OutputValues(7).Texts[3]->LoadBytes("PULS");
+        maker.controller->Settings()->RequestCommit();
+        image = LaidOut(*maker.controller);
+    }
+    sim::Memory device = Erased();
+    std::copy(image.begin(), image.end(), device.begin());
+
+    Rig reader(generation, device);
+    VUniModule& first = reader.Make();
+    first.ReadEEPROM();
+    ASSERT_TRUE(reader.RunTransfer());
+    ASSERT_EQ(reader.app.QueuedKeys(), std::vector<std::string>{"EepReadOK"});
+    EXPECT_EQ("Sklad", reader.Module().StationName()->GetBytes());
+    EXPECT_EQ("PULS", reader.Module().OutputValues(7).Texts[3]->GetBytes());
+    const Bytes read = LaidOut(first);
+    // Only the clock (and its checksum) is the program's own.
+    ASSERT_EQ(image.size(), read.size());
+    const auto xml = dir_ / "qv6.xml";
+    ASSERT_TRUE(TConfigFileCommands(first, opener_).SaveFile(xml));
+
+    Rig writer(generation, Erased());
+    VUniModule& second = writer.Make();
+    ASSERT_TRUE(TConfigFileCommands(second, opener_).LoadFile(xml, true));
+    const Bytes expected = LaidOut(second);
+    second.WriteEEPROM();
+    ASSERT_TRUE(writer.RunTransfer());
+    ASSERT_EQ(writer.app.QueuedKeys(), std::vector<std::string>{"EepWriteOK"});
+    const sim::Memory written = writer.sim.GetMemory();
+    const Bytes used(written.begin(), written.begin() + static_cast<long>(expected.size()));
+    EXPECT_EQ(expected.size(), static_cast<size_t>(used[16] | used[17] << 8));
+    EXPECT_EQ(expected, used);
+    EXPECT_EQ(0xFF, written[expected.size()]);
+    EXPECT_EQ(test::Qv6Crc(used, 4, 16), used[2] | used[3] << 8);
+    EXPECT_EQ(test::Qv6Crc(used, 20, used.size()), used[18] | used[19] << 8);
+
+    // The head: never zeroed first, each byte written once.
+    std::vector<int> headWrites(32, 0);
+    for (const auto& [address, bytes] : test::MemoryWrites(generation, writer.sim.BytesToDevice())) {
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            const size_t at = static_cast<size_t>(address) + i;
+            if (at >= headWrites.size()) break;
+            ++headWrites[at];
+            EXPECT_EQ(expected[at], bytes[i]) << at;
+        }
+    }
+    EXPECT_EQ(std::vector<int>(32, 1), headWrites);
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, Qv6v2EndToEnd, ::testing::Values(2, 3));
+
+}  // namespace
+}  // namespace qv

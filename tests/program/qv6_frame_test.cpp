@@ -1,0 +1,113 @@
+// The QV6 with firmware 2 as a user meets it in the program: the shipped
+// sample loads into its frame, a user added on the users page is chosen in
+// a subset's window, and an input's action list opens from its row and is
+// switched off; written to a dump, the configuration keeps both.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include "devices/qv6/action_list.h"
+#include "devices/qv6/gui/action_list_window.h"
+#include "devices/qv6/gui/user_list_window.h"
+#include "devices/qv6/qv6v2_module.h"
+#include "devices/qv6/user_subsets.h"
+#include "tests/core/gui/qt_app.h"
+#include "tests/program/program_harness.h"
+
+QV_QT_APP("screen_1024x740.json");
+
+namespace qv {
+namespace {
+
+using test::ProgramHarness;
+
+VPluggedMemoryMapA0__D3__02_v2* Qv6(ProgramHarness& program) {
+    return dynamic_cast<VPluggedMemoryMapA0__D3__02_v2*>(program.Main().Session()->ActiveModule());
+}
+
+// Runs `act` once the modal window `ready` finds is up.
+void WhenModal(std::function<bool(QWidget*)> ready, std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, ready, act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !ready(modal)) return;
+        timer->stop();
+        timer->deleteLater();
+        act(modal);
+    });
+    timer->start();
+}
+
+TEST(Qv6Frame, ItsButtonsOpenTheUserAndActionListWindowsThatEdit) {
+    ProgramHarness program({(test::ShippedDataDir() / "samples/A0-D3-02.xml").string()});
+    ASSERT_TRUE(program.Start());
+    VPluggedMemoryMapA0__D3__02_v2* module = Qv6(program);
+    ASSERT_NE(nullptr, module);
+    EXPECT_EQ("Sample QV6", program.Find<QLineEdit>("EditStationName")->text().toStdString());
+    EXPECT_EQ("Door", program.Find<QLineEdit>("EditDinName2")->text().toStdString());
+    // Two inputs reserved for numbered events.
+    EXPECT_EQ("1*", program.Find<QLabel>("LabelDin0")->text().toStdString());
+    EXPECT_FALSE(program.Find<QToolButton>("SBtnDinLH1")->isEnabled());
+    EXPECT_TRUE(program.Find<QToolButton>("SBtnVDin1")->isEnabled());
+    EXPECT_FALSE(program.Find<QToolButton>("SBtnVDin2")->isEnabled());
+
+    // A user added on the users page, chosen for the copies of STATUS.
+    program.Find<QPushButton>("BtnAddGlobalUser")->click();
+    test::RunLoopFor(20);
+    ASSERT_EQ(1, module->Users()->UserCount());
+    EXPECT_EQ(1, program.Find<QTreeView>("VSTAllUsers")->model()->rowCount());
+    bool chosen = false;
+    WhenModal([](QWidget* w) { return dynamic_cast<TFormQV6UserList*>(w) != nullptr; },
+              [&chosen](QWidget* w) {
+                  auto* window = dynamic_cast<TFormQV6UserList*>(w);
+                  chosen = window->VSTAvailable->model()->rowCount() == 1;
+                  window->VSTAvailable->selectionModel()->select(
+                      window->VSTAvailable->model()->index(0, 0),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                  window->BtnSelect->click();
+                  window->BtnOK->click();
+              });
+    program.Find<QToolButton>("SBtnUsersNotify")->click();
+    test::RunLoopFor(20);
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(std::vector<int>{0}, module->Subset(0)->Members());
+
+    // Input 3's L->H list, opened from its row and switched off.
+    auto* actions = dynamic_cast<TFormActionList*>(program.program->Qv6Windows().ActionList);
+    ASSERT_NE(nullptr, actions);
+    program.Find<QToolButton>("SBtnDinLH2")->click();
+    test::RunLoopFor(20);
+    ASSERT_TRUE(actions->isVisible());
+    EXPECT_TRUE(actions->LabelMain->text().contains(QStringLiteral("L->H")) && actions->LabelMain->text().contains(QStringLiteral(" 3 ")))
+        << actions->LabelMain->text().toStdString();
+    ASSERT_TRUE(actions->CheckEnabled->isChecked());
+    actions->CheckEnabled->click();
+    actions->BtnOk->click();
+    test::RunLoopFor(20);
+    EXPECT_FALSE(actions->isVisible());
+    EXPECT_FALSE(module->List(2)->IsEnabled());
+
+    // What the device would get keeps both.
+    test::TempDir dir;
+    const auto dump = dir / "qv6.eep";
+    ASSERT_TRUE(program.Main().Session()->SaveEepFile(dump));
+    ProgramHarness again({dump.string()});
+    ASSERT_TRUE(again.Start());
+    VPluggedMemoryMapA0__D3__02_v2* loaded = Qv6(again);
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_EQ(1, loaded->Users()->UserCount());
+    EXPECT_EQ(std::vector<int>{0}, loaded->Subset(0)->Members());
+    EXPECT_FALSE(loaded->List(2)->IsEnabled());
+    EXPECT_TRUE(loaded->List(3)->IsEnabled());
+}
+
+}  // namespace
+}  // namespace qv
