@@ -5,6 +5,7 @@
 #include "core/ticks.h"
 #include "core/tokenizer.h"
 #include "modem/dial_tracker.h"
+#include "modem/obex_tracker.h"
 #include "platform/clock.h"
 
 namespace qv {
@@ -112,6 +113,8 @@ VOrvModem::VOrvModem() {
     events.CMEE = &ChangedOperationCMEE;
     RegisterHandler(std::make_unique<VOrvModemPerif_Operation>(*this, events, *operation_));
     RegisterHandler(std::make_unique<VOrvModemPerif_Calls>(*this, &ChangedCall, *calls_));
+    // The OBEX handler follows the SMS handler.
+    RegisterHandler(std::make_unique<VOrvModemPerif_OBEX>(*this, &ChangedOBEX, *obex_));
     // The last three: phonebook, SIM files, facility locks.
     RegisterHandler(
         std::make_unique<VOrvModemPerif_Phonebook>(*this, &ChangedPhonebook, &ChangedPhonebookRecord, *phonebook_));
@@ -120,6 +123,8 @@ VOrvModem::VOrvModem() {
 
     // The dial tracker after the engine's two switchers.
     RegisterSwitcher(std::make_unique<VOrvModemModeSwitcher_ATXCONNECT>());
+    // The OBEX tracker comes last.
+    RegisterSwitcher(std::make_unique<VOrvModemModeSwitcher_ATEOBEX>());
 
     pduNode_ = &CreateSubNode("DistrPDU", [this](VOrvGeneralDistributor*, std::uint32_t TheTime) {
         if (pduNode_->GetActive(kDirRecv) && GetActivity() == VOrvDECTModemActivity_Active) PollPDU(TheTime);

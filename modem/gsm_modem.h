@@ -23,6 +23,7 @@
 #include "modem/identity.h"
 #include "modem/locks.h"
 #include "modem/network.h"
+#include "modem/obex.h"
 #include "modem/operation.h"
 #include "modem/phonebook.h"
 #include "modem/sim_pin.h"

@@ -1,4 +1,4 @@
-// The records of the GSM modem component whose handlers (SMS, OBEX) join the
+// The records of the GSM modem component whose handler (SMS) joins the
 // component later.
 // The component owns them from the start, so that their places in its
 // construction, destruction and Assign stay fixed; what each holds comes with
@@ -8,7 +8,5 @@
 namespace qv {
 
 class VOrvModemPerifRecord_SMSs {};
-
-class VOrvModemPerifRecord_OBEX {};
 
 }  // namespace qv

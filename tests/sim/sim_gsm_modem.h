@@ -24,6 +24,15 @@
 // (tests/sim/sim_gsm_card.h). Anything else is ERROR (the vendors' ^SMSO,
 // ^SBC and *EBCA among them).
 //
+// Services: a call to a service code ("D*101#;") or a USSD request
+// ("+CUSD=1,"*22#"") is answered OK and, a moment later, "+CUSD: " with the
+// network's text; the call meters "+CACM", "+CAMM" and the price "+CPUC"
+// (the SIM's EF ACM and EF ACMmax hold the same meters); the clock's alarms
+// as 27.007 8.16 has them ("+CALA", "+CALD"), texts with V.250's escapes.
+// With an OBEX server ("obex"), "AT*EOBEX" is answered "CONNECT" and the
+// link carries OBEX packets (tests/sim/sim_obex_server.h) until the answer to
+// a DISCONNECT.
+//
 // Calls. A data dial (D, DT, DP and dial characters, no ";") is a running
 // command: it answers "CONNECT <rate>" after the connect delay, or by fault
 // BUSY, NO CARRIER, NO ANSWER, NO DIALTONE, ERROR, "+CME ERROR: <n>" or
@@ -53,6 +62,7 @@
 
 #include "tests/sim/device_core.h"
 #include "tests/sim/sim_gsm_card.h"
+#include "tests/sim/sim_obex_server.h"
 
 namespace qv::sim {
 
@@ -62,6 +72,16 @@ struct GsmOperator {
     std::string longName;
     std::string shortName;
     std::string numeric;
+};
+
+// An alarm of the clock, as "+CALA=" set it: the time as sent ("yy/MM/dd,
+// hh:mm:ss", or "hh:mm:ss" with a recurrence), the text (escapes decoded)
+// and the weekdays ("1,2,3,4,5", "0" every day, empty: a single alarm).
+struct SimAlarm {
+    std::string time;
+    std::string text;
+    std::string recurr;
+    bool operator==(const SimAlarm&) const = default;
 };
 
 struct GsmModemOptions {
@@ -130,13 +150,35 @@ struct GsmModemOptions {
 
     // The SIM card's files, phonebook storages and facility locks.
     GsmCardOptions card;
+
+    // The texts the network answers a service code with ("+CUSD: <m>,
+    // "<text>",15"); a code not listed is answered "+CUSD: 4".
+    std::map<std::string, std::string> ussd = {{"*101#", "Zbyva 75 Kc"}, {"*22#", "Kredit 75 CZK"}};
+    int ussdStatus = 0;        // <m>: 0 done, 1 more wanted, 2 ended by the network
+    double ussdDelayMs = 300;  // after the OK
+    bool ussdSilent = false;   // the network never answers
+    // The price per call meter unit, as "+CPUC" reads it.
+    std::string currency = "CZK";
+    std::string pricePerUnit = "0.50";
+
+    // The alarms: their numbers, the longest text, the alarms set.
+    int firstAlarm = 1, lastAlarm = 5;
+    int alarmTextLength = 16;
+    std::map<int, SimAlarm> alarms;
+
+    // An OBEX server behind "AT*EOBEX" (ERROR without one).
+    bool obex = false;
+    ObexServerOptions obexServer;
 };
+
+// A phone of the maker that has an OBEX server, with the objects given.
+GsmModemOptions ObexPhone(std::map<std::string, std::string> objects, GsmModemOptions options = {});
 
 // A generation-3 device without status frames behind the modem's calls.
 GsmModemOptions WithGen3Device(GsmModemOptions options = {});
 
 struct GsmLogEntry {
-    enum class Kind { CommandLine, Result, Unsolicited, ToDevice, FromDevice };
+    enum class Kind { CommandLine, Result, Unsolicited, ToDevice, FromDevice, ObexRequest, ObexResponse };
     double ms;
     Kind kind;
     std::string text;
@@ -166,6 +208,8 @@ public:
     long BytesToDevice() const { return bytesToDevice_; }
     // The number last dialled.
     const std::string& DialledNumber() const { return number_; }
+    // The link carries OBEX packets.
+    bool InObexMode() const { return obexServer_ != nullptr; }
 
 private:
     enum class Call { None, Dialing, Data, OnlineCommand, Voice };
@@ -193,6 +237,10 @@ private:
     void Unsolicited(SimContext& ctx, const std::string& text);
     void Emit(SimContext& ctx, const std::string& bytes);
     void DialResult(SimContext& ctx);
+    void ObexByte(SimContext& ctx, char byte);
+    // The network's answer to a service code, after the OK.
+    void AnswerServiceCode(double now, const std::string& code);
+    Outcome Alarm(const std::string& name, int form, const std::vector<std::string>& args, std::string& out);
 
     std::string Eol() const;
     std::string InfoText(const std::string& text) const;
@@ -241,6 +289,12 @@ private:
     std::string held_;
 
     std::unique_ptr<GsmCard> card_;
+
+    // USSD answers due, with their times; the OBEX session.
+    std::vector<std::pair<double, std::string>> ussdDue_;
+    int cusdN_ = 0;
+    std::unique_ptr<ObexServer> obexServer_;
+    std::map<std::uint8_t, int> obexSeen_;
 };
 
 }  // namespace qv::sim
