@@ -205,7 +205,7 @@ GsmModemPersona::GsmModemPersona(GsmModemOptions options)
 GsmModemPersona::~GsmModemPersona() = default;
 
 void GsmModemPersona::Reset() {
-    echo_ = true;
+    echo_ = options_.echo;
     verbose_ = true;
     quiet_ = false;
     x_ = 4;

@@ -103,6 +103,9 @@ struct GsmModemOptions {
     // {"+CRC", "(0)"} answers "+CRC=?" with "+CRC: (0)".
     std::map<std::string, std::string> testAnswers;
 
+    // Echo (E) at power-on and after "ATZ" or "AT&F".
+    bool echo = true;
+
     // The phone functionality at power-on, and what "+CFUN=?" answers.
     int cfun = 1;
     std::string cfunTest = "(0,1,4),(0-1)";

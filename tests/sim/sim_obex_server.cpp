@@ -104,8 +104,8 @@ std::string ObexServer::Answer(const std::string& request, bool& ended) {
             at += size;
         }
         if (!object_) return Respond(opcode, ObexResponse(kBadRequest));
-        // Response and header heads take six bytes of the client's packet.
-        const std::size_t room = clientMax_ - 6;
+        // Response and header heads take six bytes of a packet.
+        const std::size_t room = std::min<std::size_t>(clientMax_, std::max<std::size_t>(options_.maxPacket, 7)) - 6;
         const std::size_t left = object_->size() - sent_;
         const std::string_view piece = std::string_view(*object_).substr(sent_, std::min(left, room));
         sent_ += piece.size();

@@ -1,7 +1,7 @@
 // The OBEX server of the simulator's phone (IrDA OBEX 1.x), which its AT
 // link carries after "AT*EOBEX" answered "CONNECT": CONNECT, GET by a Name
-// header and DISCONNECT. An object is sent in Body pieces with Continue, as
-// many as the client's largest packet needs, the last one as End-of-Body
+// header and DISCONNECT. An object is sent in Body pieces with Continue, in
+// packets no larger than either side takes, the last piece as End-of-Body
 // with Success; an unknown name is Not Found. The faults of a phone: another
 // response code, no response, or any bytes in its place.
 #pragma once
@@ -30,7 +30,7 @@ struct ObexFault {
 struct ObexServerOptions {
     // Objects by name (the name as Windows-1250 text).
     std::map<std::string, std::string> objects;
-    // The largest packet the server takes.
+    // The largest packet the server takes; it sends none larger either.
     std::uint16_t maxPacket = 0x0400;
     std::vector<ObexFault> faults;
 };
