@@ -380,6 +380,8 @@ public:
     const std::string& RunningCredit() const { return runningCredit_; }
     // Credit requests ended unanswered in a row.
     int CreditTimeouts() const { return creditTimeouts_; }
+    // The credit step of the active poll, after the registration step.
+    void CreditStep(std::uint32_t TheTime);
 
 private:
     void SetQuery(int Query);
@@ -391,7 +393,6 @@ private:
     void Final(VOrvDECTModemResult Result, bool& Handled);
     void RestartTicks(std::uint32_t TheTime);
     // The credit (network_credit.cpp).
-    void CreditStep(std::uint32_t TheTime);
     // Claims a command of the credit; Query stays kNetNone for the service
     // code's dial, which is cut off without a query.
     bool ClaimCredit(std::uint32_t TheTime, std::string& Commands, int& Query);

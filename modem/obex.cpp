@@ -53,7 +53,7 @@ void VOrvModemPerif_OBEX::PollActive(std::uint32_t TheTime) {
     if (!WaitOver(TheTime)) return;
     // One "AT*EOBEX" a session: its answer moves the step on.
     if (step_ != TObexStep::Idle || support_ == 2 || otherMaker_) return;
-    if (!MaySend(TheTime) || !record_.FirstMissing()) return;
+    if (!record_.FirstMissing() || !MaySend(TheTime)) return;
     SendRawLine(TheTime, "AT*EOBEX");
 }
 
@@ -193,6 +193,14 @@ void VOrvModemPerif_OBEX::ModeLost() {
 }
 
 void VOrvModemPerif_OBEX::Tick(std::uint32_t TheTime) {
+    // A link that left the OBEX mode has taken the session with it.
+    const auto& mode = Engine().DataMode();
+    if (step_ >= TObexStep::ConnectDue && mode.IsKnown() && mode.GetValue() != VOrvModem::kObexNode) {
+        step_ = TObexStep::Idle;
+        closing_ = false;
+        record_.SetMaxPacketLength(-1);
+        return;
+    }
     if (step_ != TObexStep::ConnectSent && step_ != TObexStep::GetSent && step_ != TObexStep::DisconnectSent) return;
     if (!TicksElapsed(sentTick_, Engine().Timeouts().AfterError, TheTime)) return;
     if (step_ != TObexStep::DisconnectSent) {

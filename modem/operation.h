@@ -315,13 +315,14 @@ public:
     void RecomputeTargets();
     // The alarm numbers the modem has ("+CALA=?"), as a range list.
     const std::string& AlarmNumbers() const { return alarmNumbers_; }
+    // The alarm step of the active poll (with vsmpOpOp_workCALA).
+    void AlarmStep(std::uint32_t TheTime);
 
 private:
     void SetQuery(int Query);
     void Answer(int Query, const std::string& Value, std::uint32_t TheTime, bool& Handled);
     void Final(TFinalKind Kind, bool& Handled);
     // The alarms (operation_alarms.cpp).
-    void AlarmStep(std::uint32_t TheTime);
     bool ClaimAlarm(std::string& Commands, int& Query);
     // A "+CALA: " or "+CALD: " line: true when it was one.
     bool AlarmLine(const std::string& Text, bool& Advance, bool& Handled);

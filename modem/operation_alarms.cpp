@@ -165,7 +165,12 @@ std::string AlarmSetParameters(const VOrvModemPerif_Operation_Alarm& Alarm, int 
     if (time == kAlarmNone || time == 0) return {};
     std::string params = "=\"" + FormatModemClock(time, {}) + "\"," + std::to_string(Number);
     if (Alarm.Kind() != 2 && !text.empty()) params += ",," + EscapeAtString(text);
-    if (Alarm.Kind() == 2) params += ",,,\"" + AlarmDaysText(days) + "\"";
+    if (Alarm.Kind() == 2) {
+        // A recurring alarm recurs on some day: no day at all is no command.
+        const std::string list = AlarmDaysText(days);
+        if (list.empty()) return {};
+        params += ",,,\"" + list + "\"";
+    }
     return params;
 }
 

@@ -159,6 +159,51 @@ TEST(ModemAlarms, AWeekdaysWishIsSetConfirmedAndReadBack) {
     EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const std::string& c) { return std::regex_match(c, days); }));
 }
 
+TEST(ModemAlarms, TheSetParametersCarryTheWishesAndWhatTheModemHas) {
+    PcClock pc;
+    const double t1 = At(2024, 5, 20, 8, 0), t2 = At(2024, 5, 21, 9, 30);
+    struct Case {
+        std::string name;
+        std::uint8_t kind;
+        bool known;
+        double time;
+        std::string text, days;  // in the modem
+        double wantedTime;
+        std::string wantedText, wantedDays;  // wantedDays empty: no wish
+        std::string params;
+    };
+    const std::vector<Case> cases = {
+        {"a time", 1, true, t1, "A", "", t2, "", "", "=\"24/05/21,09:30:00\",4,,\"A\""},
+        {"a text", 1, true, t1, "A", "", 0, "B\"", "", "=\"24/05/20,08:00:00\",4,,\"B\\22\""},
+        {"a text cut", 1, true, t1, "A", "", 0, "abcdefghijk", "", "=\"24/05/20,08:00:00\",4,,\"abcdefgh\""},
+        {"a text too short", 1, true, t1, "A", "", 0, "B", "", ""},
+        {"the same text", 1, true, t1, "abcdefgh", "", 0, "abcdefghijk", "", ""},
+        {"days", 2, true, t1, "", "1,2", 0, "", "1-5", "=\"24/05/20,08:00:00\",4,,,\"1,2,3,4,5\""},
+        {"a time keeps the days", 2, true, t1, "", "1,2", t2, "", "", "=\"24/05/21,09:30:00\",4,,,\"1,2\""},
+        {"no day left", 2, true, t1, "", "1,2", 0, "", "9", ""},
+        {"the same days", 2, true, t1, "", "1,2", 0, "", "2,1", ""},
+        {"no time for a text", 0, true, kAlarmNone, "", "", 0, "Hello", "", ""},
+        {"a new alarm", 0, true, kAlarmNone, "", "", t2, "Hello", "", "=\"24/05/21,09:30:00\",4,,\"Hello\""},
+        {"the same time to the second", 1, true, t1, "A", "", t1 + 0.4 / 86400, "", "", ""},
+        {"not known, no wish", 0, false, 0, "", "", 0, "", "", "?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VOrvModemPerifRecord_Operation record;
+        VOrvModemPerif_Operation_Alarm alarm(record);
+        alarm.SetKind(c.kind);
+        alarm.SetKnown(c.known);
+        alarm.SetTime(c.time);
+        alarm.SetText(c.text);
+        if (!c.days.empty()) alarm.SetDays(AlarmDaysOf(c.days));
+        alarm.SetTextRange(2, 8);
+        alarm.WantedTime = c.wantedTime;
+        alarm.WantedText = c.wantedText;
+        if (!c.wantedDays.empty()) alarm.SetWantedDaysOfWeek(c.wantedDays);
+        EXPECT_EQ(AlarmSetParameters(alarm, 4), c.params);
+    }
+}
+
 TEST(ModemAlarms, WrittenDaysAreARangeListOfWeekdays) {
     struct Case {
         std::string written, read;

@@ -12,52 +12,14 @@
 #include "modem/gsm_modem.h"
 #include "platform/clock.h"
 #include "platform/wall_clock.h"
-#include "tests/sim/device_simulator.h"
-#include "tests/sim/sim_gsm_modem.h"
-#include "tests/sim/sim_link.h"
+#include "tests/modem/gsm_port_session.h"
 
 namespace qv {
 namespace {
 
 using namespace std::chrono_literals;
 
-class PhoneOnAPort {
-public:
-    explicit PhoneOnAPort(sim::GsmModemOptions options, const std::function<void(VOrvModem&)>& setUp = nullptr)
-        : sim(std::make_unique<sim::GsmModemPersona>(std::move(options))) {
-        sim.Start();
-        link = std::make_unique<sim::SimLink>(sim.SlavePath());
-        opened = link->Open();
-        modem.Name = "OrvModem";
-        modem.SetDistributor(&link->root);
-        auto& t = modem.Timeouts();
-        t.AfterBoot = 200;
-        t.AfterPlus3 = 300;
-        t.AfterResponse = 20;
-        t.SetAfterCommand(300);
-        if (setUp) setUp(modem);
-        modem.SetActivity(VOrvDECTModemActivity_Active);
-        modem.Restart();
-    }
-    ~PhoneOnAPort() { modem.SetDistributor(nullptr); }
-
-    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-        return link->RunUntil(done, limit);
-    }
-    std::vector<std::string> Lines() {
-        return sim.WithPersona<sim::GsmModemPersona>([](sim::GsmModemPersona& m) { return m.CommandLines(); });
-    }
-    int LinesWith(const std::string& text) {
-        int n = 0;
-        for (const auto& l : Lines()) n += l.find(text) != std::string::npos;
-        return n;
-    }
-
-    sim::DeviceSimulator sim;
-    std::unique_ptr<sim::SimLink> link;
-    bool opened = false;
-    VOrvModem modem;
-};
+using PhoneOnAPort = test::GsmPortSession;
 
 sim::GsmModemOptions OnOperator(const std::string& numeric, sim::GsmModemOptions o = {}) {
     o.operators = {{"Net " + numeric, "N" + numeric, numeric}};

@@ -93,41 +93,6 @@ std::string ThreeDigits(int v) {
     return buf;
 }
 
-// The string escapes of V.250 5.4.2.2 ("\" and two hexadecimal digits).
-std::string DecodeStringEscapes(std::string_view text) {
-    auto hex = [](char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return -1;
-    };
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
-            out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-std::string EncodeStringEscapes(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\' || b < 0x20 || b > 0x7E) {
-            char escape[4];
-            std::snprintf(escape, sizeof escape, "\\%02X", b);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + '"';
-}
-
 // An alarm time of "+CALA=": "yy/MM/dd,hh:mm:ss", or with a recurrence
 // also "hh:mm:ss"; a zone of a sign and two digits may follow.
 bool AlarmTimeFits(const std::string& time, bool recurring) {
@@ -930,7 +895,7 @@ GsmModemPersona::Outcome GsmModemPersona::Alarm(const std::string& name, int for
     if (form == Read) {
         for (const auto& [n, alarm] : options_.alarms)
             out += InfoText("+CALA: \"" + alarm.time + "\"," + std::to_string(n) + ",0," +
-                            (alarm.text.empty() ? std::string() : EncodeStringEscapes(alarm.text)) + "," +
+                            (alarm.text.empty() ? std::string() : QuoteCardText(alarm.text)) + "," +
                             (alarm.recurr.empty() ? std::string() : "\"" + alarm.recurr + "\"") + ",0");
         return ok;
     }
@@ -949,7 +914,7 @@ GsmModemPersona::Outcome GsmModemPersona::Alarm(const std::string& name, int for
         return ok;
     }
     if (!AlarmTimeFits(arg(0), !recurr.empty())) return Cme(4);
-    const std::string text = DecodeStringEscapes(arg(3));
+    const std::string text = DecodeCardEscapes(arg(3));
     if (static_cast<int>(text.size()) > options_.alarmTextLength) return Cme(24);
     options_.alarms[n] = {arg(0), text, recurr};
     return ok;
