@@ -182,7 +182,9 @@ void VOrvModemPerif_Operation::AlarmStep(std::uint32_t) {
         return;
     }
     if (support_.cala != 1) return;
-    const double now = LocalNow() + record_.ClockOffset();
+    // The modem's time, read from the wall clock only when a wish needs it.
+    double now = 0;
+    bool haveNow = false;
     const auto& alarms = record_.Alarms();
     for (std::size_t n = 0; n < alarms.size(); ++n) {
         const VOrvModemPerif_Operation_Alarm* alarm = alarms[n].get();
@@ -199,8 +201,16 @@ void VOrvModemPerif_Operation::AlarmStep(std::uint32_t) {
             AddCommand("+CALA?", false, false);
             return;
         }
-        // A single alarm whose wished time has passed is left alone.
-        if (alarm->Kind() == 1 && alarm->WantedTime < now) continue;
+        // A single alarm whose wished time has passed (or with no time
+        // wished) is left alone.
+        if (alarm->Kind() == 1) {
+            if (alarm->WantedTime == 0) continue;
+            if (!haveNow) {
+                now = LocalNow() + record_.ClockOffset();
+                haveNow = true;
+            }
+            if (alarm->WantedTime < now) continue;
+        }
         const std::string params = AlarmSetParameters(*alarm, static_cast<int>(n));
         if (params.empty()) continue;
         AddCommand("+CALA" + params, params != "?", params != "?");
