@@ -94,6 +94,18 @@ enum class TMetaState : std::uint8_t {
     StateDeleted = 9,             // the link has ended
 };
 
+// How long the controller waits on the modem, in milliseconds: for a modem
+// that never gets ready to dial (a SIM waiting for a PIN, no network), and
+// for a call that the modem does not confirm as hung up.
+struct TModemBounds {
+    std::uint32_t ReadyMs = 90000;
+    std::uint32_t HangupMs = 20000;
+};
+
+// A stored station number as it is dialled: without the blanks, hyphens,
+// dots and brackets that make it readable.
+std::string StationDialString(const std::string& number);
+
 // "StateNormal" and so on.
 std::string MetaStateName(TMetaState state);
 // The state picture's image index at tick `ticks`: busy states animate
@@ -203,6 +215,8 @@ public:
     void PortBoxDropDown(IPortBox& box);
     // The port's state event.
     void PortStateChanged(TCommState state);
+    // The bounds of the modem path (tests shorten them).
+    TModemBounds& ModemBounds() { return modemBounds_; }
 
     // ---- transfers
     void ReadEEPROM();
@@ -261,6 +275,13 @@ private:
     void Dial();
     void DialNumber(const std::string& number);
     bool ConnectingModemStep();
+    // Hangs up every call of the modem; a call a hang-up frees leaves the
+    // list at once, and the loop neither skips nor repeats one.
+    void HangupCalls();
+    // Ends the wait of the modem states that would go on for ever.
+    void BoundModemWaits();
+    // Notes when the current state began.
+    void NoteStateTime();
     void Status(const std::string& text);
     void ShowStateTexts();
     void WireComponent(TQVUniversal& component);
@@ -330,7 +351,15 @@ private:
     bool updatePosted_ = false;
     int tickDepth_ = 0;
     int dialGuard_ = 0;
+    // The modem was asked to dial since it answered the detection.
+    bool dialled_ = false;
     bool portChosenByUser_ = false;
+    TModemBounds modemBounds_;
+    // The modem state being timed, and since when.
+    TMetaState timedState_ = TMetaState::StateDiscon;
+    std::uint32_t timedSince_ = 0;
+    // The modem reported itself absent and has not answered since.
+    bool modemAbsent_ = false;
 };
 
 // The controller of the program: the base, with the identification rules of

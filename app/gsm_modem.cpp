@@ -111,6 +111,9 @@ bool TGsmModem::GetBypass() const { return modem_->DataMode().GetBypass(); }
 
 void TGsmModem::SetBypass(bool Bypass) { modem_->DataMode().SetBypass(Bypass); }
 
+// The data mode reads 1 with the bypass on.
+bool TGsmModem::CarriesData() const { return modem_->DataMode().GetValue() == 1; }
+
 int TGsmModem::CallCount() const { return modem_->Calls().Count(); }
 
 IModemCall* TGsmModem::GetCall(int Index) {

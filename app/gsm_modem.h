@@ -33,7 +33,7 @@ public:
 
     // Hangs the component's branch under the root of the port's channel tree
     // (nullptr: under none).
-    void SetDistributor(VOrvTopDistributor* Top);
+    void SetDistributor(VOrvTopDistributor* Top) override;
     VOrvModem& Component() { return *modem_; }
 
     TModemActivity GetActivity() const override;
@@ -43,6 +43,7 @@ public:
     std::string ReadyHint() const override;
     bool GetBypass() const override;
     void SetBypass(bool Bypass) override;
+    bool CarriesData() const override;
     int CallCount() const override;
     IModemCall* GetCall(int Index) override;
     IModemCall* AddCall() override;

@@ -1,10 +1,7 @@
 // The modem as the device controller drives it: its activity, the bypass that
 // lets the device protocol run directly on the port, its data calls, and the
-// transfer event through which the link traffic reaches the terminal.
-//
-// TDirectLinkModem stands in until the modem subsystem exists: a direct link
-// only. It keeps the bypass and the activity it is given, has no calls and is
-// never ready to dial; the traffic of the line goes to its transfer event.
+// transfer event through which the link traffic reaches the terminal. The
+// program's modem is TGsmModem (app/gsm_modem.h).
 #pragma once
 
 #include <cstdint>
@@ -18,9 +15,7 @@
 
 namespace qv {
 
-class VOrvGeneralDistributor;
-class VOrvDistributor;
-class IModem;
+class VOrvTopDistributor;
 
 enum class TModemActivity : std::uint8_t {
     Off,
@@ -52,6 +47,8 @@ class IModem {
 public:
     virtual ~IModem() = default;
 
+    // Hangs the modem into the port's channel tree (nullptr: out of it).
+    virtual void SetDistributor(VOrvTopDistributor* top) = 0;
     virtual TModemActivity GetActivity() const = 0;
     virtual void SetActivity(TModemActivity activity) = 0;
     virtual void Restart() = 0;
@@ -62,6 +59,9 @@ public:
     // True while the device protocol runs directly on the port.
     virtual bool GetBypass() const = 0;
     virtual void SetBypass(bool bypass) = 0;
+    // Whether the line carries the device's bytes now: with the bypass on,
+    // or in the data mode of a call.
+    virtual bool CarriesData() const = 0;
     virtual int CallCount() const = 0;
     virtual IModemCall* GetCall(int index) = 0;
     virtual IModemCall* AddCall() = 0;
@@ -75,32 +75,6 @@ public:
     // the terminal's line after the data.
     std::function<void(IModem* Sender, std::uint32_t time, int kind, bool lineBreak, std::string_view data)>
         OnComTransferData;
-};
-
-class TDirectLinkModem final : public IModem {
-public:
-    TDirectLinkModem();
-    ~TDirectLinkModem() override;
-
-    // Hangs the modem's node under the root of the port's channel tree
-    // (nullptr: under none); the node only watches the traffic.
-    void SetDistributor(VOrvGeneralDistributor* parent);
-
-    TModemActivity GetActivity() const override { return activity_; }
-    void SetActivity(TModemActivity activity) override { activity_ = activity; }
-    void Restart() override {}
-    bool IsReadyToGo() const override { return false; }
-    std::string ReadyHint() const override { return {}; }
-    bool GetBypass() const override { return bypass_; }
-    void SetBypass(bool bypass) override { bypass_ = bypass; }
-    int CallCount() const override { return 0; }
-    IModemCall* GetCall(int) override { return nullptr; }
-    IModemCall* AddCall() override { return nullptr; }
-
-private:
-    TModemActivity activity_ = TModemActivity::Passive;
-    bool bypass_ = true;
-    std::unique_ptr<VOrvDistributor> node_;
 };
 
 }  // namespace qv

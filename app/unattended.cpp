@@ -43,6 +43,7 @@ std::string_view RunFailureText(TRunFailure reason) {
         case TRunFailure::PortNotOpened: return "the port could not be opened";
         case TRunFailure::DeviceRefused: return "the device was refused";
         case TRunFailure::LinkLost: return "the link to the device was lost";
+        case TRunFailure::ModemCallFailed: return "the modem call failed";
         case TRunFailure::NothingFound: return "no device answered";
         case TRunFailure::TransferFailed: return "the transfer failed";
     }

@@ -28,6 +28,7 @@ enum class TRunFailure {
     PortNotOpened,   // the port could not be opened
     DeviceRefused,   // the device found is not one the configuration may go to
     LinkLost,        // the port or the modem call was lost
+    ModemCallFailed, // the modem call to the device did not come about
     NothingFound,    // a detection cycle ended with no device
     TransferFailed,  // the read or write itself failed
 };

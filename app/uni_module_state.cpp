@@ -6,6 +6,8 @@
 
 #include "app/device_controller.h"
 #include "core/format.h"
+#include "core/message_box.h"
+#include "core/ticks.h"
 #include "link/qv6v2.h"
 #include "link/qv6v3.h"
 #include "link/qv_detect.h"
@@ -34,6 +36,13 @@ template <typename F>
 TAtExit(F) -> TAtExit<F>;
 
 }  // namespace
+
+std::string StationDialString(const std::string& number) {
+    std::string dialled;
+    for (const char c : number)
+        if (c != ' ' && c != '-' && c != '.' && c != '(' && c != ')') dialled.push_back(c);
+    return dialled;
+}
 
 // ---------------------------------------------------------------- queue
 
@@ -89,6 +98,7 @@ void VUniModule::SetDriver(TQVUniversalPtr component) {
         old.OnError = nullptr;
         old.OnScriptNotifyRead = nullptr;
         old.OnScriptNotifyWrite = nullptr;
+        old.LinkGate = nullptr;
         if (auto* memory = dynamic_cast<TQVMemoryComponent*>(&old)) {
             memory->OnGetMirrorByte = nullptr;
             memory->OnSetMirrorByte = nullptr;
@@ -120,6 +130,8 @@ void VUniModule::WireComponent(TQVUniversal& c) {
     }
     c.SetLanguage(ctx_.Language);
     c.SetLanguageSectionMonitoring("FormMonitoring");
+    IModem& modem = ctx_.Modem;
+    c.LinkGate = [&modem] { return modem.CarriesData(); };
     c.OnError = [this](TQVUniversal* sender, int& severity, const std::string& key) {
         DriverError(sender, severity, key);
     };
@@ -213,8 +225,7 @@ void VUniModule::UpdateStateWith(TConnState cs) {
         Status("Indirect disconnecting");
         modem.SetBypass(false);
         modem.SetActivity(TModemActivity::Active);
-        for (int i = 0; i < modem.CallCount(); ++i)
-            if (IModemCall* call = modem.GetCall(i)) call->Hangup();
+        HangupCalls();
         if (modem.CallCount() == 0) {
             Status("Indirect connect failed, stopped modem");
             metaState_ = S::StateDiscon;
@@ -282,6 +293,7 @@ void VUniModule::UpdateStateWith(TConnState cs) {
     ShowStateTexts();
     ctx_.Shell.SetStatePicture(StatePictureIndex(metaState_, GetTickCount()));
     Status(StatusLine());
+    NoteStateTime();
 }
 
 bool VUniModule::ConnectingModemStep() {
@@ -294,14 +306,62 @@ bool VUniModule::ConnectingModemStep() {
         if (modem.CallCount() > 0) {
             IModemCall* first = modem.GetCall(0);
             if (first && first->State() == vsmcsActive) driver_->StartMonitoring();
+        } else if (dialled_) {
+            // The call ended before it came up (its end is reported after
+            // it has left the list): one dial a connection.
+            metaState_ = S::StateDisconnectingModem;
         } else if (dialGuard_ == 0) {
             // A question inside runs the event loop: never ask twice at once.
             ++dialGuard_;
             TAtExit leave{[this] { --dialGuard_; }};
+            dialled_ = true;
             Dial();
         }
     }
     return metaState_ == S::StateDisconnectingModem;
+}
+
+void VUniModule::HangupCalls() {
+    IModem& modem = ctx_.Modem;
+    for (int i = 0; i < modem.CallCount();) {
+        const int count = modem.CallCount();
+        if (IModemCall* call = modem.GetCall(i)) call->Hangup();
+        // A call the hang-up freed has left the list: the next one stands at i.
+        if (modem.CallCount() >= count) ++i;
+    }
+}
+
+void VUniModule::NoteStateTime() {
+    if (metaState_ == timedState_) return;
+    timedState_ = metaState_;
+    timedSince_ = GetTickCount();
+}
+
+void VUniModule::BoundModemWaits() {
+    IModem& modem = ctx_.Modem;
+    NoteStateTime();
+    const std::uint32_t now = GetTickCount();
+    if (metaState_ == S::StateConnectingModem && modem.CallCount() == 0 &&
+        TicksElapsed(timedSince_, modemBounds_.ReadyMs, now)) {
+        // A SIM waiting for a PIN, no network, a phone switched off: the
+        // modem would never be ready to dial.
+        const std::string hint = modem.ReadyHint();
+        Status("Modem not ready: " + hint);
+        ctx_.Queue.Add(FormatMsg(Text("ModemNotReady", U"Modem není připraven k volání (%1)."), {hint}), ctx_.AppName,
+                       MB_ICONERROR);
+        metaState_ = S::StateDisconnectingModem;
+        UpdateState();
+    } else if (metaState_ == S::StateDisconnectingModem && modem.CallCount() > 0 &&
+               (modemAbsent_ || TicksElapsed(timedSince_, modemBounds_.HangupMs, now))) {
+        // A modem that answers nothing never confirms the hang-up: start it
+        // over, which ends its calls, and go on.
+        modemAbsent_ = false;
+        modem.Restart();
+        Status("Hang-up not confirmed by the modem");
+        ctx_.Queue.Add(Text("ModemHangupFailed", U"Modem nepotvrdil zavěšení, hovor může dál trvat."), ctx_.AppName,
+                       MB_ICONWARNING);
+        UpdateState();
+    }
 }
 
 void VUniModule::Dial() {
@@ -319,7 +379,7 @@ void VUniModule::Dial() {
             ctx_.Boxes.MessageBox(FormatMsg(Text("DoYouWantCall", U"Přejete si vytočit číslo %1?"), {number}),
                                   MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDYES) {
-            DialNumber(number);
+            DialNumber(StationDialString(number));
             return;
         }
         if (answer != IDNO) {
@@ -328,7 +388,7 @@ void VUniModule::Dial() {
         }
     }
     if (options.ShowModal(IOptionsView::TFocus::PhoneNumber) && !(number = options.PhoneNumber()).empty()) {
-        DialNumber(number);
+        DialNumber(StationDialString(number));
     } else {
         metaState_ = S::StateDisconnectingModem;
     }
@@ -339,7 +399,8 @@ void VUniModule::DialNumber(const std::string& number) {
     if (!IsDialableNumber(number)) {
         // Only the characters of a dial string reach the modem's command line.
         ctx_.Messages.ShowError(FormatMsg(
-            Text("NumberNotDialable", U"Číslo %1 nelze vytočit: smí obsahovat jen číslice a znaky + * # , p w."),
+            Text("NumberNotDialable",
+                 U"Číslo %1 nelze vytočit: smí obsahovat jen číslice a znaky + * # , p w a nesmí začínat znakem w."),
             {number}));
     } else {
         call = ctx_.Modem.AddCall();
@@ -415,6 +476,7 @@ void VUniModule::Tick() {
     TAtExit leave{[this] { --tickDepth_; }};
 
     RunPosted();
+    BoundModemWaits();
 
     const TConnState cs = driver_->GetConnState();
     const bool detecting = IsDetect(driver_.get());
@@ -445,6 +507,7 @@ void VUniModule::Tick() {
             }
         } else {
             metaState_ = IsModemResult(result) ? S::StateConnectingModem : S::StateDisconnecting_;
+            dialled_ = false;
             UpdateState();
         }
     }
@@ -514,8 +577,7 @@ void VUniModule::ConnectClick() {
         case S::StateDisconnecting_:
         case S::StateDisconnectingModem:
             modem.SetBypass(false);
-            for (int i = 0; i < modem.CallCount(); ++i)
-                if (IModemCall* call = modem.GetCall(i)) call->Hangup();
+            HangupCalls();
             if (modem.CallCount() == 0) {
                 Status("Hanged up, stopping modem");
                 modem.SetActivity(TModemActivity::Passive);
@@ -591,6 +653,8 @@ void VUniModule::PortStateChanged(TCommState state) {
 // ---------------------------------------------------------------- the modem
 
 void VUniModule::ModemPresenceChanged(Tristate present) {
+    // Reported at once: a modem that is gone never confirms a hang-up.
+    if (present != TristateUnkn) modemAbsent_ = present == TristateFalse;
     Post([this, present] {
         if (present == TristateFalse) {
             metaState_ = S::StateDisconnectingModem;

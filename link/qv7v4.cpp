@@ -201,7 +201,7 @@ void TQV7v4Internal::SendLoginAnswer() {
     for (const std::uint8_t b : Answer) put(b);
     frame.push_back(static_cast<char>(FrameChecksum(frame)));
     frame.push_back(static_cast<char>(kFrameEnd));
-    Owner->Node()->SendComDataMasked(frame);
+    if (Owner->LinkOpen()) Owner->Node()->SendComDataMasked(frame);
     WipeSecret(frame);
 }
 

@@ -9,7 +9,9 @@ namespace qv {
 
 // ---------------------------------------------------------------- TQVInternal
 
-void TQVInternal::SendRaw(std::string_view bytes) { Owner->Node()->SendComDataNodeTime(bytes); }
+void TQVInternal::SendRaw(std::string_view bytes) {
+    if (Owner->LinkOpen()) Owner->Node()->SendComDataNodeTime(bytes);
+}
 
 void TQVInternal::SendFrame(std::string_view payload) { SendRaw(BuildFrame(payload)); }
 
@@ -67,13 +69,13 @@ void TQVUniversal::TimerPoll(VOrvGeneralDistributor* Sender, std::uint32_t TheTi
 
 void TQVUniversal::RecvPoll(VOrvGeneralDistributor* Sender, TDistributorChannel Channel, std::uint32_t TheTime,
                             std::string_view Data, bool& processed) {
-    if (activity_ == qvuniOff || GetConnState() == TConnState::Idle) return;
+    if (activity_ == qvuniOff || GetConnState() == TConnState::Idle || !LinkOpen()) return;
     // A frame is delivered even inside a running step; the engines allow for it.
     EngineCall([&](TQVInternal& engine) { engine.DataPoll(Sender, Channel, TheTime, Data, processed); });
 }
 
 void TQVUniversal::RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel, std::uint32_t) {
-    if (activity_ == qvuniOff || GetConnState() == TConnState::Idle) return;
+    if (activity_ == qvuniOff || GetConnState() == TConnState::Idle || !LinkOpen()) return;
     if (Engine) Engine->RecvDecode(Sender, Channel);
 }
 

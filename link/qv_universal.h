@@ -134,6 +134,11 @@ public:
     TQvUniversalConnStateChanged OnScriptNotifyConnect;  // 2 begins, 1 failed, 3 connected
     TQVUniversalError OnError;
     TQVUniversal_Debug OnDebug;
+    // Whether the line carries the device's bytes now (none: always). While
+    // it answers false the component takes nothing from the line and sends
+    // nothing on it: over a modem, the modem's own lines are not the
+    // device's, and a frame must not reach the modem's command line.
+    std::function<bool()> LinkGate;
 
     // Published properties.
     TQvUniversalActivity GetActivity() const { return activity_; }
@@ -157,6 +162,7 @@ public:
     VOrvGeneralDistributor* GetDistributor() const { return node_->GetDistributor(); }
     void SetDistributor(VOrvGeneralDistributor* parent) { node_->SetDistributor(parent); }
     VOrvDistributor* Node() const { return node_.get(); }
+    bool LinkOpen() const { return !LinkGate || LinkGate(); }
 
     // What the device told of itself (GetVersion).
     std::uint32_t GetDeviceId() const { return deviceId_; }          // 24 bits used

@@ -7,49 +7,55 @@ namespace qv {
 
 namespace {
 
-constexpr std::string_view kSection = "OrvDECTModem.Modem";
+constexpr std::string_view kCzech = R"lng([OrvDECTModem.Modem]
+HintAT="(Presence test)"
+HintDataMode="Data mode"
+HintCPIN="AT+CPIN"
+HintIdentity="Identity"
+HintOperation="Operation"
+HintNetwork="Network"
+HintCalls="Calls"
+DeviceReseted="Zařízení bylo pravděpodobně odpojeno. Začít od začátku?"
+)lng";
 
-constexpr TModemBuiltInText kModemTexts[] = {
-    {kModemTextsCzech, kSection, "HintAT", "(Presence test)"},
-    {kModemTextsCzech, kSection, "HintDataMode", "Data mode"},
-    {kModemTextsCzech, kSection, "HintCPIN", "AT+CPIN"},
-    {kModemTextsCzech, kSection, "HintIdentity", "Identity"},
-    {kModemTextsCzech, kSection, "HintOperation", "Operation"},
-    {kModemTextsCzech, kSection, "HintNetwork", "Network"},
-    {kModemTextsCzech, kSection, "HintCalls", "Calls"},
-    {kModemTextsCzech, kSection, "DeviceReseted", "Zařízení bylo pravděpodobně odpojeno. Začít od začátku?"},
+constexpr std::string_view kGerman = R"lng([OrvDECTModem.Modem]
+HintAT="(Anwesenheitstest)"
+HintDataMode="Datenmodus"
+HintCPIN="AT+CPIN"
+HintIdentity="Identität"
+HintOperation="Betrieb"
+HintNetwork="Netz"
+HintCalls="Anrufe"
+DeviceReseted="Das Gerät wurde wahrscheinlich getrennt. Von vorne beginnen?"
+)lng";
 
-    {kModemTextsGerman, kSection, "HintAT", "(Anwesenheitstest)"},
-    {kModemTextsGerman, kSection, "HintDataMode", "Datenmodus"},
-    {kModemTextsGerman, kSection, "HintCPIN", "AT+CPIN"},
-    {kModemTextsGerman, kSection, "HintIdentity", "Identität"},
-    {kModemTextsGerman, kSection, "HintOperation", "Betrieb"},
-    {kModemTextsGerman, kSection, "HintNetwork", "Netz"},
-    {kModemTextsGerman, kSection, "HintCalls", "Anrufe"},
-    {kModemTextsGerman, kSection, "DeviceReseted",
-     "Das Gerät wurde wahrscheinlich getrennt. Von vorne beginnen?"},
-
-    {kModemTextsEnglish, kSection, "HintAT", "(Presence test)"},
-    {kModemTextsEnglish, kSection, "HintDataMode", "Data mode"},
-    {kModemTextsEnglish, kSection, "HintCPIN", "AT+CPIN"},
-    {kModemTextsEnglish, kSection, "HintIdentity", "Identity"},
-    {kModemTextsEnglish, kSection, "HintOperation", "Operation"},
-    {kModemTextsEnglish, kSection, "HintNetwork", "Network"},
-    {kModemTextsEnglish, kSection, "HintCalls", "Calls"},
-    {kModemTextsEnglish, kSection, "DeviceReseted", "The device was probably disconnected. Start from the beginning?"},
-};
+constexpr std::string_view kEnglish = R"lng([OrvDECTModem.Modem]
+HintAT="(Presence test)"
+HintDataMode="Data mode"
+HintCPIN="AT+CPIN"
+HintIdentity="Identity"
+HintOperation="Operation"
+HintNetwork="Network"
+HintCalls="Calls"
+DeviceReseted="The device was probably disconnected. Start from the beginning?"
+)lng";
 
 }  // namespace
 
-std::span<const TModemBuiltInText> ModemBuiltInTexts() { return kModemTexts; }
+TBuiltInTexts ModemBuiltInTexts() {
+    return {.Name = "modem", .Czech = std::string(kCzech), .German = std::string(kGerman),
+            .English = std::string(kEnglish)};
+}
 
 std::string ModemTextDefault(std::string_view Key) {
-    for (const auto& t : kModemTexts) {
-        if (t.Language != kModemTextsCzech || t.Key != Key) continue;
-        const std::u16string wide = Utf8ToWide(t.Text);
-        return BuiltInText(std::u32string(wide.begin(), wide.end()));
-    }
-    return {};
+    std::string head = "\n";
+    head.append(Key).append("=\"");
+    const std::size_t at = kCzech.find(head);
+    if (at == std::string_view::npos) return {};
+    const std::size_t from = at + head.size();
+    const std::size_t to = kCzech.find("\"\n", from);
+    const std::u16string wide = Utf8ToWide(kCzech.substr(from, to - from));
+    return BuiltInText(std::u32string(wide.begin(), wide.end()));
 }
 
 }  // namespace qv

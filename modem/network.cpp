@@ -421,7 +421,7 @@ void VOrvModemPerif_Network::OperatorStep(std::uint32_t TheTime) {
     std::string params;
     if (sendFormat != vsmpNetwork_COPSFormat_Unknown && support_.copsFormats[FormatIndex(sendFormat)] != 2 &&
         (!operatorParam.empty() || sendFormat != format))
-        params = ',' + std::to_string(COPSFormatNumber(sendFormat));
+        params.append(",").append(std::to_string(COPSFormatNumber(sendFormat)));
     params += operatorParam;
     auto selecting = [](VOrvModemPerifNetwork_COPSMode m) {
         return m == vsmpNetwork_COPSModeAuto || m == vsmpNetwork_COPSModeManual || m == vsmpNetwork_COPSModeUnreg;

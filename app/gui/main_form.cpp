@@ -33,6 +33,7 @@
 #include "app/gui/options_window.h"
 #include "app/gui/progress_window.h"
 #include "app/gui/state_images.h"
+#include "app/gsm_modem.h"
 #include "app/locale_text.h"
 #include "app/port_list.h"
 #include "controls/gui/image_list.h"
@@ -49,6 +50,7 @@
 #include "link/gui/port_event_pump.h"
 #include "link/gui/terminal.h"
 #include "link/qv_detect.h"
+#include "modem/modem_texts.h"
 #include "platform/clock.h"
 #include "platform/serial_devices.h"
 #include "platform/sound_output.h"
@@ -155,6 +157,7 @@ TBuiltInTextList ProgramWindowTexts() {
     AddBuiltInTexts(texts, LinkGuiTexts());
     AddBuiltInTexts(texts, SettingsGuiTexts());
     AddBuiltInTexts(texts, AppGuiTexts());
+    AddBuiltInTexts(texts, ModemBuiltInTexts());
     return texts;
 }
 
@@ -229,7 +232,13 @@ TFormMain::TFormMain(TFormMainSetup Setup, QWidget* Parent)
     terminal_->OnTermSendData = [this](VOrvTerminal*, const std::uint8_t* data, int count) {
         if (session_) session_->SendTerminalData(std::string_view(reinterpret_cast<const char*>(data), count));
     };
-    modem_.SetDistributor(&top_);
+    if (!setup_.Modem) {
+        // Its questions go where the controller's go: answered by the rules
+        // of an unattended run while one runs.
+        ownModem_ = std::make_unique<TGsmModem>(texts_.get(), this);
+        setup_.Modem = ownModem_.get();
+    }
+    setup_.Modem->SetDistributor(&top_);
 
     if (setup_.WithSound)
         sound_ = std::make_unique<VOrvDXSound>(MakeAlsaSoundOutput(), [this] { return isActiveWindow(); });
@@ -260,7 +269,7 @@ void TFormMain::Release() {
     if (session_ && peers_.ControllerChanged) peers_.ControllerChanged(nullptr);
     files_.reset();
     session_.reset();
-    modem_.SetDistributor(nullptr);
+    setup_.Modem->SetDistributor(nullptr);
     store_->OnReport = nullptr;
 }
 
@@ -455,7 +464,7 @@ void TFormMain::CreateSession() {
                         .Boxes = *this,
                         .Messages = *this,
                         .Texts = *texts_,
-                        .Modem = modem_,
+                        .Modem = *setup_.Modem,
                         .Protocols = *setup_.Protocols,
                         .Modules = *setup_.Modules,
                         .AppInfo = *appInfo_,
@@ -622,6 +631,11 @@ void TFormMain::WatchUnattendedRun() {
     TQVUniversal* driver = session_->Driver();
     const bool detection = dynamic_cast<TQvDetect*>(driver) != nullptr;
     if (state == TMetaState::StateNormal || state == TMetaState::StateWork) linkUp_ = true;
+    if (state == TMetaState::StateConnectingModem) {
+        // A modem answered: the detection starts again over the call.
+        modemTried_ = true;
+        detecting_ = false;
+    }
     if (state == TMetaState::StateConnecting_ && detection && driver) {
         const TConnState cs = driver->GetConnState();
         if (cs != TConnState::Idle) {
@@ -636,8 +650,11 @@ void TFormMain::WatchUnattendedRun() {
     }
     if (state == TMetaState::StateConnecting_) connecting_ = true;
     if (state == TMetaState::StateDiscon && connecting_) {
-        // Back to disconnected with no transfer result: refused or lost.
-        run_.Fail(linkUp_ ? TRunFailure::LinkLost : TRunFailure::DeviceRefused, port_.CommPort());
+        // Back to disconnected with no transfer result: lost, no call, or refused.
+        const TRunFailure reason = linkUp_       ? TRunFailure::LinkLost
+                                   : modemTried_ ? TRunFailure::ModemCallFailed
+                                                 : TRunFailure::DeviceRefused;
+        run_.Fail(reason, port_.CommPort());
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
     }
 }

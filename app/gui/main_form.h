@@ -79,6 +79,8 @@ struct TFormMainSetup {
     const TModuleFactories* Modules = nullptr;
     // None: the program's components.
     IProtocolFactory* Protocols = nullptr;
+    // None: the program's GSM modem.
+    IModem* Modem = nullptr;
     // The command line without the program and Qt's own arguments.
     std::vector<std::string> Arguments;
     // The program's data folder (samples, language files).
@@ -302,7 +304,7 @@ private:
     std::unique_ptr<TLanguageTexts> texts_;
     std::unique_ptr<VOrvAppInfoGui> appInfo_;
     std::unique_ptr<VOrvTerminal> terminal_;
-    TDirectLinkModem modem_;
+    std::unique_ptr<IModem> ownModem_;
     std::unique_ptr<TProtocolFactory> ownProtocols_;
     std::unique_ptr<IUrlOpener> ownOpener_;
     std::unique_ptr<VOrvDXSound> sound_;
@@ -355,6 +357,7 @@ private:
     bool detecting_ = false;
     bool connecting_ = false;
     bool linkUp_ = false;
+    bool modemTried_ = false;
     bool closeStarted_ = false;
     bool optionsFailureTold_ = false;
     bool inTimer1_ = false;

@@ -257,7 +257,10 @@ public:
         void SetWantedPhone(const std::string& number) override { wantedPhone = number; }
         void SetWantedCallType(int type) override { wantedType = type; }
         void Dial() override { ++dials; }
-        void Hangup() override { ++hangups; }
+        void Hangup() override {
+            ++hangups;
+            if (onHangup) onHangup();
+        }
         int State() const override { return state; }
         int FinishReason() const override { return reason; }
 
@@ -266,15 +269,23 @@ public:
         int dials = 0, hangups = 0;
         int state = vsmcsIdle;
         int reason = vsmcfNone;
+        // A modem may end a call at once (one not dialled yet).
+        std::function<void()> onHangup;
     };
 
+    void SetDistributor(VOrvTopDistributor*) override {}
     TModemActivity GetActivity() const override { return activity; }
     void SetActivity(TModemActivity a) override { activity = a; }
-    void Restart() override { ++restarts; }
+    // A modem that never answers, started over: its calls end.
+    void Restart() override {
+        ++restarts;
+        if (restartClearsCalls) calls.clear();
+    }
     bool IsReadyToGo() const override { return ready; }
     std::string ReadyHint() const override { return ready ? std::string() : hint; }
     bool GetBypass() const override { return bypass; }
     void SetBypass(bool b) override { bypass = b; }
+    bool CarriesData() const override { return bypass || dataMode == 1; }
     int CallCount() const override { return static_cast<int>(calls.size()); }
     IModemCall* GetCall(int i) override { return i >= 0 && i < CallCount() ? calls[static_cast<std::size_t>(i)].get() : nullptr; }
     IModemCall* AddCall() override {
@@ -286,7 +297,9 @@ public:
     bool bypass = true;
     bool ready = false;
     std::string hint = "Network";
+    int dataMode = 0;
     int restarts = 0;
+    bool restartClearsCalls = false;
     std::vector<std::unique_ptr<Call>> calls;
 };
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/device_controller.h"
-#include "app/modem.h"
+#include "app/gsm_modem.h"
 #include "app/protocol_factory.h"
 #include "link/frame.h"
 #include "link/qv6v3.h"
@@ -68,7 +68,7 @@ public:
 
     VUniModule& Make() {
         controller = std::make_unique<TQVADCdect>(
-            link.port, FakeContext(app, boxes, texts, modem, protocols, modules, store.appInfo, link.root));
+            link.port, FakeContext(app, boxes, texts, modem, protocols, modules, store.appInfo, link.root, arguments));
         controller->Start();
         return *controller;
     }
@@ -93,9 +93,12 @@ public:
     FakeApp app;
     TBoxes boxes;
     KeyedTexts texts;
-    TDirectLinkModem modem;
+    // The program's modem; its questions go to the boxes.
+    TGsmModem modem{nullptr, &boxes};
     TProtocolFactory protocols;
     TModuleFactories modules;
+    // The command line the controller is made with.
+    std::vector<std::string> arguments;
     RigLayout layout;
     FakeModule* module = nullptr;
     std::function<void()> afterTick;

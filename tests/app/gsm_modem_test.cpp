@@ -3,11 +3,15 @@
 // modem and a device behind its calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/gsm_modem.h"
+#include "link/distributor.h"
+#include "link/qv6v3.h"
 #include "modem/gsm_modem.h"
 #include "tests/link/script_link.h"
 #include "tests/sim/sim_gsm_modem.h"
@@ -16,7 +20,19 @@ namespace qv {
 namespace {
 
 struct ModemLine : test::ScriptLine {
-    sim::DeviceCore device{std::make_unique<sim::GsmModemPersona>(sim::WithGen3Device())};
+    explicit ModemLine(sim::GsmModemOptions options = {})
+        : device(std::make_unique<sim::GsmModemPersona>(sim::WithGen3Device(std::move(options)))) {
+        Attach(device);
+        modem.SetDistributor(&top);
+        modem.ChangedCall = [this](IModem* m, IModemCall* call, const std::string& number, int type, int state) {
+            reports.push_back({call, number, type, state, m->CallCount()});
+        };
+        modem.Changed_Present = [this](IModem*, Tristate value) { presence.push_back(value); };
+        modem.OnComTransferData = [this](IModem*, std::uint32_t, int kind, bool, std::string_view) {
+            kinds.push_back(kind);
+        };
+    }
+    sim::DeviceCore device;
     TGsmModem modem{nullptr, nullptr};
 
     struct Report {
@@ -28,17 +44,6 @@ struct ModemLine : test::ScriptLine {
     std::vector<Tristate> presence;
     std::vector<int> kinds;
 
-    ModemLine() {
-        Attach(device);
-        modem.SetDistributor(&top);
-        modem.ChangedCall = [this](IModem* m, IModemCall* call, const std::string& number, int type, int state) {
-            reports.push_back({call, number, type, state, m->CallCount()});
-        };
-        modem.Changed_Present = [this](IModem*, Tristate value) { presence.push_back(value); };
-        modem.OnComTransferData = [this](IModem*, std::uint32_t, int kind, bool, std::string_view) {
-            kinds.push_back(kind);
-        };
-    }
     ~ModemLine() { modem.SetDistributor(nullptr); }
 
     bool Ready() {
@@ -65,6 +70,48 @@ TEST(GsmModemOfTheProgram, IsTheComponentAsTheMainWindowHasIt) {
     EXPECT_EQ(c.DataMode().GetValue(), 1);
     m.modem.SetBypass(false);
     EXPECT_FALSE(m.modem.GetBypass());
+}
+
+// As the controller has it on a direct link: the bypass on, presence test
+// only. The modem says nothing on the line and reports the device's traffic
+// as data, the line ended after each piece a node took.
+TEST(GsmModemOfTheProgram, OnADirectLinkSendsNothingAndReportsTheTraffic) {
+    test::ScriptLine line;
+    TGsmModem modem{nullptr, nullptr};
+    modem.SetDistributor(&line.top);
+    modem.SetActivity(TModemActivity::Passive);
+    modem.Restart();
+    modem.SetBypass(true);
+    EXPECT_TRUE(modem.CarriesData());
+    VOrvDistributor device("device");
+    device.SetDistributor(&line.top);
+    // The device protocol's node cuts frames at their CR.
+    auto frames = [](int direction) {
+        return [direction](VOrvGeneralDistributor* node, std::uint32_t) {
+            const std::string_view bytes = node->GetComBuffer(nullptr, direction)->View();
+            const std::size_t end = bytes.find('\r');
+            node->SetWantedLength(nullptr, direction, end == std::string_view::npos ? 0 : static_cast<int>(end + 1));
+            node->SetCutFailed(nullptr, direction, false);
+        };
+    };
+    device.OnComRecvDecode = frames(kDirRecv);
+    device.OnComSendDecode = frames(kDirSend);
+    std::vector<std::tuple<int, bool, std::string>> seen;
+    modem.OnComTransferData = [&](IModem*, std::uint32_t, int kind, bool lineBreak, std::string_view data) {
+        seen.emplace_back(kind, lineBreak, std::string(data));
+    };
+    line.Deliver("\x8C" "0100\r");
+    std::uint32_t t = 0;
+    line.top.SendComData(t, "\x82\r");
+    line.Run(10000);
+    EXPECT_EQ(line.link.sent, "\x82\r");
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.front(), std::make_tuple(2, true, std::string("\x8C" "0100\r")));
+    EXPECT_EQ(seen.back(), std::make_tuple(3, true, std::string("\x82\r")));
+    modem.SetBypass(false);
+    EXPECT_FALSE(modem.CarriesData());
+    device.SetDistributor(nullptr);
+    modem.SetDistributor(nullptr);
 }
 
 TEST(GsmModemOfTheProgram, TellsWhyItIsNotReadyUntilItIs) {
@@ -123,6 +170,61 @@ TEST(GsmModemOfTheProgram, OneWrapperACallUntilItIsFreed) {
     ASSERT_NE(next, nullptr);
     next->Hangup();
     EXPECT_EQ(m.modem.CallCount(), 0);
+}
+
+// The device protocol over a call, as the controller wires it: its bytes
+// reach it only in the data mode, and the modem's line cutter sees none of
+// them, also when a frame holds a modem's words. Out of the data mode the
+// component takes none of the modem's lines and sends nothing on the line,
+// though it keeps working.
+TEST(GsmModemOfTheProgram, TheDeviceProtocolHasTheLineOnlyInTheDataMode) {
+    ModemLine m;
+    TQVUniversalPtr component = MakeComponent<TQV6v3>();
+    component->SetDistributor(&m.top);
+    component->LinkGate = [&m] { return m.modem.CarriesData(); };
+    std::string received;
+    component->Node()->OnComRecvPoll = [&](VOrvGeneralDistributor*, std::uint32_t, std::string_view data, bool&) {
+        received.append(data);
+    };
+    ASSERT_TRUE(m.Ready());
+    EXPECT_FALSE(m.modem.CarriesData());
+    IModemCall* call = m.modem.AddCall();
+    call->SetWantedPhone("123");
+    call->SetWantedCallType(kDataCall);
+    call->Dial();
+    ASSERT_TRUE(m.RunUntil([&] { return call->State() == vsmcsActive; }, 5000));
+    EXPECT_TRUE(m.modem.CarriesData());
+    component->SetActivity(qvuniOverModem);
+    component->StartMonitoring();
+    ASSERT_TRUE(m.RunUntil([&] { return component->GetConnState() == TConnState::Connected; }, 10000));
+
+    m.kinds.clear();
+    received.clear();
+    m.Deliver("\x8COK\r\nRING\r");
+    m.Run(200);
+    EXPECT_EQ(received.substr(0, 10), "\x8COK\r\nRING\r");
+    EXPECT_EQ(std::count(m.kinds.begin(), m.kinds.end(), 0), 0) << "no modem line was cut";
+    EXPECT_EQ(m.modem.CallCount(), 1);
+    EXPECT_EQ(call->State(), vsmcsActive);
+
+    // The remote ends the call while the component works: the modem's
+    // answers are its own again, and the component sends nothing more.
+    int freed = 0;
+    m.modem.ChangedCall = [&](IModem*, IModemCall*, const std::string&, int, int state) { freed += state == vsmcsFreed; };
+    auto& persona = static_cast<sim::GsmModemPersona&>(m.device.persona());
+    persona.options().dropAfterBytes = persona.BytesToDevice() + 10;
+    ASSERT_TRUE(m.RunUntil([&] { return !m.modem.CarriesData(); }, 30000));
+    EXPECT_EQ(component->GetConnState(), TConnState::Busy);
+    const std::size_t sentBefore = m.link.sent.size();
+    received.clear();
+    ASSERT_TRUE(m.RunUntil([&] { return freed == 1; }, 30000));
+    m.Run(5000);
+    EXPECT_EQ(received, "");
+    const std::string after = m.link.sent.substr(sentBefore);
+    EXPECT_NE(after.find("AT"), std::string::npos);
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }), 0)
+        << "no frame went to the modem's command line";
+    component.reset();
 }
 
 }  // namespace

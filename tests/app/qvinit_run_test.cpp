@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "tests/sim/device_simulator.h"
 #include "tests/sim/sim_gen2.h"
 #include "tests/sim/sim_gen3_device.h"
+#include "tests/sim/sim_gsm_modem.h"
 #include "tests/test_util.h"
 
 extern char** environ;
@@ -303,6 +305,41 @@ TEST_F(QvinitRun, ADeviceOfAnotherKindOrVersionIsRefusedAndKeepsItsMemory) {
             EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
             EXPECT_TRUE(device.GetMemory() == before) << "the device's memory changed\n" << run.err;
         }
+    }
+}
+
+// Through a GSM data call: the run dials the number of "/PHONE=", writes
+// and hangs up as it ends; a busy station ends the run with 2, the box's
+// text and the reason.
+TEST_F(QvinitRun, WritesThroughAModemCall) {
+    const std::vector<std::uint8_t> bytes = SaveEmptyConfiguration(dir.path());
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "busy" : "connected");
+        sim::GsmModemOptions options;
+        options.device = [] { return Device(3); };
+        sim::Memory blank;
+        blank.fill(0xFF);
+        options.deviceMemory = blank;
+        if (busy) options.dialFault = sim::DialFault::Busy;
+        sim::DeviceSimulator modem(std::make_unique<sim::GsmModemPersona>(options));
+        modem.Start();
+        const RunResult run = Run({"/PORT=" + modem.SlavePath(), "/PHONE=123", "/WRITE=" + (dir / "cfg.xml").string()},
+                                  std::chrono::seconds(60));
+        const auto [inCall, dialled, memory] = modem.WithPersona<sim::GsmModemPersona>([](sim::GsmModemPersona& m) {
+            return std::make_tuple(m.InCall(), m.DialledNumber(), m.Device() ? m.Device()->memory() : sim::Memory{});
+        });
+        EXPECT_EQ(dialled, "123");
+        EXPECT_FALSE(inCall) << "the run hangs up as it ends";
+        if (busy) {
+            EXPECT_EQ(run.code, 2) << run.err;
+            EXPECT_NE(run.err.find("Volaná stanice má obsazeno."), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("the modem call failed"), std::string::npos) << run.err;
+        } else {
+            EXPECT_EQ(run.code, 1) << run.err;
+            for (std::size_t a = 0; a < bytes.size(); ++a)
+                ASSERT_EQ(int{memory[a]}, int{bytes[a]}) << "at " << a << "\n" << run.err;
+        }
+        EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
     }
 }
 

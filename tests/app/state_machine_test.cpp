@@ -3,11 +3,14 @@
 // lost, shutting down, and the status lines and texts each step shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/modem.h"
 #include "link/distributor.h"
+#include "platform/clock.h"
 #include "tests/app/controller_harness.h"
 #include "tests/link/script_link.h"
 
@@ -181,8 +184,8 @@ TEST(StateMachine, DetectionResults) {
 
 // A modem answered the detection; the modem is ready to dial.
 struct Dialling : Machine {
-    void ToConnectingModem() {
-        modem.ready = true;
+    void ToConnectingModem(bool ready = true) {
+        modem.ready = ready;
         controller->ConnectClick();
         detect().SetDetectResult(0x1C0);
         detect().Set(TConnState::Connected);
@@ -192,6 +195,13 @@ struct Dialling : Machine {
         detect().SetDetectResult(0);
     }
     test::FakeModem::Call* Call() { return modem.calls.empty() ? nullptr : modem.calls.front().get(); }
+    // The controller made again with a command line.
+    void WithArguments(std::vector<std::string> args) {
+        controller.reset();
+        arguments = std::move(args);
+        Make();
+        controller->Start();
+    }
 };
 
 TEST(StateMachine, DiallingTakesTheCommandLineNumberOrAsks) {
@@ -221,10 +231,7 @@ TEST(StateMachine, DiallingTakesTheCommandLineNumberOrAsks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Dialling m;
-        m.controller.reset();
-        m.arguments = c.arguments;
-        m.Make();
-        m.controller->Start();
+        m.WithArguments(c.arguments);
         m.app.phone = c.optionsPhone;
         m.app.optionsOk = c.optionsOk;
         m.app.onOptions = [&](test::FakeApp& app) { app.phone = c.enteredPhone; };
@@ -266,6 +273,109 @@ TEST(StateMachine, ACallCarriesTheDetectionAndItsEndIsReported) {
     m.modem.ChangedCall(&m.modem, m.Call(), "602123456", kDataCall, vsmcsFinished);
     m.controller->Tick();
     EXPECT_EQ(m.boxes.flags.back(), MB_OK | MB_ICONINFORMATION);
+}
+
+// A SIM waiting for a PIN, no network: the modem is never ready. The
+// controller gives up after its bound, with the modem's reason.
+TEST(StateMachine, TheWaitForAReadyModemIsBounded) {
+    FakeClock clock(5000);
+    ScopedClock scoped{clock};
+    Dialling m;
+    m.WithArguments({"/PHONE=123"});
+    EXPECT_EQ(m.controller->ModemBounds().ReadyMs, 90000u);
+    EXPECT_EQ(m.controller->ModemBounds().HangupMs, 20000u);
+    m.modem.hint = "Network";
+    m.ToConnectingModem(false);
+    ASSERT_EQ(m.state(), S::StateConnectingModem);
+    clock.Advance(m.controller->ModemBounds().ReadyMs - 10);
+    m.controller->Tick();
+    EXPECT_EQ(m.state(), S::StateConnectingModem);
+    EXPECT_TRUE(m.app.queued.empty());
+    clock.Advance(20);
+    m.controller->Tick();
+    EXPECT_EQ(m.state(), S::StateDiscon);
+    EXPECT_EQ(m.Call(), nullptr);
+    ASSERT_EQ(m.app.QueuedKeys(), std::vector<std::string>{"ModemNotReady"});
+    EXPECT_NE(m.app.queued.front().text.find("(Network)"), std::string::npos) << m.app.queued.front().text;
+    EXPECT_EQ(m.app.queued.front().flags, static_cast<unsigned>(MB_ICONERROR));
+    const auto lines = m.app.Lines(kStatus);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Modem not ready: Network"), lines.end());
+}
+
+// A modem that never confirms the hang-up is started over after the bound,
+// at once when it reported itself gone; the user is told the call may
+// still be up.
+TEST(StateMachine, TheWaitForAHangUpIsBounded) {
+    for (const bool absent : {false, true}) {
+        SCOPED_TRACE(absent ? "the modem gone" : "the modem silent");
+        FakeClock clock(5000);
+        ScopedClock scoped{clock};
+        Dialling m;
+        m.app.phone = "602123456";
+        m.boxes.Expect("DoYouWantCall", IDYES);
+        m.ToConnectingModem();
+        ASSERT_NE(m.Call(), nullptr);
+        m.modem.restartClearsCalls = true;
+        m.controller->ConnectClick();
+        ASSERT_EQ(m.state(), S::StateDisconnectingModem);
+        const int restarts = m.modem.restarts;
+        if (absent) {
+            m.modem.Changed_Present(&m.modem, TristateFalse);
+        } else {
+            clock.Advance(m.controller->ModemBounds().HangupMs - 10);
+            m.controller->Tick();
+            EXPECT_EQ(m.state(), S::StateDisconnectingModem);
+            EXPECT_EQ(m.modem.restarts, restarts);
+            clock.Advance(20);
+        }
+        m.controller->Tick();
+        EXPECT_EQ(m.state(), S::StateDiscon);
+        EXPECT_GT(m.modem.restarts, restarts);
+        EXPECT_EQ(m.app.QueuedKeys(), std::vector<std::string>{"ModemHangupFailed"});
+        EXPECT_EQ(m.app.queued.back().flags, static_cast<unsigned>(MB_ICONWARNING));
+        const auto lines = m.app.Lines(kStatus);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "Hang-up not confirmed by the modem"), lines.end());
+    }
+}
+
+// Each call is hung up once, also when hanging one up ends it at once and
+// it leaves the list under the loop.
+TEST(StateMachine, EveryCallIsHungUpOnceWhileCallsLeaveTheList) {
+    for (const int freedAtOnce : {0, 1, 2}) {
+        SCOPED_TRACE(freedAtOnce);
+        Dialling m;
+        m.WithArguments({"/PHONE=123"});
+        m.ToConnectingModem();
+        m.modem.AddCall();
+        ASSERT_EQ(m.modem.CallCount(), 2);
+        std::vector<test::FakeModem::Call*> calls = {m.modem.calls[0].get(), m.modem.calls[1].get()};
+        std::vector<std::unique_ptr<test::FakeModem::Call>> gone;
+        for (int i = 0; i < freedAtOnce; ++i) {
+            test::FakeModem::Call* call = calls[static_cast<std::size_t>(i)];
+            call->onHangup = [&m, &gone, call] {
+                auto& list = m.modem.calls;
+                for (auto it = list.begin(); it != list.end(); ++it)
+                    if (it->get() == call) {
+                        gone.push_back(std::move(*it));
+                        list.erase(it);
+                        return;
+                    }
+            };
+        }
+        m.controller->ConnectClick();
+        for (const auto* call : calls) EXPECT_EQ(call->hangups, 1);
+        EXPECT_EQ(m.modem.CallCount(), 2 - freedAtOnce);
+    }
+}
+
+// A number may not begin with a wait: the modem would never see CONNECT.
+TEST(StateMachine, ANumberBeginningWithAWaitIsNotDialled) {
+    Dialling m;
+    m.WithArguments({"/PHONE=w123"});
+    m.ToConnectingModem();
+    EXPECT_EQ(m.Call(), nullptr);
+    EXPECT_EQ(m.state(), S::StateDiscon);
+    EXPECT_EQ(m.app.ErrorKeys(), std::vector<std::string>{"NumberNotDialable"});
 }
 
 TEST(StateMachine, PortLostEndsADirectLinkButNotAModemCall) {
@@ -390,37 +500,10 @@ TEST(StatePicture, IndexByStateAndTime) {
         EXPECT_EQ(StatePictureIndex(c.state, c.t), c.index) << MetaStateName(c.state) << " " << c.t;
 }
 
-TEST(DirectLinkModem, KeepsItsFlagsNeverDialsAndReportsTheTraffic) {
-    TDirectLinkModem modem;
-    EXPECT_TRUE(modem.GetBypass());
-    modem.SetBypass(false);
-    modem.SetActivity(TModemActivity::Active);
-    EXPECT_FALSE(modem.GetBypass());
-    EXPECT_EQ(modem.GetActivity(), TModemActivity::Active);
-    EXPECT_FALSE(modem.IsReadyToGo());
-    EXPECT_EQ(modem.CallCount(), 0);
-    EXPECT_EQ(modem.AddCall(), nullptr);
-
-    test::ScriptLink link;
-    VOrvTopDistributor top("top");
-    top.SetComHandler(&link);
-    modem.SetDistributor(&top);
-    std::vector<std::tuple<int, bool, std::string>> seen;
-    modem.OnComTransferData = [&](IModem*, std::uint32_t, int kind, bool lineBreak, std::string_view data) {
-        seen.emplace_back(kind, lineBreak, std::string(data));
-    };
-    link.Deliver("\x8C" "0100\r");
-    std::uint32_t t = 0;
-    top.SendComData(t, "AT\r");
-    top.TimerTick();
-    ASSERT_GE(seen.size(), 2u);
-    EXPECT_EQ(seen.front(), std::make_tuple(0, true, std::string("\x8C" "0100\r")));
-    EXPECT_EQ(seen.back(), std::make_tuple(1, true, std::string("AT\r")));
-    modem.SetDistributor(nullptr);
-    top.SetComHandler(nullptr);
-
+TEST(DialableNumber, DigitsAndTheDialSignsOnlyAndNoLeadingWait) {
     EXPECT_TRUE(IsDialableNumber("+420,602*12#p3w"));
-    for (const char* bad : {"", "602 123", "602;ATH", "12\r", "ATD1"}) EXPECT_FALSE(IsDialableNumber(bad)) << bad;
+    for (const char* bad : {"", "602 123", "602;ATH", "12\r", "ATD1", "w123", "W1", "\"1"})
+        EXPECT_FALSE(IsDialableNumber(bad)) << bad;
 }
 
 }  // namespace

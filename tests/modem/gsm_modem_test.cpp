@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -354,15 +355,20 @@ TEST(GsmModem, TheProgramsSettings) {
 TEST(GsmModem, BuiltInTextsInEveryLanguage) {
     const std::vector<std::string> keys = {"HintAT",        "HintDataMode", "HintCPIN",     "HintIdentity",
                                            "HintOperation", "HintNetwork",  "HintCalls",    "DeviceReseted"};
-    for (const std::uint16_t language : {kModemTextsCzech, kModemTextsGerman, kModemTextsEnglish}) {
+    const TBuiltInTexts texts = ModemBuiltInTexts();
+    for (const std::string* piece : {&texts.Czech, &texts.German, &texts.English}) {
         std::vector<std::string> have;
-        for (const auto& t : ModemBuiltInTexts()) {
-            if (t.Language != language) continue;
-            EXPECT_EQ(t.Section, "OrvDECTModem.Modem");
-            EXPECT_FALSE(t.Text.empty());
-            have.emplace_back(t.Key);
+        std::istringstream lines(*piece);
+        std::string line;
+        std::getline(lines, line);
+        EXPECT_EQ(line, "[OrvDECTModem.Modem]");
+        while (std::getline(lines, line)) {
+            const std::size_t eq = line.find("=\"");
+            ASSERT_NE(eq, std::string::npos) << line;
+            EXPECT_GT(line.size(), eq + 3) << line;
+            have.push_back(line.substr(0, eq));
         }
-        EXPECT_EQ(have, keys) << language;
+        EXPECT_EQ(have, keys) << *piece;
     }
     EXPECT_EQ(ModemTextDefault("HintAT"), "(Presence test)");
     EXPECT_EQ(ModemTextDefault("DeviceReseted"),

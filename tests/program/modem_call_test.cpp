@@ -1,0 +1,148 @@
+// The program as a user meets it when the device is far away: a station
+// with its number in the options, the GSM modem's port in the port box,
+// Connect, the question whether to dial, a read, Disconnect, a change of the
+// station name and a write (which dials again and ends the link), against
+// the simulator's GSM modem with a device that holds the shipped 01-DA-02
+// sample behind its calls.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/gui/qt_text.h"
+#include "tests/core/gui/qt_app.h"
+#include "tests/devices/sample_configurations.h"
+#include "tests/program/program_harness.h"
+#include "tests/sim/device_simulator.h"
+#include "tests/sim/sim_gen3_device.h"
+#include "tests/sim/sim_gsm_modem.h"
+
+QV_QT_APP("screen_1024x740.json");
+
+namespace qv {
+namespace {
+
+using test::ProgramHarness;
+
+std::string Shown(const QString& text) { return FromQString(text); }
+
+void TypeInto(QLineEdit* edit, const std::string& text) {
+    edit->selectAll();
+    for (const QChar c : QString::fromStdString(text)) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &key);
+    }
+}
+
+bool Holds(const sim::Memory& memory, const std::string& text) {
+    return std::search(memory.begin(), memory.end(), text.begin(), text.end()) != memory.end();
+}
+
+TEST(ProgramModemCall, AUserReadsAndWritesARemoteDeviceOverAGsmDataCall) {
+    const std::vector<std::uint8_t> bytes = test::SampleMemory(test::ShippedDataDir() / "samples/01-DA-02.xml");
+    ASSERT_FALSE(bytes.empty());
+    sim::GsmModemOptions options;
+    options.device = [] {
+        sim::Gen3DeviceOptions device;
+        device.device_id = 0x01DA02;
+        device.version = 0x0200;
+        device.status_interval_ms = 0;
+        return std::unique_ptr<sim::Persona>(std::make_unique<sim::Gen3DevicePersona>(device));
+    };
+    sim::Memory memory;
+    memory.fill(0xFF);
+    std::copy(bytes.begin(), bytes.end(), memory.begin());
+    options.deviceMemory = memory;
+    sim::DeviceSimulator modem(std::make_unique<sim::GsmModemPersona>(options));
+    modem.Start();
+    auto inModem = [&modem](auto f) { return modem.WithPersona<sim::GsmModemPersona>(f); };
+
+    ProgramHarness program;
+    ASSERT_TRUE(program.Start());
+    program.ChooseLanguage("English");
+
+    // The station and its number, in the options.
+    TFormOptions& optionsWindow = program.Windows().Options();
+    optionsWindow.show();
+    optionsWindow.BtnViaAdd->click();
+    TypeInto(optionsWindow.EditStationName, "Remote pump");
+    optionsWindow.ComboVia->setCurrentIndex(1);
+    TypeInto(optionsWindow.EditPhoneNumber, "602 123 456");
+    optionsWindow.BtnOK->click();
+    EXPECT_EQ(optionsWindow.PhoneNumber(), "602 123 456");
+
+    // The modem's port, typed into the port box.
+    auto* box = program.Find<QComboBox>("ComboComm");
+    TypeInto(box->lineEdit(), modem.SlavePath());
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(box->lineEdit(), &enter);
+    ASSERT_EQ(program.Main().Port().CommPort(), modem.SlavePath());
+
+    // Connect: the modem is found and prepared, the question asked (and
+    // answered Yes), the number dialled without its blanks.
+    VUniModule& session = *program.Main().Session();
+    std::vector<std::string> portLabels;
+    auto* portLabel = program.Find<QLabel>("LabelComm");
+    program.Find<QAbstractButton>("BtnConnect")->click();
+    ASSERT_TRUE(test::RunLoopUntil(
+        [&] {
+            const std::string label = Shown(portLabel->text());
+            if (portLabels.empty() || portLabels.back() != label) portLabels.push_back(label);
+            return session.GetMetaState() == TMetaState::StateNormal;
+        },
+        60000));
+    EXPECT_NE(std::find(portLabels.begin(), portLabels.end(), "Initialising the modem"), portLabels.end())
+        << portLabels.front();
+    ASSERT_FALSE(program.boxes.texts.empty());
+    EXPECT_NE(program.boxes.texts.front().find("602 123 456"), std::string::npos) << program.boxes.texts.front();
+    EXPECT_EQ(inModem([](sim::GsmModemPersona& m) { return m.DialledNumber(); }), "602123456");
+    ASSERT_NE(session.ActiveModule(), nullptr);
+
+    // Read.
+    TFormMsgBox& messages = program.Windows().MsgBox();
+    program.Find<QAbstractButton>("ReadEEPROM")->click();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return messages.isVisible(); }, 60000));
+    EXPECT_EQ(Shown(messages.Label1->text()), "The configuration was read from the device successfully");
+    messages.BtnOk->click();
+    auto* station = program.Find<QLineEdit>("EditStationName");
+    ASSERT_NE(station, nullptr);
+    EXPECT_EQ(Shown(station->text()), "Sample QV2");
+
+    // Disconnect hangs up.
+    EXPECT_TRUE(inModem([](sim::GsmModemPersona& m) { return m.InCall(); }));
+    program.Find<QAbstractButton>("BtnConnect")->click();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 30000));
+    EXPECT_FALSE(inModem([](sim::GsmModemPersona& m) { return m.InCall(); }));
+    EXPECT_EQ(Shown(program.Find<QAbstractButton>("BtnConnect")->text()), "Connect");
+
+    // Change the station name and write: the write dials again (the
+    // question again, Yes), and the link ends with it, the call hung up.
+    station->setFocus();
+    TypeInto(station, "Far away");
+    test::RunLoopFor(50);
+    const std::size_t asked = program.boxes.texts.size();
+    program.Find<QAbstractButton>("WriteEEPROM")->click();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return messages.isVisible(); }, 60000));
+    EXPECT_EQ(Shown(messages.Label1->text()), "The device was programmed successfully");
+    EXPECT_EQ(program.boxes.texts.size(), asked + 1);
+    messages.BtnOk->click();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 30000));
+    const auto [inCall, written] = inModem([](sim::GsmModemPersona& m) {
+        return std::make_pair(m.InCall(), m.Device() ? m.Device()->memory() : sim::Memory{});
+    });
+    EXPECT_FALSE(inCall);
+    EXPECT_TRUE(Holds(written, "Far away"));
+    EXPECT_FALSE(Holds(written, "Sample QV2"));
+}
+
+}  // namespace
+}  // namespace qv
