@@ -9,10 +9,8 @@
 #include <vector>
 
 #include "app/modem.h"
-#include "link/distributor.h"
 #include "platform/clock.h"
 #include "tests/app/controller_harness.h"
-#include "tests/link/script_link.h"
 
 namespace qv {
 namespace {
