@@ -6,6 +6,7 @@
 #include "core/tokenizer.h"
 #include "modem/dial_tracker.h"
 #include "modem/sms_prompt_tracker.h"
+#include "modem/obex_tracker.h"
 #include "platform/clock.h"
 
 namespace qv {
@@ -114,6 +115,7 @@ VOrvModem::VOrvModem() {
     RegisterHandler(std::make_unique<VOrvModemPerif_Operation>(*this, events, *operation_));
     RegisterHandler(std::make_unique<VOrvModemPerif_Calls>(*this, &ChangedCall, *calls_));
     RegisterHandler(std::make_unique<VOrvModemPerif_SMSs>(*this, &OnSendingSMS, &ChangedSMS, &ChangedSMSs, *smss_));
+    RegisterHandler(std::make_unique<VOrvModemPerif_OBEX>(*this, &ChangedOBEX, *obex_));
     // The last three: phonebook, SIM files, facility locks.
     RegisterHandler(
         std::make_unique<VOrvModemPerif_Phonebook>(*this, &ChangedPhonebook, &ChangedPhonebookRecord, *phonebook_));
@@ -123,6 +125,8 @@ VOrvModem::VOrvModem() {
     // The dial tracker after the engine's two switchers.
     RegisterSwitcher(std::make_unique<VOrvModemModeSwitcher_ATXCONNECT>());
     RegisterSwitcher(std::make_unique<VOrvModemModeSwitcher_ATCMXS>());
+    // The OBEX tracker comes last.
+    RegisterSwitcher(std::make_unique<VOrvModemModeSwitcher_ATEOBEX>());
 
     pduNode_ = &CreateSubNode("DistrPDU", [this](VOrvGeneralDistributor*, std::uint32_t TheTime) {
         if (pduNode_->GetActive(kDirRecv) && GetActivity() == VOrvDECTModemActivity_Active) PollPDU(TheTime);
