@@ -250,31 +250,8 @@ std::string D30Key(int channel) { return std::to_string(channel + 1); }
 
 // Inputs 1 .. 32 eight at a time under "SBarDigIn"; outputs 1 .. 8 on eight
 // rows of which five are bound; analogue inputs 1 .. 9; phones T1 .. T8.
-constexpr TRowSpec kD30InputRows = {.List = "DigitalInputs",
-                                    .Row = "DigitalInput",
-                                    .KeyPattern = "%1",
-                                    .KeyBase = 1,
-                                    .Channels = kD30Inputs,
-                                    .Shown = 8,
-                                    .HintBase = 1,
-                                    .LabelTemplate = "DInTemplLabel",
-                                    .LabelControl = "LabelDin%1",
-                                    .LabelCaption = "%1",
-                                    .LabelBase = 1,
-                                    .Fields = kD30InputFields,
-                                    .ScrollBar = "SBarDigIn"};
-constexpr TRowSpec kD30OutputRows = {.List = "DigitalOutputs",
-                                     .Row = "DigitalOutput",
-                                     .KeyPattern = "%1",
-                                     .KeyBase = 1,
-                                     .Channels = kD30Outputs,
-                                     .Shown = kD30Outputs,
-                                     .HintBase = 1,
-                                     .LabelTemplate = "DOutTemplLabel",
-                                     .LabelControl = "LabelDout%1",
-                                     .LabelCaption = "%1",
-                                     .LabelBase = 1,
-                                     .Fields = kD30OutputFields};
+constexpr TRowSpec kD30InputRows = DigitalInputRows(kD30Inputs, 8, kD30InputFields, "SBarDigIn");
+constexpr TRowSpec kD30OutputRows = DigitalOutputRows(kD30Outputs, kD30OutputFields);
 constexpr TRowSpec kD30AnaRows = {.List = "AnalogInputs",
                                   .Row = "AnalogInput",
                                   .KeyPattern = "%1",

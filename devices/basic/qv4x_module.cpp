@@ -379,31 +379,8 @@ const TModuleSpec kModule08D302Variant = {.Table = {"08__D3__02", kQV4XDevices, 
 }  // namespace
 
 // Inputs 1 to 24 in rows of eight moved by "SBarDigIn"; outputs 1 to 8.
-constexpr TRowSpec kQV4XInputRows = {.List = "DigitalInputs",
-                                     .Row = "DigitalInput",
-                                     .KeyPattern = "%1",
-                                     .KeyBase = 1,
-                                     .Channels = kQV4XInputs,
-                                     .Shown = 8,
-                                     .HintBase = 1,
-                                     .LabelTemplate = "DInTemplLabel",
-                                     .LabelControl = "LabelDin%1",
-                                     .LabelCaption = "%1",
-                                     .LabelBase = 1,
-                                     .Fields = kQV4XInputFields,
-                                     .ScrollBar = "SBarDigIn"};
-constexpr TRowSpec kQV4XOutputRows = {.List = "DigitalOutputs",
-                                      .Row = "DigitalOutput",
-                                      .KeyPattern = "%1",
-                                      .KeyBase = 1,
-                                      .Channels = kQV4XOutputs,
-                                      .Shown = kQV4XOutputs,
-                                      .HintBase = 1,
-                                      .LabelTemplate = "DOutTemplLabel",
-                                      .LabelControl = "LabelDout%1",
-                                      .LabelCaption = "%1",
-                                      .LabelBase = 1,
-                                      .Fields = kQV4XOutputFields};
+constexpr TRowSpec kQV4XInputRows = DigitalInputRows(kQV4XInputs, 8, kQV4XInputFields, "SBarDigIn");
+constexpr TRowSpec kQV4XOutputRows = DigitalOutputRows(kQV4XOutputs, kQV4XOutputFields);
 
 const TModuleSpec kModule08D302 = {.Table = {"08__D3__02", kQV4XDevices, ListedVersionsScore, false},
                                    .Layout = &kQV4XLayout,

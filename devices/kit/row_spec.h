@@ -115,6 +115,40 @@ struct TRowSpec {
     int FieldCount() const { return static_cast<int>(Fields.size()); }
 };
 
+// Digital input and output rows keyed, hinted and labelled from 1
+// ("DigitalInput" "1", "LabelDin1" with the caption "1"), as the later
+// communicators and terminals number them.
+constexpr TRowSpec DigitalInputRows(int Channels, int Shown, std::span<const TRowField> Fields,
+                                    const char* ScrollBar = nullptr) {
+    return {.List = "DigitalInputs",
+            .Row = "DigitalInput",
+            .KeyPattern = "%1",
+            .KeyBase = 1,
+            .Channels = Channels,
+            .Shown = Shown,
+            .HintBase = 1,
+            .LabelTemplate = "DInTemplLabel",
+            .LabelControl = "LabelDin%1",
+            .LabelCaption = "%1",
+            .LabelBase = 1,
+            .Fields = Fields,
+            .ScrollBar = ScrollBar};
+}
+constexpr TRowSpec DigitalOutputRows(int Channels, std::span<const TRowField> Fields) {
+    return {.List = "DigitalOutputs",
+            .Row = "DigitalOutput",
+            .KeyPattern = "%1",
+            .KeyBase = 1,
+            .Channels = Channels,
+            .Shown = Channels,
+            .HintBase = 1,
+            .LabelTemplate = "DOutTemplLabel",
+            .LabelControl = "LabelDout%1",
+            .LabelCaption = "%1",
+            .LabelBase = 1,
+            .Fields = Fields};
+}
+
 // `pattern` with every "%1" replaced by `number`.
 std::string RowText(const char* pattern, int number);
 
