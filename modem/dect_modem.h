@@ -396,6 +396,10 @@ private:
 
     std::string inFlight_;
     bool commandCurrent_ = false;
+    // The current command as claimed, and whether its own information text
+    // ("+NAME: ...") has come: a final result after that belongs to the next.
+    std::string currentCommand_;
+    bool currentAnswered_ = false;
     VOrvDECTModemResult currentResult_ = VOrvDECTModemResult::Intermediate;
     VOrvDECTModemResult lastResult_ = VOrvDECTModemResult::Intermediate;
     std::string resultLine_;
