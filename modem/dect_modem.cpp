@@ -463,7 +463,13 @@ void VOrvDECTModem::DistrRecvPoll(VOrvGeneralDistributor* Sender, TDistributorCh
     if (Sender == subNodes_[kLinesNode].get()) {
         if (Processed) return;  // a bad byte, alone
         Processed = true;
-        ReceiveLine(TheTime, std::string(Data));
+        // A read that ends between the CR and the LF of a line end makes the
+        // CR a piece of its own; the LF then leads the next line, where no
+        // answer's prefix would match. It belongs to the CR.
+        const bool tailOfPair = afterLoneCR_ && !Data.empty() && Data.front() == '\n';
+        afterLoneCR_ = Data == "\r";
+        if (tailOfPair) Data.remove_prefix(1);
+        if (!Data.empty()) ReceiveLine(TheTime, std::string(Data));
     } else if (Sender == subNodes_[kDataNode].get()) {
         DataRecvPoll(Sender, Channel, TheTime, Data, Processed);
     }

@@ -394,6 +394,9 @@ private:
     bool middleEndsLetter_ = false;
     bool lineClosed_ = false;
 
+    // The last received line was a lone CR.
+    bool afterLoneCR_ = false;
+
     std::string inFlight_;
     bool commandCurrent_ = false;
     // The current command as claimed, and whether its own information text

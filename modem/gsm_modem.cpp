@@ -261,7 +261,16 @@ void VOrvModem::DistrRecvDecode(VOrvGeneralDistributor* Sender, TDistributorChan
     }
     bool bad = false;
     const std::string_view waiting = Sender->GetComBuffer(nullptr, kDirRecv)->View();
-    const std::size_t n = Sender == pduNode_ ? CutPduReceived(waiting, bad) : CutObexPacket(waiting, bad);
+    std::size_t n = 0;
+    if (Sender == obexNode_ && !waiting.empty() && static_cast<unsigned char>(waiting.front()) < 0x80) {
+        // Every response code has its top bit set. A byte below is the end
+        // of "CONNECT" (the tracker takes the link at its CR, and a read that
+        // cut the line hands the rest of it to this node): it goes alone.
+        n = 1;
+        bad = true;
+    } else {
+        n = Sender == pduNode_ ? CutPduReceived(waiting, bad) : CutObexPacket(waiting, bad);
+    }
     if (n == 0) return;
     Sender->SetWantedLength(nullptr, kDirRecv, static_cast<std::int32_t>(n));
     Sender->SetCutFailed(nullptr, kDirRecv, bad);

@@ -95,6 +95,13 @@ void VOrvModemPerif_OBEX::Send(std::uint32_t TheTime, const std::string& Packet,
 
 void VOrvModemPerif_OBEX::PollOBEX(std::uint32_t TheTime) {
     switch (step_) {
+    case TObexStep::CommandSent:
+        // The tracker took the link at the CR of the phone's "CONNECT"; when
+        // a read cut the line there, the line never reached the engine. The
+        // session has begun all the same.
+        support_ = 1;
+        Engine().EndCurrentCommand();
+        [[fallthrough]];
     case TObexStep::ConnectDue:
         Send(TheTime, ObexConnectPacket(), TObexStep::ConnectSent);
         break;

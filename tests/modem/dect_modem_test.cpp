@@ -354,6 +354,27 @@ TEST(ModemBookkeeping, ABlankLineDoesNotEndACommandThatAnswersNothing) {
     EXPECT_EQ(u.order, (std::vector<std::string>{"a +CSQ 0", "b +CREG? 4"}));
 }
 
+TEST(ModemBookkeeping, ALineEndSplitBetweenTwoReadsLeavesTheNextAnswerWhole) {
+    TwoCommands t;
+    t.a.onLine = [](RecordingHandler&, const std::string& line, bool& advance, bool&) {
+        if (line.rfind("+CREG:", 0) == 0) advance = true;
+    };
+    // The read ends after the CR that opens the next response.
+    t.rig.Deliver("+CSQ: 20,0\r\n\r");
+    t.rig.Deliver("\n+CREG: 0,1\r\n\r");
+    t.rig.Deliver("\nOK\r\n");
+    EXPECT_EQ(t.order, (std::vector<std::string>{"a +CSQ 0", "b +CREG? 0"}));
+    std::vector<std::string> taken;
+    for (const auto& s : t.b.seen)
+        if (s.current == "+CREG?" && s.result == R::Intermediate) taken.push_back(s.line);
+    EXPECT_EQ(taken, (std::vector<std::string>{"+CREG: 0,1\r\n", "\r"}));
+    // A lone CR with no LF after it leaves the next line as it is.
+    TwoCommands u;
+    u.rig.Deliver("\r");
+    u.rig.Deliver("+CSQ: 20,0\r\n");
+    EXPECT_EQ(u.a.seen.back().line, "+CSQ: 20,0\r\n");
+}
+
 TEST(ModemBookkeeping, AfterAFallbackTheLimitComesBackWithTheModemsAnswers) {
     struct Case {
         std::vector<std::string> results;  // each answering one command alone

@@ -226,6 +226,23 @@ TEST(ModemObex, AnObjectComesInContinuePiecesInOneSession) {
     EXPECT_TRUE(r.s.modem.IsReadyToGo());
 }
 
+TEST(ModemObex, AnObjectIsFetchedWhenReadsCutTheAnswers) {
+    // Reads of a few bytes cut "CONNECT" and its line end; the tracker
+    // takes the link at the CR, and the rest of the line may reach the OBEX
+    // channel instead of the engine.
+    const std::string pb = ObjectOf(300);
+    for (const std::size_t piece : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u}) {
+        SCOPED_TRACE(piece);
+        ObexRun r(sim::ObexPhone({{"telecom/pb.vcf", pb}}));
+        r.s.rig.readPiece = piece;
+        auto& object = r.s.modem.OBEX().Request("telecom/pb.vcf");
+        ASSERT_TRUE(r.RunSession(60000));
+        EXPECT_EQ(object.Content(), pb);
+        EXPECT_EQ(r.Opcodes(), "80 83 83 83 81 ");
+        ASSERT_TRUE(r.s.RunUntil([&] { return r.s.modem.IsReadyToGo(); }, 30000));
+    }
+}
+
 TEST(ModemObex, ObjectsGoInTheOrderAskedAndANewOneOpensASessionAgain) {
     const std::string accented = "Kontakty \x8A\xE9\xED.vcf";  // Windows-1250
     ObexRun r(sim::ObexPhone({{"a.txt", "first"}, {"b.txt", ""}, {accented, ObjectOf(130)}}));
