@@ -128,7 +128,7 @@ void VOrvModemPerif_OBEX::PollOBEX(std::uint32_t TheTime) {
     }
 }
 
-void VOrvModemPerif_OBEX::OBEXReceived(std::uint32_t, std::string_view Data) {
+void VOrvModemPerif_OBEX::OBEXReceived(std::uint32_t Now, std::string_view Data) {
     TObexResponse response;
     if (!ReadObexResponse(Data, response)) return;
     const bool good = response.code == kObexContinue || response.code == kObexSuccess;
@@ -165,7 +165,12 @@ void VOrvModemPerif_OBEX::OBEXReceived(std::uint32_t, std::string_view Data) {
         step_ = TObexStep::Idle;
         record_.SetMaxPacketLength(-1);
         // Only Success brings the phone (and the tracker) back to commands.
-        if (response.code != kObexSuccess) ModeLost();
+        if (response.code != kObexSuccess) {
+            ModeLost();
+        } else {
+            closed_ = true;
+            sentTick_ = Now;
+        }
         break;
     default:
         break;
@@ -202,6 +207,17 @@ void VOrvModemPerif_OBEX::ModeLost() {
 void VOrvModemPerif_OBEX::Tick(std::uint32_t TheTime) {
     // A link that left the OBEX mode has taken the session with it.
     const auto& mode = Engine().DataMode();
+    if (closed_) {
+        // The tracker missed the DISCONNECT's response (on a real port the
+        // report of the sent request may come after it): the link is found
+        // again as after a failed DISCONNECT.
+        if (!mode.IsKnown() || mode.GetValue() != VOrvModem::kObexNode || step_ != TObexStep::Idle) {
+            closed_ = false;
+        } else if (TicksElapsed(sentTick_, Engine().Timeouts().AfterError, TheTime)) {
+            closed_ = false;
+            ModeLost();
+        }
+    }
     if (step_ >= TObexStep::ConnectDue && mode.IsKnown() && mode.GetValue() != VOrvModem::kObexNode) {
         step_ = TObexStep::Idle;
         closing_ = false;
@@ -227,6 +243,7 @@ void VOrvModemPerif_OBEX::ModelQuirks(const std::string& Manufacturer, const std
 
 void VOrvModemPerif_OBEX::Restart(std::uint32_t TheTime) {
     step_ = TObexStep::Idle;
+    closed_ = false;
     closing_ = false;
     body_.clear();
     record_.SetMaxPacketLength(-1);

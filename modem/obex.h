@@ -143,6 +143,9 @@ private:
     std::string name_;  // of the object being fetched
     std::string body_;  // received so far
     std::uint32_t sentTick_ = 0;
+    // The DISCONNECT was answered Success, and the link should be back in
+    // command mode since then.
+    bool closed_ = false;
 };
 
 }  // namespace qv

@@ -243,6 +243,18 @@ TEST(ModemObex, AnObjectIsFetchedWhenReadsCutTheAnswers) {
     }
 }
 
+TEST(ModemObex, ATrackerThatMissedTheDisconnectsResponseDoesNotKeepTheLink) {
+    ObexRun r(sim::ObexPhone({{"a.txt", "first"}}));
+    r.s.modem.OBEX().Request("a.txt");
+    ASSERT_TRUE(r.s.RunUntil([&] { return Obex(r.s).Step() == TObexStep::DisconnectSent; }));
+    // As when a port reports the sent request after its response came.
+    r.s.modem.Switchers().back()->Reset(r.s.rig.Now());
+    ASSERT_TRUE(r.RunSession());
+    EXPECT_TRUE(r.s.modem.OBEX().Find("a.txt")->Fetched());
+    EXPECT_TRUE(r.s.Traced("DataMode 3 -> -100: OBEX.timeout"));
+    ASSERT_TRUE(r.s.RunUntil([&] { return r.s.modem.IsReadyToGo(); }));
+}
+
 TEST(ModemObex, ObjectsGoInTheOrderAskedAndANewOneOpensASessionAgain) {
     const std::string accented = "Kontakty \x8A\xE9\xED.vcf";  // Windows-1250
     ObexRun r(sim::ObexPhone({{"a.txt", "first"}, {"b.txt", ""}, {accented, ObjectOf(130)}}));
