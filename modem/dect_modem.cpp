@@ -463,7 +463,13 @@ void VOrvDECTModem::DistrRecvPoll(VOrvGeneralDistributor* Sender, TDistributorCh
     if (Sender == subNodes_[kLinesNode].get()) {
         if (Processed) return;  // a bad byte, alone
         Processed = true;
-        ReceiveLine(TheTime, std::string(Data));
+        // A read that ends between the CR and the LF of a line end makes the
+        // CR a piece of its own; the LF then leads the next line, where no
+        // answer's prefix would match. It belongs to the CR.
+        const bool tailOfPair = afterLoneCR_ && !Data.empty() && Data.front() == '\n';
+        afterLoneCR_ = Data == "\r";
+        if (tailOfPair) Data.remove_prefix(1);
+        if (!Data.empty()) ReceiveLine(TheTime, std::string(Data));
     } else if (Sender == subNodes_[kDataNode].get()) {
         DataRecvPoll(Sender, Channel, TheTime, Data, Processed);
     }
@@ -686,12 +692,16 @@ void VOrvDECTModem::ReceiveLine(std::uint32_t TheTime, const std::string& Line) 
     // only guards against a handler that claims without cutting.
     std::size_t passes = inFlight_.size() + 2;
     if (code == VOrvDECTModemResult::Intermediate) {
+        // In verbose mode every response begins with CR LF: the blank line
+        // answers no command, so it never ends the current one.
+        const bool blank = Line.find_first_not_of("\r\n") == std::string::npos;
         for (;;) {
             bool advance = false, handled = false;
             if (!commandCurrent_) commandCompleted(TheTime);
+            if (commandCurrent_ && IsOwnAnswer(currentCommand_, Line)) currentAnswered_ = true;
             for (std::size_t i = 0; i < handlers_.size(); ++i)
                 handlers_[i]->ReceiveLine(TheTime, Line, advance, handled);
-            if (!advance) return;
+            if (!advance || blank) return;
             commandCurrent_ = false;
             if (InFlightEmpty() || passes-- == 0) return;
             // The current command ends as if answered OK; the line goes to the
@@ -719,7 +729,18 @@ void VOrvDECTModem::ReceiveLine(std::uint32_t TheTime, const std::string& Line) 
         ++errorCount_;
         if (okCount_ > 0) options_->CurrentLineLimit = options_->MaxCommandLength;
     }
-    if (!commandCurrent_) commandCompleted(TheTime);
+    if (commandCurrent_ && currentAnswered_ && !InFlightEmpty()) {
+        // The modem stops a line at the command that fails; one that has
+        // given its information text went well, so the result belongs to the
+        // first command of the line still unanswered.
+        commandCurrent_ = false;
+        currentResult_ = VOrvDECTModemResult::OK;
+        OfferLine(TheTime, std::string(), nullptr);
+        currentResult_ = code;
+        commandCompleted(TheTime);
+    } else if (!commandCurrent_) {
+        commandCompleted(TheTime);
+    }
     commandCurrent_ = false;
     if (InFlightEmpty()) {
         inFlight_.clear();
@@ -781,6 +802,10 @@ void VOrvDECTModem::commandCompleted(std::uint32_t TheTime) {
         commandCurrent_ = false;
     } else {
         commandCurrent_ = true;
+        currentCommand_ = list;
+        CutFirstCommand(list);
+        currentCommand_.resize(currentCommand_.size() - list.size());
+        currentAnswered_ = false;
     }
     inFlight_ = std::move(result);
 }

@@ -394,8 +394,15 @@ private:
     bool middleEndsLetter_ = false;
     bool lineClosed_ = false;
 
+    // The last received line was a lone CR.
+    bool afterLoneCR_ = false;
+
     std::string inFlight_;
     bool commandCurrent_ = false;
+    // The current command as claimed, and whether its own information text
+    // ("+NAME: ...") has come: a final result after that belongs to the next.
+    std::string currentCommand_;
+    bool currentAnswered_ = false;
     VOrvDECTModemResult currentResult_ = VOrvDECTModemResult::Intermediate;
     VOrvDECTModemResult lastResult_ = VOrvDECTModemResult::Intermediate;
     std::string resultLine_;

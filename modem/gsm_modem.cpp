@@ -6,6 +6,7 @@
 #include "core/tokenizer.h"
 #include "modem/dial_tracker.h"
 #include "modem/sms_prompt_tracker.h"
+#include "modem/obex_tracker.h"
 #include "platform/clock.h"
 
 namespace qv {
@@ -114,6 +115,7 @@ VOrvModem::VOrvModem() {
     RegisterHandler(std::make_unique<VOrvModemPerif_Operation>(*this, events, *operation_));
     RegisterHandler(std::make_unique<VOrvModemPerif_Calls>(*this, &ChangedCall, *calls_));
     RegisterHandler(std::make_unique<VOrvModemPerif_SMSs>(*this, &OnSendingSMS, &ChangedSMS, &ChangedSMSs, *smss_));
+    RegisterHandler(std::make_unique<VOrvModemPerif_OBEX>(*this, &ChangedOBEX, *obex_));
     // The last three: phonebook, SIM files, facility locks.
     RegisterHandler(
         std::make_unique<VOrvModemPerif_Phonebook>(*this, &ChangedPhonebook, &ChangedPhonebookRecord, *phonebook_));
@@ -123,6 +125,8 @@ VOrvModem::VOrvModem() {
     // The dial tracker after the engine's two switchers.
     RegisterSwitcher(std::make_unique<VOrvModemModeSwitcher_ATXCONNECT>());
     RegisterSwitcher(std::make_unique<VOrvModemModeSwitcher_ATCMXS>());
+    // The OBEX tracker comes last.
+    RegisterSwitcher(std::make_unique<VOrvModemModeSwitcher_ATEOBEX>());
 
     pduNode_ = &CreateSubNode("DistrPDU", [this](VOrvGeneralDistributor*, std::uint32_t TheTime) {
         if (pduNode_->GetActive(kDirRecv) && GetActivity() == VOrvDECTModemActivity_Active) PollPDU(TheTime);
@@ -257,7 +261,16 @@ void VOrvModem::DistrRecvDecode(VOrvGeneralDistributor* Sender, TDistributorChan
     }
     bool bad = false;
     const std::string_view waiting = Sender->GetComBuffer(nullptr, kDirRecv)->View();
-    const std::size_t n = Sender == pduNode_ ? CutPduReceived(waiting, bad) : CutObexPacket(waiting, bad);
+    std::size_t n = 0;
+    if (Sender == obexNode_ && !waiting.empty() && static_cast<unsigned char>(waiting.front()) < 0x80) {
+        // Every response code has its top bit set. A byte below is the end
+        // of "CONNECT" (the tracker takes the link at its CR, and a read that
+        // cut the line hands the rest of it to this node): it goes alone.
+        n = 1;
+        bad = true;
+    } else {
+        n = Sender == pduNode_ ? CutPduReceived(waiting, bad) : CutObexPacket(waiting, bad);
+    }
     if (n == 0) return;
     Sender->SetWantedLength(nullptr, kDirRecv, static_cast<std::int32_t>(n));
     Sender->SetCutFailed(nullptr, kDirRecv, bad);

@@ -1,10 +1,14 @@
 #include "modem/line_cut.h"
 
+#include "core/ascii.h"
+
 namespace qv {
 
 namespace {
 
 bool IsBadLineByte(unsigned char c) { return c == 0 || c >= 0x80; }
+
+bool IsNameEnd(char c) { return c == '=' || c == '?' || c == ';' || c == ' ' || c == '"'; }
 
 bool ThreePlusAt(std::string_view b, std::size_t i) {
     return i + 2 < b.size() && b[i] == '+' && b[i + 1] == '+' && b[i + 2] == '+';
@@ -62,6 +66,20 @@ void CutFirstCommand(std::string& Commands) {
     }
     // Always at least one character, so that a caller's loop ends.
     Commands.erase(0, i == 0 && !Commands.empty() ? 1 : i);
+}
+
+bool IsOwnAnswer(std::string_view Commands, std::string_view Line) {
+    std::size_t n = 0;
+    while (n < Commands.size() && !IsNameEnd(Commands[n])) ++n;
+    // An extended name: a prefix character that no basic command begins with
+    // ("+" in V.250, others for vendors' commands), then at least one more.
+    const char prefix = Commands.empty() ? '\0' : Commands[0];
+    const bool letter = AsciiUpper(prefix) >= 'A' && AsciiUpper(prefix) <= 'Z';
+    const bool extended = n >= 2 && !letter && !IsDigit(prefix) && prefix != '&';
+    if (!extended || Line.size() <= n || Line[n] != ':') return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (AsciiUpper(Line[i]) != AsciiUpper(Commands[i])) return false;
+    return true;
 }
 
 }  // namespace qv

@@ -30,4 +30,10 @@ void CutCommandSeparators(std::string& Commands);
 // separator after it stays.
 void CutFirstCommand(std::string& Commands);
 
+// Whether Line is the information text of the first command of Commands: an
+// extended command ("+CPMS?", "*EOBEX") answers with its name and a colon
+// ("+CPMS: ..."), compared without regard to case. Basic commands ("D", "E0")
+// and extended ones answering without their name ("+GMI") never match.
+bool IsOwnAnswer(std::string_view Commands, std::string_view Line);
+
 }  // namespace qv

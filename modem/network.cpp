@@ -128,6 +128,7 @@ void VOrvModemPerifRecord_Network::EndUpdate() {
         {kCREG, &VOrvModemPerifRecord_Network::OnCREG},
         {kCOPS, &VOrvModemPerifRecord_Network::OnCOPS},
         {kCBST, &VOrvModemPerifRecord_Network::OnCBST},
+        {kCredit, &VOrvModemPerifRecord_Network::OnCredit},
     };
     for (const auto& [which, event] : kOrder)
         if ((pending & which) && this->*event) (this->*event)();
@@ -273,10 +274,13 @@ VOrvModemPerif_Network::VOrvModemPerif_Network(VOrvModem& Modem, const TNetworkE
             (*events_.CBST)(&this->Modem(), record_.CBSTspeed(), record_.CBSTname(), record_.CBSTce());
     };
     record_.OnWantedChange = [this] { RecomputeBearerTargets(); };
+    record_.OnCredit = [this] {
+        if (events_.Credit && *events_.Credit) (*events_.Credit)(&this->Modem(), record_.Credit());
+    };
 }
 
 VOrvModemPerif_Network::~VOrvModemPerif_Network() {
-    record_.OnCSQ = record_.OnCREG = record_.OnCOPS = record_.OnCOPSList = record_.OnCBST = nullptr;
+    record_.OnCSQ = record_.OnCREG = record_.OnCOPS = record_.OnCOPSList = record_.OnCBST = record_.OnCredit = nullptr;
     record_.OnWantedChange = nullptr;
 }
 
@@ -359,8 +363,11 @@ void VOrvModemPerif_Network::PollActive(std::uint32_t TheTime) {
         (solic == vsmpNetwork_CREGSolicFull && record_.Registered() &&
          (record_.LocArea() == -1 || record_.CellID() == -1)) ||
         (solic == vsmpNetwork_CREGSolicNo &&
-         TicksElapsed(lastReg_, searching ? kRegSearchingMs : kRegIdleMs, TheTime)))
+         TicksElapsed(lastReg_, searching ? kRegSearchingMs : kRegIdleMs, TheTime))) {
         middle(name + "?");
+        return;
+    }
+    CreditStep(TheTime);
 }
 
 void VOrvModemPerif_Network::OperatorStep(std::uint32_t TheTime) {
@@ -498,6 +505,8 @@ void VOrvModemPerif_Network::CommandDone(std::uint32_t TheTime, std::string& Com
                 if (!rest.empty() && rest[0] == ',') rest.erase(0, 1);
             }
         }
+    } else if (ClaimCredit(TheTime, Commands, query) && query == kNetNone) {
+        return;
     }
     if (query == kNetNone) {
         // Not a command of this handler (or a form of one it never sends).
@@ -528,6 +537,10 @@ void VOrvModemPerif_Network::ReceiveLine(std::uint32_t TheTime, const std::strin
         case kNetCGATTRead:
         case kNetCBSTRead:
         case kNetCBSTTest:
+        case kNetCACMRead:
+        case kNetCAMMRead:
+        case kNetCPUCRead:
+        case kNetCUSDRead:
             Final(own, Handled);
             return;
         default:
@@ -637,6 +650,7 @@ void VOrvModemPerif_Network::ReceiveLine(std::uint32_t TheTime, const std::strin
         }
         return;
     }
+    if (CreditLine(text, TheTime, Advance, Handled)) return;
     // A set command has no answer line: a line that nobody took belongs to
     // a command after it, which the modem only runs once this one went well.
     const bool silent = query_ == kNetREGSet || query_ == kNetCOPSSet || query_ == kNetCGATTSet || query_ == kNetCBSTSet;
@@ -928,6 +942,16 @@ void VOrvModemPerif_Network::Final(VOrvDECTModemResult Result, bool& Handled) {
         case kNetCBSTTest:
             support_.cbstTest = 2;
             break;
+        case kNetCACMSet:
+        case kNetCAMMSet:
+        case kNetCPUCSet:
+            break;
+        case kNetCACMRead:
+        case kNetCAMMRead:
+        case kNetCPUCRead:
+            CreditError();
+            handled = false;
+            break;
         default:
             handled = false;
             break;
@@ -979,6 +1003,7 @@ void VOrvModemPerif_Network::Restart(std::uint32_t TheTime) {
     copsOperatorSent_ = copsSelected_ = nullptr;
     copsReread_ = false;
     record_.Clear();
+    record_.ClearCredit(TheTime);
     RecomputeBearerTargets();
     if (record_.OnCREG) record_.OnCREG();
 }
@@ -1054,7 +1079,7 @@ int VOrvModemPerif_Network::FirstUnmetCondition() const {
     if (solic == vsmpNetwork_CREGSolicNo &&
         (value == vsmpNetwork_CREGValueWorking || value == vsmpNetwork_CREGValueRoaming))
         return 7;
-    // Condition 8, no credit query running: this program asks for none.
+    if (record_.CreditWanted || !runningCredit_.empty()) return 8;
     return 0;
 }
 

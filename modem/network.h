@@ -6,6 +6,12 @@
 // service of data calls ("+CBST"). A data call is dialled only once the
 // phone is registered, the signal is fresh and the operator is settled.
 //
+// On request it finds the prepaid credit of the SIM (network_credit.cpp), by
+// the current operator's method: a call to a service code or a USSD request,
+// both answered by "+CUSD: ", or the call meters ("+CACM", "+CAMM", or EF
+// ACM and EF ACMmax of the SIM) times the price per unit ("+CPUC"). No data
+// call is dialled while the credit is wanted or its request runs.
+//
 // Each optional command has a support state (untested, supported, refused);
 // a refused command is not sent again before the next restart, and "+CGATT"
 // and the "+CGREG" test never again.
@@ -16,12 +22,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "modem/dect_modem.h"
 #include "modem/gsm_perif.h"
 
 namespace qv {
+
+class VOrvSIMfileE;
 
 enum VOrvModemPerifRecord_NetworkOptions : std::uint8_t {
     vsmpNet_workCOPS,  // follow and select the operator
@@ -111,6 +120,12 @@ private:
 
 class VOrvModemPerif_Network;
 
+// A call meter value as read, with its tick.
+struct TCallMeterValue {
+    std::uint32_t Value = 0;
+    std::uint32_t Tick = 0;
+};
+
 using TNotifyNetwork_SQEvent = std::function<void(const void* Sender, int Signal, int ErrorRate)>;
 using TNotifyNetwork_REGEvent = std::function<void(const void* Sender, VOrvModemPerifNetwork_CREGSolic Solic,
                                                    VOrvModemPerifNetwork_CREGValue Value, int LocArea, int CellID)>;
@@ -168,6 +183,24 @@ public:
     VOrvModemPerif_Network_Operator* WantedOperator() const { return wantedOperator_; }
     void SetWantedOperator(VOrvModemPerif_Network_Operator* Operator) { wantedOperator_ = Operator; }
 
+    // ------------------------------------------------------------ credit
+
+    // An application asks for the prepaid credit; cleared when a credit text
+    // is produced (or the credit cannot be had).
+    bool CreditWanted = false;
+    // The last credit text; a change is told (ChangedNetworkCredit).
+    const std::string& Credit() const { return credit_; }
+    void SetCredit(const std::string& Text);
+    // The accumulated call meter and its maximum, each with the tick it was
+    // read at.
+    TCallMeterValue CallMeter, CallMeterMax;
+    // The price per call meter unit, and its currency.
+    std::string Currency;
+    double PricePerUnit = 0;
+    // What a restart leaves of the credit: no wish, no price, both meters
+    // read long enough before RestartTime to count as stale.
+    void ClearCredit(std::uint32_t RestartTime);
+
     // ------------------------------------------------- changes, to notify
 
     void SetSignal(int Signal, int ErrorRate);
@@ -185,7 +218,7 @@ public:
     void CurrentOperatorChanged() { Mark(kCOPS); }
 
     // While an update runs, changes only mark their notices; the last end
-    // gives them in the order CSQ, CREG, COPS, CBST.
+    // gives them in the order CSQ, CREG, COPS, CBST, Credit.
     void BeginUpdate() { ++updates_; }
     void EndUpdate();
 
@@ -196,11 +229,11 @@ public:
     // back to their first values.
     void Clear();
 
-    std::function<void()> OnCSQ, OnCREG, OnCOPS, OnCOPSList, OnCBST;
+    std::function<void()> OnCSQ, OnCREG, OnCOPS, OnCOPSList, OnCBST, OnCredit;
     std::function<void()> OnWantedChange;
 
 private:
-    enum : std::uint8_t { kCSQ = 1, kCREG = 2, kCOPS = 4, kCBST = 8 };
+    enum : std::uint8_t { kCSQ = 1, kCREG = 2, kCOPS = 4, kCBST = 8, kCredit = 16 };
     void Mark(std::uint8_t Which);
     void SetWantedCBST(std::size_t Index, int Value);
 
@@ -214,6 +247,7 @@ private:
     std::vector<std::unique_ptr<VOrvModemPerif_Network_Operator>> operators_;
     VOrvModemPerif_Network_Operator* wantedOperator_ = nullptr;
     std::array<int, 3> cbst_{-1, -1, -1};
+    std::string credit_;
     int updates_ = 0;
     std::uint8_t pending_ = 0;
 };
@@ -236,6 +270,18 @@ enum : int {
     kNetCBSTRead = 12,
     kNetCBSTSet = 13,
     kNetCBSTTest = 14,
+    kNetCACMRead = 15,
+    kNetCACMSet = 16,
+    kNetCACMTest = 17,
+    kNetCAMMRead = 18,
+    kNetCAMMSet = 19,
+    kNetCAMMTest = 20,
+    kNetCPUCRead = 21,
+    kNetCPUCSet = 22,
+    kNetCPUCTest = 23,
+    kNetCUSDRead = 24,
+    kNetCUSDSet = 25,
+    kNetCUSDTest = 26,
     kNetAnswered = 27,
 };
 
@@ -266,6 +312,24 @@ struct TNetworkEvents {
     std::function<void(const void*, const std::string&)>* Credit = nullptr;
 };
 
+// How the credit is found, by the current operator's numeric code.
+enum class TCreditMethod : std::uint8_t {
+    ServiceCall,  // a voice call to the service code; the answer comes as "+CUSD: "
+    Ussd,         // a USSD request of the service code
+    CallMeters,   // computed from the call meters and the price per unit
+};
+struct TCreditMethodRow {
+    std::string_view numeric;
+    TCreditMethod method;
+    std::string_view serviceCode;
+};
+// The row of an operator, or nullptr for one outside the table.
+const TCreditMethodRow* FindCreditMethod(std::string_view Numeric);
+
+// The credit text: Amount in its shortest form of up to 15 significant
+// digits with DecimalSeparator, a blank and Currency ("12,5 CZK").
+std::string FormatCredit(double Amount, char DecimalSeparator, const std::string& Currency);
+
 // The bearer target of one "+CBST" parameter: the wish, stepped down while
 // the modem's list (a range list) lacks it; a negative result keeps Current.
 // The speed steps 75 to 71, 71 to 70, 70 to 68, 7 to 6, 4, 6, 14 and 68 to
@@ -284,6 +348,10 @@ public:
     void EstimateReplyTime(std::uint32_t& Ms, std::string& Commands) override;
     void ModelQuirks(const std::string& Manufacturer, const std::string& Model) override;
     void Restart(std::uint32_t TheTime) override;
+    // Follows the call meter files of the tree the restart built.
+    void AfterRestart(std::uint32_t TheTime) override;
+    // Ends a credit request that got no answer.
+    void Tick(std::uint32_t TheTime) override;
     void ResetComm(std::uint32_t TheTime) override;
     void Detach() override;
     void AssignFrom(const VOrvDECTModemPerif* Source) override;
@@ -308,6 +376,12 @@ public:
     // Which of the eight conditions of IsReadyToGo fails first (1 to 8);
     // 0 when all hold.
     int FirstUnmetCondition() const;
+    // The service code of the credit request running (hold "C"), or empty.
+    const std::string& RunningCredit() const { return runningCredit_; }
+    // Credit requests ended unanswered in a row.
+    int CreditTimeouts() const { return creditTimeouts_; }
+    // The credit step of the active poll, after the registration step.
+    void CreditStep(std::uint32_t TheTime);
 
 private:
     void SetQuery(int Query);
@@ -318,6 +392,18 @@ private:
     void CopsListLine(const std::string& Value);
     void Final(VOrvDECTModemResult Result, bool& Handled);
     void RestartTicks(std::uint32_t TheTime);
+    // The credit (network_credit.cpp).
+    // Claims a command of the credit; Query stays kNetNone for the service
+    // code's dial, which is cut off without a query.
+    bool ClaimCredit(std::uint32_t TheTime, std::string& Commands, int& Query);
+    // A "+CUSD: ", "+CACM: ", "+CAMM: " or "+CPUC: " line: true when it was one.
+    bool CreditLine(const std::string& Text, std::uint32_t TheTime, bool& Advance, bool& Handled);
+    void CreditError();
+    void SetRunningCredit(const std::string& Code, std::uint32_t TheTime);
+    void MeterFileChanged(const VOrvSIMfileE& File);
+    void RecomputeCredit(std::uint32_t TheTime);
+    // The wish is dropped: the credit cannot be had.
+    void DropCreditWish(const std::string& Why);
 
     VOrvModemPerifRecord_Network& record_;
     TNetworkEvents events_;
@@ -340,6 +426,9 @@ private:
     VOrvModemPerif_Network_Operator* copsSelected_ = nullptr;
     bool copsReread_ = false;
     std::uint32_t lastCsq_ = 0, lastCops_ = 0, lastReg_ = 0;
+    std::string runningCredit_;
+    std::uint32_t creditStart_ = 0;
+    int creditTimeouts_ = 0;
 };
 
 }  // namespace qv

@@ -283,6 +283,8 @@ void VOrvModemPerif_Operation::PollActive(std::uint32_t TheTime) {
         }
     }
 
+    if (options.Has(vsmpOpOp_workCALA)) AlarmStep(TheTime);
+
     // The battery.
     if (options.Has(vsmpOpOp_workBatt)) {
         const auto& battery = record_.Battery();
@@ -368,6 +370,8 @@ void VOrvModemPerif_Operation::CommandDone(std::uint32_t, std::string& Commands)
         } else {
             claimed = false;
         }
+    } else if (HeadIs(Commands, "+CALA") || HeadIs(Commands, "+CALD")) {
+        claimed = ClaimAlarm(Commands, query);
     } else if (const F f = claim("+CMEE"); f != F::None) {
         if (f == F::Read) {
             query = kOpCMEERead;
@@ -477,6 +481,7 @@ void VOrvModemPerif_Operation::ReceiveLine(std::uint32_t TheTime, const std::str
         return;
     }
     const std::string text = LineText(Line);
+    if (AlarmLine(text, Advance, Handled)) return;
     struct Prefix {
         std::string_view text;
         int a, b;  // the queries it answers
@@ -510,6 +515,7 @@ void VOrvModemPerif_Operation::ReceiveLine(std::uint32_t TheTime, const std::str
 }
 
 void VOrvModemPerif_Operation::Final(TFinalKind Kind, bool& Handled) {
+    if (query_ >= kOpCALARead && query_ <= kOpCALDTest) AlarmFinal(Kind, Handled);
     if (Kind == TFinalKind::Ok) {
         switch (query_) {
         case kOpCFUNSet:
@@ -641,6 +647,7 @@ void VOrvModemPerif_Operation::Restart(std::uint32_t TheTime) {
     support_.cmee.fill(0);
     support_.smso = support_.sbc = support_.ebca = 0;
     record_.Clear();
+    MakeTestedAlarms();
     RecomputeTargets();
 }
 

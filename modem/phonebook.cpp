@@ -8,6 +8,7 @@
 #include "core/range_list.h"
 #include "core/ticks.h"
 #include "core/tokenizer.h"
+#include "modem/at_string.h"
 #include "modem/gsm_modem.h"
 
 namespace qv {
@@ -45,35 +46,6 @@ bool IsPhonebookNumber(std::string_view Number) {
     return std::all_of(Number.begin(), Number.end(), [](char c) {
         return IsDigit(c) || std::string_view("*#+pw,").find(c) != std::string_view::npos;
     });
-}
-
-std::string EscapePhonebookText(std::string_view Text) {
-    std::string out = "\"";
-    for (const char c : Text) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        if (c == '"' || c == '\\' || byte < 0x20 || byte > 0x7E) {
-            out += '\\';
-            out += BinToHex(&byte, 1);
-        } else {
-            out += c;
-        }
-    }
-    return out + '"';
-}
-
-std::string UnescapePhonebookText(std::string_view Text) {
-    std::string out;
-    for (std::size_t i = 0; i < Text.size(); ++i) {
-        const int high = i + 2 < Text.size() && Text[i] == '\\' ? HexDigitValue(Text[i + 1], -1) : -1;
-        const int low = high >= 0 ? HexDigitValue(Text[i + 2], -1) : -1;
-        if (low < 0) {
-            out += Text[i];
-            continue;
-        }
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return out;
 }
 
 // ------------------------------------------------------------------ record
@@ -171,7 +143,7 @@ bool VOrvModemPhonebookStorage::NextWrite(TPhonebookWrite& Write) {
             if (w.type == 0) w.type = 129;
             w.text = r.WantedTextMark() ? r.WantedText() : r.Text();
             w.parameters = std::to_string(w.index) + ",\"" + w.number + "\"," + std::to_string(w.type) + "," +
-                           EscapePhonebookText(w.text);
+                           EscapeAtString(w.text);
         }
         Write = std::move(w);
         return true;
@@ -404,7 +376,7 @@ void VOrvModemPerif_Phonebook::Intermediate(std::uint32_t, const std::string& Li
         const int index = PhonebookNumberItem(NextItem(text));
         const std::string number = TrimControls(NextItem(text));
         const std::uint8_t type = TypeItem(NextItem(text));
-        const std::string entryText = UnescapePhonebookText(NextItem(text));
+        const std::string entryText = UnescapeAtString(NextItem(text));
         if (current && index >= 0) {
             VOrvModemPhonebookRecord& r = current->FindOrAddRecord(index);
             r.SetNumber(FormatPhoneWithType(number, type));
@@ -430,7 +402,7 @@ void VOrvModemPerif_Phonebook::WriteEnded(TFinalKind Kind, const std::string& Re
         }
         const std::string number = TrimControls(NextItem(rest));
         const std::uint8_t type = TypeItem(NextItem(rest));
-        const std::string text = UnescapePhonebookText(NextItem(rest));
+        const std::string text = UnescapeAtString(NextItem(rest));
         VOrvModemPhonebookRecord& r = current->FindOrAddRecord(index);
         r.SetNumber(FormatPhoneWithType(number, type));
         r.SetText(text);

@@ -37,11 +37,6 @@ using VOrvModemPerifRecord_PhonebookOptions = TModemOptionSet<VOrvModemPerifReco
 bool IsPhonebookStorageName(std::string_view Name);
 // A number the handler writes: digits and "*", "#", "+", "p", "w", ",".
 bool IsPhonebookNumber(std::string_view Number);
-// A text as a string parameter: in double quotes, with V.250 escapes.
-std::string EscapePhonebookText(std::string_view Text);
-// The escapes of a string read back ("\hh" with two hexadecimal digits);
-// any other backslash stays.
-std::string UnescapePhonebookText(std::string_view Text);
 
 // One entry of a storage.
 class VOrvModemPhonebookRecord {

@@ -11,6 +11,7 @@ packages=(
   libasound2-dev sox multimon-ng
   libsecret-1-dev dbus gnome-keyring libsecret-tools
   clang lld
+  obexftp
 )
 missing=()
 for p in "${packages[@]}"; do

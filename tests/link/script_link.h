@@ -97,7 +97,10 @@ public:
             device_->Run(now);
             const std::string due = device_->DueOutput(now);
             device_->Sent(due.size(), now);
-            if (!due.empty()) link.Deliver(due);
+            // As a serial port's reads may cut it: in pieces of readPiece.
+            const std::size_t piece = readPiece ? readPiece : due.size();
+            for (std::size_t at = 0; at < due.size(); at += piece)
+                link.Deliver(std::string_view(due).substr(at, piece));
         }
         top.TimerTick();
     }
@@ -114,6 +117,8 @@ public:
         return true;
     }
 
+    // The most bytes one read delivers; 0 for all that is due.
+    std::size_t readPiece = 0;
     FakeClock clock{1000};
     ScopedClock useClock{clock};
     ScriptLink link;

@@ -270,6 +270,111 @@ TEST(ModemBookkeeping, AnErrorToTheFirstOfTwoDropsTheSecond) {
     }
 }
 
+// The base engine with the GSM component's busy answer, for the rig.
+class BusyAnsweringModem : public VOrvDECTModem {
+public:
+    VOrvDECTModemResult ClassifyResult(const std::string& Line) override {
+        if (Line == "+CME ERROR: SIM BUSY\r\n") return VOrvDECTModemResult::Busy;
+        return VOrvDECTModem::ClassifyResult(Line);
+    }
+};
+
+TEST(ModemBookkeeping, AFailureEndingALineBelongsToTheFirstCommandStillUnanswered) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;     // the modem's answer to the line
+        std::vector<std::string> journal;   // the commands completed, in order
+        std::vector<std::string> droppedC;  // what +CLCC's owner saw of the failure
+    };
+    const std::string kBusy = "+CME ERROR: SIM BUSY\r\n";
+    const std::vector<Case> cases = {
+        {"the middle command fails after the first one's answer",
+         {"\r\n", "+CPMS: \"SM\",3,20\r\n", "\r\n", "ERROR\r\n"},
+         {"a +CPMS? 0", "b +CPBR=? -2"},
+         {"ERROR\r\n"}},
+        {"a busy middle command", {"\r\n", "+cpms: \"SM\",3,20\r\n", "\r\n", kBusy}, {"a +CPMS? 0", "b +CPBR=? -2"}, {kBusy}},
+        {"the first command fails", {"\r\n", "ERROR\r\n"}, {"a +CPMS? -2"}, {"ERROR\r\n"}},
+        {"an unsolicited line is no answer of the current command",
+         {"\r\n", "+CREG: 1\r\n", "\r\n", kBusy},
+         {"a +CPMS? -2"},
+         {kBusy}},
+        {"the last command fails after the others' answers",
+         {"+CPMS: \"SM\",3,20\r\n", "+CPBR: (1-250),40,18\r\n", "\r\n", "ERROR\r\n"},
+         {"a +CPMS? 0", "b +CPBR=? 0", "c +CLCC 4"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModemRig<BusyAnsweringModem> rig;
+        rig.CommandMode();
+        std::vector<std::string> journal;
+        RecordingHandler* h[3] = {&rig.AddHandler("a"), &rig.AddHandler("b"), &rig.AddHandler("c")};
+        const char* owned[3] = {"+CPMS?", "+CPBR=?", "+CLCC"};
+        for (int i = 0; i < 3; ++i) {
+            h[i]->owns = {owned[i]};
+            h[i]->journal = &journal;
+            h[i]->handlesErrors = true;
+            rig.modem->AddCommand(owned[i], false, false);
+        }
+        // As the real owners do: an answer of another command is passed on.
+        h[0]->onLine = [](RecordingHandler& self, const std::string& line, bool& advance, bool&) {
+            if (!self.current.empty() && line.rfind("+CPBR:", 0) == 0) advance = true;
+        };
+        rig.modem->PollActive(rig.Now());
+        ASSERT_EQ(rig.TakeSent(), "AT+CPMS?;+CPBR=?;+CLCC\r");
+        for (const auto& line : c.lines) rig.Deliver(line);
+        EXPECT_EQ(journal, c.journal);
+        std::vector<std::string> seenDropped;
+        for (const auto& s : h[2]->seen)
+            if (s.result == R::Dropped) seenDropped.push_back(s.line);
+        EXPECT_EQ(seenDropped, c.droppedC) << "the commands after the failing one were never run";
+        EXPECT_EQ(rig.modem->InFlight(), "");
+        EXPECT_FALSE(rig.modem->IsCommandCurrent());
+        EXPECT_EQ(rig.modem->Options().CurrentLineLimit, 50) << "the failing command's owner handled it";
+    }
+}
+
+TEST(ModemBookkeeping, ABlankLineDoesNotEndACommandThatAnswersNothing) {
+    // The owner of a setting command passes on every line it does not take,
+    // as the answer of a later command; the blank line that frames each
+    // response is none.
+    TwoCommands t({"+CSQ", "+CREG?"});
+    t.a.onLine = [](RecordingHandler& self, const std::string&, bool& advance, bool&) {
+        if (!self.current.empty() && self.Engine().CurrentResult() == R::Intermediate) advance = true;
+    };
+    t.rig.Deliver("\r\n");
+    EXPECT_EQ(t.a.current, "+CSQ");
+    t.rig.Deliver("ERROR\r\n");
+    EXPECT_EQ(t.order, (std::vector<std::string>{"a +CSQ -2"}));
+    // A line with text still moves on to the next command.
+    TwoCommands u({"+CSQ", "+CREG?"});
+    u.a.onLine = t.a.onLine;
+    u.rig.Deliver("+CREG: 0,1\r\n");
+    u.rig.Deliver("ERROR\r\n");
+    EXPECT_EQ(u.order, (std::vector<std::string>{"a +CSQ 0", "b +CREG? 4"}));
+}
+
+TEST(ModemBookkeeping, ALineEndSplitBetweenTwoReadsLeavesTheNextAnswerWhole) {
+    TwoCommands t;
+    t.a.onLine = [](RecordingHandler&, const std::string& line, bool& advance, bool&) {
+        if (line.rfind("+CREG:", 0) == 0) advance = true;
+    };
+    // The read ends after the CR that opens the next response.
+    t.rig.Deliver("+CSQ: 20,0\r\n\r");
+    t.rig.Deliver("\n+CREG: 0,1\r\n\r");
+    t.rig.Deliver("\nOK\r\n");
+    EXPECT_EQ(t.order, (std::vector<std::string>{"a +CSQ 0", "b +CREG? 0"}));
+    std::vector<std::string> taken;
+    for (const auto& s : t.b.seen)
+        if (s.current == "+CREG?" && s.result == R::Intermediate) taken.push_back(s.line);
+    EXPECT_EQ(taken, (std::vector<std::string>{"+CREG: 0,1\r\n", "\r"}));
+    // A lone CR with no LF after it leaves the next line as it is.
+    TwoCommands u;
+    u.rig.Deliver("\r");
+    u.rig.Deliver("+CSQ: 20,0\r\n");
+    EXPECT_EQ(u.a.seen.back().line, "+CSQ: 20,0\r\n");
+}
+
 TEST(ModemBookkeeping, AfterAFallbackTheLimitComesBackWithTheModemsAnswers) {
     struct Case {
         std::vector<std::string> results;  // each answering one command alone

@@ -15,6 +15,7 @@
 #include "modem/gsm_modem.h"
 #include "modem/mode_switchers.h"
 #include "modem/modem_texts.h"
+#include "modem/obex_tracker.h"
 #include "modem/presence.h"
 #include "modem/sms_prompt_tracker.h"
 #include "tests/modem/modem_rig.h"
@@ -260,7 +261,7 @@ TEST(GsmModem, IsMadeInItsOrder) {
     ModemRig<VOrvModem> rig;
     auto& modem = *rig.modem;
     const auto& handlers = modem.Handlers();
-    ASSERT_EQ(handlers.size(), 11u);
+    ASSERT_EQ(handlers.size(), 12u);
     EXPECT_NE(dynamic_cast<VOrvDECTModemPerif_Active*>(handlers[0].get()), nullptr);
     EXPECT_NE(dynamic_cast<VOrvDECTModemPerif_DataMode*>(handlers[1].get()), nullptr);
     EXPECT_NE(dynamic_cast<VOrvModemPerif_CPIN*>(handlers[2].get()), nullptr);
@@ -269,17 +270,19 @@ TEST(GsmModem, IsMadeInItsOrder) {
     EXPECT_NE(dynamic_cast<VOrvModemPerif_Operation*>(handlers[5].get()), nullptr);
     EXPECT_NE(dynamic_cast<VOrvModemPerif_Calls*>(handlers[6].get()), nullptr);
     EXPECT_NE(dynamic_cast<VOrvModemPerif_SMSs*>(handlers[7].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemPerif_OBEX*>(handlers[8].get()), nullptr);
     // The last three.
-    EXPECT_NE(dynamic_cast<VOrvModemPerif_Phonebook*>(handlers[8].get()), nullptr);
-    EXPECT_NE(dynamic_cast<VOrvModemPerif_SIM*>(handlers[9].get()), nullptr);
-    EXPECT_NE(dynamic_cast<VOrvModemPerif_Locks*>(handlers[10].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemPerif_Phonebook*>(handlers[9].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemPerif_SIM*>(handlers[10].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemPerif_Locks*>(handlers[11].get()), nullptr);
     EXPECT_EQ(modem.SIM().Files().size(), 60u);
     for (const auto& h : handlers) EXPECT_EQ(h->StartTick(), rig.Now());
-    ASSERT_EQ(modem.Switchers().size(), 4u);
+    ASSERT_EQ(modem.Switchers().size(), 5u);
     EXPECT_NE(dynamic_cast<VOrvDECTModemModeSwitcher_Plus3OKrn*>(modem.Switchers()[0].get()), nullptr);
     EXPECT_NE(dynamic_cast<VOrvDECTModemModeSwitcher_UATXrOKrn*>(modem.Switchers()[1].get()), nullptr);
     EXPECT_NE(dynamic_cast<VOrvModemModeSwitcher_ATXCONNECT*>(modem.Switchers()[2].get()), nullptr);
     EXPECT_NE(dynamic_cast<VOrvModemModeSwitcher_ATCMXS*>(modem.Switchers()[3].get()), nullptr);
+    EXPECT_NE(dynamic_cast<VOrvModemModeSwitcher_ATEOBEX*>(modem.Switchers()[4].get()), nullptr);
     std::vector<std::string> nodes;
     for (int i = 0; i < modem.SubNodeCount(); ++i) nodes.push_back(modem.SubNode(i)->Name);
     EXPECT_EQ(nodes, (std::vector<std::string>{"Modem_DistrLines", "Modem_DistrData", "Modem_DistrPDU",

@@ -161,6 +161,22 @@ TEST(ModemLineCut, CommandsOfAList) {
     EXPECT_EQ(s, "+CSQ");
 }
 
+TEST(ModemLineCut, AnExtendedCommandsOwnAnswerBeginsWithItsName) {
+    struct Case {
+        const char* commands;
+        const char* line;
+        bool own;
+    };
+    for (const auto& c : {Case{"+CPMS?;+CPBR=?", "+CPMS: \"SM\",3,20\r\n", true},
+                          Case{"+cpms?", "+CPMS: 1\r\n", true}, Case{"+CSCA=\"1\",145", "+CSCA: \"1\"\r\n", true},
+                          Case{"*EOBEX", "*eobex: 1\r\n", true}, Case{"+CPMS?", "+CPMSX: 1\r\n", false},
+                          Case{"+CPMS?", "+CPM: 1\r\n", false}, Case{"+CPBR=?", "+CPMS: 1\r\n", false},
+                          Case{"+GMI", "NOKIA\r\n", false}, Case{"E0 +CSQ", "E0: 1\r\n", false},
+                          Case{"&F", "&F: 1\r\n", false}, Case{"+CSQ", "\r\n", false}, Case{"", ": x\r\n", false}}) {
+        EXPECT_EQ(IsOwnAnswer(c.commands, c.line), c.own) << c.commands << " / " << c.line;
+    }
+}
+
 // -------------------------------------------------------------- the traffic
 
 TEST(ModemTraffic, EachPieceIsReportedOnceWithItsType) {

@@ -5,55 +5,26 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "modem/gsm_modem.h"
-#include "tests/sim/device_simulator.h"
-#include "tests/sim/sim_gsm_modem.h"
-#include "tests/sim/sim_link.h"
+#include "tests/modem/gsm_port_session.h"
 
 namespace qv {
 namespace {
 
 using namespace std::chrono_literals;
 
-// The program's component with short time-outs on the simulator's port.
-class PortSession {
-public:
+// The program's component on the simulator's port.
+struct PortSession : test::GsmPortSession {
     explicit PortSession(const std::function<void(VOrvModem&)>& setUp = nullptr)
-        : sim(std::make_unique<sim::GsmModemPersona>()) {
-        sim.Start();
-        link = std::make_unique<sim::SimLink>(sim.SlavePath());
-        opened = link->Open();
-        modem.Name = "OrvModem";
-        modem.SetDistributor(&link->root);
-        SetUpProgramModem(modem);
-        auto& t = modem.Timeouts();
-        t.AfterBoot = 200;
-        t.AfterPlus3 = 300;
-        t.AfterResponse = 20;
-        t.SetAfterCommand(300);
-        if (setUp) setUp(modem);
-        modem.SetActivity(VOrvDECTModemActivity_Active);
-        modem.Restart();
-    }
-    ~PortSession() { modem.SetDistributor(nullptr); }
-
-    std::vector<std::string> Lines() {
-        return sim.WithPersona<sim::GsmModemPersona>([](sim::GsmModemPersona& m) { return m.CommandLines(); });
-    }
-    int LinesWith(const std::string& text) {
-        const auto lines = Lines();
-        return static_cast<int>(
-            std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-    }
-
-    sim::DeviceSimulator sim;
-    std::unique_ptr<sim::SimLink> link;
-    bool opened = false;
-    VOrvModem modem;
+        : GsmPortSession({}, [setUp](VOrvModem& m) {
+              SetUpProgramModem(m);
+              if (setUp) setUp(m);
+          }) {}
 };
 
 TEST(SimAndPhonebookOnAPort, RequestedFilesAreReadAndTold) {

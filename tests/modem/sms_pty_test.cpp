@@ -14,6 +14,7 @@
 #include "modem/gsm_modem.h"
 #include "modem/sms_prompt_tracker.h"
 #include "tests/debug_alerts.h"
+#include "tests/modem/gsm_port_session.h"
 #include "tests/modem/sms_gammu.h"
 #include "tests/sim/device_simulator.h"
 #include "tests/sim/sim_gsm_modem.h"
@@ -26,39 +27,21 @@ using namespace std::chrono_literals;
 
 // The GSM component with short time-outs on the simulator's port, listing
 // and sending messages.
-class SmsPort {
+class SmsPort : public test::GsmPortSession {
 public:
     explicit SmsPort(sim::GsmModemOptions options = {}, bool program = false)
-        : sim(std::make_unique<sim::GsmModemPersona>(std::move(options))) {
-        sim.Start();
-        link = std::make_unique<sim::SimLink>(sim.SlavePath());
-        opened = link->Open();
-        modem.Name = "OrvModem";
-        modem.SetDistributor(&link->root);
-        SetUpProgramModem(modem);
-        auto& t = modem.Timeouts();
-        t.AfterBoot = 200;
-        t.AfterPlus3 = 300;
-        t.AfterResponse = 20;
-        t.AfterError = 300;
-        t.SetAfterCommand(300);
-        if (!program) {
-            modem.SMSs().Options = {vsmpSMSs_work};
-            modem.SMSs().TimeoutAfterMessage = 100;
-        }
-        modem.SetActivity(VOrvDECTModemActivity_Active);
-        modem.Restart();
-    }
-    ~SmsPort() { modem.SetDistributor(nullptr); }
+        : GsmPortSession(std::move(options), [program](VOrvModem& m) {
+              SetUpProgramModem(m);
+              m.Timeouts().AfterError = 300;
+              if (!program) {
+                  m.SMSs().Options = {vsmpSMSs_work};
+                  m.SMSs().TimeoutAfterMessage = 100;
+              }
+          }) {}
 
     template <class F>
     auto Sim(F&& f) {
         return sim.WithPersona<sim::GsmModemPersona>(std::forward<F>(f));
-    }
-    int LinesWith(const std::string& text) {
-        const auto lines = Sim([](sim::GsmModemPersona& m) { return m.CommandLines(); });
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                              [&](const std::string& l) { return l.find(text) != std::string::npos; }));
     }
     VOrvSMSList& List() { return *modem.GetSMSList(); }
     bool Listed() {
@@ -73,11 +56,6 @@ public:
         r.AddPending(kSmsWantSend, phone);
         return r;
     }
-
-    sim::DeviceSimulator sim;
-    std::unique_ptr<sim::SimLink> link;
-    bool opened = false;
-    VOrvModem modem;
 };
 
 TEST(SmsOnAPort, ListsBothStoragesAsGammuReadsThem) {

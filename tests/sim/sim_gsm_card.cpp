@@ -46,21 +46,6 @@ int Number(const std::string& s) {
     return std::stoi(s);
 }
 
-// A text as the card answers it: in quotes, with the escapes of V.250.
-std::string Quote(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\' || b < 0x20 || b > 0x7E) {
-            char escape[4];
-            std::snprintf(escape, sizeof escape, "\\%02X", b);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + '"';
-}
 
 std::string Upper(std::string_view text) {
     std::string out(text);
@@ -97,6 +82,36 @@ std::string IccidBytes(const std::string& iccid) {
 }
 
 }  // namespace
+
+std::string QuoteCardText(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\' || b < 0x20 || b > 0x7E) {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "\\%02X", b);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
+}
+
+std::string DecodeCardEscapes(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int high = text[i] == '\\' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+        if (low >= 0) {
+            out += static_cast<char>(high << 4 | low);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
 
 std::vector<SimPhonebookStorage> DefaultPhonebooks() {
     SimPhonebookStorage sm;
@@ -162,16 +177,10 @@ std::vector<GsmCard::Argument> GsmCard::Arguments(std::string_view text) {
         Argument& a = out.back();
         if (c == '"') {
             a.quoted = true;
-            for (++i; i < text.size() && text[i] != '"'; ++i) {
-                const int high = text[i] == '\\' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
-                const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
-                if (low >= 0) {
-                    a.text += static_cast<char>(high << 4 | low);
-                    i += 2;
-                } else {
-                    a.text += text[i];
-                }
-            }
+            const std::size_t close = text.find('"', i + 1);
+            const std::size_t end = close == std::string_view::npos ? text.size() : close;
+            a.text += DecodeCardEscapes(text.substr(i + 1, end - i - 1));
+            i = end;
         } else if (c == ',') {
             out.emplace_back();
         } else {
@@ -347,7 +356,7 @@ GsmCard::Answer GsmCard::Cpbr(const std::string& suffix) {
     Answer a = Ok();
     for (auto it = s->entries.lower_bound(first); it != s->entries.end() && it->first <= last; ++it)
         a.lines.push_back("+CPBR: " + std::to_string(it->first) + ",\"" + it->second.number + "\"," +
-                          std::to_string(it->second.type) + "," + Quote(it->second.text));
+                          std::to_string(it->second.type) + "," + QuoteCardText(it->second.text));
     return a;
 }
 
@@ -396,7 +405,7 @@ GsmCard::Answer GsmCard::Cpbf(const std::string& suffix) {
     for (const auto& [index, e] : s->entries)
         if (Upper(e.text).compare(0, find.size(), find) == 0)
             a.lines.push_back("+CPBF: " + std::to_string(index) + ",\"" + e.number + "\"," + std::to_string(e.type) +
-                              "," + Quote(e.text));
+                              "," + QuoteCardText(e.text));
     return a;
 }
 

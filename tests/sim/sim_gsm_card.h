@@ -75,6 +75,11 @@ struct GsmCardOptions {
     std::vector<CardFault> faults;
 };
 
+// A text as the card answers it: in quotes, with the escapes of V.250.
+std::string QuoteCardText(std::string_view text);
+// The escapes of V.250 in a text ("\\" and two hexadecimal digits).
+std::string DecodeCardEscapes(std::string_view text);
+
 class GsmCard {
 public:
     struct Answer {

@@ -93,7 +93,44 @@ std::string ThreeDigits(int v) {
     return buf;
 }
 
+// An alarm time of "+CALA=": "yy/MM/dd,hh:mm:ss", or with a recurrence
+// also "hh:mm:ss"; a zone of a sign and two digits may follow.
+bool AlarmTimeFits(const std::string& time, bool recurring) {
+    int f[6] = {};
+    int used = 0;
+    std::string zone;
+    if (std::sscanf(time.c_str(), "%2d/%2d/%2d,%2d:%2d:%2d%n", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &used) == 6) {
+        if (f[1] < 1 || f[1] > 12 || f[2] < 1 || f[2] > 31) return false;
+        zone = time.substr(static_cast<std::size_t>(used));
+    } else if (recurring &&
+               std::sscanf(time.c_str(), "%2d:%2d:%2d%n", &f[3], &f[4], &f[5], &used) == 3) {
+        zone = time.substr(static_cast<std::size_t>(used));
+    } else {
+        return false;
+    }
+    if (f[3] > 23 || f[4] > 59 || f[5] > 59) return false;
+    return zone.empty() || (zone.size() == 3 && (zone[0] == '+' || zone[0] == '-') && IsDigitByte(zone[1]) &&
+                            IsDigitByte(zone[2]));
+}
+
+// "0", or weekdays 1-7 separated by commas.
+bool RecurrenceFits(const std::string& recurr) {
+    if (recurr == "0") return true;
+    if (recurr.empty() || recurr.size() % 2 == 0) return false;
+    for (std::size_t i = 0; i < recurr.size(); ++i)
+        if (i % 2 == 0 ? recurr[i] < '1' || recurr[i] > '7' : recurr[i] != ',') return false;
+    return true;
+}
+
 }  // namespace
+
+GsmModemOptions ObexPhone(std::map<std::string, std::string> objects, GsmModemOptions options) {
+    options.manufacturer = "ERICSSON";
+    options.model = "T68";
+    options.obex = true;
+    options.obexServer.objects = std::move(objects);
+    return options;
+}
 
 GsmModemOptions WithGen3Device(GsmModemOptions options) {
     options.device = [] {
@@ -108,8 +145,10 @@ struct GsmModemPersona::Outcome {
     // SimBusy: "+CME ERROR: SIM BUSY" as some modems word it; Silent: no
     // final result ever.
     // Cms: "+CMS ERROR: <code>"; Prompt: the "> " of a PDU, no result yet.
+    // ObexConnect: "CONNECT" alone, whatever X says.
     enum class Kind {
-        Ok, Error, Cme, Cms, Pending, Connect, NoCarrier, Busy, NoAnswer, NoDialtone, SimBusy, Silent, Prompt
+        Ok, Error, Cme, Cms, Pending, Connect, NoCarrier, Busy, NoAnswer, NoDialtone, SimBusy, Silent, Prompt,
+        ObexConnect
     } kind = Kind::Ok;
     int code = 0;
 };
@@ -123,7 +162,7 @@ GsmModemPersona::GsmModemPersona(GsmModemOptions options)
 GsmModemPersona::~GsmModemPersona() = default;
 
 void GsmModemPersona::Reset() {
-    echo_ = true;
+    echo_ = options_.echo;
     verbose_ = true;
     quiet_ = false;
     x_ = 4;
@@ -188,6 +227,7 @@ std::string GsmModemPersona::ResultName(const Outcome& o) const {
     case K::Error: return "ERROR";
     case K::Cme: return "+CME ERROR: " + (cmee_ == 2 ? CmeText(o.code) : std::to_string(o.code));
     case K::Connect: return x_ == 0 ? "CONNECT" : "CONNECT " + std::to_string(options_.connectRate);
+    case K::ObexConnect: return "CONNECT";
     case K::NoCarrier: return "NO CARRIER";
     case K::Busy: return "BUSY";
     case K::NoAnswer: return "NO ANSWER";
@@ -204,7 +244,8 @@ std::string GsmModemPersona::ResultName(const Outcome& o) const {
 std::string GsmModemPersona::FinalText(const Outcome& o) const {
     using K = Outcome::Kind;
     static constexpr std::pair<K, int> kCodes[] = {{K::Ok, kCodeOk},           {K::Error, kCodeError},
-                                                   {K::Connect, kCodeConnect}, {K::NoCarrier, kCodeNoCarrier},
+                                                   {K::Connect, kCodeConnect}, {K::ObexConnect, kCodeConnect},
+                                                   {K::NoCarrier, kCodeNoCarrier},
                                                    {K::Busy, kCodeBusy},       {K::NoAnswer, kCodeNoAnswer},
                                                    {K::NoDialtone, kCodeNoDialtone}};
     if (o.kind == K::Pending || o.kind == K::Silent || o.kind == K::Prompt) return {};
@@ -243,6 +284,10 @@ void GsmModemPersona::OnByte(SimContext& ctx, char byte) {
     PowerOn(now);
     if (options_.vanishAtMs >= 0 && now - powerOn_ >= options_.vanishAtMs) vanished_ = true;
     if (vanished_) return;
+    if (obexServer_) {
+        ObexByte(ctx, byte);
+        return;
+    }
     switch (call_) {
     case Call::Dialing:
         if (now < dialIgnoreUntil_) return;
@@ -712,6 +757,34 @@ GsmModemPersona::Outcome GsmModemPersona::Extended(SimContext& ctx, const std::s
         return ok;
     }
     if (name == "+CHLD") return form == Form::Test ? info("+CHLD: (0,1,1x,2,2x,3,4)") : error;
+    if (name == "+CUSD") {
+        if (form == Form::Test) return info("+CUSD: (0-2)");
+        if (form == Form::Read) return info("+CUSD: " + std::to_string(cusdN_));
+        int n = 0;
+        if (form != Form::Set || args.size() > 3 || (!args[0].empty() && (!ToInt(args[0], n) || n > 2)))
+            return error;
+        if (sim_ != Sim::Ready || simBusy) return Cme(simBusy ? 14 : 11);
+        if (n != 2) cusdN_ = n;
+        if (args.size() >= 2 && n != 2) AnswerServiceCode(now, args[1]);
+        return ok;
+    }
+    if (name == "+CACM" || name == "+CAMM" || name == "+CPUC") {
+        if (form == Form::Test) return ok;
+        if (form == Form::Exec) return error;
+        if (sim_ != Sim::Ready || simBusy) return Cme(simBusy ? 14 : 11);
+        if (form == Form::Set) return ok;  // the SIM's values stay as they are
+        char meter[24];
+        std::snprintf(meter, sizeof meter, "\"%06X\"",
+                      static_cast<unsigned>(name == "+CACM" ? options_.card.acm : options_.card.acmMax));
+        if (name != "+CPUC") return info(name + ": " + meter);
+        return info("+CPUC: \"" + options_.currency + "\",\"" + options_.pricePerUnit + "\"");
+    }
+    if (name == "+CALA" || name == "+CALD") return Alarm(name, static_cast<int>(form), args, out);
+    if (name == "*EOBEX") {
+        if (!options_.obex || form != Form::Exec) return error;
+        obexServer_ = std::make_unique<ObexServer>(options_.obexServer, obexSeen_);
+        return {Outcome::Kind::ObexConnect, 0};
+    }
     if (name == "+CLCC") {
         if (form == Form::Test) return ok;
         if (form != Form::Exec) return error;
@@ -807,6 +880,11 @@ GsmModemPersona::Outcome GsmModemPersona::Dial(SimContext& ctx, const std::strin
     if (SimBusy(now)) return Cme(14);
     if (sim_ != Sim::Ready) return Cme(sim_ == Sim::Pin ? 11 : 12);
     if (!Registered(now)) return Cme(30);
+    if (voice && number.size() >= 2 && number.front() == '*' && number.back() == '#') {
+        // A service code: no call, the network answers.
+        AnswerServiceCode(now, number);
+        return {};
+    }
     number_ = number;
     if (voice) {
         call_ = Call::Voice;
@@ -836,6 +914,84 @@ void GsmModemPersona::DialResult(SimContext& ctx) {
     case DialFault::Silent: return;
     }
     Final(ctx, o, {});
+}
+
+GsmModemPersona::Outcome GsmModemPersona::Alarm(const std::string& name, int form,
+                                                const std::vector<std::string>& args, std::string& out) {
+    enum { Exec, Read, Test, Set };  // the order of Extended's forms
+    const Outcome ok{}, error{Outcome::Kind::Error, 0};
+    const std::string numbers = "(" + std::to_string(options_.firstAlarm) + "-" + std::to_string(options_.lastAlarm) + ")";
+    auto number = [&](const std::string& text, int& n) {
+        return ToInt(text, n) && n >= options_.firstAlarm && n <= options_.lastAlarm;
+    };
+    if (name == "+CALD") {
+        if (form == Test) {
+            out += InfoText("+CALD: " + numbers);
+            return ok;
+        }
+        int n = 0;
+        if (form != Set || args.size() != 1 || !number(args[0], n)) return Cme(21);
+        options_.alarms.erase(n);
+        return ok;
+    }
+    if (form == Test) {
+        out += InfoText("+CALA: " + numbers + ",(0)," + std::to_string(options_.alarmTextLength) + ",13,(0)");
+        return ok;
+    }
+    if (form == Read) {
+        for (const auto& [n, alarm] : options_.alarms)
+            out += InfoText("+CALA: \"" + alarm.time + "\"," + std::to_string(n) + ",0," +
+                            (alarm.text.empty() ? std::string() : QuoteCardText(alarm.text)) + "," +
+                            (alarm.recurr.empty() ? std::string() : "\"" + alarm.recurr + "\"") + ",0");
+        return ok;
+    }
+    if (form != Set || args.size() > 6) return error;
+    // <time>,<n>,<type>,<text>,<recurr>,<silent>
+    auto arg = [&](std::size_t i) { return i < args.size() ? args[i] : std::string(); };
+    int n = options_.firstAlarm;
+    if (!arg(1).empty() && !number(arg(1), n)) return Cme(21);
+    int type = 0;
+    if (!arg(2).empty() && (!ToInt(arg(2), type) || type != 0)) return Cme(4);
+    const std::string recurr = arg(4);
+    if (!recurr.empty() && !RecurrenceFits(recurr)) return Cme(4);
+    // The zero time deletes the alarm, on a modem without "+CALD".
+    if (arg(0) == "00/00/00,00:00:00") {
+        options_.alarms.erase(n);
+        return ok;
+    }
+    if (!AlarmTimeFits(arg(0), !recurr.empty())) return Cme(4);
+    const std::string text = DecodeCardEscapes(arg(3));
+    if (static_cast<int>(text.size()) > options_.alarmTextLength) return Cme(24);
+    options_.alarms[n] = {arg(0), text, recurr};
+    return ok;
+}
+
+void GsmModemPersona::AnswerServiceCode(double now, const std::string& code) {
+    if (options_.ussdSilent) return;
+    const auto found = options_.ussd.find(code);
+    const std::string answer = found == options_.ussd.end()
+                                   ? "+CUSD: 4"
+                                   : "+CUSD: " + std::to_string(options_.ussdStatus) + ",\"" + found->second + "\",15";
+    ussdDue_.emplace_back(now + options_.ussdDelayMs, answer);
+}
+
+void GsmModemPersona::ObexByte(SimContext& ctx, char byte) {
+    const double now = ctx.NowMs();
+    bool ended = false;
+    const std::size_t before = obexServer_->Requests().size();
+    const std::string answer = obexServer_->Take(std::string_view(&byte, 1), ended);
+    const auto& requests = obexServer_->Requests();
+    for (std::size_t i = before; i < requests.size(); ++i) AddLog(now, GsmLogEntry::Kind::ObexRequest, requests[i]);
+    if (!answer.empty()) {
+        AddLog(now, GsmLogEntry::Kind::ObexResponse, answer);
+        ctx.Reply(-1, answer);
+    }
+    if (!ended) return;
+    // Commands again, whatever the answer was.
+    obexServer_.reset();
+    entry_ = Entry::Idle;
+    line_.clear();
+    raw_.clear();
 }
 
 void GsmModemPersona::StartData(SimContext& ctx) {
@@ -901,6 +1057,14 @@ double GsmModemPersona::OnTick(SimContext& ctx) {
         ToDevice(ctx, bytes);
     }
     if (call_ == Call::Dialing && now >= dialDue_) DialResult(ctx);
+    for (auto due = ussdDue_.begin(); due != ussdDue_.end();) {
+        if (due->first > now || call_ == Call::Data || obexServer_) {
+            ++due;
+            continue;
+        }
+        Unsolicited(ctx, due->second);
+        due = ussdDue_.erase(due);
+    }
 
     if (device_) {
         device_->Run(now);
@@ -951,6 +1115,7 @@ double GsmModemPersona::OnTick(SimContext& ctx) {
     if (pluses_ > 0 && pluses_ < 3) consider(lastPlus_ + guard + 1);
     if (call_ == Call::Dialing) consider(dialDue_);
     if (!laterPrompt_.empty() || !incoming_.empty()) consider(now + 1);
+    for (const auto& due : ussdDue_) consider(due.first);
     consider(powerOn_ + options_.simBusyMs);
     consider(powerOn_ + options_.csqUnknownMs);
     consider(regFrom_ + options_.registerMs);

@@ -25,6 +25,15 @@
 // prompt (tests/sim/sim_gsm_sms.h). Anything else is ERROR (the vendors'
 // ^SMSO, ^SBC and *EBCA among them).
 //
+// Services: a call to a service code ("D*101#;") or a USSD request
+// ("+CUSD=1,"*22#"") is answered OK and, a moment later, "+CUSD: " with the
+// network's text; the call meters "+CACM", "+CAMM" and the price "+CPUC"
+// (the SIM's EF ACM and EF ACMmax hold the same meters); the clock's alarms
+// as 27.007 8.16 has them ("+CALA", "+CALD"), texts with V.250's escapes.
+// With an OBEX server ("obex"), "AT*EOBEX" is answered "CONNECT" and the
+// link carries OBEX packets (tests/sim/sim_obex_server.h) until the answer to
+// a DISCONNECT.
+//
 // Calls. A data dial (D, DT, DP and dial characters, no ";") is a running
 // command: it answers "CONNECT <rate>" after the connect delay, or by fault
 // BUSY, NO CARRIER, NO ANSWER, NO DIALTONE, ERROR, "+CME ERROR: <n>" or
@@ -55,6 +64,7 @@
 #include "tests/sim/device_core.h"
 #include "tests/sim/sim_gsm_card.h"
 #include "tests/sim/sim_gsm_sms.h"
+#include "tests/sim/sim_obex_server.h"
 
 namespace qv::sim {
 
@@ -64,6 +74,16 @@ struct GsmOperator {
     std::string longName;
     std::string shortName;
     std::string numeric;
+};
+
+// An alarm of the clock, as "+CALA=" set it: the time as sent ("yy/MM/dd,
+// hh:mm:ss", or "hh:mm:ss" with a recurrence), the text (escapes decoded)
+// and the weekdays ("1,2,3,4,5", "0" every day, empty: a single alarm).
+struct SimAlarm {
+    std::string time;
+    std::string text;
+    std::string recurr;
+    bool operator==(const SimAlarm&) const = default;
 };
 
 struct GsmModemOptions {
@@ -84,6 +104,9 @@ struct GsmModemOptions {
     // The answers of test forms that differ from this modem's own, by name:
     // {"+CRC", "(0)"} answers "+CRC=?" with "+CRC: (0)".
     std::map<std::string, std::string> testAnswers;
+
+    // Echo (E) at power-on and after "ATZ" or "AT&F".
+    bool echo = true;
 
     // The phone functionality at power-on, and what "+CFUN=?" answers.
     int cfun = 1;
@@ -134,13 +157,35 @@ struct GsmModemOptions {
     GsmCardOptions card;
     // The short messages.
     GsmSmsOptions sms;
+
+    // The texts the network answers a service code with ("+CUSD: <m>,
+    // "<text>",15"); a code not listed is answered "+CUSD: 4".
+    std::map<std::string, std::string> ussd = {{"*101#", "Zbyva 75 Kc"}, {"*22#", "Kredit 75 CZK"}};
+    int ussdStatus = 0;        // <m>: 0 done, 1 more wanted, 2 ended by the network
+    double ussdDelayMs = 300;  // after the OK
+    bool ussdSilent = false;   // the network never answers
+    // The price per call meter unit, as "+CPUC" reads it.
+    std::string currency = "CZK";
+    std::string pricePerUnit = "0.50";
+
+    // The alarms: their numbers, the longest text, the alarms set.
+    int firstAlarm = 1, lastAlarm = 5;
+    int alarmTextLength = 16;
+    std::map<int, SimAlarm> alarms;
+
+    // An OBEX server behind "AT*EOBEX" (ERROR without one).
+    bool obex = false;
+    ObexServerOptions obexServer;
 };
+
+// A phone of the maker that has an OBEX server, with the objects given.
+GsmModemOptions ObexPhone(std::map<std::string, std::string> objects, GsmModemOptions options = {});
 
 // A generation-3 device without status frames behind the modem's calls.
 GsmModemOptions WithGen3Device(GsmModemOptions options = {});
 
 struct GsmLogEntry {
-    enum class Kind { CommandLine, Result, Unsolicited, ToDevice, FromDevice, Pdu };
+    enum class Kind { CommandLine, Result, Unsolicited, ToDevice, FromDevice, Pdu, ObexRequest, ObexResponse };
     double ms;
     Kind kind;
     std::string text;
@@ -177,6 +222,8 @@ public:
     void Incoming(const std::string& Pdu, bool StatusReport = false);
     // Whether a PDU is being entered after the prompt.
     bool EnteringPdu() const { return entry_ == Entry::Pdu; }
+    // The link carries OBEX packets.
+    bool InObexMode() const { return obexServer_ != nullptr; }
 
 private:
     enum class Call { None, Dialing, Data, OnlineCommand, Voice };
@@ -205,6 +252,10 @@ private:
     void Unsolicited(SimContext& ctx, const std::string& text);
     void Emit(SimContext& ctx, const std::string& bytes);
     void DialResult(SimContext& ctx);
+    void ObexByte(SimContext& ctx, char byte);
+    // The network's answer to a service code, after the OK.
+    void AnswerServiceCode(double now, const std::string& code);
+    Outcome Alarm(const std::string& name, int form, const std::vector<std::string>& args, std::string& out);
 
     std::string Eol() const;
     std::string InfoText(const std::string& text) const;
@@ -257,6 +308,12 @@ private:
     std::string pdu_;          // entered after the prompt
     std::string laterPrompt_;  // the prompt's second write
     std::vector<std::pair<std::string, bool>> incoming_;
+
+    // USSD answers due, with their times; the OBEX session.
+    std::vector<std::pair<double, std::string>> ussdDue_;
+    int cusdN_ = 0;
+    std::unique_ptr<ObexServer> obexServer_;
+    std::map<std::uint8_t, int> obexSeen_;
 };
 
 }  // namespace qv::sim
