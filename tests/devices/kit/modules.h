@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "tests/devices/analogue/qva37_fixtures.h"
 #include "tests/devices/analogue/radoz3_fixtures.h"
 #include "tests/devices/basic/dedoru_fixtures.h"
 #include "tests/devices/basic/dedorus_fixtures.h"
@@ -26,6 +27,8 @@ inline std::vector<const TModuleFixture*> ConformanceModules() {
         &R3FixtureV1(),
         &R3FixtureV2(),
         &R3FixtureV3(),
+        &Qva37A2Fixture(),
+        &Qva37A3Fixture(),
     };
 }
 
