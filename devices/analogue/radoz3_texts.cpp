@@ -387,13 +387,26 @@ US_PREFIX="Prefix"
 US_CODE="Access code"
 )lng";
 
+// The version-1 maps of A2-D3-80 and A3-D3-80 show the same frame, which
+// the program translates in the section of the plugged device.
+constexpr std::string_view kR3FrameSection = "[FormMain.19D382]\n";
+constexpr std::string_view kR3MapFrameSections[] = {"[FormMain.A2D380]\n", "[FormMain.A3D380]\n"};
+
+std::string R3Language(std::string_view texts) {
+    std::string all(texts);
+    const std::string_view rest = texts.substr(kR3FrameSection.size());
+    const std::string_view frame = rest.substr(0, rest.find("\n[") + 1);
+    for (std::string_view section : kR3MapFrameSections) all.append(section).append(frame);
+    return all;
+}
+
 }  // namespace
 
 TBuiltInTexts Radoz3Texts() {
     return {.Name = "devices-analogue-radoz3",
-            .Czech = std::string(kR3Czech),
-            .German = std::string(kR3German),
-            .English = std::string(kR3English)};
+            .Czech = R3Language(kR3Czech),
+            .German = R3Language(kR3German),
+            .English = R3Language(kR3English)};
 }
 
 }  // namespace qv
