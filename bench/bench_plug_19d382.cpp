@@ -5,6 +5,8 @@
 // layout_19d382_v3_us: a filled 3.x configuration of about 2,000 bytes (60
 // users, every event with a selection of two) laid out, then the same bytes
 // read back as a read from the device gives them.
+// report_19d382_v3_ms: the settings report of a 3.x configuration with 60
+// users and ten of them on each of the 52 events.
 #include <QApplication>
 
 #include <cstdio>
@@ -14,7 +16,11 @@
 #include "bench_module_controller.h"
 #include "bench_util.h"
 #include "devices/analogue/gui/analogue_devices_gui.h"
+#include "core/language.h"
+#include "core/language_data.h"
 #include "devices/analogue/radoz3_module.h"
+#include "devices/analogue/radoz3_texts.h"
+#include "devices/analogue/report_19d382.h"
 #include "settings/config_image.h"
 #include "settings/global_users.h"
 #include "settings/user_lists.h"
@@ -73,6 +79,31 @@ int main(int argc, char** argv) {
     }
     bench::Report("layout_19d382_v3_bytes", length, "bytes");
     bench::Report("layout_19d382_v3_us", ms * 1000, "us");
+
+    for (const int code : codes) {
+        VUserList* selection = module.EventUsers(code);
+        for (int k = 0; selection->Entries().size() < 10 && k < 60; ++k) selection->AddUser((code * 3 + 11 * k) % 60);
+    }
+    c.controller->Settings()->RequestCommit();
+    if (!c.controller->SaveXml(c.dir / "users.xml")) {
+        std::fprintf(stderr, "the configuration was not saved\n");
+        return 1;
+    }
+    VOrvLanguage language;
+    SetUpMainLanguage(language, {Radoz3Texts()});
+    language.Loaded();
+    TReport_19D382_02_00 report(language);
+    std::vector<std::string> lines;
+    const double reportMs = bench::BestMs(5, 20, [&] {
+        lines.clear();
+        ok = report.Generate(c.controller->XmlRoot(), lines) && ok;
+        bench::DoNotOptimize(lines.size());
+    });
+    if (!ok) {
+        std::fprintf(stderr, "the report failed\n");
+        return 1;
+    }
+    bench::Report("report_19d382_v3_ms", reportMs, "ms");
     module.Unplug();
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "core/text_source.h"
 #include "core/xml_tree.h"
+#include "devices/analogue/report_19d382.h"
 #include "settings/analogue_inputs.h"
 #include "settings/byte_strings.h"
 #include "settings/channel_groups.h"
@@ -21,6 +22,7 @@ namespace qv {
 namespace {
 
 using V = TRowValue;
+using R = TReportValue;
 
 // Names of inputs and outputs must not contain these command words.
 constexpr const char* kR3ReservedWords[] = {"STATE", "STAV", "BACK", "ZPET", "NOBACK", "NEZPET"};
@@ -113,12 +115,13 @@ constexpr TRowField kR3CounterFields[] = {
 // A phone without a number neither commands nor hears of events.
 constexpr TRowField kR3PhoneFields[] = {
     {.Control = "EditPhoneNumber%1", .Template = "TelTemplPhone", .Element = "Phone", .Value = V::PhoneOpen,
-     .Source = r3TelNumbers},
+     .Source = r3TelNumbers, .ReportKey = "PB_NUMBER", .Report = R::Text},
     {.Control = "CheckAcceptSMSfrom%1", .Template = "TelTemplAccept", .Element = "AcceptSMSFrom", .Value = V::Bit,
      .Source = r3AcceptCommands, .HintKey = "HintAcceptSMSfrom", .HintDefault = "P\xF8ij\xEDmat SMS z T%1",
-     .RequiresText = 0},
+     .RequiresText = 0, .ReportKey = "PB_ACCEPT", .Report = R::YesNo},
     {.Control = "CheckEventsTo%1", .Template = "TelTemplSend", .Element = "SendEventsTo", .Value = V::Bit,
-     .Source = r3SendEvents, .HintKey = "HintEventsTo", .HintDefault = "Ud\xE1losti na T%1", .RequiresText = 0},
+     .Source = r3SendEvents, .HintKey = "HintEventsTo", .HintDefault = "Ud\xE1losti na T%1", .RequiresText = 0,
+     .ReportKey = "PB_SEND_EVENTS", .Report = R::YesNo},
 };
 
 constexpr TRowField kR3MessageButtonFields[4][1] = {
@@ -562,6 +565,13 @@ void VPluggedMemoryMap19__D3__82::BuildConfiguration(const TModuleBuild& b, TR3V
     BindInits(b, general, nullptr);
     b.Rows(kR3PhoneRows, b.List(b.Configuration, kR3PhoneRows.List));
     b.InternationalNumbers(general, kR3PhoneRows, 0);
+}
+
+std::unique_ptr<ISettingsReport> VPluggedMemoryMap19__D3__82::MakeReport(VOrvLanguage& language,
+                                                                        const TModuleSpec& built, std::uint32_t,
+                                                                        int, int) {
+    if (built.Layout == &kR3LayoutV3) return std::make_unique<TReport_19D382_02_00>(language);
+    return std::make_unique<TReport_19D382_01_10>(language);
 }
 
 void VPluggedMemoryMap19__D3__82::BuildConfigurationV3(const TModuleBuild& b) {

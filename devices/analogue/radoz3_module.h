@@ -144,6 +144,10 @@ public:
     const TRangeFileSpec& RangeFile(TR3Variant variant) const;
 
 protected:
+    // 3.x lists the users of each event and the user accounts; the other
+    // lines the phone book.
+    std::unique_ptr<ISettingsReport> MakeReport(VOrvLanguage& language, const TModuleSpec& built, std::uint32_t id,
+                                                int major, int minor) override;
     void MakeBindings(const TModuleBuild& build) override;
 
 private:

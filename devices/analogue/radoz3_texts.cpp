@@ -91,6 +91,46 @@ MsgOnPowerUp="Zpráva o zapnutí napájení"
 MsgOnPowerDown="Zpráva o vypnutí napájení"
 MsgOnSwitchOn="Zpráva o zapnutí zařízení"
 MsgOnSwitchOff="Zpráva o vypnutí zařízení"
+[TReport.19D382]
+GEN_POWER_SAVE_MODE="Šetřící mód při vybití baterie"
+GEN_VALIDITY_PERIOD="Doba platnosti SMS zprávy [dny]"
+CAPTION_EVENTS="Události"
+EV_SEND_DEVICE_SWITCH="Poslat zprávu o zapnutí/vypnutí zařízení"
+EV_SEND_DEVICE_POWER="Poslat zprávu o výpadku/obnovení hlavního napájení"
+EV_TEXT_DEVICE_ON="Text zprávy při zapnutí zařízení"
+EV_TEXT_DEVICE_OFF="Text zprávy před vypnutím zařízení"
+EV_TEXT_MAIN_POWER_ON="Text zprávy při obnovení hlavního napájení"
+EV_TEXT_MAIN_POWER_OFF="Text zprávy při výpadku hlavního napájení"
+CAPTION_AIN="Analogové vstupy"
+AIN_NAME="Jméno vstupu"
+AIN_STATE_L="Název stavu ""nízká úroveň"""
+AIN_STATE_M="Název stavu ""střední úroveň"""
+AIN_STATE_H="Název stavu ""vysoká úroveň"""
+AIN_LEVEL_CL1="Úroveň CL1"
+AIN_HYST_CL1="Hystereze CL1"
+AIN_LEVEL_CL2="Úroveň CL2"
+AIN_HYST_CL2="Hystereze CL2"
+AIN_SEND_LM="Poslat zprávu při přechodu L-&gt;M"
+AIN_SEND_ML="Poslat zprávu při přechodu M-&gt;L"
+AIN_SEND_MH="Poslat zprávu při přechodu M-&gt;H"
+AIN_SEND_HM="Poslat zprávu při přechodu H-&gt;M"
+AIN_TEXT_LM="Text zprávy při přechodu L-&gt;M"
+AIN_TEXT_ML="Text zprávy při přechodu M-&gt;L"
+AIN_TEXT_MH="Text zprávy při přechodu M-&gt;H"
+AIN_TEXT_HM="Text zprávy při přechodu H-&gt;M"
+AIN_NEGATE="Negovat"
+AIN_SHOW_IN_STATE_VALUE="Zobrazovat hodnotu ve zprávě o stavu"
+AIN_SHOW_IN_STATE_STATE="Zobrazovat stav ve zprávě o stavu"
+CAPTION_CNT="Čítače"
+CNT_NAME="Jméno čítače"
+CNT_SHOW_IN_STATE="Zobrazovat ve zprávě o stavu"
+[TReport.19D382.02.00]
+EV_USERS="Komu"
+CAPTION_USERS="Uživatelské účty"
+US_NAME="Jméno"
+US_PHONE="Tel. číslo"
+US_PREFIX="Prefix"
+US_CODE="Přístupový kód"
 )lng";
 
 constexpr std::string_view kR3German = R"lng([FormMain.19D382]
@@ -178,6 +218,46 @@ MsgOnPowerUp="Nachricht beim Einschalten der Versorgung"
 MsgOnPowerDown="Nachricht beim Ausfall der Versorgung"
 MsgOnSwitchOn="Nachricht beim Einschalten des Geräts"
 MsgOnSwitchOff="Nachricht beim Ausschalten des Geräts"
+[TReport.19D382]
+GEN_POWER_SAVE_MODE="Energiesparmodus bei entladener Batterie"
+GEN_VALIDITY_PERIOD="Gültigkeitsdauer der SMS-Nachricht [Tage]"
+CAPTION_EVENTS="Ereignisse"
+EV_SEND_DEVICE_SWITCH="Nachricht beim Ein-/Ausschalten des Geräts senden"
+EV_SEND_DEVICE_POWER="Nachricht bei Ausfall/Wiederkehr der Hauptversorgung senden"
+EV_TEXT_DEVICE_ON="Nachrichtentext beim Einschalten des Geräts"
+EV_TEXT_DEVICE_OFF="Nachrichtentext vor dem Ausschalten des Geräts"
+EV_TEXT_MAIN_POWER_ON="Nachrichtentext bei Wiederkehr der Hauptversorgung"
+EV_TEXT_MAIN_POWER_OFF="Nachrichtentext bei Ausfall der Hauptversorgung"
+CAPTION_AIN="Analoge Eingänge"
+AIN_NAME="Name des Eingangs"
+AIN_STATE_L="Name des Zustands ""niedriger Pegel"""
+AIN_STATE_M="Name des Zustands ""mittlerer Pegel"""
+AIN_STATE_H="Name des Zustands ""hoher Pegel"""
+AIN_LEVEL_CL1="Pegel CL1"
+AIN_HYST_CL1="Hysterese CL1"
+AIN_LEVEL_CL2="Pegel CL2"
+AIN_HYST_CL2="Hysterese CL2"
+AIN_SEND_LM="Nachricht beim Übergang L-&gt;M senden"
+AIN_SEND_ML="Nachricht beim Übergang M-&gt;L senden"
+AIN_SEND_MH="Nachricht beim Übergang M-&gt;H senden"
+AIN_SEND_HM="Nachricht beim Übergang H-&gt;M senden"
+AIN_TEXT_LM="Nachrichtentext beim Übergang L-&gt;M"
+AIN_TEXT_ML="Nachrichtentext beim Übergang M-&gt;L"
+AIN_TEXT_MH="Nachrichtentext beim Übergang M-&gt;H"
+AIN_TEXT_HM="Nachrichtentext beim Übergang H-&gt;M"
+AIN_NEGATE="Negieren"
+AIN_SHOW_IN_STATE_VALUE="Wert in der Zustandsnachricht anzeigen"
+AIN_SHOW_IN_STATE_STATE="Zustand in der Zustandsnachricht anzeigen"
+CAPTION_CNT="Zähler"
+CNT_NAME="Name des Zählers"
+CNT_SHOW_IN_STATE="In der Zustandsnachricht anzeigen"
+[TReport.19D382.02.00]
+EV_USERS="An"
+CAPTION_USERS="Benutzerkonten"
+US_NAME="Name"
+US_PHONE="Telefonnummer"
+US_PREFIX="Präfix"
+US_CODE="Zugangscode"
 )lng";
 
 constexpr std::string_view kR3English = R"lng([FormMain.19D382]
@@ -265,15 +345,68 @@ MsgOnPowerUp="Message on power up"
 MsgOnPowerDown="Message on power down"
 MsgOnSwitchOn="Message on switching on"
 MsgOnSwitchOff="Message on switching off"
+[TReport.19D382]
+GEN_POWER_SAVE_MODE="Power saving mode on low battery"
+GEN_VALIDITY_PERIOD="Validity period of SMS messages [days]"
+CAPTION_EVENTS="Events"
+EV_SEND_DEVICE_SWITCH="Send a message on switching the device on/off"
+EV_SEND_DEVICE_POWER="Send a message on main power failure/recovery"
+EV_TEXT_DEVICE_ON="Message text on switching the device on"
+EV_TEXT_DEVICE_OFF="Message text before switching the device off"
+EV_TEXT_MAIN_POWER_ON="Message text on main power recovery"
+EV_TEXT_MAIN_POWER_OFF="Message text on main power failure"
+CAPTION_AIN="Analogue inputs"
+AIN_NAME="Input name"
+AIN_STATE_L="Name of the state ""low level"""
+AIN_STATE_M="Name of the state ""medium level"""
+AIN_STATE_H="Name of the state ""high level"""
+AIN_LEVEL_CL1="Level CL1"
+AIN_HYST_CL1="Hysteresis CL1"
+AIN_LEVEL_CL2="Level CL2"
+AIN_HYST_CL2="Hysteresis CL2"
+AIN_SEND_LM="Send a message on the transition L-&gt;M"
+AIN_SEND_ML="Send a message on the transition M-&gt;L"
+AIN_SEND_MH="Send a message on the transition M-&gt;H"
+AIN_SEND_HM="Send a message on the transition H-&gt;M"
+AIN_TEXT_LM="Message text on the transition L-&gt;M"
+AIN_TEXT_ML="Message text on the transition M-&gt;L"
+AIN_TEXT_MH="Message text on the transition M-&gt;H"
+AIN_TEXT_HM="Message text on the transition H-&gt;M"
+AIN_NEGATE="Negate"
+AIN_SHOW_IN_STATE_VALUE="Show the value in the state message"
+AIN_SHOW_IN_STATE_STATE="Show the state in the state message"
+CAPTION_CNT="Counters"
+CNT_NAME="Counter name"
+CNT_SHOW_IN_STATE="Show in the state message"
+[TReport.19D382.02.00]
+EV_USERS="To"
+CAPTION_USERS="User accounts"
+US_NAME="Name"
+US_PHONE="Phone number"
+US_PREFIX="Prefix"
+US_CODE="Access code"
 )lng";
+
+// The version-1 maps of A2-D3-80 and A3-D3-80 show the same frame, which
+// the program translates in the section of the plugged device.
+constexpr std::string_view kR3FrameSection = "[FormMain.19D382]\n";
+constexpr std::string_view kR3MapFrameSections[] = {"[FormMain.A2D380]\n", "[FormMain.A3D380]\n"};
+
+std::string R3Language(std::string_view texts) {
+    std::string all(texts);
+    const std::string_view rest = texts.substr(kR3FrameSection.size());
+    const std::string_view frame = rest.substr(0, rest.find("\n[") + 1);
+    for (std::string_view section : kR3MapFrameSections) all.append(section).append(frame);
+    return all;
+}
 
 }  // namespace
 
 TBuiltInTexts Radoz3Texts() {
     return {.Name = "devices-analogue-radoz3",
-            .Czech = std::string(kR3Czech),
-            .German = std::string(kR3German),
-            .English = std::string(kR3English)};
+            .Czech = R3Language(kR3Czech),
+            .German = R3Language(kR3German),
+            .English = R3Language(kR3English)};
 }
 
 }  // namespace qv

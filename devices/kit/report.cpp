@@ -327,9 +327,13 @@ void TReport::WriteConditionalPair(TReportLines& lines, std::string_view flagKey
 void TReport::WriteGroupFirstRow(TReportLines& lines, VOrvXmlNode* element, std::string_view labelKey,
                                  std::string_view value) const {
     std::string name = element ? PageText(element->GetAttribute("name")) : std::string();
-    if (name.empty()) name = "?";
+    WriteGroupFirstRow(lines, name.empty() ? std::string_view("?") : std::string_view(name), labelKey, value);
+}
+
+void TReport::WriteGroupFirstRow(TReportLines& lines, std::string_view group, std::string_view labelKey,
+                                 std::string_view value) const {
     lines.emplace_back("    <tr>");
-    lines.push_back("      <td class=\"param_group\" rowspan=\"2\">" + name + "</td>");
+    lines.push_back("      <td class=\"param_group\" rowspan=\"2\">" + std::string(group) + "</td>");
     lines.emplace_back("      <td>&nbsp;</td>");
     lines.push_back("      <td class=\"param_name\">" + Text(labelKey) + ":</td>");
     lines.push_back("      <td class=\"param_value\">" + std::string(value) + "</td>");

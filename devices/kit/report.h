@@ -109,6 +109,9 @@ protected:
     // "name" attribute (escaped; "?" without one) spanning two rows.
     void WriteGroupFirstRow(TReportLines& lines, VOrvXmlNode* element, std::string_view labelKey,
                             std::string_view value) const;
+    // The same with the group cell's text given (already page text).
+    void WriteGroupFirstRow(TReportLines& lines, std::string_view group, std::string_view labelKey,
+                            std::string_view value) const;
     // The list-section block that stands for an empty list.
     void WriteNoItems(TReportLines& lines) const;
 

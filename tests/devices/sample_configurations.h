@@ -230,6 +230,29 @@ inline std::vector<TSampleValue> AnalogueUnitValues() {
     };
 }
 
+// The analogue-input unit A3-D3-80 with firmware 1.x: the eighth output, a
+// temperature on analogue input 1, one phone that commands.
+inline std::vector<TSampleValue> Qva37Values() {
+    const std::string ain = "AnalogInputs/AnalogInput[@name=1]/";
+    return {
+        {"General/InitStrings/StationName", "SampleQVA37K"},
+        {"General/InitStrings/PIN", "1234"},
+        {"General/SendStateToT0", "True"},
+        {"PhoneNumbers/User[@name=T1]/Phone", "+420600000001"},
+        {"PhoneNumbers/User[@name=T1]/AcceptSMSFrom", "True"},
+        {"DigitalOutputs/DigitalOutput[@name=8]/Name", "Pump"},
+        {"DigitalOutputs/DigitalOutput[@name=8]/StateL", "off"},
+        {"DigitalOutputs/DigitalOutput[@name=8]/StateH", "on"},
+        {ain + "Name", "Boiler"},
+        {ain + "StateL", "cold"},
+        {ain + "StateM", "ok"},
+        {ain + "StateH", "hot"},
+        {ain + "SendOnTransitionMH", "True"},
+        {ain + "TextOnTransitionMH", "Boiler hot"},
+        {ain + "InStateMessage", "True"},
+    };
+}
+
 // One sample for each device module of the program.
 inline const std::vector<TSampleConfiguration>& SampleConfigurations() {
     static const std::vector<TSampleConfiguration> samples = {
@@ -240,6 +263,7 @@ inline const std::vector<TSampleConfiguration>& SampleConfigurations() {
         {0xA0D302, "A0-D3-02.xml", "Sample QV6", Qv6Values()},
         {0xA0D302, "A0-D3-02-v1.xml", "Sample QV6", QV6V1Values(), "EditStationName", 1},
         {0x19D382, "19-D3-82.xml", "SampleRADOZ3", AnalogueUnitValues()},
+        {0xA3D380, "A3-D3-80.xml", "SampleQVA37K", Qva37Values()},
     };
     return samples;
 }
@@ -260,6 +284,7 @@ struct SampleController {
         store.Enable("A0__D3__02");
         store.Enable("A0__D3__02_v2");
         store.Enable("19__D3__82");
+        store.Enable("A3__D3__80_v1");
         return true;
     }();
     FakeApp app;

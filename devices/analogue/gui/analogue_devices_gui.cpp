@@ -2,6 +2,7 @@
 
 #include "app/module_table.h"
 #include "devices/analogue/gui/frame_radoz3.h"
+#include "devices/analogue/qva37_maps.h"
 #include "devices/analogue/radoz3_module.h"
 #include "devices/analogue/radoz3_texts.h"
 
@@ -11,10 +12,13 @@ void RegisterAnalogueDevicesGui(TModuleFactories& factories, const TDeviceFrameS
                                 const TRangeFolders& ranges) {
     factories.AddTexts(Radoz3Texts());
     // The frame answers the module's user tree besides its controls.
-    RegisterDeviceModule(
-        factories, kModule19D382,
-        [services]() -> std::unique_ptr<IDeviceFrame> { return std::make_unique<TFrameRADOZ3>(services); },
-        R3ModuleMaker(ranges));
+    const auto frame = [services]() -> std::unique_ptr<IDeviceFrame> {
+        return std::make_unique<TFrameRADOZ3>(services);
+    };
+    RegisterDeviceModule(factories, kModule19D382, frame, R3ModuleMaker(ranges));
+    // The version-1 maps show the 19-D3-82 frame with their eight outputs.
+    RegisterDeviceModule(factories, kModuleA2D380v1, frame, Qva37ModuleMaker(ranges));
+    RegisterDeviceModule(factories, kModuleA3D380v1, frame, Qva37ModuleMaker(ranges));
 }
 
 }  // namespace qv

@@ -189,11 +189,7 @@ inline void R3FillV1(const TPointerTableLayout& l) { R3FillV12(l, TR3Variant::By
 inline void R3FillV2(const TPointerTableLayout& l) { R3FillV12(l, TR3Variant::Words); }
 inline void R3FillV3(const TPointerTableLayout& l) { R3FillCommon(l, kR3TextGroupsV3, TR3Variant::Bytes, true); }
 
-// The reports come later: no fixture has one.
-inline TModuleFixture R3Fixture(TModuleFixture f) {
-    f.NoReport = true;
-    return f;
-}
+inline TModuleFixture R3Fixture(TModuleFixture f) { return f; }
 
 inline const TModuleFixture& R3FixtureV1() {
     static const TModuleFixture fixture = R3Fixture({"Radoz3V1",  &kR3ModuleV1, kR3Id,           1, 7, R3EmptyV1(),

@@ -1,6 +1,6 @@
-// The 19-D3-82 module end to end over a pseudo-terminal, as the program
-// registers it without windows: a filled configuration of each firmware line
-// (3.x with five users and six events that have users) read from a
+// The 19-D3-82 module and the version-1 maps of A2/A3-D3-80 end to end over
+// a pseudo-terminal, as the program registers them without windows: a filled
+// configuration of each firmware line (3.x with five users and six events that have users) read from a
 // simulated device, saved as a file, loaded into a fresh program and
 // written to an erased device, which then holds the same bytes and FF
 // beyond them. The machine's clock is fixed, so that the clock text a write
@@ -18,6 +18,7 @@
 #include "tests/app/controller_rig.h"
 #include "tests/app/scripted_boxes.h"
 #include "tests/debug_alerts.h"
+#include "tests/devices/analogue/qva37_fixtures.h"
 #include "tests/devices/analogue/radoz3_fixtures.h"
 #include "tests/devices/basic/filled_configuration.h"
 #include "tests/devices/kit/module_rig.h"
@@ -36,16 +37,18 @@ struct Line {
     int major, minor;
     void (*fill)(const TPointerTableLayout&);
     bool users;
+    std::uint32_t id = kR3Id;
+    const char* className = "19__D3__82";
 };
 
 // The program with the analogue modules, as it registers them without
 // windows, on a device of its own.
 struct Rig : ControllerRig {
     Rig(const Line& line)
-        : ControllerRig(test::SimulatedDevice(line.generation, kR3Id,
+        : ControllerRig(test::SimulatedDevice(line.generation, line.id,
                                               static_cast<std::uint16_t>(line.major * 256 + line.minor))) {
         RegisterAnalogueDevices(modules);
-        store.Enable("19__D3__82");
+        store.Enable(line.className);
         store.appInfo.WriteString("Options\\Project", "InternationalPrefix", "+420");
     }
 };
@@ -55,9 +58,9 @@ struct Rig : ControllerRig {
 Bytes Filled(const Line& line) {
     test::ControllerHarness h;
     RegisterAnalogueDevices(h.modules);
-    h.store.Enable("19__D3__82");
+    h.store.Enable(line.className);
     h.Make();
-    EXPECT_FALSE(h.controller->PlugMemoryMap(kR3Id, line.major, line.minor, false));
+    EXPECT_FALSE(h.controller->PlugMemoryMap(line.id, line.major, line.minor, false));
     auto* module = dynamic_cast<VPluggedMemoryMap19__D3__82*>(h.controller->ActiveModule());
     if (!module || !module->Layout()) return {};
     line.fill(*module->Layout());
@@ -99,7 +102,13 @@ TEST_P(R3EndToEnd, ReadSaveLoadWriteKeepsEveryByte) {
 INSTANTIATE_TEST_SUITE_P(Lines, R3EndToEnd,
                          ::testing::Values(Line{"V17Gen2", 2, 1, 7, test::R3FillV1, false},
                                            Line{"V20Gen3", 3, 2, 0, test::R3FillV2, false},
-                                           Line{"V30Gen3", 3, 3, 0, test::R3FillV3, true}),
+                                           Line{"V30Gen3", 3, 3, 0, test::R3FillV3, true},
+                                           // The version-1 maps: eight outputs, the bytes they keep
+                                           // out of the file at 0.
+                                           Line{"Qva37V140Gen2", 2, 1, 40, test::Qva37Fill, false, kA2D380Id,
+                                                "A2__D3__80_v1"},
+                                           Line{"Qva37KV140Gen3", 3, 1, 40, test::Qva37Fill, false, kA3D380Id,
+                                                "A3__D3__80_v1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/xml_tree.h"
 #include "tests/core/language_test_util.h"
 
 namespace qv::test {
@@ -26,6 +29,15 @@ inline void ExpectSameLines(const std::vector<std::string>& expected, const std:
         ASSERT_EQ(expected[i], actual[i]) << "line " << i + 1;
     }
     EXPECT_EQ(expected.size(), actual.size());
+}
+
+// The configuration file `xml` as a loaded tree.
+inline std::unique_ptr<VOrvXmlNode> ReportTree(const std::string& xml) {
+    auto root = CreateXmlDocument("EEPROMmap");
+    std::istringstream in(xml);
+    std::string error;
+    EXPECT_TRUE(root->LoadFromStream(in, &error)) << error;
+    return root;
 }
 
 inline std::string Joined(const std::vector<std::string>& lines) {

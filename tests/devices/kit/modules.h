@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "tests/devices/analogue/qva37_fixtures.h"
 #include "tests/devices/analogue/radoz3_fixtures.h"
 #include "tests/devices/basic/dedoru_fixtures.h"
 #include "tests/devices/basic/dedorus_fixtures.h"
@@ -28,6 +29,8 @@ inline std::vector<const TModuleFixture*> ConformanceModules() {
         &R3FixtureV2(),
         &R3FixtureV3(),
         &Qv6v2Fixture(),
+        &Qva37A2Fixture(),
+        &Qva37A3Fixture(),
     };
 }
 
