@@ -10,6 +10,7 @@
 
 #include "devices/qv6/action_list.h"
 #include "devices/qv6/qv6v2_module.h"
+#include "settings/byte_strings.h"
 #include "settings/config_image.h"
 #include "tests/devices/kit/module_rig.h"
 #include "tests/devices/qv6/qv6v2_fixtures.h"
@@ -221,6 +222,9 @@ TEST(Qv6v1Import, MessagesBecomeListsAndTheOutputsShareThePulseLength) {
 TEST(Qv6v1Import, TheOldDeviceHadNoEventsCreditOrBattery) {
     Qv6Import m;
     const std::string sms = "<SMS><User id=\"0\"/><Text>x</Text></SMS>";
+    // The tree holds every value first, as after any save (an empty time
+    // node is slow to refuse).
+    m.SaveXml();
     ASSERT_TRUE(m.LoadXml(File("<UserList><User id=\"0\" name=\"A\" phone=\"1\" prefix=\"\" code=\"1111\"/></UserList>"
                                "<NumberedEvents><Event id=\"5\" Enabled=\"1\">" + sms + "</Event></NumberedEvents>"
                                "<SpecialEvents><LowCredit Enabled=\"1\">" + sms + "</LowCredit><LowBattery>" + sms +
@@ -265,8 +269,19 @@ TEST(Qv6v1Import, OtherFilesAreOnlyMerged) {
     }
 }
 
+// What the file does not give keeps the value the user sees, also one
+// never saved.
+TEST(Qv6v1Import, ValuesTheFileLacksStay) {
+    Qv6Import m;
+    m.Q().OutputValues(3).Texts[0]->LoadBytes("Pump4");
+    m.Commit();
+    m.Import(File("<DigitalOutputs><DigitalOutput name=\"3\"><Name>Pump3</Name></DigitalOutput></DigitalOutputs>"));
+    EXPECT_EQ("Pump4", m.Q().OutputValues(3).Texts[0]->GetBytes());
+    EXPECT_EQ("Pump3", m.Q().OutputValues(2).Texts[0]->GetBytes());
+}
+
 // A version-1 file that does not parse converts nothing and merges nothing
-// (the controller reads the header first, so only a caller of the module
+// into the current values (the controller reads the header first, so only a caller of the module
 // meets it).
 TEST(Qv6v1Import, AFileThatDoesNotParseChangesNothing) {
     Qv6Import m;
@@ -278,6 +293,8 @@ TEST(Qv6v1Import, AFileThatDoesNotParseChangesNothing) {
     header.IdHigh = 0xA0;
     header.VersionMajor = 1;
     VOrvXmlNode& root = m.h.controller->XmlRoot();
+    // The tree as the current values give it, which the import writes first.
+    m.h.controller->Settings()->DoOperation(OpSaveToXml);
     std::ostringstream before;
     root.SaveToStream(before);
     std::istringstream in(broken);
