@@ -442,7 +442,7 @@ TModuleMaker R3ModuleMaker(TRangeFolders ranges) {
 
 // A message's button in 3.x: opens the message's selection in the user-list
 // window, down while the window shows it.
-class VPluggedMemoryMap19__D3__82::TMessageButton final : public IRowRecord {
+class VPluggedMemoryMapRadoz3::TMessageButton final : public IRowRecord {
 public:
     TMessageButton(const TRowSpec& rows, VUserList* users) : rows_(rows), users_(users), editor_(users->MakeEditor()) {}
 
@@ -468,14 +468,18 @@ private:
 
 // ---------------------------------------------------------------- the module
 
+VPluggedMemoryMapRadoz3::VPluggedMemoryMapRadoz3(IDeviceController& owner, int edition, const TModuleSpec& spec,
+                                                 TFrameMaker frameMaker, TRangeFolders ranges, bool reducedFrame)
+    : VDeviceModule(owner, edition, spec, std::move(frameMaker)), ranges_(std::move(ranges)), reduced_(reducedFrame) {}
+
 VPluggedMemoryMap19__D3__82::VPluggedMemoryMap19__D3__82(IDeviceController& owner, int edition,
                                                          const TModuleSpec& spec, TFrameMaker frameMaker,
                                                          TRangeFolders ranges)
-    : VDeviceModule(owner, edition, spec, std::move(frameMaker)), ranges_(std::move(ranges)) {}
+    : VPluggedMemoryMapRadoz3(owner, edition, spec, std::move(frameMaker), std::move(ranges), false) {}
 
-VPluggedMemoryMap19__D3__82::~VPluggedMemoryMap19__D3__82() = default;
+VPluggedMemoryMapRadoz3::~VPluggedMemoryMapRadoz3() = default;
 
-void VPluggedMemoryMap19__D3__82::Forget() {
+void VPluggedMemoryMapRadoz3::Forget() {
     DigInputs.fill(nullptr);
     DigOutputs.fill(nullptr);
     AnaInputsB.fill(nullptr);
@@ -488,7 +492,7 @@ void VPluggedMemoryMap19__D3__82::Forget() {
     v3_ = false;
 }
 
-void VPluggedMemoryMap19__D3__82::Unplug() {
+void VPluggedMemoryMapRadoz3::Unplug() {
     if (auto* frame = dynamic_cast<IRadoz3Frame*>(Frame())) frame->BindGlobalUsers(nullptr);
     // The records go with the layout elements and settings the base frees;
     // the message buttons after the base let them go of their controls.
@@ -497,49 +501,53 @@ void VPluggedMemoryMap19__D3__82::Unplug() {
     messageButtons_.clear();
 }
 
-std::string VPluggedMemoryMap19__D3__82::ConfigName() {
+std::string VPluggedMemoryMapRadoz3::ConfigName() {
     bool known = false;
     std::string name;
     const std::uint32_t id = DeviceId(0);
     DeviceName(id, VersionCode(id, 0), known, name);
-    return known ? name : "RADOZ3";
+    return known ? name : Spec().ConfigName;
 }
 
-VOneDigInput* VPluggedMemoryMap19__D3__82::DigInputRecord(int index) const {
+VOneDigInput* VPluggedMemoryMapRadoz3::DigInputRecord(int index) const {
     return index >= 0 && index < dinCount_ ? DigInputs[static_cast<std::size_t>(index)] : nullptr;
 }
 
-VOneDigOutput* VPluggedMemoryMap19__D3__82::DigOutputRecord(int index) const {
+VOneDigOutput* VPluggedMemoryMapRadoz3::DigOutputRecord(int index) const {
     return index >= 0 && index < doutCount_ ? DigOutputs[static_cast<std::size_t>(index)] : nullptr;
 }
 
-VOneAnaInputB* VPluggedMemoryMap19__D3__82::AnaInputB(int index) const {
+VOneAnaInputB* VPluggedMemoryMapRadoz3::AnaInputB(int index) const {
     return index >= 0 && index < ainCount_ ? AnaInputsB[static_cast<std::size_t>(index)] : nullptr;
 }
 
-VOneAnaInputW* VPluggedMemoryMap19__D3__82::AnaInputW(int index) const {
+VOneAnaInputW* VPluggedMemoryMapRadoz3::AnaInputW(int index) const {
     return index >= 0 && index < ainCount_ ? AnaInputsW[static_cast<std::size_t>(index)] : nullptr;
 }
 
-VOneCounter* VPluggedMemoryMap19__D3__82::CounterRecord(int index) const {
+VOneCounter* VPluggedMemoryMapRadoz3::CounterRecord(int index) const {
     return index >= 0 && index < counterCount_ ? CounterChannels[static_cast<std::size_t>(index)] : nullptr;
 }
 
-VUserList* VPluggedMemoryMap19__D3__82::EventUsers(int code) const {
+VUserList* VPluggedMemoryMapRadoz3::EventUsers(int code) const {
     for (const auto& [c, users] : eventUsers_) {
         if (c == code) return users;
     }
     return nullptr;
 }
 
-const TRangeFileSpec& VPluggedMemoryMap19__D3__82::RangeFile(TR3Variant variant) const {
-    if (IsQVA37K) return kRangesA3D380v1;
-    if (IsQVA37) return kRangesA2D380v1;
+const TRangeFileSpec& VPluggedMemoryMapRadoz3::RangeFile(TR3Variant variant) const {
     if (v3_) return kRanges19D382v3;
     return variant == TR3Variant::Words ? kRanges19D382v2 : kRanges19D382v1;
 }
 
-void VPluggedMemoryMap19__D3__82::MakeBindings(const TModuleBuild& b) {
+const TRangeFileSpec& VPluggedMemoryMap19__D3__82::RangeFile(TR3Variant variant) const {
+    if (IsQVA37K) return kRangesA3D380v1;
+    if (IsQVA37) return kRangesA2D380v1;
+    return VPluggedMemoryMapRadoz3::RangeFile(variant);
+}
+
+void VPluggedMemoryMapRadoz3::MakeBindings(const TModuleBuild& b) {
     Forget();
     messageButtons_.clear();
     const TPointerTableSpec& layout = b.Layout.Spec();
@@ -550,7 +558,7 @@ void VPluggedMemoryMap19__D3__82::MakeBindings(const TModuleBuild& b) {
     }
 }
 
-void VPluggedMemoryMap19__D3__82::BuildConfiguration(const TModuleBuild& b, TR3Variant variant) {
+void VPluggedMemoryMapRadoz3::BuildConfiguration(const TModuleBuild& b, TR3Variant variant) {
     dinCount_ = kR3Inputs;
     doutCount_ = b.Layout.Spec().Groups[r3DoutNames].Count;
     ainCount_ = kR3AnaInputs;
@@ -567,14 +575,14 @@ void VPluggedMemoryMap19__D3__82::BuildConfiguration(const TModuleBuild& b, TR3V
     b.InternationalNumbers(general, kR3PhoneRows, 0);
 }
 
-std::unique_ptr<ISettingsReport> VPluggedMemoryMap19__D3__82::MakeReport(VOrvLanguage& language,
+std::unique_ptr<ISettingsReport> VPluggedMemoryMapRadoz3::MakeReport(VOrvLanguage& language,
                                                                         const TModuleSpec& built, std::uint32_t,
                                                                         int, int) {
     if (built.Layout == &kR3LayoutV3) return std::make_unique<TReport_19D382_02_00>(language);
     return std::make_unique<TReport_19D382_01_10>(language);
 }
 
-void VPluggedMemoryMap19__D3__82::BuildConfigurationV3(const TModuleBuild& b) {
+void VPluggedMemoryMapRadoz3::BuildConfigurationV3(const TModuleBuild& b) {
     v3_ = true;
     dinCount_ = kR3Inputs;
     doutCount_ = kR3Outputs;
@@ -611,7 +619,7 @@ void VPluggedMemoryMap19__D3__82::BuildConfigurationV3(const TModuleBuild& b) {
     if (auto* frame = dynamic_cast<IRadoz3Frame*>(Frame())) frame->BindGlobalUsers(globalUsers_);
 }
 
-void VPluggedMemoryMap19__D3__82::BindOptions(const TModuleBuild& b, VOrvXmlNode& general) {
+void VPluggedMemoryMapRadoz3::BindOptions(const TModuleBuild& b, VOrvXmlNode& general) {
     const TPointerTableLayout& l = b.Layout;
     // Bits the firmware keeps at 0 are always written as 0.
     l.Option(r3OptionsA)->MakeDependant<VSettingByteMask>(kR3OptionsAZero, std::uint8_t{0});
@@ -619,11 +627,11 @@ void VPluggedMemoryMap19__D3__82::BindOptions(const TModuleBuild& b, VOrvXmlNode
     l.Option(r3OptionsB)->MakeDependant<VSettingByteMask>(v3_ ? std::uint8_t{0x75} : kR3OptionsBZero,
                                                           std::uint8_t{0});
     // The version-1 maps know neither bit 1 nor bit 5: written back as read.
-    if (!IsQVA37) b.Check("CheckNotAuth2", l.Bit(r3OptionsA, 1), general, "SendNotAuthToT0");
+    if (!Version1Map()) b.Check("CheckNotAuth2", l.Bit(r3OptionsA, 1), general, "SendNotAuthToT0");
     b.Check("CheckSendAlwaysToT0", l.Bit(r3OptionsA, 2), general, "SendStateToT0");
     b.Check("CheckSwitchReport", l.Bit(r3OptionsA, 3), general, "SendSwitchReport");
     b.Check("CheckPowerReport", l.Bit(r3OptionsA, 4), general, "SendPowerReport");
-    if (!IsQVA37) b.Check("CheckOffOnLowBat", l.Bit(r3OptionsA, 5), general, "PowerSaveMode");
+    if (!Version1Map()) b.Check("CheckOffOnLowBat", l.Bit(r3OptionsA, 5), general, "PowerSaveMode");
     b.Check("CheckSuppressZeros", l.Bit(r3OptionsA, 6), general, "SuppresLeadingZeros");
     if (v3_) {
         b.Check("CheckPowerSave", l.Bit(r3OptionsB, 1), general, "EnablePowerSave");
@@ -636,7 +644,7 @@ void VPluggedMemoryMap19__D3__82::BindOptions(const TModuleBuild& b, VOrvXmlNode
         ->SetXmlNode(general.AddChild("ValidityPeriod"));
 }
 
-VUserList* VPluggedMemoryMap19__D3__82::MakeEvent(const TModuleBuild& b, int code, const char* prefix,
+VUserList* VPluggedMemoryMapRadoz3::MakeEvent(const TModuleBuild& b, int code, const char* prefix,
                                                   const char* captionKey, const char* captionDefault, int listNumber,
                                                   VEepSettingGroup& place, VOrvXmlNode& events) {
     TEepSettingList& elements = b.Host.EepSettings();
@@ -653,7 +661,7 @@ VUserList* VPluggedMemoryMap19__D3__82::MakeEvent(const TModuleBuild& b, int cod
     return users;
 }
 
-void VPluggedMemoryMap19__D3__82::BindInputs(const TModuleBuild& b, VOrvXmlNode* events) {
+void VPluggedMemoryMapRadoz3::BindInputs(const TModuleBuild& b, VOrvXmlNode* events) {
     const TPointerTableLayout& l = b.Layout;
     const TR3Groups& g = events ? kR3GroupsV3 : kR3GroupsV12;
     const TRowSpec& rows = events ? kR3InputRowsV3 : kR3InputRows;
@@ -701,7 +709,7 @@ void VPluggedMemoryMap19__D3__82::BindInputs(const TModuleBuild& b, VOrvXmlNode*
     }
 }
 
-void VPluggedMemoryMap19__D3__82::BindOutputs(const TModuleBuild& b) {
+void VPluggedMemoryMapRadoz3::BindOutputs(const TModuleBuild& b) {
     const TPointerTableLayout& l = b.Layout;
     const TR3Groups& g = v3_ ? kR3GroupsV3 : kR3GroupsV12;
     const TRowSpec& rows = v3_ ? kR3OutputRowsV3 : doutCount_ > kR3Outputs ? kR3OutputRows8 : kR3OutputRows;
@@ -744,10 +752,10 @@ void VPluggedMemoryMap19__D3__82::BindOutputs(const TModuleBuild& b) {
     for (VSettingVarByteArray* name : names) name->MakeDependant<VSVBA_ConstraintDifPrefX>(names);
 }
 
-void VPluggedMemoryMap19__D3__82::BindAnaInputs(const TModuleBuild& b, TR3Variant variant, VOrvXmlNode* events) {
+void VPluggedMemoryMapRadoz3::BindAnaInputs(const TModuleBuild& b, TR3Variant variant, VOrvXmlNode* events) {
     const TPointerTableLayout& l = b.Layout;
     const TR3Groups& g = events ? kR3GroupsV3 : kR3GroupsV12;
-    const TRowSpec& rows = IsQVA37 ? kR3AnaRowsQva37 : kR3AnaRows;
+    const TRowSpec& rows = Version1Map() ? kR3AnaRowsQva37 : kR3AnaRows;
     VOrvXmlNode& list = b.List(b.Configuration, rows.List);
     const bool words = variant == TR3Variant::Words;
     const TAnalogueRangeFile ranges(RangeFile(variant), ranges_);
@@ -770,7 +778,7 @@ void VPluggedMemoryMap19__D3__82::BindAnaInputs(const TModuleBuild& b, TR3Varian
         // The invert byte of the version-1 maps is kept as read.
         const std::array<VSettingBit*, 7> bits = {
             l.Bit(r3AinInState, i), l.Bit(r3AinValueInState, i),
-            IsQVA37 ? nullptr : l.Bit(R3Address(variant, TR3Array::Invert), i),
+            Version1Map() ? nullptr : l.Bit(R3Address(variant, TR3Array::Invert), i),
             l.Bit(r3AinLM, i), l.Bit(r3AinML, i), l.Bit(r3AinMH, i), l.Bit(r3AinHM, i)};
         const TAnalogueRange range = ranges.Range(i);
         std::array<VUserList*, 4> users{};
@@ -799,7 +807,7 @@ void VPluggedMemoryMap19__D3__82::BindAnaInputs(const TModuleBuild& b, TR3Varian
                 const TR3Array arrays[] = {TR3Array::Level1, TR3Array::Hyst1, TR3Array::Level2, TR3Array::Hyst2};
                 s.Levels[static_cast<std::size_t>(a)] = l.Option(R3Address(variant, arrays[a]) + i);
             }
-            auto* record = b.Host.EepSettings().Make<TR3AnaRecordB>(i, s, range, &node, rows, IsQVA37);
+            auto* record = b.Host.EepSettings().Make<TR3AnaRecordB>(i, s, range, &node, rows, Version1Map());
             AnaInputsB[static_cast<std::size_t>(i)] = record;
             row = record;
         }
@@ -807,7 +815,7 @@ void VPluggedMemoryMap19__D3__82::BindAnaInputs(const TModuleBuild& b, TR3Varian
     }
 }
 
-void VPluggedMemoryMap19__D3__82::BindCounters(const TModuleBuild& b) {
+void VPluggedMemoryMapRadoz3::BindCounters(const TModuleBuild& b) {
     const TPointerTableLayout& l = b.Layout;
     const TRowSpec& rows = kR3CounterRows;
     VOrvXmlNode& list = b.List(b.Configuration, rows.List);
@@ -824,7 +832,7 @@ void VPluggedMemoryMap19__D3__82::BindCounters(const TModuleBuild& b) {
     }
 }
 
-void VPluggedMemoryMap19__D3__82::BindInits(const TModuleBuild& b, VOrvXmlNode& general, VOrvXmlNode* events) {
+void VPluggedMemoryMapRadoz3::BindInits(const TModuleBuild& b, VOrvXmlNode& general, VOrvXmlNode* events) {
     const TPointerTableLayout& l = b.Layout;
     const int group = events ? int{r3v3Inits} : int{r3Inits};
     VOrvXmlNode& inits = *general.AddChild("InitStrings");
