@@ -57,6 +57,8 @@ extern const TRowSpec kR3OutputRows8;
 extern const TRowSpec kR3OutputRowsV3;
 extern const TRowSpec kR3AnaRows;
 extern const TRowSpec kR3AnaRowsQva37;
+// The reduced frame's: the mention-value check and the name.
+extern const TRowSpec kR3AnaRowsReduced;
 extern const TRowSpec kR3CounterRows;
 extern const TRowSpec kR3PhoneRows;
 // The buttons of the four messages' selections (3.x): power up, power
@@ -113,6 +115,10 @@ extern const TModuleSpec kR3ModuleV3;
 // same memory behind a reduced frame (`reducedFrame`): only the "state to
 // T1" option bound, no input, counter or user rows, every output with its own
 // pulse length, three analogue rows with the mention check and the name.
+// The score of the family's device table: major 0 older (lowest 1.0), 1 to
+// 3 supported, anything newer built with the 2.x layout.
+int R3Score(const TDeviceEntry& entry, int major, int minor);
+
 class VPluggedMemoryMapRadoz3 : public VDeviceModule {
 public:
     ~VPluggedMemoryMapRadoz3() override;
