@@ -262,22 +262,18 @@ struct TR3AnaSettings {
     std::array<VUserList*, 4> Users;             // L->M, M->H, H->M, M->L (3.x)
 };
 
-// What the analogue rows of a build hold: the rows, where each field of
-// TR3AnaField stands in them (-1: the rows lack it), and the inputs that
-// have a row at all (bit i: input i).
+// What the analogue rows of a build hold: the rows, and where each field of
+// TR3AnaField stands in them (-1: the rows lack it).
 struct TR3AnaRowKind {
     const TRowSpec* Rows;
     std::array<int, r3AnaInvert + 1> Fields;
-    std::uint8_t Inputs;
 };
 constexpr std::array<int, r3AnaInvert + 1> kR3AnaAllFields = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 
 // The row of an analogue input: its checks, texts, level and hysteresis
-// edits in the range file's units, and the details button. An input
-// without a row binds nothing.
+// edits in the range file's units, and the details button.
 template <class TBase>
 bool R3BindAnaRow(TBase& input, const TR3AnaRowKind& kind, IControlSource* controls, int row, bool enableDetail) {
-    if (!(kind.Inputs >> input.GetIndex() & 1)) controls = nullptr;
     const TRowSpec& rows = *kind.Rows;
     const auto at = [&kind](TR3AnaField f) { return kind.Fields[static_cast<std::size_t>(f)]; };
     bool found = true;
@@ -785,13 +781,11 @@ void VPluggedMemoryMapRadoz3::BindAnaInputs(const TModuleBuild& b, TR3Variant va
     const TPointerTableLayout& l = b.Layout;
     const TR3Groups& g = events ? kR3GroupsV3 : kR3GroupsV12;
     const TRowSpec& rows = reduced_ ? kR3AnaRowsReduced : Version1Map() ? kR3AnaRowsQva37 : kR3AnaRows;
-    // The reduced frame: rows for inputs 1, 5 and 8 (3.x: 1, 4 and 8).
-    TR3AnaRowKind kind{&rows, kR3AnaAllFields, 0xFF};
+    TR3AnaRowKind kind{&rows, kR3AnaAllFields};
     if (reduced_) {
         kind.Fields.fill(-1);
         kind.Fields[r3AnaValueInState] = 0;
         kind.Fields[r3AnaName] = 1;
-        kind.Inputs = v3_ ? 0x89 : 0x91;
     }
     VOrvXmlNode& list = b.List(b.Configuration, rows.List);
     const bool words = variant == TR3Variant::Words;
@@ -848,7 +842,8 @@ void VPluggedMemoryMapRadoz3::BindAnaInputs(const TModuleBuild& b, TR3Variant va
             AnaInputsB[static_cast<std::size_t>(i)] = record;
             row = record;
         }
-        b.Bindings.RowRecord(rows, i, row);
+        // The reduced frame: the other inputs have no controls.
+        if (!reduced_ || R3ReducedAnaRow(v3_, i)) b.Bindings.RowRecord(rows, i, row);
     }
 }
 

@@ -57,8 +57,12 @@ extern const TRowSpec kR3OutputRows8;
 extern const TRowSpec kR3OutputRowsV3;
 extern const TRowSpec kR3AnaRows;
 extern const TRowSpec kR3AnaRowsQva37;
-// The reduced frame's: the mention-value check and the name.
+// The reduced frame's: the mention-value check and the name, for inputs 1,
+// 5 and 8 (3.x: 1, 4 and 8) only.
 extern const TRowSpec kR3AnaRowsReduced;
+constexpr bool R3ReducedAnaRow(bool v3, int input) {
+    return input == 0 || input == 7 || input == (v3 ? 3 : 4);
+}
 extern const TRowSpec kR3CounterRows;
 extern const TRowSpec kR3PhoneRows;
 // The buttons of the four messages' selections (3.x): power up, power
