@@ -348,3 +348,35 @@ TEST(Program, NoFramePageShowsACutText) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// A new configuration shows its own length in the memory labels at once,
+// whichever device was there before and without waiting for user input.
+TEST(Program, TheMemoryLabelsShowTheLengthOfEachNewConfiguration) {
+    ProgramHarness program;
+    ASSERT_TRUE(program.Start());
+    auto* used = program.Find<QLabel>("LabelMemLenCfg");
+    auto* free = program.Find<QLabel>("LabelMemLenFree");
+    ASSERT_NE(used, nullptr);
+    ASSERT_NE(free, nullptr);
+    // Devices of different lengths, each after one of another length.
+    const test::TFrameDevice sequence[] = {{0x23D382}, {0xA3D380}, {0x23D382}, {0x01DA01},
+                                           {0x30D382}, {0xA0D302, 2}, {0x31D382}};
+    for (const test::TFrameDevice& device : sequence) {
+        SCOPED_TRACE(device.Tag);
+        ASSERT_TRUE(program.CreateNew(device));
+        const std::string shown = Shown(used->text());
+        const std::string shownFree = Shown(free->text());
+        // Measured afresh, the layout gives the same length.
+        VConfigByteArray& image = program.Main().Session()->Image();
+        image.GetRoot()->MarkChanged();
+        image.UpdateMemoryLabels();
+        EXPECT_EQ(shown, std::to_string(image.GetConfigLength()));
+        EXPECT_EQ(shownFree, std::to_string(image.GetMemorySize() - image.GetConfigLength()));
+    }
+}
+
+}  // namespace
+}  // namespace qv
