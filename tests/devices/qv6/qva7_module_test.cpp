@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "devices/qv6/action_list.h"
+#include "devices/qv6/action_list_form.h"
 #include "devices/qv6/ain7.h"
 #include "devices/qv6/global_user_list.h"
 #include "devices/qv6/qva7_module.h"
@@ -18,6 +19,7 @@
 #include "settings/values.h"
 #include "tests/app/controller_harness.h"
 #include "tests/devices/kit/module_rig.h"
+#include "tests/devices/qv6/actions_image.h"
 #include "tests/devices/qv6/qv6v2_oracle.h"
 #include "tests/devices/qv6/qva7_fixtures.h"
 #include "tests/test_util.h"
@@ -112,6 +114,69 @@ TEST(Qva7Module, EachAnalogueInputHasItsSixLists) {
     EXPECT_EQ(nullptr, m.Q().List(0x8600));
     for (int n = 0; n < 13; ++n) EXPECT_NE(nullptr, m.Q().AnaInput(n)) << n;
     EXPECT_EQ(nullptr, m.Q().AnaInput(13));
+}
+
+// References stand in "evtArray" in the order of the four tables: input
+// transitions, numbered events, analogue transitions, special events.
+TEST(Qva7Module, ListReferencesFollowTheFourTablesInOrder) {
+    Qva7Rig a;
+    const std::uint16_t ids[] = {0x0003, 0x1005, 0x8101, 0xFF04};
+    // Filled in another order than laid out.
+    for (const std::uint16_t id : {ids[3], ids[2], ids[1], ids[0]}) {
+        ASSERT_NE(nullptr, test::AddAction(a.Q().List(id), akDTMF, "12"));
+    }
+    a.Commit();
+    const Bytes b = a.Laid();
+    ASSERT_GT(b.size(), 322u);
+    const size_t events = static_cast<size_t>(Word(b, 28));
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(ids[i], Word(b, events + 6 * i)) << i;  // six bytes a reference
+    }
+    EXPECT_EQ(OracleCrc(b, 20, b.size()), Word(b, 18));
+    Qva7Rig r;
+    ASSERT_TRUE(r.Read(b));
+    for (const std::uint16_t id : ids) EXPECT_EQ(1, r.Q().List(id)->ActionCount()) << std::hex << id;
+    EXPECT_EQ(b, r.Laid());
+}
+
+// Users carry rights: two with equal rights share one record after the
+// users, and the file holds each one's rights.
+TEST(Qva7Module, UsersWithEqualRightsShareOneRightsRecord) {
+    Qva7Rig a;
+    VMostGlobalUserList& users = *a.Q().Users();
+    ASSERT_TRUE(users.WithRights());
+    for (const char* name : {"Anna", "Bob"}) {
+        TMostGlobalUser user;
+        VMostGlobalUserList::InitUserRights(user);
+        user.Current.Name = name;
+        user.Current.Phone = "+420123";
+        users.EditUsers().push_back(std::move(user));
+    }
+    users.Changed(nullptr);
+    users.MarkDirty();
+    a.Commit();
+    const Bytes two = a.Laid();
+    ASSERT_FALSE(two.empty());
+    ASSERT_EQ(2, users.UserCount());
+    EXPECT_NE(0, users.Users()[0].RightsAddress);
+    EXPECT_EQ(users.Users()[0].RightsAddress, users.Users()[1].RightsAddress);
+
+    users.EditUsers()[1].Current.Rights[2][0] = 0x01;
+    users.Changed(nullptr);
+    users.MarkDirty();
+    a.Commit();
+    const Bytes distinct = a.Laid();
+    EXPECT_NE(users.Users()[0].RightsAddress, users.Users()[1].RightsAddress);
+    EXPECT_EQ(two.size() + 46, distinct.size());
+
+    a.SaveXml();
+    const auto file = (a.h.dir / "configuration.xml").string();
+    int status = -1;
+    EXPECT_EQ("4\n", test::RunTool("xmlstarlet sel -t -v 'count(//UserList/*[2]/rights)' -n " + file, &status));
+    Qva7Rig r;
+    ASSERT_TRUE(r.Read(distinct));
+    ASSERT_EQ(2, r.Q().Users()->UserCount());
+    EXPECT_EQ(0x01, r.Q().Users()->Users()[1].Current.Rights[2][0]);
 }
 
 // The remember option alone and a start-up state alone keep their records:
