@@ -4,6 +4,7 @@
 // What every module does the same way is in the conformance suite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,53 @@ TEST(Qva7Module, UsersWithEqualRightsShareOneRightsRecord) {
     ASSERT_TRUE(r.Read(distinct));
     ASSERT_EQ(2, r.Q().Users()->UserCount());
     EXPECT_EQ(0x01, r.Q().Users()->Users()[1].Current.Rights[2][0]);
+}
+
+// Analogue inputs with equal tables share them in the memory; bytes and the
+// file bring every input's tables back.
+TEST(Qva7Module, AnalogueInputsShareEqualTablesAndComeBack) {
+    Qva7Rig a;
+    VMostGlobalAinExtract& tables = *a.Q().AnalogueTables();
+    const auto states = [&](int input, std::vector<std::string> names, std::vector<TAinTransition> levels) {
+        VOneAnaInput7& in = *a.Q().AnaInput(input);
+        in.CountByte()->LoadValue(static_cast<std::uint8_t>(names.size()));
+        tables.Names(input) = std::move(names);
+        tables.Transitions(input) = std::move(levels);
+    };
+    states(0, {"nizko", "vysoko"}, {{100, 5, 16, 16}});
+    states(5, {"nizko", "vysoko"}, {{100, 5, 16, 16}});
+    states(12, {"L0", "L1", "L2", "L3"}, {{10, 1, 16, 16}, {20, 1, 16, 16}, {30, 1, 16, 16}});
+    tables.TablesChanged();
+    a.Q().AnaInput(0)->NameString()->LoadBytes("Teplota");
+    a.Q().AnaInput(12)->PostfixString()->LoadBytes("kPa");
+    a.Commit();
+    const Bytes b = a.Laid();
+    ASSERT_FALSE(b.empty());
+    const auto occurrences = [&](const std::string& text) {
+        int count = 0;
+        for (auto it = b.begin(); (it = std::search(it, b.end(), text.begin(), text.end())) != b.end(); ++it) ++count;
+        return count;
+    };
+    EXPECT_EQ(1, occurrences("vysoko"));
+    EXPECT_EQ(1, occurrences("Teplota"));
+    EXPECT_EQ(Word(b, 83 + 3), Word(b, 83 + 5 * 12 + 3)) << "inputs 0 and 5 share their state names";
+    EXPECT_NE(Word(b, 83 + 3), Word(b, 83 + 12 * 12 + 3));
+    EXPECT_EQ(OracleCrc(b, 20, b.size()), Word(b, 18));
+
+    Qva7Rig r;
+    ASSERT_TRUE(r.Read(b));
+    for (const int i : {0, 5, 12, 7}) {
+        EXPECT_EQ(tables.Names(i), r.Q().AnalogueTables()->Names(i)) << i;
+        EXPECT_EQ(tables.Transitions(i), r.Q().AnalogueTables()->Transitions(i)) << i;
+    }
+    EXPECT_EQ("kPa", r.Q().AnaInput(12)->Postfix());
+    EXPECT_EQ(b, r.Laid());
+
+    const std::string xml = a.SaveXml();
+    Qva7Rig x;
+    ASSERT_TRUE(x.LoadXml(xml));
+    EXPECT_EQ(b, x.Laid());
+    EXPECT_EQ(xml, x.SaveXml());
 }
 
 // The remember option alone and a start-up state alone keep their records:
