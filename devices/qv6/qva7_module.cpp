@@ -9,6 +9,7 @@
 #include "devices/qv6/action_list.h"
 #include "devices/qv6/action_list_form.h"
 #include "devices/qv6/ain7.h"
+#include "devices/qv6/qva7_texts.h"
 #include "settings/byte_strings.h"
 #include "settings/choice_bindings.h"
 #include "settings/layout.h"
@@ -167,6 +168,7 @@ void VPluggedMemoryMapA2__D3__80::AddAnalogueInputs(const TBuildParts& parts) {
 }
 
 void RegisterQva7Devices(TModuleFactories& factories, TQV6Windows* windows) {
+    factories.AddTexts(Qva7Texts());
     RegisterDeviceModule(factories, kModuleA2D380, {},
                          [windows](IDeviceController& owner, int edition, const TModuleSpec& spec,
                                    TDeviceFrameMaker frameMaker) -> std::unique_ptr<VDeviceModule> {
