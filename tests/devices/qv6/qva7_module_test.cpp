@@ -115,6 +115,15 @@ TEST(Qva7Module, EachAnalogueInputHasItsSixLists) {
     EXPECT_EQ(nullptr, m.Q().List(0x8600));
     for (int n = 0; n < 13; ++n) EXPECT_NE(nullptr, m.Q().AnaInput(n)) << n;
     EXPECT_EQ(nullptr, m.Q().AnaInput(13));
+
+    // Unplugged, nothing of the build is reachable.
+    m.module->Unplug();
+    EXPECT_EQ(nullptr, m.Q().List(0x8000));
+    EXPECT_EQ(nullptr, m.Q().ListWindow(0x850C));
+    EXPECT_EQ(nullptr, m.Q().AnaInput(0));
+    EXPECT_EQ(nullptr, m.Q().AnalogueTables());
+    EXPECT_EQ(nullptr, m.Q().Remember(0));
+    EXPECT_EQ(nullptr, m.Q().Startup(0));
 }
 
 // References stand in "evtArray" in the order of the four tables: input
