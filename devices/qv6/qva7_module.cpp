@@ -41,12 +41,78 @@ constexpr TQva7Transition kQva7Transitions[kAnalogueTransitions] = {
     {"HintAnaInAction85", U"Přechod L3->L2 analogového vstupu %1", "ActionsHL2"},
 };
 
+constexpr TRowField Qva7AinField(const char* control, const char* templ, TRowValue value) {
+    return {.Control = control, .Template = templ, .Element = "", .Value = value, .Source = 0};
+}
+constexpr TRowField kQva7AinFields[] = {
+    Qva7AinField("LabelAin%1", "AInTemplLabel", TRowValue::Text),
+    Qva7AinField("EditAinName%1", "AInTemplName", TRowValue::Text),
+    Qva7AinField("CheckAinMentS%1", "AInTemplMentS", TRowValue::Bit),
+    Qva7AinField("CheckAinMentV%1", "AInTemplMentV", TRowValue::Bit),
+    Qva7AinField("CheckAinStartup%1", "AinTemplStartup", TRowValue::Bit),
+    Qva7AinField("SBtnAinLev%1", "SBtnAInTemplLev", TRowValue::List),
+};
+
+// An analogue input's row: the record binds the controls itself.
+class TAnaInRowRecord : public IRowRecord {
+public:
+    explicit TAnaInRowRecord(VOneAnaInput7& input) : input_(input) {}
+    ~TAnaInRowRecord() override { ReleaseLabel(); }
+    bool BindRow(IControlSource* controls, int row) override {
+        ReleaseLabel();
+        if (!controls) {
+            input_.BindFrameControls(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+            return true;
+        }
+        const auto name = [row](int field) { return RowControlName(kQva7AnalogueRows, field, row); };
+        // The number label is this row's while the input shows in it.
+        label_ = controls->Text(name(0));
+        if (label_) {
+            label_->Connect({});
+            label_->SetVisible(true);
+        }
+        auto label = controls->Text(name(0));
+        auto edit = controls->Text(name(1));
+        auto state = controls->Check(name(2));
+        auto value = controls->Check(name(3));
+        auto startup = controls->Check(name(4));
+        auto levels = controls->Button(name(5));
+        const bool found = label && edit && state && value && startup && levels;
+        input_.BindFrameControls(std::move(label), std::move(edit), std::move(state), std::move(value),
+                                 std::move(startup), std::move(levels));
+        return found;
+    }
+
+private:
+    void ReleaseLabel() {
+        if (label_ && label_->IsBoundHere()) label_->Disconnect();
+        label_.reset();
+    }
+
+    VOneAnaInput7& input_;
+    TControlPtr<ITextControl> label_;
+};
+
 std::unique_ptr<VDeviceModule> MakeQva7(IDeviceController& owner, int edition, const TModuleSpec& spec,
                                         TDeviceFrameMaker frameMaker) {
     return std::make_unique<VPluggedMemoryMapA2__D3__80>(owner, edition, spec, std::move(frameMaker), nullptr);
 }
 
 }  // namespace
+
+constexpr TRowSpec kQva7AnalogueRows = {.List = "AnalogInputs",
+                                        .Row = "AnalogInput",
+                                        .KeyPattern = "%1",
+                                        .KeyBase = 1,
+                                        .Channels = 13,
+                                        .Shown = 8,
+                                        .HintBase = 1,
+                                        .LabelTemplate = nullptr,
+                                        .LabelControl = nullptr,
+                                        .LabelCaption = nullptr,
+                                        .LabelBase = 0,
+                                        .Fields = kQva7AinFields,
+                                        .ScrollBar = "SBarAnaIn"};
 
 const TModuleSpec kModuleA2D380 = {.Table = {"A2__D3__80", kQva7Devices},
                                    .Layout = nullptr,
@@ -72,6 +138,7 @@ void VPluggedMemoryMapA2__D3__80::ClearQva7() {
 
 void VPluggedMemoryMapA2__D3__80::Unplug() {
     VPluggedMemoryMapA0__D3__02_v2::Unplug();
+    AnalogueRows.clear();
     ClearQva7();
 }
 
@@ -164,6 +231,8 @@ void VPluggedMemoryMapA2__D3__80::AddAnalogueInputs(const TBuildParts& parts) {
         }
         parts.AinArray.addSubSetting(record);
         AnaInputs[static_cast<size_t>(n)] = record;
+        AnalogueRows.push_back(std::make_unique<TAnaInRowRecord>(*record));
+        parts.Build.Bindings.RowRecord(kQva7AnalogueRows, n, AnalogueRows.back().get());
     }
 }
 

@@ -14,6 +14,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "devices/qv6/qv6v2_module.h"
 
@@ -37,6 +39,11 @@ inline constexpr int kAnalogueTransitions = 6;
 constexpr std::uint16_t AnalogueListId(int input, int transition) {
     return static_cast<std::uint16_t>(kListAnalogue + 0x100 * transition + input);
 }
+
+// The analogue inputs' rows on the frame: 8 shown over the 13 inputs, each
+// with its number, name, the two mention checks, the start-up check and the
+// levels button.
+extern const TRowSpec kQva7AnalogueRows;
 
 // The output start-up states (bits 0..1 of the output flags byte).
 enum class TOutputStartup : std::uint8_t { StateL = 0, StateH = 1, Remember = 2 };
@@ -85,6 +92,8 @@ private:
     std::array<VOneAnaInput7*, 13> AnaInputs{};
     std::array<VSettingBit2Check*, 9> RememberChecks{};
     std::array<VSettingByte2TComboIndex*, 8> StartupCombos{};
+    // The records that bind the analogue rows.
+    std::vector<std::unique_ptr<IRowRecord>> AnalogueRows;
 };
 
 // Registers the module; the windows reach its lists' buttons.
