@@ -5,6 +5,8 @@
 // layout_19d382_v3_us: a filled 3.x configuration of about 2,000 bytes (60
 // users, every event with a selection of two) laid out, then the same bytes
 // read back as a read from the device gives them.
+// plug_23d382_ms: one build of a 23-D3-82 2.x configuration (the same
+// memory) with its reduced frame.
 // report_19d382_v3_ms: the settings report of a 3.x configuration with 60
 // users and ten of them on each of the 52 events.
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include "devices/analogue/gui/analogue_devices_gui.h"
 #include "core/language.h"
 #include "core/language_data.h"
+#include "devices/analogue/holvik_module.h"
 #include "devices/analogue/radoz3_module.h"
 #include "devices/analogue/radoz3_texts.h"
 #include "devices/analogue/report_19d382.h"
@@ -38,6 +41,18 @@ int main(int argc, char** argv) {
     const double best = bench::BestPlugMs(module, kR3Id, 3, 0);
     if (best < 0) return 1;
     bench::Report("plug_19d382_v3_ms", best, "ms");
+    {
+        bench::ModuleController variant(
+            "23__D3__82", [](TModuleFactories& m) { RegisterAnalogueDevicesGui(m, TDeviceFrameServices{}); });
+        if (variant.controller->Maps().empty()) {
+            std::fprintf(stderr, "the variant is not registered\n");
+            return 1;
+        }
+        const double variantBest = bench::BestPlugMs(*variant.controller->Maps().front(), kHolvikId, 2, 0);
+        if (variantBest < 0) return 1;
+        bench::Report("plug_23d382_ms", variantBest, "ms");
+        variant.controller->Maps().front()->Unplug();
+    }
 
     module.construct(kR3Id, 3, 0, true);
     VGlobalUserList* users = module.GlobalUsers();

@@ -11,6 +11,23 @@
 #include "fuzz/fuzz_util.h"
 #include "link/qv_monitoring.h"
 
+namespace {
+
+// "%(1)" standing as a placeholder: "%%" is a percent sign, so "%%(1)" is text.
+bool HasPlaceholder(std::string_view templ) {
+    for (std::size_t i = 0; i < templ.size(); ++i) {
+        if (templ[i] != '%') continue;
+        if (templ.substr(i, 2) == "%%") {
+            ++i;
+            continue;
+        }
+        if (templ.substr(i, 4) == "%(1)") return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     qv::fuzz::TInput in(data, size);
     const std::size_t blockLength = std::size_t{in.Byte()} << 8 | in.Byte();
@@ -45,8 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         word.GetText(text);
         QV_FUZZ_CHECK(text.size() <= word.Template.size() + qv::kMaxMsgWidth + 16);
         const double scaled = std::nearbyint(word.ScaleValue(raw));
-        if (raw != 0x7FFF && raw != 0x8000 && std::fabs(scaled) <= 2147483647.0 &&
-            word.Template.find("%(1)") != std::string::npos) {
+        if (raw != 0x7FFF && raw != 0x8000 && std::fabs(scaled) <= 2147483647.0 && HasPlaceholder(word.Template)) {
             // Zeros may stand between the sign and the digits.
             const std::string value = qv::FixedPointToStr(static_cast<std::int32_t>(scaled), word.Decimals);
             QV_FUZZ_CHECK(text.find(value.substr(value.starts_with('-') ? 1 : 0)) != std::string::npos);

@@ -114,6 +114,8 @@ inline constexpr std::uint8_t kR3Fixed = 37;
 // Bits of byte A and B the firmware keeps at 0.
 inline constexpr std::uint8_t kR3OptionsAZero = 0x81;
 inline constexpr std::uint8_t kR3OptionsBZero = 0x7F;
+// 3.x and the customer variant keep bits 1 and 3 of byte B.
+inline constexpr std::uint8_t kR3OptionsBZeroV3 = 0x75;
 
 // 1.x with four outputs, 2.x with four, and the 1.x layout with the eight
 // outputs of the version-1 maps.

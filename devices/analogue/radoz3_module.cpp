@@ -106,6 +106,9 @@ constexpr TRowField kR3AnaFields[] = {
     {.Control = "CheckAinCpl%1", .Template = "AInTemplCpl", .Element = "Negate", .Value = V::Bit, .Source = 0},
 };
 
+// The reduced rows: the number label, the mention-value check and the name.
+constexpr TRowField kR3AnaFieldsReduced[] = {kR3AnaFields[r3AnaValueInState], kR3AnaFields[r3AnaName]};
+
 constexpr TRowField kR3CounterFields[] = {
     {.Control = "EditCntName%1", .Template = "CntTemplName", .Element = "Name", .Value = V::Text, .Source = 0},
     {.Control = "CheckCntMentV%1", .Template = "CntTemplMentV", .Element = "InStateMessage", .Value = V::Bit,
@@ -169,7 +172,7 @@ constexpr TRowSpec R3MessageButton(std::span<const TRowField> field) {
 template <class T>
 TControlPtr<T> R3Control(IControlSource* controls, const TRowSpec& rows, int field, int row, bool& found,
                          TControlPtr<T> (IControlSource::*get)(const std::string&)) {
-    if (!controls || field >= rows.FieldCount()) return nullptr;
+    if (!controls || field < 0 || field >= rows.FieldCount()) return nullptr;
     TControlPtr<T> control = (controls->*get)(RowControlName(rows, field, row));
     found = found && control != nullptr;
     return control;
@@ -259,24 +262,34 @@ struct TR3AnaSettings {
     std::array<VUserList*, 4> Users;             // L->M, M->H, H->M, M->L (3.x)
 };
 
+// What the analogue rows of a build hold: the rows, and where each field of
+// TR3AnaField stands in them (-1: the rows lack it).
+struct TR3AnaRowKind {
+    const TRowSpec* Rows;
+    std::array<int, r3AnaInvert + 1> Fields;
+};
+constexpr std::array<int, r3AnaInvert + 1> kR3AnaAllFields = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+
 // The row of an analogue input: its checks, texts, level and hysteresis
 // edits in the range file's units, and the details button.
 template <class TBase>
-bool R3BindAnaRow(TBase& input, const TRowSpec& rows, IControlSource* controls, int row, bool enableDetail) {
+bool R3BindAnaRow(TBase& input, const TR3AnaRowKind& kind, IControlSource* controls, int row, bool enableDetail) {
+    const TRowSpec& rows = *kind.Rows;
+    const auto at = [&kind](TR3AnaField f) { return kind.Fields[static_cast<std::size_t>(f)]; };
     bool found = true;
     VOneAnaInput::TRow r;
-    r.MentionValue = R3Check(controls, rows, r3AnaValueInState, row, found);
-    r.MentionState = R3Check(controls, rows, r3AnaInState, row, found);
-    r.Name = R3Text(controls, rows, r3AnaName, row, found);
-    r.Swap = R3Check(controls, rows, r3AnaInvert, row, found);
-    r.StateL = R3Text(controls, rows, r3AnaStateL, row, found);
-    r.Level1 = R3Text(controls, rows, r3AnaLevel1, row, found);
-    r.Hyst1 = R3Text(controls, rows, r3AnaHyst1, row, found);
-    r.StateM = R3Text(controls, rows, r3AnaStateM, row, found);
-    r.Level2 = R3Text(controls, rows, r3AnaLevel2, row, found);
-    r.Hyst2 = R3Text(controls, rows, r3AnaHyst2, row, found);
-    r.StateH = R3Text(controls, rows, r3AnaStateH, row, found);
-    r.Detail = R3Button(controls, rows, r3AnaDetail, row, found);
+    r.MentionValue = R3Check(controls, rows, at(r3AnaValueInState), row, found);
+    r.MentionState = R3Check(controls, rows, at(r3AnaInState), row, found);
+    r.Name = R3Text(controls, rows, at(r3AnaName), row, found);
+    r.Swap = R3Check(controls, rows, at(r3AnaInvert), row, found);
+    r.StateL = R3Text(controls, rows, at(r3AnaStateL), row, found);
+    r.Level1 = R3Text(controls, rows, at(r3AnaLevel1), row, found);
+    r.Hyst1 = R3Text(controls, rows, at(r3AnaHyst1), row, found);
+    r.StateM = R3Text(controls, rows, at(r3AnaStateM), row, found);
+    r.Level2 = R3Text(controls, rows, at(r3AnaLevel2), row, found);
+    r.Hyst2 = R3Text(controls, rows, at(r3AnaHyst2), row, found);
+    r.StateH = R3Text(controls, rows, at(r3AnaStateH), row, found);
+    r.Detail = R3Button(controls, rows, at(r3AnaDetail), row, found);
     input.VOneAnaInput::BindRow(std::move(r));
     // A bound row shows its details button, as every bound row control.
     if (IButtonControl* detail = input.DetailButton(); detail && controls) {
@@ -289,41 +302,41 @@ bool R3BindAnaRow(TBase& input, const TRowSpec& rows, IControlSource* controls, 
 class TR3AnaRecordB final : public VOneAnaInputB, public IRowRecord {
 public:
     TR3AnaRecordB(IMessageSink& messages, int index, const TR3AnaSettings<VSettingByte>& s,
-                  const TAnalogueRange& range, VOrvXmlNode* node, const TRowSpec& rows, bool qva37)
+                  const TAnalogueRange& range, VOrvXmlNode* node, const TR3AnaRowKind& rows, bool qva37)
         : VOneAnaInputB(messages, index, nullptr, s.Texts[0], s.Texts[1], s.Levels[0], s.Levels[1], s.Texts[4],
                         s.Texts[5], s.Texts[2], s.Levels[2], s.Levels[3], s.Texts[6], s.Texts[7], s.Texts[3],
                         s.Bits[0], s.Bits[1], s.Bits[2], nullptr, s.Bits[3], s.Bits[4], s.Bits[5], s.Bits[6], nullptr,
                         TRange{range.Unit, range.Decimals, range.Low, range.High}, node, s.Users[0], s.Users[1],
                         s.Users[2], s.Users[3], "ainB" + std::to_string(index)),
-          rows_(rows),
+          kind_(rows),
           qva37_(qva37) {
         SetHideSwap(qva37);
     }
     bool BindRow(IControlSource* controls, int row) override {
-        return R3BindAnaRow(*this, rows_, controls, row, qva37_ && controls);
+        return R3BindAnaRow(*this, kind_, controls, row, qva37_ && controls);
     }
 
 private:
-    const TRowSpec& rows_;
+    TR3AnaRowKind kind_;
     bool qva37_;
 };
 
 class TR3AnaRecordW final : public VOneAnaInputW, public IRowRecord {
 public:
     TR3AnaRecordW(IMessageSink& messages, int index, const TR3AnaSettings<VSettingWord>& s,
-                  const TAnalogueRange& range, VOrvXmlNode* node, const TRowSpec& rows)
+                  const TAnalogueRange& range, VOrvXmlNode* node, const TR3AnaRowKind& rows)
         : VOneAnaInputW(messages, index, nullptr, s.Texts[0], s.Texts[1], s.Levels[0], s.Levels[1], s.Texts[4],
                         s.Texts[5], s.Texts[2], s.Levels[2], s.Levels[3], s.Texts[6], s.Texts[7], s.Texts[3],
                         s.Bits[0], s.Bits[1], s.Bits[2], nullptr, s.Bits[3], s.Bits[4], s.Bits[5], s.Bits[6], nullptr,
                         TRange{range.Unit, range.Decimals, range.Low, range.High}, range.RawMin, range.RawMax, node,
                         0, "ainW" + std::to_string(index)),
-          rows_(rows) {}
+          kind_(rows) {}
     bool BindRow(IControlSource* controls, int row) override {
-        return R3BindAnaRow(*this, rows_, controls, row, false);
+        return R3BindAnaRow(*this, kind_, controls, row, false);
     }
 
 private:
-    const TRowSpec& rows_;
+    TR3AnaRowKind kind_;
 };
 
 class TR3CounterRecord final : public VOneCounter, public IRowRecord {
@@ -349,14 +362,6 @@ std::string R3Hex2(int code) {
 }
 
 std::string R3Key(int channel) { return std::to_string(channel + 1); }
-
-// Major 0 is older (lowest supported 1.0), 1 to 3 supported, anything newer
-// is built with the 2.x layout (highest supported shown as 2.0).
-int R3Score(const TDeviceEntry&, int major, int) {
-    if (major < 1) return OlderScore({1, 0});
-    if (major <= 3) return kScoreSupported;
-    return NewerScore({2, 0});
-}
 
 const TModuleSpec* R3SpecFor(std::uint32_t, int major, int) {
     if (major == 1) return &kR3ModuleV1;
@@ -389,6 +394,14 @@ constexpr TModuleSpec R3Spec(const TPointerTableSpec& layout) {
 
 }  // namespace
 
+// Major 0 is older (lowest supported 1.0), 1 to 3 supported, anything newer
+// is built with the 2.x layout (highest supported shown as 2.0).
+int R3Score(const TDeviceEntry&, int major, int) {
+    if (major < 1) return OlderScore({1, 0});
+    if (major <= 3) return kScoreSupported;
+    return NewerScore({2, 0});
+}
+
 constexpr TRowSpec kR3InputRows =
     R3ScrolledRows("DigitalInputs", "DigitalInput", kR3Inputs, "DInTemplLabel", "LabelDin%1", kR3InputFields,
                    "SBarDigIn");
@@ -405,6 +418,9 @@ constexpr TRowSpec kR3AnaRows = R3ScrolledRows("AnalogInputs", "AnalogInput", kR
 constexpr TRowSpec kR3AnaRowsQva37 =
     R3ScrolledRows("AnalogInputs", "AnalogInput", kR3AnaInputs, "AInTemplLabel", "LabelAin%1",
                    std::span<const TRowField>(kR3AnaFields).first(r3AnaInvert), "SBarAnaIn");
+// Not scrolled: a row stands for each input, most of them without controls.
+constexpr TRowSpec kR3AnaRowsReduced = R3ScrolledRows("AnalogInputs", "AnalogInput", kR3AnaInputs, "AInTemplLabel",
+                                                      "LabelAin%1", kR3AnaFieldsReduced, nullptr);
 constexpr TRowSpec kR3CounterRows = R3ScrolledRows("Counters", "Counter", kR3Counters, "CntTemplLabel",
                                                    "LabelCnt%1", kR3CounterFields, "SBarCounters");
 // Controls named by the row from 0, labels and hints by the phone (T1 ..
@@ -442,7 +458,7 @@ TModuleMaker R3ModuleMaker(TRangeFolders ranges) {
 
 // A message's button in 3.x: opens the message's selection in the user-list
 // window, down while the window shows it.
-class VPluggedMemoryMap19__D3__82::TMessageButton final : public IRowRecord {
+class VPluggedMemoryMapRadoz3::TMessageButton final : public IRowRecord {
 public:
     TMessageButton(const TRowSpec& rows, VUserList* users) : rows_(rows), users_(users), editor_(users->MakeEditor()) {}
 
@@ -468,14 +484,18 @@ private:
 
 // ---------------------------------------------------------------- the module
 
+VPluggedMemoryMapRadoz3::VPluggedMemoryMapRadoz3(IDeviceController& owner, int edition, const TModuleSpec& spec,
+                                                 TFrameMaker frameMaker, TRangeFolders ranges, bool reducedFrame)
+    : VDeviceModule(owner, edition, spec, std::move(frameMaker)), ranges_(std::move(ranges)), reduced_(reducedFrame) {}
+
 VPluggedMemoryMap19__D3__82::VPluggedMemoryMap19__D3__82(IDeviceController& owner, int edition,
                                                          const TModuleSpec& spec, TFrameMaker frameMaker,
                                                          TRangeFolders ranges)
-    : VDeviceModule(owner, edition, spec, std::move(frameMaker)), ranges_(std::move(ranges)) {}
+    : VPluggedMemoryMapRadoz3(owner, edition, spec, std::move(frameMaker), std::move(ranges), false) {}
 
-VPluggedMemoryMap19__D3__82::~VPluggedMemoryMap19__D3__82() = default;
+VPluggedMemoryMapRadoz3::~VPluggedMemoryMapRadoz3() = default;
 
-void VPluggedMemoryMap19__D3__82::Forget() {
+void VPluggedMemoryMapRadoz3::Forget() {
     DigInputs.fill(nullptr);
     DigOutputs.fill(nullptr);
     AnaInputsB.fill(nullptr);
@@ -488,7 +508,7 @@ void VPluggedMemoryMap19__D3__82::Forget() {
     v3_ = false;
 }
 
-void VPluggedMemoryMap19__D3__82::Unplug() {
+void VPluggedMemoryMapRadoz3::Unplug() {
     if (auto* frame = dynamic_cast<IRadoz3Frame*>(Frame())) frame->BindGlobalUsers(nullptr);
     // The records go with the layout elements and settings the base frees;
     // the message buttons after the base let them go of their controls.
@@ -497,49 +517,53 @@ void VPluggedMemoryMap19__D3__82::Unplug() {
     messageButtons_.clear();
 }
 
-std::string VPluggedMemoryMap19__D3__82::ConfigName() {
+std::string VPluggedMemoryMapRadoz3::ConfigName() {
     bool known = false;
     std::string name;
     const std::uint32_t id = DeviceId(0);
     DeviceName(id, VersionCode(id, 0), known, name);
-    return known ? name : "RADOZ3";
+    return known ? name : Spec().ConfigName;
 }
 
-VOneDigInput* VPluggedMemoryMap19__D3__82::DigInputRecord(int index) const {
+VOneDigInput* VPluggedMemoryMapRadoz3::DigInputRecord(int index) const {
     return index >= 0 && index < dinCount_ ? DigInputs[static_cast<std::size_t>(index)] : nullptr;
 }
 
-VOneDigOutput* VPluggedMemoryMap19__D3__82::DigOutputRecord(int index) const {
+VOneDigOutput* VPluggedMemoryMapRadoz3::DigOutputRecord(int index) const {
     return index >= 0 && index < doutCount_ ? DigOutputs[static_cast<std::size_t>(index)] : nullptr;
 }
 
-VOneAnaInputB* VPluggedMemoryMap19__D3__82::AnaInputB(int index) const {
+VOneAnaInputB* VPluggedMemoryMapRadoz3::AnaInputB(int index) const {
     return index >= 0 && index < ainCount_ ? AnaInputsB[static_cast<std::size_t>(index)] : nullptr;
 }
 
-VOneAnaInputW* VPluggedMemoryMap19__D3__82::AnaInputW(int index) const {
+VOneAnaInputW* VPluggedMemoryMapRadoz3::AnaInputW(int index) const {
     return index >= 0 && index < ainCount_ ? AnaInputsW[static_cast<std::size_t>(index)] : nullptr;
 }
 
-VOneCounter* VPluggedMemoryMap19__D3__82::CounterRecord(int index) const {
+VOneCounter* VPluggedMemoryMapRadoz3::CounterRecord(int index) const {
     return index >= 0 && index < counterCount_ ? CounterChannels[static_cast<std::size_t>(index)] : nullptr;
 }
 
-VUserList* VPluggedMemoryMap19__D3__82::EventUsers(int code) const {
+VUserList* VPluggedMemoryMapRadoz3::EventUsers(int code) const {
     for (const auto& [c, users] : eventUsers_) {
         if (c == code) return users;
     }
     return nullptr;
 }
 
-const TRangeFileSpec& VPluggedMemoryMap19__D3__82::RangeFile(TR3Variant variant) const {
-    if (IsQVA37K) return kRangesA3D380v1;
-    if (IsQVA37) return kRangesA2D380v1;
+const TRangeFileSpec& VPluggedMemoryMapRadoz3::RangeFile(TR3Variant variant) const {
     if (v3_) return kRanges19D382v3;
     return variant == TR3Variant::Words ? kRanges19D382v2 : kRanges19D382v1;
 }
 
-void VPluggedMemoryMap19__D3__82::MakeBindings(const TModuleBuild& b) {
+const TRangeFileSpec& VPluggedMemoryMap19__D3__82::RangeFile(TR3Variant variant) const {
+    if (IsQVA37K) return kRangesA3D380v1;
+    if (IsQVA37) return kRangesA2D380v1;
+    return VPluggedMemoryMapRadoz3::RangeFile(variant);
+}
+
+void VPluggedMemoryMapRadoz3::MakeBindings(const TModuleBuild& b) {
     Forget();
     messageButtons_.clear();
     const TPointerTableSpec& layout = b.Layout.Spec();
@@ -550,7 +574,7 @@ void VPluggedMemoryMap19__D3__82::MakeBindings(const TModuleBuild& b) {
     }
 }
 
-void VPluggedMemoryMap19__D3__82::BuildConfiguration(const TModuleBuild& b, TR3Variant variant) {
+void VPluggedMemoryMapRadoz3::BuildConfiguration(const TModuleBuild& b, TR3Variant variant) {
     dinCount_ = kR3Inputs;
     doutCount_ = b.Layout.Spec().Groups[r3DoutNames].Count;
     ainCount_ = kR3AnaInputs;
@@ -567,14 +591,14 @@ void VPluggedMemoryMap19__D3__82::BuildConfiguration(const TModuleBuild& b, TR3V
     b.InternationalNumbers(general, kR3PhoneRows, 0);
 }
 
-std::unique_ptr<ISettingsReport> VPluggedMemoryMap19__D3__82::MakeReport(VOrvLanguage& language,
+std::unique_ptr<ISettingsReport> VPluggedMemoryMapRadoz3::MakeReport(VOrvLanguage& language,
                                                                         const TModuleSpec& built, std::uint32_t,
                                                                         int, int) {
     if (built.Layout == &kR3LayoutV3) return std::make_unique<TReport_19D382_02_00>(language);
     return std::make_unique<TReport_19D382_01_10>(language);
 }
 
-void VPluggedMemoryMap19__D3__82::BuildConfigurationV3(const TModuleBuild& b) {
+void VPluggedMemoryMapRadoz3::BuildConfigurationV3(const TModuleBuild& b) {
     v3_ = true;
     dinCount_ = kR3Inputs;
     doutCount_ = kR3Outputs;
@@ -611,19 +635,26 @@ void VPluggedMemoryMap19__D3__82::BuildConfigurationV3(const TModuleBuild& b) {
     if (auto* frame = dynamic_cast<IRadoz3Frame*>(Frame())) frame->BindGlobalUsers(globalUsers_);
 }
 
-void VPluggedMemoryMap19__D3__82::BindOptions(const TModuleBuild& b, VOrvXmlNode& general) {
+void VPluggedMemoryMapRadoz3::BindOptions(const TModuleBuild& b, VOrvXmlNode& general) {
     const TPointerTableLayout& l = b.Layout;
     // Bits the firmware keeps at 0 are always written as 0.
     l.Option(r3OptionsA)->MakeDependant<VSettingByteMask>(kR3OptionsAZero, std::uint8_t{0});
+    if (reduced_) {
+        // One option shown; every other bit, byte B and the validity period
+        // (169 in a new configuration) written back as read.
+        l.Option(r3OptionsB)->MakeDependant<VSettingByteMask>(kR3OptionsBZeroV3, std::uint8_t{0});
+        b.Check("CheckSendAlwaysToT0", l.Bit(r3OptionsA, 2), general, "SendStateToT0");
+        return;
+    }
     // 3.x adds the power-save bits 1 and 3 to byte B.
-    l.Option(r3OptionsB)->MakeDependant<VSettingByteMask>(v3_ ? std::uint8_t{0x75} : kR3OptionsBZero,
+    l.Option(r3OptionsB)->MakeDependant<VSettingByteMask>(v3_ ? kR3OptionsBZeroV3 : kR3OptionsBZero,
                                                           std::uint8_t{0});
     // The version-1 maps know neither bit 1 nor bit 5: written back as read.
-    if (!IsQVA37) b.Check("CheckNotAuth2", l.Bit(r3OptionsA, 1), general, "SendNotAuthToT0");
+    if (!Version1Map()) b.Check("CheckNotAuth2", l.Bit(r3OptionsA, 1), general, "SendNotAuthToT0");
     b.Check("CheckSendAlwaysToT0", l.Bit(r3OptionsA, 2), general, "SendStateToT0");
     b.Check("CheckSwitchReport", l.Bit(r3OptionsA, 3), general, "SendSwitchReport");
     b.Check("CheckPowerReport", l.Bit(r3OptionsA, 4), general, "SendPowerReport");
-    if (!IsQVA37) b.Check("CheckOffOnLowBat", l.Bit(r3OptionsA, 5), general, "PowerSaveMode");
+    if (!Version1Map()) b.Check("CheckOffOnLowBat", l.Bit(r3OptionsA, 5), general, "PowerSaveMode");
     b.Check("CheckSuppressZeros", l.Bit(r3OptionsA, 6), general, "SuppresLeadingZeros");
     if (v3_) {
         b.Check("CheckPowerSave", l.Bit(r3OptionsB, 1), general, "EnablePowerSave");
@@ -636,7 +667,7 @@ void VPluggedMemoryMap19__D3__82::BindOptions(const TModuleBuild& b, VOrvXmlNode
         ->SetXmlNode(general.AddChild("ValidityPeriod"));
 }
 
-VUserList* VPluggedMemoryMap19__D3__82::MakeEvent(const TModuleBuild& b, int code, const char* prefix,
+VUserList* VPluggedMemoryMapRadoz3::MakeEvent(const TModuleBuild& b, int code, const char* prefix,
                                                   const char* captionKey, const char* captionDefault, int listNumber,
                                                   VEepSettingGroup& place, VOrvXmlNode& events) {
     TEepSettingList& elements = b.Host.EepSettings();
@@ -653,7 +684,7 @@ VUserList* VPluggedMemoryMap19__D3__82::MakeEvent(const TModuleBuild& b, int cod
     return users;
 }
 
-void VPluggedMemoryMap19__D3__82::BindInputs(const TModuleBuild& b, VOrvXmlNode* events) {
+void VPluggedMemoryMapRadoz3::BindInputs(const TModuleBuild& b, VOrvXmlNode* events) {
     const TPointerTableLayout& l = b.Layout;
     const TR3Groups& g = events ? kR3GroupsV3 : kR3GroupsV12;
     const TRowSpec& rows = events ? kR3InputRowsV3 : kR3InputRows;
@@ -697,14 +728,16 @@ void VPluggedMemoryMap19__D3__82::BindInputs(const TModuleBuild& b, VOrvXmlNode*
         auto* record =
             b.Host.EepSettings().Make<TR3InputRecord>(i, &b.Keywords, texts, checks, usersLH, usersHL, rows);
         DigInputs[static_cast<std::size_t>(i)] = record;
-        b.Bindings.RowRecord(rows, i, record);
+        if (!reduced_) b.Bindings.RowRecord(rows, i, record);
     }
 }
 
-void VPluggedMemoryMap19__D3__82::BindOutputs(const TModuleBuild& b) {
+void VPluggedMemoryMapRadoz3::BindOutputs(const TModuleBuild& b) {
     const TPointerTableLayout& l = b.Layout;
     const TR3Groups& g = v3_ ? kR3GroupsV3 : kR3GroupsV12;
-    const TRowSpec& rows = v3_ ? kR3OutputRowsV3 : doutCount_ > kR3Outputs ? kR3OutputRows8 : kR3OutputRows;
+    // Every output's own pulse length in its row: 3.x and the reduced frame.
+    const bool ownPulse = v3_ || reduced_;
+    const TRowSpec& rows = ownPulse ? kR3OutputRowsV3 : doutCount_ > kR3Outputs ? kR3OutputRows8 : kR3OutputRows;
     const bool words = !v3_ && b.Layout.Spec().TableEnd[0] == kR3MarkWords;
     const int pulses = R3Address(words ? TR3Variant::Words : TR3Variant::Bytes, TR3Array::Pulse);
     VOrvXmlNode& list = b.List(b.Configuration, rows.List);
@@ -721,13 +754,13 @@ void VPluggedMemoryMap19__D3__82::BindOutputs(const TModuleBuild& b) {
                             ->MakeDependant<VSettingBit2Check>(nullptr, inStateField.HintKey,
                                                                inStateField.HintDefault, i + rows.HintBase);
         inState->SetXmlNode(node.AddChild(inStateField.Element));
-        // 3.x: every output's pulse length in its row; 1.x and 2.x: output
-        // 1's in the sheet's single edit, the others' kept as read.
+        // Own pulses: every output's in its row; otherwise output 1's in the
+        // sheet's single edit, the others' kept as read.
         VSettingByte2Tenths* pulse = nullptr;
-        if (v3_ || i == 0) {
+        if (ownPulse || i == 0) {
             pulse = l.Option(pulses + i)->MakeDependant<VSettingByte2Tenths>(nullptr, "");
             pulse->SetXmlNode(node.AddChild("PulseLength"));
-            if (!v3_) b.Bindings.Text("EditPulseTime", pulse);
+            if (!ownPulse) b.Bindings.Text("EditPulseTime", pulse);
         }
         const TRowField& negateField = rows.Field(r3OutNegate);
         auto* negate = l.Bit(negateField.Source, i)
@@ -735,7 +768,7 @@ void VPluggedMemoryMap19__D3__82::BindOutputs(const TModuleBuild& b) {
                                                               i + rows.HintBase);
         negate->SetXmlNode(node.AddChild(negateField.Element));
         auto* record = b.Host.EepSettings().Make<TR3OutputRecord>(
-            i, &b.Keywords, texts, std::array<VSettingBit2Check*, 8>{negate, inState}, v3_ ? pulse : nullptr, rows);
+            i, &b.Keywords, texts, std::array<VSettingBit2Check*, 8>{negate, inState}, ownPulse ? pulse : nullptr, rows);
         DigOutputs[static_cast<std::size_t>(i)] = record;
         b.Bindings.RowRecord(rows, i, record);
         names.push_back(texts[0]);
@@ -744,10 +777,16 @@ void VPluggedMemoryMap19__D3__82::BindOutputs(const TModuleBuild& b) {
     for (VSettingVarByteArray* name : names) name->MakeDependant<VSVBA_ConstraintDifPrefX>(names);
 }
 
-void VPluggedMemoryMap19__D3__82::BindAnaInputs(const TModuleBuild& b, TR3Variant variant, VOrvXmlNode* events) {
+void VPluggedMemoryMapRadoz3::BindAnaInputs(const TModuleBuild& b, TR3Variant variant, VOrvXmlNode* events) {
     const TPointerTableLayout& l = b.Layout;
     const TR3Groups& g = events ? kR3GroupsV3 : kR3GroupsV12;
-    const TRowSpec& rows = IsQVA37 ? kR3AnaRowsQva37 : kR3AnaRows;
+    const TRowSpec& rows = reduced_ ? kR3AnaRowsReduced : Version1Map() ? kR3AnaRowsQva37 : kR3AnaRows;
+    TR3AnaRowKind kind{&rows, kR3AnaAllFields};
+    if (reduced_) {
+        kind.Fields.fill(-1);
+        kind.Fields[r3AnaValueInState] = 0;
+        kind.Fields[r3AnaName] = 1;
+    }
     VOrvXmlNode& list = b.List(b.Configuration, rows.List);
     const bool words = variant == TR3Variant::Words;
     const TAnalogueRangeFile ranges(RangeFile(variant), ranges_);
@@ -770,7 +809,7 @@ void VPluggedMemoryMap19__D3__82::BindAnaInputs(const TModuleBuild& b, TR3Varian
         // The invert byte of the version-1 maps is kept as read.
         const std::array<VSettingBit*, 7> bits = {
             l.Bit(r3AinInState, i), l.Bit(r3AinValueInState, i),
-            IsQVA37 ? nullptr : l.Bit(R3Address(variant, TR3Array::Invert), i),
+            Version1Map() ? nullptr : l.Bit(R3Address(variant, TR3Array::Invert), i),
             l.Bit(r3AinLM, i), l.Bit(r3AinML, i), l.Bit(r3AinMH, i), l.Bit(r3AinHM, i)};
         const TAnalogueRange range = ranges.Range(i);
         std::array<VUserList*, 4> users{};
@@ -790,7 +829,7 @@ void VPluggedMemoryMap19__D3__82::BindAnaInputs(const TModuleBuild& b, TR3Varian
                 const TR3Array arrays[] = {TR3Array::Level1, TR3Array::Hyst1, TR3Array::Level2, TR3Array::Hyst2};
                 s.Levels[static_cast<std::size_t>(a)] = l.Word(R3Address(variant, arrays[a]) + 2 * i);
             }
-            auto* record = b.Host.EepSettings().Make<TR3AnaRecordW>(i, s, range, &node, rows);
+            auto* record = b.Host.EepSettings().Make<TR3AnaRecordW>(i, s, range, &node, kind);
             AnaInputsW[static_cast<std::size_t>(i)] = record;
             row = record;
         } else {
@@ -799,15 +838,16 @@ void VPluggedMemoryMap19__D3__82::BindAnaInputs(const TModuleBuild& b, TR3Varian
                 const TR3Array arrays[] = {TR3Array::Level1, TR3Array::Hyst1, TR3Array::Level2, TR3Array::Hyst2};
                 s.Levels[static_cast<std::size_t>(a)] = l.Option(R3Address(variant, arrays[a]) + i);
             }
-            auto* record = b.Host.EepSettings().Make<TR3AnaRecordB>(i, s, range, &node, rows, IsQVA37);
+            auto* record = b.Host.EepSettings().Make<TR3AnaRecordB>(i, s, range, &node, kind, Version1Map());
             AnaInputsB[static_cast<std::size_t>(i)] = record;
             row = record;
         }
-        b.Bindings.RowRecord(rows, i, row);
+        // The reduced frame: the other inputs have no controls.
+        if (!reduced_ || R3ReducedAnaRow(v3_, i)) b.Bindings.RowRecord(rows, i, row);
     }
 }
 
-void VPluggedMemoryMap19__D3__82::BindCounters(const TModuleBuild& b) {
+void VPluggedMemoryMapRadoz3::BindCounters(const TModuleBuild& b) {
     const TPointerTableLayout& l = b.Layout;
     const TRowSpec& rows = kR3CounterRows;
     VOrvXmlNode& list = b.List(b.Configuration, rows.List);
@@ -820,11 +860,11 @@ void VPluggedMemoryMap19__D3__82::BindCounters(const TModuleBuild& b) {
         inState->SetXmlNode(node.AddChild("InStateMessage"));
         auto* record = b.Host.EepSettings().Make<TR3CounterRecord>(i, name, inState);
         CounterChannels[static_cast<std::size_t>(i)] = record;
-        b.Bindings.RowRecord(rows, i, record);
+        if (!reduced_) b.Bindings.RowRecord(rows, i, record);
     }
 }
 
-void VPluggedMemoryMap19__D3__82::BindInits(const TModuleBuild& b, VOrvXmlNode& general, VOrvXmlNode* events) {
+void VPluggedMemoryMapRadoz3::BindInits(const TModuleBuild& b, VOrvXmlNode& general, VOrvXmlNode* events) {
     const TPointerTableLayout& l = b.Layout;
     const int group = events ? int{r3v3Inits} : int{r3Inits};
     VOrvXmlNode& inits = *general.AddChild("InitStrings");
@@ -851,14 +891,17 @@ void VPluggedMemoryMap19__D3__82::BindInits(const TModuleBuild& b, VOrvXmlNode& 
     int k = 0;
     for (const auto& m : messages) {
         VSettingVarByteArray* text = l.Text(group, m.text);
-        b.Edit(m.control, text, inits, m.element);
+        if (!reduced_) b.Edit(m.control, text, inits, m.element);
         text->MakeDependant<VSVBA_ConstraintSubChar>('\0');
         if (events) {
             const std::string caption = BuiltInText(m.caption);
             VUserList* users = MakeEvent(b, code++, "caEvent", m.element, caption.c_str(), 0,
                                          *l.SlotElements(r3v3MsgUsers), *events);
-            auto& button = messageButtons_.emplace_back(std::make_unique<TMessageButton>(kR3MessageButtons[k], users));
-            b.Bindings.RowRecord(kR3MessageButtons[k], 0, button.get());
+            if (!reduced_) {
+                auto& button =
+                    messageButtons_.emplace_back(std::make_unique<TMessageButton>(kR3MessageButtons[k], users));
+                b.Bindings.RowRecord(kR3MessageButtons[k], 0, button.get());
+            }
         }
         ++k;
     }

@@ -57,6 +57,12 @@ extern const TRowSpec kR3OutputRows8;
 extern const TRowSpec kR3OutputRowsV3;
 extern const TRowSpec kR3AnaRows;
 extern const TRowSpec kR3AnaRowsQva37;
+// The reduced frame's: the mention-value check and the name, for inputs 1,
+// 5 and 8 (3.x: 1, 4 and 8) only.
+extern const TRowSpec kR3AnaRowsReduced;
+constexpr bool R3ReducedAnaRow(bool v3, int input) {
+    return input == 0 || input == 7 || input == (v3 ? 3 : 4);
+}
 extern const TRowSpec kR3CounterRows;
 extern const TRowSpec kR3PhoneRows;
 // The buttons of the four messages' selections (3.x): power up, power
@@ -108,18 +114,21 @@ extern const TModuleSpec kR3ModuleV1;
 extern const TModuleSpec kR3ModuleV2;
 extern const TModuleSpec kR3ModuleV3;
 
-class VPluggedMemoryMap19__D3__82 : public VDeviceModule {
+// The builders the family shares: the 19-D3-82 module and its version-1
+// relatives show the whole frame; the customer variant 23-D3-82 lays out the
+// same memory behind a reduced frame (`reducedFrame`): only the "state to
+// T1" option bound, no input, counter or user rows, every output with its own
+// pulse length, three analogue rows with the mention check and the name.
+// The score of the family's device table: major 0 older (lowest 1.0), 1 to
+// 3 supported, anything newer built with the 2.x layout.
+int R3Score(const TDeviceEntry& entry, int major, int minor);
+
+class VPluggedMemoryMapRadoz3 : public VDeviceModule {
 public:
-    VPluggedMemoryMap19__D3__82(IDeviceController& owner, int edition, const TModuleSpec& spec,
-                                TFrameMaker frameMaker, TRangeFolders ranges = {});
-    ~VPluggedMemoryMap19__D3__82() override;
+    ~VPluggedMemoryMapRadoz3() override;
 
     void Unplug() override;
     std::string ConfigName() override;
-
-    // Set only by the version-1 maps' classes before a build.
-    bool IsQVA37 = false;
-    bool IsQVA37K = false;
 
     // Non-zero exactly while a configuration is built.
     int DInCount() const { return dinCount_; }
@@ -141,9 +150,16 @@ public:
     VUserList* EventUsers(int code) const;
     const TRangeFolders& RangeFolders() const { return ranges_; }
     // The range file the analogue inputs of a build read.
-    const TRangeFileSpec& RangeFile(TR3Variant variant) const;
+    virtual const TRangeFileSpec& RangeFile(TR3Variant variant) const;
 
 protected:
+    VPluggedMemoryMapRadoz3(IDeviceController& owner, int edition, const TModuleSpec& spec, TFrameMaker frameMaker,
+                            TRangeFolders ranges, bool reducedFrame);
+
+    // A version-1 map: eight outputs, fewer option bits, no invert column.
+    virtual bool Version1Map() const { return false; }
+    bool ReducedFrame() const { return reduced_; }
+
     // 3.x lists the users of each event and the user accounts; the other
     // lines the phone book.
     std::unique_ptr<ISettingsReport> MakeReport(VOrvLanguage& language, const TModuleSpec& built, std::uint32_t id,
@@ -168,6 +184,7 @@ private:
     void Forget();
 
     TRangeFolders ranges_;
+    const bool reduced_;
     bool v3_ = false;
     int dinCount_ = 0, doutCount_ = 0, ainCount_ = 0, phoneCount_ = 0, counterCount_ = 0;
     std::array<VOneDigInput*, kR3Inputs> DigInputs{};
@@ -179,6 +196,21 @@ private:
     VESGZeltGroup* events_ = nullptr;
     std::vector<std::pair<int, VUserList*>> eventUsers_;
     std::vector<std::unique_ptr<TMessageButton>> messageButtons_;
+};
+
+class VPluggedMemoryMap19__D3__82 : public VPluggedMemoryMapRadoz3 {
+public:
+    VPluggedMemoryMap19__D3__82(IDeviceController& owner, int edition, const TModuleSpec& spec,
+                                TFrameMaker frameMaker, TRangeFolders ranges = {});
+
+    // Set only by the version-1 maps' classes before a build.
+    bool IsQVA37 = false;
+    bool IsQVA37K = false;
+
+    const TRangeFileSpec& RangeFile(TR3Variant variant) const override;
+
+protected:
+    bool Version1Map() const override { return IsQVA37; }
 };
 
 // Makes the module with the range folders the composition root gives.

@@ -387,10 +387,12 @@ US_PREFIX="Prefix"
 US_CODE="Access code"
 )lng";
 
-// The version-1 maps of A2-D3-80 and A3-D3-80 show the same frame, which
-// the program translates in the section of the plugged device.
+// The version-1 maps of A2-D3-80 and A3-D3-80 show the same frame, and the
+// reduced frame of 23-D3-82 a part of it, which the program translates in
+// the section of the plugged device.
 constexpr std::string_view kR3FrameSection = "[FormMain.19D382]\n";
-constexpr std::string_view kR3MapFrameSections[] = {"[FormMain.A2D380]\n", "[FormMain.A3D380]\n"};
+constexpr std::string_view kR3MapFrameSections[] = {"[FormMain.A2D380]\n", "[FormMain.A3D380]\n",
+                                                     "[FormMain.23D382]\n"};
 
 std::string R3Language(std::string_view texts) {
     std::string all(texts);

@@ -8,6 +8,7 @@
 #include "devices/qv6/action_list.h"
 #include "devices/qv6/action_list_form.h"
 #include "devices/qv6/global_user_list.h"
+#include "devices/qv6/qv6v1_import.h"
 #include "devices/qv6/qv6v2_texts.h"
 #include "devices/qv6/user_subsets.h"
 #include "devices/qv6/users_page.h"
@@ -447,6 +448,25 @@ VOneDigInput* VPluggedMemoryMapA0__D3__02_v2::GetDigInput(int index) {
 VOneDigOutput* VPluggedMemoryMapA0__D3__02_v2::GetDigOutput(int index) {
     if (index < 0 || index >= static_cast<int>(Outputs.size())) return nullptr;
     return Outputs[static_cast<size_t>(index)];
+}
+
+bool VPluggedMemoryMapA0__D3__02_v2::ImportXml(VOrvXmlNode& root, std::istream& stream,
+                                               const VConfigByteArray_EEPROMid& header) {
+    // Every setting loads from the tree afterwards: what the file does not
+    // give must load back as it stands now, not as the tree last held it.
+    Host().SettingsRoot().DoOperation(OpSaveToXml);
+    if (IsQv6v1File(header)) {
+        // A file that does not parse converts nothing; the merge reports it.
+        std::unique_ptr<VOrvXmlNode> old = CreateXmlNode("EEPROMmap");
+        stream.clear();
+        stream.seekg(0);
+        if (old->LoadFromStream(stream)) {
+            ConvertQv6v1Tree(*old, root, Host().SettingsRoot().Services().Options.DefaultUserCode());
+        }
+    }
+    stream.clear();
+    stream.seekg(0);
+    return VDeviceModule::ImportXml(root, stream, header);
 }
 
 VPluggedMemoryMapA0__D3__02_v2::TListEntry* VPluggedMemoryMapA0__D3__02_v2::Entry(std::uint16_t id) {

@@ -114,6 +114,10 @@ public:
     VOneDigInput* GetDigInput(int index) override;
     // Outputs 0..7; none otherwise.
     VOneDigOutput* GetDigOutput(int index) override;
+    // A firmware 1.x file of this device is converted into the tree first
+    // (its phones become users, its messages action lists); then the file
+    // is merged as any other.
+    bool ImportXml(VOrvXmlNode& root, std::istream& stream, const VConfigByteArray_EEPROMid& header) override;
 
     // The reserved-input count as shown (0, 2..8; 1 through the edit): the
     // inputs below count - 1 and the action lists of the inputs below count

@@ -168,7 +168,7 @@ public:
     int UserLevel() const override { return userLevel; }
     bool SpoilCrcOption() const override { return false; }
     bool WriteFullOption() const override { return writeFull; }
-    std::string DefaultUserCode() const override { return "4852"; }
+    std::string DefaultUserCode() const override { return defaultUserCode; }
     std::string PhoneNumber() const override { return phone; }
     std::string Password() const override { return password; }
     bool ShowModal(TFocus focus) override {
@@ -218,6 +218,8 @@ public:
     int userLevel = 2;
     bool writeFull = false;
     std::string phone;
+    // The "DefaultUserCode" option as the options window gives it.
+    std::string defaultUserCode = "4852";
     std::string password;
     bool optionsOk = false;
     std::function<void(FakeApp&)> onOptions;

@@ -253,6 +253,26 @@ inline std::vector<TSampleValue> Qva37Values() {
     };
 }
 
+// The customer variant 23-D3-82 with firmware 2.x: what its reduced frame
+// edits, each output's own pulse length and the first analogue row's input.
+inline std::vector<TSampleValue> HolvikValues() {
+    const std::string dout = "DigitalOutputs/DigitalOutput[@name=2]/";
+    const std::string ain = "AnalogInputs/AnalogInput[@name=1]/";
+    return {
+        {"General/InitStrings/StationName", "SampleHOLVIK"},
+        {"General/InitStrings/PIN", "1234"},
+        {"General/SendStateToT0", "True"},
+        {"PhoneNumbers/User[@name=T1]/Phone", "+420600000001"},
+        {"PhoneNumbers/User[@name=T1]/AcceptSMSFrom", "True"},
+        {dout + "Name", "Gate"},
+        {dout + "StateL", "closed"},
+        {dout + "StateH", "open"},
+        {dout + "PulseLength", "1.5"},
+        {ain + "Name", "Level"},
+        {ain + "MentionInState", "True"},
+    };
+}
+
 // One sample for each device module of the program.
 inline const std::vector<TSampleConfiguration>& SampleConfigurations() {
     static const std::vector<TSampleConfiguration> samples = {
@@ -264,6 +284,7 @@ inline const std::vector<TSampleConfiguration>& SampleConfigurations() {
         {0xA0D302, "A0-D3-02-v1.xml", "Sample QV6", QV6V1Values(), "EditStationName", 1},
         {0x19D382, "19-D3-82.xml", "SampleRADOZ3", AnalogueUnitValues()},
         {0xA3D380, "A3-D3-80.xml", "SampleQVA37K", Qva37Values()},
+        {0x23D382, "23-D3-82.xml", "SampleHOLVIK", HolvikValues()},
     };
     return samples;
 }
@@ -285,6 +306,7 @@ struct SampleController {
         store.Enable("A0__D3__02_v2");
         store.Enable("19__D3__82");
         store.Enable("A3__D3__80_v1");
+        store.Enable("23__D3__82");
         return true;
     }();
     FakeApp app;

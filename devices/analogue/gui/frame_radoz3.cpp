@@ -18,6 +18,8 @@ namespace {
 
 using L = TControlSpec;
 
+}  // namespace
+
 constexpr TControlSpec kR3SheetGeneral[] = {
     {L::Group, "GroupDevice", "SheetGeneral", " Zařízení ", 8, 4, 610, 180},
     {L::Label, "LabelStationName", "GroupDevice", "Název stanice:", 10, 20, 120, 21},
@@ -46,6 +48,8 @@ constexpr TControlSpec kR3SheetNumbers[] = {
     {L::Edit, "EditInternationalPrefix", "SheetNumbers", "+420", 160, 224, 80, 21},
     {L::Check, "CheckAlwaysInterNumber", "SheetNumbers", "Vždy mezinárodní tvar čísel", 8, 250, 300, 21},
 };
+
+namespace {
 
 // The tree of the global user list is made with the frame (3.x).
 constexpr TControlSpec kR3SheetUsers[] = {
@@ -137,6 +141,7 @@ constexpr TControlSpec kR3SheetOutputs[] = {
     {L::Edit, "DOutTemplImpLen", "SheetDOuts", "", 352, 50, 60, 21, true},
     {L::Check, "DOutTemplCpl", "SheetDOuts", "", 432, 50, 20, 21, true},
     {L::Check, "DOutTemplMent", "SheetDOuts", "", 510, 50, 20, 21, true},
+    // Output 1's pulse length (1.x, 2.x): not in the reduced frame.
     {L::Label, "LabelPulseTime", "SheetDOuts", "Délka výst. impulsů:", 8, 250, 150, 21},
     {L::Edit, "EditPulseTime", "SheetDOuts", "", 162, 250, 60, 21},
     {L::Label, "LabelPulseTimeUnits", "SheetDOuts", "(sek., 0-25)", 228, 250, 100, 21},
@@ -183,6 +188,14 @@ constexpr TControlSpec kR3SheetAnalogue[] = {
     {L::SpeedButton, "AInTemplDetail", "SheetAIns", "", 554, kR3AnaTop, 22, 21, true},
     {L::ScrollBar, "SBarAnaIn", "SheetAIns", "", 580, kR3AnaTop, 17, 7 * kRowPitch + 21, true},
 };
+
+}  // namespace
+
+const std::span<const TControlSpec> kR3GeneralControls = kR3SheetGeneral;
+const std::span<const TControlSpec> kR3NumbersControls = kR3SheetNumbers;
+const std::span<const TControlSpec> kR3OutputRowControls = std::span<const TControlSpec>(kR3SheetOutputs).first(15);
+
+namespace {
 
 // The credit test sheet of the design is never shown: not built.
 constexpr TSheetSpec kR3Sheets[] = {

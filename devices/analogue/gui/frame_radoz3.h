@@ -19,6 +19,12 @@ namespace qv {
 class VGlobalUserList2VTV;
 
 extern const TFrameSpec kFrameRADOZ3;
+// Tables the reduced frame of the customer variant shares: the general
+// sheet, the phone book, and the output rows with their headings (without
+// output 1's single pulse length).
+extern const std::span<const TControlSpec> kR3GeneralControls;
+extern const std::span<const TControlSpec> kR3NumbersControls;
+extern const std::span<const TControlSpec> kR3OutputRowControls;
 
 class TFrameRADOZ3 : public TDeviceFrame, public IRadoz3Frame {
 public:

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "tests/devices/analogue/holvik_fixtures.h"
 #include "tests/devices/analogue/qva37_fixtures.h"
 #include "tests/devices/analogue/radoz3_fixtures.h"
 #include "tests/devices/basic/dedoru_fixtures.h"
@@ -33,6 +34,9 @@ inline std::vector<const TModuleFixture*> ConformanceModules() {
         &Qva37A2Fixture(),
         &Qva37A3Fixture(),
         &Qva7Fixture(),
+        &HolvikFixtureV1(),
+        &HolvikFixtureV2(),
+        &HolvikFixtureV3(),
     };
 }
 

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/file_commands.h"
+#include "devices/qv6/global_user_list.h"
 #include "devices/qv6/qv6v2_module.h"
+#include "settings/byte_strings.h"
 #include "platform/wall_clock.h"
 #include "tests/app/controller_harness.h"
 #include "tests/app/controller_rig.h"
@@ -122,6 +125,39 @@ TEST_P(Qv6v2EndToEnd, ReadSavedLoadedAndWrittenToTheSameBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, Qv6v2EndToEnd, ::testing::Values(2, 3));
+
+// A firmware 1.x file imported into a new version 2 configuration lays out
+// and lands on a generation-3 device byte for byte; a fresh program reads
+// its users back.
+TEST(Qv6v1ImportEndToEnd, TheImportedConfigurationIsWrittenToTheDevice) {
+    test::ExpectDebugAlerts incompleteReads{test::kAnyDebugAlerts};
+    FakeWallClock clock{1709647670};
+    ScopedWallClock clockGuard{clock};
+    test::NoUrlOpener opener;
+    Rig writer(3, Erased());
+    VUniModule& controller = writer.Make();
+    ASSERT_FALSE(controller.PlugMemoryMap(kQv6Id, 2, 0, false));
+    writer.boxes.Expect("LoadingDiffEepV1", IDNO);
+    writer.boxes.Expect("WantImportOnly", IDYES);
+    const auto sample = std::filesystem::path(QV_TEST_SOURCE_DIR) / ".." / "data" / "samples" / "A0-D3-02-v1.xml";
+    ASSERT_TRUE(TConfigFileCommands(controller, opener).LoadFile(sample, true));
+    ASSERT_EQ(8, writer.Module().Users()->UserCount());
+    const Bytes expected = LaidOut(controller);
+    ASSERT_FALSE(expected.empty());
+    controller.WriteEEPROM();
+    ASSERT_TRUE(writer.RunTransfer());
+    ASSERT_EQ(writer.app.QueuedKeys(), std::vector<std::string>{"EepWriteOK"});
+    const sim::Memory written = writer.sim.GetMemory();
+    EXPECT_EQ(expected, Bytes(written.begin(), written.begin() + static_cast<long>(expected.size())));
+    EXPECT_EQ(0xFF, written[expected.size()]);
+
+    Rig reader(3, written);
+    VUniModule& fresh = reader.Make();
+    fresh.ReadEEPROM();
+    ASSERT_TRUE(reader.RunTransfer());
+    EXPECT_EQ(8, reader.Module().Users()->UserCount());
+    EXPECT_EQ("Sample QV6", reader.Module().StationName()->GetBytes());
+}
 
 }  // namespace
 }  // namespace qv
