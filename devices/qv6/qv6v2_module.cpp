@@ -44,7 +44,6 @@ constexpr std::uint16_t kDefaultLogTime = 16;
 // Bits of an input's or output's flags: mention the state, negate.
 constexpr std::uint8_t kMentionBit = 5;
 constexpr std::uint8_t kNegateBit = 7;
-constexpr std::uint8_t kFlagsForced = 0x5F;
 
 struct TInternalInput {
     const char* Caption;  // the row label
@@ -428,6 +427,7 @@ void VPluggedMemoryMapA0__D3__02_v2::Clear() {
     Inputs.fill(nullptr);
     Outputs.fill(nullptr);
     std::fill(Lists.begin(), Lists.end(), TListEntry{});
+    std::fill(AnalogueLists.begin(), AnalogueLists.end(), TListEntry{});
     std::fill(Specials.begin(), Specials.end(), TListEntry{});
     Reserved = 0;
 }
@@ -471,12 +471,17 @@ bool VPluggedMemoryMapA0__D3__02_v2::ImportXml(VOrvXmlNode& root, std::istream& 
 
 VPluggedMemoryMapA0__D3__02_v2::TListEntry* VPluggedMemoryMapA0__D3__02_v2::Entry(std::uint16_t id) {
     if (id < Lists.size()) return &Lists[id];
+    if (id >= 0x8000 && id < 0x8000 + AnalogueLists.size()) return &AnalogueLists[id - 0x8000u];
     if (id >= kListSpecial) return &Specials[id - kListSpecial];
     return nullptr;
 }
 
 const VPluggedMemoryMapA0__D3__02_v2::TListEntry* VPluggedMemoryMapA0__D3__02_v2::Entry(std::uint16_t id) const {
     return const_cast<VPluggedMemoryMapA0__D3__02_v2*>(this)->Entry(id);
+}
+
+void VPluggedMemoryMapA0__D3__02_v2::SetList(VActionList* list, VActionList2Form* window) {
+    if (TListEntry* e = Entry(list->GetId())) *e = {list, window};
 }
 
 VActionList* VPluggedMemoryMapA0__D3__02_v2::List(std::uint16_t id) const {
@@ -538,7 +543,7 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
     root->addSubSetting(whole2);
 
     // ---- bootEEP: identification, SIM PIN, modem strings
-    for (const std::uint8_t fixed : {0x02, 0xD3, 0xA0, 0x02, 0x00, 0x00}) boot->addSubSetting(E.Make<VESFixedByte>(fixed));
+    for (const std::uint8_t fixed : BootIdentity()) boot->addSubSetting(E.Make<VESFixedByte>(fixed));
     auto* bootInits = E.Make<VESGZeltGroup>("eeBootInits");
     boot->addSubSetting(bootInits->GetAddrPointer());
     auto* pin = PinText = S.Make<VSVBA_HaskString>();
@@ -560,12 +565,12 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
     whole->addSubSetting(staticData->GetAddrPointer());
     auto* dinArray = E.Make<VESG8Group>("dinArray", 8, 3);
     auto* doutArray = E.Make<VESG8Group>("doutArray", 6, 3);
-    auto* ainArray = E.Make<VESG8Group>("ainArray", 8, 3);
+    auto* ainArray = E.Make<VESG8Group>("ainArray", AinRecordSize(), 3);
     auto* evtArray = E.Make<VESG8Group>("evtArray", 6, 4);
     for (VESG8Group* array : {dinArray, doutArray, ainArray, evtArray}) whole->addSubSetting(array->GetStartPointer());
     auto* wrap = E.Make<VESGZeltGroup>("mostGlobalUserListWrap");
     whole->addSubSetting(wrap->GetAddrPointer());
-    UserList = S.Make<VMostGlobalUserList>(false);
+    UserList = S.Make<VMostGlobalUserList>(UsersWithRights());
     UserList->SetWindows(Windows);
     wrap->addSubSetting(UserList->GetEep());
     UserList->SetXmlNode(config.AddChild("UserList"));
@@ -633,6 +638,7 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
     whole->addSubSetting(E.Make<VESFixedByte>(0xF1));
     VOrvXmlNode& inputs = b.List(config, "DigitalInputs");
     VOrvXmlNode& outputs = b.List(config, "DigitalOutputs");
+    AddAnalogueNode(config);
     VOrvXmlNode& events = *config.AddChild("NumberedEvents");
     events.SetKeyAttribute("id");
     VOrvXmlNode& specials = *config.AddChild("SpecialEvents");
@@ -663,8 +669,8 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
         whole->addSubSetting(&texts);
         return strings;
     };
-    const auto channelFlags = [](VSettingByte& flags) {
-        flags.MakeDependant<VSettingByteMask>(kFlagsForced, std::uint8_t{0});
+    const auto channelFlags = [](VSettingByte& flags, std::uint8_t forced) {
+        flags.MakeDependant<VSettingByteMask>(forced, std::uint8_t{0});
         return flags.MakeDependant<VSettingBitByte>();
     };
 
@@ -677,7 +683,8 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
         auto* texts = E.Make<VESGZeltGroup>((digital ? "din-strings" : "spec-strings") + number);
         const auto strings = channelTexts(node, *texts, 3);
         auto* flags = S.Make<VSettingByte>();
-        auto* bits = channelFlags(*flags);
+        auto* bits = channelFlags(*flags, InputFlagsForced());
+        const std::uint8_t keep = AddInputSettings(b, n, *bits, node);
         const TInternalInput* internal = digital ? nullptr : &kInternalInputs[n - DigInputCount()];
         auto* mention = bits->GetBit(kMentionBit)->MakeDependant<VSettingBit2Check>(
             nullptr, internal ? internal->MentionKey : "HintDigInMentS",
@@ -712,7 +719,7 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
             times[0], times[1]);
         // A negated input keeps its record, or a write would lose the bit;
         // an absent one holds the device's defaults.
-        record->KeepFlags = 1u << kNegateBit;
+        record->KeepFlags = static_cast<std::uint8_t>(1u << kNegateBit | keep);
         record->AbsentTime = kDefaultLogTime;
         if (internal) record->SetRowCaption(internal->Caption);
         dinArray->addSubSetting(record);
@@ -742,7 +749,8 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
         auto* texts = E.Make<VESGZeltGroup>("dout-strings" + number);
         const auto strings = channelTexts(node, *texts, 4);
         auto* flags = S.Make<VSettingByte>();
-        auto* bits = channelFlags(*flags);
+        auto* bits = channelFlags(*flags, OutputFlagsForced());
+        const std::uint8_t keep = AddOutputSettings(b, n, *flags, node);
         auto* mention = bits->GetBit(kMentionBit)->MakeDependant<VSettingBit2Check>(
             nullptr, "HintDigOutMentS", "Uv\xE1" "d\xECt dig. v\xFDstup %1 ve zpr\xE1v\xEC o stavu", n + 1);
         mention->SetXmlNode(node.AddChild("InStateMessage"));
@@ -757,7 +765,7 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
                                              std::array<VSettingBit2Check*, 8>{mention, negate},
                                              std::array<VSettingByte2TrackBar*, 4>{}, "dout" + number, pulseTime,
                                              nullptr);
-        record->KeepFlags = 1u << kNegateBit;
+        record->KeepFlags = static_cast<std::uint8_t>(1u << kNegateBit | keep);
         record->AbsentPulse = pulse;
         record->AbsentPulseCode = kDefaultLogTime;
         doutArray->addSubSetting(record);
@@ -770,6 +778,7 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
         names.push_back(strings[0]);
     }
     S.Make<VSVBA_ConstraintDifPrefAll>(names, false);
+    AddAnalogueInputs({b, *whole, *ainArray, config});
 
     // ---- eeInits: station name, service centre, clock
     Station = S.Make<VSVBA_HaskString>();
@@ -796,6 +805,12 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
         TListEntry& e = Lists[id];
         if (!e.List) continue;
         e.Window = e.List->MakeDependant<VActionList2Form>(nullptr);
+        evtArray->addSubSetting(e.List->GetEepRef());
+        whole->addSubSetting(e.List->GetEepBody());
+    }
+    for (TListEntry& e : AnalogueLists) {
+        if (!e.List) continue;
+        if (!e.Window) e.Window = e.List->MakeDependant<VActionList2Form>(nullptr);
         evtArray->addSubSetting(e.List->GetEepRef());
         whole->addSubSetting(e.List->GetEepBody());
     }

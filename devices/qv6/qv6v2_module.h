@@ -45,7 +45,11 @@ class VQV6UserList;
 class VSetting;
 class VSettingByte;
 class VSettingByte2OrvImageIndex;
+class VSettingBitByte;
 class VSettingByte2TrackBar;
+class VESG8Group;
+class VESGNewCRC2;
+class VOrvXmlNode;
 class VSettingVarByteArray;
 class VSettingWord;
 struct TQV6Windows;
@@ -145,6 +149,37 @@ public:
     const TChannelValues& OutputValues(int index) const { return OutputValues_.at(static_cast<size_t>(index)); }
 
 protected:
+    // Insertion points of the build for a device that extends this one; the
+    // defaults build this device unchanged.
+    struct TBuildParts {
+        const TModuleBuild& Build;
+        VESGNewCRC2& Whole;
+        VESG8Group& AinArray;
+        VOrvXmlNode& Configuration;
+    };
+    // The six identification bytes at the start of "bootEEP".
+    virtual std::array<std::uint8_t, 6> BootIdentity() const { return {0x02, 0xD3, 0xA0, 0x02, 0x00, 0x00}; }
+    virtual bool UsersWithRights() const { return false; }
+    virtual int AinRecordSize() const { return 8; }
+    // The bits of the input and output flags bytes that are forced to 0.
+    virtual std::uint8_t InputFlagsForced() const { return 0x5F; }
+    virtual std::uint8_t OutputFlagsForced() const { return 0x5F; }
+    // Settings of an input or output beyond the texts, made before its
+    // mention check; the answer: the flag bits that keep its record too.
+    virtual std::uint8_t AddInputSettings(const TModuleBuild&, int /*input*/, VSettingBitByte&, VOrvXmlNode&) {
+        return 0;
+    }
+    virtual std::uint8_t AddOutputSettings(const TModuleBuild&, int /*output*/, VSettingByte&, VOrvXmlNode&) {
+        return 0;
+    }
+    // After "DigitalOutputs" is added to the configuration node.
+    virtual void AddAnalogueNode(VOrvXmlNode& /*configuration*/) {}
+    // After the outputs' records and texts.
+    virtual void AddAnalogueInputs(const TBuildParts&) {}
+    // Registers a list made by a derived build (its window is made with the
+    // others unless it has one).
+    void SetList(VActionList* list, VActionList2Form* window = nullptr);
+
     std::unique_ptr<ISettingsReport> MakeReport(VOrvLanguage& language, const TModuleSpec& built, std::uint32_t id,
                                                 int major, int minor) override;
     void MakeBindings(const TModuleBuild& build) override;
@@ -176,8 +211,10 @@ private:
     std::array<VOneDigOutput*, 8> Outputs{};
     // The records that bind the frame's rows.
     std::vector<std::unique_ptr<IRowRecord>> RowRecords;
-    // By identifier: 0x0000..0x10FF, and 0xFF00..0xFFFF.
+    // By identifier: 0x0000..0x10FF, 0x8000..0x85FF (analogue inputs) and
+    // 0xFF00..0xFFFF.
     std::vector<TListEntry> Lists = std::vector<TListEntry>(0x1100);
+    std::vector<TListEntry> AnalogueLists = std::vector<TListEntry>(0x600);
     std::vector<TListEntry> Specials = std::vector<TListEntry>(0x100);
     int Reserved = 0;
 };

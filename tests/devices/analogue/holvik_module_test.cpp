@@ -1,18 +1,24 @@
 // The customer variant 23-D3-82 without windows, against the 19-D3-82 module
 // whose memory it shares: the same bytes for the same settings, the option
 // bits it keeps as read, what its reduced frame binds, the file elements it
-// has and lacks, its names and scores, and where its range files are.
+// has and lacks, its report of the flags its file lacks, its names and
+// scores, and where its range files are.
 #include "devices/analogue/holvik_module.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/codepage.h"
 #include "core/format_settings.h"
 #include "core/xml_tree.h"
+#include "tests/core/language_test_util.h"
 #include "tests/devices/analogue/holvik_fixtures.h"
+#include "tests/devices/basic/report_fixtures.h"
 #include "tests/devices/kit/module_rig.h"
 #include "tests/test_util.h"
 
@@ -186,6 +192,52 @@ TEST(Holvik, SavesOnlyTheElementsItShows) {
         Rig loaded(line.holvik);
         ASSERT_TRUE(loaded.LoadXml(xml));
         EXPECT_EQ(m.Laid(), loaded.Laid());
+    }
+}
+
+// The value cell of the first row labelled `label` on a report page, and
+// whether the row is greyed; nothing when there is no such row.
+std::optional<std::pair<std::string, bool>> ReportRow(const std::string& page, const std::string& label) {
+    const size_t at = page.find("\">" + label + ":</td>");
+    if (at == std::string::npos) return std::nullopt;
+    const std::string cell = "<td class=\"param_value";
+    const size_t value = page.find(cell, at);
+    if (value == std::string::npos) return std::nullopt;
+    const size_t open = page.find('>', value) + 1;
+    const size_t close = page.find("</td>", open);
+    if (close == std::string::npos) return std::nullopt;
+    return std::pair{page.substr(open, close - open), page.compare(value + cell.size(), 9, "_inactive") == 0};
+}
+
+// The report classes are those of 19-D3-82, whose file holds the options
+// this variant keeps out of its own: each of them prints as "Ne", and the
+// message texts behind the two send options print greyed.
+TEST(Holvik, TheReportPrintsTheFlagsItsFileLacksAsNo) {
+    FakeWallClock clock{1772870704};
+    ScopedWallClock clockGuard{clock};
+    for (const TLine& line : kLines) {
+        SCOPED_TRACE(line.name);
+        Rig m(line.holvik);
+        m.Fill();
+        m.SaveXml();
+        m.language->SetLanguageByName(test::Utf8ToCp(CodePage::Cp1250, "Česky"));
+        ISettingsReport* report = m.module->GetReport();
+        ASSERT_NE(nullptr, report);
+        std::vector<std::string> lines;
+        EXPECT_TRUE(report->Generate(m.h.controller->XmlRoot(), lines));
+        const std::string page = test::CpToUtf8(CodePage::Cp1250, test::Joined(lines));
+        for (const char* flag : {"Posílat zprávu o nepovoleném přístupu na T1", "Šetřící mód při vybití baterie",
+                                 "Vyžadovat autentifikaci v příkazových zprávách PINem",
+                                 "Poslat zprávu o zapnutí/vypnutí zařízení",
+                                 "Poslat zprávu o výpadku/obnovení hlavního napájení"}) {
+            const auto row = ReportRow(page, flag);
+            ASSERT_TRUE(row.has_value()) << flag << "\n" << page;
+            EXPECT_EQ("Ne", row->first) << flag;
+            EXPECT_FALSE(row->second) << flag;
+        }
+        const auto text = ReportRow(page, "Text zprávy při zapnutí zařízení");
+        ASSERT_TRUE(text.has_value());
+        EXPECT_TRUE(text->second);
     }
 }
 

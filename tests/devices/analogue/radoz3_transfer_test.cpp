@@ -1,10 +1,11 @@
-// The 19-D3-82 module and the version-1 maps of A2/A3-D3-80 end to end over
-// a pseudo-terminal, as the program registers them without windows: a filled
-// configuration of each firmware line (3.x with five users and six events that have users) read from a
-// simulated device, saved as a file, loaded into a fresh program and
-// written to an erased device, which then holds the same bytes and FF
-// beyond them. The machine's clock is fixed, so that the clock text a write
-// takes is the one the filled configuration holds.
+// The 19-D3-82 module, its variant 23-D3-82 and the version-1 maps of
+// A2/A3-D3-80 end to end over a pseudo-terminal, as the program registers
+// them without windows: a filled configuration of each firmware line (3.x
+// with five users and six events that have users) read from a simulated
+// device, saved as a file, loaded into a fresh program and written to an
+// erased device, which then holds the same bytes and FF beyond them. The
+// machine's clock is fixed, so that the clock text a write takes is the one
+// the filled configuration holds.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,6 +19,7 @@
 #include "tests/app/controller_rig.h"
 #include "tests/app/scripted_boxes.h"
 #include "tests/debug_alerts.h"
+#include "tests/devices/analogue/holvik_fixtures.h"
 #include "tests/devices/analogue/qva37_fixtures.h"
 #include "tests/devices/analogue/radoz3_fixtures.h"
 #include "tests/devices/basic/filled_configuration.h"
@@ -61,7 +63,7 @@ Bytes Filled(const Line& line) {
     h.store.Enable(line.className);
     h.Make();
     EXPECT_FALSE(h.controller->PlugMemoryMap(line.id, line.major, line.minor, false));
-    auto* module = dynamic_cast<VPluggedMemoryMap19__D3__82*>(h.controller->ActiveModule());
+    auto* module = dynamic_cast<VPluggedMemoryMapRadoz3*>(h.controller->ActiveModule());
     if (!module || !module->Layout()) return {};
     line.fill(*module->Layout());
     if (line.users) {
@@ -103,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(Lines, R3EndToEnd,
                          ::testing::Values(Line{"V17Gen2", 2, 1, 7, test::R3FillV1, false},
                                            Line{"V20Gen3", 3, 2, 0, test::R3FillV2, false},
                                            Line{"V30Gen3", 3, 3, 0, test::R3FillV3, true},
+                                           // The variant: what it keeps out of the file at its
+                                           // defaults, every output with a pulse length.
+                                           Line{"HolvikV20Gen3", 3, 2, 0, test::HolvikFillV2, false, kHolvikId,
+                                                "23__D3__82"},
                                            // The version-1 maps: eight outputs, the bytes they keep
                                            // out of the file at 0.
                                            Line{"Qva37V140Gen2", 2, 1, 40, test::Qva37Fill, false, kA2D380Id,

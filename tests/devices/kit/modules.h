@@ -13,6 +13,7 @@
 #include "tests/devices/kit/module_fixture.h"
 #include "tests/devices/qv6/qv6v1_fixtures.h"
 #include "tests/devices/qv6/qv6v2_fixtures.h"
+#include "tests/devices/qv6/qva7_fixtures.h"
 
 namespace qv::test {
 
@@ -32,6 +33,7 @@ inline std::vector<const TModuleFixture*> ConformanceModules() {
         &Qv6v2Fixture(),
         &Qva37A2Fixture(),
         &Qva37A3Fixture(),
+        &Qva7Fixture(),
         &HolvikFixtureV1(),
         &HolvikFixtureV2(),
         &HolvikFixtureV3(),

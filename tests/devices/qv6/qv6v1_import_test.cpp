@@ -1,6 +1,7 @@
-// A firmware 1.x configuration file taken into the QV6 version 2 module as
-// the user meets it: loaded, the import answered Yes, saved, and the saved
-// file read back with xmlstarlet.
+// A firmware 1.x configuration file taken into the QV6 version 2 and the
+// QVA7 module as the user meets it: loaded, the import answered Yes, saved,
+// and the saved file read back with xmlstarlet. Both modules convert the
+// same way; what only QVA7 has is left as it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,12 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "app/config_file_format.h"
 #include "devices/qv6/action_list.h"
+#include "devices/qv6/ain7.h"
+#include "devices/qv6/global_user_list.h"
+#include "devices/qv6/qva7_module.h"
 #include "devices/qv6/qv6v2_module.h"
 #include "settings/byte_strings.h"
 #include "settings/config_image.h"
 #include "tests/devices/kit/module_rig.h"
+#include "tests/devices/qv6/actions_image.h"
 #include "tests/devices/qv6/qv6v2_fixtures.h"
+#include "tests/devices/qv6/qva7_fixtures.h"
 #include "tests/test_util.h"
 
 namespace qv {
@@ -34,13 +41,20 @@ std::string Phone(const std::string& name, const std::string& number, bool accep
            "</AcceptSMSFrom><SendEventsTo>" + (events ? "True" : "False") + "</SendEventsTo></Phone>\n";
 }
 
-struct Qv6Import : test::ModuleRig {
-    Qv6Import() : ModuleRig(test::Qv6v2Fixture()) { EXPECT_TRUE(Plug()); }
-    VPluggedMemoryMapA0__D3__02_v2& Q() { return test::Qv6v2(*module); }
+// Either module taking the files: the QV6 version 2 or the QVA7 one.
+class Qv6v1Import : public ::testing::TestWithParam<const test::TModuleFixture*> {};
 
-    // Loads a file of another major version of this device and imports it.
-    void Import(const std::string& xml, const char* firstQuestion = "LoadingDiffEepV1") {
-        h.boxes.Expect(firstQuestion, IDNO);
+struct Qv6Import : test::ModuleRig {
+    explicit Qv6Import(const test::TModuleFixture& fixture) : ModuleRig(fixture) { EXPECT_TRUE(Plug()); }
+    VPluggedMemoryMapA0__D3__02_v2& Q() { return test::Qv6v2(*module); }
+    // The plugged device as a file names it.
+    std::string Device() const { return DeviceText(f.Id, 0); }
+
+    // Loads a file of another device or major version and imports it: the
+    // load first asks whether to replace the configuration (answered No).
+    void Import(const std::string& xml) {
+        const bool sameDevice = xml.find("<Device>" + Device() + "</Device>") != std::string::npos;
+        h.boxes.Expect(sameDevice ? "LoadingDiffEepV1" : "LoadingDiffEep1", IDNO);
         h.boxes.Expect("WantImportOnly", IDYES);
         EXPECT_TRUE(LoadXml(xml));
         SaveXml();
@@ -64,8 +78,8 @@ const std::string kC = "/EEPROMmap/configuration";
 
 // The file the version-1 module writes: eight phones T1..T8, only T1 with a
 // number, accepting commands and getting events; state to T0.
-TEST(Qv6v1Import, TheShippedVersionOneFileBecomesUsersAndActionLists) {
-    Qv6Import m;
+TEST_P(Qv6v1Import, TheShippedVersionOneFileBecomesUsersAndActionLists) {
+    Qv6Import m(*GetParam());
     m.Import(test::ReadFile(std::filesystem::path(QV_TEST_SOURCE_DIR) / ".." / "data" / "samples" /
                             "A0-D3-02-v1.xml"));
     const std::vector<std::pair<std::string, std::string>> expected = {
@@ -114,7 +128,7 @@ TEST(Qv6v1Import, TheShippedVersionOneFileBecomesUsersAndActionLists) {
 }
 
 // The phone entries and the flags, case by case.
-TEST(Qv6v1Import, PhonesBecomeUsersByTheirPlaceAmongTheConvertedOnes) {
+TEST_P(Qv6v1Import, PhonesBecomeUsersByTheirPlaceAmongTheConvertedOnes) {
     struct Case {
         const char* name;
         std::string configuration;
@@ -150,7 +164,7 @@ TEST(Qv6v1Import, PhonesBecomeUsersByTheirPlaceAmongTheConvertedOnes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Qv6Import m;
+        Qv6Import m(*GetParam());
         m.Import(File(c.configuration));
         m.ExpectValues(c.expected);
     }
@@ -159,7 +173,7 @@ TEST(Qv6v1Import, PhonesBecomeUsersByTheirPlaceAmongTheConvertedOnes) {
 // A message that was not sent keeps its text and users in a disabled list;
 // the pulse length takes either decimal separator; a missing node converts
 // what it can.
-TEST(Qv6v1Import, MessagesBecomeListsAndTheOutputsShareThePulseLength) {
+TEST_P(Qv6v1Import, MessagesBecomeListsAndTheOutputsShareThePulseLength) {
     struct Case {
         const char* name;
         std::string configuration;
@@ -211,7 +225,7 @@ TEST(Qv6v1Import, MessagesBecomeListsAndTheOutputsShareThePulseLength) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Qv6Import m;
+        Qv6Import m(*GetParam());
         m.Import(File(c.configuration));
         m.ExpectValues(c.expected);
     }
@@ -219,8 +233,8 @@ TEST(Qv6v1Import, MessagesBecomeListsAndTheOutputsShareThePulseLength) {
 
 // What the module held before is replaced where the old device had nothing
 // like it: numbered events, low credit and low battery lose their actions.
-TEST(Qv6v1Import, TheOldDeviceHadNoEventsCreditOrBattery) {
-    Qv6Import m;
+TEST_P(Qv6v1Import, TheOldDeviceHadNoEventsCreditOrBattery) {
+    Qv6Import m(*GetParam());
     const std::string sms = "<SMS><User id=\"0\"/><Text>x</Text></SMS>";
     // The tree holds every value first, as after any save (an empty time
     // node is slow to refuse).
@@ -229,7 +243,7 @@ TEST(Qv6v1Import, TheOldDeviceHadNoEventsCreditOrBattery) {
                                "<NumberedEvents><Event id=\"5\" Enabled=\"1\">" + sms + "</Event></NumberedEvents>"
                                "<SpecialEvents><LowCredit Enabled=\"1\">" + sms + "</LowCredit><LowBattery>" + sms +
                                    "</LowBattery><BatteryOK>" + sms + "</BatteryOK></SpecialEvents>",
-                               "A0-D3-02", "2.0")));
+                               m.Device(), "2.0")));
     ASSERT_NE(nullptr, m.Q().List(static_cast<std::uint16_t>(kListSpecial + 4)));
     ASSERT_EQ(1, m.Q().List(static_cast<std::uint16_t>(kListSpecial + 4))->ActionCount());
     m.Import(File("<Phones>" + Phone("T1", "111", true, true) + "</Phones>"));
@@ -243,7 +257,7 @@ TEST(Qv6v1Import, TheOldDeviceHadNoEventsCreditOrBattery) {
 
 // A file of another device or major version is only merged: no phone
 // becomes a user, the channels it shares with this device still load.
-TEST(Qv6v1Import, OtherFilesAreOnlyMerged) {
+TEST_P(Qv6v1Import, OtherFilesAreOnlyMerged) {
     const std::string content =
         "<General><SendStateToT0>True</SendStateToT0></General><Phones>" + Phone("T1", "111", true, true) +
         "</Phones><DigitalInputs><DigitalInput name=\"1\"><Name>Door</Name>"
@@ -252,16 +266,16 @@ TEST(Qv6v1Import, OtherFilesAreOnlyMerged) {
     struct Case {
         const char* name;
         std::string file;
-        const char* question;
     };
     const std::vector<Case> cases = {
-        {"another device", File(content, "08-D3-02"), "LoadingDiffEep1"},
-        {"an older major version", File(content, "A0-D3-02", "0.9"), "LoadingDiffEepV1"},
+        {"another device", File(content, "08-D3-02")},
+        {"an older major version", File(content, "A0-D3-02", "0.9")},
+        {"a QVA7 of firmware 1.x", File(content, "A2-D3-80", "1.0")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Qv6Import m;
-        m.Import(c.file, c.question);
+        Qv6Import m(*GetParam());
+        m.Import(c.file);
         m.ExpectValues({{"count(" + kC + "/UserList/User)", "0"},
                         {"count(" + kC + "/UserLists/UsersNotify/User)", "0"},
                         {kC + "/DigitalInputs/DigitalInput[@name=1]/Name", "Door"},
@@ -271,8 +285,8 @@ TEST(Qv6v1Import, OtherFilesAreOnlyMerged) {
 
 // What the file does not give keeps the value the user sees, also one
 // never saved.
-TEST(Qv6v1Import, ValuesTheFileLacksStay) {
-    Qv6Import m;
+TEST_P(Qv6v1Import, ValuesTheFileLacksStay) {
+    Qv6Import m(*GetParam());
     m.Q().OutputValues(3).Texts[0]->LoadBytes("Pump4");
     m.Commit();
     m.Import(File("<DigitalOutputs><DigitalOutput name=\"3\"><Name>Pump3</Name></DigitalOutput></DigitalOutputs>"));
@@ -283,8 +297,8 @@ TEST(Qv6v1Import, ValuesTheFileLacksStay) {
 // A version-1 file that does not parse converts nothing and merges nothing
 // into the current values (the controller reads the header first, so only a caller of the module
 // meets it).
-TEST(Qv6v1Import, AFileThatDoesNotParseChangesNothing) {
-    Qv6Import m;
+TEST_P(Qv6v1Import, AFileThatDoesNotParseChangesNothing) {
+    Qv6Import m(*GetParam());
     std::string broken = File("<Phones>" + Phone("T1", "111", true, true) + "</Phones>");
     broken.resize(broken.size() - 14);  // without the root's end tag
     VConfigByteArray_EEPROMid header;
@@ -306,12 +320,61 @@ TEST(Qv6v1Import, AFileThatDoesNotParseChangesNothing) {
 
 // The code of converted users is the user's option (the options window
 // gives the built-in one when none is stored).
-TEST(Qv6v1Import, ConvertedUsersGetTheDefaultUserCodeOption) {
-    Qv6Import m;
+TEST_P(Qv6v1Import, ConvertedUsersGetTheDefaultUserCodeOption) {
+    Qv6Import m(*GetParam());
     m.h.app.defaultUserCode = "1234";
     m.Import(File("<Phones>" + Phone("T1", "111", true, false) + Phone("T2", "222", false, false) + "</Phones>"));
     m.ExpectValues({{kC + "/UserList/User[1]/@code", "1234"}, {kC + "/UserList/User[2]/@code", ""}});
 }
+
+// What only QVA7 has stays as it was: the analogue inputs with their lists,
+// the remember and start-up options. The converted users replace the old
+// ones with the rights every user loaded from a file gets: all of them.
+TEST(Qv6v1ImportQva7, AnalogueInputsAndOptionsStayUsersGetAllRights) {
+    Qv6Import m(test::Qva7Fixture());
+    VPluggedMemoryMapA2__D3__80& q = test::Qva7(*m.module);
+    VMostGlobalUserList& users = *q.Users();
+    TMostGlobalUser old;
+    VMostGlobalUserList::InitUserRights(old);
+    old.Current.Name = "Anna";
+    old.Current.Rights[2][0] = 0x01;
+    users.EditUsers().push_back(std::move(old));
+    users.Changed(nullptr);
+    users.MarkDirty();
+    q.AnaInput(0)->NameString()->LoadBytes("Tank");
+    ASSERT_NE(nullptr, test::AddAction(q.List(AnalogueListId(0, 0)), akDTMF, "12"));
+    q.InputValues(0).Flags->LoadValue(0x08);   // remember the state
+    q.OutputValues(1).Flags->LoadValue(0x02);  // start up remembered
+    m.Commit();
+
+    m.Import(File("<Phones>" + Phone("T1", "111", true, true) + Phone("T2", "222", false, false) +
+                  "</Phones><DigitalInputs><DigitalInput name=\"1\"><Name>Door</Name></DigitalInput>"
+                  "</DigitalInputs>"));
+    const std::string all13 = "FF,FF,FF,FF,FF,FF,FF,FF,FF,FF,FF,FF,FF";
+    const std::string analogue = kC + "/AnalogInputs/AnalogInput[@name=1]";
+    m.ExpectValues({{"count(" + kC + "/UserList/User)", "2"},
+                    {kC + "/UserList/User[1]/@name", "T1"},
+                    {"count(" + kC + "/UserList/User[1]/rights)", "4"},
+                    {kC + "/UserList/User[1]/rights[@group=2]", all13},
+                    {kC + "/UserList/User[2]/rights[@group=4]", "FF,FF,FF"},
+                    {"count(" + kC + "/AnalogInputs/AnalogInput)", "13"},
+                    {analogue + "/Name", "Tank"},
+                    {"count(" + analogue + "/ActionsLH0/*)", "1"},
+                    {kC + "/DigitalInputs/DigitalInput[@name=1]/Name", "Door"},
+                    {kC + "/DigitalInputs/DigitalInput[@name=1]/Remember", "True"},
+                    {kC + "/DigitalInputs/DigitalInput[@name=2]/Remember", "False"}});
+    // The settings hold what the file says.
+    ASSERT_EQ(2, users.UserCount());
+    EXPECT_EQ(0xFF, users.Users()[0].Current.Rights[2][0]);
+    EXPECT_EQ("Tank", q.AnaInput(0)->NameString()->GetBytes());
+    EXPECT_EQ(1, q.List(AnalogueListId(0, 0))->ActionCount());
+    EXPECT_EQ(0x08, q.InputValues(0).Flags->GetValue() & 0x08);
+    EXPECT_EQ(0x02, q.OutputValues(1).Flags->GetValue() & 0x03);
+    EXPECT_FALSE(m.Laid().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, Qv6v1Import, ::testing::Values(&test::Qv6v2Fixture(), &test::Qva7Fixture()),
+                         [](const auto& info) { return std::string(info.param->Name); });
 
 }  // namespace
 }  // namespace qv

@@ -22,6 +22,7 @@
 #include "tests/app/controller_harness.h"
 #include "tests/devices/kit/module_rig.h"
 #include "tests/devices/qv6/qv6v2_fixtures.h"
+#include "tests/devices/qv6/qv6v2_oracle.h"
 #include "tests/test_util.h"
 
 namespace qv {
@@ -30,40 +31,15 @@ namespace {
 using test::ModuleRig;
 using Bytes = std::vector<std::uint8_t>;
 
-// 2024-03-05 14:07:50 UTC.
-constexpr std::int64_t kMarchFifth = 1709647670;
-
-// The machine in UTC at 2024-03-05 14:07:50: the clock reads 14:08:00.
-struct UtcMachine {
-    FakeWallClock clock{kMarchFifth};
-    FakeTimeZone zone{0, TTimeZoneRules{}};
-    ScopedWallClock clockGuard{clock};
-    ScopedTimeZone zoneGuard{zone};
-};
+using test::OracleCrc;
+using test::UtcMachine;
+using test::Word;
+using test::kMarchFifth;
 
 struct Qv6Rig : ModuleRig {
     Qv6Rig() : ModuleRig(test::Qv6v2Fixture()) { EXPECT_TRUE(Plug()); }
     VPluggedMemoryMapA0__D3__02_v2& Q() { return test::Qv6v2(*module); }
 };
-
-int Word(const Bytes& b, size_t at) { return b.at(at) | b.at(at + 1) << 8; }
-
-// The MODBUS CRC-16 of the bytes as python3-crcmod computes it.
-int OracleCrc(const Bytes& b, size_t from, size_t to) {
-    std::string hex;
-    for (size_t i = from; i < to; ++i) {
-        char h[3];
-        std::snprintf(h, sizeof h, "%02x", b[i]);
-        hex += h;
-    }
-    int status = -1;
-    const std::string out = test::RunTool(
-        "/usr/bin/python3 -c 'import crcmod.predefined,sys;f=crcmod.predefined.mkCrcFun(\"modbus\");"
-        "assert f(b\"123456789\")==0x4B37;print(f(bytes.fromhex(sys.argv[1])))' " + hex,
-        &status);
-    EXPECT_EQ(0, status) << out;
-    return std::stoi(out);
-}
 
 void ExpectCrcs(const Bytes& b) {
     ASSERT_GT(b.size(), 20u);

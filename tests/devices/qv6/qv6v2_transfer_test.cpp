@@ -14,6 +14,7 @@
 #include "app/file_commands.h"
 #include "devices/qv6/global_user_list.h"
 #include "devices/qv6/qv6v2_module.h"
+#include "devices/qv6/qva7_module.h"
 #include "settings/byte_strings.h"
 #include "platform/wall_clock.h"
 #include "tests/app/controller_harness.h"
@@ -30,10 +31,22 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint16_t kVersion = 0x0200;
 
+// The program with one of the two version-2 modules, on a device of its
+// own.
+struct Target {
+    const char* name;
+    std::uint32_t id;
+    const TModuleSpec* module;
+    void (*registerDevices)(TModuleFactories&, TQV6Windows*);
+};
+const Target kQv6v2Target{"QV6v2", kQv6Id, &kModuleA0D302v2, RegisterQv6Devices};
+const Target kQva7Target{"QVA7", kQva7Id, &kModuleA2D380, RegisterQva7Devices};
+
 struct Rig : ControllerRig {
-    Rig(int generation, const sim::Memory& memory) : ControllerRig(test::SimulatedDevice(generation, kQv6Id, kVersion)) {
-        RegisterQv6Devices(modules);
-        store.Enable(kModuleA0D302v2.Table.ClassName);
+    Rig(int generation, const sim::Memory& memory, const Target& target = kQv6v2Target)
+        : ControllerRig(test::SimulatedDevice(generation, target.id, kVersion)) {
+        target.registerDevices(modules, nullptr);
+        store.Enable(target.module->Table.ClassName);
         sim.SetMemory(memory);
     }
     VPluggedMemoryMapA0__D3__02_v2& Module() {
@@ -126,18 +139,22 @@ TEST_P(Qv6v2EndToEnd, ReadSavedLoadedAndWrittenToTheSameBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Generations, Qv6v2EndToEnd, ::testing::Values(2, 3));
 
-// A firmware 1.x file imported into a new version 2 configuration lays out
-// and lands on a generation-3 device byte for byte; a fresh program reads
-// its users back.
-TEST(Qv6v1ImportEndToEnd, TheImportedConfigurationIsWrittenToTheDevice) {
+// A firmware 1.x file imported into a new configuration of either version-2
+// module lays out and lands on a generation-3 device byte for byte; a fresh
+// program reads its users back.
+class Qv6v1ImportEndToEnd : public ::testing::TestWithParam<Target> {};
+
+TEST_P(Qv6v1ImportEndToEnd, TheImportedConfigurationIsWrittenToTheDevice) {
+    const Target& target = GetParam();
     test::ExpectDebugAlerts incompleteReads{test::kAnyDebugAlerts};
     FakeWallClock clock{1709647670};
     ScopedWallClock clockGuard{clock};
     test::NoUrlOpener opener;
-    Rig writer(3, Erased());
+    Rig writer(3, Erased(), target);
     VUniModule& controller = writer.Make();
-    ASSERT_FALSE(controller.PlugMemoryMap(kQv6Id, 2, 0, false));
-    writer.boxes.Expect("LoadingDiffEepV1", IDNO);
+    ASSERT_FALSE(controller.PlugMemoryMap(target.id, 2, 0, false));
+    // The file is of another version of the QV6, or of another device.
+    writer.boxes.Expect(target.id == kQv6Id ? "LoadingDiffEepV1" : "LoadingDiffEep1", IDNO);
     writer.boxes.Expect("WantImportOnly", IDYES);
     const auto sample = std::filesystem::path(QV_TEST_SOURCE_DIR) / ".." / "data" / "samples" / "A0-D3-02-v1.xml";
     ASSERT_TRUE(TConfigFileCommands(controller, opener).LoadFile(sample, true));
@@ -151,13 +168,16 @@ TEST(Qv6v1ImportEndToEnd, TheImportedConfigurationIsWrittenToTheDevice) {
     EXPECT_EQ(expected, Bytes(written.begin(), written.begin() + static_cast<long>(expected.size())));
     EXPECT_EQ(0xFF, written[expected.size()]);
 
-    Rig reader(3, written);
+    Rig reader(3, written, target);
     VUniModule& fresh = reader.Make();
     fresh.ReadEEPROM();
     ASSERT_TRUE(reader.RunTransfer());
     EXPECT_EQ(8, reader.Module().Users()->UserCount());
     EXPECT_EQ("Sample QV6", reader.Module().StationName()->GetBytes());
 }
+
+INSTANTIATE_TEST_SUITE_P(Modules, Qv6v1ImportEndToEnd, ::testing::Values(kQv6v2Target, kQva7Target),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qv

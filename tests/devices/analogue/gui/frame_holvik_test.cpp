@@ -1,6 +1,7 @@
 // The reduced frame of 23-D3-82 offscreen, as the program registers it: its
 // sheets by firmware line, the analogue rows of three inputs at the heights
-// of their inputs' rows, a pulse-length edit in every output row, and the
+// of their inputs' rows, a pulse-length edit in every output row, the
+// international-numbers check only above the basic user level, and the
 // sheets hidden when the module is unplugged.
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -107,6 +108,22 @@ TEST(HolvikFrame, TheSheetsAndRowsOfEachLine) {
 
         f.module->Unplug();
         EXPECT_EQ(nullptr, f.module->GetFrame());
+    }
+}
+
+// The phone book's international-numbers check follows the user level
+// without a rebuild (3.x has no phone book).
+TEST(HolvikFrame, TheInternationalCheckShowsOnlyAboveTheBasicLevel) {
+    for (int major : {1, 2}) {
+        SCOPED_TRACE(major);
+        Framed f(major);
+        ASSERT_NE(nullptr, f.Find<QWidget>("CheckAlwaysInterNumber"));
+        for (const auto& [level, shown] : {std::pair{0, false}, std::pair{1, true}, std::pair{2, true},
+                                           std::pair{0, false}}) {
+            f.h.app.userLevel = level;
+            f.module->UpdateView();
+            EXPECT_EQ(shown, f.Shown("CheckAlwaysInterNumber")) << level;
+        }
     }
 }
 
