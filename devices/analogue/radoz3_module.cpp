@@ -7,6 +7,7 @@
 #include "core/text_source.h"
 #include "core/xml_tree.h"
 #include "devices/analogue/report_19d382.h"
+#include "devices/basic/unit_records.h"
 #include "settings/analogue_inputs.h"
 #include "settings/byte_strings.h"
 #include "settings/channel_groups.h"
@@ -134,24 +135,6 @@ constexpr TRowField kR3MessageButtonFields[4][1] = {
     {{.Control = "BtnSwitchOff", .Template = "BtnSwitchOff", .Element = "", .Value = V::List, .Source = 0}},
 };
 
-constexpr TRowSpec R3ScrolledRows(const char* list, const char* row, int channels, const char* labelTemplate,
-                                  const char* labelControl, std::span<const TRowField> fields,
-                                  const char* scrollBar) {
-    return {.List = list,
-            .Row = row,
-            .KeyPattern = "%1",
-            .KeyBase = 1,
-            .Channels = channels,
-            .Shown = channels,
-            .HintBase = 1,
-            .LabelTemplate = labelTemplate,
-            .LabelControl = labelControl,
-            .LabelCaption = "%1",
-            .LabelBase = 1,
-            .Fields = fields,
-            .ScrollBar = scrollBar};
-}
-
 constexpr TRowSpec R3MessageButton(std::span<const TRowField> field) {
     return {.List = "",
             .Row = "",
@@ -167,62 +150,6 @@ constexpr TRowSpec R3MessageButton(std::span<const TRowField> field) {
             .Fields = field};
 }
 
-// The control of field `field` in visible row `row`; none without controls
-// (a record released). `found` turns false for a control the frame lacks.
-template <class T>
-TControlPtr<T> R3Control(IControlSource* controls, const TRowSpec& rows, int field, int row, bool& found,
-                         TControlPtr<T> (IControlSource::*get)(const std::string&)) {
-    if (!controls || field < 0 || field >= rows.FieldCount()) return nullptr;
-    TControlPtr<T> control = (controls->*get)(RowControlName(rows, field, row));
-    found = found && control != nullptr;
-    return control;
-}
-TControlPtr<ITextControl> R3Text(IControlSource* c, const TRowSpec& rows, int field, int row, bool& found) {
-    return R3Control<ITextControl>(c, rows, field, row, found, &IControlSource::Text);
-}
-TControlPtr<ICheckControl> R3Check(IControlSource* c, const TRowSpec& rows, int field, int row, bool& found) {
-    return R3Control<ICheckControl>(c, rows, field, row, found, &IControlSource::Check);
-}
-TControlPtr<IButtonControl> R3Button(IControlSource* c, const TRowSpec& rows, int field, int row, bool& found) {
-    return R3Control<IButtonControl>(c, rows, field, row, found, &IControlSource::Button);
-}
-
-// An input as a whole row: name, state texts (the X state has no control),
-// the two transitions with their messages, negate, in-state and, in 3.x,
-// the buttons of the two transitions' selections.
-class TR3InputRecord final : public VOneDigInput, public IRowRecord {
-public:
-    // Texts: name, L, H, X, L->H, H->L; checks: L->H, H->L, negate, in-state.
-    TR3InputRecord(IMessageSink& messages, int index, const std::vector<std::string>* words,
-                   const std::array<VSettingVarByteArray*, 6>& texts, std::array<VSettingBit2Check*, 8> checks,
-                   VUserList* usersLH, VUserList* usersHL, const TRowSpec& rows)
-        : VOneDigInput(messages, index, words, nullptr, nullptr, texts[0], texts[1], texts[2], texts[3], texts[4],
-                       texts[5], nullptr, checks, {0, 0, 0}, {}, "din" + std::to_string(index), usersLH, usersHL,
-                       nullptr, nullptr, nullptr, nullptr),
-          rows_(rows) {}
-
-    bool BindRow(IControlSource* controls, int row) override {
-        bool found = true;
-        TRow r;
-        r.Name = R3Text(controls, rows_, r3InName, row, found);
-        r.StateL = R3Text(controls, rows_, r3InStateL, row, found);
-        r.StateH = R3Text(controls, rows_, r3InStateH, row, found);
-        r.TextLH = R3Text(controls, rows_, r3InMsgLH, row, found);
-        r.TextHL = R3Text(controls, rows_, r3InMsgHL, row, found);
-        r.Checks[0] = R3Check(controls, rows_, r3InCheckLH, row, found);
-        r.Checks[1] = R3Check(controls, rows_, r3InCheckHL, row, found);
-        r.Checks[2] = R3Check(controls, rows_, r3InNegate, row, found);
-        r.Checks[3] = R3Check(controls, rows_, r3InInState, row, found);
-        r.UsersLH = R3Button(controls, rows_, r3InUsersLH, row, found);
-        r.UsersHL = R3Button(controls, rows_, r3InUsersHL, row, found);
-        BindControls(std::move(r));
-        return found;
-    }
-
-private:
-    const TRowSpec& rows_;
-};
-
 // An output as a row: name, state texts, impulse text, negate, in-state and
 // (3.x) its pulse length.
 class TR3OutputRecord final : public VOneDigOutput, public IRowRecord {
@@ -236,17 +163,17 @@ public:
           rows_(rows) {}
 
     bool BindRow(IControlSource* controls, int row) override {
-        bool found = true;
+        TRowControlFinder find(controls, rows_, row);
         TRow r;
-        r.Name = R3Text(controls, rows_, r3OutName, row, found);
-        r.StateL = R3Text(controls, rows_, r3OutStateL, row, found);
-        r.StateH = R3Text(controls, rows_, r3OutStateH, row, found);
-        r.Impulse = R3Text(controls, rows_, r3OutImpulse, row, found);
-        r.Checks[0] = R3Check(controls, rows_, r3OutNegate, row, found);
-        r.Checks[1] = R3Check(controls, rows_, r3OutInState, row, found);
-        r.Duration = R3Text(controls, rows_, r3OutPulse, row, found);
+        r.Name = find.Text(r3OutName);
+        r.StateL = find.Text(r3OutStateL);
+        r.StateH = find.Text(r3OutStateH);
+        r.Impulse = find.Text(r3OutImpulse);
+        r.Checks[0] = find.Check(r3OutNegate);
+        r.Checks[1] = find.Check(r3OutInState);
+        r.Duration = find.Text(r3OutPulse);
         BindControls(std::move(r));
-        return found;
+        return find.Found();
     }
 
 private:
@@ -274,29 +201,28 @@ constexpr std::array<int, r3AnaInvert + 1> kR3AnaAllFields = {0, 1, 2, 3, 4, 5, 
 // edits in the range file's units, and the details button.
 template <class TBase>
 bool R3BindAnaRow(TBase& input, const TR3AnaRowKind& kind, IControlSource* controls, int row, bool enableDetail) {
-    const TRowSpec& rows = *kind.Rows;
     const auto at = [&kind](TR3AnaField f) { return kind.Fields[static_cast<std::size_t>(f)]; };
-    bool found = true;
+    TRowControlFinder find(controls, *kind.Rows, row);
     VOneAnaInput::TRow r;
-    r.MentionValue = R3Check(controls, rows, at(r3AnaValueInState), row, found);
-    r.MentionState = R3Check(controls, rows, at(r3AnaInState), row, found);
-    r.Name = R3Text(controls, rows, at(r3AnaName), row, found);
-    r.Swap = R3Check(controls, rows, at(r3AnaInvert), row, found);
-    r.StateL = R3Text(controls, rows, at(r3AnaStateL), row, found);
-    r.Level1 = R3Text(controls, rows, at(r3AnaLevel1), row, found);
-    r.Hyst1 = R3Text(controls, rows, at(r3AnaHyst1), row, found);
-    r.StateM = R3Text(controls, rows, at(r3AnaStateM), row, found);
-    r.Level2 = R3Text(controls, rows, at(r3AnaLevel2), row, found);
-    r.Hyst2 = R3Text(controls, rows, at(r3AnaHyst2), row, found);
-    r.StateH = R3Text(controls, rows, at(r3AnaStateH), row, found);
-    r.Detail = R3Button(controls, rows, at(r3AnaDetail), row, found);
+    r.MentionValue = find.Check(at(r3AnaValueInState));
+    r.MentionState = find.Check(at(r3AnaInState));
+    r.Name = find.Text(at(r3AnaName));
+    r.Swap = find.Check(at(r3AnaInvert));
+    r.StateL = find.Text(at(r3AnaStateL));
+    r.Level1 = find.Text(at(r3AnaLevel1));
+    r.Hyst1 = find.Text(at(r3AnaHyst1));
+    r.StateM = find.Text(at(r3AnaStateM));
+    r.Level2 = find.Text(at(r3AnaLevel2));
+    r.Hyst2 = find.Text(at(r3AnaHyst2));
+    r.StateH = find.Text(at(r3AnaStateH));
+    r.Detail = find.Button(at(r3AnaDetail));
     input.VOneAnaInput::BindRow(std::move(r));
     // A bound row shows its details button, as every bound row control.
     if (IButtonControl* detail = input.DetailButton(); detail && controls) {
         detail->SetVisible(true);
         if (enableDetail) detail->SetEnabled(true);
     }
-    return found;
+    return find.Found();
 }
 
 class TR3AnaRecordB final : public VOneAnaInputB, public IRowRecord {
@@ -345,13 +271,12 @@ public:
         : VOneCounter(messages, index, nullptr, name, nullptr, nullptr, nullptr,
                       std::array<VSettingBit2Check*, 8>{inState}, "counter" + std::to_string(index)) {}
     bool BindRow(IControlSource* controls, int row) override {
-        const TRowSpec& rows = kR3CounterRows;
-        bool found = true;
+        TRowControlFinder find(controls, kR3CounterRows, row);
         TRow r;
-        r.Name = R3Text(controls, rows, 0, row, found);
-        r.Checks[0] = R3Check(controls, rows, 1, row, found);
+        r.Name = find.Text(0);
+        r.Checks[0] = find.Check(1);
         BindControls(std::move(r));
-        return found;
+        return find.Found();
     }
 };
 
@@ -402,41 +327,26 @@ int R3Score(const TDeviceEntry&, int major, int) {
     return NewerScore({2, 0});
 }
 
-constexpr TRowSpec kR3InputRows =
-    R3ScrolledRows("DigitalInputs", "DigitalInput", kR3Inputs, "DInTemplLabel", "LabelDin%1", kR3InputFields,
-                   "SBarDigIn");
-constexpr TRowSpec kR3InputRowsV3 =
-    R3ScrolledRows("DigitalInputs", "DigitalInput", kR3Inputs, "DInTemplLabel", "LabelDin%1", kR3InputFieldsV3,
-                   "SBarDigIn");
+constexpr TRowSpec kR3InputRows = DigitalInputRows(kR3Inputs, kR3Inputs, kR3InputFields, "SBarDigIn");
+constexpr TRowSpec kR3InputRowsV3 = DigitalInputRows(kR3Inputs, kR3Inputs, kR3InputFieldsV3, "SBarDigIn");
 constexpr TRowSpec kR3OutputRows =
     DigitalOutputRows(kR3Outputs, std::span<const TRowField>(kR3OutputFields).first(r3OutPulse));
 constexpr TRowSpec kR3OutputRows8 =
     DigitalOutputRows(kR3OutputsQva37, std::span<const TRowField>(kR3OutputFields).first(r3OutPulse));
 constexpr TRowSpec kR3OutputRowsV3 = DigitalOutputRows(kR3Outputs, kR3OutputFields);
-constexpr TRowSpec kR3AnaRows = R3ScrolledRows("AnalogInputs", "AnalogInput", kR3AnaInputs, "AInTemplLabel",
-                                               "LabelAin%1", kR3AnaFields, "SBarAnaIn");
+constexpr TRowSpec kR3AnaRows = NumberedRows("AnalogInputs", "AnalogInput", kR3AnaInputs, "AInTemplLabel",
+                                             "LabelAin%1", kR3AnaFields, "SBarAnaIn");
 constexpr TRowSpec kR3AnaRowsQva37 =
-    R3ScrolledRows("AnalogInputs", "AnalogInput", kR3AnaInputs, "AInTemplLabel", "LabelAin%1",
-                   std::span<const TRowField>(kR3AnaFields).first(r3AnaInvert), "SBarAnaIn");
+    NumberedRows("AnalogInputs", "AnalogInput", kR3AnaInputs, "AInTemplLabel", "LabelAin%1",
+                 std::span<const TRowField>(kR3AnaFields).first(r3AnaInvert), "SBarAnaIn");
 // Not scrolled: a row stands for each input, most of them without controls.
-constexpr TRowSpec kR3AnaRowsReduced = R3ScrolledRows("AnalogInputs", "AnalogInput", kR3AnaInputs, "AInTemplLabel",
-                                                      "LabelAin%1", kR3AnaFieldsReduced, nullptr);
-constexpr TRowSpec kR3CounterRows = R3ScrolledRows("Counters", "Counter", kR3Counters, "CntTemplLabel",
-                                                   "LabelCnt%1", kR3CounterFields, "SBarCounters");
+constexpr TRowSpec kR3AnaRowsReduced = NumberedRows("AnalogInputs", "AnalogInput", kR3AnaInputs, "AInTemplLabel",
+                                                    "LabelAin%1", kR3AnaFieldsReduced);
+constexpr TRowSpec kR3CounterRows = NumberedRows("Counters", "Counter", kR3Counters, "CntTemplLabel", "LabelCnt%1",
+                                                 kR3CounterFields, "SBarCounters");
 // Controls named by the row from 0, labels and hints by the phone (T1 ..
 // T8), the file's elements "T1" .. "T8".
-constexpr TRowSpec kR3PhoneRows = {.List = "PhoneNumbers",
-                                   .Row = "User",
-                                   .KeyPattern = "T%1",
-                                   .KeyBase = 1,
-                                   .Channels = kR3Phones,
-                                   .Shown = kR3Phones,
-                                   .HintBase = 1,
-                                   .LabelTemplate = "TelTemplLabel",
-                                   .LabelControl = "LabelPhoneNumber%1",
-                                   .LabelCaption = "T%1",
-                                   .LabelBase = 1,
-                                   .Fields = kR3PhoneFields};
+constexpr TRowSpec kR3PhoneRows = PhoneBookRows(kR3Phones, 1, kR3PhoneFields);
 constexpr TRowSpec kR3MessageButtons[4] = {
     R3MessageButton(kR3MessageButtonFields[0]), R3MessageButton(kR3MessageButtonFields[1]),
     R3MessageButton(kR3MessageButtonFields[2]), R3MessageButton(kR3MessageButtonFields[3])};
@@ -463,11 +373,11 @@ public:
     TMessageButton(const TRowSpec& rows, VUserList* users) : rows_(rows), users_(users), editor_(users->MakeEditor()) {}
 
     bool BindRow(IControlSource* controls, int row) override {
-        bool found = true;
-        TControlPtr<IButtonControl> button = R3Button(controls, rows_, 0, row, found);
+        TRowControlFinder find(controls, rows_, row);
+        TControlPtr<IButtonControl> button = find.Button(0);
         const bool shown = editor_->IsAttached();
         button_.Bind(std::move(button), shown, users_->GetCaption(), [this] { Click(); });
-        return found;
+        return find.Found();
     }
     void Click() {
         editor_->Attach(true);
@@ -708,14 +618,8 @@ void VPluggedMemoryMapRadoz3::BindInputs(const TModuleBuild& b, VOrvXmlNode* eve
         // The file's order: in-state, L->H, H->L, negate; the record's: L->H,
         // H->L, negate, in-state.
         std::array<VSettingBit2Check*, 8> checks{};
-        const std::pair<int, std::size_t> flags[] = {
-            {r3InInState, 3}, {r3InCheckLH, 0}, {r3InCheckHL, 1}, {r3InNegate, 2}};
-        for (const auto& [f, at] : flags) {
-            const TRowField& field = rows.Field(f);
-            checks[at] = l.Bit(field.Source, i)->MakeDependant<VSettingBit2Check>(nullptr, field.HintKey,
-                                                                                  field.HintDefault, i + rows.HintBase);
-            checks[at]->SetXmlNode(node.AddChild(field.Element));
-        }
+        const std::pair<int, std::size_t> flags[] = {{uInInState, 3}, {uInCheckLH, 0}, {uInCheckHL, 1}, {uInNegate, 2}};
+        for (const auto& [f, at] : flags) checks[at] = UnitRowCheck(l, rows, f, i, node);
         VUserList* usersLH = nullptr;
         VUserList* usersHL = nullptr;
         if (events) {
@@ -726,7 +630,7 @@ void VPluggedMemoryMapRadoz3::BindInputs(const TModuleBuild& b, VOrvXmlNode* eve
                                 *events);
         }
         auto* record =
-            b.Host.EepSettings().Make<TR3InputRecord>(i, &b.Keywords, texts, checks, usersLH, usersHL, rows);
+            b.Host.EepSettings().Make<TUnitInputRecord>(i, &b.Keywords, texts, checks, usersLH, usersHL, rows);
         DigInputs[static_cast<std::size_t>(i)] = record;
         if (!reduced_) b.Bindings.RowRecord(rows, i, record);
     }
@@ -749,11 +653,7 @@ void VPluggedMemoryMapRadoz3::BindOutputs(const TModuleBuild& b) {
                                                             l.Text(g.DoutStatesH, i), l.Text(g.DoutImps, i)};
         const char* elements[] = {"Name", "StateL", "StateH", "Impulse"};
         for (std::size_t t = 0; t < texts.size(); ++t) texts[t]->SetXmlNode(node.AddChild(elements[t]));
-        const TRowField& inStateField = rows.Field(r3OutInState);
-        auto* inState = l.Bit(inStateField.Source, i)
-                            ->MakeDependant<VSettingBit2Check>(nullptr, inStateField.HintKey,
-                                                               inStateField.HintDefault, i + rows.HintBase);
-        inState->SetXmlNode(node.AddChild(inStateField.Element));
+        VSettingBit2Check* inState = UnitRowCheck(l, rows, r3OutInState, i, node);
         // Own pulses: every output's in its row; otherwise output 1's in the
         // sheet's single edit, the others' kept as read.
         VSettingByte2Tenths* pulse = nullptr;
@@ -762,11 +662,7 @@ void VPluggedMemoryMapRadoz3::BindOutputs(const TModuleBuild& b) {
             pulse->SetXmlNode(node.AddChild("PulseLength"));
             if (!ownPulse) b.Bindings.Text("EditPulseTime", pulse);
         }
-        const TRowField& negateField = rows.Field(r3OutNegate);
-        auto* negate = l.Bit(negateField.Source, i)
-                           ->MakeDependant<VSettingBit2Check>(nullptr, negateField.HintKey, negateField.HintDefault,
-                                                              i + rows.HintBase);
-        negate->SetXmlNode(node.AddChild(negateField.Element));
+        VSettingBit2Check* negate = UnitRowCheck(l, rows, r3OutNegate, i, node);
         auto* record = b.Host.EepSettings().Make<TR3OutputRecord>(
             i, &b.Keywords, texts, std::array<VSettingBit2Check*, 8>{negate, inState}, ownPulse ? pulse : nullptr, rows);
         DigOutputs[static_cast<std::size_t>(i)] = record;

@@ -69,20 +69,8 @@ extern const TRowSpec kR3PhoneRows;
 // down, switch on, switch off.
 extern const TRowSpec kR3MessageButtons[4];
 
-// Fields of the rows, in the order of a row's controls.
-enum TR3InputField : int {
-    r3InName,
-    r3InStateL,
-    r3InStateH,
-    r3InCheckLH,
-    r3InMsgLH,
-    r3InCheckHL,
-    r3InMsgHL,
-    r3InNegate,
-    r3InInState,
-    r3InUsersLH,  // 3.x
-    r3InUsersHL,
-};
+// Fields of the rows, in the order of a row's controls: the inputs' as
+// TUnitInputField (unit_records.h), the users' buttons in 3.x only.
 enum TR3OutputField : int {
     r3OutName,
     r3OutStateL,

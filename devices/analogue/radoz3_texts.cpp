@@ -3,31 +3,18 @@
 #include <string>
 #include <string_view>
 
+#include "devices/basic/unit_texts.h"
+
 namespace qv {
 namespace {
 
-constexpr std::string_view kR3Czech = R"lng([FormMain.19D382]
-SheetGeneral="Obecné"
-GroupDevice=" Zařízení "
+constexpr std::string_view kR3FrameCzech = R"lng(GroupDevice=" Zařízení "
 LabelStationName="Název stanice:"
-EditStationName_Hint="Identifikace stanice v odchozích SMS zprávách"
-LabelPIN="PIN:"
 EditPIN_Hint="PIN SIM karty"
-LabelSCA="Servisní centrum:"
-LabelSCADesc="(Doporučení: Doporučujeme, aby jste se seznámil(a) s kapitolou v návodu k použití týkající se této položky. Pokud toto pole necháte prázdné, použije se SCA nastavené na vaší SIM kartě.)"
-SheetNumbers="Telefonní seznam"
-LabelTelPhone="Telefonní číslo"
-LabelTelAccept="Přijímat příkazy"
-LabelTelSend="Zasílat stav"
-EditPhoneNumber*_Hint="Zde je NUTNÉ použít mezinárodní formát"
-LabelInternationalPrefix="Mezinárodní předvolba"
-CheckAlwaysInterNumber="Vždy mezinárodní tvar čísel"
 SheetUsers="Uživatelé"
 BtnAddGlobalUser="Přidat"
 BtnDelGlobalUser="Odebrat"
 BtnEditGlobalUser="Upravit"
-SheetMsg="SMS zprávy"
-GroupMsgSendOn=" Zpráva při ... "
 CheckPowerReport="Změně napájení"
 LabelPowerUp="Zapnutí:"
 LabelPowerDown="Vypnutí:"
@@ -35,8 +22,6 @@ CheckSwitchReport="Zapnutí/vypnutí"
 LabelSwitchOn="Zapnutí:"
 LabelSwitchOff="Vypnutí:"
 GroupMsgOther=" Ostatní "
-LabelVP="Doba platnosti zpráv:"
-LabelVPUnits="(dny, 1-30)"
 CheckPINAuth="Vyžadovat v příkazech PIN"
 CheckPINAuth_Hint="Vyžadovat v příkazech PIN"
 CheckOffOnLowBat="Vypnout se při nízkém napětí baterie"
@@ -48,43 +33,10 @@ SheetCounters="Čítače"
 LabelCntName="Jméno"
 LabelCntMention="Uvádět hodnotu ve zprávě o stavu"
 CheckSuppressZeros="Potlačit vedoucí nuly"
-SheetDIns="Logické vstupy"
-LabelDinName="Jméno"
-LabelDinStateL="Stav L"
-LabelDinStateH="Stav H"
-LabelDinMessLH="Zpráva L->H"
-LabelDinMessHL="Zpráva H->L"
-LabelDinNegate="Negace"
-LabelDinMention="Uvádět ve zprávě o stavu"
-SheetDOuts="Logické výstupy"
-LabelDoutName="Jméno"
-LabelDoutStateL="Stav L"
-LabelDoutStateH="Stav H"
-LabelDoutImpuls="Impuls"
-LabelDoutImpulsLen="Délka [s]"
-LabelDoutNegate="Negace"
-LabelDoutMention="Uvádět ve zprávě o stavu"
 LabelPulseTime="Délka výst. impulsů:"
 LabelPulseTimeUnits="(sek., 0-25)"
-SheetAIns="Analogové vstupy"
-LabelAinMention="Uvádět"
-RLabelAInMentV="Hodnotu"
-RLabelAInMentS="Stav"
-LabelAinName="Jméno"
-RLabelAInCpl="Invertovat"
-LabelAinLowLevel="Nízká úroveň"
-LabelAinLowLevel2="Název"
-LabelAinLowMid="Nízká - Střední"
-RLabelAInLMLevel="Úroveň"
-RLabelAInLMHyst="Hystereze"
-LabelAinMidLevel="Střední úroveň"
-LabelAinMidLevel2="Název"
-LabelAinMidHigh="Střední - Vysoká"
-RLabelAInMHLevel="Úroveň"
-RLabelAInMHHyst="Hystereze"
-LabelAinHighLevel="Vysoká úroveň"
-LabelAinHighLevel2="Název"
-[EEPROM]
+)lng";
+constexpr std::string_view kR3Czech = R"lng([EEPROM]
 HintDigInLHevent="Uživatelé pro přechod L->H digitálního vstupu %1"
 HintDigInHLevent="Uživatelé pro přechod H->L digitálního vstupu %1"
 MsgOnPowerUp="Zpráva o zapnutí napájení"
@@ -133,28 +85,13 @@ US_PREFIX="Prefix"
 US_CODE="Přístupový kód"
 )lng";
 
-constexpr std::string_view kR3German = R"lng([FormMain.19D382]
-SheetGeneral="Allgemein"
-GroupDevice=" Gerät "
+constexpr std::string_view kR3FrameGerman = R"lng(GroupDevice=" Gerät "
 LabelStationName="Stationsname:"
-EditStationName_Hint="Kennung der Station in gesendeten SMS-Nachrichten"
-LabelPIN="PIN:"
 EditPIN_Hint="PIN der SIM-Karte"
-LabelSCA="Service-Center:"
-LabelSCADesc="(Empfehlung: Bitte lesen Sie das Kapitel der Bedienungsanleitung zu diesem Eintrag. Bleibt das Feld leer, wird die auf Ihrer SIM-Karte eingestellte SCA verwendet.)"
-SheetNumbers="Telefonbuch"
-LabelTelPhone="Telefonnummer"
-LabelTelAccept="Befehle annehmen"
-LabelTelSend="Zustand senden"
-EditPhoneNumber*_Hint="Hier MUSS das internationale Format verwendet werden"
-LabelInternationalPrefix="Internationale Vorwahl"
-CheckAlwaysInterNumber="Nummern immer international"
 SheetUsers="Benutzer"
 BtnAddGlobalUser="Hinzufügen"
 BtnDelGlobalUser="Entfernen"
 BtnEditGlobalUser="Bearbeiten"
-SheetMsg="SMS-Nachrichten"
-GroupMsgSendOn=" Nachricht bei ... "
 CheckPowerReport="Versorgungswechsel"
 LabelPowerUp="Ein:"
 LabelPowerDown="Aus:"
@@ -162,8 +99,6 @@ CheckSwitchReport="Ein-/Ausschalten"
 LabelSwitchOn="Ein:"
 LabelSwitchOff="Aus:"
 GroupMsgOther=" Sonstiges "
-LabelVP="Gültigkeit der Nachrichten:"
-LabelVPUnits="(Tage, 1-30)"
 CheckPINAuth="PIN in Befehlen verlangen"
 CheckPINAuth_Hint="PIN in Befehlen verlangen"
 CheckOffOnLowBat="Bei niedriger Akkuspannung ausschalten"
@@ -175,43 +110,10 @@ SheetCounters="Zähler"
 LabelCntName="Name"
 LabelCntMention="Wert in der Zustandsnachricht angeben"
 CheckSuppressZeros="Führende Nullen unterdrücken"
-SheetDIns="Logische Eingänge"
-LabelDinName="Name"
-LabelDinStateL="Zust. L"
-LabelDinStateH="Zust. H"
-LabelDinMessLH="Nachricht L->H"
-LabelDinMessHL="Nachricht H->L"
-LabelDinNegate="Negation"
-LabelDinMention="Im Status angeben"
-SheetDOuts="Logische Ausgänge"
-LabelDoutName="Name"
-LabelDoutStateL="Zustand L"
-LabelDoutStateH="Zustand H"
-LabelDoutImpuls="Impuls"
-LabelDoutImpulsLen="Länge [s]"
-LabelDoutNegate="Negation"
-LabelDoutMention="Im Status angeben"
 LabelPulseTime="Länge der Ausgangsimpulse:"
 LabelPulseTimeUnits="(Sek., 0-25)"
-SheetAIns="Analoge Eingänge"
-LabelAinMention="Angeben"
-RLabelAInMentV="Wert"
-RLabelAInMentS="Zustand"
-LabelAinName="Name"
-RLabelAInCpl="Invertieren"
-LabelAinLowLevel="Niedriger Pegel"
-LabelAinLowLevel2="Name"
-LabelAinLowMid="Niedrig - Mittel"
-RLabelAInLMLevel="Pegel"
-RLabelAInLMHyst="Hysterese"
-LabelAinMidLevel="Mittlerer Pegel"
-LabelAinMidLevel2="Name"
-LabelAinMidHigh="Mittel - Hoch"
-RLabelAInMHLevel="Pegel"
-RLabelAInMHHyst="Hysterese"
-LabelAinHighLevel="Hoher Pegel"
-LabelAinHighLevel2="Name"
-[EEPROM]
+)lng";
+constexpr std::string_view kR3German = R"lng([EEPROM]
 HintDigInLHevent="Benutzer für den Übergang L->H des Digitaleingangs %1"
 HintDigInHLevent="Benutzer für den Übergang H->L des Digitaleingangs %1"
 MsgOnPowerUp="Nachricht beim Einschalten der Versorgung"
@@ -260,28 +162,13 @@ US_PREFIX="Präfix"
 US_CODE="Zugangscode"
 )lng";
 
-constexpr std::string_view kR3English = R"lng([FormMain.19D382]
-SheetGeneral="General"
-GroupDevice=" Device "
+constexpr std::string_view kR3FrameEnglish = R"lng(GroupDevice=" Device "
 LabelStationName="Station name:"
-EditStationName_Hint="The station's name in the SMS messages it sends"
-LabelPIN="PIN:"
 EditPIN_Hint="The SIM card's PIN"
-LabelSCA="Service centre:"
-LabelSCADesc="(Recommendation: please read the chapter of the user's manual on this item. If you leave this field empty, the SCA set on your SIM card is used.)"
-SheetNumbers="Phone book"
-LabelTelPhone="Phone number"
-LabelTelAccept="Accept commands"
-LabelTelSend="Send state"
-EditPhoneNumber*_Hint="The international format MUST be used here"
-LabelInternationalPrefix="International prefix"
-CheckAlwaysInterNumber="Always international numbers"
 SheetUsers="Users"
 BtnAddGlobalUser="Add"
 BtnDelGlobalUser="Delete"
 BtnEditGlobalUser="Edit"
-SheetMsg="SMS messages"
-GroupMsgSendOn=" Message on ... "
 CheckPowerReport="Power change"
 LabelPowerUp="On:"
 LabelPowerDown="Off:"
@@ -289,8 +176,6 @@ CheckSwitchReport="Switching on/off"
 LabelSwitchOn="On:"
 LabelSwitchOff="Off:"
 GroupMsgOther=" Other "
-LabelVP="Message validity:"
-LabelVPUnits="(days, 1-30)"
 CheckPINAuth="Require the PIN in commands"
 CheckPINAuth_Hint="Require the PIN in commands"
 CheckOffOnLowBat="Switch off at a low battery voltage"
@@ -302,43 +187,10 @@ SheetCounters="Counters"
 LabelCntName="Name"
 LabelCntMention="Mention the value in the state message"
 CheckSuppressZeros="Suppress leading zeros"
-SheetDIns="Logical inputs"
-LabelDinName="Name"
-LabelDinStateL="State L"
-LabelDinStateH="State H"
-LabelDinMessLH="Message L->H"
-LabelDinMessHL="Message H->L"
-LabelDinNegate="Negate"
-LabelDinMention="Mention in the state message"
-SheetDOuts="Logical outputs"
-LabelDoutName="Name"
-LabelDoutStateL="State L"
-LabelDoutStateH="State H"
-LabelDoutImpuls="Pulse"
-LabelDoutImpulsLen="Length [s]"
-LabelDoutNegate="Negate"
-LabelDoutMention="Mention in the state message"
 LabelPulseTime="Output pulse length:"
 LabelPulseTimeUnits="(s, 0-25)"
-SheetAIns="Analogue inputs"
-LabelAinMention="Mention"
-RLabelAInMentV="Value"
-RLabelAInMentS="State"
-LabelAinName="Name"
-RLabelAInCpl="Invert"
-LabelAinLowLevel="Low level"
-LabelAinLowLevel2="Name"
-LabelAinLowMid="Low - Medium"
-RLabelAInLMLevel="Level"
-RLabelAInLMHyst="Hysteresis"
-LabelAinMidLevel="Medium level"
-LabelAinMidLevel2="Name"
-LabelAinMidHigh="Medium - High"
-RLabelAInMHLevel="Level"
-RLabelAInMHHyst="Hysteresis"
-LabelAinHighLevel="High level"
-LabelAinHighLevel2="Name"
-[EEPROM]
+)lng";
+constexpr std::string_view kR3English = R"lng([EEPROM]
 HintDigInLHevent="Users for the transition L->H of digital input %1"
 HintDigInHLevent="Users for the transition H->L of digital input %1"
 MsgOnPowerUp="Message on power up"
@@ -389,26 +241,24 @@ US_CODE="Access code"
 
 // The version-1 maps of A2-D3-80 and A3-D3-80 show the same frame, and the
 // reduced frame of 23-D3-82 a part of it, which the program translates in
-// the section of the plugged device.
-constexpr std::string_view kR3FrameSection = "[FormMain.19D382]\n";
-constexpr std::string_view kR3MapFrameSections[] = {"[FormMain.A2D380]\n", "[FormMain.A3D380]\n",
-                                                     "[FormMain.23D382]\n"};
+// the section of the plugged device. The frame's own keys follow the ones
+// it shares with the 30-D3-82 frame.
+constexpr std::string_view kR3FrameDevices[] = {"19D382"};
+constexpr std::string_view kR3MapFrameDevices[] = {"A2D380", "A3D380", "23D382"};
 
-std::string R3Language(std::string_view texts) {
-    std::string all(texts);
-    const std::string_view rest = texts.substr(kR3FrameSection.size());
-    const std::string_view frame = rest.substr(0, rest.find("\n[") + 1);
-    for (std::string_view section : kR3MapFrameSections) all.append(section).append(frame);
-    return all;
+std::string R3Language(std::string_view shared, std::string_view frame, std::string_view rest) {
+    return FrameSections(kR3FrameDevices, shared, frame) + std::string(rest) +
+           FrameSections(kR3MapFrameDevices, shared, frame);
 }
 
 }  // namespace
 
 TBuiltInTexts Radoz3Texts() {
+    const TCommunicatorFrameTexts shared = UnitFrameTexts();
     return {.Name = "devices-analogue-radoz3",
-            .Czech = R3Language(kR3Czech),
-            .German = R3Language(kR3German),
-            .English = R3Language(kR3English)};
+            .Czech = R3Language(shared.Czech, kR3FrameCzech, kR3Czech),
+            .German = R3Language(shared.German, kR3FrameGerman, kR3German),
+            .English = R3Language(shared.English, kR3FrameEnglish, kR3English)};
 }
 
 }  // namespace qv

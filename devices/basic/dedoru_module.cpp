@@ -6,6 +6,7 @@
 
 #include "core/xml_tree.h"
 #include "devices/basic/report_07d302.h"
+#include "devices/basic/unit_records.h"
 #include "settings/analogue_inputs.h"
 #include "settings/byte_strings.h"
 #include "settings/channel_groups.h"
@@ -115,55 +116,6 @@ constexpr TRowField kD30PhoneFields[] = {
      .Source = d30SendEvents, .HintKey = "HintEventsTo", .HintDefault = "Ud\xE1losti na T%1", .RequiresText = 0},
 };
 
-// The control of field `field` in visible row `row`; none without controls
-// (a record released). `found` turns false for a control the frame lacks.
-// The row labels are the bindings', not the records'.
-template <class T>
-TControlPtr<T> D30Control(IControlSource* controls, const TRowSpec& rows, int field, int row, bool& found,
-                          TControlPtr<T> (IControlSource::*get)(const std::string&)) {
-    if (!controls) return nullptr;
-    TControlPtr<T> control = (controls->*get)(RowControlName(rows, field, row));
-    found = found && control != nullptr;
-    return control;
-}
-
-TControlPtr<ITextControl> D30Text(IControlSource* c, const TRowSpec& rows, int field, int row, bool& found) {
-    return D30Control<ITextControl>(c, rows, field, row, found, &IControlSource::Text);
-}
-TControlPtr<ICheckControl> D30Check(IControlSource* c, const TRowSpec& rows, int field, int row, bool& found) {
-    return D30Control<ICheckControl>(c, rows, field, row, found, &IControlSource::Check);
-}
-
-// An input as a whole row: name, state texts, the two transitions with
-// their messages, invert and in-state. Made with the layout elements, so it
-// lives until the module is unplugged.
-class TD30InputRecord final : public VOneDigInput, public IRowRecord {
-public:
-    // Checks in the order L->H, H->L, invert, in-state.
-    TD30InputRecord(IMessageSink& messages, int index, const std::vector<std::string>* words,
-                    const std::array<VSettingVarByteArray*, 5>& texts, std::array<VSettingBit2Check*, 8> checks)
-        : VOneDigInput(messages, index, words, nullptr, nullptr, texts[0], texts[1], texts[2], nullptr, texts[3],
-                       texts[4], nullptr, checks, {0, 0, 0}, {}, "din" + std::to_string(index), nullptr, nullptr,
-                       nullptr, nullptr, nullptr, nullptr) {}
-
-    bool BindRow(IControlSource* controls, int row) override {
-        const TRowSpec& rows = kD30InputRows;
-        bool found = true;
-        TRow r;
-        r.Name = D30Text(controls, rows, d30InName, row, found);
-        r.StateL = D30Text(controls, rows, d30InStateL, row, found);
-        r.StateH = D30Text(controls, rows, d30InStateH, row, found);
-        r.TextLH = D30Text(controls, rows, d30InMsgLH, row, found);
-        r.TextHL = D30Text(controls, rows, d30InMsgHL, row, found);
-        r.Checks[0] = D30Check(controls, rows, d30InCheckLH, row, found);
-        r.Checks[1] = D30Check(controls, rows, d30InCheckHL, row, found);
-        r.Checks[2] = D30Check(controls, rows, d30InInvert, row, found);
-        r.Checks[3] = D30Check(controls, rows, d30InInState, row, found);
-        BindControls(std::move(r));
-        return found;
-    }
-};
-
 // An output as a row: name, state texts, impulse command and length,
 // negate and in-state.
 class TD30OutputRecord final : public VOneDigOutput, public IRowRecord {
@@ -176,18 +128,17 @@ public:
                         "dout" + std::to_string(index), length, nullptr) {}
 
     bool BindRow(IControlSource* controls, int row) override {
-        const TRowSpec& rows = kD30OutputRows;
-        bool found = true;
+        TRowControlFinder find(controls, kD30OutputRows, row);
         TRow r;
-        r.Name = D30Text(controls, rows, d30OutName, row, found);
-        r.StateL = D30Text(controls, rows, d30OutStateL, row, found);
-        r.StateH = D30Text(controls, rows, d30OutStateH, row, found);
-        r.Impulse = D30Text(controls, rows, d30OutImpulse, row, found);
-        r.Duration = D30Text(controls, rows, d30OutImpulseLength, row, found);
-        r.Checks[0] = D30Check(controls, rows, d30OutNegate, row, found);
-        r.Checks[1] = D30Check(controls, rows, d30OutInState, row, found);
+        r.Name = find.Text(d30OutName);
+        r.StateL = find.Text(d30OutStateL);
+        r.StateH = find.Text(d30OutStateH);
+        r.Impulse = find.Text(d30OutImpulse);
+        r.Duration = find.Text(d30OutImpulseLength);
+        r.Checks[0] = find.Check(d30OutNegate);
+        r.Checks[1] = find.Check(d30OutInState);
         BindControls(std::move(r));
-        return found;
+        return find.Found();
     }
 };
 
@@ -211,27 +162,26 @@ public:
                         0, "ainW" + std::to_string(index)) {}
 
     bool BindRow(IControlSource* controls, int row) override {
-        const TRowSpec& rows = kD30AnaRows;
-        bool found = true;
+        TRowControlFinder find(controls, kD30AnaRows, row);
         TRow r;
-        r.MentionValue = D30Check(controls, rows, d30AnaValueInState, row, found);
-        r.MentionState = D30Check(controls, rows, d30AnaInState, row, found);
-        r.Name = D30Text(controls, rows, d30AnaName, row, found);
-        r.Swap = D30Check(controls, rows, d30AnaInvert, row, found);
-        r.StateL = D30Text(controls, rows, d30AnaStateL, row, found);
-        r.SendLM = D30Check(controls, rows, d30AnaLM, row, found);
-        r.SendML = D30Check(controls, rows, d30AnaML, row, found);
-        r.Level1 = D30Text(controls, rows, d30AnaLevel1, row, found);
-        r.Hyst1 = D30Text(controls, rows, d30AnaHyst1, row, found);
-        r.StateM = D30Text(controls, rows, d30AnaStateM, row, found);
-        r.SendMH = D30Check(controls, rows, d30AnaMH, row, found);
-        r.SendHM = D30Check(controls, rows, d30AnaHM, row, found);
-        r.Level2 = D30Text(controls, rows, d30AnaLevel2, row, found);
-        r.Hyst2 = D30Text(controls, rows, d30AnaHyst2, row, found);
-        r.StateH = D30Text(controls, rows, d30AnaStateH, row, found);
-        r.Detail = D30Control<IButtonControl>(controls, rows, d30AnaDetail, row, found, &IControlSource::Button);
+        r.MentionValue = find.Check(d30AnaValueInState);
+        r.MentionState = find.Check(d30AnaInState);
+        r.Name = find.Text(d30AnaName);
+        r.Swap = find.Check(d30AnaInvert);
+        r.StateL = find.Text(d30AnaStateL);
+        r.SendLM = find.Check(d30AnaLM);
+        r.SendML = find.Check(d30AnaML);
+        r.Level1 = find.Text(d30AnaLevel1);
+        r.Hyst1 = find.Text(d30AnaHyst1);
+        r.StateM = find.Text(d30AnaStateM);
+        r.SendMH = find.Check(d30AnaMH);
+        r.SendHM = find.Check(d30AnaHM);
+        r.Level2 = find.Text(d30AnaLevel2);
+        r.Hyst2 = find.Text(d30AnaHyst2);
+        r.StateH = find.Text(d30AnaStateH);
+        r.Detail = find.Button(d30AnaDetail);
         VOneAnaInput::BindRow(std::move(r));
-        return found;
+        return find.Found();
     }
 };
 
@@ -252,31 +202,9 @@ std::string D30Key(int channel) { return std::to_string(channel + 1); }
 // rows of which five are bound; analogue inputs 1 .. 9; phones T1 .. T8.
 constexpr TRowSpec kD30InputRows = DigitalInputRows(kD30Inputs, 8, kD30InputFields, "SBarDigIn");
 constexpr TRowSpec kD30OutputRows = DigitalOutputRows(kD30Outputs, kD30OutputFields);
-constexpr TRowSpec kD30AnaRows = {.List = "AnalogInputs",
-                                  .Row = "AnalogInput",
-                                  .KeyPattern = "%1",
-                                  .KeyBase = 1,
-                                  .Channels = kD30AnaInputs,
-                                  .Shown = kD30AnaInputs,
-                                  .HintBase = 1,
-                                  .LabelTemplate = "AInTemplLabel",
-                                  .LabelControl = "LabelAin%1",
-                                  .LabelCaption = "%1",
-                                  .LabelBase = 1,
-                                  .Fields = kD30AnaFields,
-                                  .ScrollBar = "SBarAnaIn"};
-constexpr TRowSpec kD30PhoneRows = {.List = "PhoneNumbers",
-                                    .Row = "User",
-                                    .KeyPattern = "T%1",
-                                    .KeyBase = 0,
-                                    .Channels = kD30Phones,
-                                    .Shown = kD30Phones,
-                                    .HintBase = 1,
-                                    .LabelTemplate = "TelTemplLabel",
-                                    .LabelControl = "LabelPhoneNumber%1",
-                                    .LabelCaption = "T%1",
-                                    .LabelBase = 1,
-                                    .Fields = kD30PhoneFields};
+constexpr TRowSpec kD30AnaRows = NumberedRows("AnalogInputs", "AnalogInput", kD30AnaInputs, "AInTemplLabel",
+                                              "LabelAin%1", kD30AnaFields, "SBarAnaIn");
+constexpr TRowSpec kD30PhoneRows = PhoneBookRows(kD30Phones, 0, kD30PhoneFields);
 
 constexpr TModuleSpec kModule30D382 = {.Table = {"30__D3__82", kD30Devices, ListedVersionsScore, false},
                                        .Layout = &kD30Layout,
@@ -356,26 +284,21 @@ void VPluggedMemoryMap30__D3__82::BindInputs(const TModuleBuild& b) {
     for (int i = 0; i < kD30Inputs; ++i) {
         VOrvXmlNode& node = *list.AddChild(rows.Row);
         node.SetAttributeStr("name", D30Key(i));
-        const std::array<VSettingVarByteArray*, 5> texts = {
-            l.Text(d30DinNames, i), l.Text(d30DinStatesL, i), l.Text(d30DinStatesH, i), l.Text(d30DinMsgsLH, i),
-            l.Text(d30DinMsgsHL, i)};
-        for (int f : {d30InName, d30InStateL, d30InStateH, d30InMsgLH, d30InMsgHL}) {
+        // No X state.
+        const std::array<VSettingVarByteArray*, 6> texts = {l.Text(d30DinNames, i),   l.Text(d30DinStatesL, i),
+                                                            l.Text(d30DinStatesH, i), nullptr,
+                                                            l.Text(d30DinMsgsLH, i),  l.Text(d30DinMsgsHL, i)};
+        for (int f : {uInName, uInStateL, uInStateH, uInMsgLH, uInMsgHL}) {
             const TRowField& field = rows.Field(f);
             l.Text(field.Source, i)->SetXmlNode(node.AddChild(field.Element));
         }
         // The file's order: in-state, L->H, H->L, invert; the record's: L->H,
         // H->L, invert, in-state.
         std::array<VSettingBit2Check*, 8> checks{};
-        const std::pair<int, std::size_t> flags[] = {
-            {d30InInState, 3}, {d30InCheckLH, 0}, {d30InCheckHL, 1}, {d30InInvert, 2}};
-        for (const auto& [f, at] : flags) {
-            const TRowField& field = rows.Field(f);
-            checks[at] = l.Bit(D30ByteOf(field.Source, i), D30BitOf(i))
-                             ->MakeDependant<VSettingBit2Check>(nullptr, field.HintKey, field.HintDefault,
-                                                                i + rows.HintBase);
-            checks[at]->SetXmlNode(node.AddChild(field.Element));
-        }
-        auto* record = b.Host.EepSettings().Make<TD30InputRecord>(i, &b.Keywords, texts, checks);
+        const std::pair<int, std::size_t> flags[] = {{uInInState, 3}, {uInCheckLH, 0}, {uInCheckHL, 1}, {uInNegate, 2}};
+        for (const auto& [f, at] : flags) checks[at] = UnitRowCheck(l, rows, f, i, node);
+        auto* record =
+            b.Host.EepSettings().Make<TUnitInputRecord>(i, &b.Keywords, texts, checks, nullptr, nullptr, rows);
         DigInputs[static_cast<std::size_t>(i)] = record;
         b.Bindings.RowRecord(rows, i, record);
     }
@@ -395,18 +318,10 @@ void VPluggedMemoryMap30__D3__82::BindOutputs(const TModuleBuild& b) {
             const TRowField& field = rows.Field(f);
             l.Text(field.Source, i)->SetXmlNode(node.AddChild(field.Element));
         }
-        const TRowField& inStateField = rows.Field(d30OutInState);
-        auto* inState = l.Bit(inStateField.Source, i)
-                            ->MakeDependant<VSettingBit2Check>(nullptr, inStateField.HintKey,
-                                                               inStateField.HintDefault, i + rows.HintBase);
-        inState->SetXmlNode(node.AddChild(inStateField.Element));
+        VSettingBit2Check* inState = UnitRowCheck(l, rows, d30OutInState, i, node);
         auto* length = l.Option(d30ImpulseLength + i)->MakeDependant<VSettingByte2Tenths>(nullptr, "");
         length->SetXmlNode(node.AddChild(rows.Field(d30OutImpulseLength).Element));
-        const TRowField& negateField = rows.Field(d30OutNegate);
-        auto* negate = l.Bit(negateField.Source, i)
-                           ->MakeDependant<VSettingBit2Check>(nullptr, negateField.HintKey, negateField.HintDefault,
-                                                              i + rows.HintBase);
-        negate->SetXmlNode(node.AddChild(negateField.Element));
+        VSettingBit2Check* negate = UnitRowCheck(l, rows, d30OutNegate, i, node);
         auto* record = b.Host.EepSettings().Make<TD30OutputRecord>(
             i, &b.Keywords, texts, std::array<VSettingBit2Check*, 8>{negate, inState}, length);
         DigOutputs[static_cast<std::size_t>(i)] = record;

@@ -37,18 +37,8 @@ extern const TRowSpec kD30OutputRows;
 extern const TRowSpec kD30AnaRows;
 extern const TRowSpec kD30PhoneRows;
 
-// Field indexes of the rows, in the order of a row's controls.
-enum TD30InputField : int {
-    d30InName,
-    d30InStateL,
-    d30InStateH,
-    d30InCheckLH,
-    d30InMsgLH,
-    d30InCheckHL,
-    d30InMsgHL,
-    d30InInvert,
-    d30InInState,
-};
+// Field indexes of the rows, in the order of a row's controls: the inputs'
+// as TUnitInputField (unit_records.h) without the users' buttons.
 enum TD30OutputField : int {
     d30OutName,
     d30OutStateL,

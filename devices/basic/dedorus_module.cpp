@@ -134,21 +134,6 @@ constexpr TModuleSpec DedorusSpec(const TPointerTableSpec& layout) {
 }
 
 // Phones T1 .. T8, labelled so.
-constexpr TRowSpec DedorusPhoneRows(std::span<const TRowField> fields) {
-    return {.List = "PhoneNumbers",
-            .Row = "User",
-            .KeyPattern = "T%1",
-            .KeyBase = 1,
-            .Channels = kDedorusPhones,
-            .Shown = kDedorusPhones,
-            .HintBase = 1,
-            .LabelTemplate = "TelTemplLabel",
-            .LabelControl = "LabelPhoneNumber%1",
-            .LabelCaption = "T%1",
-            .LabelBase = 1,
-            .Fields = fields};
-}
-
 // Rows over the events a device reports.
 constexpr TRowSpec DedorusSendEventRows(int visible) {
     return {.List = "SendEvents",
@@ -168,8 +153,9 @@ constexpr TRowSpec DedorusSendEventRows(int visible) {
 
 }  // namespace
 
-constexpr TRowSpec kDedorusPhonesV1 = DedorusPhoneRows(kDedPhoneFieldsV1);
-constexpr TRowSpec kDedorusPhonesV2 = DedorusPhoneRows(kDedPhoneFields);
+// Phones T1 .. T8, keyed and labelled so.
+constexpr TRowSpec kDedorusPhonesV1 = PhoneBookRows(kDedorusPhones, 1, kDedPhoneFieldsV1);
+constexpr TRowSpec kDedorusPhonesV2 = PhoneBookRows(kDedorusPhones, 1, kDedPhoneFields);
 
 // 27 events of the Simple, 19 of the RHV.
 constexpr TRowSpec kSendEventRows31 = DedorusSendEventRows(27);

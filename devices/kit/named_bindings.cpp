@@ -22,6 +22,18 @@ std::string RowControlName(const TRowSpec& rows, int field, int row) {
     return RowText(f.Control, row + f.NameBase);
 }
 
+template <class T>
+TControlPtr<T> TRowControlFinder::Find(int field, TControlPtr<T> (IControlSource::*get)(const std::string&)) {
+    if (!controls_ || field < 0 || field >= rows_.FieldCount()) return nullptr;
+    TControlPtr<T> control = (controls_->*get)(RowControlName(rows_, field, row_));
+    found_ = found_ && control != nullptr;
+    return control;
+}
+
+TControlPtr<ITextControl> TRowControlFinder::Text(int field) { return Find(field, &IControlSource::Text); }
+TControlPtr<ICheckControl> TRowControlFinder::Check(int field) { return Find(field, &IControlSource::Check); }
+TControlPtr<IButtonControl> TRowControlFinder::Button(int field) { return Find(field, &IControlSource::Button); }
+
 void TLimitedEdit::BindControl(TControlPtr<ITextControl> edit) {
     VSVBA2TEdit::BindControl(std::move(edit));
     if (Control) Control->SetMaxLength(MaxLength);

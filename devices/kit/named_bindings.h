@@ -56,6 +56,31 @@ public:
     virtual bool BindRow(IControlSource* controls, int row) = 0;
 };
 
+// The controls of visible row `row` as a record's BindRow finds them by the
+// fields of `rows`: none without controls (a record released) or for a
+// field the rows lack (negative, or past the last, as in a firmware line
+// without that column); Found() turns false once a control the frame lacks
+// was asked for.
+class TRowControlFinder {
+public:
+    TRowControlFinder(IControlSource* controls, const TRowSpec& rows, int row)
+        : controls_(controls), rows_(rows), row_(row) {}
+
+    TControlPtr<ITextControl> Text(int field);
+    TControlPtr<ICheckControl> Check(int field);
+    TControlPtr<IButtonControl> Button(int field);
+    bool Found() const { return found_; }
+
+private:
+    template <class T>
+    TControlPtr<T> Find(int field, TControlPtr<T> (IControlSource::*get)(const std::string&));
+
+    IControlSource* controls_;
+    const TRowSpec& rows_;
+    int row_;
+    bool found_ = true;
+};
+
 // An edit with its own maximum length, set again whenever a control is bound.
 class TLimitedEdit : public VSVBA2TEdit {
 public:

@@ -115,38 +115,52 @@ struct TRowSpec {
     int FieldCount() const { return static_cast<int>(Fields.size()); }
 };
 
-// Digital input and output rows keyed, hinted and labelled from 1
-// ("DigitalInput" "1", "LabelDin1" with the caption "1"), as the later
-// communicators and terminals number them.
+// Rows keyed, hinted and labelled from 1 ("1" the key and caption of the
+// first channel, "%1" in `labelControl` its number), as the later
+// communicators and terminals number them: one a channel, or `shown` under
+// the scroll bar.
+constexpr TRowSpec NumberedRows(const char* list, const char* row, int channels, const char* labelTemplate,
+                                const char* labelControl, std::span<const TRowField> fields,
+                                const char* scrollBar = nullptr, int shown = 0) {
+    return {.List = list,
+            .Row = row,
+            .KeyPattern = "%1",
+            .KeyBase = 1,
+            .Channels = channels,
+            .Shown = shown > 0 ? shown : channels,
+            .HintBase = 1,
+            .LabelTemplate = labelTemplate,
+            .LabelControl = labelControl,
+            .LabelCaption = "%1",
+            .LabelBase = 1,
+            .Fields = fields,
+            .ScrollBar = scrollBar};
+}
+// Digital input and output rows ("DigitalInput" "1", "LabelDin1").
 constexpr TRowSpec DigitalInputRows(int Channels, int Shown, std::span<const TRowField> Fields,
                                     const char* ScrollBar = nullptr) {
-    return {.List = "DigitalInputs",
-            .Row = "DigitalInput",
-            .KeyPattern = "%1",
-            .KeyBase = 1,
-            .Channels = Channels,
-            .Shown = Shown,
-            .HintBase = 1,
-            .LabelTemplate = "DInTemplLabel",
-            .LabelControl = "LabelDin%1",
-            .LabelCaption = "%1",
-            .LabelBase = 1,
-            .Fields = Fields,
-            .ScrollBar = ScrollBar};
+    return NumberedRows("DigitalInputs", "DigitalInput", Channels, "DInTemplLabel", "LabelDin%1", Fields, ScrollBar,
+                        Shown);
 }
 constexpr TRowSpec DigitalOutputRows(int Channels, std::span<const TRowField> Fields) {
-    return {.List = "DigitalOutputs",
-            .Row = "DigitalOutput",
-            .KeyPattern = "%1",
-            .KeyBase = 1,
-            .Channels = Channels,
-            .Shown = Channels,
+    return NumberedRows("DigitalOutputs", "DigitalOutput", Channels, "DOutTemplLabel", "LabelDout%1", Fields);
+}
+// A phone book of `channels` numbers below "PhoneNumbers": the file's
+// elements "User" keyed "T" with the number counted from `keyBase`, the
+// rows labelled and hinted "T1" onwards.
+constexpr TRowSpec PhoneBookRows(int channels, int keyBase, std::span<const TRowField> fields) {
+    return {.List = "PhoneNumbers",
+            .Row = "User",
+            .KeyPattern = "T%1",
+            .KeyBase = keyBase,
+            .Channels = channels,
+            .Shown = channels,
             .HintBase = 1,
-            .LabelTemplate = "DOutTemplLabel",
-            .LabelControl = "LabelDout%1",
-            .LabelCaption = "%1",
+            .LabelTemplate = "TelTemplLabel",
+            .LabelControl = "LabelPhoneNumber%1",
+            .LabelCaption = "T%1",
             .LabelBase = 1,
-            .Fields = Fields};
+            .Fields = fields};
 }
 
 // `pattern` with every "%1" replaced by `number`.

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
 #include <QToolButton>
@@ -11,6 +10,7 @@
 
 #include <string>
 
+#include "devices/basic/gui/unit_frame.h"
 #include "settings/gui/global_user_tree.h"
 
 namespace qv {
@@ -18,38 +18,11 @@ namespace {
 
 using L = TControlSpec;
 
-}  // namespace
-
-constexpr TControlSpec kR3SheetGeneral[] = {
-    {L::Group, "GroupDevice", "SheetGeneral", " Zařízení ", 8, 4, 610, 180},
-    {L::Label, "LabelStationName", "GroupDevice", "Název stanice:", 10, 20, 120, 21},
-    {L::Edit, "EditStationName", "GroupDevice", "", 134, 20, 200, 21},
-    {L::Label, "LabelPIN", "GroupDevice", "PIN:", 10, 46, 120, 21},
-    {L::Edit, "EditPIN", "GroupDevice", "", 134, 46, 80, 21},
-    {L::Label, "LabelSCA", "GroupDevice", "Servisní centrum:", 10, 72, 120, 21},
-    {L::Combo, "ComboSCA", "GroupDevice", "", 134, 72, 200, 21},
-    // Wrapped when the frame is built.
-    {L::Label, "LabelSCADesc", "GroupDevice",
-     "(Doporučení: Doporučujeme, aby jste se seznámil(a) s kapitolou v návodu k použití týkající se této položky. "
-     "Pokud toto pole necháte prázdné, použije se SCA nastavené na vaší SIM kartě.)",
-     10, 100, 590, 70},
-};
-
-// Phone rows from top 30 (1.x, 2.x).
-constexpr TControlSpec kR3SheetNumbers[] = {
-    {L::Label, "LabelTelPhone", "SheetNumbers", "Telefonní číslo", 44, 6, 150, 18},
-    {L::Label, "LabelTelAccept", "SheetNumbers", "Přijímat příkazy", 200, 6, 100, 18},
-    {L::Label, "LabelTelSend", "SheetNumbers", "Zasílat stav", 304, 6, 100, 18},
-    {L::Label, "TelTemplLabel", "SheetNumbers", "T0", 8, 30, 32, 21, true},
-    {L::Edit, "TelTemplPhone", "SheetNumbers", "", 44, 30, 150, 21, true},
-    {L::Check, "TelTemplAccept", "SheetNumbers", "", 240, 30, 20, 21, true},
-    {L::Check, "TelTemplSend", "SheetNumbers", "", 344, 30, 20, 21, true},
-    {L::Label, "LabelInternationalPrefix", "SheetNumbers", "Mezinárodní předvolba", 8, 224, 150, 21},
-    {L::Edit, "EditInternationalPrefix", "SheetNumbers", "+420", 160, 224, 80, 21},
-    {L::Check, "CheckAlwaysInterNumber", "SheetNumbers", "Vždy mezinárodní tvar čísel", 8, 250, 300, 21},
-};
-
-namespace {
+constexpr auto kR3SheetGeneral = UnitGeneralControls(" Zařízení ", "Název stanice:");
+// 1.x, 2.x.
+constexpr auto kR3SheetNumbers = UnitNumbersControls("+420");
+// The heading of the pulse lengths only in 3.x.
+constexpr auto kR3SheetOutputs = UnitOutputControls(true);
 
 // The tree of the global user list is made with the frame (3.x).
 constexpr TControlSpec kR3SheetUsers[] = {
@@ -98,16 +71,10 @@ constexpr TControlSpec kR3SheetCounters[] = {
     {L::Check, "CheckSuppressZeros", "SheetCounters", "Potlačit vedoucí nuly", 8, 80, 300, 21},
 };
 
-// Eight input rows from top 50, the scroll bar beside them; the users'
-// buttons of the two transitions after their messages (3.x).
+// Eight input rows from top 50 under the shared headings, the scroll bar
+// beside them; the users' buttons of the two transitions after their
+// messages (3.x).
 constexpr TControlSpec kR3SheetInputs[] = {
-    {L::Label, "LabelDinName", "SheetDIns", "Jméno", 28, 30, 84, 18},
-    {L::Label, "LabelDinStateL", "SheetDIns", "Stav L", 116, 30, 56, 18},
-    {L::Label, "LabelDinStateH", "SheetDIns", "Stav H", 176, 30, 56, 18},
-    {L::Label, "LabelDinMessLH", "SheetDIns", "Zpráva L->H", 236, 30, 116, 18},
-    {L::Label, "LabelDinMessHL", "SheetDIns", "Zpráva H->L", 356, 30, 116, 18},
-    {L::Label, "LabelDinNegate", "SheetDIns", "Negace", 476, 30, 56, 18},
-    {L::Label, "LabelDinMention", "SheetDIns", "Uvádět ve zprávě o stavu", 536, 2, 86, 46},
     {L::Label, "DInTemplLabel", "SheetDIns", "0", 4, 50, 22, 21, true},
     {L::Edit, "DInTemplName", "SheetDIns", "", 28, 50, 84, 21, true},
     {L::Edit, "DInTemplStateL", "SheetDIns", "", 116, 50, 56, 21, true},
@@ -123,46 +90,25 @@ constexpr TControlSpec kR3SheetInputs[] = {
     {L::ScrollBar, "SBarDigIn", "SheetDIns", "", 604, 50, 17, 7 * kRowPitch + 21, true},
 };
 
-// Output rows from top 50; the pulse length of output 1 below them (1.x,
-// 2.x), or one a row (3.x).
-constexpr TControlSpec kR3SheetOutputs[] = {
-    {L::Label, "LabelDoutName", "SheetDOuts", "Jméno", 28, 30, 90, 18},
-    {L::Label, "LabelDoutStateL", "SheetDOuts", "Stav L", 122, 30, 64, 18},
-    {L::Label, "LabelDoutStateH", "SheetDOuts", "Stav H", 190, 30, 64, 18},
-    {L::Label, "LabelDoutImpuls", "SheetDOuts", "Impuls", 258, 30, 90, 18},
-    {L::Label, "LabelDoutImpulsLen", "SheetDOuts", "Délka [s]", 352, 2, 60, 46, true},
-    {L::Label, "LabelDoutNegate", "SheetDOuts", "Negace", 416, 2, 54, 46},
-    {L::Label, "LabelDoutMention", "SheetDOuts", "Uvádět ve zprávě o stavu", 474, 2, 110, 46},
-    {L::Label, "DOutTemplLabel", "SheetDOuts", "0", 4, 50, 22, 21, true},
-    {L::Edit, "DOutTemplName", "SheetDOuts", "", 28, 50, 90, 21, true},
-    {L::Edit, "DOutTemplStateL", "SheetDOuts", "", 122, 50, 64, 21, true},
-    {L::Edit, "DOutTemplStateH", "SheetDOuts", "", 190, 50, 64, 21, true},
-    {L::Edit, "DOutTemplImp", "SheetDOuts", "", 258, 50, 90, 21, true},
-    {L::Edit, "DOutTemplImpLen", "SheetDOuts", "", 352, 50, 60, 21, true},
-    {L::Check, "DOutTemplCpl", "SheetDOuts", "", 432, 50, 20, 21, true},
-    {L::Check, "DOutTemplMent", "SheetDOuts", "", 510, 50, 20, 21, true},
-    // Output 1's pulse length (1.x, 2.x): not in the reduced frame.
+// Below the output rows, the pulse length of output 1 (1.x, 2.x; 3.x has
+// one a row): not in the reduced frame.
+constexpr TControlSpec kR3SheetPulse[] = {
     {L::Label, "LabelPulseTime", "SheetDOuts", "Délka výst. impulsů:", 8, 250, 150, 21},
     {L::Edit, "EditPulseTime", "SheetDOuts", "", 162, 250, 60, 21},
     {L::Label, "LabelPulseTimeUnits", "SheetDOuts", "(sek., 0-25)", 228, 250, 100, 21},
 };
 
-// Eight analogue rows from top 98 over the five bands of the states; the
-// narrow columns are headed by turned labels.
-constexpr int kR3AnaTop = 98;
-constexpr TControlSpec kR3SheetAnalogue[] = {
+// Eight analogue rows over the five bands of the states: the bands, the
+// shared left columns, then the levels and hystereses under turned
+// headings, the other states and the details button.
+constexpr TControlSpec kR3SheetBands[] = {
     {L::PaintBox, "ShapeAnaL", "SheetAIns", "", 150, 0, 56, 300},
     {L::PaintBox, "ShapeAnaLM", "SheetAIns", "", 206, 0, 116, 300},
     {L::PaintBox, "ShapeAnaM", "SheetAIns", "", 322, 0, 56, 300},
     {L::PaintBox, "ShapeAnaMH", "SheetAIns", "", 378, 0, 116, 300},
     {L::PaintBox, "ShapeAnaH", "SheetAIns", "", 494, 0, 56, 300},
-    {L::Label, "LabelAinMention", "SheetAIns", "Uvádět", 20, 2, 60, 18},
-    {L::RotateLabel, "RLabelAInMentV", "SheetAIns", "Hodnotu", 22, 22, 18, 72},
-    {L::RotateLabel, "RLabelAInMentS", "SheetAIns", "Stav", 40, 22, 18, 72},
-    {L::Label, "LabelAinName", "SheetAIns", "Jméno", 60, 76, 70, 18},
-    {L::RotateLabel, "RLabelAInCpl", "SheetAIns", "Invertovat", 131, 22, 18, 72},
-    {L::Label, "LabelAinLowLevel", "SheetAIns", "Nízká úroveň", 152, 2, 54, 44},
-    {L::Label, "LabelAinLowLevel2", "SheetAIns", "Název", 152, 76, 52, 18},
+};
+constexpr TControlSpec kR3SheetAnalogue[] = {
     {L::Label, "LabelAinLowMid", "SheetAIns", "Nízká - Střední", 208, 2, 112, 18},
     {L::RotateLabel, "RLabelAInLMLevel", "SheetAIns", "Úroveň", 228, 22, 18, 72},
     {L::RotateLabel, "RLabelAInLMHyst", "SheetAIns", "Hystereze", 286, 22, 18, 72},
@@ -173,27 +119,21 @@ constexpr TControlSpec kR3SheetAnalogue[] = {
     {L::RotateLabel, "RLabelAInMHHyst", "SheetAIns", "Hystereze", 458, 22, 18, 72},
     {L::Label, "LabelAinHighLevel", "SheetAIns", "Vysoká úroveň", 496, 2, 54, 44},
     {L::Label, "LabelAinHighLevel2", "SheetAIns", "Název", 496, 76, 52, 18},
-    {L::Label, "AInTemplLabel", "SheetAIns", "0", 2, kR3AnaTop, 18, 21, true},
-    {L::Check, "AInTemplMentV", "SheetAIns", "", 22, kR3AnaTop, 16, 21, true},
-    {L::Check, "AInTemplMentS", "SheetAIns", "", 40, kR3AnaTop, 16, 21, true},
-    {L::Edit, "AInTemplName", "SheetAIns", "", 58, kR3AnaTop, 70, 21, true},
-    {L::Check, "AInTemplCpl", "SheetAIns", "", 132, kR3AnaTop, 16, 21, true},
-    {L::Edit, "AInTemplStateL", "SheetAIns", "", 152, kR3AnaTop, 52, 21, true},
-    {L::Edit, "AInTemplLMLevel", "SheetAIns", "", 208, kR3AnaTop, 60, 21, true},
-    {L::Edit, "AInTemplLMHyst", "SheetAIns", "", 270, kR3AnaTop, 50, 21, true},
-    {L::Edit, "AInTemplStateM", "SheetAIns", "", 324, kR3AnaTop, 52, 21, true},
-    {L::Edit, "AInTemplMHLevel", "SheetAIns", "", 380, kR3AnaTop, 60, 21, true},
-    {L::Edit, "AInTemplMHHyst", "SheetAIns", "", 442, kR3AnaTop, 50, 21, true},
-    {L::Edit, "AInTemplStateH", "SheetAIns", "", 496, kR3AnaTop, 52, 21, true},
-    {L::SpeedButton, "AInTemplDetail", "SheetAIns", "", 554, kR3AnaTop, 22, 21, true},
-    {L::ScrollBar, "SBarAnaIn", "SheetAIns", "", 580, kR3AnaTop, 17, 7 * kRowPitch + 21, true},
+    {L::Edit, "AInTemplLMLevel", "SheetAIns", "", 208, kUnitAnaTop, 60, 21, true},
+    {L::Edit, "AInTemplLMHyst", "SheetAIns", "", 270, kUnitAnaTop, 50, 21, true},
+    {L::Edit, "AInTemplStateM", "SheetAIns", "", 324, kUnitAnaTop, 52, 21, true},
+    {L::Edit, "AInTemplMHLevel", "SheetAIns", "", 380, kUnitAnaTop, 60, 21, true},
+    {L::Edit, "AInTemplMHHyst", "SheetAIns", "", 442, kUnitAnaTop, 50, 21, true},
+    {L::Edit, "AInTemplStateH", "SheetAIns", "", 496, kUnitAnaTop, 52, 21, true},
+    {L::SpeedButton, "AInTemplDetail", "SheetAIns", "", 554, kUnitAnaTop, 22, 21, true},
+    {L::ScrollBar, "SBarAnaIn", "SheetAIns", "", 580, kUnitAnaTop, 17, 7 * kRowPitch + 21, true},
 };
 
 }  // namespace
 
 const std::span<const TControlSpec> kR3GeneralControls = kR3SheetGeneral;
 const std::span<const TControlSpec> kR3NumbersControls = kR3SheetNumbers;
-const std::span<const TControlSpec> kR3OutputRowControls = std::span<const TControlSpec>(kR3SheetOutputs).first(15);
+const std::span<const TControlSpec> kR3OutputRowControls = kR3SheetOutputs;
 
 namespace {
 
@@ -204,57 +144,23 @@ constexpr TSheetSpec kR3Sheets[] = {
     {"SheetDOuts", "LogOut", 2}, {"SheetAIns", "AnaIn", 11},
 };
 
-const std::span<const TControlSpec> kR3Tables[] = {kR3SheetGeneral, kR3SheetNumbers, kR3SheetUsers,  kR3SheetMessages,
-                                                  kR3SheetCounters, kR3SheetInputs, kR3SheetOutputs, kR3SheetAnalogue};
-
-// Labels whose captions wrap over their lines rather than grow.
-constexpr const char* kR3Wrapped[] = {"LabelSCADesc",     "LabelDinMention",  "LabelDoutImpulsLen",
-                                      "LabelDoutNegate",  "LabelDoutMention", "LabelAinLowLevel",
-                                      "LabelAinMidLevel", "LabelAinHighLevel"};
-
-// The bands of the analogue sheet, low to high.
-struct TR3Band {
-    const char* Shape;
-    QColor Color;
-};
-const TR3Band kR3Bands[] = {
-    {"ShapeAnaL", QColor(206, 224, 255)},  {"ShapeAnaLM", QColor(214, 238, 238)},
-    {"ShapeAnaM", QColor(220, 244, 212)},  {"ShapeAnaMH", QColor(246, 238, 204)},
-    {"ShapeAnaH", QColor(255, 218, 208)},
-};
+const std::span<const TControlSpec> kR3Tables[] = {
+    kR3SheetGeneral,  kR3SheetNumbers, kR3SheetUsers,   kR3SheetMessages, kR3SheetCounters,  kUnitInputHeadings,
+    kR3SheetInputs,   kR3SheetOutputs, kR3SheetPulse,   kR3SheetBands,    kUnitAnalogueLeft, kR3SheetAnalogue};
 
 // Buttons that open a window rather than stay down.
-constexpr const char* kR3PlainButtons[] = {"BtnAddGlobalUser", "BtnDelGlobalUser", "BtnEditGlobalUser",
-                                           "AInTemplDetail"};
+constexpr const char* kR3PlainButtons[] = {"BtnAddGlobalUser", "BtnDelGlobalUser", "BtnEditGlobalUser"};
 constexpr const char* kR3ListButtons[] = {"DinTemplUlistLH", "DinTemplUlistHL", "BtnPowerUp", "BtnPowerDown",
                                           "BtnSwitchOn", "BtnSwitchOff"};
-
-void R3Fill(QWidget* w, const QColor& color) {
-    QPalette palette = w->palette();
-    palette.setColor(QPalette::Window, color);
-    w->setPalette(palette);
-    w->setAutoFillBackground(true);
-}
 
 void R3Building(TDeviceFrame& frame, const TModuleBuild& build) {
     const TPointerTableSpec& layout = build.Layout.Spec();
     const bool v3 = &layout == &kR3LayoutV3;
     // The version-1 maps: eight outputs, fewer option bits, no counters.
     const bool qva37 = !v3 && layout.Groups[r3DoutNames].Count > kR3Outputs;
-    for (const char* name : kR3Wrapped) {
-        if (auto* label = frame.Control<QLabel>(name)) label->setWordWrap(true);
-    }
-    for (const TR3Band& band : kR3Bands) {
-        if (auto* shape = frame.Control<QWidget>(band.Shape)) {
-            R3Fill(shape, band.Color);
-            shape->lower();
-        }
-    }
+    BuildUnitFrame(frame);
     for (const char* name : kR3PlainButtons) {
         if (auto* button = frame.Control<QToolButton>(name)) button->setCheckable(false);
-    }
-    if (auto* detail = frame.Control<QToolButton>("AInTemplDetail")) {
-        detail->setIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     }
     for (const char* name : kR3ListButtons) {
         if (auto* button = frame.Control<QToolButton>(name)) {
