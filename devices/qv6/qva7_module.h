@@ -74,10 +74,12 @@ protected:
     int AinRecordSize() const override { return 11; }
     std::uint8_t InputFlagsForced() const override { return 0x57; }
     std::uint8_t OutputFlagsForced() const override { return 0x5C; }
-    std::uint8_t AddInputSettings(const TModuleBuild& b, int input, VSettingBitByte& bits,
-                                  VOrvXmlNode& node) override;
-    std::uint8_t AddOutputSettings(const TModuleBuild& b, int output, VSettingByte& flags,
-                                   VOrvXmlNode& node) override;
+    TChannelExtras AddInputSettings(const TModuleBuild& b, int input, VSettingBitByte& bits,
+                                    VOrvXmlNode& node) override;
+    TChannelExtras AddOutputSettings(const TModuleBuild& b, int output, VSettingByte& flags,
+                                     VOrvXmlNode& node) override;
+    const TRowSpec& InputRows() const override { return kQv6v2InputRowsRemember; }
+    const TRowSpec& OutputRows() const override { return kQv6v2OutputRowsStartup; }
     void AddAnalogueNode(VOrvXmlNode& configuration) override;
     void AddAnalogueInputs(const TBuildParts& parts) override;
     // The pictures of the analogue input kinds, given by the frame; none
