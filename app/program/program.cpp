@@ -11,6 +11,7 @@
 #include "devices/qv6/gui/ain7_window.h"
 #include "devices/qv6/gui/frame_qv6v1.h"
 #include "devices/qv6/gui/frame_qv6v2.h"
+#include "devices/qv6/gui/frame_qva7.h"
 #include "devices/qv6/gui/qv6_window_texts.h"
 #include "devices/qv6/gui/user_list_window.h"
 #include "platform/url_opener.h"
@@ -59,6 +60,12 @@ TProgram::TProgram(TProgramSetup Setup)
                                                .TabImage = {},
                                                .Monitoring = &windows_->Monitoring()},
                           &qv6Windows_);
+    RegisterQva7DevicesGui(modules_,
+                           TDeviceFrameServices{.Terminal = &main_->Terminal(),
+                                                .DataFolder = Setup.DataDir,
+                                                .TabImage = {},
+                                                .Monitoring = &windows_->Monitoring()},
+                           &qv6Windows_);
     // After the version-2 frame: the two QV6 frames share the device's
     // language section, and where both name a control the first text serves.
     RegisterQv6V1DevicesGui(modules_, frames);

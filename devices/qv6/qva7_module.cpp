@@ -186,6 +186,11 @@ VPluggedMemoryMapA2__D3__80::TChannelExtras VPluggedMemoryMapA2__D3__80::AddOutp
     return {.Keep = kStartupMask, .Combo = startup};
 }
 
+const IPictureList* VPluggedMemoryMapA2__D3__80::AnalogueKindPictures() {
+    auto* own = dynamic_cast<IQva7Frame*>(Frame());
+    return own ? own->AnalogueKindPictures() : nullptr;
+}
+
 void VPluggedMemoryMapA2__D3__80::AddAnalogueNode(VOrvXmlNode& configuration) {
     AnalogueNode = configuration.AddChild("AnalogInputs");
     AnalogueNode->SetKeyAttribute("name");
