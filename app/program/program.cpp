@@ -14,6 +14,7 @@
 #include "devices/qv6/gui/frame_qva7.h"
 #include "devices/qv6/gui/qv6_window_texts.h"
 #include "devices/qv6/gui/user_list_window.h"
+#include "devices/qv6/qva7_texts.h"
 #include "platform/url_opener.h"
 
 namespace qv {
@@ -37,6 +38,10 @@ TProgram::TProgram(TProgramSetup Setup)
     const TRangeFolders ranges{.Program = {QCoreApplication::applicationDirPath().toStdString(), Setup.DataDir},
                                .Current = {}};
     RegisterBasicDevicesGui(modules_, frames, ranges);
+    // The QVA7 frame and the version-1 maps' frame of the same device share
+    // its language section, where the first text of a key serves: the
+    // QVA7's come first, as its frame's columns are the narrower.
+    modules_.AddTexts(Qva7Texts());
     RegisterAnalogueDevicesGui(modules_, frames, ranges);
     RegisterQv6Windows(modules_);
     qv6UserLists_ = std::make_unique<TQV6UserListWindows>(&main_->AppInfo(), main_.get());
