@@ -1,6 +1,7 @@
 #include "devices/qv6/gui/frame_qva7.h"
 
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QTreeView>
 
 #include "app/module_table.h"
@@ -17,14 +18,14 @@ constexpr int kA7InputTop = kQv6v2InputTop;
 constexpr int kA7OutputTop = kQv6v2OutputTop;
 constexpr int kA7AnalogueTop = 30;
 
-// The remember column after the H->L times, where the scroll bar of the
-// nine rows stands unseen (all rows show); its heading, too long for the
-// heading line's end, stands under the column. The frame has about 726
-// pixels of sheet.
-constexpr int kA7RememberLeft = 682;
+// The remember column right after the H->L times, where the scroll bar of
+// the nine rows stands unseen (all rows show), narrow: the wider headings of
+// German push the row to the sheet's edge. Its heading, too long for the
+// heading line's end, stands under the rows, ending at the column.
+constexpr int kA7RememberLeft = 676;
 constexpr TControlSpec kA7Inputs[] = {
-    {L::RZCheck, "DinTemplStartup", "SheetDIns", "", kA7RememberLeft, kA7InputTop, 21, 21, true},
-    {L::Label, "LabelDinStartup", "SheetDIns", "Pamatovat při vypnutí", 540, kA7InputTop + 9 * kRowPitch + 4, 160,
+    {L::RZCheck, "DinTemplStartup", "SheetDIns", "", kA7RememberLeft, kA7InputTop, 16, 21, true},
+    {L::Label, "LabelDinStartup", "SheetDIns", "Pamatovat při vypnutí", 532, kA7InputTop + 9 * kRowPitch + 4, 160,
      18},
 };
 
@@ -68,6 +69,7 @@ const TRowSpec* const kA7Rows[] = {&kQv6v2InputRowsRemember, &kQv6v2EventColumns
 const TFrameSpec kFrameQVA7 = {"FrameQVA7", "PageControlQVA7", kA7Sheets, kA7Tables, kA7Rows};
 
 TFrameQVA7::TFrameQVA7(const TDeviceFrameServices& services) : TFrameQV6_v2(services, kFrameQVA7) {
+    if (auto* heading = Control<QLabel>("LabelDinStartup")) heading->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The rights of the user in focus, below a shorter user table.
     auto* sheet = Control<QWidget>("SheetUsers");
     auto* table = Control<QTreeView>("VSTAllUsers");
