@@ -24,8 +24,8 @@ namespace {
 void RegisterQv6(qv::TModuleFactories& modules) { qv::RegisterQv6Devices(modules); }
 void RegisterQva7(qv::TModuleFactories& modules) { qv::RegisterQva7Devices(modules); }
 
-// The QVA7 layout: inputs and outputs named, 10 users, 13 analogue inputs
-// each with its own four states and three levels, 20 lists with an SMS.
+// The QVA7 layout: inputs and outputs named, 6 users, 13 analogue inputs
+// each with its own four states and three levels, 12 lists with an SMS.
 int LayoutQva7() {
     using namespace qv;
     bench::ModuleController c("A2__D3__80", RegisterQva7);
@@ -45,7 +45,7 @@ int LayoutQva7() {
         v.Texts[2]->LoadBytes("ON");
         v.Flags->LoadValue(0x02);
     }
-    for (int u = 0; u < 10; ++u) {
+    for (int u = 0; u < 6; ++u) {
         TMostGlobalUser user;
         VMostGlobalUserList::InitUserRights(user);
         user.Current.Name = "User " + std::to_string(u);
@@ -63,13 +63,13 @@ int LayoutQva7() {
         tables.Transitions(n) = {{static_cast<std::uint16_t>(100 + n), 5, 16, 16},
                                  {static_cast<std::uint16_t>(200 + n), 5, 16, 16},
                                  {static_cast<std::uint16_t>(300 + n), 5, 16, 16}};
-        in.NameString()->LoadBytes("Analogue " + k);
+        in.NameString()->LoadBytes("AIn " + k);
         in.PostfixString()->LoadBytes("kPa");
     }
     tables.TablesChanged();
-    for (int l = 0; l < 20; ++l) {
-        const auto id = l < 8 ? static_cast<std::uint16_t>(l) : AnalogueListId(l - 8, l % 6);
-        test::AddAction(module.List(id), akSMS, "Alarm " + std::to_string(l), {l % 10, (l + 3) % 10});
+    for (int l = 0; l < 12; ++l) {
+        const auto id = l < 6 ? static_cast<std::uint16_t>(l) : AnalogueListId(l - 6, l % 6);
+        test::AddAction(module.List(id), akSMS, "Alarm " + std::to_string(l), {l % 6, (l + 3) % 6});
     }
     c.controller->Settings()->RequestCommit();
     VConfigByteArray& image = c.controller->Image();
