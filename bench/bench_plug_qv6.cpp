@@ -3,7 +3,9 @@
 // with its subsets, 153 action lists with their window bindings, XML nodes,
 // the five pages with 9 input rows, 16 event columns and 8 output rows
 // cloned and bound); and the import of a filled firmware 1.x file into the
-// plugged module, every setting loaded after it.
+// plugged module, every setting loaded after it. The QVA7 module the same
+// way: the QV6 build with 13 analogue inputs, 78 more lists, the rights and
+// the analogue page's 8 rows.
 #include <QApplication>
 
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "bench_util.h"
 #include "core/xml_tree.h"
 #include "devices/qv6/gui/frame_qv6v2.h"
+#include "devices/qv6/gui/frame_qva7.h"
 #include "settings/config_image.h"
 #include "settings/setting.h"
 
@@ -22,6 +25,11 @@ namespace {
 void RegisterQv6(qv::TModuleFactories& modules) {
     qv::RegisterBasicDevicesGui(modules, qv::TDeviceFrameServices{});
     qv::RegisterQv6DevicesGui(modules, qv::TDeviceFrameServices{}, nullptr);
+}
+
+void RegisterQva7(qv::TModuleFactories& modules) {
+    qv::RegisterBasicDevicesGui(modules, qv::TDeviceFrameServices{});
+    qv::RegisterQva7DevicesGui(modules, qv::TDeviceFrameServices{}, nullptr);
 }
 
 // A firmware 1.x file with every phone, input and output filled.
@@ -95,5 +103,14 @@ int main(int argc, char** argv) {
     }
     bench::Report("import_qv6v1_ms", importMs, "ms");
     module.Unplug();
+
+    bench::ModuleController a7("A2__D3__80", RegisterQva7);
+    if (a7.controller->Maps().empty()) {
+        std::fprintf(stderr, "the QVA7 module is not registered\n");
+        return 1;
+    }
+    const double qva7 = bench::BestPlugMs(*a7.controller->Maps().front(), kQva7Id, 2, 0);
+    if (qva7 < 0) return 1;
+    bench::Report("plug_qva7_ms", qva7, "ms");
     return 0;
 }

@@ -11,8 +11,10 @@
 #include "devices/qv6/gui/ain7_window.h"
 #include "devices/qv6/gui/frame_qv6v1.h"
 #include "devices/qv6/gui/frame_qv6v2.h"
+#include "devices/qv6/gui/frame_qva7.h"
 #include "devices/qv6/gui/qv6_window_texts.h"
 #include "devices/qv6/gui/user_list_window.h"
+#include "devices/qv6/qva7_texts.h"
 #include "platform/url_opener.h"
 
 namespace qv {
@@ -36,6 +38,10 @@ TProgram::TProgram(TProgramSetup Setup)
     const TRangeFolders ranges{.Program = {QCoreApplication::applicationDirPath().toStdString(), Setup.DataDir},
                                .Current = {}};
     RegisterBasicDevicesGui(modules_, frames, ranges);
+    // The QVA7 frame and the version-1 maps' frame of the same device share
+    // its language section, where the first text of a key serves: the
+    // QVA7's come first, as its frame's columns are the narrower.
+    modules_.AddTexts(Qva7Texts());
     RegisterAnalogueDevicesGui(modules_, frames, ranges);
     RegisterQv6Windows(modules_);
     qv6UserLists_ = std::make_unique<TQV6UserListWindows>(&main_->AppInfo(), main_.get());
@@ -59,6 +65,12 @@ TProgram::TProgram(TProgramSetup Setup)
                                                .TabImage = {},
                                                .Monitoring = &windows_->Monitoring()},
                           &qv6Windows_);
+    RegisterQva7DevicesGui(modules_,
+                           TDeviceFrameServices{.Terminal = &main_->Terminal(),
+                                                .DataFolder = Setup.DataDir,
+                                                .TabImage = {},
+                                                .Monitoring = &windows_->Monitoring()},
+                           &qv6Windows_);
     // After the version-2 frame: the two QV6 frames share the device's
     // language section, and where both name a control the first text serves.
     RegisterQv6V1DevicesGui(modules_, frames);

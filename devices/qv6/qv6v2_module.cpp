@@ -104,6 +104,8 @@ enum TRowRole : std::uint8_t {
     rrTimeHL3,
     rrActionLH,  // a numbered event's button too
     rrActionHL,
+    rrRemember,  // an input's third check
+    rrStartup,   // an output's combo box
     rrSeparator,  // the ":" between the parts of a time: no binding
 };
 
@@ -135,6 +137,18 @@ constexpr TRowRole kInputRoles[] = {rrLabel,   rrNegate,    rrName,    rrStateL,
                                     rrTimeLH1, rrSeparator, rrTimeLH2, rrSeparator, rrTimeLH3, rrActionLH,
                                     rrTimeHL1, rrSeparator, rrTimeHL2, rrSeparator, rrTimeHL3, rrActionHL};
 
+// A table of fields or roles with one more at its end.
+template <typename T, std::size_t N>
+constexpr std::array<T, N + 1> WithOneMore(const T (&items)[N], T more) {
+    std::array<T, N + 1> all{};
+    for (std::size_t i = 0; i < N; ++i) all[i] = items[i];
+    all[N] = more;
+    return all;
+}
+constexpr auto kInputFieldsRemember =
+    WithOneMore(kInputFields, RoleField("CheckDinStartup%1", "DinTemplStartup", TRowValue::Bit));
+constexpr auto kInputRolesRemember = WithOneMore(kInputRoles, rrRemember);
+
 constexpr TRowField kEventFields[] = {
     RoleField("LabelVDin%1", "VDInTemplLabel"),
     RoleField("SBtnVDin%1", "VDInTemplTels", TRowValue::List),
@@ -157,6 +171,8 @@ constexpr TRowField kOutputFields[] = {
 };
 constexpr TRowRole kOutputRoles[] = {rrLabel,   rrNegate,  rrName,      rrStateL,  rrStateH,    rrMention,
                                      rrImpulse, rrTimeLH1, rrSeparator, rrTimeLH2, rrSeparator, rrTimeLH3};
+constexpr auto kOutputFieldsStartup = WithOneMore(kOutputFields, RoleField("ComboDoutStartup%1", "DOutTemplStartup"));
+constexpr auto kOutputRolesStartup = WithOneMore(kOutputRoles, rrStartup);
 
 // BOX PWR and BATT: fixed controls; the negate checks, BATT's L->H time and
 // the battery-restored list have none.
@@ -203,6 +219,7 @@ struct TRoleControls {
     std::array<TControlPtr<ITextControl>, rrSeparator> Texts;
     std::array<TControlPtr<ICheckControl>, rrSeparator> Checks;
     std::array<TControlPtr<IButtonControl>, rrSeparator> Buttons;
+    TControlPtr<IComboControl> Combo;
     bool Found = true;
 };
 
@@ -242,6 +259,8 @@ TRoleControls ControlsOfRow(const TRowSpec& rows, std::span<const TRowRole> role
             found = held.Hold(c.Text(name));
         } else if (role == rrLabel) {
             found = held.Hold(c.Text(name)) && (out.Texts[role] = c.Text(name)) != nullptr;
+        } else if (role == rrStartup) {
+            found = (out.Combo = c.Combo(name)) != nullptr;
         } else if (rows.Field(f).Value == TRowValue::Bit) {
             found = (out.Checks[role] = c.Check(name)) != nullptr;
         } else if (rows.Field(f).Value == TRowValue::List) {
@@ -252,6 +271,11 @@ TRoleControls ControlsOfRow(const TRowSpec& rows, std::span<const TRowRole> role
         out.Found = out.Found && found;
     }
     return out;
+}
+
+std::span<const TRowRole> RolesOfInputs(const TRowSpec& rows) {
+    return &rows == &kQv6v2InputRowsRemember ? std::span<const TRowRole>(kInputRolesRemember)
+                                              : std::span<const TRowRole>(kInputRoles);
 }
 
 // An input's row: its record, and the action lists its two buttons open
@@ -273,6 +297,7 @@ public:
         r.StateH = std::move(c.Texts[rrStateH]);
         r.Checks[0] = std::move(c.Checks[rrMention]);
         r.Checks[1] = std::move(c.Checks[rrNegate]);
+        r.Checks[2] = std::move(c.Checks[rrRemember]);
         r.LogTimeLH = std::move(c.Texts[rrTimeLH1]);
         r.LogTimeHL = std::move(c.Texts[rrTimeHL1]);
         input_.BindControls(std::move(r));
@@ -301,11 +326,11 @@ private:
 
 class TOutputRowRecord : public IRowRecord {
 public:
-    explicit TOutputRowRecord(VOneDigOutput& output) : output_(output) {}
+    TOutputRowRecord(const TRowSpec& rows, std::span<const TRowRole> roles, VOneDigOutput& output)
+        : rows_(rows), roles_(roles), output_(output) {}
     bool BindRow(IControlSource* controls, int row) override {
         if (!controls) held_.Release();
-        TRoleControls c =
-            controls ? ControlsOfRow(kQv6v2OutputRows, kOutputRoles, *controls, row, held_) : TRoleControls{};
+        TRoleControls c = controls ? ControlsOfRow(rows_, roles_, *controls, row, held_) : TRoleControls{};
         VOneDigOutput::TRow r;
         r.NumberLabel = std::move(c.Texts[rrLabel]);
         r.Name = std::move(c.Texts[rrName]);
@@ -315,12 +340,15 @@ public:
         r.Checks[0] = std::move(c.Checks[rrMention]);
         r.Checks[1] = std::move(c.Checks[rrNegate]);
         r.Duration = std::move(c.Texts[rrTimeLH1]);
+        r.Combo = std::move(c.Combo);
         output_.BindControls(std::move(r));
         output_.BindLogTime(std::move(c.Texts[rrTimeLH2]), std::move(c.Texts[rrTimeLH3]));
         return c.Found;
     }
 
 private:
+    const TRowSpec& rows_;
+    std::span<const TRowRole> roles_;
     VOneDigOutput& output_;
     THeldLabels held_;
 };
@@ -393,6 +421,10 @@ constexpr TRowSpec kQv6v2InputRows = RoleRows("DigitalInputs", "DigitalInput", 9
 constexpr TRowSpec kQv6v2EventColumns =
     RoleRows("NumberedEvents", "Event", 128, 16, kEventFields, "SBarVDigIn", true);
 constexpr TRowSpec kQv6v2OutputRows = RoleRows("DigitalOutputs", "DigitalOutput", 8, 8, kOutputFields, "SBarDigOut");
+constexpr TRowSpec kQv6v2InputRowsRemember =
+    RoleRows("DigitalInputs", "DigitalInput", 9, 9, kInputFieldsRemember, "SBarDigIn");
+constexpr TRowSpec kQv6v2OutputRowsStartup =
+    RoleRows("DigitalOutputs", "DigitalOutput", 8, 8, kOutputFieldsStartup, "SBarDigOut");
 constexpr TRowSpec kQv6v2BoxPwrRow = RoleRows("DigitalInputs", "SpecialInput", 1, 1, kBoxPwrFields, nullptr);
 constexpr TRowSpec kQv6v2BattRow = RoleRows("DigitalInputs", "SpecialInput", 1, 1, kBattFields, nullptr);
 
@@ -684,7 +716,7 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
         const auto strings = channelTexts(node, *texts, 3);
         auto* flags = S.Make<VSettingByte>();
         auto* bits = channelFlags(*flags, InputFlagsForced());
-        const std::uint8_t keep = AddInputSettings(b, n, *bits, node);
+        const TChannelExtras extras = AddInputSettings(b, n, *bits, node);
         const TInternalInput* internal = digital ? nullptr : &kInternalInputs[n - DigInputCount()];
         auto* mention = bits->GetBit(kMentionBit)->MakeDependant<VSettingBit2Check>(
             nullptr, internal ? internal->MentionKey : "HintDigInMentS",
@@ -713,13 +745,13 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
         }
         auto* record = E.Make<VOneDigInput>(
             n, nullptr, texts, nullptr, strings[0], strings[1], strings[2], nullptr, nullptr, nullptr, flags,
-            std::array<VSettingBit2Check*, 8>{mention, negate},
+            std::array<VSettingBit2Check*, 8>{mention, negate, extras.Check},
             std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(1u << kMentionBit), 0, 0},
             std::array<VSettingBit2TComboIndex*, 8>{}, "din" + number, nullptr, nullptr, logTimes[0], logTimes[1],
             times[0], times[1]);
         // A negated input keeps its record, or a write would lose the bit;
         // an absent one holds the device's defaults.
-        record->KeepFlags = static_cast<std::uint8_t>(1u << kNegateBit | keep);
+        record->KeepFlags = static_cast<std::uint8_t>(1u << kNegateBit | extras.Keep);
         record->AbsentTime = kDefaultLogTime;
         if (internal) record->SetRowCaption(internal->Caption);
         dinArray->addSubSetting(record);
@@ -750,7 +782,7 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
         const auto strings = channelTexts(node, *texts, 4);
         auto* flags = S.Make<VSettingByte>();
         auto* bits = channelFlags(*flags, OutputFlagsForced());
-        const std::uint8_t keep = AddOutputSettings(b, n, *flags, node);
+        const TChannelExtras extras = AddOutputSettings(b, n, *flags, node);
         auto* mention = bits->GetBit(kMentionBit)->MakeDependant<VSettingBit2Check>(
             nullptr, "HintDigOutMentS", "Uv\xE1" "d\xECt dig. v\xFDstup %1 ve zpr\xE1v\xEC o stavu", n + 1);
         mention->SetXmlNode(node.AddChild("InStateMessage"));
@@ -764,8 +796,8 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
         auto* record = E.Make<VOneDigOutput>(n, nullptr, texts, strings[0], strings[1], strings[2], strings[3], flags,
                                              std::array<VSettingBit2Check*, 8>{mention, negate},
                                              std::array<VSettingByte2TrackBar*, 4>{}, "dout" + number, pulseTime,
-                                             nullptr);
-        record->KeepFlags = static_cast<std::uint8_t>(1u << kNegateBit | keep);
+                                             extras.Combo);
+        record->KeepFlags = static_cast<std::uint8_t>(1u << kNegateBit | extras.Keep);
         record->AbsentPulse = pulse;
         record->AbsentPulseCode = kDefaultLogTime;
         doutArray->addSubSetting(record);
@@ -826,8 +858,8 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
         const std::uint16_t lh = pwrWatch ? kListSpecial : static_cast<std::uint16_t>(kListInputLH + n);
         const std::uint16_t hl = pwrWatch ? kListSpecial + 1 : static_cast<std::uint16_t>(kListInputHL + n);
         const bool internal = n > DigInputCount();
-        const TRowSpec& rows = !internal ? kQv6v2InputRows : n == DigInputCount() + 1 ? kQv6v2BoxPwrRow : kQv6v2BattRow;
-        const std::span<const TRowRole> roles = !internal ? std::span<const TRowRole>(kInputRoles)
+        const TRowSpec& rows = !internal ? InputRows() : n == DigInputCount() + 1 ? kQv6v2BoxPwrRow : kQv6v2BattRow;
+        const std::span<const TRowRole> roles = !internal ? RolesOfInputs(rows)
                                                 : n == DigInputCount() + 1 ? std::span<const TRowRole>(kBoxPwrRoles)
                                                                            : std::span<const TRowRole>(kBattRoles);
         RowRecords.push_back(std::make_unique<TInputRowRecord>(rows, roles, *Inputs[static_cast<size_t>(n)],
@@ -841,8 +873,12 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
         b.Bindings.RowRecord(kQv6v2EventColumns, i, RowRecords.back().get());
     }
     for (int n = 0; n < DigOutputCount(); ++n) {
-        RowRecords.push_back(std::make_unique<TOutputRowRecord>(*Outputs[static_cast<size_t>(n)]));
-        b.Bindings.RowRecord(kQv6v2OutputRows, n, RowRecords.back().get());
+        const TRowSpec& rows = OutputRows();
+        RowRecords.push_back(std::make_unique<TOutputRowRecord>(
+            rows, &rows == &kQv6v2OutputRowsStartup ? std::span<const TRowRole>(kOutputRolesStartup)
+                                                     : std::span<const TRowRole>(kOutputRoles),
+            *Outputs[static_cast<size_t>(n)]));
+        b.Bindings.RowRecord(rows, n, RowRecords.back().get());
     }
     ReservedInputsChanged(nullptr, 0);
     root->MarkChanged();

@@ -47,6 +47,8 @@ class VSettingByte;
 class VSettingByte2OrvImageIndex;
 class VSettingBitByte;
 class VSettingByte2TrackBar;
+class VSettingByte2TComboIndex;
+class VSettingBit2Check;
 class VESG8Group;
 class VESGNewCRC2;
 class VOrvXmlNode;
@@ -65,6 +67,10 @@ extern const TModuleSpec kModuleA0D302v2;
 extern const TRowSpec kQv6v2InputRows;
 extern const TRowSpec kQv6v2EventColumns;
 extern const TRowSpec kQv6v2OutputRows;
+// The same rows with one more column: a remember check per input (cloned
+// from "DinTemplStartup"), a start-up combo per output ("DOutTemplStartup").
+extern const TRowSpec kQv6v2InputRowsRemember;
+extern const TRowSpec kQv6v2OutputRowsStartup;
 extern const TRowSpec kQv6v2BoxPwrRow;
 extern const TRowSpec kQv6v2BattRow;
 
@@ -165,13 +171,23 @@ protected:
     virtual std::uint8_t InputFlagsForced() const { return 0x5F; }
     virtual std::uint8_t OutputFlagsForced() const { return 0x5F; }
     // Settings of an input or output beyond the texts, made before its
-    // mention check; the answer: the flag bits that keep its record too.
-    virtual std::uint8_t AddInputSettings(const TModuleBuild&, int /*input*/, VSettingBitByte&, VOrvXmlNode&) {
-        return 0;
+    // mention check: the flag bits that keep its record too, and the
+    // binding of the row's extra column (an input's check, an output's
+    // combo box), bound with the row.
+    struct TChannelExtras {
+        std::uint8_t Keep = 0;
+        VSettingBit2Check* Check = nullptr;
+        VSettingByte2TComboIndex* Combo = nullptr;
+    };
+    virtual TChannelExtras AddInputSettings(const TModuleBuild&, int /*input*/, VSettingBitByte&, VOrvXmlNode&) {
+        return {};
     }
-    virtual std::uint8_t AddOutputSettings(const TModuleBuild&, int /*output*/, VSettingByte&, VOrvXmlNode&) {
-        return 0;
+    virtual TChannelExtras AddOutputSettings(const TModuleBuild&, int /*output*/, VSettingByte&, VOrvXmlNode&) {
+        return {};
     }
+    // The rows of inputs 0..8 and of the outputs the frame shows.
+    virtual const TRowSpec& InputRows() const { return kQv6v2InputRows; }
+    virtual const TRowSpec& OutputRows() const { return kQv6v2OutputRows; }
     // After "DigitalOutputs" is added to the configuration node.
     virtual void AddAnalogueNode(VOrvXmlNode& /*configuration*/) {}
     // After the outputs' records and texts.

@@ -228,6 +228,8 @@ std::string FrameSection(std::string_view keys) { return SectionsWithKeys({"Form
 
 }  // namespace
 
+TQv6v2FrameKeys Qv6v2FrameKeys() { return {kFrameCzech, kFrameGerman, kFrameEnglish}; }
+
 TBuiltInTexts Qv6v2Texts() {
     return {.Name = "qv6v2",
             .Czech = FrameSection(kFrameCzech) + R"lng([EEPROM]

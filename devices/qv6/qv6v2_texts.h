@@ -2,10 +2,19 @@
 // section "EEPROM", in Czech, German and English.
 #pragma once
 
+#include <string_view>
+
 #include "core/language_data.h"
 
 namespace qv {
 
 TBuiltInTexts Qv6v2Texts();
+
+// The keys of the frame's section (without its "[section]" line) in Czech,
+// German and English, for the frames that extend it.
+struct TQv6v2FrameKeys {
+    std::string_view Czech, German, English;
+};
+TQv6v2FrameKeys Qv6v2FrameKeys();
 
 }  // namespace qv

@@ -154,10 +154,12 @@ VSettingByte2TComboIndex* VPluggedMemoryMapA2__D3__80::Startup(int output) const
     return output >= 0 && output < DigOutputCount() ? StartupCombos[static_cast<size_t>(output)] : nullptr;
 }
 
-std::uint8_t VPluggedMemoryMapA2__D3__80::AddInputSettings(const TModuleBuild&, int input, VSettingBitByte& bits,
-                                                           VOrvXmlNode& node) {
+VPluggedMemoryMapA2__D3__80::TChannelExtras VPluggedMemoryMapA2__D3__80::AddInputSettings(const TModuleBuild&,
+                                                                                         int input,
+                                                                                         VSettingBitByte& bits,
+                                                                                         VOrvXmlNode& node) {
     // BOX PWR and BATT have no remember option.
-    if (input >= RememberInputCount()) return 0;
+    if (input >= RememberInputCount()) return {};
     const bool pwrWatch = input == DigInputCount();
     auto* check = bits.GetBit(kRememberBit)->MakeDependant<VSettingBit2Check>(
         nullptr, pwrWatch ? "HintPWRWATCHStartup" : "HintDigInStartup",
@@ -169,17 +171,24 @@ std::uint8_t VPluggedMemoryMapA2__D3__80::AddInputSettings(const TModuleBuild&, 
     check->SetXmlNode(node.AddChild("Remember"));
     RememberChecks[static_cast<size_t>(input)] = check;
     // A remembered input keeps its record, or a write would lose the option.
-    return 1u << kRememberBit;
+    return {.Keep = 1u << kRememberBit, .Check = check};
 }
 
-std::uint8_t VPluggedMemoryMapA2__D3__80::AddOutputSettings(const TModuleBuild&, int output, VSettingByte& flags,
-                                                            VOrvXmlNode& node) {
+VPluggedMemoryMapA2__D3__80::TChannelExtras VPluggedMemoryMapA2__D3__80::AddOutputSettings(const TModuleBuild&,
+                                                                                          int output,
+                                                                                          VSettingByte& flags,
+                                                                                          VOrvXmlNode& node) {
     auto* startup = flags.MakeDependant<VSettingByte2TComboIndex>(false, TControlPtr<IComboControl>(), 0,
                                                                   "DOutTemplStartup", kStartupMask);
     startup->SetXmlNode(node.AddChild("Startup"));
     StartupCombos[static_cast<size_t>(output)] = startup;
     // A start-up state other than L keeps the record.
-    return kStartupMask;
+    return {.Keep = kStartupMask, .Combo = startup};
+}
+
+const IPictureList* VPluggedMemoryMapA2__D3__80::AnalogueKindPictures() {
+    auto* own = dynamic_cast<IQva7Frame*>(Frame());
+    return own ? own->AnalogueKindPictures() : nullptr;
 }
 
 void VPluggedMemoryMapA2__D3__80::AddAnalogueNode(VOrvXmlNode& configuration) {

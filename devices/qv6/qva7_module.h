@@ -45,6 +45,14 @@ constexpr std::uint16_t AnalogueListId(int input, int transition) {
 // levels button.
 extern const TRowSpec kQva7AnalogueRows;
 
+// What the module's own frame gives beyond the QV6 version 2 frame.
+class IQva7Frame {
+public:
+    virtual ~IQva7Frame() = default;
+    // The pictures of the analogue input kinds.
+    virtual const IPictureList* AnalogueKindPictures() = 0;
+};
+
 // The output start-up states (bits 0..1 of the output flags byte).
 enum class TOutputStartup : std::uint8_t { StateL = 0, StateH = 1, Remember = 2 };
 
@@ -74,15 +82,17 @@ protected:
     int AinRecordSize() const override { return 11; }
     std::uint8_t InputFlagsForced() const override { return 0x57; }
     std::uint8_t OutputFlagsForced() const override { return 0x5C; }
-    std::uint8_t AddInputSettings(const TModuleBuild& b, int input, VSettingBitByte& bits,
-                                  VOrvXmlNode& node) override;
-    std::uint8_t AddOutputSettings(const TModuleBuild& b, int output, VSettingByte& flags,
-                                   VOrvXmlNode& node) override;
+    TChannelExtras AddInputSettings(const TModuleBuild& b, int input, VSettingBitByte& bits,
+                                    VOrvXmlNode& node) override;
+    TChannelExtras AddOutputSettings(const TModuleBuild& b, int output, VSettingByte& flags,
+                                     VOrvXmlNode& node) override;
+    const TRowSpec& InputRows() const override { return kQv6v2InputRowsRemember; }
+    const TRowSpec& OutputRows() const override { return kQv6v2OutputRowsStartup; }
     void AddAnalogueNode(VOrvXmlNode& configuration) override;
     void AddAnalogueInputs(const TBuildParts& parts) override;
     // The pictures of the analogue input kinds, given by the frame; none
     // without one.
-    virtual const IPictureList* AnalogueKindPictures() { return nullptr; }
+    virtual const IPictureList* AnalogueKindPictures();
 
 private:
     void ClearQva7();

@@ -20,6 +20,7 @@
 #include "devices/basic/basic_devices.h"
 #include "devices/qv6/qv6v1_module.h"
 #include "devices/qv6/qv6v2_module.h"
+#include "devices/qv6/qva7_module.h"
 #include "link/distributor.h"
 #include "tests/app/app_fakes.h"
 
@@ -253,6 +254,32 @@ inline std::vector<TSampleValue> Qva37Values() {
     };
 }
 
+// The QVA7 with firmware 2.x: the QV6's answering station, a door input
+// remembered across power-off, a light that comes back on at power-on and a
+// named tank level on the first analogue input.
+inline std::vector<TSampleValue> Qva7Values() {
+    const std::string din = "DigitalInputs/DigitalInput[@name=3]/";
+    const std::string dout = "DigitalOutputs/DigitalOutput[@name=1]/";
+    const std::string ain = "AnalogInputs/AnalogInput[@name=1]/";
+    return {
+        {"General/PIN", "1234"},
+        {"General/StationName", "Sample QVA7"},
+        {"General/SCA", "+420600000000"},
+        {"General/SMSSendAttempts", "3"},
+        {din + "Name", "Door"},
+        {din + "StateL", "closed"},
+        {din + "StateH", "open"},
+        {din + "InStateMessage", "True"},
+        {din + "Remember", "True"},
+        {dout + "Name", "Light"},
+        {dout + "StateL", "off"},
+        {dout + "StateH", "on"},
+        {dout + "Startup", "2"},
+        {ain + "Name", "Tank"},
+        {ain + "SendState", "True"},
+    };
+}
+
 // The customer variant 23-D3-82 with firmware 2.x: what its reduced frame
 // edits, each output's own pulse length and the first analogue row's input.
 inline std::vector<TSampleValue> HolvikValues() {
@@ -285,6 +312,7 @@ inline const std::vector<TSampleConfiguration>& SampleConfigurations() {
         {0x19D382, "19-D3-82.xml", "SampleRADOZ3", AnalogueUnitValues()},
         {0xA3D380, "A3-D3-80.xml", "SampleQVA37K", Qva37Values()},
         {0x23D382, "23-D3-82.xml", "SampleHOLVIK", HolvikValues()},
+        {0xA2D380, "A2-D3-80.xml", "Sample QVA7", Qva7Values(), "EditStationName", 2},
     };
     return samples;
 }
@@ -307,6 +335,7 @@ struct SampleController {
         store.Enable("19__D3__82");
         store.Enable("A3__D3__80_v1");
         store.Enable("23__D3__82");
+        store.Enable("A2__D3__80");
         return true;
     }();
     FakeApp app;
@@ -319,6 +348,7 @@ struct SampleController {
         RegisterBasicDevices(m);
         RegisterQv6V1Devices(m);
         RegisterQv6Devices(m);
+        RegisterQva7Devices(m);
         RegisterAnalogueDevices(m);
         return m;
     }();

@@ -54,7 +54,7 @@ inline constexpr TFrameDevice kFrameDevices[] = {{0x01DA01},   {0x01DA02}, {0x01
                                                  {0x08D302},   {0x0108D302}, {0x30D382}, {0x31D382},
                                                  {0x32D382},   {0xA0D302, 1}, {0xA0D302, 2}, {0x19D382},
                                                  {0xA2D380, 1}, {0xA3D380},
-                                                 {0x23D382}};
+                                                 {0x23D382},   {0xA2D380, 2}};
 
 // The shipped data folder of the source tree (machine defaults, samples).
 inline std::filesystem::path ShippedDataDir() { return std::filesystem::path(QV_TEST_SOURCE_DIR) / "../data"; }

@@ -344,6 +344,13 @@ void TDeviceFrame::CloneRows(const TRowSpec& rows) {
                 edit->setPalette(templEdit->palette());
                 edit->setEnabled(templEdit->isEnabled());
                 copy = edit;
+            } else if (const auto* templCombo = qobject_cast<const QComboBox*>(templ)) {
+                // A combo box takes its template's items.
+                auto* combo = new QComboBox(parent);
+                combo->setEditable(templCombo->isEditable());
+                for (int item = 0; item < templCombo->count(); ++item) combo->addItem(templCombo->itemText(item));
+                combo->setPalette(templCombo->palette());
+                copy = combo;
             } else if (auto* button = qobject_cast<const QToolButton*>(templ)) {
                 auto* b = new QToolButton(parent);
                 b->setText(button->text());

@@ -30,8 +30,8 @@ namespace {
 using L = TControlSpec;
 
 // Rows and columns start at these tops; each row or column is a pitch on.
-constexpr int kInputTop = 30;
-constexpr int kOutputTop = 30;
+constexpr int kInputTop = kQv6v2InputTop;
+constexpr int kOutputTop = kQv6v2OutputTop;
 
 constexpr TControlSpec kGeneral[] = {
     {L::Group, "GroupInit", "SheetGeneral", " Inici", 8, 4, 360, 104},
@@ -252,9 +252,13 @@ TButton* UsersButton(QWidget* sheet, const char* name, const char* caption, int 
 }  // namespace
 
 const TFrameSpec kFrameQV6v2 = {"FrameQV6_v2", "PageControlQV6", kSheets, kTables, kRows};
+const std::span<const TSheetSpec> kQv6v2Sheets = kSheets;
+const std::span<const std::span<const TControlSpec>> kQv6v2Tables = kTables;
 
-TFrameQV6_v2::TFrameQV6_v2(const TDeviceFrameServices& services)
-    : TDeviceFrame(services, kFrameQV6v2), monitoring_(services.Monitoring), pages_(PageControl()) {
+TFrameQV6_v2::TFrameQV6_v2(const TDeviceFrameServices& services) : TFrameQV6_v2(services, kFrameQV6v2) {}
+
+TFrameQV6_v2::TFrameQV6_v2(const TDeviceFrameServices& services, const TFrameSpec& spec)
+    : TDeviceFrame(services, spec), monitoring_(services.Monitoring), pages_(PageControl()) {
     // The user table and its buttons.
     if (auto* sheet = Control<QWidget>("SheetUsers")) {
         auto* table = new QTreeView(sheet);

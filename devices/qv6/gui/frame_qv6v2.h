@@ -24,6 +24,13 @@ class TFormMonitoring;
 struct TQV6Windows;
 
 extern const TFrameSpec kFrameQV6v2;
+// The frame's sheets and control tables (general, inputs, outputs, users,
+// advanced), which the QVA7 frame extends.
+extern const std::span<const TSheetSpec> kQv6v2Sheets;
+extern const std::span<const std::span<const TControlSpec>> kQv6v2Tables;
+// Where the input and output rows start.
+inline constexpr int kQv6v2InputTop = 30;
+inline constexpr int kQv6v2OutputTop = 30;
 
 // The tab image of the monitoring window's page.
 inline constexpr int kMonitoringTabImage = 0;
@@ -50,6 +57,10 @@ public:
     void PageControlQV6UnDock(QObject* sender, QObject* client, QObject* newTarget, bool& allow);
     // A click on the reserved-input picture moves the track bar there.
     void VDinImageMouseDown(int x);
+
+protected:
+    // A frame of the same build with the sheets and tables of `spec`.
+    TFrameQV6_v2(const TDeviceFrameServices& services, const TFrameSpec& spec);
 
 private:
     bool Watch(QObject* watched, QEvent* event);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "devices/qv6/qva7_module.h"
+#include "devices/qv6/qva7_texts.h"
 #include "devices/qv6/qv6v2_texts.h"
 #include "tests/devices/qv6/qv6v2_fixtures.h"
 
@@ -60,12 +61,11 @@ inline const TModuleFixture& Qva7Fixture() {
         TModuleFixture f{"QVA7", &kModuleA2D380, kQva7Id, 2, 0,
                          // The machine's clock 2024-03-15 13:45:50 local, plus 10 s.
                          Qva7EmptyConfiguration("24/03/15,13:46:00"), nullptr, "StationName", 0, 0, nullptr,
-                         Qv6v2Texts};
+                         Qva7Texts};
         f.FillModule = Qv6v2Fill;
         f.ModuleText = Qv6v2StationText;
         f.FixedBytes = Qv6v2FixedBytes;
         f.NoReport = true;
-        f.NoFrame = true;
         return f;
     }();
     return fixture;

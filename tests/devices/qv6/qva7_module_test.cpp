@@ -313,6 +313,34 @@ TEST(Qva7Module, TheFileHasThePartsInTheirOrderAndLoadsBack) {
     EXPECT_EQ(xml, b.SaveXml());
 }
 
+// The remember column of the input rows and the start-up column of the
+// output rows edit the flag bits of their channel, and show them back.
+TEST(Qva7Frame, RememberAndStartupColumnsEditTheirChannels) {
+    ModuleRig m(test::Qva7Fixture(), {.framed = true});
+    ASSERT_TRUE(m.Plug());
+    VPluggedMemoryMapA2__D3__80& q = test::Qva7(*m.module);
+    // The frame's combo boxes come with their items.
+    for (int n = 0; n < 8; ++n) m.W("ComboDoutStartup" + std::to_string(n)).items = {"L", "H", "R"};
+    // PWR WATCH is the ninth input row; BOX PWR and BATT have no column.
+    q.InputValues(8).Flags->LoadValue(0x08);
+    q.OutputValues(3).Flags->LoadValue(0x02);
+    m.Tick();
+    EXPECT_TRUE(m.W("CheckDinStartup8").visible);
+    EXPECT_EQ(1, m.W("CheckDinStartup8").state);
+    EXPECT_EQ(0, m.W("CheckDinStartup0").state);
+    EXPECT_EQ(0, m.widgets.count("CheckDinStartup9"));
+    EXPECT_TRUE(m.W("ComboDoutStartup3").visible);
+    EXPECT_EQ(2, m.W("ComboDoutStartup3").index);
+
+    m.W("CheckDinStartup1").Click(1);
+    m.W("ComboDoutStartup5").Choose(1);
+    m.W("ComboDoutStartup3").Choose(0);
+    m.Commit();
+    EXPECT_EQ(0x08, q.InputValues(1).Flags->GetValue());
+    EXPECT_EQ(0x01, q.OutputValues(5).Flags->GetValue());
+    EXPECT_EQ(0x00, q.OutputValues(3).Flags->GetValue());
+}
+
 // Eight rows show the 13 analogue inputs; the scroll bar moves them.
 TEST(Qva7Frame, EightAnalogueRowsScrollOverThirteenInputs) {
     ModuleRig m(test::Qva7Fixture(), {.framed = true});

@@ -23,6 +23,7 @@
 #include "devices/basic/gui/basic_devices_gui.h"
 #include "devices/qv6/gui/frame_qv6v1.h"
 #include "devices/qv6/gui/frame_qv6v2.h"
+#include "devices/qv6/gui/frame_qva7.h"
 #include "settings/config_image.h"
 #include "tests/app/controller_harness.h"
 #include "tests/core/gui/qt_app.h"
@@ -45,6 +46,7 @@ struct Framed {
         RegisterBasicDevicesGui(h.modules, TDeviceFrameServices{});
         RegisterAnalogueDevicesGui(h.modules, TDeviceFrameServices{});
         RegisterQv6DevicesGui(h.modules, TDeviceFrameServices{}, nullptr);
+        RegisterQva7DevicesGui(h.modules, TDeviceFrameServices{}, nullptr);
         RegisterQv6V1DevicesGui(h.modules, TDeviceFrameServices{});
         h.store.Enable(f.Module->Table.ClassName);
         h.store.appInfo.WriteString("Options\\Project", "InternationalPrefix", prefix);
