@@ -164,7 +164,9 @@ std::string TReport::SectionName() const {
 
 std::string TReport::Text(std::string_view key) const { return language_.Text(key); }
 
-std::string TReport::GreyText(std::string_view text) { return "<font color=\"#808080\">" + std::string(text) + "</font>"; }
+std::string TReport::GreyText(std::string_view text) {
+    return "<font color=\"#808080\">" + std::string(text) + "</font>";
+}
 
 std::string TReport::EmptyMarker() const { return GreyText(Texts[2]); }
 

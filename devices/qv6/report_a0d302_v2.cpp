@@ -19,8 +19,8 @@ struct TSpecialEvent {
     const char* Key;
 };
 constexpr TSpecialEvent kSpecialEvents[] = {
-    {"DEVICEON", "EVT_DEVICE_ON"},     {"POWEROFF", "EVT_POWER_OFF"},   {"POWERON", "EVT_POWER_ON"},
-    {"DEVICEOFF", "EVT_DEVICE_OFF"},   {"LOWCREDIT", "EVT_LOW_CREDIT"}, {"LOWBATTERY", "EVT_LOW_BATTERY"},
+    {"DEVICEON", "EVT_DEVICE_ON"},   {"POWEROFF", "EVT_POWER_OFF"},   {"POWERON", "EVT_POWER_ON"},
+    {"DEVICEOFF", "EVT_DEVICE_OFF"}, {"LOWCREDIT", "EVT_LOW_CREDIT"}, {"LOWBATTERY", "EVT_LOW_BATTERY"},
 };
 
 // The device keeps the reserved-input count in a byte; 2^31 numbered events
@@ -119,8 +119,8 @@ bool TReport_A0D302_02_00::WriteAction(TReportLines& lines, VOrvXmlNode& action,
     const std::string name = action.UpperName();
     const bool sms = name == "SMS";
     if (!sms && name != "DTMF") return false;
-    const std::string value = "\"" + GetNodeText(&action, sms ? "Text" : "Tones") + "\" " + Text("DIN_FOR") + " " +
-                              Users(&action);
+    const std::string value =
+        "\"" + GetNodeText(&action, sms ? "Text" : "Tones") + "\" " + Text("DIN_FOR") + " " + Users(&action);
     WriteRow(lines, sms ? "DIN_ACTION_SMS" : "DIN_ACTION_VOICE", value, indent, on);
     return true;
 }

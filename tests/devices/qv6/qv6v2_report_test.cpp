@@ -160,8 +160,10 @@ TEST_F(ReportQV6v2, EdgeCases) {
          {"2147483648 (reserved inputs: 200)", "\"P\xE1t\xE1\" to " + grey + ".:: No Items ::.</font>"},
          {}},
         // The length of a secret is not shown.
-        {"long PIN", Tree{.pin = "12345678901"}, {"PIN:</td>\n      <td class=\"param_value\">********</td>"}, {"*********"}},
-        {"no PIN", Tree{.pin = ""}, {"PIN:</td>\n      <td class=\"param_value\">" + grey + ".:: Empty string ::.</font>"}, {}},
+        {"long PIN", Tree{.pin = "12345678901"},
+         {"PIN:</td>\n      <td class=\"param_value\">********</td>"}, {"*********"}},
+        {"no PIN", Tree{.pin = ""},
+         {"PIN:</td>\n      <td class=\"param_value\">" + grey + ".:: Empty string ::.</font>"}, {}},
         {"only skipped special events", Tree{.specials = "<BatteryOK Enabled=\"1\"/><BoxpwrOn/>"},
          {"    <tr>\n      <td class=\"param_name\">.:: No Items ::.:</td>\n    </tr>\n  </table>"},
          {"Baterie", "Device switched on"}},
@@ -222,8 +224,10 @@ TEST_F(ReportQV6v2, TheErrorPageShowsEachDevicesRanges) {
         const TReportSpec* spec;
         std::vector<std::string> ranges;
     } cases[] = {
-        {&kReportA0D302v2, {"L: &lt;02, 02&gt;", "M: &lt;D3, D3&gt;", "H: &lt;A0, A0&gt;", "L: &lt;00, FF&gt;", "M: &lt;02, 02&gt;"}},
-        {&kReportA2D380, {"L: &lt;80, 80&gt;", "M: &lt;D3, D3&gt;", "H: &lt;A2, A2&gt;", "L: &lt;00, FF&gt;", "M: &lt;02, 02&gt;"}},
+        {&kReportA0D302v2,
+         {"L: &lt;02, 02&gt;", "M: &lt;D3, D3&gt;", "H: &lt;A0, A0&gt;", "L: &lt;00, FF&gt;", "M: &lt;02, 02&gt;"}},
+        {&kReportA2D380,
+         {"L: &lt;80, 80&gt;", "M: &lt;D3, D3&gt;", "H: &lt;A2, A2&gt;", "L: &lt;00, FF&gt;", "M: &lt;02, 02&gt;"}},
     };
     for (const auto& c : cases) {
         TReport_A0D302_02_00 report{*language_, *c.spec};
@@ -255,14 +259,17 @@ TEST(ReportQV6v2Modules, EachModuleReportsItsConfiguration) {
         std::vector<std::string> lines;
         ASSERT_TRUE(report->Generate(m.h.controller->XmlRoot(), lines));
         const std::string page = Joined(lines);
-        for (const char* text : {"<td class=\"param_value\">Sklad</td>", "<td class=\"param_value\" colspan=\"2\">Dvere</td>",
-                                 "<td class=\"param_value\">Svetlo</td>", "0 (reserved inputs: 0)", "Device switched on: ",
-                                 "Low credit: "}) {
+        for (const char* text :
+             {"<td class=\"param_value\">Sklad</td>", "<td class=\"param_value\" colspan=\"2\">Dvere</td>",
+              "<td class=\"param_value\">Svetlo</td>", "0 (reserved inputs: 0)", "Device switched on: ",
+              "Low credit: "}) {
             EXPECT_NE(std::string::npos, page.find(text)) << text;
         }
         // Eight digital inputs, eight outputs, no numbered event.
         size_t groups = 0;
-        for (size_t at = page.find("param_group"); at != std::string::npos; at = page.find("param_group", at + 1)) ++groups;
+        for (size_t at = page.find("param_group"); at != std::string::npos; at = page.find("param_group", at + 1)) {
+            ++groups;
+        }
         EXPECT_EQ(16u + 1u, groups);  // the style sheet names the class once
         m.module->Unplug();
         EXPECT_EQ(nullptr, m.module->GetReport());
