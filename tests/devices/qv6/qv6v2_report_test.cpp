@@ -19,8 +19,6 @@
 namespace qv {
 namespace {
 
-using test::ExpectSameLines;
-using test::FixtureLines;
 using test::Joined;
 using test::ReportTree;
 using test::Utf8ToCp;
@@ -107,11 +105,7 @@ TEST_F(ReportQV6v2, SectionsInCzechAndEnglish) {
         SCOPED_TRACE(c.language);
         Language(c.language);
         const std::vector<std::string> lines = Lines(Tree{});
-        const auto first = std::find(lines.begin(), lines.end(), Utf8ToCp(CodePage::Cp1250, c.general));
-        const auto footer = std::find(lines.begin(), lines.end(), "  <hr>");
-        ASSERT_NE(lines.end(), first);
-        ASSERT_NE(lines.end(), footer);
-        ExpectSameLines(FixtureLines(c.fixture, CodePage::Cp1250), std::vector<std::string>(first, footer));
+        test::ExpectSectionsAsFixture(lines, c.general, c.fixture);
     }
 }
 
