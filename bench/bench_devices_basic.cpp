@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_util.h"
+#include "bench_report.h"
 #include "core/language.h"
 #include "core/language_data.h"
 #include "core/xml_tree.h"
@@ -59,18 +59,6 @@ int main() {
     qv::VOrvLanguage language;
     qv::SetUpMainLanguage(language);
     language.Loaded();
-    auto root = qv::CreateXmlDocument("EEPROMmap");
-    std::istringstream in(FilledConfiguration());
-    if (!root->LoadFromStream(in)) return 1;
     qv::TCommunicatorReport report(language, qv::kQV2Report);
-    std::vector<std::string> lines;
-    bool ok = true;
-    const double ms = qv::bench::BestMs(5, 20, [&] {
-        lines.clear();
-        ok = report.Generate(*root, lines) && ok;
-        qv::bench::DoNotOptimize(lines.size());
-    });
-    if (!ok) return 1;
-    qv::bench::Report("report_01da_ms", ms, "ms");
-    return 0;
+    return qv::bench::TimeReport("report_01da_ms", report, FilledConfiguration());
 }

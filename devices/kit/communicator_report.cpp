@@ -63,7 +63,7 @@ void TCommunicatorReport::WriteGeneral(VOrvXmlNode& root, TReportLines& lines) c
                 break;
             case TGeneralRow::Secret: {
                 VOrvXmlNode* secret = root.GetNode(path);
-                WriteRow(lines, row.Key, secret && !secret->GetRawText().empty() ? "********" : EmptyMarker());
+                WriteRow(lines, row.Key, SecretText(secret ? secret->GetRawText() : std::string_view()));
                 break;
             }
             case TGeneralRow::YesNo:

@@ -106,6 +106,8 @@ void AppendLines(TReportLines& lines, std::initializer_list<std::string_view> it
     for (std::string_view item : items) lines.emplace_back(item);
 }
 
+std::string ReportPageText(std::string_view raw) { return PageText(EscapedUtf8ToWide(raw)); }
+
 std::string FormatReportDateTime(std::string_view pattern, int year, int month, int day, int hour, int minute,
                                  int second) {
     std::string out;
@@ -162,7 +164,13 @@ std::string TReport::SectionName() const {
 
 std::string TReport::Text(std::string_view key) const { return language_.Text(key); }
 
-std::string TReport::EmptyMarker() const { return "<font color=\"#808080\">" + Texts[2] + "</font>"; }
+std::string TReport::GreyText(std::string_view text) {
+    return "<font color=\"#808080\">" + std::string(text) + "</font>";
+}
+
+std::string TReport::EmptyMarker() const { return GreyText(Texts[2]); }
+
+std::string TReport::SecretText(std::string_view raw) const { return raw.empty() ? EmptyMarker() : "********"; }
 
 std::string TReport::GetNodeText(VOrvXmlNode* node, std::string_view path) const {
     VOrvXmlNode* found = node ? node->GetNode(path) : nullptr;
@@ -306,15 +314,34 @@ void TReport::WriteSectionCaption(TReportLines& lines, std::string_view captionK
     lines.emplace_back();
 }
 
-void TReport::WriteRow(TReportLines& lines, std::string_view labelKey, std::string_view value, int indent,
-                       bool active) const {
+namespace {
+
+std::string Cell(std::string_view cls, std::string_view text, int span) {
+    std::string cell = "      <td class=\"" + std::string(cls) + "\"";
+    if (span > 1) cell += " colspan=\"" + std::to_string(span) + "\"";
+    return cell + ">" + std::string(text) + "</td>";
+}
+
+}  // namespace
+
+std::string TReport::NameCell(std::string_view text, bool active, int span) {
+    return Cell(active ? "param_name" : "param_name_inactive", text, span);
+}
+
+std::string TReport::ValueCell(std::string_view text, bool active, int span) {
+    return Cell(active ? "param_value" : "param_value_inactive", text, span);
+}
+
+void TReport::WriteCells(TReportLines& lines, int indent, std::initializer_list<std::string_view> cells) {
     lines.emplace_back("    <tr>");
     for (int i = 0; i < indent; ++i) lines.emplace_back("      <td>&nbsp;</td>");
-    const std::string_view nameClass = active ? "param_name" : "param_name_inactive";
-    const std::string_view valueClass = active ? "param_value" : "param_value_inactive";
-    lines.push_back("      <td class=\"" + std::string(nameClass) + "\">" + Text(labelKey) + ":</td>");
-    lines.push_back("      <td class=\"" + std::string(valueClass) + "\">" + std::string(value) + "</td>");
+    for (std::string_view cell : cells) lines.emplace_back(cell);
     lines.emplace_back("    </tr>");
+}
+
+void TReport::WriteRow(TReportLines& lines, std::string_view labelKey, std::string_view value, int indent,
+                       bool active, int valueSpan) const {
+    WriteCells(lines, indent, {NameCell(Text(labelKey) + ":", active), ValueCell(value, active, valueSpan)});
 }
 
 void TReport::WriteConditionalPair(TReportLines& lines, std::string_view flagKey, std::string_view flagText,
@@ -325,19 +352,17 @@ void TReport::WriteConditionalPair(TReportLines& lines, std::string_view flagKey
 }
 
 void TReport::WriteGroupFirstRow(TReportLines& lines, VOrvXmlNode* element, std::string_view labelKey,
-                                 std::string_view value) const {
+                                 std::string_view value, int valueSpan) const {
     std::string name = element ? PageText(element->GetAttribute("name")) : std::string();
-    WriteGroupFirstRow(lines, name.empty() ? std::string_view("?") : std::string_view(name), labelKey, value);
+    WriteGroupFirstRow(lines, name.empty() ? std::string_view("?") : std::string_view(name), labelKey, value,
+                       valueSpan);
 }
 
 void TReport::WriteGroupFirstRow(TReportLines& lines, std::string_view group, std::string_view labelKey,
-                                 std::string_view value) const {
-    lines.emplace_back("    <tr>");
-    lines.push_back("      <td class=\"param_group\" rowspan=\"2\">" + std::string(group) + "</td>");
-    lines.emplace_back("      <td>&nbsp;</td>");
-    lines.push_back("      <td class=\"param_name\">" + Text(labelKey) + ":</td>");
-    lines.push_back("      <td class=\"param_value\">" + std::string(value) + "</td>");
-    lines.emplace_back("    </tr>");
+                                 std::string_view value, int valueSpan) const {
+    WriteCells(lines, 0,
+               {"      <td class=\"param_group\" rowspan=\"2\">" + std::string(group) + "</td>",
+                "      <td>&nbsp;</td>", NameCell(Text(labelKey) + ":"), ValueCell(value, true, valueSpan)});
 }
 
 void TReport::WriteNoItems(TReportLines& lines) const {

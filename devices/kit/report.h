@@ -42,6 +42,10 @@ std::string_view TrimReportText(std::string_view text);
 // Appends fixed lines of the template.
 void AppendLines(TReportLines& lines, std::initializer_list<std::string_view> items);
 
+// A raw text of the tree (escaped UTF-8) as page text: Windows-1250,
+// HTML-escaped.
+std::string ReportPageText(std::string_view raw);
+
 class TReport : public ISettingsReport {
 public:
     // `className` names the report's language section (every "_" becomes
@@ -82,6 +86,11 @@ public:
     std::string YesNoText(bool flag) const { return flag ? Texts[0] : Texts[1]; }
     std::string BoolText(std::string_view text) const { return YesNoText(IsTrueText(text)); }
     std::string EmptyMarker() const;
+    // A secret: a fixed mask for any value (its length is not shown), the
+    // empty marker for none.
+    std::string SecretText(std::string_view raw) const;
+    // Page text in grey.
+    static std::string GreyText(std::string_view text);
 
 protected:
     // The language text of `key` in the report's section, the key itself
@@ -97,10 +106,17 @@ protected:
     // ---- Row patterns of the device sections ----
     // "<h2>" caption "</h2>" and an empty line.
     void WriteSectionCaption(TReportLines& lines, std::string_view captionKey) const;
-    // One row: `indent` cells "&nbsp;" (0 to 2), the label and the value;
-    // an inactive row is greyed.
+    // One row: `indent` cells "&nbsp;", the label and the value (spanning
+    // `valueSpan` columns); an inactive row is greyed.
     void WriteRow(TReportLines& lines, std::string_view labelKey, std::string_view value, int indent = 0,
-                  bool active = true) const;
+                  bool active = true, int valueSpan = 1) const;
+    // A row of cells of its own: `indent` cells "&nbsp;", then `cells`
+    // (made by NameCell, ValueCell or given whole).
+    static void WriteCells(TReportLines& lines, int indent, std::initializer_list<std::string_view> cells);
+    // A label or value cell (page text), greyed when inactive, spanning
+    // `span` columns.
+    static std::string NameCell(std::string_view text, bool active = true, int span = 1);
+    static std::string ValueCell(std::string_view text, bool active = true, int span = 1);
     // A "send" flag row and the row of the text it sends, greyed when the
     // flag is off.
     void WriteConditionalPair(TReportLines& lines, std::string_view flagKey, std::string_view flagText,
@@ -108,10 +124,10 @@ protected:
     // The first row of a group block: the group cell with the element's
     // "name" attribute (escaped; "?" without one) spanning two rows.
     void WriteGroupFirstRow(TReportLines& lines, VOrvXmlNode* element, std::string_view labelKey,
-                            std::string_view value) const;
+                            std::string_view value, int valueSpan = 1) const;
     // The same with the group cell's text given (already page text).
     void WriteGroupFirstRow(TReportLines& lines, std::string_view group, std::string_view labelKey,
-                            std::string_view value) const;
+                            std::string_view value, int valueSpan = 1) const;
     // The list-section block that stands for an empty list.
     void WriteNoItems(TReportLines& lines) const;
 

@@ -10,6 +10,7 @@
 #include "devices/qv6/global_user_list.h"
 #include "devices/qv6/qv6v1_import.h"
 #include "devices/qv6/qv6v2_texts.h"
+#include "devices/qv6/report_a0d302_v2.h"
 #include "devices/qv6/user_subsets.h"
 #include "devices/qv6/users_page.h"
 #include "settings/byte_strings.h"
@@ -432,7 +433,8 @@ const TModuleSpec kModuleA0D302v2 = {.Table = {"A0__D3__02_v2", kQv6Devices},
                                      .Layout = nullptr,
                                      .ReservedWords = {},
                                      .Bind = nullptr,
-                                     .Report = nullptr,
+                                     .Report = &kReportA0D302v2,
+                                     .MakeReport = MakeReportA0D302v2,
                                      .MakeModule = MakeQv6v2};
 
 VPluggedMemoryMapA0__D3__02_v2::VPluggedMemoryMapA0__D3__02_v2(IDeviceController& owner, int edition,
@@ -524,12 +526,6 @@ VActionList* VPluggedMemoryMapA0__D3__02_v2::List(std::uint16_t id) const {
 VActionList2Form* VPluggedMemoryMapA0__D3__02_v2::ListWindow(std::uint16_t id) const {
     const TListEntry* e = Entry(id);
     return e ? e->Window : nullptr;
-}
-
-std::unique_ptr<ISettingsReport> VPluggedMemoryMapA0__D3__02_v2::MakeReport(VOrvLanguage&, const TModuleSpec&,
-                                                                           std::uint32_t, int, int) {
-    // The device's report comes with the QVA7 module, which shares it.
-    return nullptr;
 }
 
 void VPluggedMemoryMapA0__D3__02_v2::ReservedInputsChanged(VSettingByte2TrackBar*, std::uint8_t count) {

@@ -196,8 +196,6 @@ protected:
     // others unless it has one).
     void SetList(VActionList* list, VActionList2Form* window = nullptr);
 
-    std::unique_ptr<ISettingsReport> MakeReport(VOrvLanguage& language, const TModuleSpec& built, std::uint32_t id,
-                                                int major, int minor) override;
     void MakeBindings(const TModuleBuild& build) override;
 
 private:

@@ -10,6 +10,7 @@
 #include "devices/qv6/action_list_form.h"
 #include "devices/qv6/ain7.h"
 #include "devices/qv6/qva7_texts.h"
+#include "devices/qv6/report_a0d302_v2.h"
 #include "settings/byte_strings.h"
 #include "settings/choice_bindings.h"
 #include "settings/layout.h"
@@ -118,7 +119,8 @@ const TModuleSpec kModuleA2D380 = {.Table = {"A2__D3__80", kQva7Devices},
                                    .Layout = nullptr,
                                    .ReservedWords = {},
                                    .Bind = nullptr,
-                                   .Report = nullptr,
+                                   .Report = &kReportA2D380,
+                                   .MakeReport = MakeReportA0D302v2,
                                    .MakeModule = MakeQva7};
 
 VPluggedMemoryMapA2__D3__80::VPluggedMemoryMapA2__D3__80(IDeviceController& owner, int edition,

@@ -31,6 +31,17 @@ inline void ExpectSameLines(const std::vector<std::string>& expected, const std:
     EXPECT_EQ(expected.size(), actual.size());
 }
 
+// The device sections of a Windows-1250 page, from the line `first` (UTF-8)
+// to the footer's rule, against the fixture `name`, line by line.
+inline void ExpectSectionsAsFixture(const std::vector<std::string>& lines, const std::string& first,
+                                    const std::string& name) {
+    const auto from = std::find(lines.begin(), lines.end(), Utf8ToCp(CodePage::Cp1250, first));
+    const auto footer = std::find(from, lines.end(), "  <hr>");
+    ASSERT_NE(lines.end(), from) << first;
+    ASSERT_NE(lines.end(), footer);
+    ExpectSameLines(FixtureLines(name, CodePage::Cp1250), std::vector<std::string>(from, footer));
+}
+
 // The configuration file `xml` as a loaded tree.
 inline std::unique_ptr<VOrvXmlNode> ReportTree(const std::string& xml) {
     auto root = CreateXmlDocument("EEPROMmap");

@@ -115,11 +115,7 @@ TEST_F(ReportQV6V1, SectionsInCzechAndEnglish) {
         SCOPED_TRACE(c.language);
         Language(c.language);
         const std::vector<std::string> lines = Lines(Tree{});
-        const auto first = std::find(lines.begin(), lines.end(), Utf8ToCp(CodePage::Cp1250, c.general));
-        const auto footer = std::find(lines.begin(), lines.end(), "  <hr>");
-        ASSERT_NE(lines.end(), first);
-        ASSERT_NE(lines.end(), footer);
-        ExpectSameLines(FixtureLines(c.fixture, CodePage::Cp1250), std::vector<std::string>(first, footer));
+        test::ExpectSectionsAsFixture(lines, c.general, c.fixture);
         EXPECT_EQ("<h1>" + Utf8ToCp(CodePage::Cp1250, c.language[0] == 'E' ? "Device QV6 Settings Report"
                                                                              : "Výpis nastavení zařízení QV6") +
                       "</h1>",

@@ -93,7 +93,6 @@ inline const TModuleFixture& Qv6v2Fixture() {
         f.FillModule = Qv6v2Fill;
         f.ModuleText = Qv6v2StationText;
         f.FixedBytes = Qv6v2FixedBytes;
-        f.NoReport = true;
         return f;
     }();
     return fixture;

@@ -65,7 +65,6 @@ inline const TModuleFixture& Qva7Fixture() {
         f.FillModule = Qv6v2Fill;
         f.ModuleText = Qv6v2StationText;
         f.FixedBytes = Qv6v2FixedBytes;
-        f.NoReport = true;
         return f;
     }();
     return fixture;
