@@ -24,28 +24,25 @@ namespace {
 void RegisterQv6(qv::TModuleFactories& modules) { qv::RegisterQv6Devices(modules); }
 void RegisterQva7(qv::TModuleFactories& modules) { qv::RegisterQva7Devices(modules); }
 
-// The QVA7 layout: inputs and outputs named, 6 users, 13 analogue inputs
-// each with its own four states and three levels, 12 lists with an SMS.
-int LayoutQva7() {
+// Names the 11 inputs and 8 outputs with the given flags and adds `users`
+// users, as a version-2 configuration in use has them.
+void FillRowsAndUsers(qv::VPluggedMemoryMapA0__D3__02_v2& module, int inputFlags, int outputFlags, int users) {
     using namespace qv;
-    bench::ModuleController c("A2__D3__80", RegisterQva7);
-    if (c.controller->Maps().empty() || c.controller->PlugMemoryMap(kQva7Id, 2, 0, false)) return 1;
-    auto& module = dynamic_cast<VPluggedMemoryMapA2__D3__80&>(*c.controller->Maps().front());
     for (int i = 0; i < 11; ++i) {
         const auto& v = module.InputValues(i);
         v.Texts[0]->LoadBytes("Input " + std::to_string(i));
         v.Texts[1]->LoadBytes("closed");
         v.Texts[2]->LoadBytes("open");
-        v.Flags->LoadValue(0x28);
+        v.Flags->LoadValue(inputFlags);
     }
     for (int i = 0; i < 8; ++i) {
         const auto& v = module.OutputValues(i);
         v.Texts[0]->LoadBytes("Out" + std::to_string(i));
         v.Texts[1]->LoadBytes("OFF");
         v.Texts[2]->LoadBytes("ON");
-        v.Flags->LoadValue(0x02);
+        if (outputFlags >= 0) v.Flags->LoadValue(outputFlags);
     }
-    for (int u = 0; u < 6; ++u) {
+    for (int u = 0; u < users; ++u) {
         TMostGlobalUser user;
         VMostGlobalUserList::InitUserRights(user);
         user.Current.Name = "User " + std::to_string(u);
@@ -54,6 +51,16 @@ int LayoutQva7() {
         module.Users()->EditUsers().push_back(std::move(user));
     }
     module.Users()->Changed(nullptr);
+}
+
+// The QVA7 layout: inputs and outputs named, 6 users, 13 analogue inputs
+// each with its own four states and three levels, 12 lists with an SMS.
+int LayoutQva7() {
+    using namespace qv;
+    bench::ModuleController c("A2__D3__80", RegisterQva7);
+    if (c.controller->Maps().empty() || c.controller->PlugMemoryMap(kQva7Id, 2, 0, false)) return 1;
+    auto& module = dynamic_cast<VPluggedMemoryMapA2__D3__80&>(*c.controller->Maps().front());
+    FillRowsAndUsers(module, 0x28, 0x02, 6);
     VMostGlobalAinExtract& tables = *module.AnalogueTables();
     for (int n = 0; n < 13; ++n) {
         const std::string k = std::to_string(n);
@@ -89,28 +96,7 @@ int main() {
     bench::ModuleController c("A0__D3__02_v2", RegisterQv6);
     if (c.controller->Maps().empty() || c.controller->PlugMemoryMap(kQv6Id, 2, 0, false)) return 1;
     auto& module = dynamic_cast<VPluggedMemoryMapA0__D3__02_v2&>(*c.controller->Maps().front());
-    for (int i = 0; i < 11; ++i) {
-        const auto& v = module.InputValues(i);
-        v.Texts[0]->LoadBytes("Input " + std::to_string(i));
-        v.Texts[1]->LoadBytes("closed");
-        v.Texts[2]->LoadBytes("open");
-        v.Flags->LoadValue(0x20);
-    }
-    for (int i = 0; i < 8; ++i) {
-        const auto& v = module.OutputValues(i);
-        v.Texts[0]->LoadBytes("Out" + std::to_string(i));
-        v.Texts[1]->LoadBytes("OFF");
-        v.Texts[2]->LoadBytes("ON");
-    }
-    for (int u = 0; u < 20; ++u) {
-        TMostGlobalUser user;
-        VMostGlobalUserList::InitUserRights(user);
-        user.Current.Name = "User " + std::to_string(u);
-        user.Current.Phone = "+42060200" + std::to_string(u);
-        user.Current.Code = "12" + std::to_string(u);
-        module.Users()->EditUsers().push_back(std::move(user));
-    }
-    module.Users()->Changed(nullptr);
+    FillRowsAndUsers(module, 0x20, -1, 20);
     for (int l = 0; l < 40; ++l) {
         const auto id = static_cast<std::uint16_t>(l < 8 ? l : 0x1000 + l);
         test::AddAction(module.List(id), akSMS, "Alarm " + std::to_string(l),

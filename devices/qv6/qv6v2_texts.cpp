@@ -342,6 +342,8 @@ std::string FrameSection(std::string_view keys) { return SectionsWithKeys({"Form
 
 TQv6v2FrameKeys Qv6v2FrameKeys() { return {kFrameCzech, kFrameGerman, kFrameEnglish}; }
 
+TQv6v2FrameKeys Qv6v2ReportSections() { return {kReportCzech, kReportGerman, kReportEnglish}; }
+
 TBuiltInTexts Qv6v2Texts() {
     return {.Name = "qv6v2",
             .Czech = FrameSection(kFrameCzech) + R"lng([EEPROM]

@@ -17,4 +17,8 @@ struct TQv6v2FrameKeys {
 };
 TQv6v2FrameKeys Qv6v2FrameKeys();
 
+// The settings report's section ("[section]" line included) in Czech, German
+// and English, which the QVA7 shares.
+TQv6v2FrameKeys Qv6v2ReportSections();
+
 }  // namespace qv

@@ -46,6 +46,7 @@ std::string A7FrameSection(std::string_view shared, std::string_view own) {
 
 TBuiltInTexts Qva7Texts() {
     const TQv6v2FrameKeys shared = Qv6v2FrameKeys();
+    const TQv6v2FrameKeys report = Qv6v2ReportSections();
     return {.Name = "qva7",
             .Czech = A7FrameSection(shared.Czech, kA7FrameCzech) + R"lng([EEPROM]
 DOutTemplStartup_0="Stav L"
@@ -60,7 +61,7 @@ HintAnaInAction82="Přechod L1->L2 analogového vstupu %1"
 HintAnaInAction83="Přechod L2->L1 analogového vstupu %1"
 HintAnaInAction84="Přechod L2->L3 analogového vstupu %1"
 HintAnaInAction85="Přechod L3->L2 analogového vstupu %1"
-)lng",
+)lng" + std::string(report.Czech),
             .German = A7FrameSection(shared.German, kA7FrameGerman) + R"lng([EEPROM]
 DOutTemplStartup_0="Zustand L"
 DOutTemplStartup_1="Zustand H"
@@ -74,7 +75,7 @@ HintAnaInAction82="Übergang L1->L2 des Analogeingangs %1"
 HintAnaInAction83="Übergang L2->L1 des Analogeingangs %1"
 HintAnaInAction84="Übergang L2->L3 des Analogeingangs %1"
 HintAnaInAction85="Übergang L3->L2 des Analogeingangs %1"
-)lng",
+)lng" + std::string(report.German),
             .English = A7FrameSection(shared.English, kA7FrameEnglish) + R"lng([EEPROM]
 DOutTemplStartup_0="State L"
 DOutTemplStartup_1="State H"
@@ -88,7 +89,7 @@ HintAnaInAction82="Analogue input %1 going L1->L2"
 HintAnaInAction83="Analogue input %1 going L2->L1"
 HintAnaInAction84="Analogue input %1 going L2->L3"
 HintAnaInAction85="Analogue input %1 going L3->L2"
-)lng"};
+)lng" + std::string(report.English)};
 }
 
 }  // namespace qv

@@ -244,79 +244,59 @@ TEST_F(QvinitRun, WritesAQV6Version1File) {
         ASSERT_EQ(int{memory[a]}, a < bytes.size() ? int{bytes[a]} : 0xFF) << "at " << a << "\n" << run.err;
 }
 
-// A QV6 with firmware 2.0, enabled by the shipped defaults, takes the
-// shipped sample: both of its checksums check in what the device holds.
-TEST_F(QvinitRun, WritesAQv6SampleWithItsChecksums) {
-    sim::Gen3DeviceOptions options;
-    options.device_id = 0xA0D302;
-    options.version = 0x0200;
-    options.status_interval_ms = 50;
-    sim::DeviceSimulator device(std::make_unique<sim::Gen3DevicePersona>(options));
-    sim::Memory blank;
-    blank.fill(0xFF);
-    device.SetMemory(blank);
-    device.Start();
-    const std::filesystem::path sample = std::filesystem::path(QV_TEST_SOURCE_DIR) / "../data/samples/A0-D3-02.xml";
-    const RunResult run = Run({"/PORT=" + device.SlavePath(), "/WRITE=" + sample.string()}, std::chrono::seconds(30));
-    EXPECT_EQ(run.code, 1) << run.err;
-    const sim::Memory memory = device.GetMemory();
-    const auto word = [&memory](std::size_t at) { return memory[at] | memory[at + 1] << 8; };
-    const auto crc = [&memory](std::size_t from, std::size_t to) {
-        std::uint16_t c = 0xFFFF;
-        for (std::size_t i = from; i < to; ++i) {
-            c ^= memory[i];
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? static_cast<std::uint16_t>((c >> 1) ^ 0xA001) : c >> 1;
-        }
-        return c;
+// The version-2 devices, enabled by the shipped defaults, take their shipped
+// samples: the identification and both checksums check in what the device
+// holds, and the sample's texts are there.
+TEST_F(QvinitRun, WritesTheVersion2SamplesWithTheirChecksums) {
+    struct Case {
+        std::uint32_t id;
+        const char* sample;
+        std::vector<std::uint8_t> identification;  // "bootEEP" from byte 4
+        std::size_t emptyLength;
+        std::vector<std::string> texts;
     };
-    // "bootEEP" from 2 up to "wholeEEP2", whose used length "wholeEEP" follows.
-    const std::size_t whole2 = static_cast<std::size_t>(word(0));
-    const std::size_t used = static_cast<std::size_t>(word(whole2));
-    ASSERT_GT(whole2, 16u);
-    ASSERT_GT(used, 117u);
-    ASSERT_LT(used, memory.size());
-    EXPECT_EQ(crc(4, whole2), word(2));
-    EXPECT_EQ(crc(whole2 + 4, used), word(whole2 + 2));
-    EXPECT_EQ(0xFF, memory[used]);
-}
-
-// The shipped QVA7 sample with the shipped settings: the module is enabled,
-// the file lands with the device's identification and both checksums.
-TEST_F(QvinitRun, WritesAQva7Sample) {
-    sim::Gen3DeviceOptions options;
-    options.device_id = 0xA2D380;
-    options.version = 0x0200;
-    options.status_interval_ms = 50;
-    sim::DeviceSimulator device(std::make_unique<sim::Gen3DevicePersona>(options));
-    sim::Memory blank;
-    blank.fill(0xFF);
-    device.SetMemory(blank);
-    device.Start();
-    const std::filesystem::path sample = std::filesystem::path(QV_TEST_SOURCE_DIR) / "../data/samples/A2-D3-80.xml";
-    const RunResult run = Run({"/PORT=" + device.SlavePath(), "/WRITE=" + sample.string()}, std::chrono::seconds(30));
-    EXPECT_EQ(run.code, 1) << run.err;
-    const sim::Memory memory = device.GetMemory();
-    const auto word = [&memory](std::size_t at) { return memory[at] | memory[at + 1] << 8; };
-    const auto crc = [&memory](std::size_t from, std::size_t to) {
-        std::uint16_t c = 0xFFFF;
-        for (std::size_t i = from; i < to; ++i) {
-            c ^= memory[i];
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? static_cast<std::uint16_t>((c >> 1) ^ 0xA001) : c >> 1;
-        }
-        return c;
+    const Case cases[] = {
+        {0xA0D302, "A0-D3-02.xml", {0x02, 0xD3, 0xA0, 0x02, 0x00, 0x00}, 117, {"Sample QV6"}},
+        {0xA2D380, "A2-D3-80.xml", {0x80, 0xD3, 0xA2, 0x01, 0x00, 0x00}, 322, {"Sample QVA7", "Tank"}},
     };
-    EXPECT_EQ((std::vector<std::uint8_t>{0x80, 0xD3, 0xA2, 0x01, 0x00, 0x00}),
-              std::vector<std::uint8_t>(memory.begin() + 4, memory.begin() + 10));
-    const std::size_t whole2 = static_cast<std::size_t>(word(0));
-    const std::size_t used = static_cast<std::size_t>(word(whole2));
-    ASSERT_GT(used, 322u);
-    ASSERT_LT(used, memory.size());
-    EXPECT_EQ(crc(4, whole2), word(2));
-    EXPECT_EQ(crc(whole2 + 4, used), word(whole2 + 2));
-    const std::string text(memory.begin(), memory.begin() + static_cast<long>(used));
-    EXPECT_NE(std::string::npos, text.find("Sample QVA7"));
-    EXPECT_NE(std::string::npos, text.find("Tank"));
-    EXPECT_EQ(0xFF, memory[used]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sample);
+        sim::Gen3DeviceOptions options;
+        options.device_id = c.id;
+        options.version = 0x0200;
+        options.status_interval_ms = 50;
+        sim::DeviceSimulator device(std::make_unique<sim::Gen3DevicePersona>(options));
+        sim::Memory blank;
+        blank.fill(0xFF);
+        device.SetMemory(blank);
+        device.Start();
+        const std::filesystem::path sample = std::filesystem::path(QV_TEST_SOURCE_DIR) / "../data/samples" / c.sample;
+        const RunResult run =
+            Run({"/PORT=" + device.SlavePath(), "/WRITE=" + sample.string()}, std::chrono::seconds(30));
+        EXPECT_EQ(run.code, 1) << run.err;
+        const sim::Memory memory = device.GetMemory();
+        const auto word = [&memory](std::size_t at) { return memory[at] | memory[at + 1] << 8; };
+        const auto crc = [&memory](std::size_t from, std::size_t to) {
+            std::uint16_t sum = 0xFFFF;
+            for (std::size_t i = from; i < to; ++i) {
+                sum ^= memory[i];
+                for (int k = 0; k < 8; ++k) sum = (sum & 1) ? static_cast<std::uint16_t>((sum >> 1) ^ 0xA001) : sum >> 1;
+            }
+            return sum;
+        };
+        EXPECT_EQ(c.identification, std::vector<std::uint8_t>(memory.begin() + 4, memory.begin() + 10));
+        // "bootEEP" from 2 up to "wholeEEP2", whose used length "wholeEEP" follows.
+        const std::size_t whole2 = static_cast<std::size_t>(word(0));
+        const std::size_t used = static_cast<std::size_t>(word(whole2));
+        ASSERT_GT(whole2, 16u);
+        ASSERT_GT(used, c.emptyLength);
+        ASSERT_LT(used, memory.size());
+        EXPECT_EQ(crc(4, whole2), word(2));
+        EXPECT_EQ(crc(whole2 + 4, used), word(whole2 + 2));
+        const std::string text(memory.begin(), memory.begin() + static_cast<long>(used));
+        for (const std::string& t : c.texts) EXPECT_NE(std::string::npos, text.find(t)) << t;
+        EXPECT_EQ(0xFF, memory[used]);
+    }
 }
 
 TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
