@@ -96,65 +96,75 @@ struct BrowserOpener : IUrlOpener {
     bool Open(const std::string&, std::string&) override { return true; }
 };
 
-// Connect and Read against a device that holds the shipped 01-DA-02 sample:
+// Connect and Read against a device that holds a shipped sample (a 01-DA-02, a QVA7):
 // the message window shows the read text, and the settings report of what
 // was read, in each language, holds no key name, passes tidy and shows the
 // station name in a real browser.
 TEST(Program, ReadingADeviceThatHoldsASampleAndItsReportInEachLanguage) {
-    const std::vector<std::uint8_t> bytes = test::SampleMemory(test::ShippedDataDir() / "samples/01-DA-02.xml");
-    ASSERT_FALSE(bytes.empty());
-    sim::Gen3DeviceOptions options;
-    options.device_id = 0x01DA02;
-    options.version = 0x0200;
-    options.status_interval_ms = 50;
-    sim::DeviceSimulator device(std::make_unique<sim::Gen3DevicePersona>(options));
-    sim::Memory memory;
-    memory.fill(0xFF);
-    std::copy(bytes.begin(), bytes.end(), memory.begin());
-    device.SetMemory(memory);
-    device.Start();
-
-    ProgramHarness program({"/PORT=" + device.SlavePath()});
-    ASSERT_TRUE(program.Start());
-    program.ChooseLanguage("English");
-    EXPECT_EQ(Shown(program.Find<QComboBox>("ComboComm")->currentText()), device.SlavePath())
-        << "the box shows the port of the command line";
-    VUniModule& session = *program.Main().Session();
-    program.Find<QAbstractButton>("BtnConnect")->click();
-    ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateNormal; }, 15000));
-    ASSERT_NE(session.ActiveModule(), nullptr);
-    program.Find<QAbstractButton>("ReadEEPROM")->click();
-    TFormMsgBox& messages = program.Windows().MsgBox();
-    ASSERT_TRUE(test::RunLoopUntil([&] { return messages.isVisible(); }, 20000));
-    EXPECT_EQ(Shown(messages.Label1->text()), "The configuration was read from the device successfully");
-
-    BrowserOpener opener;
-    TConfigFileCommands files(session, opener);
-    struct Language {
-        const char* name;
-        const char* heading;  // the station name's row, UTF-8
+    struct Device {
+        std::uint32_t id;
+        const char* sample;
+        const char* station;
     };
-    for (const Language& language : {Language{"\xC8" "esky", "Jméno stanice"}, Language{"Deutsch", "Name der Station"},
-                                     Language{"English", "Station name"}}) {
-        SCOPED_TRACE(language.heading);
-        program.ChooseLanguage(language.name);
-        const std::filesystem::path page = program.dir / "report.htm";
-        ASSERT_TRUE(files.SaveReport(page));
-        const std::string text = test::ReadFile(page);
-        std::string key;
-        EXPECT_FALSE(HasKeyName(text, key)) << key;
-        for (const std::string& line : test::TidyComplaints(text)) ADD_FAILURE() << line;
-        int status = -1;
-        const std::string dom = test::RunTool(
-            "timeout 60 chromium --headless --no-sandbox --disable-gpu --user-data-dir=" +
-                (program.dir / "browser").string() + " --dump-dom file://" + page.string() + " 2>/dev/null",
-            &status);
-        EXPECT_EQ(status, 0);
-        EXPECT_NE(dom.find("Sample QV2"), std::string::npos) << dom.substr(0, 400);
-        EXPECT_NE(dom.find(language.heading), std::string::npos);
+    for (const Device& d :
+         {Device{0x01DA02, "01-DA-02.xml", "Sample QV2"}, Device{0xA2D380, "A2-D3-80.xml", "Sample QVA7"}}) {
+        SCOPED_TRACE(d.sample);
+        const std::vector<std::uint8_t> bytes =
+            test::SampleMemory(test::ShippedDataDir() / "samples" / d.sample);
+        ASSERT_FALSE(bytes.empty());
+        sim::Gen3DeviceOptions options;
+        options.device_id = d.id;
+        options.version = 0x0200;
+        options.status_interval_ms = 50;
+        sim::DeviceSimulator device(std::make_unique<sim::Gen3DevicePersona>(options));
+        sim::Memory memory;
+        memory.fill(0xFF);
+        std::copy(bytes.begin(), bytes.end(), memory.begin());
+        device.SetMemory(memory);
+        device.Start();
+
+        ProgramHarness program({"/PORT=" + device.SlavePath()});
+        ASSERT_TRUE(program.Start());
+        program.ChooseLanguage("English");
+        EXPECT_EQ(Shown(program.Find<QComboBox>("ComboComm")->currentText()), device.SlavePath())
+            << "the box shows the port of the command line";
+        VUniModule& session = *program.Main().Session();
+        program.Find<QAbstractButton>("BtnConnect")->click();
+        ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateNormal; }, 15000));
+        ASSERT_NE(session.ActiveModule(), nullptr);
+        program.Find<QAbstractButton>("ReadEEPROM")->click();
+        TFormMsgBox& messages = program.Windows().MsgBox();
+        ASSERT_TRUE(test::RunLoopUntil([&] { return messages.isVisible(); }, 20000));
+        EXPECT_EQ(Shown(messages.Label1->text()), "The configuration was read from the device successfully");
+
+        BrowserOpener opener;
+        TConfigFileCommands files(session, opener);
+        struct Language {
+            const char* name;
+            const char* heading;  // the station name's row, UTF-8
+        };
+        for (const Language& language : {Language{"\xC8" "esky", "Jméno stanice"},
+                                         Language{"Deutsch", "Name der Station"}, Language{"English", "Station name"}}) {
+            SCOPED_TRACE(language.heading);
+            program.ChooseLanguage(language.name);
+            const std::filesystem::path page = program.dir / "report.htm";
+            ASSERT_TRUE(files.SaveReport(page));
+            const std::string text = test::ReadFile(page);
+            std::string key;
+            EXPECT_FALSE(HasKeyName(text, key)) << key;
+            for (const std::string& line : test::TidyComplaints(text)) ADD_FAILURE() << line;
+            int status = -1;
+            const std::string dom = test::RunTool(
+                "timeout 60 chromium --headless --no-sandbox --disable-gpu --user-data-dir=" +
+                    (program.dir / "browser").string() + " --dump-dom file://" + page.string() + " 2>/dev/null",
+                &status);
+            EXPECT_EQ(status, 0);
+            EXPECT_NE(dom.find(d.station), std::string::npos) << dom.substr(0, 400);
+            EXPECT_NE(dom.find(language.heading), std::string::npos);
+        }
+        program.Find<QAbstractButton>("BtnConnect")->click();  // disconnects
+        test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 5000);
     }
-    program.Find<QAbstractButton>("BtnConnect")->click();  // disconnects
-    test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 5000);
 }
 
 // The alarm communicator as its user meets it: Connect and Read a device
