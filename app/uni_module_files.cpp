@@ -89,6 +89,9 @@ bool VUniModule::LoadXml(std::istream& stream) {
     const std::string question = Text(
         "WantImportOnly", U"Přejete si místo nahrání pouze importovat kompatibilní hodnoty?");
     if (ctx_.Boxes.MessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    // Every setting loads from the tree afterwards: what the file does not
+    // give must load back as it stands now, not as the tree last held it.
+    settings_->DoOperation(OpSaveToXml);
     stream.clear();
     stream.seekg(0);
     module->ImportXml(*xmlRoot_, stream, header);

@@ -486,9 +486,6 @@ VOneDigOutput* VPluggedMemoryMapA0__D3__02_v2::GetDigOutput(int index) {
 
 bool VPluggedMemoryMapA0__D3__02_v2::ImportXml(VOrvXmlNode& root, std::istream& stream,
                                                const VConfigByteArray_EEPROMid& header) {
-    // Every setting loads from the tree afterwards: what the file does not
-    // give must load back as it stands now, not as the tree last held it.
-    Host().SettingsRoot().DoOperation(OpSaveToXml);
     if (IsQv6v1File(header)) {
         // A file that does not parse converts nothing; the merge reports it.
         std::unique_ptr<VOrvXmlNode> old = CreateXmlNode("EEPROMmap");

@@ -197,6 +197,8 @@ TEST(XmlFile, AnotherDevicesFileMayBeImported) {
     Files f;
     ASSERT_FALSE(f.controller->PlugMemoryMap(k01DA02, 1, 5, false));
     f.app.configSaved = false;
+    // An edit not yet saved anywhere, of a value the file does not hold.
+    f.layout.second->LoadBytes("kept");
     std::istringstream in(InfoFile("<Device>30-D3-82</Device>\n<Version>1.0</Version>\n"));
     f.boxes.Expect("LoadingDiffEep1", IDYES);
     f.boxes.Expect("WantImportOnly", IDYES);
@@ -204,6 +206,7 @@ TEST(XmlFile, AnotherDevicesFileMayBeImported) {
     EXPECT_EQ(f.app.ErrorKeys(), std::vector<std::string>{"LoadingDeviceNotSupported"});
     EXPECT_EQ(f.Module("08__D3__02").imports, 1);
     EXPECT_EQ(f.layout.first->GetBytes(), "abc");
+    EXPECT_EQ(f.layout.second->GetBytes(), "kept") << "the import lost a value the file does not give";
     EXPECT_FALSE(f.app.configSaved) << "an import leaves the configuration changed";
     EXPECT_EQ(f.app.saveQuestions, 1);
     EXPECT_EQ(f.controller->Image().EEPROMid.GetId(), k01DA02);
