@@ -1144,6 +1144,14 @@ void VOrvXmlNode::SetReplaceOnLoad(bool replace) {
     Ext().ReplaceOnLoad = replace;
 }
 
+VOrvXmlNode* VOrvXmlNode::FirstChildNamed(std::string_view upperName) const {
+    for (std::size_t k = 0; k < ChildCount(); ++k) {
+        VOrvXmlNode* child = Child(static_cast<ptrdiff_t>(k));
+        if (child->UpperName() == upperName) return child;
+    }
+    return nullptr;
+}
+
 VOrvXmlNode* VOrvXmlNode::FindChild(std::string_view tagText) const {
     const size_t nameLength = FirstWordLength(tagText);
     std::vector<XmlTagAttr> attrs;

@@ -122,6 +122,9 @@ public:
     // attribute (the tag's items separated by blanks or commas); nullptr
     // when there is none.
     VOrvXmlNode* FindChild(std::string_view tagText) const;
+    // The first child whose name, in upper case, is `upperName`; nullptr
+    // when there is none.
+    VOrvXmlNode* FirstChildNamed(std::string_view upperName) const;
     // Walks a path of steps cut at "/" and "\": "Name[@attr=value ...]" takes
     // the last child of that name whose attributes match, any other step goes
     // through FindChild. A missing step gives nullptr, or is created.

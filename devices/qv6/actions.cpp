@@ -20,15 +20,6 @@ constexpr char kGlyphClosed[] = "GLYPH_KLIC_NORMAL";
 // The users' address and the length byte before the text.
 constexpr std::size_t kActionHead = 3;
 
-// A child of `node` by its name in any case, or none.
-VOrvXmlNode* ChildNamed(const VOrvXmlNode& node, std::string_view upperName) {
-    for (std::size_t k = 0; k < node.ChildCount(); ++k) {
-        VOrvXmlNode* child = node.Child(static_cast<ptrdiff_t>(k));
-        if (child->UpperName() == upperName) return child;
-    }
-    return nullptr;
-}
-
 std::string Upper(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
@@ -212,7 +203,7 @@ std::function<void()> VActionWithUsers::LoadUndo() {
 bool VActionWithUsers::LoadFromXml(VOrvXmlNode* node) {
     if (!node) return true;
     if (UserList && RefIndex >= 0) UserList->LoadRefListFromXml(node, RefIndex);
-    if (const VOrvXmlNode* text = ChildNamed(*node, Upper(TextElementName()))) Text_ = text->GetText();
+    if (const VOrvXmlNode* text = node->FirstChildNamed(Upper(TextElementName()))) Text_ = text->GetText();
     return true;
 }
 

@@ -39,14 +39,6 @@ std::uint16_t AinWord16(const VOrvXmlNode& node, std::string_view name) {
     return static_cast<std::uint16_t>(static_cast<unsigned long>(value) & 0xFFFF);
 }
 
-const VOrvXmlNode* AinChild(const VOrvXmlNode& node, std::string_view upper) {
-    for (std::size_t k = 0; k < node.ChildCount(); ++k) {
-        const VOrvXmlNode* child = node.Child(static_cast<ptrdiff_t>(k));
-        if (child->UpperName() == upper) return child;
-    }
-    return nullptr;
-}
-
 void AinPutWord(VConfigByteArray& image, int position, int value) {
     image.setShowingByte(position, static_cast<std::uint8_t>(value & 0xFF));
     image.setShowingByte(position + 1, static_cast<std::uint8_t>((value >> 8) & 0xFF));
@@ -591,7 +583,7 @@ void VOneAnaInput7::LoadTablesFromXml() {
             } else if (tag == "TRANSITION") {
                 TAinTransition t{AinWord16(*c, "level"), AinWord16(*c, "hyst"), 0, 0};
                 const auto delay = [c](std::string_view name, std::uint16_t& word) {
-                    const VOrvXmlNode* d = AinChild(*c, name);
+                    const VOrvXmlNode* d = c->FirstChildNamed(name);
                     if (!d) return;
                     bool error = false;
                     const std::uint16_t code = EncodeLogTime(d->GetAttributeStr("H"), d->GetAttributeStr("M"),

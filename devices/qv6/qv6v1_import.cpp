@@ -16,12 +16,7 @@ namespace {
 // The first child of that name, compared in upper case; none without a
 // parent.
 VOrvXmlNode* V1ImportChild(const VOrvXmlNode* parent, std::string_view upperName) {
-    if (!parent) return nullptr;
-    for (std::size_t k = 0; k < parent->ChildCount(); ++k) {
-        VOrvXmlNode* child = parent->Child(static_cast<ptrdiff_t>(k));
-        if (child->UpperName() == upperName) return child;
-    }
-    return nullptr;
+    return parent ? parent->FirstChildNamed(upperName) : nullptr;
 }
 
 // Walks upper-case names down from `node`, creating nothing.
