@@ -32,19 +32,6 @@
 namespace qv {
 namespace {
 
-// Hands the events of the frame's page control, sheets and groups to the frame.
-class TFrameFilter : public QObject {
-public:
-    TFrameFilter(QObject* parent, std::function<bool(QObject*, QEvent*)> filter)
-        : QObject(parent), filter_(std::move(filter)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override { return filter_(watched, event); }
-
-private:
-    std::function<bool(QObject*, QEvent*)> filter_;
-};
-
 // The least room kept between a grown control and the one it moves.
 constexpr int kMinGap = 4;
 

@@ -19,6 +19,7 @@
 // freed by its parent first is not freed again.
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -31,6 +32,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/shell.h"
@@ -47,6 +49,20 @@ class TFormMonitoring;
 class VOrvTerminal;
 
 // What the frames take from the program's windows.
+// Hands the events of the widgets it is installed on to a function (a
+// frame's page control, sheets and groups).
+class TFrameFilter : public QObject {
+public:
+    TFrameFilter(QObject* parent, std::function<bool(QObject*, QEvent*)> filter)
+        : QObject(parent), filter_(std::move(filter)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override { return filter_(watched, event); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> filter_;
+};
+
 struct TDeviceFrameServices {
     // Docked into every frame's page control while the frame lives; none
     // in a program without a terminal.

@@ -215,17 +215,6 @@ const std::array<QPixmap, 8>& ImageListVDin() {
     return pictures;
 }
 
-class TWatch : public QObject {
-public:
-    TWatch(QObject* parent, std::function<bool(QObject*, QEvent*)> watch) : QObject(parent), watch_(std::move(watch)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override { return watch_(watched, event); }
-
-private:
-    std::function<bool(QObject*, QEvent*)> watch_;
-};
-
 // The user table's column captions in the language of the frame's texts
 // (the plugged device's section: set when the table shows).
 void TranslateUserColumns(QTreeView* table) {
@@ -277,7 +266,7 @@ TFrameQV6_v2::TFrameQV6_v2(const TDeviceFrameServices& services, const TFrameSpe
     }
     if (auto* bar = Control<QScrollBar>("SBarVDigIn")) bar->setOrientation(Qt::Horizontal);
     if (auto* slider = Control<QSlider>("VDinTBarReserved")) slider->setRange(0, 7);
-    auto* watch = new TWatch(Widget(), [this](QObject* watched, QEvent* event) { return Watch(watched, event); });
+    auto* watch = new TFrameFilter(Widget(), [this](QObject* watched, QEvent* event) { return Watch(watched, event); });
     watch_ = watch;
     if (auto* table = Control<QTreeView>("VSTAllUsers")) table->installEventFilter(watch);
     if (auto* picture = Control<QLabel>("VDinImage")) {
