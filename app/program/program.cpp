@@ -59,18 +59,10 @@ TProgram::TProgram(TProgramSetup Setup)
                               .AnaIn7 = anaIn7_.get()};
     windows_ = std::make_unique<TProgramWindows>(*main_, *secrets_, *opener_);
     // The QV6 frames dock the monitoring window too, which the windows made.
-    RegisterQv6DevicesGui(modules_,
-                          TDeviceFrameServices{.Terminal = &main_->Terminal(),
-                                               .DataFolder = Setup.DataDir,
-                                               .TabImage = {},
-                                               .Monitoring = &windows_->Monitoring()},
-                          &qv6Windows_);
-    RegisterQva7DevicesGui(modules_,
-                           TDeviceFrameServices{.Terminal = &main_->Terminal(),
-                                                .DataFolder = Setup.DataDir,
-                                                .TabImage = {},
-                                                .Monitoring = &windows_->Monitoring()},
-                           &qv6Windows_);
+    TDeviceFrameServices docking = frames;
+    docking.Monitoring = &windows_->Monitoring();
+    RegisterQv6DevicesGui(modules_, docking, &qv6Windows_);
+    RegisterQva7DevicesGui(modules_, docking, &qv6Windows_);
     // After the version-2 frame: the two QV6 frames share the device's
     // language section, and where both name a control the first text serves.
     RegisterQv6V1DevicesGui(modules_, frames);
