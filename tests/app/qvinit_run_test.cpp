@@ -28,6 +28,7 @@
 #include "devices/qv6/qv6v1_module.h"
 #include "link/distributor.h"
 #include "tests/app/app_fakes.h"
+#include "tests/devices/qv6/qv6v2_fixtures.h"
 #include "tests/sim/device_simulator.h"
 #include "tests/sim/sim_gen2.h"
 #include "tests/sim/sim_gen3_device.h"
@@ -274,16 +275,10 @@ TEST_F(QvinitRun, WritesTheVersion2SamplesWithTheirChecksums) {
         const RunResult run =
             Run({"/PORT=" + device.SlavePath(), "/WRITE=" + sample.string()}, std::chrono::seconds(30));
         EXPECT_EQ(run.code, 1) << run.err;
-        const sim::Memory memory = device.GetMemory();
+        const sim::Memory held = device.GetMemory();
+        const std::vector<std::uint8_t> memory(held.begin(), held.end());
         const auto word = [&memory](std::size_t at) { return memory[at] | memory[at + 1] << 8; };
-        const auto crc = [&memory](std::size_t from, std::size_t to) {
-            std::uint16_t sum = 0xFFFF;
-            for (std::size_t i = from; i < to; ++i) {
-                sum ^= memory[i];
-                for (int k = 0; k < 8; ++k) sum = (sum & 1) ? static_cast<std::uint16_t>((sum >> 1) ^ 0xA001) : sum >> 1;
-            }
-            return sum;
-        };
+        const auto crc = [&memory](std::size_t from, std::size_t to) { return test::Qv6Crc(memory, from, to); };
         EXPECT_EQ(c.identification, std::vector<std::uint8_t>(memory.begin() + 4, memory.begin() + 10));
         // "bootEEP" from 2 up to "wholeEEP2", whose used length "wholeEEP" follows.
         const std::size_t whole2 = static_cast<std::size_t>(word(0));
