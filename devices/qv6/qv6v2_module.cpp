@@ -877,14 +877,12 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
     root->MarkChanged();
 }
 
-void RegisterQv6Devices(TModuleFactories& factories, TQV6Windows* windows) {
+void RegisterQv6Devices(TModuleFactories& factories, TQV6Windows* windows) { RegisterQv6Devices(factories, windows, {}); }
+
+void RegisterQv6Devices(TModuleFactories& factories, TQV6Windows* windows, VDeviceModule::TFrameMaker frameMaker) {
     factories.AddTexts(Qv6v2Texts());
-    RegisterDeviceModule(factories, kModuleA0D302v2, {},
-                         [windows](IDeviceController& owner, int edition, const TModuleSpec& spec,
-                                   TDeviceFrameMaker frameMaker) -> std::unique_ptr<VDeviceModule> {
-                             return std::make_unique<VPluggedMemoryMapA0__D3__02_v2>(owner, edition, spec,
-                                                                                      std::move(frameMaker), windows);
-                         });
+    RegisterDeviceModule(factories, kModuleA0D302v2, std::move(frameMaker),
+                         Qv6ModuleMaker<VPluggedMemoryMapA0__D3__02_v2>(windows));
 }
 
 }  // namespace qv

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/kit/device_module.h"
@@ -233,7 +234,19 @@ private:
     int Reserved = 0;
 };
 
+// Makes a version-2 module of class `TModule` whose lists' buttons reach
+// `windows`.
+template <class TModule>
+TModuleMaker Qv6ModuleMaker(TQV6Windows* windows) {
+    return [windows](IDeviceController& owner, int edition, const TModuleSpec& spec,
+                     TDeviceFrameMaker frameMaker) -> std::unique_ptr<VDeviceModule> {
+        return std::make_unique<TModule>(owner, edition, spec, std::move(frameMaker), windows);
+    };
+}
+
 // Registers the module; the windows reach its lists' buttons.
 void RegisterQv6Devices(TModuleFactories& factories, TQV6Windows* windows = nullptr);
+// The same with its frame, which `frameMaker` makes at every build.
+void RegisterQv6Devices(TModuleFactories& factories, TQV6Windows* windows, VDeviceModule::TFrameMaker frameMaker);
 
 }  // namespace qv

@@ -247,14 +247,12 @@ void VPluggedMemoryMapA2__D3__80::AddAnalogueInputs(const TBuildParts& parts) {
     }
 }
 
-void RegisterQva7Devices(TModuleFactories& factories, TQV6Windows* windows) {
+void RegisterQva7Devices(TModuleFactories& factories, TQV6Windows* windows) { RegisterQva7Devices(factories, windows, {}); }
+
+void RegisterQva7Devices(TModuleFactories& factories, TQV6Windows* windows, VDeviceModule::TFrameMaker frameMaker) {
     factories.AddTexts(Qva7Texts());
-    RegisterDeviceModule(factories, kModuleA2D380, {},
-                         [windows](IDeviceController& owner, int edition, const TModuleSpec& spec,
-                                   TDeviceFrameMaker frameMaker) -> std::unique_ptr<VDeviceModule> {
-                             return std::make_unique<VPluggedMemoryMapA2__D3__80>(owner, edition, spec,
-                                                                                   std::move(frameMaker), windows);
-                         });
+    RegisterDeviceModule(factories, kModuleA2D380, std::move(frameMaker),
+                         Qv6ModuleMaker<VPluggedMemoryMapA2__D3__80>(windows));
 }
 
 }  // namespace qv

@@ -108,5 +108,7 @@ private:
 
 // Registers the module; the windows reach its lists' buttons.
 void RegisterQva7Devices(TModuleFactories& factories, TQV6Windows* windows = nullptr);
+// The same with its frame, which `frameMaker` makes at every build.
+void RegisterQva7Devices(TModuleFactories& factories, TQV6Windows* windows, VDeviceModule::TFrameMaker frameMaker);
 
 }  // namespace qv

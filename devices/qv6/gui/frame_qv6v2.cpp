@@ -20,7 +20,6 @@
 #include "core/language.h"
 #include "core/gui/qt_text.h"
 #include "devices/qv6/gui/qv6_glyphs.h"
-#include "devices/qv6/qv6v2_texts.h"
 #include "settings/gui/control_adapters.h"
 #include "settings/gui/tree_control.h"
 
@@ -387,15 +386,9 @@ bool TFrameQV6_v2::Watch(QObject* watched, QEvent* event) {
 
 void RegisterQv6DevicesGui(TModuleFactories& factories, const TDeviceFrameServices& services,
                            TQV6Windows* windows) {
-    factories.AddTexts(Qv6v2Texts());
-    RegisterDeviceModule(
-        factories, kModuleA0D302v2,
-        [services]() -> std::unique_ptr<IDeviceFrame> { return std::make_unique<TFrameQV6_v2>(services); },
-        [windows](IDeviceController& owner, int edition, const TModuleSpec& spec,
-                  TDeviceFrameMaker frameMaker) -> std::unique_ptr<VDeviceModule> {
-            return std::make_unique<VPluggedMemoryMapA0__D3__02_v2>(owner, edition, spec, std::move(frameMaker),
-                                                                     windows);
-        });
+    RegisterQv6Devices(factories, windows, [services]() -> std::unique_ptr<IDeviceFrame> {
+        return std::make_unique<TFrameQV6_v2>(services);
+    });
 }
 
 }  // namespace qv

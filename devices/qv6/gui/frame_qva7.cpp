@@ -6,7 +6,6 @@
 
 #include "app/module_table.h"
 #include "devices/qv6/gui/ain7_window.h"
-#include "devices/qv6/qva7_texts.h"
 #include "settings/gui/control_adapters.h"
 
 namespace qv {
@@ -87,15 +86,9 @@ const IPictureList* TFrameQVA7::AnalogueKindPictures() { return &Ain7KindPicture
 
 void RegisterQva7DevicesGui(TModuleFactories& factories, const TDeviceFrameServices& services,
                             TQV6Windows* windows) {
-    factories.AddTexts(Qva7Texts());
-    RegisterDeviceModule(
-        factories, kModuleA2D380,
-        [services]() -> std::unique_ptr<IDeviceFrame> { return std::make_unique<TFrameQVA7>(services); },
-        [windows](IDeviceController& owner, int edition, const TModuleSpec& spec,
-                  TDeviceFrameMaker frameMaker) -> std::unique_ptr<VDeviceModule> {
-            return std::make_unique<VPluggedMemoryMapA2__D3__80>(owner, edition, spec, std::move(frameMaker),
-                                                                  windows);
-        });
+    RegisterQva7Devices(factories, windows, [services]() -> std::unique_ptr<IDeviceFrame> {
+        return std::make_unique<TFrameQVA7>(services);
+    });
 }
 
 }  // namespace qv
