@@ -877,7 +877,9 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
     root->MarkChanged();
 }
 
-void RegisterQv6Devices(TModuleFactories& factories, TQV6Windows* windows) { RegisterQv6Devices(factories, windows, {}); }
+void RegisterQv6Devices(TModuleFactories& factories, TQV6Windows* windows) {
+    RegisterQv6Devices(factories, windows, {});
+}
 
 void RegisterQv6Devices(TModuleFactories& factories, TQV6Windows* windows, VDeviceModule::TFrameMaker frameMaker) {
     factories.AddTexts(Qv6v2Texts());

@@ -247,7 +247,9 @@ void VPluggedMemoryMapA2__D3__80::AddAnalogueInputs(const TBuildParts& parts) {
     }
 }
 
-void RegisterQva7Devices(TModuleFactories& factories, TQV6Windows* windows) { RegisterQva7Devices(factories, windows, {}); }
+void RegisterQva7Devices(TModuleFactories& factories, TQV6Windows* windows) {
+    RegisterQva7Devices(factories, windows, {});
+}
 
 void RegisterQva7Devices(TModuleFactories& factories, TQV6Windows* windows, VDeviceModule::TFrameMaker frameMaker) {
     factories.AddTexts(Qva7Texts());
