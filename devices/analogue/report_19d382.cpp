@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -58,8 +59,20 @@ std::optional<std::int64_t> ReadWhole(const VOrvXmlNode& node, std::string_view 
     return value;
 }
 
-// The channel number of an element whose "name" is not a number.
+// The channel number of an element whose "name" is not a number, or is one
+// beyond kMaxChannel either way: no event follows from it, and the bound
+// keeps the event code's arithmetic within 64 bits.
 constexpr std::int64_t kNoChannel = -65535;
+constexpr std::int64_t kMaxChannel = 65535;
+
+// A user's number on the page: its global id plus 1; "?" for none or for a
+// number beyond int.
+std::string UserNumberText(std::optional<std::int64_t> id) {
+    if (!id || *id < std::int64_t{std::numeric_limits<int>::min()} - 1 || *id >= std::numeric_limits<int>::max()) {
+        return "?";
+    }
+    return std::to_string(*id + 1);
+}
 
 }  // namespace
 
@@ -264,7 +277,7 @@ void TReport_19D382_01_10::WriteChannels(VOrvXmlNode& root, TReportLines& lines,
         VOrvXmlNode* channel = list.Child(static_cast<ptrdiff_t>(i));
         if (section.Named && channel->UpperName() != section.Named) continue;
         const std::optional<std::int64_t> key = ReadWhole(*channel, section.ById ? "globalid" : "name");
-        const std::int64_t n = key.value_or(kNoChannel);
+        const std::int64_t n = key && *key >= -kMaxChannel && *key <= kMaxChannel ? *key : kNoChannel;
         AppendLines(lines, {"  <blockquote>", "  <table border=\"0\">"});
         int printed = 0;
         bool flag = false;  // the last yes/no printed
@@ -303,7 +316,7 @@ void TReport_19D382_01_10::WriteChannels(VOrvXmlNode& root, TReportLines& lines,
                 WriteRow(lines, row.Key, value, printed == 1 ? 1 : 2, active);
             } else if (section.ById) {
                 // Users are numbered from 1.
-                WriteGroupFirstRow(lines, key ? std::to_string(*key + 1) : std::string("?"), row.Key, value);
+                WriteGroupFirstRow(lines, UserNumberText(key), row.Key, value);
             } else {
                 WriteGroupFirstRow(lines, channel, row.Key, value);
             }
