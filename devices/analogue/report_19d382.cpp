@@ -1,6 +1,5 @@
 #include "devices/analogue/report_19d382.h"
 
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -47,16 +46,10 @@ constexpr TReportSpec R3ReportSpec(const char* className, std::span<const TListS
 const TReportSpec kR3Report1 = R3ReportSpec("TReport_19D382_01_10", kR3ReportPhoneBook);
 const TReportSpec kR3Report3 = R3ReportSpec("TReport_19D382_02_00", {});
 
-// A whole number of an attribute, blanks around it allowed.
+// A whole number of an attribute, blanks around it allowed; none for a
+// missing attribute (its text is empty).
 std::optional<std::int64_t> ReadWhole(const VOrvXmlNode& node, std::string_view name) {
-    if (node.FindAttribute(name).kind == XmlAttributeLocation::Absent) return std::nullopt;
-    const std::string text = node.GetAttributeStr(name);
-    std::string_view t = TrimReportText(text);
-    if (!t.empty() && t[0] == '+') t.remove_prefix(1);
-    std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
-    return value;
+    return ReportInteger(node.GetAttributeStr(name));
 }
 
 // The channel number of an element whose "name" is not a number, or is one

@@ -1,6 +1,7 @@
 #include "devices/kit/report.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <initializer_list>
@@ -100,6 +101,15 @@ std::string_view TrimReportText(std::string_view text) {
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
     return text;
+}
+
+std::optional<std::int64_t> ReportInteger(std::string_view text) {
+    text = TrimReportText(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
 }
 
 void AppendLines(TReportLines& lines, std::initializer_list<std::string_view> items) {
