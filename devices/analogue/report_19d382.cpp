@@ -202,13 +202,8 @@ void TReport_19D382_01_10::WriteSections(VOrvXmlNode& root, TReportLines& lines)
 }
 
 void TReport_19D382_01_10::WriteUserRow(TReportLines& lines, bool active, int indent, int code) const {
-    lines.emplace_back("    <tr>");
-    for (int i = 0; i < indent; ++i) lines.emplace_back("      <td>&nbsp;</td>");
-    const std::string nameClass = active ? "param_name" : "param_name_inactive";
-    const std::string valueClass = active ? "param_value" : "param_value_inactive";
-    lines.push_back("      <td class=\"" + nameClass + "\">&nbsp;&nbsp;" + Text("EV_USERS") + ":</td>");
-    lines.push_back("      <td class=\"" + valueClass + "\">" + EventUsersText(code) + "</td>");
-    lines.emplace_back("    </tr>");
+    WriteCells(lines, indent,
+               {NameCell("&nbsp;&nbsp;" + Text("EV_USERS") + ":", active), ValueCell(EventUsersText(code), active)});
 }
 
 void TReport_19D382_01_10::WriteEvents19(VOrvXmlNode& root, TReportLines& lines) const {
@@ -299,7 +294,7 @@ void TReport_19D382_01_10::WriteChannels(VOrvXmlNode& root, TReportLines& lines,
                     break;
                 case TR3BlockRow::Secret: {
                     VOrvXmlNode* secret = channel->GetNode(element);
-                    value = secret && !secret->GetRawText().empty() ? "********" : EmptyMarker();
+                    value = SecretText(secret ? secret->GetRawText() : std::string_view());
                     break;
                 }
                 default:
