@@ -184,7 +184,7 @@ std::string TReport::SecretText(std::string_view raw) const { return raw.empty()
 
 std::string TReport::GetNodeText(VOrvXmlNode* node, std::string_view path) const {
     VOrvXmlNode* found = node ? node->GetNode(path) : nullptr;
-    std::string text = found ? PageText(EscapedUtf8ToWide(found->GetRawText())) : std::string();
+    std::string text = found ? ReportPageText(found->GetRawText()) : std::string();
     return text.empty() ? EmptyMarker() : text;
 }
 

@@ -266,9 +266,8 @@ void TReport_A0D302_02_00::WriteNumberedEvents(VOrvXmlNode& root, TReportLines& 
             if (event.UpperName() != "EVENT") continue;
             if (IntegerAttribute(event, "id", -1) > count) continue;
             EntryStart(lines);
-            WriteGroupFirstRow(lines, GetAttrText(&event, "id"), "NEV_ENABLED",
-                               BoolText(event.GetAttributeStr("enabled")));
             const bool on = IsTrueText(event.GetAttributeStr("Enabled"));
+            WriteGroupFirstRow(lines, GetAttrText(&event, "id"), "NEV_ENABLED", YesNoText(on));
             // The first row below the group's row has one "&nbsp;" cell, the
             // later ones two.
             int rows = 0;
