@@ -7,6 +7,7 @@
 #include "core/text_source.h"
 #include "core/xml_tree.h"
 #include "devices/analogue/report_19d382.h"
+#include "devices/basic/communicator.h"
 #include "devices/basic/unit_records.h"
 #include "settings/analogue_inputs.h"
 #include "settings/byte_strings.h"
@@ -117,16 +118,7 @@ constexpr TRowField kR3CounterFields[] = {
 };
 
 // A phone without a number neither commands nor hears of events.
-constexpr TRowField kR3PhoneFields[] = {
-    {.Control = "EditPhoneNumber%1", .Template = "TelTemplPhone", .Element = "Phone", .Value = V::PhoneOpen,
-     .Source = r3TelNumbers, .ReportKey = "PB_NUMBER", .Report = R::Text},
-    {.Control = "CheckAcceptSMSfrom%1", .Template = "TelTemplAccept", .Element = "AcceptSMSFrom", .Value = V::Bit,
-     .Source = r3AcceptCommands, .HintKey = "HintAcceptSMSfrom", .HintDefault = "P\xF8ij\xEDmat SMS z T%1",
-     .RequiresText = 0, .ReportKey = "PB_ACCEPT", .Report = R::YesNo},
-    {.Control = "CheckEventsTo%1", .Template = "TelTemplSend", .Element = "SendEventsTo", .Value = V::Bit,
-     .Source = r3SendEvents, .HintKey = "HintEventsTo", .HintDefault = "Ud\xE1losti na T%1", .RequiresText = 0,
-     .ReportKey = "PB_SEND_EVENTS", .Report = R::YesNo},
-};
+constexpr auto kR3PhoneFields = CommunicatorPhoneFields(r3TelNumbers, r3AcceptCommands, r3SendEvents);
 
 constexpr TRowField kR3MessageButtonFields[4][1] = {
     {{.Control = "BtnPowerUp", .Template = "BtnPowerUp", .Element = "", .Value = V::List, .Source = 0}},

@@ -1,7 +1,7 @@
 #include "devices/analogue/report_19d382.h"
 
-#include <charconv>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,20 +46,26 @@ constexpr TReportSpec R3ReportSpec(const char* className, std::span<const TListS
 const TReportSpec kR3Report1 = R3ReportSpec("TReport_19D382_01_10", kR3ReportPhoneBook);
 const TReportSpec kR3Report3 = R3ReportSpec("TReport_19D382_02_00", {});
 
-// A whole number of an attribute, blanks around it allowed.
+// A whole number of an attribute, blanks around it allowed; none for a
+// missing attribute (its text is empty).
 std::optional<std::int64_t> ReadWhole(const VOrvXmlNode& node, std::string_view name) {
-    if (node.FindAttribute(name).kind == XmlAttributeLocation::Absent) return std::nullopt;
-    const std::string text = node.GetAttributeStr(name);
-    std::string_view t = TrimReportText(text);
-    if (!t.empty() && t[0] == '+') t.remove_prefix(1);
-    std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
-    return value;
+    return ReportInteger(node.GetAttributeStr(name));
 }
 
-// The channel number of an element whose "name" is not a number.
+// The channel number of an element whose "name" is not a number, or is one
+// beyond kMaxChannel either way: no event follows from it, and the bound
+// keeps the event code's arithmetic within 64 bits.
 constexpr std::int64_t kNoChannel = -65535;
+constexpr std::int64_t kMaxChannel = 65535;
+
+// A user's number on the page: its global id plus 1; "?" for none or for a
+// number beyond int.
+std::string UserNumberText(std::optional<std::int64_t> id) {
+    if (!id || *id < std::int64_t{std::numeric_limits<int>::min()} - 1 || *id >= std::numeric_limits<int>::max()) {
+        return "?";
+    }
+    return std::to_string(*id + 1);
+}
 
 }  // namespace
 
@@ -196,13 +202,8 @@ void TReport_19D382_01_10::WriteSections(VOrvXmlNode& root, TReportLines& lines)
 }
 
 void TReport_19D382_01_10::WriteUserRow(TReportLines& lines, bool active, int indent, int code) const {
-    lines.emplace_back("    <tr>");
-    for (int i = 0; i < indent; ++i) lines.emplace_back("      <td>&nbsp;</td>");
-    const std::string nameClass = active ? "param_name" : "param_name_inactive";
-    const std::string valueClass = active ? "param_value" : "param_value_inactive";
-    lines.push_back("      <td class=\"" + nameClass + "\">&nbsp;&nbsp;" + Text("EV_USERS") + ":</td>");
-    lines.push_back("      <td class=\"" + valueClass + "\">" + EventUsersText(code) + "</td>");
-    lines.emplace_back("    </tr>");
+    WriteCells(lines, indent,
+               {NameCell("&nbsp;&nbsp;" + Text("EV_USERS") + ":", active), ValueCell(EventUsersText(code), active)});
 }
 
 void TReport_19D382_01_10::WriteEvents19(VOrvXmlNode& root, TReportLines& lines) const {
@@ -264,7 +265,7 @@ void TReport_19D382_01_10::WriteChannels(VOrvXmlNode& root, TReportLines& lines,
         VOrvXmlNode* channel = list.Child(static_cast<ptrdiff_t>(i));
         if (section.Named && channel->UpperName() != section.Named) continue;
         const std::optional<std::int64_t> key = ReadWhole(*channel, section.ById ? "globalid" : "name");
-        const std::int64_t n = key.value_or(kNoChannel);
+        const std::int64_t n = key && *key >= -kMaxChannel && *key <= kMaxChannel ? *key : kNoChannel;
         AppendLines(lines, {"  <blockquote>", "  <table border=\"0\">"});
         int printed = 0;
         bool flag = false;  // the last yes/no printed
@@ -293,7 +294,7 @@ void TReport_19D382_01_10::WriteChannels(VOrvXmlNode& root, TReportLines& lines,
                     break;
                 case TR3BlockRow::Secret: {
                     VOrvXmlNode* secret = channel->GetNode(element);
-                    value = secret && !secret->GetRawText().empty() ? "********" : EmptyMarker();
+                    value = SecretText(secret ? secret->GetRawText() : std::string_view());
                     break;
                 }
                 default:
@@ -303,7 +304,7 @@ void TReport_19D382_01_10::WriteChannels(VOrvXmlNode& root, TReportLines& lines,
                 WriteRow(lines, row.Key, value, printed == 1 ? 1 : 2, active);
             } else if (section.ById) {
                 // Users are numbered from 1.
-                WriteGroupFirstRow(lines, key ? std::to_string(*key + 1) : std::string("?"), row.Key, value);
+                WriteGroupFirstRow(lines, UserNumberText(key), row.Key, value);
             } else {
                 WriteGroupFirstRow(lines, channel, row.Key, value);
             }

@@ -1,6 +1,7 @@
 #include "devices/kit/report.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <initializer_list>
@@ -102,6 +103,15 @@ std::string_view TrimReportText(std::string_view text) {
     return text;
 }
 
+std::optional<std::int64_t> ReportInteger(std::string_view text) {
+    text = TrimReportText(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
 void AppendLines(TReportLines& lines, std::initializer_list<std::string_view> items) {
     for (std::string_view item : items) lines.emplace_back(item);
 }
@@ -174,7 +184,7 @@ std::string TReport::SecretText(std::string_view raw) const { return raw.empty()
 
 std::string TReport::GetNodeText(VOrvXmlNode* node, std::string_view path) const {
     VOrvXmlNode* found = node ? node->GetNode(path) : nullptr;
-    std::string text = found ? PageText(EscapedUtf8ToWide(found->GetRawText())) : std::string();
+    std::string text = found ? ReportPageText(found->GetRawText()) : std::string();
     return text.empty() ? EmptyMarker() : text;
 }
 

@@ -12,7 +12,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,10 @@ std::string ReplaceFirstPlaceholder(std::string_view pattern, std::string_view v
 
 // The text without leading and trailing blanks and control characters.
 std::string_view TrimReportText(std::string_view text);
+
+// A whole decimal number after trimming (an optional sign and digits); none
+// for anything else, an empty text among it, or past 64 bits.
+std::optional<std::int64_t> ReportInteger(std::string_view text);
 
 // Appends fixed lines of the template.
 void AppendLines(TReportLines& lines, std::initializer_list<std::string_view> items);

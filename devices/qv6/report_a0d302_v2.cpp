@@ -1,7 +1,6 @@
 #include "devices/qv6/report_a0d302_v2.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <vector>
 
@@ -51,15 +50,6 @@ std::int64_t IntegerText(VOrvXmlNode& root, std::string_view path) {
 }
 
 }  // namespace
-
-std::optional<std::int64_t> ReportInteger(std::string_view text) {
-    text = TrimReportText(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 const TReportSpec kReportA0D302v2 = {.ClassName = "TReport_A0D302_02_00",
                                      .IdLow = {0x02, 0x02},
@@ -276,9 +266,8 @@ void TReport_A0D302_02_00::WriteNumberedEvents(VOrvXmlNode& root, TReportLines& 
             if (event.UpperName() != "EVENT") continue;
             if (IntegerAttribute(event, "id", -1) > count) continue;
             EntryStart(lines);
-            WriteGroupFirstRow(lines, GetAttrText(&event, "id"), "NEV_ENABLED",
-                               BoolText(event.GetAttributeStr("enabled")));
             const bool on = IsTrueText(event.GetAttributeStr("Enabled"));
+            WriteGroupFirstRow(lines, GetAttrText(&event, "id"), "NEV_ENABLED", YesNoText(on));
             // The first row below the group's row has one "&nbsp;" cell, the
             // later ones two.
             int rows = 0;

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,10 +45,6 @@ private:
     // An attempts count: the infinity text for 0 or less.
     std::string Attempts(VOrvXmlNode& root, std::string_view path) const;
 };
-
-// A whole decimal number after trimming (an optional sign and digits); none
-// for anything else, an empty text among it.
-std::optional<std::int64_t> ReportInteger(std::string_view text);
 
 // The reports of the QV6 version 2 (A0-D3-02, major version 2) and of the
 // QVA7 (A2-D3-80, major version 2): one class, the ranges of each device.

@@ -1,12 +1,11 @@
 #include "devices/analogue/gui/frame_holvik.h"
 
-#include <QLabel>
-
 #include <string>
 
 #include "devices/analogue/gui/frame_radoz3.h"
 #include "devices/analogue/radoz3_layout_v3.h"
 #include "devices/analogue/radoz3_module.h"
+#include "devices/basic/gui/unit_frame.h"
 
 namespace qv {
 namespace {
@@ -39,14 +38,9 @@ const std::span<const TControlSpec> kHolvikTables[] = {kR3GeneralControls, kR3Ou
                                                       kHolvikSheetAnalogue, kHolvikSheetMessages,
                                                       kR3NumbersControls};
 
-constexpr const char* kHolvikWrapped[] = {"LabelSCADesc", "LabelDoutImpulsLen", "LabelDoutNegate",
-                                          "LabelDoutMention"};
-
 void HolvikBuilding(TDeviceFrame& frame, const TModuleBuild& build) {
     const bool v3 = &build.Layout.Spec() == &kR3LayoutV3;
-    for (const char* name : kHolvikWrapped) {
-        if (auto* label = frame.Control<QLabel>(name)) label->setWordWrap(true);
-    }
+    WrapUnitLabels(frame);
     frame.AddRows(kR3OutputRowsV3);
     frame.AddRows(kR3AnaRowsReduced);
     for (int i = 0; i < kR3AnaInputs; ++i) {

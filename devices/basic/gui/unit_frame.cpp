@@ -34,10 +34,14 @@ void FillUnitBand(QWidget* widget, int band) {
     widget->setAutoFillBackground(true);
 }
 
-void BuildUnitFrame(TDeviceFrame& frame) {
+void WrapUnitLabels(TDeviceFrame& frame) {
     for (const char* name : kUnitWrapped) {
         if (auto* label = frame.Control<QLabel>(name)) label->setWordWrap(true);
     }
+}
+
+void BuildUnitFrame(TDeviceFrame& frame) {
+    WrapUnitLabels(frame);
     for (int band = 0; band < kUnitBands; ++band) {
         if (auto* shape = frame.Control<QWidget>(kUnitBandList[band].Shape)) {
             FillUnitBand(shape, band);

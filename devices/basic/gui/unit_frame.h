@@ -115,6 +115,10 @@ inline constexpr int kUnitBands = 5;
 // Fills `widget` with the colour of band `band` (0 .. kUnitBands - 1).
 void FillUnitBand(QWidget* widget, int band);
 
+// The long headings of a unit's frame (those it has) wrap over their lines
+// rather than grow.
+void WrapUnitLabels(TDeviceFrame& frame);
+
 // Done to a unit's frame when it is built: the long headings wrap over their
 // lines, the band shapes ("ShapeAnaL" .. "ShapeAnaH") take their colours
 // behind the rows, and the template of the rows' details button becomes a

@@ -206,6 +206,46 @@ TEST_F(Report19D382, InputBlocksShowTheUsersOfTheirEvents) {
     EXPECT_NE(std::string::npos, page.find(UserRow(true, 2, "To", "?"), x));
 }
 
+// Numbers of the file at the ends of 64 bits: an input's users and a user's
+// number print "?" where no event or number of the page can follow from them.
+TEST_F(Report19D382, HugeNumbersOfTheFilePrintAQuestionMark) {
+    Language("English");
+    const struct {
+        const char* number;
+        bool input;  // the "name" of an input, else the "globalID" of a user
+        const char* shown;
+    } cases[] = {
+        {"9223372036854775807", true, "?"},
+        {"-9223372036854775808", true, "?"},
+        {"4611686018427387905", true, "?"},
+        {"9223372036854775807", false, "?"},
+        {"2147483647", false, "?"},
+        {"-9223372036854775808", false, "?"},
+        {"2147483646", false, "2147483647"},
+        {"-2147483649", false, "-2147483648"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        Tree tree;
+        if (c.input) {
+            tree.inputs += Input(9, c.number, true, false);
+        } else {
+            tree.users += "<User globalID=\"" + std::string(c.number) + "\"><Name>far</Name></User>";
+        }
+        const std::string page = Text(tree);
+        const std::string group = std::string("rowspan=\"2\">") + (c.input ? c.number : c.shown) +
+                                  "</td>\n      <td>&nbsp;</td>\n      <td class=\"param_name\">" +
+                                  (c.input ? "Name:</td>\n      <td class=\"param_value\">in9<"
+                                           : "Name:</td>\n      <td class=\"param_value\">far<");
+        const size_t at = page.find(group);
+        ASSERT_NE(std::string::npos, at) << page;
+        if (c.input) {
+            const std::string block = page.substr(at, page.find("</table>", at) - at);
+            EXPECT_NE(std::string::npos, block.find(UserRow(true, 2, "To", c.shown))) << block;
+        }
+    }
+}
+
 // Analogue input 2: L->M 68, M->L 71, M->H 69, H->M 70, in the rows' order.
 TEST_F(Report19D382, AnalogueInputUsersFollowTheirTransitions) {
     Language("English");

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -186,6 +188,28 @@ TEST(ReportTexts, TrueTextsAndPlaceholders) {
     EXPECT_EQ("a 100%d <b> z %s", ReplaceFirstPlaceholder("a %s z %s", "100%d <b>"));
     EXPECT_EQ("no slot", ReplaceFirstPlaceholder("no slot", "x"));
     EXPECT_EQ("07.03.2026, 09:05:04 (x)", FormatReportDateTime("dd.mm.yyyy, hh:nn:ss (x)", 2026, 3, 7, 9, 5, 4));
+}
+
+// The numbers the reports read from the tree's texts and attributes.
+TEST(ReportTexts, IntegersOfTheTree) {
+    const struct {
+        const char* text;
+        std::optional<std::int64_t> value;
+    } cases[] = {
+        {" 42\t", 42},
+        {"+7", 7},
+        {"-3", -3},
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775808", std::nullopt},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"+", std::nullopt},
+        {"4a", std::nullopt},
+        {"1 2", std::nullopt},
+        {"0x10", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.value, ReportInteger(c.text)) << '"' << c.text << '"';
 }
 
 TEST(ReportTexts, SectionFallsBackToTheSharedTextsAndThenToTheKey) {
