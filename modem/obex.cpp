@@ -78,7 +78,9 @@ void VOrvModemPerif_OBEX::ReceiveLine(std::uint32_t TheTime, const std::string& 
         }
         return;
     }
-    if (result == R::Error && step_ == TObexStep::CommandSent) {
+    // Any other answer to "AT*EOBEX" (OK, NO CARRIER ...) opened no session
+    // either: asked again, it would be asked at every poll.
+    if (step_ == TObexStep::CommandSent) {
         support_ = 2;
         SetStartTick(TheTime);
         Handled = true;

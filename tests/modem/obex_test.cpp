@@ -324,7 +324,7 @@ TEST(ModemObex, ATypedCommandOpensASessionAndClosesItWithNothingMissing) {
     ASSERT_TRUE(r.s.RunUntil([&] { return r.s.modem.IsReadyToGo(); }));
 }
 
-TEST(ModemObex, OnlyAPhoneOfTheMakerIsAskedAndAnErrorStopsTheAsking) {
+TEST(ModemObex, OnlyAPhoneOfTheMakerIsAskedAndAnAnswerButConnectStopsTheAsking) {
     // Another maker: never asked.
     {
         sim::GsmModemOptions o = sim::ObexPhone({{"a", "x"}});
@@ -339,19 +339,23 @@ TEST(ModemObex, OnlyAPhoneOfTheMakerIsAskedAndAnErrorStopsTheAsking) {
         r.s.Run(10000);
         EXPECT_EQ(r.s.LinesWith("*EOBEX"), 0);
     }
-    // The maker's phone without OBEX: an ERROR, then no more asking until
-    // the command stream is reset.
-    sim::GsmModemOptions o = sim::ObexPhone({});
-    o.obex = false;
-    ObexRun r(o);
-    r.s.modem.OBEX().Request("a");
-    ASSERT_TRUE(r.s.RunUntil([&] { return Obex(r.s).Support() == 2; }));
-    r.s.Run(20000);
-    EXPECT_EQ(r.s.LinesWith("*EOBEX"), 1);
-    EXPECT_EQ(Obex(r.s).Step(), TObexStep::Idle);
-    Obex(r.s).ResetComm(r.s.rig.Now());
-    EXPECT_EQ(Obex(r.s).Support(), 0);
-    ASSERT_TRUE(r.s.RunUntil([&] { return r.s.LinesWith("*EOBEX") == 2; }));
+    // The maker's phone without OBEX: an ERROR (or any answer but CONNECT),
+    // then no more asking until the command stream is reset.
+    for (const std::string answer : {"ERROR", "OK", "NO CARRIER"}) {
+        SCOPED_TRACE(answer);
+        sim::GsmModemOptions o = sim::ObexPhone({});
+        o.obex = false;
+        o.noObexAnswer = answer;
+        ObexRun r(o);
+        r.s.modem.OBEX().Request("a");
+        ASSERT_TRUE(r.s.RunUntil([&] { return Obex(r.s).Support() == 2; }));
+        r.s.Run(20000);
+        EXPECT_EQ(r.s.LinesWith("*EOBEX"), 1);
+        EXPECT_EQ(Obex(r.s).Step(), TObexStep::Idle);
+        Obex(r.s).ResetComm(r.s.rig.Now());
+        EXPECT_EQ(Obex(r.s).Support(), 0);
+        ASSERT_TRUE(r.s.RunUntil([&] { return r.s.LinesWith("*EOBEX") == 2; }));
+    }
 }
 
 TEST(ModemObex, AFailedRequestEndsTheSessionAndItsObjectWaitsForARestart) {
