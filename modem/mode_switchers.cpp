@@ -158,12 +158,6 @@ const std::span<const TSwitchCharRow> kATSendRows{kATSend};
 const std::span<const TSwitchCharRow> kATRecvRows{kATRecv};
 const std::span<const TSwitchTimerRow> kATTimerRows{kATTimer};
 
-const TSwitchCharRow* FindSwitchRow(std::span<const TSwitchCharRow> Rows, std::int32_t State, std::uint8_t Character) {
-    for (const auto& row : Rows)
-        if (State >= row.low && State <= row.high && row.chars.Has(Character)) return &row;
-    return nullptr;
-}
-
 // ------------------------------------------------------------- both trackers
 
 bool VOrvDECTModemModeSwitcher_Tracker::RunChar(std::span<const TSwitchCharRow> Rows,

@@ -82,8 +82,14 @@ extern const std::span<const TSwitchCharRow> kATSendRows;
 extern const std::span<const TSwitchCharRow> kATRecvRows;
 extern const std::span<const TSwitchTimerRow> kATTimerRows;
 
-// The first row of Rows for State and Character, or nullptr.
-const TSwitchCharRow* FindSwitchRow(std::span<const TSwitchCharRow> Rows, std::int32_t State, std::uint8_t Character);
+// The first row of Rows for State and Character, or nullptr; for any table
+// whose rows have the states low..high and their chars.
+template <typename Row>
+const Row* FindSwitchRow(std::span<const Row> Rows, std::int32_t State, std::uint8_t Character) {
+    for (const Row& row : Rows)
+        if (State >= row.low && State <= row.high && row.chars.Has(Character)) return &row;
+    return nullptr;
+}
 
 // What both trackers share: the time stamp, the data-mode handler they report
 // to, and running their tables.

@@ -1004,6 +1004,9 @@ void VOrvModemPerif_Network::Restart(std::uint32_t TheTime) {
     copsReread_ = false;
     record_.Clear();
     record_.ClearCredit(TheTime);
+    // The request of the wish just forgotten, with its hold and time-outs.
+    SetRunningCredit({}, TheTime);
+    creditTimeouts_ = 0;
     RecomputeBearerTargets();
     if (record_.OnCREG) record_.OnCREG();
 }

@@ -78,7 +78,9 @@ void VOrvModemPerif_OBEX::ReceiveLine(std::uint32_t TheTime, const std::string& 
         }
         return;
     }
-    if (result == R::Error && step_ == TObexStep::CommandSent) {
+    // Any other answer to "AT*EOBEX" (OK, NO CARRIER ...) opened no session
+    // either: asked again, it would be asked at every poll.
+    if (step_ == TObexStep::CommandSent) {
         support_ = 2;
         SetStartTick(TheTime);
         Handled = true;
@@ -157,8 +159,13 @@ void VOrvModemPerif_OBEX::OBEXReceived(std::uint32_t Now, std::string_view Data)
                 return;
             }
         }
-        // Continue asks for the next GET, also when it brought no Body.
-        if (response.code == kObexContinue) step_ = TObexStep::ContinueDue;
+        // Continue asks for the next GET, also when it brought no Body;
+        // Success ends the object, also without an End-of-Body, unless a
+        // header was broken (its GET then runs out of time).
+        if (response.code == kObexContinue)
+            step_ = TObexStep::ContinueDue;
+        else if (rest.empty())
+            Got(body_);
         break;
     }
     case TObexStep::DisconnectSent:

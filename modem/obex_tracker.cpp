@@ -108,12 +108,6 @@ constexpr TObexTrackRow kRecv[] = {
     {66, 66, kObexAny, kObexSame, ObexAct::CountDown, 50},
 };
 
-const TObexTrackRow* FindObexRow(std::span<const TObexTrackRow> rows, std::int32_t state, std::uint8_t c) {
-    for (const TObexTrackRow& row : rows)
-        if (state >= row.low && state <= row.high && row.chars.Has(c)) return &row;
-    return nullptr;
-}
-
 }  // namespace
 
 const std::span<const TObexTrackRow> kObexSendRows{kSend};
@@ -126,10 +120,10 @@ void VOrvModemModeSwitcher_ATEOBEX::Reset(std::uint32_t TheTime) {
 
 void VOrvModemModeSwitcher_ATEOBEX::Run(std::span<const TObexTrackRow> Rows,
                                         VOrvDECTModemPerif_RecordDataMode& DataMode, std::uint8_t Character) {
-    const TObexTrackRow* row = FindObexRow(Rows, State, Character);
+    const TObexTrackRow* row = FindSwitchRow(Rows, State, Character);
     if (row && row->next == kObexAgain) {
         State = kArmed;
-        row = FindObexRow(Rows, State, Character);
+        row = FindSwitchRow(Rows, State, Character);
     }
     if (!row) return;
     auto done = [&](std::int32_t whenDone) {

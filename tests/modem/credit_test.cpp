@@ -283,6 +283,29 @@ TEST(ModemCredit, ARestartForgetsTheWishAndThePriceAndTheMetersAreStale) {
     EXPECT_EQ(r.Credit(), "75 CZK");
 }
 
+TEST(ModemCredit, ARestartEndsTheRunningRequestAndItsTimeOuts) {
+    sim::GsmModemOptions o = OnOperator("23003");
+    o.ussdSilent = true;
+    CreditRun r(o);
+    auto& net = Net(r.s.modem);
+    // One request runs out of time, the second runs.
+    ASSERT_TRUE(r.s.RunUntil([&] { return net.CreditTimeouts() == 1 && !net.RunningCredit().empty(); }, 120000));
+    r.s.modem.Restart();
+    EXPECT_EQ(net.RunningCredit(), "");
+    EXPECT_EQ(net.CreditTimeouts(), 0);
+    EXPECT_EQ(r.s.modem.HoldReasons().find('C'), std::string::npos);
+    // Ready again well before the old request would have run out.
+    const std::uint32_t restarted = r.s.rig.Now();
+    ASSERT_TRUE(r.s.RunUntil([&] { return r.s.modem.IsReadyToGo(); }, 30000));
+    EXPECT_LT(r.s.rig.Now() - restarted, 30000u);
+    // A new wish has its three tries of its own.
+    const int before = r.s.LinesWith("+CUSD=1");
+    r.s.modem.Network().CreditWanted = true;
+    ASSERT_TRUE(r.Settle(400000));
+    EXPECT_TRUE(r.s.Traced("Credit: no answer to *22#"));
+    EXPECT_EQ(r.s.LinesWith("+CUSD=1") - before, 3);
+}
+
 TEST(ModemCredit, TheProgramsComponentAsksForNoCredit) {
     GsmSession s(OnOperator("23003"), [](VOrvModem& m) { SetUpProgramModem(m); });
     ASSERT_TRUE(s.RunUntil([&] { return s.modem.IsReadyToGo(); }));

@@ -276,6 +276,41 @@ TEST(ModemObex, ObjectsGoInTheOrderAskedAndANewOneOpensASessionAgain) {
     EXPECT_EQ(r.s.LinesWith("*EOBEX"), 2);
 }
 
+TEST(ModemObex, SuccessEndsTheObjectWithoutAnEndOfBody) {
+    // Phones may end an object with Success and Body headers only, or with
+    // no header at all (an empty object).
+    struct Case {
+        std::string name;
+        int nth;  // the GET answered so
+        std::string response;
+        std::string content;
+    };
+    const std::string object = ObjectOf(200);  // 122 bytes, then 78 in packets of 128
+    const std::vector<Case> cases = {
+        {"body headers only", 1, std::string("\xA0\x00\x0E\x48\x00\x05" "al" "\x48\x00\x06" "pha", 14), "alpha"},
+        {"no header", 1, std::string("\xA0\x00\x03", 3), ""},
+        {"no header after a continue", 2, std::string("\xA0\x00\x03", 3), object.substr(0, 122)},
+        {"a body after a continue", 2, std::string("\xA0\x00\x08\x48\x00\x05" "hi", 8), object.substr(0, 122) + "hi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::GsmModemOptions o = sim::ObexPhone({{"a", object}, {"b", "bee"}});
+        o.obexServer.faults = {Fault(0x83, sim::ObexFault::Kind::Raw, 0, c.response, c.nth)};
+        ObexRun r(o);
+        auto& obex = r.s.modem.OBEX();
+        obex.Request("a");
+        obex.Request("b");
+        ASSERT_TRUE(r.RunSession());
+        EXPECT_TRUE(obex.Find("a")->Fetched());
+        EXPECT_FALSE(obex.Find("a")->Failed());
+        EXPECT_EQ(obex.Find("a")->Content(), c.content);
+        // The session goes on to the next object.
+        EXPECT_EQ(obex.Find("b")->Content(), "bee");
+        EXPECT_EQ(r.told, (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(r.s.LinesWith("*EOBEX"), 1);
+    }
+}
+
 TEST(ModemObex, ATypedCommandOpensASessionAndClosesItWithNothingMissing) {
     ObexRun r(sim::ObexPhone({}));
     ASSERT_TRUE(r.s.RunUntil([&] { return r.s.modem.IsReadyToGo(); }));
@@ -289,7 +324,7 @@ TEST(ModemObex, ATypedCommandOpensASessionAndClosesItWithNothingMissing) {
     ASSERT_TRUE(r.s.RunUntil([&] { return r.s.modem.IsReadyToGo(); }));
 }
 
-TEST(ModemObex, OnlyAPhoneOfTheMakerIsAskedAndAnErrorStopsTheAsking) {
+TEST(ModemObex, OnlyAPhoneOfTheMakerIsAskedAndAnAnswerButConnectStopsTheAsking) {
     // Another maker: never asked.
     {
         sim::GsmModemOptions o = sim::ObexPhone({{"a", "x"}});
@@ -304,19 +339,23 @@ TEST(ModemObex, OnlyAPhoneOfTheMakerIsAskedAndAnErrorStopsTheAsking) {
         r.s.Run(10000);
         EXPECT_EQ(r.s.LinesWith("*EOBEX"), 0);
     }
-    // The maker's phone without OBEX: an ERROR, then no more asking until
-    // the command stream is reset.
-    sim::GsmModemOptions o = sim::ObexPhone({});
-    o.obex = false;
-    ObexRun r(o);
-    r.s.modem.OBEX().Request("a");
-    ASSERT_TRUE(r.s.RunUntil([&] { return Obex(r.s).Support() == 2; }));
-    r.s.Run(20000);
-    EXPECT_EQ(r.s.LinesWith("*EOBEX"), 1);
-    EXPECT_EQ(Obex(r.s).Step(), TObexStep::Idle);
-    Obex(r.s).ResetComm(r.s.rig.Now());
-    EXPECT_EQ(Obex(r.s).Support(), 0);
-    ASSERT_TRUE(r.s.RunUntil([&] { return r.s.LinesWith("*EOBEX") == 2; }));
+    // The maker's phone without OBEX: an ERROR (or any answer but CONNECT),
+    // then no more asking until the command stream is reset.
+    for (const std::string answer : {"ERROR", "OK", "NO CARRIER"}) {
+        SCOPED_TRACE(answer);
+        sim::GsmModemOptions o = sim::ObexPhone({});
+        o.obex = false;
+        o.noObexAnswer = answer;
+        ObexRun r(o);
+        r.s.modem.OBEX().Request("a");
+        ASSERT_TRUE(r.s.RunUntil([&] { return Obex(r.s).Support() == 2; }));
+        r.s.Run(20000);
+        EXPECT_EQ(r.s.LinesWith("*EOBEX"), 1);
+        EXPECT_EQ(Obex(r.s).Step(), TObexStep::Idle);
+        Obex(r.s).ResetComm(r.s.rig.Now());
+        EXPECT_EQ(Obex(r.s).Support(), 0);
+        ASSERT_TRUE(r.s.RunUntil([&] { return r.s.LinesWith("*EOBEX") == 2; }));
+    }
 }
 
 TEST(ModemObex, AFailedRequestEndsTheSessionAndItsObjectWaitsForARestart) {

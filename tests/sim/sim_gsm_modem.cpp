@@ -781,7 +781,12 @@ GsmModemPersona::Outcome GsmModemPersona::Extended(SimContext& ctx, const std::s
     }
     if (name == "+CALA" || name == "+CALD") return Alarm(name, static_cast<int>(form), args, out);
     if (name == "*EOBEX") {
-        if (!options_.obex || form != Form::Exec) return error;
+        if (form != Form::Exec) return error;
+        if (!options_.obex) {
+            if (options_.noObexAnswer == "OK") return ok;
+            if (options_.noObexAnswer == "NO CARRIER") return {Outcome::Kind::NoCarrier, 0};
+            return error;
+        }
         obexServer_ = std::make_unique<ObexServer>(options_.obexServer, obexSeen_);
         return {Outcome::Kind::ObexConnect, 0};
     }

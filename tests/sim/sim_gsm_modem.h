@@ -173,8 +173,11 @@ struct GsmModemOptions {
     int alarmTextLength = 16;
     std::map<int, SimAlarm> alarms;
 
-    // An OBEX server behind "AT*EOBEX" (ERROR without one).
+    // An OBEX server behind "AT*EOBEX".
     bool obex = false;
+    // Without one, "AT*EOBEX" is answered ERROR, or this when it is "OK" or
+    // "NO CARRIER".
+    std::string noObexAnswer = "ERROR";
     ObexServerOptions obexServer;
 };
 
