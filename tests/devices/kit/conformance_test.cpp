@@ -59,6 +59,31 @@ TEST_P(ModuleConformance, AFilledConfigurationReadsBackToTheSameBytes) {
     EXPECT_EQ(laid, b.Laid());
 }
 
+// The golden configuration is laid out as the field table gives it, byte for
+// byte, and a read of those bytes gives back the same settings.
+TEST_P(ModuleConformance, TheGoldenConfigurationIsTheFieldTablesImage) {
+    if (!F().GoldenImage) GTEST_SKIP() << "the module has no golden configuration yet";
+    ASSERT_TRUE(F().GoldenXml || F().GoldenFill);
+    const Bytes golden = F().GoldenImage();
+    ModuleRig a(F());
+    ASSERT_TRUE(a.Plug());
+    if (F().GoldenXml) {
+        ASSERT_TRUE(a.LoadXml(F().GoldenXml()));
+    } else {
+        F().GoldenFill(*a.module);
+        a.Commit();
+    }
+    const Bytes laid = a.Laid();
+    EXPECT_EQ(golden.size(), laid.size());
+    for (const std::string& diff : test::ByteDifferences(golden, laid)) ADD_FAILURE() << diff;
+
+    ModuleRig b(F());
+    ASSERT_TRUE(b.Plug());
+    ASSERT_TRUE(b.Read(golden));
+    EXPECT_EQ(golden, b.Laid());
+    EXPECT_EQ(a.SaveXml(), b.SaveXml());
+}
+
 // The file the module saves is well-formed XML and loads into a fresh
 // controller that lays out the same bytes.
 TEST_P(ModuleConformance, TheSavedFileLoadsToTheSameBytes) {

@@ -55,6 +55,17 @@ struct TModuleFixture {
     // The program registers the module without a frame (yet): the frame
     // suite leaves it out.
     bool NoFrame = false;
+
+    // The golden configuration: every text non-empty and of another length
+    // than its neighbours, every flag, level, delay and number unlike the
+    // field beside it, given by name (a configuration file typed by hand,
+    // or a fill through the module's settings), and the bytes the device
+    // must receive for it, typed from the device's field table with their
+    // offsets, never made by the module. A field laid into the wrong place
+    // fails here even when it reads back consistently.
+    std::string (*GoldenXml)() = nullptr;
+    void (*GoldenFill)(VDeviceModule& module) = nullptr;
+    std::vector<std::uint8_t> (*GoldenImage)() = nullptr;
 };
 
 }  // namespace test

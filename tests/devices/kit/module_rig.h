@@ -3,7 +3,9 @@
 // suite does to every module, as a user and the configuration file see it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -187,6 +189,29 @@ struct ModuleRig {
     ControllerHarness h;
     VDeviceModule* module = nullptr;
 };
+
+// The addresses where two images differ, each with both bytes, for a
+// reviewer to find the field in the device's table; at most 40 of them.
+inline std::vector<std::string> ByteDifferences(const std::vector<std::uint8_t>& expected,
+                                                const std::vector<std::uint8_t>& laid) {
+    std::vector<std::string> out;
+    const size_t n = std::max(expected.size(), laid.size());
+    size_t count = 0;
+    const auto hex = [](const std::vector<std::uint8_t>& b, size_t i) {
+        if (i >= b.size()) return std::string("--");
+        char text[3];
+        std::snprintf(text, sizeof text, "%02X", b[i]);
+        return std::string(text);
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (i < expected.size() && i < laid.size() && expected[i] == laid[i]) continue;
+        if (++count <= 40) {
+            out.push_back("byte " + std::to_string(i) + ": expected " + hex(expected, i) + ", laid " + hex(laid, i));
+        }
+    }
+    if (count > 40) out.push_back("... and " + std::to_string(count - 40) + " more different bytes");
+    return out;
+}
 
 inline std::string FixtureName(const ::testing::TestParamInfo<const TModuleFixture*>& info) {
     return info.param->Name;
