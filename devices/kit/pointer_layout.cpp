@@ -45,8 +45,28 @@ TTextKind KindOf(const TTextGroup& g, int index) {
         case TTextGroup::PhonesOpen:
             return TTextKind::PhoneOpen;
         default:
-            return TTextKind::Text;
+            return g.Text;
     }
+}
+
+// What a declaration gives that its kind does not use; none when every
+// field it sets is laid out. A field the layout would pass over silently
+// puts other bytes into the device than the table says.
+const char* Unused(const TTextGroup& g) {
+    if (g.Text != TTextKind::Text && (g.Kind != TTextGroup::Texts || !g.Items.empty())) return "a text kind";
+    if (!g.Items.empty() && g.Kind != TTextGroup::Texts) return "the kinds of its texts";
+    if (g.ListCaption && g.Kind != TTextGroup::PhoneLists) return "a list caption";
+    return nullptr;
+}
+
+const char* Unused(const TOptionByte& o) {
+    const bool ranged = o.Kind == TOptionByte::Byte || o.Kind == TOptionByte::Bits || o.Kind == TOptionByte::Word;
+    if (o.Length != 1 && o.Kind != TOptionByte::Reserved) return "a length";
+    if (!ranged && (o.Range.minimum != 0 || o.Range.maximum != TRecordRange::kWhole)) return "a range";
+    if (o.Default >= 0 && (o.Kind == TOptionByte::Reserved || o.Kind == TOptionByte::Clock ||
+                           o.Kind == TOptionByte::TimeZone))
+        return "a default";
+    return nullptr;
 }
 
 }  // namespace
@@ -58,6 +78,12 @@ void TPointerTableLayout::Build(VSettingTop& settings, TEepSettingList& elements
     const int head = spec_.TableEndAt() + 2 + 1 + spec_.ReservedBytes + (spec_.UsedLength ? 2 : 0);
     if (head != spec_.HeadLength) {
         Fail("the head takes " + std::to_string(head) + " bytes, not " + std::to_string(spec_.HeadLength));
+    }
+    for (const TOptionByte& o : spec_.Options) {
+        if (const char* unused = Unused(o)) Fail(std::string("option ") + o.Name + " declares " + unused + " unused");
+    }
+    for (const TTextGroup& g : spec_.Groups) {
+        if (const char* unused = Unused(g)) Fail(std::string("group ") + g.Name + " declares " + unused + " unused");
     }
     VEepSettingGroup& root = *image.GetRoot();
     image.HeaderLength = spec_.HeadLength;

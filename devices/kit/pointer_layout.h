@@ -144,7 +144,7 @@ public:
 
     // Makes the values in `settings` and the elements in `elements`, fills
     // the image's root group and sets its head length. Throws EQvError when
-    // the declaration is wrong.
+    // the declaration is wrong, or gives a field its kind makes no use of.
     void Build(VSettingTop& settings, TEepSettingList& elements, VConfigByteArray& image, int memorySize);
 
     const TPointerTableSpec& Spec() const { return spec_; }

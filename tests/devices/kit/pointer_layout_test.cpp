@@ -64,6 +64,75 @@ TEST(PointerTableLayout, AWrongDeclarationOrLookupThrows) {
     EXPECT_THROW(m.layout.Option(13), EQvError);
 }
 
+// A group of length-prefixed texts between two zero-terminated ones: each
+// text its length byte and its bytes, also when it holds a 0 byte, and a
+// read takes them back by their length bytes.
+constexpr TTextGroup kKindGroups[] = {
+    {"eeFirst", TTextGroup::Texts, 1},
+    {"eeCounted", TTextGroup::Texts, 3, {}, nullptr, TTextKind::Hask},
+    {"eeLast", TTextGroup::Texts, 1},
+};
+constexpr TPointerTableSpec kKinds = {"kinds", 14, 1, 4, kOptions, kKindGroups, {0x12, 0x34}};
+
+TEST(PointerTableLayout, AGroupsTextKindIsWrittenAndRead) {
+    test::LayoutRig m(kKinds);
+    m.layout.Text(0, 0)->LoadBytes("z");
+    m.layout.Text(1, 0)->LoadBytes("AB");
+    m.layout.Text(1, 2)->LoadBytes(std::string("c\0d", 3));
+    m.layout.Text(2, 0)->LoadBytes("yy");
+    const auto laid = m.Laid();
+    // Pointers: "eeFirst" 18, "eeCounted" 20, "eeLast" 28; the texts from 18.
+    ASSERT_EQ(31u, laid.size());
+    EXPECT_EQ((std::vector<std::uint8_t>{18, 0, 20, 0, 28, 0}), std::vector<std::uint8_t>(laid.begin(), laid.begin() + 6));
+    EXPECT_EQ(std::string("z\0" "\2AB" "\0" "\3c\0d" "yy\0", 13), std::string(laid.begin() + 18, laid.end()));
+
+    test::LayoutRig back(kKinds);
+    ASSERT_EQ(31, back.Read(laid));
+    EXPECT_EQ("AB", back.layout.Text(1, 0)->GetBytes());
+    EXPECT_EQ("", back.layout.Text(1, 1)->GetBytes());
+    EXPECT_EQ(std::string("c\0d", 3), back.layout.Text(1, 2)->GetBytes());
+    EXPECT_EQ("yy", back.layout.Text(2, 0)->GetBytes());
+}
+
+// A field the declaration gives but its kind makes no use of would be
+// passed over: the layout refuses it, and takes the same declaration
+// without it.
+TEST(PointerTableLayout, AFieldItsKindDoesNotUseIsRefused) {
+    static constexpr TTextKind kTwo[] = {TTextKind::Text, TTextKind::Text};
+    struct GroupCase {
+        TTextGroup bad, good;
+    };
+    static constexpr GroupCase kGroupCases[] = {
+        {{"phones", TTextGroup::PhonesOpen, 2, {}, nullptr, TTextKind::Hask}, {"phones", TTextGroup::PhonesOpen, 2}},
+        {{"mixed", TTextGroup::Texts, 0, kTwo, nullptr, TTextKind::Hask}, {"mixed", TTextGroup::Texts, 0, kTwo}},
+        {{"lists", TTextGroup::PhoneLists, 1, kTwo}, {"lists", TTextGroup::PhoneLists, 1}},
+        {{"texts", TTextGroup::Texts, 2, {}, "Seznam %1"}, {"texts", TTextGroup::Texts, 2}},
+    };
+    for (const GroupCase& c : kGroupCases) {
+        SCOPED_TRACE(c.bad.Name);
+        const TTextGroup bad[] = {c.bad, kGroups[1]};
+        const TTextGroup good[] = {c.good, kGroups[1]};
+        EXPECT_THROW(test::LayoutRig(TPointerTableSpec{"bad", 14, 3, 4, kOptions, bad, {0, 0}}), EQvError);
+        EXPECT_NO_THROW(test::LayoutRig(TPointerTableSpec{"good", 14, 3, 4, kOptions, good, {0, 0}}));
+    }
+    struct OptionCase {
+        TOptionByte bad, good;
+        int length;
+    };
+    static constexpr OptionCase kOptionCases[] = {
+        {{"Wide", 14, TOptionByte::Bits, 2}, {"Wide", 14, TOptionByte::Bits}, 1},
+        {{"Time", 14, TOptionByte::WeekTime, 1, {0, 10}}, {"Time", 14, TOptionByte::WeekTime}, 4},
+        {{"Clock", 14, TOptionByte::Clock, 1, {}, 5}, {"Clock", 14, TOptionByte::Clock}, 7},
+        {{"Spare", 14, TOptionByte::Reserved, 4, {}, 0}, {"Spare", 14, TOptionByte::Reserved, 4}, 4},
+    };
+    for (const OptionCase& c : kOptionCases) {
+        SCOPED_TRACE(c.bad.Name);
+        EXPECT_THROW(test::LayoutRig(TPointerTableSpec{"bad", 14, 3, c.length, {&c.bad, 1}, kGroups, {0, 0}}),
+                     EQvError);
+        EXPECT_NO_THROW(test::LayoutRig(TPointerTableSpec{"good", 14, 3, c.length, {&c.good, 1}, kGroups, {0, 0}}));
+    }
+}
+
 // A head without the used length: pointers to two phone lists and to a
 // group of mixed texts, then the options' pointer, the fixed bytes, the
 // checksum and one reserved byte (12 bytes); options with a fixed byte and
