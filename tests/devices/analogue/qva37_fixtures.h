@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devices/analogue/qva37_maps.h"
+#include "tests/devices/analogue/golden_qva37.h"
 #include "tests/devices/analogue/radoz3_fixtures.h"
 
 namespace qv::test {
@@ -43,15 +44,17 @@ inline void Qva37Fill(const TPointerTableLayout& l) {
 }
 
 inline const TModuleFixture& Qva37A2Fixture() {
-    static const TModuleFixture fixture{"Qva37A2",     &kModuleA2D380v1, kA2D380Id,     1,
-                                        40,            Qva37Empty(),     Qva37Fill,     "StationName",
-                                        r3Inits,       r3StationName,    "EditPhoneNumber0", Radoz3Texts};
+    static const TModuleFixture fixture =
+        R3Fixture({"Qva37A2", &kModuleA2D380v1, kA2D380Id, 1, 40, Qva37Empty(), Qva37Fill, "StationName", r3Inits,
+                   r3StationName, "EditPhoneNumber0", Radoz3Texts},
+                  Qva37A2GoldenXml, Qva37GoldenImage);
     return fixture;
 }
 inline const TModuleFixture& Qva37A3Fixture() {
-    static const TModuleFixture fixture{"Qva37A3",     &kModuleA3D380v1, kA3D380Id,     1,
-                                        40,            Qva37Empty(),     Qva37Fill,     "StationName",
-                                        r3Inits,       r3StationName,    "EditPhoneNumber0", Radoz3Texts};
+    static const TModuleFixture fixture =
+        R3Fixture({"Qva37A3", &kModuleA3D380v1, kA3D380Id, 1, 40, Qva37Empty(), Qva37Fill, "StationName", r3Inits,
+                   r3StationName, "EditPhoneNumber0", Radoz3Texts},
+                  Qva37A3GoldenXml, Qva37GoldenImage);
     return fixture;
 }
 

@@ -16,6 +16,7 @@
 #include "devices/basic/analogue_ranges.h"
 #include "devices/kit/pointer_layout.h"
 #include "settings/values.h"
+#include "tests/devices/analogue/golden_radoz3.h"
 #include "tests/devices/kit/module_fixture.h"
 
 namespace qv::test {
@@ -189,24 +190,33 @@ inline void R3FillV1(const TPointerTableLayout& l) { R3FillV12(l, TR3Variant::By
 inline void R3FillV2(const TPointerTableLayout& l) { R3FillV12(l, TR3Variant::Words); }
 inline void R3FillV3(const TPointerTableLayout& l) { R3FillCommon(l, kR3TextGroupsV3, TR3Variant::Bytes, true); }
 
-inline TModuleFixture R3Fixture(TModuleFixture f) { return f; }
+// A fixture with its golden configuration (golden_radoz3.h).
+inline TModuleFixture R3Fixture(TModuleFixture f, std::string (*goldenXml)(),
+                                std::vector<std::uint8_t> (*goldenImage)()) {
+    f.GoldenXml = goldenXml;
+    f.GoldenImage = goldenImage;
+    return f;
+}
 
 inline const TModuleFixture& R3FixtureV1() {
     static const TModuleFixture fixture = R3Fixture({"Radoz3V1",  &kR3ModuleV1, kR3Id,           1, 7, R3EmptyV1(),
                                         R3FillV1,    "StationName", r3Inits,        r3StationName,
-                                        "EditPhoneNumber0", Radoz3Texts});
+                                        "EditPhoneNumber0", Radoz3Texts},
+                                                     R3GoldenXmlV1, R3GoldenImageV1);
     return fixture;
 }
 inline const TModuleFixture& R3FixtureV2() {
     static const TModuleFixture fixture = R3Fixture({"Radoz3V2",  &kR3ModuleV2, kR3Id,           2, 0, R3EmptyV2(),
                                         R3FillV2,    "StationName", r3Inits,        r3StationName,
-                                        "EditPhoneNumber0", Radoz3Texts});
+                                        "EditPhoneNumber0", Radoz3Texts},
+                                                     R3GoldenXmlV2, R3GoldenImageV2);
     return fixture;
 }
 inline const TModuleFixture& R3FixtureV3() {
     static const TModuleFixture fixture = R3Fixture({"Radoz3V3", &kR3ModuleV3,  kR3Id,    3, 0, R3EmptyV3(),
                                         R3FillV3,   "StationName", r3v3Inits, r3StationName,
-                                        nullptr,    Radoz3Texts});
+                                        nullptr,    Radoz3Texts},
+                                                     R3GoldenXmlV3, R3GoldenImageV3);
     return fixture;
 }
 

@@ -83,7 +83,8 @@ TEST(PointerTableLayout, AGroupsTextKindIsWrittenAndRead) {
     const auto laid = m.Laid();
     // Pointers: "eeFirst" 18, "eeCounted" 20, "eeLast" 28; the texts from 18.
     ASSERT_EQ(31u, laid.size());
-    EXPECT_EQ((std::vector<std::uint8_t>{18, 0, 20, 0, 28, 0}), std::vector<std::uint8_t>(laid.begin(), laid.begin() + 6));
+    EXPECT_EQ((std::vector<std::uint8_t>{18, 0, 20, 0, 28, 0}),
+              std::vector<std::uint8_t>(laid.begin(), laid.begin() + 6));
     EXPECT_EQ(std::string("z\0" "\2AB" "\0" "\3c\0d" "yy\0", 13), std::string(laid.begin() + 18, laid.end()));
 
     test::LayoutRig back(kKinds);
