@@ -187,6 +187,20 @@ public:
         return Main().findChild<T*>(name);
     }
 
+    // Connect, and once connected Read, as a user clicks them; the message
+    // the read ends with, whose window is then closed ("" when none came).
+    std::string ConnectAndRead() {
+        VUniModule& session = *Main().Session();
+        Find<QAbstractButton>("BtnConnect")->click();
+        if (!RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateNormal; }, 15000)) return "";
+        Find<QAbstractButton>("ReadEEPROM")->click();
+        TFormMsgBox& messages = Windows().MsgBox();
+        if (!RunLoopUntil([&] { return messages.isVisible(); }, 20000)) return "";
+        const std::string message = messages.Label1->text().toStdString();
+        HideWindow(&messages);
+        return message;
+    }
+
     TempDir dir;
     // Questions are answered Yes; other boxes are closed.
     BoxAnswerer boxes{{}, QMessageBox::Yes};

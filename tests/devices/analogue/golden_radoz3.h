@@ -3,8 +3,9 @@
 // (texts of alternating lengths, flags that differ from the flag beside
 // them in the file and in memory, levels that differ from the level beside
 // them), and the memory images the field tables give for it, typed with
-// the address of every piece. The customer variant and the version-1 maps
-// take the same file; their images show what they keep out of it.
+// the address of every piece. The customer variant takes the same files,
+// the version-1 maps nearly the same (golden_qva37.h); their images show
+// what they keep out of them.
 //
 // Texts: a two-letter tag of the group and the channel's number, with "-"
 // before the even numbers ("DN1", "DN-2", ...), so that every text differs
