@@ -55,6 +55,7 @@ TTextKind KindOf(const TTextGroup& g, int index) {
 const char* Unused(const TTextGroup& g) {
     if (g.Text != TTextKind::Text && (g.Kind != TTextGroup::Texts || !g.Items.empty())) return "a text kind";
     if (!g.Items.empty() && g.Kind != TTextGroup::Texts) return "the kinds of its texts";
+    if (!g.Items.empty() && g.Count != 0) return "a count beside the kinds of its texts";
     if (g.ListCaption && g.Kind != TTextGroup::PhoneLists) return "a list caption";
     return nullptr;
 }

@@ -106,6 +106,7 @@ TEST(PointerTableLayout, AFieldItsKindDoesNotUseIsRefused) {
     static constexpr GroupCase kGroupCases[] = {
         {{"phones", TTextGroup::PhonesOpen, 2, {}, nullptr, TTextKind::Hask}, {"phones", TTextGroup::PhonesOpen, 2}},
         {{"mixed", TTextGroup::Texts, 0, kTwo, nullptr, TTextKind::Hask}, {"mixed", TTextGroup::Texts, 0, kTwo}},
+        {{"counted", TTextGroup::Texts, 3, kTwo}, {"counted", TTextGroup::Texts, 0, kTwo}},
         {{"lists", TTextGroup::PhoneLists, 1, kTwo}, {"lists", TTextGroup::PhoneLists, 1}},
         {{"texts", TTextGroup::Texts, 2, {}, "Seznam %1"}, {"texts", TTextGroup::Texts, 2}},
     };
