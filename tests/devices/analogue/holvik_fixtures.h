@@ -34,24 +34,24 @@ inline void HolvikFillV3(const TPointerTableLayout& l) {
 }
 
 inline const TModuleFixture& HolvikFixtureV1() {
-    static const TModuleFixture fixture = R3Fixture({"HolvikV1", &kHolvikModuleV1, kHolvikId, 1, 7, R3EmptyV1(),
-                                                     HolvikFillV1, "StationName", r3Inits, r3StationName,
-                                                     "EditPhoneNumber0", Radoz3Texts},
-                                                    HolvikGoldenXmlV1, HolvikGoldenImageV1);
+    static const TModuleFixture fixture =
+        R3Fixture({"HolvikV1", &kHolvikModuleV1, kHolvikId, 1, 7, R3EmptyV1(), HolvikFillV1, "StationName", r3Inits,
+                   r3StationName, "EditPhoneNumber0", Radoz3Texts},
+                  HolvikGoldenXmlV1, HolvikGoldenImageV1);
     return fixture;
 }
 inline const TModuleFixture& HolvikFixtureV2() {
-    static const TModuleFixture fixture = R3Fixture({"HolvikV2", &kHolvikModuleV2, kHolvikId, 2, 0, R3EmptyV2(),
-                                                     HolvikFillV2, "StationName", r3Inits, r3StationName,
-                                                     "EditPhoneNumber0", Radoz3Texts},
-                                                    HolvikGoldenXmlV2, HolvikGoldenImageV2);
+    static const TModuleFixture fixture =
+        R3Fixture({"HolvikV2", &kHolvikModuleV2, kHolvikId, 2, 0, R3EmptyV2(), HolvikFillV2, "StationName", r3Inits,
+                   r3StationName, "EditPhoneNumber0", Radoz3Texts},
+                  HolvikGoldenXmlV2, HolvikGoldenImageV2);
     return fixture;
 }
 inline const TModuleFixture& HolvikFixtureV3() {
-    static const TModuleFixture fixture = R3Fixture({"HolvikV3", &kHolvikModuleV3, kHolvikId, 3, 0, R3EmptyV3(),
-                                                     HolvikFillV3, "StationName", r3v3Inits, r3StationName,
-                                                     nullptr, Radoz3Texts},
-                                                    HolvikGoldenXmlV3, HolvikGoldenImageV3);
+    static const TModuleFixture fixture =
+        R3Fixture({"HolvikV3", &kHolvikModuleV3, kHolvikId, 3, 0, R3EmptyV3(), HolvikFillV3, "StationName",
+                   r3v3Inits, r3StationName, nullptr, Radoz3Texts},
+                  HolvikGoldenXmlV3, HolvikGoldenImageV3);
     return fixture;
 }
 

@@ -199,24 +199,24 @@ inline TModuleFixture R3Fixture(TModuleFixture f, std::string (*goldenXml)(),
 }
 
 inline const TModuleFixture& R3FixtureV1() {
-    static const TModuleFixture fixture = R3Fixture({"Radoz3V1",  &kR3ModuleV1, kR3Id,           1, 7, R3EmptyV1(),
-                                        R3FillV1,    "StationName", r3Inits,        r3StationName,
-                                        "EditPhoneNumber0", Radoz3Texts},
-                                                     R3GoldenXmlV1, R3GoldenImageV1);
+    static const TModuleFixture fixture =
+        R3Fixture({"Radoz3V1", &kR3ModuleV1, kR3Id, 1, 7, R3EmptyV1(), R3FillV1, "StationName", r3Inits,
+                   r3StationName, "EditPhoneNumber0", Radoz3Texts},
+                  R3GoldenXmlV1, R3GoldenImageV1);
     return fixture;
 }
 inline const TModuleFixture& R3FixtureV2() {
-    static const TModuleFixture fixture = R3Fixture({"Radoz3V2",  &kR3ModuleV2, kR3Id,           2, 0, R3EmptyV2(),
-                                        R3FillV2,    "StationName", r3Inits,        r3StationName,
-                                        "EditPhoneNumber0", Radoz3Texts},
-                                                     R3GoldenXmlV2, R3GoldenImageV2);
+    static const TModuleFixture fixture =
+        R3Fixture({"Radoz3V2", &kR3ModuleV2, kR3Id, 2, 0, R3EmptyV2(), R3FillV2, "StationName", r3Inits,
+                   r3StationName, "EditPhoneNumber0", Radoz3Texts},
+                  R3GoldenXmlV2, R3GoldenImageV2);
     return fixture;
 }
 inline const TModuleFixture& R3FixtureV3() {
-    static const TModuleFixture fixture = R3Fixture({"Radoz3V3", &kR3ModuleV3,  kR3Id,    3, 0, R3EmptyV3(),
-                                        R3FillV3,   "StationName", r3v3Inits, r3StationName,
-                                        nullptr,    Radoz3Texts},
-                                                     R3GoldenXmlV3, R3GoldenImageV3);
+    static const TModuleFixture fixture =
+        R3Fixture({"Radoz3V3", &kR3ModuleV3, kR3Id, 3, 0, R3EmptyV3(), R3FillV3, "StationName", r3v3Inits,
+                   r3StationName, nullptr, Radoz3Texts},
+                  R3GoldenXmlV3, R3GoldenImageV3);
     return fixture;
 }
 
