@@ -56,11 +56,12 @@ constexpr TRowField kD30OutputFields[] = {
     {.Control = "EditDoutStateH%1", .Template = "DOutTemplStateH", .Element = "StateH", .Value = V::Text,
      .Source = d30DoutStatesH},
     {.Control = "EditDoutImp%1", .Template = "DOutTemplImp", .Element = "ImpulseCommand", .Value = V::Text,
-     .Source = d30DoutImps},
+     .Source = d30DoutImps, .ReportKey = "DOUT_IMPULSE", .Report = TReportValue::Text},
     {.Control = "EditDoutImpLen%1", .Template = "DOutTemplImpLen", .Element = "ImpulseLength", .Value = V::Text,
      .Source = d30ImpulseLength},
     {.Control = "CheckDoutCpl%1", .Template = "DOutTemplCpl", .Element = "Negate", .Value = V::Bit,
-     .Source = d30DoutNegate, .HintKey = "HintDigOutCpl", .HintDefault = "Negovat dig. v\xFDstup %1"},
+     .Source = d30DoutNegate, .HintKey = "HintDigOutCpl", .HintDefault = "Negovat dig. v\xFDstup %1",
+     .ReportKey = "DOUT_NEGATE", .Report = TReportValue::YesNo},
     {.Control = "CheckDoutMent%1", .Template = "DOutTemplMent", .Element = "MentionInState", .Value = V::Bit,
      .Source = d30DoutInState, .HintKey = "HintDigOutMentS",
      .HintDefault = "Uv\xE1" "d\xECt dig. v\xFDstup %1 ve zpr\xE1v\xEC o stavu"},
@@ -206,12 +207,33 @@ constexpr TRowSpec kD30AnaRows = NumberedRows("AnalogInputs", "AnalogInput", kD3
                                               "LabelAin%1", kD30AnaFields, "SBarAnaIn");
 constexpr TRowSpec kD30PhoneRows = PhoneBookRows(kD30Phones, 0, kD30PhoneFields);
 
+// The alarm communicators' report, with the sections of what the unit has:
+// its general settings, its inputs' messages and its outputs.
+constexpr TGeneralRow kD30GeneralRows[] = {
+    {"GEN_NAME", "InitStrings/StationName", TGeneralRow::Text},
+    {"GEN_PIN", "InitStrings/PIN", TGeneralRow::Secret},
+    {"GEN_SCA", "InitStrings/SCA", TGeneralRow::Text},
+    {"GEN_VALIDITY_PERIOD", "ValidityPeriod", TGeneralRow::Days},
+};
+constexpr TListSection kD30ReportLists[] = {
+    {.CaptionKey = "CAPTION_DOUT", .Rows = &kD30OutputRows, .Style = TListSection::NamedChildren},
+};
+constexpr TReportSpec kReport30D382 = {.ClassName = "TReport_07D302_07_00",
+                                       .IdLow = {0x82, 0x82},
+                                       .IdMid = {0xD3, 0xD3},
+                                       .IdHigh = {0x30, 0x30},
+                                       .Minor = {0, 255},
+                                       .Major = {1, 1},
+                                       .General = kD30GeneralRows,
+                                       .Events = {},
+                                       .Lists = kD30ReportLists};
+
 constexpr TModuleSpec kModule30D382 = {.Table = {"30__D3__82", kD30Devices, ListedVersionsScore, false},
                                        .Layout = &kD30Layout,
                                        .ReservedWords = kD30ReservedWords,
                                        .Bind = nullptr,
-                                       .Report = &kReport07D302,
-                                       .MakeReport = MakeReport07D302,
+                                       .Report = &kReport30D382,
+                                       .MakeReport = MakeReport30D382,
                                        .ConfigName = "DEDORU",
                                        .MakeModule = MakeD30};
 

@@ -61,13 +61,18 @@ std::unique_ptr<ISettingsReport> MakeReport07D302(VOrvLanguage& language, const 
     return std::make_unique<TReport_07D302_07_00>(language, spec);
 }
 
-TReport_07D302_07_00::TReport_07D302_07_00(VOrvLanguage& language, const TReportSpec& spec)
-    : TCommunicatorReport(language, spec) {}
+std::unique_ptr<ISettingsReport> MakeReport30D382(VOrvLanguage& language, const TReportSpec& spec) {
+    return std::make_unique<TReport_07D302_07_00>(language, spec, TReport_07D302_07_00::TerminalUnit);
+}
+
+TReport_07D302_07_00::TReport_07D302_07_00(VOrvLanguage& language, const TReportSpec& spec, TDevice device)
+    : TCommunicatorReport(language, spec), device_(device) {}
 
 void TReport_07D302_07_00::WriteSections(VOrvXmlNode& root, TReportLines& lines) {
     WriteGeneral(root, lines);
     WriteInputs(root, lines);
     for (const TListSection& section : Spec().Lists) WriteList(root, lines, section);
+    if (device_ == TerminalUnit) return;
     WriteBypass(root, lines);
     WriteCredit(root, lines);
     WriteTemperature(root, lines);
@@ -79,10 +84,14 @@ void TReport_07D302_07_00::WriteInputs(VOrvXmlNode& root, TReportLines& lines) c
     if (inputs.ChildCount() == 0) WriteNoItems(lines);
     for (size_t i = 0; i < inputs.ChildCount(); ++i) {
         VOrvXmlNode* input = inputs.Child(static_cast<ptrdiff_t>(i));
-        VOrvXmlNode& phones = Required(*input, "Phones");
         AppendLines(lines, {"  <blockquote>", "  <table border=\"0\">"});
         WriteGroupFirstRow(lines, input, "DIN_TEXT_LH", GetNodeText(input, "MessageLH"));
         WriteRow(lines, "DIN_SEND_LH_SMS", BoolText(GetNodeText(input, "SendOnTransitionLH")), 1);
+        if (device_ == TerminalUnit) {
+            AppendLines(lines, {"  </table>", "  </blockquote>", "", "  "});
+            continue;
+        }
+        VOrvXmlNode& phones = Required(*input, "Phones");
         WriteRow(lines, "DIN_SEND_LH_FAX", BoolText(GetNodeText(input, "SendFaxOnTransitionLH")), 2);
         WriteRow(lines, "DIN_SEND_TO_DISP", IsTrueText(GetNodeText(input, "SendToDisplay")) ? "Display" : "SIM", 2);
         AppendLines(lines, {"    <tr>", "      <td>&nbsp;</td>", "      <td>&nbsp;</td>"});

@@ -2,7 +2,7 @@
 // it runs in a folder with a range file, connects to a simulated device that
 // holds the shipped sample, reads it, shows an analogue level in the file's
 // units, takes a level typed in those units, writes it to the device and
-// saves the settings report, which for this device is the error page.
+// saves the settings report, which prints what was read.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -98,7 +98,7 @@ TEST(TerminalUnit, ReadEditALevelInItsUnitsWriteAndReport) {
     const int raw = static_cast<std::int16_t>(written[163] | written[164] << 8);
     EXPECT_EQ((65535 * 60 + 80) / 160 - 32768, raw);
 
-    // The report of this device is the error page of the report it shares.
+    // The report prints the configuration read, not an error page.
     struct : IUrlOpener {
         bool SchemeAvailable(const std::string&) override { return true; }
         bool Open(const std::string&, std::string&) override { return true; }
@@ -106,7 +106,10 @@ TEST(TerminalUnit, ReadEditALevelInItsUnitsWriteAndReport) {
     TConfigFileCommands files(session, opener);
     const std::filesystem::path page = program.dir / "report.htm";
     EXPECT_TRUE(files.SaveReport(page));
-    EXPECT_NE(std::string::npos, test::ReadFile(page).find("TReport_07D302_07_00"));
+    const std::string report = test::ReadFile(page);
+    EXPECT_EQ(std::string::npos, report.find("TReport_07D302_07_00"));
+    EXPECT_NE(std::string::npos, report.find(">Sample DE Doru<"));
+    EXPECT_NE(std::string::npos, report.find(">Door opened<"));
 
     program.Find<QAbstractButton>("BtnConnect")->click();  // disconnects
     test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 5000);

@@ -12,6 +12,7 @@
 #include "devices/basic/dedoru_layout.h"
 #include "devices/basic/dedoru_module.h"
 #include "devices/basic/dedoru_texts.h"
+#include "devices/basic/qv4x_texts.h"
 #include "devices/kit/pointer_layout.h"
 #include "settings/byte_strings.h"
 #include "settings/values.h"
@@ -110,12 +111,22 @@ inline void D30Fill(const TPointerTableLayout& l) {
     for (const auto& [address, value] : bytes) l.Option(address)->LoadValue(static_cast<std::uint8_t>(value));
 }
 
+// The unit's own texts and, as its library registers them, the alarm
+// communicators' texts, which hold the section of the unit's report.
+inline TBuiltInTexts D30Texts() {
+    TBuiltInTexts texts = DedoruTexts();
+    const TBuiltInTexts report = QV4XTexts();
+    texts.Czech += "\n" + report.Czech;
+    texts.German += "\n" + report.German;
+    texts.English += "\n" + report.English;
+    return texts;
+}
+
 inline const TModuleFixture& D30Fixture() {
     static const TModuleFixture fixture = [] {
         TModuleFixture f{"D30",          &kModule30D382,  kD30Id,         1, 0, D30EmptyConfiguration(),
                          D30Fill,        "StationName",   d30Inits,       d30StationName,
-                         "EditPhoneNumber0", DedoruTexts};
-        f.ReportIsErrorPage = true;
+                         "EditPhoneNumber0", D30Texts};
         return f;
     }();
     return fixture;

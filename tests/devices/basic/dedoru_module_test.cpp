@@ -305,9 +305,10 @@ TEST(D30Module, TheFileNamesItsElementsInOrder) {
     EXPECT_EQ("True", m.Element("General/AllPhonesInternational"));
 }
 
-// The report class is the 07/08-D3-02's, which finds none of its elements
-// here: every report is its error page, naming the class, and fails.
-TEST(D30Module, EveryReportIsTheErrorPage) {
+// The report prints what the module saved: the station, every input's
+// message and every output's command (outputs 6 .. 8 have no row but are
+// in the file), never the error page.
+TEST(D30Module, TheReportPrintsTheSavedSettings) {
     D30 m;
     test::D30Fill(m.L());
     m.Commit();
@@ -315,10 +316,13 @@ TEST(D30Module, EveryReportIsTheErrorPage) {
     ISettingsReport* report = m.module->GetReport();
     ASSERT_NE(nullptr, report);
     std::vector<std::string> lines;
-    EXPECT_FALSE(report->Generate(m.h.controller->XmlRoot(), lines));
+    EXPECT_TRUE(report->Generate(m.h.controller->XmlRoot(), lines));
     std::string page;
     for (const std::string& line : lines) page += line + "\n";
-    EXPECT_NE(std::string::npos, page.find("TReport_07D302_07_00")) << page;
+    EXPECT_EQ(std::string::npos, page.find("TReport_07D302_07_00"));
+    for (const char* value : {">Stanice 30<", ">up1<", ">up32<", ">imp1<", ">imp8<", ">+420602909909<"}) {
+        EXPECT_NE(std::string::npos, page.find(value)) << value;
+    }
 }
 
 // Unplugging lets every record go of its row; plugging again binds anew.

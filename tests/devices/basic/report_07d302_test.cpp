@@ -11,6 +11,7 @@
 
 #include "core/xml_tree.h"
 #include "platform/wall_clock.h"
+#include "tests/devices/basic/dedoru_fixtures.h"
 #include "tests/devices/basic/module_fixtures.h"
 #include "tests/devices/basic/report_fixtures.h"
 #include "tests/devices/kit/html_checks.h"
@@ -209,6 +210,58 @@ TEST_F(Report07D3, AMissingListGivesTheErrorPage) {
         EXPECT_NE(std::string::npos, page.find(part)) << part;
     }
     EXPECT_EQ(std::string::npos, page.find("Kredit"));
+}
+
+// A 30-D3-82 configuration, as the unit's module writes it: its general
+// settings, inputs and outputs in the alarm communicators' elements, with
+// none of the fax, display, phone-book, pulse-length, window, credit and
+// temperature elements; and its analogue inputs and phone book, which the
+// report does not print.
+constexpr const char* kTerminalUnitFile =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<EEPROMmap><information><WrittenOn>1.2.2026</WrittenOn>"
+    "<SettingsSize>647</SettingsSize><EepromSize>2048</EepromSize><Device>30-D3-82</Device>"
+    "<DeviceName>DE Doru</DeviceName><Version>1.0</Version></information><configuration><General>"
+    "<SendPowerReport>True</SendPowerReport><ValidityPeriod>3</ValidityPeriod><InitStrings>"
+    "<StationName>Sklad &lt;7&gt;</StationName><PIN>1234</PIN><SCA>+420602909909</SCA>"
+    "<MsgOnPowerDown>výpadek</MsgOnPowerDown></InitStrings></General><DigitalInputs>"
+    "<DigitalInput name=\"1\"><Name>dveře</Name><StateL>zavřeno</StateL><StateH>otevřeno</StateH>"
+    "<MessageLH>dveře otevřeny</MessageLH><MessageHL>zavřeny</MessageHL><MentionInState>True</MentionInState>"
+    "<SendOnTransitionLH>True</SendOnTransitionLH><SendOnTransitionHL>False</SendOnTransitionHL>"
+    "<Invert>False</Invert></DigitalInput>"
+    "<DigitalInput name=\"2\"><Name/><StateL/><StateH/><MessageLH/><MessageHL/><MentionInState>False</MentionInState>"
+    "<SendOnTransitionLH>False</SendOnTransitionLH><SendOnTransitionHL>True</SendOnTransitionHL>"
+    "<Invert>True</Invert></DigitalInput></DigitalInputs><DigitalOutputs>"
+    "<DigitalOutput name=\"1\"><Name>brána</Name><StateL/><StateH/><ImpulseCommand>brana</ImpulseCommand>"
+    "<ImpulseLength>5</ImpulseLength><Negate>True</Negate><MentionInState>False</MentionInState></DigitalOutput>"
+    "<DigitalOutput name=\"2\"><Name/><StateL/><StateH/><ImpulseCommand/><ImpulseLength>1</ImpulseLength>"
+    "<Negate>False</Negate><MentionInState>True</MentionInState></DigitalOutput></DigitalOutputs>"
+    "<AnalogInputs><AnalogInput name=\"1\"><Name>teplota</Name></AnalogInput></AnalogInputs>"
+    "<PhoneNumbers><Phone name=\"T1\"><Number>+420602123456</Number></Phone></PhoneNumbers>"
+    "</configuration></EEPROMmap>\n";
+
+// The 30-D3-82's report prints the sections of what the unit has, line by
+// line as the rules give them, in each language.
+TEST_F(Report07D3, TheTerminalUnitsSectionsInEachLanguage) {
+    const TModuleSpec& unit = *test::D30Fixture().Module;
+    const std::unique_ptr<ISettingsReport> report = unit.MakeReport(*language_, *unit.Report);
+    const auto root = test::ReportTree(kTerminalUnitFile);
+    const struct {
+        const char* language;
+        const char* fixture;
+        const char* general;
+    } cases[] = {
+        {"Česky", "report_30d382_cs.txt", "<h2>Všeobecné</h2>"},
+        {"Deutsch", "report_30d382_de.txt", "<h2>Allgemein</h2>"},
+        {"English", "report_30d382_en.txt", "<h2>General</h2>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        language_->SetLanguageByName(Utf8ToCp(CodePage::Cp1250, c.language));
+        std::vector<std::string> lines;
+        EXPECT_TRUE(report->Generate(*root, lines));
+        test::ExpectSectionsAsFixture(lines, c.general, c.fixture);
+        for (const std::string& complaint : test::TidyComplaints(test::Joined(lines))) ADD_FAILURE() << complaint;
+    }
 }
 
 // The page is one that independent tools read: HTML 4 that tidy takes and

@@ -180,8 +180,7 @@ TEST_P(ModuleConformance, RefusedImagesChangeNothing) {
 }
 
 // The report of the module's own file, in every built-in language: HTML the
-// tools accept, with a text for every key (the error page for a module whose
-// report is another device's).
+// tools accept, with a text for every key, never the error page.
 TEST_P(ModuleConformance, TheReportIsValidHtmlWithATextForEveryKey) {
     FakeWallClock clock{1772870704};
     ScopedWallClock clockGuard{clock};
@@ -197,20 +196,12 @@ TEST_P(ModuleConformance, TheReportIsValidHtmlWithATextForEveryKey) {
         SCOPED_TRACE(record->Name);
         m.language->SetLanguageByName(record->Name);
         std::vector<std::string> lines;
-        EXPECT_EQ(!F().ReportIsErrorPage, report->Generate(m.h.controller->XmlRoot(), lines));
+        EXPECT_TRUE(report->Generate(m.h.controller->XmlRoot(), lines));
         ASSERT_FALSE(lines.empty());
         std::string page;
         for (const std::string& line : lines) page += line + "\n";
-        // The error page names the report's class.
-        std::string keys = page;
-        if (F().ReportIsErrorPage) {
-            const std::string name = F().Module->Report->ClassName;
-            for (size_t at = keys.find(name); at != std::string::npos; at = keys.find(name)) {
-                keys.erase(at, name.size());
-            }
-        }
         std::smatch found;
-        EXPECT_FALSE(std::regex_search(keys, found, key)) << "a key name in the page: " << found.str();
+        EXPECT_FALSE(std::regex_search(page, found, key)) << "a key name in the page: " << found.str();
         for (const std::string& complaint : test::TidyComplaints(page)) ADD_FAILURE() << complaint;
     }
 }

@@ -40,9 +40,6 @@ struct TModuleFixture {
     // the suites add to the languages as its library's registration does;
     // none when the library registers none of its own.
     TBuiltInTexts (*Texts)() = nullptr;
-    // The module's report is one of another device that finds none of its
-    // elements: every report is its error page.
-    bool ReportIsErrorPage = false;
 
     // A module that lays out its memory itself (no pointer table): the fill
     // through the module (in place of Fill), the text of TextElement, and
