@@ -29,6 +29,7 @@ public:
     }
     int State() const override { return call_ ? call_->State() : vsmcsFreed; }
     int FinishReason() const override { return call_ ? call_->FinishReason() : vsmcfNone; }
+    std::string FinishText() const override { return call_ ? call_->FinishText() : std::string(); }
 
     // The call is gone once its last report has returned.
     void Forget() { call_ = nullptr; }

@@ -26,11 +26,6 @@ enum class TModemActivity : std::uint8_t {
 // the states and finish reasons of calls).
 inline constexpr int kDataCall = vsmctData;
 
-// Whether a number may be given to the modem to dial: digits and
-// "+ * # , p P w W" only, at least one character, and not beginning with a
-// wait ("w" or "W"), after which a modem's CONNECT is not recognised.
-bool IsDialableNumber(std::string_view number);
-
 class IModemCall {
 public:
     virtual ~IModemCall() = default;
@@ -40,6 +35,8 @@ public:
     virtual void Hangup() = 0;
     virtual int State() const = 0;
     virtual int FinishReason() const = 0;
+    // The modem's words when it refused the dial; empty otherwise.
+    virtual std::string FinishText() const = 0;
 };
 
 class IModem {

@@ -367,7 +367,8 @@ void VUniModule::BoundModemWaits() {
 void VUniModule::Dial() {
     for (const std::string& argument : ctx_.Arguments) {
         constexpr std::string_view kPhone = "/PHONE=";
-        if (argument.size() >= kPhone.size() && ::strncasecmp(argument.c_str(), kPhone.data(), kPhone.size()) == 0) {
+        // An empty number is none: the user is asked as without the switch.
+        if (argument.size() > kPhone.size() && ::strncasecmp(argument.c_str(), kPhone.data(), kPhone.size()) == 0) {
             DialNumber(argument.substr(kPhone.size()));
             return;
         }
@@ -396,12 +397,12 @@ void VUniModule::Dial() {
 
 void VUniModule::DialNumber(const std::string& number) {
     IModemCall* call = nullptr;
-    if (!IsDialableNumber(number)) {
+    if (!IsDialString(number)) {
         // Only the characters of a dial string reach the modem's command line.
-        ctx_.Messages.ShowError(FormatMsg(
-            Text("NumberNotDialable",
-                 U"Číslo %1 nelze vytočit: smí obsahovat jen číslice a znaky + * # , p w a nesmí začínat znakem w."),
-            {number}));
+        ctx_.Messages.ShowError(FormatMsg(Text("NumberNotDialable",
+                                               U"Číslo %1 nelze vytočit: smí obsahovat jen číslice, znaky + * # , ! a "
+                                               U"písmena A-D, P, T, W a nesmí začínat znakem W ani !."),
+                                          {number}));
     } else {
         call = ctx_.Modem.AddCall();
     }
@@ -668,7 +669,8 @@ void VUniModule::ModemPresenceChanged(Tristate present) {
 void VUniModule::ModemCallChanged(IModemCall* call, const std::string& number, int state) {
     Status("Call to " + number + ": " + CallStateName(state));
     const int reason = call ? call->FinishReason() : vsmcfNone;
-    Post([this, state, reason] {
+    std::string refusal = call ? call->FinishText() : std::string();
+    Post([this, state, reason, refusal = std::move(refusal)] {
         switch (state) {
             case vsmcsActive:
                 driver_->StartMonitoring();
@@ -681,6 +683,9 @@ void VUniModule::ModemCallChanged(IModemCall* call, const std::string& number, i
                 if (reason == vsmcfLost) text = Text("CallLost", U"Telefonické spojení bylo přerušeno.");
                 if (reason == vsmcfBUSY) text = Text("CallBusy", U"Volaná stanice má obsazeno.");
                 if (reason == vsmcfNOCARRIER) text = Text("CallNoCarrier", U"Volaná stanice je nedostupná.");
+                // A refused dial: the modem's words as it gave them.
+                if (reason == vsmcfNone && !refusal.empty())
+                    text = FormatMsg(Text("CallRefused", U"Modem odmítl vytočit číslo: %1"), {refusal});
                 UpdateState();
                 if (!text.empty()) ctx_.Boxes.MessageBox(text, MB_OK | MB_ICONINFORMATION);
                 break;

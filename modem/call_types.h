@@ -49,5 +49,8 @@ std::string CallFinishReasonName(int Reason);
 // command early (";" makes a voice call that runs further commands, a CR
 // starts a line of its own).
 bool IsDialString(std::string_view Number);
+// The characters a dial string may begin with, and the dial tracker watches
+// for after "D".
+inline constexpr std::string_view kDialArmingChars = "0123456789*#+,ABCDabcdPTpt";
 
 }  // namespace qv

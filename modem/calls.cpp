@@ -19,7 +19,10 @@ namespace qv {
 
 namespace {
 
-// A dial in flight may take this long; a hang-up this long.
+// A dial in flight may take as long as the modem waits for the carrier
+// (S7) and this margin; this long when the modem does not tell its wait. A
+// hang-up this long.
+constexpr std::uint32_t kDialMarginMs = 10000;
 constexpr std::uint32_t kDialReplyMs = 150000;
 constexpr std::uint32_t kHangupReplyMs = 5000;
 // A dial that would not end is asked to again this often.
@@ -109,8 +112,7 @@ std::string CallFinishReasonName(int Reason) {
 
 bool IsDialString(std::string_view Number) {
     constexpr std::string_view kDial = "0123456789*#+,ABCDabcdPTWptw!";
-    constexpr std::string_view kArming = "0123456789*#+,ABCDabcdPTpt";
-    if (Number.empty() || kArming.find(Number.front()) == std::string_view::npos) return false;
+    if (Number.empty() || kDialArmingChars.find(Number.front()) == std::string_view::npos) return false;
     return std::all_of(Number.begin(), Number.end(),
                        [&](char c) { return kDial.find(c) != std::string_view::npos; });
 }
@@ -137,7 +139,10 @@ void VOrvModemPerifRecord_Call::Hangup() {
 
 bool VOrvModemPerifRecord_Call::SetState(VOrvModem_CallState Value) {
     if (Value == state_) return true;
-    if (Value != vsmcsFinished) finishReason_ = vsmcfNone;
+    if (Value != vsmcsFinished) {
+        finishReason_ = vsmcfNone;
+        finishText_.clear();
+    }
     state_ = Value;
     // A listener may free the call: only the owner and the serial are used
     // after the notice.
@@ -448,6 +453,7 @@ void VOrvModemPerif_Calls::ReportingSteps() {
     // line is then its own or an earlier command's, never a later one's.
     auto silent = [this](const std::string& command) { AddCommand(command, false, true); };
     if (support_.chld == 0) middle("+CHLD=?");
+    if (support_.s7 == 0) middle("S7?");
     if (support_.clcc == 0) silent("+CLCC=?");
     if (support_.scni == 0) silent("^SCNI=?");
     if (support_.ecam == 0) middle("*ECAM=?");
@@ -572,6 +578,9 @@ void VOrvModemPerif_Calls::CommandDone(std::uint32_t TheTime, std::string& Comma
     } else if (const F f = ClaimCommand(Commands, "^SCNI", &params); f != F::None) {
         command = f == F::Test ? kCallSCNITest : kCallSCNI;
         if (command == kCallSCNI) markAll();
+    } else if (HeadIs(Commands, "S7?")) {
+        Commands.erase(0, 3);
+        command = kCallS7Read;
     } else if (HeadIs(Commands, "A") && ends(1)) {
         Commands.erase(0, 1);
         command = kCallAnswer;
@@ -633,6 +642,7 @@ void VOrvModemPerif_Calls::ReceiveLine(std::uint32_t TheTime, const std::string&
         case kCallCPAS:
         case kCallCPASTest:
         case kCallCHLDTest:
+        case kCallS7Read:
         case kCallECAMTest:
         case kCallECAMRead:
         case kCallCRCTest:
@@ -666,6 +676,19 @@ void VOrvModemPerif_Calls::ReceiveLine(std::uint32_t TheTime, const std::string&
 
 void VOrvModemPerif_Calls::ListLine(const std::string& Text, bool& Advance, bool& Handled) {
     auto after = [&](std::size_t n) { return Text.substr(n); };
+    if (command_ == kCallS7Read) {
+        // The register's value alone on its line, in seconds ("050").
+        std::string value = TrimControls(Text);
+        const int seconds = !value.empty() && std::all_of(value.begin(), value.end(), IsDigit) && value.size() <= 3
+                                ? CutInteger(value, 0)
+                                : 0;
+        if (seconds >= 1 && seconds <= 255) {
+            carrierWaitS_ = seconds;
+            support_.s7 = 1;
+            Handled = true;
+            return;
+        }
+    }
     if (Begins(Text, "+CRING:", true)) {
         Handled = true;
         const std::string type = UpperAscii(TrimControls(after(7)));
@@ -891,6 +914,10 @@ void VOrvModemPerif_Calls::Final(VOrvDECTModemResult Result, const std::string&,
         case kCallCLCCTest:
             support_.clcc = 1;
             break;
+        case kCallS7Read:
+            // An OK without a value: the wait stays unknown.
+            if (support_.s7 == 0) support_.s7 = 2;
+            break;
         case kCallSCNITest:
             support_.scni = 1;
             break;
@@ -937,12 +964,22 @@ void VOrvModemPerif_Calls::Final(VOrvDECTModemResult Result, const std::string&,
             Handled = true;
             break;
         case kCallDial:
-            // Refused: the dial ends without a reason.
+            // Refused: the dial ends without a reason, with the modem's
+            // words for the user.
+            for (int i = 0; i < record_.Count(); ++i) {
+                VOrvModemPerifRecord_Call& call = *record_.GetItem(i);
+                if (!call.Incoming && (call.State() == vsmcsDialing || call.State() == vsmcsAlerting))
+                    call.finishText_ = TrimControls(Engine().ResultLine());
+            }
             UpdateCall(-1, 0, vsmcsFinished, vsmctUnknown, std::string());
             Handled = true;
             break;
         case kCallH1:
             dialAbortChoice_ = 2;
+            Handled = true;
+            break;
+        case kCallS7Read:
+            support_.s7 = 2;
             Handled = true;
             break;
         case kCallCHLDTest:
@@ -994,7 +1031,7 @@ void VOrvModemPerif_Calls::SentRaw(std::uint32_t, const std::string& Line) {
 
 void VOrvModemPerif_Calls::EstimateReplyTime(std::uint32_t& Ms, std::string& Commands) {
     if (HeadIs(Commands, "D")) {
-        Ms += kDialReplyMs;
+        Ms += carrierWaitS_ > 0 ? static_cast<std::uint32_t>(carrierWaitS_) * 1000u + kDialMarginMs : kDialReplyMs;
         CutFirstCommand(Commands);
     } else if (HeadIs(Commands, "H")) {
         Ms += kHangupReplyMs;
@@ -1014,6 +1051,7 @@ void VOrvModemPerif_Calls::ModelQuirks(const std::string& Manufacturer, const st
 void VOrvModemPerif_Calls::Restart(std::uint32_t TheTime) {
     VOrvModemPerif::Restart(TheTime);
     support_ = TCallsSupport();
+    carrierWaitS_ = 0;
     chldList_.clear();
     listKnown_ = false;
     hangupSharing_ = false;

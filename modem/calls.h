@@ -63,6 +63,10 @@ public:
     VOrvModem_CallType CallType() const { return callType_; }
     VOrvModem_CallState State() const { return state_; }
     VOrvModem_CallFinishReason FinishReason() const { return finishReason_; }
+    // The modem's own words when it refused the dial ("ERROR", "+CME ERROR:
+    // no network service"), for the user; empty otherwise, and again as
+    // soon as the call is in any state but finished.
+    const std::string& FinishText() const { return finishText_; }
 
     // The handler dials on a later poll.
     void Dial() { WantedState = vsmcsActive; }
@@ -92,6 +96,7 @@ public:
 
 private:
     friend class VOrvModemPerifRecord_Calls;
+    friend class VOrvModemPerif_Calls;
     VOrvModemPerifRecord_Call(VOrvModemPerifRecord_Calls& Owner, std::uint64_t Serial)
         : owner_(&Owner), serial_(Serial) {}
 
@@ -101,6 +106,7 @@ private:
     VOrvModem_CallType callType_ = vsmctUnknown;
     VOrvModem_CallState state_ = vsmcsIdle;
     VOrvModem_CallFinishReason finishReason_ = vsmcfNone;
+    std::string finishText_;
 };
 
 // The form a phone number is kept and compared in: without a leading "P" or
@@ -190,11 +196,13 @@ enum : int {
     kCallCLIPRead = 21,
     kCallCLIPSet = 22,
     kCallAnswered = 23,
+    // "S7?": how long the modem waits for the carrier of a call it dials.
+    kCallS7Read = 24,
 };
 
 // The support states: 0 untested, 1 supported, 2 not supported.
 struct TCallsSupport {
-    std::uint8_t cpas = 0, clcc = 0, scni = 0, ecam = 0, crc = 0, clip = 0, chld = 0;
+    std::uint8_t cpas = 0, clcc = 0, scni = 0, ecam = 0, crc = 0, clip = 0, chld = 0, s7 = 0;
     std::uint8_t crcValues[2] = {0, 0};
     std::uint8_t clipValues[2] = {0, 0};
 };
@@ -235,6 +243,8 @@ public:
     bool HangupSharing() const { return hangupSharing_; }
     // 0 untested, 1 "H1" ends a dial, 2 "+CHUP" does.
     int DialAbortChoice() const { return dialAbortChoice_; }
+    // The modem's carrier wait (its register S7) in seconds; 0 while unknown.
+    int CarrierWaitS() const { return carrierWaitS_; }
 
     // Matches a modem's report to a call (or a new one) and updates it;
     // Direction 0 outgoing, 1 incoming, -1 not known. Answers the call,
@@ -268,6 +278,7 @@ private:
     std::uint32_t lastListPoll_ = 0;
     bool hangupSharing_ = false;
     int dialAbortChoice_ = 0;
+    int carrierWaitS_ = 0;
     std::string argument_;  // of the set command in progress
 };
 

@@ -1,6 +1,7 @@
 #include "modem/dial_tracker.h"
 
 #include "core/ticks.h"
+#include "modem/call_types.h"
 #include "modem/modem_records.h"
 
 namespace qv {
@@ -12,9 +13,6 @@ constexpr std::int32_t kDialSame = kSwitchSame;
 constexpr TSwitchChars kDialAny = kAnyChar;
 constexpr std::string_view kDialCR = "\r";
 constexpr std::string_view kDialLF = "\n";
-// The characters after "D" that make a dial: digits and the V.250 dial
-// characters a number may begin with.
-constexpr std::string_view kDialChars = "0123456789ABCDabcd*#+,PTpt";
 // Half a second after the last command character a data stream is watched.
 constexpr std::uint32_t kQuietMs = 500;
 constexpr const char* kOrigin = "ATXCONNECT.recvChar";
@@ -31,7 +29,7 @@ constexpr TSwitchCharRow kSend[] = {
 
     {10, 10, {kDialCR}, 30}, {10, 10, kDialAny, 4},
 
-    {20, 20, {kDialChars}, 21}, {20, 20, kDialAny, 4},
+    {20, 20, {kDialArmingChars}, 21}, {20, 20, kDialAny, 4},
 
     {21, 21, {kDialCR}, 30}, {21, 21, kDialAny, 21},
 };

@@ -8,14 +8,14 @@ namespace qv {
 namespace {
 
 constexpr std::string_view kCzech = R"lng([OrvDECTModem.Modem]
-HintAT="(Presence test)"
-HintDataMode="Data mode"
+HintAT="(Test přítomnosti)"
+HintDataMode="Datový režim"
 HintCPIN="AT+CPIN"
-HintIdentity="Identity"
-HintOperation="Operation"
-HintNetwork="Network"
-HintCalls="Calls"
-HintSMSs="SMSs"
+HintIdentity="Identita"
+HintOperation="Provoz"
+HintNetwork="Síť"
+HintCalls="Hovory"
+HintSMSs="SMS"
 DeviceReseted="Zařízení bylo pravděpodobně odpojeno. Začít od začátku?"
 [OrvSMSList]
 Ident="Id"

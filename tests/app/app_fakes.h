@@ -266,12 +266,14 @@ public:
         }
         int State() const override { return state; }
         int FinishReason() const override { return reason; }
+        std::string FinishText() const override { return finishText; }
 
         std::string wantedPhone;
         int wantedType = 0;
         int dials = 0, hangups = 0;
         int state = vsmcsIdle;
         int reason = vsmcfNone;
+        std::string finishText;
         // A modem may end a call at once (one not dialled yet).
         std::function<void()> onHangup;
     };

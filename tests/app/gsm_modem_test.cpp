@@ -13,6 +13,7 @@
 #include "link/distributor.h"
 #include "link/qv6v3.h"
 #include "modem/gsm_modem.h"
+#include "modem/modem_texts.h"
 #include "tests/link/script_link.h"
 #include "tests/sim/sim_gsm_modem.h"
 
@@ -119,7 +120,7 @@ TEST(GsmModemOfTheProgram, TellsWhyItIsNotReadyUntilItIs) {
     m.modem.SetActivity(TModemActivity::Active);
     m.modem.Restart();
     EXPECT_FALSE(m.modem.IsReadyToGo());
-    EXPECT_EQ(m.modem.ReadyHint(), "(Presence test)");
+    EXPECT_EQ(m.modem.ReadyHint(), ModemTextDefault("HintAT"));
     std::vector<std::string> hints;
     ASSERT_TRUE(m.RunUntil(
         [&] {
@@ -129,7 +130,7 @@ TEST(GsmModemOfTheProgram, TellsWhyItIsNotReadyUntilItIs) {
         },
         30000));
     EXPECT_EQ(m.modem.ReadyHint(), "");
-    EXPECT_NE(std::find(hints.begin(), hints.end(), "Network"), hints.end());
+    EXPECT_NE(std::find(hints.begin(), hints.end(), ModemTextDefault("HintNetwork")), hints.end());
     EXPECT_EQ(m.presence.back(), TristateTrue);
     // The traffic is text: command lines and answers.
     EXPECT_NE(std::find(m.kinds.begin(), m.kinds.end(), 0), m.kinds.end());

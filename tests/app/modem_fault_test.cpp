@@ -21,7 +21,8 @@ using test::ModemRig;
 
 // The faults of a dial: each ends in StateDiscon with the port closed; the
 // called station busy, unreachable or not answering shows its box, a
-// refused dial nothing. A number that is no dial string goes nowhere.
+// refused dial the modem's words. A number that is no dial string goes
+// nowhere.
 TEST(ModemCallFaults, EachEndsInStateDiscon) {
     struct Case {
         const char* what;
@@ -33,7 +34,8 @@ TEST(ModemCallFaults, EachEndsInStateDiscon) {
         {"busy", sim::DialFault::Busy, "CallBusy"},
         {"no carrier", sim::DialFault::NoCarrier, "CallNoCarrier"},
         {"no answer", sim::DialFault::NoAnswer, "CallLost"},
-        {"error", sim::DialFault::Error, nullptr},
+        {"error", sim::DialFault::Error, "CallRefused"},
+        {"+CME ERROR", sim::DialFault::CmeError, "CallRefused"},
         {"not a dial string", sim::DialFault::None, nullptr, "/PHONE=12;H"},
     };
     for (const Case& c : cases) {

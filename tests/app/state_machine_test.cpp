@@ -225,6 +225,9 @@ TEST(StateMachine, DiallingTakesTheCommandLineNumberOrAsks) {
         {"no stored number", {}, "", {}, true, "888", "888", {F::PhoneNumber}},
         {"no number at all", {}, "", {}, true, "", nullptr, {F::PhoneNumber}},
         {"a number that is no dial string", {"/PHONE=123;ATH"}, "", {}, false, "", nullptr, {}},
+        {"a tone dial with the digits A-D", {"/PHONE=T0602*A#"}, "", {}, false, "", "T0602*A#", {}},
+        {"an empty /PHONE= asks as without it", {"/PHONE="}, "602123456", {{"DoYouWantCall", IDYES}}, false, "",
+         "602123456", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -271,6 +274,22 @@ TEST(StateMachine, ACallCarriesTheDetectionAndItsEndIsReported) {
     m.modem.ChangedCall(&m.modem, m.Call(), "602123456", kDataCall, vsmcsFinished);
     m.controller->Tick();
     EXPECT_EQ(m.boxes.flags.back(), MB_OK | MB_ICONINFORMATION);
+}
+
+// A dial the modem refuses ends without a reason of its own: the box shows
+// the modem's words as it gave them.
+TEST(StateMachine, ADialTheModemRefusesShowsTheModemsWords) {
+    Dialling m;
+    m.WithArguments({"/PHONE=123"});
+    m.ToConnectingModem();
+    ASSERT_NE(m.Call(), nullptr);
+    m.Call()->state = vsmcsFinished;
+    m.Call()->finishText = "+CME ERROR: no network service";
+    m.boxes.Expect("CallRefused", IDOK);
+    m.modem.ChangedCall(&m.modem, m.Call(), "123", kDataCall, vsmcsFinished);
+    m.controller->Tick();
+    ASSERT_FALSE(m.boxes.texts.empty());
+    EXPECT_NE(m.boxes.texts.back().find("+CME ERROR: no network service"), std::string::npos) << m.boxes.texts.back();
 }
 
 // A SIM waiting for a PIN, no network: the modem is never ready. The
@@ -496,12 +515,6 @@ TEST(StatePicture, IndexByStateAndTime) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(StatePictureIndex(c.state, c.t), c.index) << MetaStateName(c.state) << " " << c.t;
-}
-
-TEST(DialableNumber, DigitsAndTheDialSignsOnlyAndNoLeadingWait) {
-    EXPECT_TRUE(IsDialableNumber("+420,602*12#p3w"));
-    for (const char* bad : {"", "602 123", "602;ATH", "12\r", "ATD1", "w123", "W1", "\"1"})
-        EXPECT_FALSE(IsDialableNumber(bad)) << bad;
 }
 
 }  // namespace

@@ -206,6 +206,56 @@ TEST(ModemCalls, TheListIsReadLessOftenWhileTheModemReportsProgress) {
     EXPECT_EQ(call.State(), vsmcsActive);
 }
 
+// A dial the modem refuses ends without a reason of its own, carrying the
+// modem's words; a dial it answers with a call result carries none.
+TEST(ModemCalls, ARefusedDialCarriesTheModemsWords) {
+    struct Case {
+        sim::DialFault fault;
+        VOrvModemPerifOperation_CMEEValue cmee;
+        VOrvModem_CallFinishReason reason;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {sim::DialFault::Error, vsmpOperation_CMEEValue0, vsmcfNone, "ERROR"},
+        {sim::DialFault::CmeError, vsmpOperation_CMEEValue2, vsmcfNone, "+CME ERROR: no network service"},
+        {sim::DialFault::CmeError, vsmpOperation_CMEEValue1, vsmcfNone, "+CME ERROR: 30"},
+        {sim::DialFault::Busy, vsmpOperation_CMEEValue0, vsmcfBUSY, ""},
+        {sim::DialFault::NoCarrier, vsmpOperation_CMEEValue0, vsmcfNOCARRIER, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        sim::GsmModemOptions o;
+        o.dialFault = c.fault;
+        GsmSession s(o, [&](VOrvModem& m) { m.Operation().SetWantedCMEEValue(c.cmee); });
+        ASSERT_TRUE(ReadyForCalls(s));
+        s.DataCall("123");
+        ASSERT_TRUE(s.RunUntil([&] { return s.modem.Calls().Count() == 0; }));
+        const auto finished = std::find_if(s.callEvents.begin(), s.callEvents.end(),
+                                           [](const auto& e) { return e.state == vsmcsFinished; });
+        ASSERT_NE(finished, s.callEvents.end());
+        EXPECT_EQ(finished->reason, c.reason);
+        EXPECT_EQ(finished->finishText, c.text);
+    }
+}
+
+// A dial the modem never answers ends within the modem's own carrier wait
+// (its register S7, read once the modem is found) and a margin of 10 s.
+TEST(ModemCalls, ADialThatNeverEndsIsBoundByTheModemsCarrierWait) {
+    sim::GsmModemOptions o;
+    o.dialFault = sim::DialFault::Silent;
+    o.carrierWaitS = 20;
+    GsmSession s(o);
+    ASSERT_TRUE(ReadyForCalls(s));
+    EXPECT_EQ(Handler(s).CarrierWaitS(), 20);
+    test::ExpectEstimates(Handler(s), {{"D123", 30000, ""}, {"H", 5000, ""}});
+    auto& call = s.DataCall("123");
+    ASSERT_TRUE(s.RunUntil([&] { return call.State() == vsmcsDialing; }));
+    const std::uint32_t dialled = s.rig.Now();
+    ASSERT_TRUE(s.RunUntil([&] { return s.modem.Calls().Count() == 0; }, 60000));
+    EXPECT_LE(s.rig.Now() - dialled, 31000u);
+    EXPECT_GE(s.rig.Now() - dialled, 20000u);
+}
+
 TEST(ModemCalls, TheMakersQuirks) {
     struct Case {
         std::string manufacturer;

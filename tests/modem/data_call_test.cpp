@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "modem/gsm_modem.h"
+#include "modem/modem_texts.h"
 #include "tests/modem/gsm_session.h"
 
 namespace qv {
@@ -77,13 +78,13 @@ TEST(ModemDataCall, DialsReachesTheDeviceAndHangsUp) {
     ASSERT_TRUE(s.RunUntil([&] { return s.modem.IsReadyToGo(); }));
     // The hints on the way: the presence test first, nothing at the end.
     ASSERT_GE(hints.size(), 3u);
-    EXPECT_EQ(hints.front(), "(Presence test)");
+    EXPECT_EQ(hints.front(), ModemTextDefault("HintAT"));
     EXPECT_EQ(hints.back(), "");
-    for (const std::string h : {"AT+CPIN", "Network", "Calls"})
+    for (const std::string& h : {std::string("AT+CPIN"), ModemTextDefault("HintNetwork"), ModemTextDefault("HintCalls")})
         EXPECT_NE(std::find(hints.begin(), hints.end(), h), hints.end()) << h;
     for (const auto& h : hints)
-        EXPECT_TRUE(h.empty() || h == "(Presence test)" || h == "AT+CPIN" || h == "Network" || h == "Calls" ||
-                    h == "SMSs")
+        EXPECT_TRUE(h.empty() || h == ModemTextDefault("HintAT") || h == "AT+CPIN" || h == ModemTextDefault("HintNetwork") || h == ModemTextDefault("HintCalls") ||
+                    h == ModemTextDefault("HintSMSs"))
             << h;
 
     auto& call = s.DataCall("123");
@@ -209,9 +210,10 @@ TEST(ModemDataCall, ASilentDialEndsOnceItsTimeIsUp) {
             ASSERT_TRUE(s.RunUntil([&] { return s.modem.Calls().Count() == 0; }, 170000));
             EXPECT_EQ(s.callEvents[s.callEvents.size() - 2].reason, vsmcfLost);
         }
+        // The dial's time: the modem's carrier wait (S7, 50 s) and 10 s.
         const std::uint32_t took = s.rig.Now() - dialled;
-        EXPECT_GE(took, 150000u);
-        EXPECT_LE(took, vanish ? 170000u : 155000u);
+        EXPECT_GE(took, 60000u);
+        EXPECT_LE(took, vanish ? 80000u : 65000u);
     }
 }
 

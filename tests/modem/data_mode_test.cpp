@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "modem/data_mode.h"
+#include "modem/modem_texts.h"
 #include "tests/modem/modem_rig.h"
 #include "tests/sim/sim_gsm_modem.h"
 
@@ -35,7 +36,7 @@ TEST(ModemDataMode, AFreshEngineDoesNotKnowTheMode) {
     auto& h = Handler(rig);
     EXPECT_FALSE(rig.modem->DataMode().IsKnown());
     EXPECT_FALSE(h.IsReadyToGo());
-    EXPECT_EQ(h.GetHint(), "Data mode");
+    EXPECT_EQ(h.GetHint(), ModemTextDefault("HintDataMode"));
     EXPECT_TRUE(h.IsBusy());
 }
 

@@ -391,7 +391,10 @@ TEST(GsmModem, BuiltInTextsInEveryLanguage) {
     // The states' texts are the record's own defaults.
     for (int state = 0; state < 10; ++state)
         EXPECT_EQ(ModemTextDefault("SMSState_" + std::to_string(state)), SMSStateDefaultText(state));
-    EXPECT_EQ(ModemTextDefault("HintAT"), "(Presence test)");
+    // The handlers' names, which the "not ready" message shows, are Czech too.
+    EXPECT_EQ(ModemTextDefault("HintAT"), "(Test p\xF8\xEDtomnosti)");
+    EXPECT_EQ(ModemTextDefault("HintNetwork"), "S\xED\x9D");
+    EXPECT_EQ(ModemTextDefault("HintCalls"), "Hovory");
     EXPECT_EQ(ModemTextDefault("DeviceReseted"),
               BuiltInText(U"Zařízení bylo pravděpodobně odpojeno. Začít od začátku?"));
     EXPECT_EQ(ModemTextDefault("NoSuchKey"), "");

@@ -44,7 +44,7 @@ public:
         modem.ChangedOperationCFUN = [this](const void*) { ++cfunEvents; };
         modem.ChangedCall = [this](const void*, VOrvModemPerifRecord_Call* call, const std::string& phone,
                                    VOrvModem_CallType, VOrvModem_CallState state, int) {
-            callEvents.push_back({state, call->FinishReason(), modem.Calls().Count(), phone});
+            callEvents.push_back({state, call->FinishReason(), modem.Calls().Count(), phone, call->FinishText()});
         };
         if (setUp) setUp(modem);
         modem.SetActivity(VOrvDECTModemActivity_Active);
@@ -153,6 +153,7 @@ public:
         VOrvModem_CallFinishReason reason;
         int count;  // the calls in the list as it was reported
         std::string phone;
+        std::string finishText;  // the modem's words for a refused dial
     };
     std::vector<CallEvent> callEvents;
 };

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "modem/dect_modem.h"
+#include "modem/modem_texts.h"
 #include "modem/gsm_modem.h"
 #include "tests/modem/modem_rig.h"
 #include "tests/sim/device_simulator.h"
@@ -82,11 +83,11 @@ TEST(ModemOnAPort, TheProgramsComponentGetsReadyWithTheModemsIdentity) {
         // The presence test holds back until the modem answers, the SIM until
         // it is asked; the mode is known before the presence test is ready,
         // so "Data mode" is not shown on the way.
-        for (const std::string hint : {"(Presence test)", "AT+CPIN"})
+        for (const std::string& hint : {ModemTextDefault("HintAT"), std::string("AT+CPIN")})
             EXPECT_NE(std::find(hints.begin(), hints.end(), hint), hints.end()) << hint;
         for (const auto& hint : hints)
-            EXPECT_TRUE(hint.empty() || hint == "(Presence test)" || hint == "AT+CPIN" || hint == "Network" ||
-                        hint == "Identity" || hint == "Operation" || hint == "Calls" || hint == "SMSs")
+            EXPECT_TRUE(hint.empty() || hint == ModemTextDefault("HintAT") || hint == "AT+CPIN" || hint == ModemTextDefault("HintNetwork") ||
+                        hint == ModemTextDefault("HintIdentity") || hint == ModemTextDefault("HintOperation") || hint == ModemTextDefault("HintCalls") || hint == ModemTextDefault("HintSMSs"))
                 << hint;
         EXPECT_EQ(hints.back(), "");
         for (const auto& h : modem.Handlers()) EXPECT_TRUE(h->IsReadyToGo());

@@ -11,6 +11,7 @@
 #include "core/message_box.h"
 #include "core/text_source.h"
 #include "modem/presence.h"
+#include "modem/modem_texts.h"
 #include "tests/modem/modem_rig.h"
 
 namespace qv {
@@ -78,7 +79,7 @@ TEST(ModemPresence, AFreshEngineIsUntestedAndSaysSo) {
     ModemRig<> rig;
     EXPECT_EQ(rig.modem->Present().GetTristate(), TristateUnkn);
     EXPECT_FALSE(rig.modem->IsReadyToGo());
-    EXPECT_EQ(rig.hints.back(), "(Presence test)");
+    EXPECT_EQ(rig.hints.back(), ModemTextDefault("HintAT"));
 }
 
 TEST(ModemPresence, TheProbeLeavesItUntestedUntilItsOk) {

@@ -9,6 +9,7 @@
 
 #include "core/error.h"
 #include "modem/gsm_modem.h"
+#include "modem/modem_texts.h"
 #include "modem/sms_handler.h"
 #include "tests/debug_alerts.h"
 #include "tests/modem/gsm_session.h"
@@ -372,7 +373,7 @@ TEST(SmsHandler, EstimatesAndHint) {
     std::string list = "+CPMS=\"ME\",\"ME\",\"ME\"";
     s.Handler().EstimateReplyTime(ms, list);
     EXPECT_EQ(ms, 50000u) << "the storages' estimate replaces the sum";
-    EXPECT_EQ(s.Handler().GetHint(), "SMSs");
+    EXPECT_EQ(s.Handler().GetHint(), ModemTextDefault("HintSMSs"));
 }
 
 }  // namespace

@@ -144,5 +144,29 @@ TEST(ProgramModemCall, AUserReadsAndWritesARemoteDeviceOverAGsmDataCall) {
     EXPECT_FALSE(Holds(written, "Sample QV2"));
 }
 
+// A dial the modem refuses: the user sees the modem's own words in a box, in
+// the chosen language's sentence, and the program goes back to disconnected.
+TEST(ProgramModemCall, ADialTheModemRefusesShowsTheModemsReason) {
+    sim::GsmModemOptions options;
+    options.dialFault = sim::DialFault::CmeError;
+    sim::DeviceSimulator modem(std::make_unique<sim::GsmModemPersona>(options));
+    modem.Start();
+
+    ProgramHarness program({"/PORT=" + modem.SlavePath(), "/PHONE=123"});
+    ASSERT_TRUE(program.Start());
+    program.ChooseLanguage("English");
+    VUniModule& session = *program.Main().Session();
+    program.Find<QAbstractButton>("BtnConnect")->click();
+    ASSERT_TRUE(test::RunLoopUntil(
+        [&] {
+            return std::any_of(program.boxes.texts.begin(), program.boxes.texts.end(),
+                               [](const std::string& t) { return t.find("refused") != std::string::npos; });
+        },
+        60000));
+    EXPECT_TRUE(std::find(program.boxes.texts.begin(), program.boxes.texts.end(),
+                          "The modem refused to dial: +CME ERROR: no network service") != program.boxes.texts.end());
+    EXPECT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 30000));
+}
+
 }  // namespace
 }  // namespace qv

@@ -174,7 +174,7 @@ void GsmModemPersona::Reset() {
     s_[4] = '\n';
     s_[5] = 8;
     s_[6] = 2;
-    s_[7] = 50;
+    s_[7] = options_.carrierWaitS;
     s_[8] = 2;
     s_[10] = 14;
     s_[12] = 50;

@@ -143,6 +143,8 @@ struct GsmModemOptions {
     int connectRate = 9600;
     DialFault dialFault = DialFault::None;
     int dialCmeError = 30;
+    // The carrier wait the modem reports in its register S7, in seconds.
+    int carrierWaitS = 50;
     // The device behind the calls, made at the first connect and kept, so
     // that its memory outlives a call; none: the data goes nowhere.
     std::function<std::unique_ptr<Persona>()> device;
