@@ -321,15 +321,30 @@ TEST(SmsHandler, OddPromptsStillTakeTheMessage) {
 }
 
 TEST(SmsHandler, AMessageThatCannotBeBuiltFailsAndNothingGoesOut) {
-    SmsSession s;
-    ASSERT_TRUE(s.RunUntil([&] { return s.Settled(); }));
-    VOrvSMSRecord& r = s.NewMessage("", "Dlouhe cislo");
-    r.AddPending(kSmsWantSend, "+" + std::string(24, '1'));
-    ASSERT_TRUE(s.RunUntil([&] { return r.State() == smsStateSendFailed; }));
-    s.Run(10000);
-    EXPECT_EQ(s.LinesWith("+CMGS"), 0);
-    EXPECT_EQ(r.GetPending(0)->Kind, kSmsWantFailed);
-    EXPECT_TRUE(s.Settled());
+    struct Case {
+        const char* name;
+        std::string phone;
+        std::uint8_t dcs;
+        std::uint8_t kind;
+    } cases[] = {
+        {"a number of 24 digits, sent", "+" + std::string(24, '1'), 0x00, kSmsWantSend},
+        {"8-bit data of DCS 04, sent", kPhone, 0x04, kSmsWantSend},
+        {"8-bit data of DCS 16, stored", kPhone, 0x16, kSmsWantWrite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmsSession s;
+        ASSERT_TRUE(s.RunUntil([&] { return s.Settled(); }));
+        VOrvSMSRecord& r = s.NewMessage("", "Nejde sestavit");
+        r.SetDCS(c.dcs);
+        r.AddPending(c.kind, c.kind == kSmsWantSend ? c.phone : s.modem.SMSs().Storages.Current(2));
+        ASSERT_TRUE(s.RunUntil([&] { return r.State() == smsStateSendFailed; }));
+        s.Run(10000);
+        EXPECT_EQ(s.LinesWith("+CMGS"), 0);
+        EXPECT_EQ(s.LinesWith("+CMGW"), 0);
+        EXPECT_EQ(r.GetPending(0)->Kind, kSmsWantFailed);
+        EXPECT_TRUE(s.Settled());
+    }
 }
 
 TEST(SmsHandler, WithTheProgramsSettingsOnlyTypedCommandsFillTheList) {
