@@ -138,6 +138,32 @@ TEST(SmsHandler, ChoosesTheIndicationsTheModemOffers) {
     EXPECT_EQ(s.List().FindRecord("SM", 4)->State(), smsStateReceived);
 }
 
+TEST(SmsHandler, AnIndicationThatCannotBeReadIsGivenUpAndSendingGoesOn) {
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string read;  // the command that reads it
+    } cases[] = {
+        {"an empty place", "+CMTI: \"SM\",15", "+CMGR=15"},
+        {"no index", "+CMTI: \"SM\"", "+CMGL=4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmsSession s;
+        ASSERT_TRUE(s.RunUntil([&] { return s.Settled(); }));
+        const int reads = s.LinesWith(c.read);
+        const int records = s.List().RecordCount();
+        s.rig.Deliver(c.line + "\r\n");
+        VOrvSMSRecord& r = s.NewMessage(kPhone, "Presto");
+        r.AddPending(kSmsWantSend, kPhone);
+        ASSERT_TRUE(s.RunUntil([&] { return r.State() == smsStateSent && s.Settled(); }, 60000));
+        s.Run(30000);
+        EXPECT_EQ(s.LinesWith(c.read), reads + 1) << "read once";
+        EXPECT_EQ(s.List().RecordCount(), records + 1) << "the indication's record is gone";
+        EXPECT_EQ(s.sim.Sms().Sent().size(), 1u);
+    }
+}
+
 TEST(SmsHandler, AMessageGivenWholeBecomesAPCRecord) {
     SmsSession s({}, [](VOrvModem& m) { m.SMSs().SetWantedCNMImt(vsmpSMSs_CNMImtCMT2); });
     ASSERT_TRUE(s.RunUntil([&] { return s.Settled() && s.sim.Sms().Cnmi()[1] == 2; }));
