@@ -5,9 +5,9 @@
 // users request and the phonebook from the simulator's modem while its card
 // answers as the input says; and any wish of a user. The SIM handler never
 // asks for more than a byte's worth of data or reads outside a file it
-// knows, the files stay consistent, and no answer or wish brings anything
-// but a plain storage name, dial characters or an escaped text into a
-// phonebook command.
+// knows, the files stay consistent, no answer or wish brings anything but a
+// plain storage name, dial characters or an escaped text into a phonebook
+// command, and no entry is written again and again.
 //
 // The input: one byte of set-up (bit 0: the phonebook works; bit 1: a
 // wanted storage follows up to a 0 byte), then a row of actions, each an
@@ -27,6 +27,7 @@
 //   10 k w text     wish for entry k%8+1 of the current storage: its number
 //                   (w even) or its text
 // A file k is entry k of the record's list (modulo its length).
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,7 +68,10 @@ void CheckPhonebookCommand(std::string_view command) {
             if (c == '"') {
                 ++quotes;
             } else if (quotes == 1) {
-                QV_FUZZ_CHECK(qv::IsPhonebookNumber(std::string_view(command).substr(i, 1)));
+                // Dial characters; "+" only as the international prefix.
+                QV_FUZZ_CHECK((c >= '0' && c <= '9') || std::string_view("*#pw,").find(static_cast<char>(c)) !=
+                                                           std::string_view::npos ||
+                              (c == '+' && command[i - 1] == '"'));
             } else if (quotes % 2 == 0) {
                 QV_FUZZ_CHECK((c >= '0' && c <= '9') || c == ',');
             }
@@ -106,8 +110,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     modem.Restart();
 
     // Every "+CRSM" read the handler builds asks for 1 to 255 bytes of a
-    // file it knows the structure of.
+    // file it knows the structure of. While the card answers as itself and
+    // only time passes, an entry is written at most twice (once more alone
+    // when another command's error dropped it): the phone took it, or
+    // refused it and the wish is given up.
     bool typing = false;
+    std::map<std::string, int> writesWhileQuiet;
+    auto countWrite = [&](const std::string& command) {
+        if (command.rfind("+CPBW=", 0) != 0 || command == "+CPBW=?" || !card.faults.empty()) return;
+        QV_FUZZ_CHECK(++writesWhileQuiet[command] <= 2);
+    };
     const auto forward = rig.link.onSend;
     rig.link.onSend = [&](std::string_view bytes) {
         if (!typing && bytes.size() > 3 && bytes.substr(0, 2) == "AT") {
@@ -121,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     continue;
                 }
                 CheckPhonebookCommand(command);
+                countWrite(command);
                 command.clear();
             }
             // A quote left open swallowed the end of the line.
@@ -154,7 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return *record.Files()[k % record.Files().size()];
     };
     while (!in.Empty()) {
-        switch (in.Byte() % 11) {
+        const std::uint8_t op = in.Byte() % 11;
+        if (op != 4) writesWhileQuiet.clear();
+        switch (op) {
         case 0: {
             auto& f = fileAt(in.Byte());
             f.SetStatus(std::string(in.Piece()));

@@ -2,7 +2,8 @@
 // and state: nothing is read past the buffer, the buffer never holds more
 // than 176 octets, and a text that does not read leaves the read-error
 // state. A message read as a SUBMIT or DELIVER builds again (or refuses with
-// the project's error), its PDU reads again, and after one round (the GSM
+// the project's error, always for a coding without an alphabet the codec
+// writes), its PDU reads again, and after one round (the GSM
 // table folds some letters) building and reading change nothing more.
 //
 // The input: one byte of set-up (bits 0-1: centre mode 0-3; bits 2-3:
@@ -71,10 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const qv::VOrvSMSKind kind = r.GetKind();
     if (kind != qv::smsKindDeliver && kind != qv::smsKindSubmit) return 0;
-    // A coding the codec has no alphabet for builds without user data.
-    if (r.GetAlphabet() == qv::smsAlphabetUnsupported) return 0;
     const std::uint8_t readState = r.State();
     const std::string first = Build(r);
+    // A coding the codec has no alphabet for could give no TP-UDL: refused.
+    if (r.GetAlphabet() == qv::smsAlphabetUnsupported) QV_FUZZ_CHECK(first.empty());
     if (first.empty()) return 0;
     const TRead once = ReadBack(r, first, readState);
     QV_FUZZ_CHECK(once.ok);

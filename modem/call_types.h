@@ -53,4 +53,9 @@ bool IsDialString(std::string_view Number);
 // for after "D".
 inline constexpr std::string_view kDialArmingChars = "0123456789*#+,ABCDabcdPTpt";
 
+// A number with its type of address in the one form numbers are compared in:
+// parsed and written again, so that "\"4\",129" and "4", or "++12" and
+// "+12", are one number. A text that does not parse stays as it is.
+std::string PhoneInOneForm(std::string_view Number);
+
 }  // namespace qv

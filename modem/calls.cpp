@@ -117,13 +117,17 @@ bool IsDialString(std::string_view Number) {
                        [&](char c) { return kDial.find(c) != std::string_view::npos; });
 }
 
-std::string NormalisedPhone(const std::string& Number) {
-    std::string text = Number;
-    if (!text.empty() && IsPhonePrefix(text.front())) text.erase(0, 1);
+std::string PhoneInOneForm(std::string_view Number) {
     std::string number;
     std::uint8_t type = 0;
-    if (!ParsePhoneWithType(text, number, type)) return text;
+    if (!ParsePhoneWithType(Number, number, type)) return std::string(Number);
     return FormatPhoneWithType(number, type);
+}
+
+std::string NormalisedPhone(const std::string& Number) {
+    std::string_view text = Number;
+    if (!text.empty() && IsPhonePrefix(text.front())) text.remove_prefix(1);
+    return PhoneInOneForm(text);
 }
 
 // -------------------------------------------------------------------- call

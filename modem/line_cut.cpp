@@ -20,13 +20,16 @@ std::size_t CutReceivedLine(std::string_view Buffer, bool& Bad) {
     Bad = false;
     const std::size_t n = Buffer.size();
     if (n == 1 && Buffer[0] == '\r') return 1;
+    // "+++" in a quoted string (a phonebook text, a number) is text.
+    bool quoted = false;
     for (std::size_t i = 0; i < n; ++i) {
         if (IsBadLineByte(static_cast<unsigned char>(Buffer[i]))) {
             Bad = i == 0;
             return i + 1;
         }
         if (i + 1 < n && Buffer[i] == '\r' && Buffer[i + 1] == '\n') return i + 2;
-        if (ThreePlusAt(Buffer, i)) return i + 3;
+        if (Buffer[i] == '"') quoted = !quoted;
+        if (!quoted && ThreePlusAt(Buffer, i)) return i + 3;
     }
     return n > kLongestLine ? n : 0;
 }
@@ -34,9 +37,11 @@ std::size_t CutReceivedLine(std::string_view Buffer, bool& Bad) {
 std::size_t CutSentLine(std::string_view Buffer) {
     const std::size_t n = Buffer.size();
     if (n == 1 && Buffer[0] == '\r') return 1;
+    bool quoted = false;
     for (std::size_t i = 0; i < n; ++i) {
         if (Buffer[i] == '\r' || static_cast<unsigned char>(Buffer[i]) >= 0x80) return i + 1;
-        if (ThreePlusAt(Buffer, i)) return i + 3;
+        if (Buffer[i] == '"') quoted = !quoted;
+        if (!quoted && ThreePlusAt(Buffer, i)) return i + 3;
     }
     return n > kLongestLine ? n : 0;
 }

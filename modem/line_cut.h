@@ -12,14 +12,15 @@ namespace qv {
 inline constexpr std::size_t kLongestLine = 400;
 
 // The next received line at the front of Buffer: its length, 0 for none yet.
-// A line ends with CR LF, with the third of three '+', or with a NUL or a
+// A line ends with CR LF, with the third of three '+' outside double quotes
+// (the escape; inside a quoted string they are text), or with a NUL or a
 // byte with its top bit set (which stays in the line). A lone CR alone in the
 // buffer is a piece of its own; a CR not followed by LF does not end a line.
 // Bad is set for a NUL or top-bit byte at the very front, which goes alone.
 std::size_t CutReceivedLine(std::string_view Buffer, bool& Bad);
 
 // The next sent line: up to a CR or a top-bit byte, or the third of three
-// '+'; 0 for none yet.
+// '+' outside double quotes; 0 for none yet.
 std::size_t CutSentLine(std::string_view Buffer);
 
 // Removes the blanks and semicolons that separate commands from the front.

@@ -9,6 +9,7 @@
 #include "core/ticks.h"
 #include "core/tokenizer.h"
 #include "modem/at_string.h"
+#include "modem/call_types.h"
 #include "modem/gsm_modem.h"
 
 namespace qv {
@@ -43,8 +44,10 @@ bool IsPhonebookStorageName(std::string_view Name) {
 }
 
 bool IsPhonebookNumber(std::string_view Number) {
+    // "+" is the international prefix: a dial string has it nowhere else.
+    if (!Number.empty() && Number.front() == '+') Number.remove_prefix(1);
     return std::all_of(Number.begin(), Number.end(), [](char c) {
-        return IsDigit(c) || std::string_view("*#+pw,").find(c) != std::string_view::npos;
+        return IsDigit(c) || std::string_view("*#pw,").find(c) != std::string_view::npos;
     });
 }
 
@@ -81,7 +84,8 @@ void VOrvModemPhonebookRecord::DropWishes() {
 }
 
 bool VOrvModemPhonebookRecord::NeedsWrite() const {
-    if (wantedNumberMark_ && wantedNumber_ != number_) return true;
+    // A number spelt otherwise than the phone shows it is the same number.
+    if (wantedNumberMark_ && PhoneInOneForm(wantedNumber_) != PhoneInOneForm(number_)) return true;
     return wantedTextMark_ && (!wantedNumberMark_ || !wantedNumber_.empty()) && wantedText_ != text_;
 }
 

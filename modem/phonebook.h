@@ -35,7 +35,8 @@ using VOrvModemPerifRecord_PhonebookOptions = TModemOptionSet<VOrvModemPerifReco
 
 // A storage name the handler puts into a command: 1 to 8 letters or digits.
 bool IsPhonebookStorageName(std::string_view Name);
-// A number the handler writes: digits and "*", "#", "+", "p", "w", ",".
+// A number the handler writes: digits and "*", "#", "p", "w", ",", and "+"
+// at its start.
 bool IsPhonebookNumber(std::string_view Number);
 
 // One entry of a storage.
@@ -65,7 +66,8 @@ public:
     // Drops both wishes; told (changed).
     void DropWishes();
 
-    // A wish differs from what the phone has.
+    // A wish differs from what the phone has (numbers compared in one form,
+    // PhoneInOneForm).
     bool NeedsWrite() const;
 
 private:

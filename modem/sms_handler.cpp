@@ -258,6 +258,7 @@ void VOrvModemPerif_SMSs::Restart(std::uint32_t TheTime) {
 void VOrvModemPerif_SMSs::ResetComm(std::uint32_t TheTime) {
     VOrvModemPerif::ResetComm(TheTime);
     step_ = kSmsStepNone;
+    readIndex_ = -1;
     ownPromptDue_ = false;
     SetWaiting(false);
 }
@@ -648,6 +649,7 @@ void VOrvModemPerif_SMSs::CommandDone(std::uint32_t, std::string& Commands) {
             } else {
                 index_ = number;
             }
+            if (c.step == kSmsStepCMGR) readIndex_ = number;
             SetStep(c.step);
         }
         return;
@@ -1088,7 +1090,14 @@ void VOrvModemPerif_SMSs::SendFailed(VOrvSMSRecord& Record, bool Write) {
 }
 
 void VOrvModemPerif_SMSs::Final(std::uint32_t TheTime, const std::string& Line, bool& Handled) {
-    switch (FinalKind(Line)) {
+    const TFinalKind kind = FinalKind(Line);
+    if (kind != TFinalKind::Busy && readIndex_ != -1) {
+        // A read that gave no message ends the indication that asked for it:
+        // read again at every poll, it would hold back every other command.
+        if (readIndex_ >= 1) GetList().GiveUpUnread(record_.Storages.Current(1), readIndex_);
+        readIndex_ = -1;
+    }
+    switch (kind) {
     case TFinalKind::Ok:
         FinalOk(TheTime);
         break;
@@ -1128,6 +1137,9 @@ void VOrvModemPerif_SMSs::FinalOk(std::uint32_t TheTime) {
         break;
     case kSmsStepCMGLAll:
         if (VOrvSMSStorage* storage = list.FindStorage(record_.Storages.Current(1))) storage->SetListed(true);
+        // An indication without an index is read by listing: one the
+        // listing did not find is given up.
+        list.GiveUpUnread(record_.Storages.Current(1), 0);
         index_ = stat_ = -1;
         lastFullRead_ = TheTime;
         break;

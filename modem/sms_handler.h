@@ -320,6 +320,8 @@ private:
     bool ownPromptDue_ = false;
     bool promptTraced_ = false;
     int index_ = -1;
+    // The index of the "+CMGR=" in progress, -1 for none.
+    int readIndex_ = -1;
     int stat_ = -1;
     int length_ = 0;
     std::uint8_t nextLayout_ = 0;

@@ -164,6 +164,16 @@ void VOrvSMSList::DeleteRecords(const std::string& Storage, int Index) {
     }
 }
 
+void VOrvSMSList::GiveUpUnread(const std::string& Storage, int Index) {
+    for (std::size_t i = records_.size(); i > 0; --i) {
+        if (i > records_.size()) continue;
+        VOrvSMSRecord* record = records_[i - 1].record.get();
+        const bool at = Index >= 1 ? record->Index() == Index : record->Index() < 1;
+        if (at && record->Storage() == Storage && record->State() == smsStateChecking && !record->destroying_)
+            DeleteRecord(record);
+    }
+}
+
 VOrvSMSRecord* VOrvSMSList::FindByPDU(const std::string& PduText, const std::string& Storage, bool Writes,
                                       bool PendingRequired) {
     VOrvSMSRecord* found = nullptr;

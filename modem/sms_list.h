@@ -201,6 +201,10 @@ public:
     VOrvSMSRecord* GetOrCreateUnknown(const std::string& Storage, int Index);
     void DeleteRecord(VOrvSMSRecord* Record);
     void DeleteRecords(const std::string& Storage, int Index);
+    // A read of Storage ended without a message for these records: the ones
+    // still being checked at Index (at every index below 1 when Index is
+    // below 1) are given up, or every poll would read them again.
+    void GiveUpUnread(const std::string& Storage, int Index);
     VOrvSMSRecord* FindByPDU(const std::string& PduText, const std::string& Storage, bool Writes,
                              bool PendingRequired);
     // The record's key in the index ("SM: 3"), or empty when it is not in it.

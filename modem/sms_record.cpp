@@ -586,6 +586,11 @@ void VOrvSMSRecord::BuildPDU() {
         PushTime(scts_, timeZone_);
     }
 
+    const VOrvSMSAlphabet alphabet = GetAlphabet();
+    // Without a TP-UDL the PDU is none: a coding whose user data the codec
+    // cannot write is refused, and so is a header that leaves no room.
+    if (alphabet == smsAlphabetUnsupported)
+        throw EQvError("VOrvSMSRecord.preparePDUpart: no user data of the data coding scheme is written");
     std::string header;
     if (!elements_.empty()) {
         header = BuildUserDataHeader();
@@ -593,13 +598,15 @@ void VOrvSMSRecord::BuildPDU() {
     }
     const int h = static_cast<int>(header.size());
     const bool withHeader = !elements_.empty();
+    if (withHeader && h + 1 > kMax8bit)
+        throw EQvError("VOrvSMSRecord.preparePDUpart: the user-data header leaves no room");
     auto pushHeader = [&] {
         if (!withHeader) return;
         PushPDU(static_cast<std::uint8_t>(h));
         for (const char b : header) PushPDU(static_cast<std::uint8_t>(b));
     };
 
-    switch (GetAlphabet()) {
+    switch (alphabet) {
     case smsAlphabet7bit: {
         const int fill = withHeader ? (8 * h + 14) / 7 : 0;
         // The septets of the text; an extension character takes two, and a
@@ -652,11 +659,11 @@ void VOrvSMSRecord::BuildPDU() {
         break;
     }
     case smsAlphabetUCS2: {
-        const int len = static_cast<int>(text_.size());
-        const int udl = withHeader ? std::min(kMax8bit, h + 2 * len + 1) : std::min(kMax8bit, 2 * len);
-        PushPDU(static_cast<std::uint8_t>(udl));
+        // Whole characters only: the UDL counts the octets carried.
+        const int room = (withHeader ? kMax8bit - h - 1 : kMax8bit) / 2;
+        const int count = std::min(room, static_cast<int>(text_.size()));
+        PushPDU(static_cast<std::uint8_t>((withHeader ? h + 1 : 0) + 2 * count));
         pushHeader();
-        const int count = (withHeader ? udl - h - 1 : udl) / 2;
         for (int i = 0; i < count; ++i) {
             const auto b = static_cast<unsigned char>(text_[static_cast<std::size_t>(i)]);
             const char32_t u = IsDefinedByte(CodePage::Cp1250, b) ? ByteToUnicode(CodePage::Cp1250, b) : U'?';

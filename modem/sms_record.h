@@ -142,8 +142,9 @@ public:
     std::string GetPDUText() const;
     // Rebuilds the buffer from the fields (Part is always 0). Throws
     // EQvError for an address or centre over 20 digits or with a character
-    // no semi-octet stands for, and past 176 octets; the PDU then stays
-    // unprepared.
+    // no semi-octet stands for, a data coding without an alphabet it writes
+    // (8-bit data of DCS 04-07 among them), a user-data header over 139
+    // octets, and past 176 octets; the PDU then stays unprepared.
     void preparePDUpart(int Part);
     // Appends one octet; throws EQvError when 176 are used.
     void addPDUbyte(std::uint8_t Byte);

@@ -80,7 +80,8 @@ struct AlarmRun {
 
 TEST(ModemAlarms, TheAlarmsAreReadAsThePhoneHasThem) {
     sim::GsmModemOptions o;
-    o.alarms = {{2, {"24/05/18,06:30:00", "Wake up", ""}}, {4, {"07:15:00", "", "1,2,3,4,5"}}};
+    // Three plus signs in a quoted text are text, not the escape.
+    o.alarms = {{2, {"24/05/18,06:30:00", "Wake up+++", ""}}, {4, {"07:15:00", "", "1,2,3,4,5"}}};
     AlarmRun r(o);
     ASSERT_TRUE(r.Known());
     EXPECT_EQ(Op(r.s.modem).AlarmNumbers(), "1-5");
@@ -88,7 +89,7 @@ TEST(ModemAlarms, TheAlarmsAreReadAsThePhoneHasThem) {
     EXPECT_EQ(r.record().Alarm(0), nullptr);  // a gap
     EXPECT_EQ(r.alarm(2).Kind(), 1);
     EXPECT_EQ(r.alarm(2).Time(), At(2024, 5, 18, 6, 30));
-    EXPECT_EQ(r.alarm(2).Text(), "Wake up");
+    EXPECT_EQ(r.alarm(2).Text(), "Wake up+++");
     EXPECT_EQ(r.alarm(2).TextMin(), 0);
     EXPECT_EQ(r.alarm(2).TextMax(), 16);
     EXPECT_EQ(r.alarm(4).Kind(), 2);

@@ -51,6 +51,10 @@ TEST(ModemLineSplitting, ReceivedLines) {
         {"a CR at the end waits", {"OK\r"}, {}, "OK\r"},
         {"... for its LF", {"OK\r", "\n"}, {"OK\r\n"}, ""},
         {"+++ in text", {"ab+++cd"}, {"ab+++"}, "cd"},
+        {"+++ in a quoted string is text",
+         {"+CPBR: 1,\"+++12\",129,\"a+++b\"\r\n"}, {"+CPBR: 1,\"+++12\",129,\"a+++b\"\r\n"}, ""},
+        {"... and after it the escape again", {"\"a+++\"+++x"}, {"\"a+++\"+++"}, "x"},
+        {"a quote left open ends with its line", {"\"a\r\n+++"}, {"\"a\r\n", "+++"}, ""},
         {"400 without an end wait", {b400}, {}, b400},
         {"401 go whole", {b401}, {b401}, ""},
         {"a top-bit byte first goes alone and is dropped", {"\x80OK\r\n"}, {"OK\r\n"}, ""},
@@ -73,6 +77,9 @@ TEST(ModemLineSplitting, SentLines) {
         {"a lone CR", {"\r"}, {"\r"}, ""},
         {"a line without its CR waits", {"AT+CSQ"}, {}, "AT+CSQ"},
         {"+++ alone", {"+++"}, {"+++"}, ""},
+        {"+++ in a quoted string is text", {"AT+CPBW=1,\"123\",129,\"a+++b\"\r"},
+         {"AT+CPBW=1,\"123\",129,\"a+++b\"\r"}, ""},
+        {"... and outside one the escape", {"AT+CPBW=1,\"1\"+++"}, {"AT+CPBW=1,\"1\"+++"}, ""},
         {"a top-bit byte ends the line", {"AB\x80" "CD\r"}, {"AB\x80", "CD\r"}, ""},
     };
     for (const auto& c : cases) {

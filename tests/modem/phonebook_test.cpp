@@ -198,6 +198,19 @@ TEST(ModemPhonebook, WritesWhatAUserWishes) {
         {"writing not allowed", 2, true, "+420777888999", false, {}, "+CPBW=2,\"420777888999\",145,\"Bob\"", true,
          {"602111222", 129, "Bob"}, "602111222", "Bob", false, {{"+CPBW=2,", CardFault::Kind::Cme, -1, {}, 3}}, 1,
          true},
+        // The number the phone shows, spelt otherwise: nothing to write.
+        {"a number with its type spelt out", 2, true, "\"602111222\",129", false, {}, {}, true,
+         {"602111222", 129, "Bob"}, "602111222", "Bob", false},
+        {"a number with two plus signs", 1, true, "++420601234567", false, {}, {}, true,
+         {"420601234567", 145, "Alice"}, "+420601234567", "Alice", false},
+        {"a number the phone refuses", 2, true, "+" + std::string(41, '7'), false, {},
+         "+CPBW=2,\"" + std::string(41, '7') + "\",145,\"Bob\"", true, {"602111222", 129, "Bob"}, "602111222", "Bob",
+         true},
+        {"a plus sign inside a number", 2, true, "1+++2", false, {}, {}, true, {"602111222", 129, "Bob"}, "602111222",
+         "Bob", true},
+        // Three plus signs in a quoted string are text, written and read.
+        {"+++ in the text", 7, true, "+123", true, "a+++b", "+CPBW=7,\"123\",145,\"a+++b\"", true,
+         {"123", 145, "a+++b"}, "+123", "a+++b", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -235,6 +248,22 @@ TEST(ModemPhonebook, WritesWhatAUserWishes) {
         EXPECT_EQ(after->WantedNumberMark() || after->WantedTextMark(), !c.dropped);
         if (c.dropped) EXPECT_EQ(told.back(), std::make_pair(vioChanged, c.index));
     }
+}
+
+TEST(ModemPhonebook, EntriesHoldingThreePlusSignsAreRead) {
+    sim::GsmModemOptions o;
+    auto& sm = o.card.phonebooks.front();
+    sm.entries[3] = {"123", 129, "x+++y"};
+    sm.entries[4] = {"+++4", 129, "z"};
+    GsmSession s(o, Work);
+    ASSERT_TRUE(s.RunUntil([&] { return Settled(s); }, 120000));
+    const auto* third = Storage(s, "SM")->FindRecord(3);
+    const auto* fourth = Storage(s, "SM")->FindRecord(4);
+    ASSERT_TRUE(third && fourth);
+    EXPECT_EQ(third->Text(), "x+++y");
+    EXPECT_EQ(fourth->Number(), "+++4");
+    EXPECT_EQ(fourth->Text(), "z");
+    EXPECT_EQ(s.SentCommands("+CPBR=1,250").size(), 1u) << "read once";
 }
 
 TEST(ModemPhonebook, AStorageThatRefusesWritingIsReadButNeverWritten) {

@@ -139,6 +139,32 @@ TEST(SmsHandler, ChoosesTheIndicationsTheModemOffers) {
     EXPECT_EQ(s.List().FindRecord("SM", 4)->State(), smsStateReceived);
 }
 
+TEST(SmsHandler, AnIndicationThatCannotBeReadIsGivenUpAndSendingGoesOn) {
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string read;  // the command that reads it
+    } cases[] = {
+        {"an empty place", "+CMTI: \"SM\",15", "+CMGR=15"},
+        {"no index", "+CMTI: \"SM\"", "+CMGL=4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmsSession s;
+        ASSERT_TRUE(s.RunUntil([&] { return s.Settled(); }));
+        const int reads = s.LinesWith(c.read);
+        const int records = s.List().RecordCount();
+        s.rig.Deliver(c.line + "\r\n");
+        VOrvSMSRecord& r = s.NewMessage(kPhone, "Presto");
+        r.AddPending(kSmsWantSend, kPhone);
+        ASSERT_TRUE(s.RunUntil([&] { return r.State() == smsStateSent && s.Settled(); }, 60000));
+        s.Run(30000);
+        EXPECT_EQ(s.LinesWith(c.read), reads + 1) << "read once";
+        EXPECT_EQ(s.List().RecordCount(), records + 1) << "the indication's record is gone";
+        EXPECT_EQ(s.sim.Sms().Sent().size(), 1u);
+    }
+}
+
 TEST(SmsHandler, AMessageGivenWholeBecomesAPCRecord) {
     SmsSession s({}, [](VOrvModem& m) { m.SMSs().SetWantedCNMImt(vsmpSMSs_CNMImtCMT2); });
     ASSERT_TRUE(s.RunUntil([&] { return s.Settled() && s.sim.Sms().Cnmi()[1] == 2; }));
@@ -322,15 +348,30 @@ TEST(SmsHandler, OddPromptsStillTakeTheMessage) {
 }
 
 TEST(SmsHandler, AMessageThatCannotBeBuiltFailsAndNothingGoesOut) {
-    SmsSession s;
-    ASSERT_TRUE(s.RunUntil([&] { return s.Settled(); }));
-    VOrvSMSRecord& r = s.NewMessage("", "Dlouhe cislo");
-    r.AddPending(kSmsWantSend, "+" + std::string(24, '1'));
-    ASSERT_TRUE(s.RunUntil([&] { return r.State() == smsStateSendFailed; }));
-    s.Run(10000);
-    EXPECT_EQ(s.LinesWith("+CMGS"), 0);
-    EXPECT_EQ(r.GetPending(0)->Kind, kSmsWantFailed);
-    EXPECT_TRUE(s.Settled());
+    struct Case {
+        const char* name;
+        std::string phone;
+        std::uint8_t dcs;
+        std::uint8_t kind;
+    } cases[] = {
+        {"a number of 24 digits, sent", "+" + std::string(24, '1'), 0x00, kSmsWantSend},
+        {"8-bit data of DCS 04, sent", kPhone, 0x04, kSmsWantSend},
+        {"8-bit data of DCS 16, stored", kPhone, 0x16, kSmsWantWrite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmsSession s;
+        ASSERT_TRUE(s.RunUntil([&] { return s.Settled(); }));
+        VOrvSMSRecord& r = s.NewMessage("", "Nejde sestavit");
+        r.SetDCS(c.dcs);
+        r.AddPending(c.kind, c.kind == kSmsWantSend ? c.phone : s.modem.SMSs().Storages.Current(2));
+        ASSERT_TRUE(s.RunUntil([&] { return r.State() == smsStateSendFailed; }));
+        s.Run(10000);
+        EXPECT_EQ(s.LinesWith("+CMGS"), 0);
+        EXPECT_EQ(s.LinesWith("+CMGW"), 0);
+        EXPECT_EQ(r.GetPending(0)->Kind, kSmsWantFailed);
+        EXPECT_TRUE(s.Settled());
+    }
 }
 
 TEST(SmsHandler, WithTheProgramsSettingsOnlyTypedCommandsFillTheList) {

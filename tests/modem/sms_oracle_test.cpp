@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/codepage.h"
+#include "core/error.h"
 #include "core/hex_text.h"
 #include "core/phone_chars.h"
 #include "core/text_source.h"
@@ -137,6 +138,80 @@ TEST(SmsOracle, GammuReadsWhatThisCodecBuilds) {
         EXPECT_EQ(g.udh, r.UserDataHeader().empty() ? "-" : BinToHex(r.UserDataHeader()));
         if (submit && r.ValidityRelative())
             EXPECT_EQ(g.validity, Minutes(DecodeRelativeValidity(EncodeRelativeValidity(r.Validity()))));
+    }
+}
+
+// Texts longer than the user data holds, with headers of odd and even
+// length: gammu reads exactly the whole characters the UDL announces, and so
+// does this codec. A coding without an alphabet the codec writes (8-bit data
+// of DCS 04-07 and 14-17) builds nothing at all.
+TEST(SmsOracle, FullTextsAndHeadersOfEveryLengthBuildValidPdus) {
+    test::ExpectDebugAlerts alerts(test::kAnyDebugAlerts);
+    const std::vector<VOrvSMSRecord_UserData> none;
+    const std::vector<VOrvSMSRecord_UserData> odd = {{0x00, std::string("\x2A\x02\x01", 3)}};      // 5 octets
+    const std::vector<VOrvSMSRecord_UserData> even = {{0x08, std::string("\x01\x02\x03\x04", 4)}};  // 6 octets
+    const std::vector<VOrvSMSRecord_UserData> widest = {{0x80, std::string(137, '\x11')}};          // 139 octets
+    struct Case {
+        const char* name;
+        std::uint8_t dcs;
+        const std::vector<VOrvSMSRecord_UserData>& header;
+        int characters;  // of the text that go out; -1: the build is refused
+    };
+    const Case cases[] = {
+        {"7-bit", 0x00, none, 160},         {"7-bit, odd header", 0x00, odd, 153},
+        {"7-bit, even header", 0x00, even, 152}, {"7-bit, widest header", 0x00, widest, 0},
+        {"8-bit", 0xF4, none, 140},         {"8-bit, odd header", 0xF4, odd, 134},
+        {"8-bit, even header", 0xF4, even, 133}, {"8-bit, widest header", 0xF4, widest, 0},
+        {"UCS2", 0x08, none, 70},           {"UCS2, odd header", 0x08, odd, 67},
+        {"UCS2, even header", 0x08, even, 66}, {"UCS2, widest header", 0x08, widest, 0},
+        {"8-bit data, DCS 04", 0x04, none, -1}, {"8-bit data, DCS 07", 0x07, odd, -1},
+        {"8-bit data, DCS 14", 0x14, none, -1}, {"8-bit data, DCS 17", 0x17, even, -1},
+    };
+    VOrvSMSList list;
+    std::vector<const Case*> built;
+    std::vector<std::string> pdus;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VOrvSMSRecord& r = *list.GetOrCreateRecord("PC", 0);
+        r.SetState(smsStateUnsent);
+        r.SetKind(smsKindSubmit);
+        r.SetSCA(kCentre);
+        r.SetPhone("+420777000222");
+        r.SetDCS(c.dcs);
+        r.SetText(std::string(200, 'a'));
+        r.SetHeaderElements(c.header);
+        if (c.characters < 0) {
+            EXPECT_THROW(r.preparePDUpart(0), EQvError);
+            EXPECT_THROW(r.GetPDUText(), EQvError) << "no PDU to send";
+            continue;
+        }
+        r.preparePDUpart(0);
+        const std::string pdu = r.GetPDUText();
+        // Read back here: the same characters.
+        VOrvSMSRecord& back = *list.GetOrCreateRecord("PC", 0);
+        back.SetState(smsStateUnsent);
+        back.SetPDUText(pdu);
+        ASSERT_NE(back.State(), smsStateReadFailed);
+        EXPECT_EQ(back.Text(), std::string(static_cast<std::size_t>(c.characters), 'a'));
+        EXPECT_EQ(back.HeaderElements(), c.header);
+        built.push_back(&c);
+        pdus.push_back(pdu);
+    }
+    TempDir dir;
+    const auto lines = GammuDecode(pdus, dir.path());
+    ASSERT_EQ(lines.size(), built.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Case& c = *built[i];
+        SCOPED_TRACE(c.name);
+        const std::string text(static_cast<std::size_t>(c.characters), 'a');
+        const std::string data = text.empty() ? "-"
+                                 : c.dcs == 0x00 ? BinToHex(Septets(text))
+                                 : c.dcs == 0xF4 ? BinToHex(Octets(text))
+                                                 : BinToHex(Utf8(text));
+        EXPECT_EQ(lines[i].data, data);
+        EXPECT_EQ(lines[i].udh, c.header.empty() ? "-" : BinToHex(std::string(1, c.header[0].Id) +
+                                                                  static_cast<char>(c.header[0].Data.size()) +
+                                                                  c.header[0].Data));
     }
 }
 

@@ -197,11 +197,18 @@ TEST_F(SmsRecord, ABuildThatCannotBeMadeRaisesAndLeavesNothingToSend) {
         std::string centre;
         std::uint8_t dcs;
         std::string text;
+        std::size_t header = 0;  // octets of one element's data
     } cases[] = {
         {"21 digits", "+" + std::string(21, '1'), "", 0, "a"},
         {"a letter", "12x4", "", 0, "a"},
         {"a centre of 21 digits", "+4567", std::string(21, '1'), 0, "a"},
-        {"past 176 octets", "+4567", "", 0xF4, std::string(140, 'a')},
+        // 140 octets of header and its length octet: no room for either.
+        {"a header of 140 octets", "+4567", "", 0xF4, "a", 138},
+        {"a header of 202 octets", "+4567", "", 0x00, "a", 200},
+        // No alphabet the codec writes: no TP-UDL could be given.
+        {"8-bit data, DCS 04", "+4567", "", 0x04, "a"},
+        {"8-bit data, DCS 15", "+4567", "", 0x15, ""},
+        {"a compressed text", "+4567", "", 0x20, "a"},
     };
     for (const Case& c : cases) {
         VOrvSMSRecord& r = Submit(c.phone, c.text, c.dcs);
@@ -209,7 +216,7 @@ TEST_F(SmsRecord, ABuildThatCannotBeMadeRaisesAndLeavesNothingToSend) {
             r.SetSCAMode(1);
             r.SetSCA(c.centre);
         }
-        if (c.dcs == 0xF4) r.SetHeaderElements({{0x20, std::string(200, 'h')}});
+        if (c.header > 0) r.SetHeaderElements({{0x20, std::string(c.header, 'h')}});
         EXPECT_THROW(r.preparePDUpart(0), EQvError) << c.name;
         EXPECT_THROW(r.GetPDUText(), EQvError) << c.name << ": no half-built PDU";
     }
