@@ -362,6 +362,28 @@ TEST(Qv6v2Module, AReadOrDumpRefusesAReservedInputCountAboveEight) {
     }
 }
 
+// A read replaces what an earlier read brought: a list the memory does not
+// mention is enabled and empty again, whatever it held, and the device's
+// own bytes are laid out again.
+TEST(Qv6v2Module, AListTheMemoryDoesNotMentionReadsEnabledAndEmpty) {
+    for (const test::TModuleFixture* f : {&test::Qv6v2Fixture(), &test::Qva7Fixture()}) {
+        SCOPED_TRACE(f->Name);
+        ModuleRig m(*f);
+        ASSERT_TRUE(m.Plug());
+        const Bytes fresh = m.Laid();
+        ASSERT_TRUE(m.Read(f->GoldenImage()));
+        VPluggedMemoryMapA0__D3__02_v2& q = test::Qv6v2(*m.module);
+        ASSERT_FALSE(q.List(0x0102)->IsEnabled());
+        ASSERT_EQ(2, q.List(0x0000)->ActionCount());
+        ASSERT_TRUE(m.Read(fresh));
+        for (const std::uint16_t id : {0x0000, 0x0102, 0x1004, 0xFF01}) {
+            EXPECT_TRUE(q.List(id)->IsEnabled()) << id;
+            EXPECT_EQ(0, q.List(id)->ActionCount()) << id;
+        }
+        EXPECT_EQ(fresh, m.Laid());
+    }
+}
+
 // c reserved inputs give 2^(c - 1) numbered events: the inputs below c - 1
 // and the action buttons of the inputs below c are disabled.
 TEST(Qv6v2Module, ReservedInputsTradeInputsForNumberedEvents) {
