@@ -23,6 +23,7 @@
 #include "app/plugged_memory_map.h"
 #include "core/xml_tree.h"
 #include "devices/basic/basic_devices.h"
+#include "fuzz/fuzz_controller.h"
 #include "fuzz/fuzz_util.h"
 #include "link/comm_port.h"
 #include "link/distributor.h"
@@ -65,13 +66,8 @@ bool SameBeyondFormat(const TDevice& device, const std::vector<std::uint8_t>& a,
 }
 
 // A controller without windows with the communicator modules enabled.
-struct TProgram {
-    TProgram() : store(dir), controller(port, qv::test::FakeContext(app, boxes, texts, modem, protocols, Modules(),
-                                                                    Enabled(store), top)) {
-        controller.ResetMemorySize();
-        store.store.OnReport = [](const std::string&) {};
-    }
-    ~TProgram() { controller.UnplugAll(); }
+struct TProgram : qv::fuzz::TFuzzController {
+    TProgram() : TFuzzController(Modules(), {"01DA0_123_01", "03__D3__02"}) {}
 
     static const qv::TModuleFactories& Modules() {
         static const qv::TModuleFactories modules = [] {
@@ -81,18 +77,7 @@ struct TProgram {
         }();
         return modules;
     }
-    static qv::VOrvAppInfo& Enabled(qv::test::ScratchStore& s) {
-        s.Enable("01DA0_123_01");
-        s.Enable("03__D3__02");
-        return s.appInfo;
-    }
 
-    // The bytes the configuration lays out, or nothing when it does not.
-    std::vector<std::uint8_t> Bytes() {
-        qv::VConfigByteArray& image = controller.Image();
-        if (!image.BuildLayout(true, false)) return {};
-        return qv::test::ShowingBytesOf(image);
-    }
     std::string SaveXml() {
         controller.FillInformation();
         // The moment of saving is no part of the configuration.
@@ -105,17 +90,6 @@ struct TProgram {
         std::istringstream in(text);
         return controller.LoadXml(in);
     }
-
-    qv::test::TempDir dir;
-    qv::test::ScratchStore store;
-    qv::test::FakeApp app;
-    qv::test::YesBoxes boxes;
-    qv::test::KeyedTexts texts;
-    qv::test::FakeModem modem;
-    qv::test::FakeProtocols protocols;
-    qv::TVRQComm32 port;
-    qv::VOrvTopDistributor top{"top"};
-    qv::TQVADCdect controller;
 };
 
 }  // namespace
@@ -138,21 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TProgram first;
     if (dump) {
         if (body.size() > 2048) return 0;
-        qv::VConfigByteArray_EEPROMid header;
-        header.HeaderSize = qv::VConfigByteArray_EEPROMid::kHeaderBytes;
-        header.SizeCode = 4;  // 2048 bytes
-        header.IdHigh = static_cast<std::uint8_t>(device.id >> 16);
-        header.IdMiddle = static_cast<std::uint8_t>(device.id >> 8);
-        header.IdLow = static_cast<std::uint8_t>(device.id);
-        header.VersionMajor = static_cast<std::uint8_t>(device.major);
-        header.VersionMinor = static_cast<std::uint8_t>(device.minor);
-        header.DataLength = static_cast<std::uint32_t>(body.size());
         const std::filesystem::path file = qv::fuzz::ScratchFolder() / "device.eep";
-        {
-            std::ofstream out(file, std::ios::binary | std::ios::trunc);
-            header.SaveToFile(out);
-            out.write(body.data(), static_cast<std::streamsize>(body.size()));
-        }
+        qv::fuzz::WriteDump(file, device.id, device.major, device.minor, body);
         if (!first.controller.LoadEepFile(file)) return 0;
     } else {
         std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<EEPROMmap><information>";

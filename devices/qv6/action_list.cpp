@@ -457,9 +457,16 @@ bool VActionList::SaveToXml() {
 // --- parse ------------------------------------------------------------------
 
 void VActionList::ParseEmpty() {
+    // A list that held anything else changes, so that the commit after the
+    // read keeps the memory's state, not the one an earlier read brought.
+    const bool held = Flags != kActionListEnabled || CommittedFlags != kActionListEnabled ||
+                      !CurrentActions.empty() || !CommittedActions.empty();
     Flags = kActionListEnabled;
     FreeAll();
     LayoutChanged();
+    if (!held) return;
+    Changed(this);
+    MarkDirty();
 }
 
 VAction* VActionList::ParseRecordAction(int position, int kind) {

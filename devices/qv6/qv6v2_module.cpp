@@ -1,5 +1,6 @@
 #include "devices/qv6/qv6v2_module.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "app/module_table.h"
@@ -373,6 +374,26 @@ private:
     THeldLabels held_;
 };
 
+// The reserved-input byte in the static data: the byte itself, but a read
+// refuses a count of more inputs than the device has, as the file does.
+class TReservedInputsEep : public VEepSetting {
+public:
+    explicit TReservedInputsEep(VSettingByte& value) : value_(value) {}
+    bool Write(VConfigByteArray& image, int& position, bool measureOnly) override {
+        return value_.GetEep()->Write(image, position, measureOnly);
+    }
+    int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override {
+        return value_.GetEep()->Measure(image, position, error, mask);
+    }
+    TParseResult Parse(VConfigByteArray& image, int& position, int length) override {
+        if (image.GetShowingByte(position) > kReservedInputValues.back()) return TParseResult::Failed;
+        return value_.GetEep()->Parse(image, position, length);
+    }
+
+private:
+    VSettingByte& value_;
+};
+
 // A special list's fixed button.
 class TListButton : public VActionList2Form {
 public:
@@ -532,8 +553,9 @@ void VPluggedMemoryMapA0__D3__02_v2::ReservedInputsChanged(VSettingByte2TrackBar
     for (int i = 0; i < static_cast<int>(Inputs.size()); ++i) {
         if (Inputs[static_cast<size_t>(i)]) Inputs[static_cast<size_t>(i)]->SetEnabled(i >= c - 1);
     }
-    // c reserved inputs number 2^(c - 1) events; none reserved numbers none.
-    const std::int64_t events = c == 0 ? 0 : std::int64_t{1} << (c - 1);
+    // c reserved inputs number 2^(c - 1) events, a 32-bit shift by c - 1
+    // modulo 32 taken as signed: none reserved (1 shifted by 31) numbers none.
+    const auto events = static_cast<std::int32_t>(std::uint32_t{1} << ((c - 1) & 31));
     for (int i = 0; i < 256; ++i) {
         for (const int id : {kListInputLH + i, kListInputHL + i}) {
             if (VActionList2Form* w = ListWindow(static_cast<std::uint16_t>(id))) w->SetEnabled(i >= c);
@@ -654,7 +676,7 @@ void VPluggedMemoryMapA0__D3__02_v2::MakeBindings(const TModuleBuild& b) {
                                             std::uint8_t{1}));
     ReservedImage = ReservedByte->MakeDependant<VSettingByte2OrvImageIndex>(own ? own->Image("VDinImage") : nullptr,
                                                                          std::uint8_t{0xFF}, 8, reserved);
-    staticData->addSubSetting(ReservedByte->GetEep());
+    staticData->addSubSetting(E.Make<TReservedInputsEep>(*ReservedByte));
     Explain = b.Bindings.Text("LabelReservedExplain", S.Make<TExplainLabel>());
 
     // ---- the fixed middle of wholeEEP

@@ -13,6 +13,7 @@
 #include "devices/qv6/qv6v1_texts.h"
 #include "settings/values.h"
 #include "tests/devices/kit/module_fixture.h"
+#include "tests/devices/qv6/qv6v1_golden.h"
 
 namespace qv::test {
 
@@ -61,9 +62,14 @@ inline void Qv6V1Fill(const TPointerTableLayout& l) {
 }
 
 inline const TModuleFixture& Qv6V1Fixture() {
-    static const TModuleFixture fixture{"QV6V1",      &kModuleA0D302, kQV6Id,         1, 0, Qv6V1EmptyConfiguration(),
-                                        Qv6V1Fill,    "StationName",  qv6Inits,       qv6StationName,
-                                        "EditPhoneNumber0", QV6V1Texts};
+    static const TModuleFixture fixture = [] {
+        TModuleFixture f{"QV6V1",      &kModuleA0D302, kQV6Id,         1, 0, Qv6V1EmptyConfiguration(),
+                         Qv6V1Fill,    "StationName",  qv6Inits,       qv6StationName,
+                         "EditPhoneNumber0", QV6V1Texts};
+        f.GoldenXml = Qv6V1GoldenXml;
+        f.GoldenImage = Qv6V1GoldenImage;
+        return f;
+    }();
     return fixture;
 }
 

@@ -12,18 +12,10 @@
 #include "settings/byte_strings.h"
 #include "settings/values.h"
 #include "tests/devices/kit/module_fixture.h"
+#include "tests/devices/qv6/golden_image.h"
+#include "tests/devices/qv6/qv6v2_golden.h"
 
 namespace qv::test {
-
-// The MODBUS CRC-16 of bytes [from, to).
-inline std::uint16_t Qv6Crc(const std::vector<std::uint8_t>& b, size_t from, size_t to) {
-    std::uint16_t crc = 0xFFFF;
-    for (size_t i = from; i < to; ++i) {
-        crc ^= b[i];
-        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
-    }
-    return crc;
-}
 
 // A new configuration with the clock text `clock` (17 characters), both
 // CRCs computed.
@@ -93,6 +85,8 @@ inline const TModuleFixture& Qv6v2Fixture() {
         f.FillModule = Qv6v2Fill;
         f.ModuleText = Qv6v2StationText;
         f.FixedBytes = Qv6v2FixedBytes;
+        f.GoldenFill = Qv6v2GoldenFill;
+        f.GoldenImage = Qv6v2GoldenImage;
         return f;
     }();
     return fixture;

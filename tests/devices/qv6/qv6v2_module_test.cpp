@@ -22,6 +22,7 @@
 #include "tests/app/controller_harness.h"
 #include "tests/devices/kit/module_rig.h"
 #include "tests/devices/qv6/qv6v2_fixtures.h"
+#include "tests/devices/qv6/qva7_fixtures.h"
 #include "tests/devices/qv6/qv6v2_oracle.h"
 #include "tests/test_util.h"
 
@@ -311,6 +312,76 @@ TEST(Qv6v2Module, ADumpFileNamesTheDeviceAndLoadsBack) {
     b.Commit();
     EXPECT_EQ("Sklad", b.Q().StationName()->GetBytes());
     EXPECT_EQ(laid, b.Laid());
+}
+
+// The reserved-input byte counts digital inputs: a memory or a dump whose
+// byte counts more than the eight is refused on either module and changes
+// nothing, as the file refuses it; a count the device knows reads back.
+TEST(Qv6v2Module, AReadOrDumpRefusesAReservedInputCountAboveEight) {
+    const struct {
+        int reserved;
+        bool read;
+    } cases[] = {{0, true}, {1, true}, {8, true}, {9, false}, {65, false}, {255, false}};
+    for (const test::TModuleFixture* f : {&test::Qv6v2Fixture(), &test::Qva7Fixture()}) {
+        ModuleRig source(*f);
+        ASSERT_TRUE(source.Plug());
+        f->FillModule(*source.module);
+        const Bytes good = source.Laid();
+        const auto dump = source.h.dir / "dump.eep";
+        ASSERT_TRUE(source.h.controller->SaveEepFile(dump));
+        const std::string file = test::ReadFile(dump);
+        const size_t reserved = static_cast<size_t>(Word(good, static_cast<size_t>(Word(good, 0)) + 4)) + 8;
+        ASSERT_EQ(0, good.at(reserved));
+        // The dump's data follow its 2-byte header length and 12-byte header.
+        ASSERT_EQ(14 + good.size(), file.size());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(f->Name) + " " + std::to_string(c.reserved));
+            // The memory of a device that holds the count, its checksum right.
+            Bytes image = good;
+            image[reserved] = static_cast<std::uint8_t>(c.reserved);
+            const size_t whole = static_cast<size_t>(Word(image, 0)) + 2;
+            const std::uint16_t crc = test::Qv6Crc(image, whole + 2, image.size());
+            image[whole] = static_cast<std::uint8_t>(crc & 0xFF);
+            image[whole + 1] = static_cast<std::uint8_t>(crc >> 8);
+            ModuleRig device(*f);
+            ASSERT_TRUE(device.Plug());
+            const Bytes before = device.Laid();
+            EXPECT_EQ(c.read, device.Read(image));
+            EXPECT_EQ(c.read ? image : before, device.Laid());
+            EXPECT_EQ(c.read ? c.reserved : 0, test::Qv6v2(*device.module).ReservedCount());
+
+            const std::string edited = file.substr(0, 14) + std::string(image.begin(), image.end());
+            const auto other = device.h.dir / "edited.eep";
+            test::WriteFile(other, edited);
+            ModuleRig loader(*f);
+            ASSERT_TRUE(loader.Plug());
+            EXPECT_EQ(c.read, loader.h.controller->LoadEepFile(other));
+            loader.Commit();
+            EXPECT_EQ(c.read ? image : before, loader.Laid());
+        }
+    }
+}
+
+// A read replaces what an earlier read brought: a list the memory does not
+// mention is enabled and empty again, whatever it held, and the device's
+// own bytes are laid out again.
+TEST(Qv6v2Module, AListTheMemoryDoesNotMentionReadsEnabledAndEmpty) {
+    for (const test::TModuleFixture* f : {&test::Qv6v2Fixture(), &test::Qva7Fixture()}) {
+        SCOPED_TRACE(f->Name);
+        ModuleRig m(*f);
+        ASSERT_TRUE(m.Plug());
+        const Bytes fresh = m.Laid();
+        ASSERT_TRUE(m.Read(f->GoldenImage()));
+        VPluggedMemoryMapA0__D3__02_v2& q = test::Qv6v2(*m.module);
+        ASSERT_FALSE(q.List(0x0102)->IsEnabled());
+        ASSERT_EQ(2, q.List(0x0000)->ActionCount());
+        ASSERT_TRUE(m.Read(fresh));
+        for (const std::uint16_t id : {0x0000, 0x0102, 0x1004, 0xFF01}) {
+            EXPECT_TRUE(q.List(id)->IsEnabled()) << id;
+            EXPECT_EQ(0, q.List(id)->ActionCount()) << id;
+        }
+        EXPECT_EQ(fresh, m.Laid());
+    }
 }
 
 // c reserved inputs give 2^(c - 1) numbered events: the inputs below c - 1

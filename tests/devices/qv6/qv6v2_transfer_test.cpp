@@ -5,22 +5,28 @@
 // place once and both checksums right.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/file_commands.h"
+#include "devices/qv6/action_list.h"
+#include "devices/qv6/actions.h"
 #include "devices/qv6/global_user_list.h"
 #include "devices/qv6/qv6v2_module.h"
 #include "devices/qv6/qva7_module.h"
+#include "devices/qv6/user_subsets.h"
 #include "settings/byte_strings.h"
 #include "platform/wall_clock.h"
 #include "tests/app/controller_harness.h"
 #include "tests/app/controller_rig.h"
 #include "tests/app/scripted_boxes.h"
 #include "tests/debug_alerts.h"
+#include "tests/devices/qv6/actions_image.h"
 #include "tests/devices/qv6/qv6v2_fixtures.h"
 
 namespace qv {
@@ -177,6 +183,109 @@ TEST_P(Qv6v1ImportEndToEnd, TheImportedConfigurationIsWrittenToTheDevice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, Qv6v1ImportEndToEnd, ::testing::Values(kQv6v2Target, kQva7Target),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// File - New, three users (two in one subset, one in the other), actions
+// to users in the lists of two inputs, a numbered event and a special event
+// (on the QVA7 also of an analogue input), written at once: the device gets
+// what the same settings saved, loaded by a fresh program and written give,
+// and a read of it brings back every subset and every action's users. The
+// pointers of the subsets stand before the user block and the lists'
+// references before their bodies: a layout measured once would give them
+// addresses of another layout. The block keeps its lists in the order they
+// were made, so the actions are added in the order a file loads them.
+class NewConfigurationEndToEnd : public ::testing::TestWithParam<Target> {};
+
+TEST_P(NewConfigurationEndToEnd, WrittenAtOnceItIsWhatItsSavedFileWrites) {
+    const Target& target = GetParam();
+    FakeWallClock clock{1709647670};
+    ScopedWallClock clockGuard{clock};
+    test::NoUrlOpener opener;
+    test::TempDir dir;
+    struct Action {
+        std::uint16_t list;
+        TActionKind kind;
+        const char* text;
+        std::vector<int> users;
+    };
+    std::vector<Action> actions = {
+        {0x0002, akSMS, "Okno", {2, 0}},
+        {0x0002, akDTMF, "12#", {1}},
+        {0x0105, akSMS, "Dvere", {1, 2}},
+        {0x1007, akSMS, "Udalost", {0, 2}},
+    };
+    if (target.id == kQva7Id) actions.push_back({AnalogueListId(4, 1), akDTMF, "55", {2}});
+    actions.push_back({0xFF03, akDTMF, "9", {}});
+    const std::vector<std::vector<int>> subsets = {{0, 2}, {1}};
+
+    Rig first(3, Erased(), target);
+    VUniModule& made = first.Make();
+    made.CreateNewClick(target.id, kVersion);
+    VPluggedMemoryMapA0__D3__02_v2& module = first.Module();
+    VMostGlobalUserList& users = *module.Users();
+    for (const auto& [name, phone, code] : {std::tuple{"Jan", "+420602111222", "1234"},
+                                            std::tuple{"Eva", "777888999", "42"}, std::tuple{"Bob", "", "9"}}) {
+        TMostGlobalUser user;
+        VMostGlobalUserList::InitUserRights(user);
+        user.Current.Name = name;
+        user.Current.Phone = phone;
+        user.Current.Code = code;
+        users.EditUsers().push_back(std::move(user));
+    }
+    users.Changed(nullptr);
+    users.MarkDirty();
+    for (int s = 0; s < 2; ++s) {
+        users.EditRefListUsers(module.Subset(s)->GetRefIndex()) = subsets[static_cast<size_t>(s)];
+        users.NotifyRefListOwner(module.Subset(s)->GetRefIndex());
+    }
+    for (const auto& a : actions) {
+        ASSERT_NE(nullptr, test::AddAction(module.List(a.list), a.kind, a.text, a.users)) << a.list;
+    }
+    made.Settings()->RequestCommit();
+    // What a write started now lays out, the first layout since the edits.
+    const Bytes atOnce = LaidOut(made);
+    made.WriteEEPROM();
+    ASSERT_TRUE(first.RunTransfer());
+    ASSERT_EQ(first.app.QueuedKeys(), std::vector<std::string>{"EepWriteOK"});
+    const sim::Memory direct = first.sim.GetMemory();
+    EXPECT_TRUE(std::equal(atOnce.begin(), atOnce.end(), direct.begin()));
+    const auto file = dir / "new.xml";
+    ASSERT_TRUE(TConfigFileCommands(made, opener).SaveFile(file));
+
+    Rig second(3, Erased(), target);
+    VUniModule& loaded = second.Make();
+    ASSERT_TRUE(TConfigFileCommands(loaded, opener).LoadFile(file, true));
+    loaded.WriteEEPROM();
+    ASSERT_TRUE(second.RunTransfer());
+    ASSERT_EQ(second.app.QueuedKeys(), std::vector<std::string>{"EepWriteOK"});
+    EXPECT_TRUE(direct == second.sim.GetMemory());
+
+    Rig reader(3, direct, target);
+    VUniModule& fresh = reader.Make();
+    fresh.ReadEEPROM();
+    ASSERT_TRUE(reader.RunTransfer());
+    ASSERT_EQ(reader.app.QueuedKeys(), std::vector<std::string>{"EepReadOK"});
+    VPluggedMemoryMapA0__D3__02_v2& read = reader.Module();
+    EXPECT_EQ(3, read.Users()->UserCount());
+    EXPECT_EQ(subsets[0], read.Subset(0)->Members());
+    EXPECT_EQ(subsets[1], read.Subset(1)->Members());
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.list);
+        const VActionList* list = read.List(a.list);
+        ASSERT_NE(nullptr, list);
+        bool found = false;
+        for (int n = 0; n < list->ActionCount(); ++n) {
+            const auto* action = dynamic_cast<const VActionWithUsers*>(list->ActionAt(n));
+            if (action && action->Text() == a.text) {
+                found = true;
+                EXPECT_EQ(a.users, action->Users());
+            }
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, NewConfigurationEndToEnd, ::testing::Values(kQv6v2Target, kQva7Target),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

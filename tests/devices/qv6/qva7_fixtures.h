@@ -11,6 +11,7 @@
 #include "devices/qv6/qva7_texts.h"
 #include "devices/qv6/qv6v2_texts.h"
 #include "tests/devices/qv6/qv6v2_fixtures.h"
+#include "tests/devices/qv6/qva7_golden.h"
 
 namespace qv::test {
 
@@ -65,6 +66,8 @@ inline const TModuleFixture& Qva7Fixture() {
         f.FillModule = Qv6v2Fill;
         f.ModuleText = Qv6v2StationText;
         f.FixedBytes = Qv6v2FixedBytes;
+        f.GoldenXml = Qva7GoldenXml;
+        f.GoldenImage = Qva7GoldenImage;
         return f;
     }();
     return fixture;
