@@ -64,12 +64,34 @@ bool SameBeyondFormat(const TDevice& device, const std::vector<std::uint8_t>& a,
     return true;
 }
 
+// The settings the controllers read and write: the enabled modules, and the
+// international prefix, which each controller writes back as it read it.
+// One store for the process: a store a controller, with its folder and a
+// synced file save at every write, took most of an input's time.
+struct TSettings {
+    TSettings() : store(qv::SettingsLocation{qv::fuzz::ScratchFolder() / "settings.ini", {}}), appInfo(&store) {
+        appInfo.SetAppName("QV Init");
+        store.OnReport = [](const std::string&) {};
+        store.BeginUpdate();
+        appInfo.WriteInteger("Options\\Devices", "01DA0_123_01", 1);
+        appInfo.WriteInteger("Options\\Devices", "03__D3__02", 1);
+        store.EndUpdate();
+    }
+    qv::SettingsStore store;
+    qv::VOrvAppInfo appInfo;
+};
+
+TSettings& Settings() {
+    static TSettings settings;
+    return settings;
+}
+
 // A controller without windows with the communicator modules enabled.
 struct TProgram {
-    TProgram() : store(dir), controller(port, qv::test::FakeContext(app, boxes, texts, modem, protocols, Modules(),
-                                                                    Enabled(store), top)) {
+    TProgram() : controller(port, qv::test::FakeContext(app, boxes, texts, modem, protocols, Modules(),
+                                                         Settings().appInfo, top)) {
         controller.ResetMemorySize();
-        store.store.OnReport = [](const std::string&) {};
+        Settings().store.OnReport = [](const std::string&) {};
     }
     ~TProgram() { controller.UnplugAll(); }
 
@@ -80,11 +102,6 @@ struct TProgram {
             return m;
         }();
         return modules;
-    }
-    static qv::VOrvAppInfo& Enabled(qv::test::ScratchStore& s) {
-        s.Enable("01DA0_123_01");
-        s.Enable("03__D3__02");
-        return s.appInfo;
     }
 
     // The bytes the configuration lays out, or nothing when it does not.
@@ -106,8 +123,6 @@ struct TProgram {
         return controller.LoadXml(in);
     }
 
-    qv::test::TempDir dir;
-    qv::test::ScratchStore store;
     qv::test::FakeApp app;
     qv::test::YesBoxes boxes;
     qv::test::KeyedTexts texts;
@@ -135,6 +150,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool dump = (choice & 0x80) == 0;
     const std::string_view body = in.Rest();
 
+    // What the controllers write is saved once, when the input is done.
+    struct TUpdate {
+        TUpdate() { Settings().store.BeginUpdate(); }
+        ~TUpdate() { Settings().store.EndUpdate(); }
+    } update;
     TProgram first;
     if (dump) {
         if (body.size() > 2048) return 0;
