@@ -109,6 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool dump = (choice & 0x80) == 0;
     const std::string_view body = in.Rest();
 
+    // What the controllers write is saved once, when the input is done.
+    qv::fuzz::TSettingsUpdate update;
     TProgram first;
     if (dump) {
         if (body.size() > 2048) return 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/device_controller.h"
+#include "fuzz/fuzz_util.h"
 #include "link/comm_port.h"
 #include "link/distributor.h"
 #include "tests/app/app_fakes.h"
@@ -19,13 +20,38 @@
 
 namespace qv::fuzz {
 
+// The settings the controllers read and write: the enabled modules, and the
+// international prefix, which each controller writes back as it read it.
+// One store for the process: a store a controller, with its folder and a
+// synced file save at every write, took most of an input's time.
+struct TProcessSettings {
+    static TProcessSettings& Get() {
+        static TProcessSettings settings;
+        return settings;
+    }
+    SettingsStore store{SettingsLocation{ScratchFolder() / "settings.ini", {}}};
+    VOrvAppInfo appInfo{&store};
+
+private:
+    TProcessSettings() {
+        appInfo.SetAppName("QV Init");
+        store.OnReport = [](const std::string&) {};
+    }
+};
+
+// What the controllers of one input write is saved once, when it is done.
+struct TSettingsUpdate {
+    TSettingsUpdate() { TProcessSettings::Get().store.BeginUpdate(); }
+    ~TSettingsUpdate() { TProcessSettings::Get().store.EndUpdate(); }
+    TSettingsUpdate(const TSettingsUpdate&) = delete;
+    TSettingsUpdate& operator=(const TSettingsUpdate&) = delete;
+};
+
 struct TFuzzController {
     // `modules` outlives the controller; `enabled` names their classes.
     TFuzzController(const TModuleFactories& modules, std::initializer_list<std::string_view> enabled)
-        : store(dir), controller(port, test::FakeContext(app, boxes, texts, modem, protocols, modules,
-                                                         Enabled(store, enabled), top)) {
+        : controller(port, test::FakeContext(app, boxes, texts, modem, protocols, modules, Enabled(enabled), top)) {
         controller.ResetMemorySize();
-        store.store.OnReport = [](const std::string&) {};
     }
     ~TFuzzController() { controller.UnplugAll(); }
 
@@ -36,8 +62,6 @@ struct TFuzzController {
         return test::ShowingBytesOf(image);
     }
 
-    test::TempDir dir;
-    test::ScratchStore store;
     test::FakeApp app;
     test::YesBoxes boxes;
     test::KeyedTexts texts;
@@ -48,8 +72,10 @@ struct TFuzzController {
     TQVADCdect controller;
 
 private:
-    static VOrvAppInfo& Enabled(test::ScratchStore& s, std::initializer_list<std::string_view> enabled) {
-        for (const std::string_view name : enabled) s.Enable(name);
+    static VOrvAppInfo& Enabled(std::initializer_list<std::string_view> enabled) {
+        TProcessSettings& s = TProcessSettings::Get();
+        TSettingsUpdate update;
+        for (const std::string_view name : enabled) s.appInfo.WriteInteger("Options\\Devices", name, 1);
         return s.appInfo;
     }
 };

@@ -20,12 +20,6 @@
 #include "link/qv7v4.h"
 #include "platform/clock.h"
 
-namespace {
-
-constexpr std::uint32_t kTickMs = 10;
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static qv::FakeClock clock(1000);
     static qv::ScopedClock useClock(clock);
@@ -59,27 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         component->ReadEEPROM();
     }
 
-    while (!in.Empty()) {
-        switch (in.Byte() % 3) {
-            case 0:
-                line.Deliver(in.Take(in.Byte()));
-                break;
-            case 1: {
-                const std::string_view frame = in.Take(in.Byte() % 48);
-                if (frame.empty()) break;
-                const std::vector<std::uint8_t> params(frame.begin() + 1, frame.end());
-                line.Deliver(qv::BuildFrame(qv::CommandPayload(static_cast<std::uint8_t>(frame[0]), params)));
-                break;
-            }
-            default:
-                for (int i = in.Pick(1, 100); i > 0; --i) {
-                    clock.Advance(kTickMs);
-                    top.TimerTick();
-                }
-                break;
-        }
-        top.TimerTick();
-    }
+    while (!in.Empty()) qv::fuzz::Act(line, in, in.Byte() % 3, clock, top);
 
     // The device falls silent: within minutes the job ends.
     for (int i = 0; i < 20 * 60 * 10 && (component->AnyRequest() || component->GetConnState() != qv::TConnState::Idle);

@@ -29,10 +29,11 @@ constexpr int kMaskReadOnce = 64;
 
 constexpr std::uint32_t kResetTimeout = 300;
 constexpr std::uint32_t kReplyTimeout = 500;
+// How long a block's reply is waited for, and how long the line must then
+// have been quiet before the block is asked again: a reply to the first
+// request can be late, but not a whole reply time after its time-out.
 constexpr std::uint32_t kBlockTimeout = 1000;
-// The line counts as quiet after this long without a frame: longer than a
-// block reply takes at 1200 baud.
-constexpr std::uint32_t kQuietTime = 250;
+constexpr std::uint32_t kQuietTime = kBlockTimeout;
 constexpr std::int32_t kBlockSize = 8;
 constexpr std::int32_t kAddressSpace = 0x10000;
 constexpr std::int32_t kBlockRepeats = 3;
@@ -49,7 +50,16 @@ constexpr const char* kFailureCaption = "Chyba";
 
 }  // namespace
 
-TQV6v2Internal::TQV6v2Internal(TQV6v2* owner) : TQVStepEngine(owner, kStates), owner(owner) {}
+TQV6v2Internal::TQV6v2Internal(TQV6v2* owner) : TQVStepEngine(owner, kStates), owner(owner) {
+    // Any byte, a whole frame or not, a good one or a damaged one, keeps
+    // the line from being quiet.
+    owner->Node()->OnComRecvTransfer = [this](VOrvGeneralDistributor*, std::uint32_t TheTime, std::string_view Data,
+                                              VOrvGeneralDistributor*, bool) {
+        if (Settling && !Data.empty()) QuietStamp = TheTime;
+    };
+}
+
+TQV6v2Internal::~TQV6v2Internal() { owner->Node()->OnComRecvTransfer = nullptr; }
 
 void TQV6v2Internal::Cut(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction) {
     const std::string_view buffer = node->GetComBuffer(channel, direction)->View();
@@ -201,6 +211,7 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
             owner->SetPosition(0);
             // A block left over from an earlier transfer is not this one's.
             BlockState = 0;
+            Verifying = false;
         }
         break;
     case S::WriteBlocks:
@@ -217,6 +228,7 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
             SetState(S::ReadBlocks);
             owner->SetPosition(0);
             BlockState = 0;
+            Verifying = false;
         } else {
             owner->DoScriptNotifyRead(TScriptState::Interrupted);
             SetState(S::ReadEnd);
@@ -245,51 +257,63 @@ void TQV6v2Internal::EndTransfer(bool writing, TScriptState result) {
     }
 }
 
+bool TQV6v2Internal::AskBlockAgain(std::uint32_t TheTime) {
+    BlockState = 2;
+    Settling = true;
+    QuietStamp = TheTime;
+    return ++BlockRetries <= kBlockRepeats;
+}
+
 void TQV6v2Internal::TakeBlockReply(std::uint32_t TheTime, std::string_view frame, bool writing) {
     const std::uint8_t code = FrameByte(frame, 0);
     if (code == ReplyTo(kWriteBlock8) && BlockCommand == kWriteBlock8 && frame.size() == kWriteReplyLength) {
+        if (BlockRetries > 0) {
+            // After a time-out an acknowledgement may not be this request's.
+            Verifying = true;
+            BlockState = 2;
+            return;
+        }
         for (std::int32_t i = 0; i < BlockLength; ++i)
             owner->SetMirrorByte(BlockStart + i, owner->GetShowingByte(BlockStart + i), 1);
     } else if (code == ReplyTo(kReadBlock8) && BlockCommand == kReadBlock8 && frame.size() == kReadReplyLength) {
         const std::vector<std::uint8_t> bytes = DecodeParams(frame);
         const auto n = std::min(static_cast<std::int32_t>(bytes.size()), BlockLength);
-        for (std::int32_t i = 0; i < n; ++i) owner->SetMirrorByte(BlockStart + i, bytes[i], 0);
-        const std::int32_t total = writing ? owner->GetLengthWriting() : owner->GetLengthReading();
-        const std::int32_t done = (writing ? owner->StoredPosition() : BlockStart) + n;
-        owner->SetProgress(total > 0 ? done * 100 / total : 50);
+        if (Verifying) {
+            Verifying = false;
+            for (std::int32_t i = 0; i < n; ++i) {
+                if (bytes[i] == owner->GetShowingByte(BlockStart + i)) continue;
+                // The device does not hold the block: it is written again.
+                if (!AskBlockAgain(TheTime)) EndTransfer(writing, TScriptState::Failed);
+                return;
+            }
+            for (std::int32_t i = 0; i < n; ++i) owner->SetMirrorByte(BlockStart + i, bytes[i], 1);
+        } else {
+            for (std::int32_t i = 0; i < n; ++i) owner->SetMirrorByte(BlockStart + i, bytes[i], 0);
+            const std::int32_t total = writing ? owner->GetLengthWriting() : owner->GetLengthReading();
+            const std::int32_t done = (writing ? owner->StoredPosition() : BlockStart) + n;
+            owner->SetProgress(total > 0 ? done * 100 / total : 50);
+        }
     } else {
         return;  // not the answer to this block's request
     }
     BlockState = 0;
-    if (BlockRetries > 0) {
-        // The repeated request may be answered a second time.
-        Settling = true;
-        QuietStamp = TheTime;
-    }
 }
 
 void TQV6v2Internal::Transfer(std::uint32_t TheTime, std::string_view frame, bool writing) {
     const bool requested = writing ? owner->GetWriteRequest() : owner->GetReadRequest();
+    const S transferring = GetState();
 
-    // 1. The reply to the pending block. A frame that comes while the line
-    // settles answers an earlier request: it is dropped, and the line must
-    // be quiet again.
-    if (!frame.empty() && Settling) {
-        QuietStamp = TheTime;
-    } else if (!frame.empty() && requested && BlockState == 1) {
+    // 1. The reply to the pending block. While the line settles nothing is
+    // pending: what arrives then answers an earlier request and is dropped.
+    if (!frame.empty() && requested && BlockState == 1) {
         TakeBlockReply(TheTime, frame, writing);
+        if (GetState() != transferring) return;
     }
 
-    // 2. A block without reply is sent again, at most kBlockRepeats times.
-    if (BlockState == 1 && TicksElapsed(BlockStamp, kBlockTimeout, TheTime)) {
-        BlockState = 2;
-        ++BlockRetries;
-        Settling = true;
-        QuietStamp = TheTime;
-        if (BlockRetries > kBlockRepeats) {
-            EndTransfer(writing, TScriptState::Failed);
-            return;
-        }
+    // 2. A block without reply is asked again, at most kBlockRepeats times.
+    if (BlockState == 1 && TicksElapsed(BlockStamp, kBlockTimeout, TheTime) && !AskBlockAgain(TheTime)) {
+        EndTransfer(writing, TScriptState::Failed);
+        return;
     }
 
     // 3. The next block.
@@ -331,6 +355,13 @@ void TQV6v2Internal::Transfer(std::uint32_t TheTime, std::string_view frame, boo
     if (BlockState == 0) BlockRetries = 0;
     BlockState = 1;
     BlockStamp = TheTime;
+    std::vector<std::uint8_t> params = {static_cast<std::uint8_t>(BlockStart & 0xFF),
+                                        static_cast<std::uint8_t>((BlockStart >> 8) & 0xFF)};
+    if (Verifying) {
+        BlockCommand = kReadBlock8;
+        SendCommand(BlockCommand, params);
+        return;
+    }
     bool writable = true;
     bool mustWrite = false;
     for (std::int32_t i = 0; i < BlockLength; ++i) {
@@ -351,8 +382,6 @@ void TQV6v2Internal::Transfer(std::uint32_t TheTime, std::string_view frame, boo
     const bool sendWrite = writing ? writable && mustWrite
                                    : writable && BlockLength == kBlockSize &&
                                          (owner->GetActionMask(BlockStart) & kMaskToWrite);
-    std::vector<std::uint8_t> params = {static_cast<std::uint8_t>(BlockStart & 0xFF),
-                                        static_cast<std::uint8_t>((BlockStart >> 8) & 0xFF)};
     if (sendWrite) {
         for (std::int32_t i = 0; i < BlockLength; ++i) params.push_back(owner->GetShowingByte(BlockStart + i));
         BlockCommand = kWriteBlock8;

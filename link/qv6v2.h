@@ -67,6 +67,7 @@ public:
     }};
 
     explicit TQV6v2Internal(TQV6v2* owner);
+    ~TQV6v2Internal() override;
 
     void RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
     void SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
@@ -76,6 +77,7 @@ private:
     void Transfer(std::uint32_t TheTime, std::string_view frame, bool writing);
     void TakeBlockReply(std::uint32_t TheTime, std::string_view frame, bool writing);
     void EndTransfer(bool writing, TScriptState result);
+    bool AskBlockAgain(std::uint32_t TheTime);
     void Cut(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction);
 
     TQV6v2* owner;
@@ -86,13 +88,17 @@ private:
     std::int32_t BlockStart = 0;
     std::int32_t BlockLength = 0;  // 0 to 8
     std::int32_t BlockRetries = 0;
-    // A reply names no address, so only the reply to the request of the
-    // pending block counts for it, and after a time-out, or after a repeated
-    // block was answered, the engine sends nothing and takes no reply until
-    // the line has been quiet: a late answer is never credited to a block.
+    // A reply names no address: only a reply to the request of the pending
+    // block counts for it. After a time-out the engine sends nothing until
+    // the line has been quiet for a whole reply time and drops whatever
+    // arrives meanwhile, so that a late reply is never taken for the answer
+    // to the next request.
     std::uint8_t BlockCommand = 0;
     bool Settling = false;
     std::uint32_t QuietStamp = 0;
+    // The block's write was acknowledged after a time-out: it counts once it
+    // has been read back as written.
+    bool Verifying = false;
 };
 
 class TQV6v2 : public TQVMemoryComponent {

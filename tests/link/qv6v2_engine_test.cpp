@@ -51,6 +51,27 @@ struct Gen2Line {
     bool RunTransfer(const std::vector<TScriptState>& states, std::uint32_t limitMs = 20000) {
         return rig.RunUntil([&] { return Ended(states) && gen2.GetConnState() == TConnState::Idle; }, limitMs);
     }
+    // The device's memory with its first `length` bytes changed.
+    Memory Changed(int length) const {
+        Memory changed = memory;
+        for (int a = 0; a < length; ++a) changed[a] = static_cast<std::uint8_t>(~changed[a]);
+        return changed;
+    }
+    // Starts writing the first `length` bytes of `changed` over the known
+    // device bytes, or reading them; the transfer's notifications.
+    const std::vector<TScriptState>& Start(bool writing, const Memory& changed, int length) {
+        if (writing) {
+            controller.SetMirror(memory);
+            controller.SetShowing(changed, 0, length);
+            gen2.SetLengthWriting(length);
+            gen2.WriteEEPROM();
+            return controller.writeStates;
+        }
+        controller.ClearImage();
+        gen2.SetLengthReading(length);
+        gen2.ReadEEPROM();
+        return controller.readStates;
+    }
     std::vector<int> Blocks(std::uint8_t command) {
         return static_cast<Gen2Persona&>(device.persona()).BlockAddresses(command);
     }
@@ -82,19 +103,8 @@ TEST(Gen2Script, LostAndLateRepliesAreRepeatedAndNeverCreditedToAnotherBlock) {
         SCOPED_TRACE(c.what);
         Gen2Line line;
         line.device.AddFault(c.fault);
-        Memory changed = line.memory;
-        for (int a = 0; a < kLength; ++a) changed[a] = static_cast<std::uint8_t>(~changed[a]);
-        const auto& states = c.writing ? line.controller.writeStates : line.controller.readStates;
-        if (c.writing) {
-            line.controller.SetMirror(line.memory);
-            line.controller.SetShowing(changed, 0, kLength);
-            line.gen2.SetLengthWriting(kLength);
-            line.gen2.WriteEEPROM();
-        } else {
-            line.controller.ClearImage();
-            line.gen2.SetLengthReading(kLength);
-            line.gen2.ReadEEPROM();
-        }
+        const Memory changed = line.Changed(kLength);
+        const auto& states = line.Start(c.writing, changed, kLength);
         ASSERT_TRUE(line.RunTransfer(states));
         EXPECT_EQ(states, (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished,
                                                      TScriptState::Idle}));
@@ -109,6 +119,136 @@ TEST(Gen2Script, LostAndLateRepliesAreRepeatedAndNeverCreditedToAnotherBlock) {
         }
         EXPECT_TRUE(line.failures.empty());
     }
+}
+
+// Replies carry no address, so a reply that comes after its block's time-out
+// could pass for the answer to the request sent next. Under block replies
+// 1.0 to 1.5 s late, once or every few blocks, each transfer ends with the
+// device's bytes or fails: it never finishes with a wrong byte.
+TEST(Gen2Script, LateRepliesEndRightOrFailedNeverFinishedWithAWrongByte) {
+    struct Case {
+        const char* what;
+        bool writing;
+        bool readCheck;
+        int lateMs;
+        int nth, every;  // the late replies: the nth of each block command, then each every-th
+        TScriptState result;
+    };
+    const Case cases[] = {
+        {"read, one reply 1.0 s late", false, false, 1000, 3, 0, TScriptState::Finished},
+        {"read, one reply 1.3 s late", false, false, 1300, 3, 0, TScriptState::Finished},
+        {"read, every 2nd reply 1.4 s late", false, false, 1400, 2, 2, TScriptState::Finished},
+        {"read, every 3rd reply 1.5 s late", false, false, 1500, 3, 3, TScriptState::Finished},
+        {"read twice each, every 2nd reply 1.2 s late", false, true, 1200, 1, 2, TScriptState::Finished},
+        {"read, every reply 1.3 s late", false, false, 1300, 1, 1, TScriptState::Failed},
+        {"read, every reply from the 3rd 1.5 s late", false, false, 1500, 3, 1, TScriptState::Failed},
+        {"write, one reply 1.0 s late", true, false, 1000, 2, 0, TScriptState::Finished},
+        {"write, one reply 1.5 s late", true, false, 1500, 2, 0, TScriptState::Finished},
+        {"write, every 3rd reply 1.3 s late", true, false, 1300, 1, 3, TScriptState::Finished},
+        {"write read back, every 2nd reply 1.1 s late", true, true, 1100, 2, 2, TScriptState::Finished},
+        {"write, every reply 1.2 s late", true, false, 1200, 1, 1, TScriptState::Failed},
+    };
+    constexpr int kLength = 64;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Gen2Line line(c.readCheck);
+        for (const int command : {Gen2Persona::kReadBlock8, Gen2Persona::kWriteBlock8})
+            line.device.AddFault({Fault::Kind::Delay, c.nth, command, c.lateMs, c.every});
+        const Memory changed = line.Changed(kLength);
+        const auto& states = line.Start(c.writing, changed, kLength);
+        ASSERT_TRUE(line.RunTransfer(states, 120000));
+        EXPECT_EQ(states, (std::vector<TScriptState>{TScriptState::Started, c.result, TScriptState::Idle}));
+        const Memory held = line.device.memory();
+        if (c.writing && c.result == TScriptState::Finished) EXPECT_TRUE(held == changed);
+        // Every byte the image holds as the device's is the device's (a
+        // failed write leaves the image unsure of the block it was writing).
+        if (c.writing && c.result != TScriptState::Finished) continue;
+        const Memory mirror = line.controller.ConfirmedMirror(0x00);
+        const Memory mirrorElse = line.controller.ConfirmedMirror(0xFF);
+        int known = 0;
+        for (int a = 0; a < kLength; ++a) {
+            if (mirror[a] != mirrorElse[a]) continue;
+            ++known;
+            EXPECT_EQ(mirror[a], held[a]) << "address " << a;
+        }
+        if (c.result == TScriptState::Finished) EXPECT_EQ(known, kLength);
+    }
+}
+
+// The engine on a line the test answers by hand. After a time-out nothing
+// is sent until the line has been quiet for a whole reply time, and what
+// arrives meanwhile, whole or damaged, is dropped and starts the quiet anew.
+// A write acknowledged after a time-out is read back: it counts only when the
+// device holds the block.
+TEST(Gen2Script, AWriteAcknowledgedAfterATimeOutCountsOnlyOnceItReadsBack) {
+    test::ScriptRig<TQV6v2> rig;
+    TQV6v2& gen2 = rig.comp();
+    sim::FakeController controller;
+    controller.Attach(gen2);
+    const std::vector<std::uint8_t> block = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+    Memory values{};
+    std::copy(block.begin(), block.end(), values.begin());
+    controller.SetShowing(values, 0, 8);
+    gen2.SetLengthWriting(8);
+    gen2.WriteEEPROM();
+    // The connection, each answer once its request is out.
+    for (const auto& exchange : {std::pair{test::Frame(0x01), test::Frame(0x81)},
+                                 {test::Frame(0x02), test::Frame(0x82, {0x02, 0xD3, 0xA0, 0x01, 0x02})},
+                                 {test::Frame(0x03), test::Frame(0x83, {0x04, 0x02})}}) {
+        ASSERT_TRUE(rig.RunUntil([&] { return rig.link.sent.ends_with(exchange.first); }, 100));
+        rig.Deliver(exchange.second);
+    }
+    ASSERT_TRUE(rig.RunUntil([&] { return !controller.writeStates.empty(); }, 100));
+
+    std::vector<std::uint8_t> writeParams = {0, 0};
+    writeParams.insert(writeParams.end(), block.begin(), block.end());
+    const std::string write = test::Frame(Gen2Persona::kWriteBlock8, writeParams);
+    const std::string readBack = test::Frame(Gen2Persona::kReadBlock8, {0, 0});
+    std::size_t seen = 0;
+    // What the engine sent since the last look.
+    auto sent = [&] {
+        const std::string out = rig.link.sent.substr(seen);
+        seen = rig.link.sent.size();
+        return out;
+    };
+    // `ms` of ticks in which the engine sends nothing.
+    auto silentFor = [&](std::uint32_t ms) {
+        rig.Run(ms);
+        EXPECT_EQ(sim::Printable(sent()), "");
+    };
+    // The block is sent again once the line has been quiet for a reply time.
+    auto sentAfterQuiet = [&](const std::string& request) {
+        silentFor(990);
+        rig.Run(20);
+        EXPECT_EQ(sim::Printable(sent()), sim::Printable(request));
+    };
+
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.link.sent.ends_with(write); }, 100));
+    seen = rig.link.sent.size();
+    silentFor(1000);  // the time-out
+    rig.Run(300);
+    rig.Deliver(test::Frame(0x85));  // late: dropped
+    sentAfterQuiet(write);
+    // The acknowledgement after the time-out is checked by reading back.
+    rig.Deliver(test::Frame(0x85));
+    EXPECT_EQ(sim::Printable(sent()), sim::Printable(readBack));
+    // The device does not hold the block: it is written again, after a quiet
+    // line, which a damaged frame keeps from being quiet.
+    rig.Deliver(test::Frame(0x84, {0, 0, 0, 0, 0, 0, 0, 0}));
+    rig.Run(500);
+    std::string damaged = test::Frame(0x85);
+    damaged[1] ^= 0x01;
+    rig.Deliver(damaged);
+    sentAfterQuiet(write);
+    EXPECT_EQ(controller.writeStates, std::vector<TScriptState>{TScriptState::Started});
+    rig.Deliver(test::Frame(0x85));
+    EXPECT_EQ(sim::Printable(sent()), sim::Printable(readBack));
+    rig.Deliver(test::Frame(0x84, block));
+    rig.Run(20);
+    EXPECT_EQ(controller.writeStates,
+              (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+    const Memory mirror = controller.ConfirmedMirror();
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), mirror.begin()));
 }
 
 TEST(Gen2Script, WriteBlocksAreWholeOrTheWriteFails) {

@@ -1,9 +1,10 @@
 // The generation-2 engine over a real port and tree, against a simulated
 // device behind a pseudo-terminal, with a fake controller over a real
 // configuration image: a read after the detection and a write, end to end.
-// The faults are the scripted tests'.
+// The faults are the scripted tests', but for one late reply each way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using sim::DeviceSimulator;
+using sim::Fault;
 using sim::Gen2Persona;
 using sim::Memory;
 
@@ -145,6 +147,39 @@ TEST(Gen2Engine, WriteSendsOnlyTheBlocksThatChanged) {
         EXPECT_TRUE(line.controller.ConfirmedMirror() == changed);
         EXPECT_EQ(gen2.GetLengthWriting(), 0);
     }
+}
+
+// A block reply more than a time-out late, on a real line: the block is asked
+// again once the line is quiet, a write acknowledged late is read back, and
+// both transfers end with the device's bytes.
+TEST(Gen2Engine, BlockRepliesLaterThanTheTimeOutStillEndRight) {
+    Gen2Line line;
+    line.device.AddFault({Fault::Kind::Delay, 3, Gen2Persona::kWriteBlock8, 1200});
+    line.device.AddFault({Fault::Kind::Delay, 5, Gen2Persona::kReadBlock8, 1200});
+    constexpr int kLength = 64;
+    Memory changed = line.memory;
+    for (int a = 0; a < kLength; ++a) changed[a] ^= 0xA5;
+    line.controller.SetMirror(line.memory);
+    line.controller.SetShowing(changed, 0, kLength);
+    TQV6v2& gen2 = line.Engine();
+    gen2.SetLengthWriting(kLength);
+    gen2.WriteEEPROM();
+    ASSERT_TRUE(line.RunTransfer(line.controller.writeStates, 30s));
+    EXPECT_EQ(line.controller.writeStates,
+              (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+    EXPECT_TRUE(line.device.GetMemory() == changed);
+
+    line.controller.ClearImage();
+    gen2.SetLengthReading(kLength);
+    gen2.ReadEEPROM();
+    ASSERT_TRUE(line.RunTransfer(line.controller.readStates, 30s));
+    EXPECT_EQ(line.controller.readStates,
+              (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+    const Memory mirror = line.controller.ConfirmedMirror();
+    EXPECT_TRUE(std::equal(mirror.begin(), mirror.begin() + kLength, changed.begin()));
+    EXPECT_EQ(line.Blocks(Gen2Persona::kWriteBlock8), (std::vector<int>{0, 8, 16, 16, 24, 32, 40, 48, 56}));
+    // The late write read back, then the read with its late block asked twice.
+    EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{16, 0, 8, 16, 24, 24, 32, 40, 48, 56}));
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ void DeviceCore::Emit(int request, std::string bytes, bool counted, double now, 
         bool drop = false;
         for (auto& fs : faults_) {
             if (fs.fault.command != -1 && fs.fault.command != request) continue;
-            if (++fs.seen != fs.fault.nth) continue;
+            const int after = ++fs.seen - fs.fault.nth;
+            if (after < 0 || (after > 0 && (fs.fault.every <= 0 || after % fs.fault.every != 0))) continue;
             switch (fs.fault.kind) {
             case Fault::Kind::Drop:
                 drop = true;

@@ -32,11 +32,12 @@ struct TrafficRecord {
 };
 
 // A fault applied to the nth reply (counted from 1) to a request, or to any
-// reply when `command` is -1. Unsolicited frames are never counted.
+// reply when `command` is -1, and with `every` to each every-th reply after
+// it too. Unsolicited frames are never counted.
 struct Fault {
     enum class Kind {
         Drop,             // the reply is not sent
-        Delay,            // the reply, and every one after it, comes delay_ms later
+        Delay,            // the reply comes delay_ms late; the ones after it keep their order
         CorruptChecksum,  // the reply's checksum byte is wrong
         GoSilent,         // this reply and everything after it are not sent
     };
@@ -44,6 +45,7 @@ struct Fault {
     int nth = 1;
     int command = -1;
     int delay_ms = 0;
+    int every = 0;
 };
 
 // What a persona may do from its handlers.

@@ -41,6 +41,9 @@ struct Options {
     std::string password;
     int sumFault = 0;
     int commitFault = 0;
+    // Generation 2: every lateEvery-th block reply comes lateMs late.
+    long lateEvery = 0;
+    long lateMs = 1200;
     bool silent = false;
     bool trace = false;
     // The GSM modem in front of the device.
@@ -51,13 +54,15 @@ struct Options {
 const char kUsage[] =
     "usage: qvsim [--gen 2|3|4] [--id HEX] [--version MAJOR.MINOR] [--link PATH]\n"
     "             [--memory FILE] [--password TEXT] [--sum-fault N] [--commit-fault N]\n"
-    "             [--silent] [--trace]\n"
+    "             [--late-reply N[:MS]] [--silent] [--trace]\n"
     "       qvsim --modem [the options above] [--connect-delay MS] [--bearer BAUD]\n"
     "             [--call-fault busy|no-carrier|no-answer|no-dialtone|error|cme-error|silent]\n"
     "             [--drop-after N] [--vanish-after N] [--pin CODE] [--no-network]\n"
     "Plays a device on a pseudo-terminal linked to PATH (default $XDG_RUNTIME_DIR/qvsim-tty,\n"
     "else /tmp/qvsim-tty-$UID) until interrupted. --memory keeps its 2048-byte memory in FILE.\n"
     "--sum-fault N and --commit-fault N (generations 3 and 4) spoil the Nth buffer sum or commit;\n"
+    "--late-reply N[:MS] (generation 2) sends every Nth reply to a block read, and every Nth to a\n"
+    "block write, MS milliseconds late (default 1200);\n"
     "--silent stops answering after the connection (generations 3 and 4) or at once (2).\n"
     "--modem puts a GSM modem on the terminal: a data call to any number reaches the device.\n"
     "  --connect-delay MS   the dial connects after MS milliseconds (default 0)\n"
@@ -139,6 +144,11 @@ bool ParseArgs(int argc, char** argv, Options& o) {
             o.sumFault = std::atoi(v.c_str());
         } else if (arg == "--commit-fault" && value(v)) {
             o.commitFault = std::atoi(v.c_str());
+        } else if (arg == "--late-reply" && value(v)) {
+            const std::size_t colon = v.find(':');
+            if (!ParseCount(v.substr(0, colon), o.lateEvery) || o.lateEvery == 0 || o.lateEvery > 65535) return false;
+            if (colon != std::string::npos && (!ParseCount(v.substr(colon + 1), o.lateMs) || o.lateMs > 60000))
+                return false;
         } else if (arg == "--silent") {
             o.silent = true;
         } else if (arg == "--trace") {
@@ -170,6 +180,7 @@ bool ParseArgs(int argc, char** argv, Options& o) {
         }
     }
     if (o.link.empty()) o.link = DefaultLink();
+    if (o.lateEvery > 0 && (o.generation != 2 || o.modem)) return false;
     return true;
 }
 
@@ -283,6 +294,11 @@ int main(int argc, char** argv) {
     qv::sim::DeviceSimulator& simulator = *made;
     simulator.SetTrace(options.trace);
     if (options.silent && options.generation == 2 && !options.modem) simulator.SetSilent(true);
+    if (options.lateEvery > 0) {
+        const int every = static_cast<int>(options.lateEvery);
+        for (const int command : {qv::sim::Gen2Persona::kReadBlock8, qv::sim::Gen2Persona::kWriteBlock8})
+            simulator.AddFault({qv::sim::Fault::Kind::Delay, every, command, static_cast<int>(options.lateMs), every});
+    }
     // The device's memory as it is now: behind the modem, once a call made it.
     auto deviceMemory = [&]() -> Memory {
         if (!options.modem) return simulator.GetMemory();
