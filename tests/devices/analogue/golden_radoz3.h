@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/devices/analogue/golden_image.h"
+#include "tests/devices/kit/golden_image.h"
 
 namespace qv::test {
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/devices/qv6/golden_image.h"
+#include "tests/devices/kit/golden_image.h"
+#include "tests/devices/qv6/qv6_crc.h"
 
 namespace qv::test {
 

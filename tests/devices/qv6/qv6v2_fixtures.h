@@ -12,7 +12,8 @@
 #include "settings/byte_strings.h"
 #include "settings/values.h"
 #include "tests/devices/kit/module_fixture.h"
-#include "tests/devices/qv6/golden_image.h"
+#include "tests/devices/kit/golden_image.h"
+#include "tests/devices/qv6/qv6_crc.h"
 #include "tests/devices/qv6/qv6v2_golden.h"
 
 namespace qv::test {

@@ -17,7 +17,8 @@
 #include "app/device_controller.h"
 #include "devices/qv6/global_user_list.h"
 #include "devices/qv6/qv6v2_module.h"
-#include "tests/devices/qv6/golden_image.h"
+#include "tests/devices/kit/golden_image.h"
+#include "tests/devices/qv6/qv6_crc.h"
 
 namespace qv::test {
 
