@@ -190,7 +190,12 @@ std::string TMonitoringTree::CellText(int id, int column, double now, const TMon
                                       const TMonTranslate& translate) const {
     if (!driver_) return "?";
     const TNode& node = Node(id);
-    if (node.Kind == TKind::Group) return column == 0 ? groups_[static_cast<std::size_t>(node.Group)].Caption : "";
+    if (node.Kind == TKind::Group) {
+        if (column != 0) return "";
+        // Looked up as shown: a language chosen later names the group too.
+        const TSlotText& t = kSlotTexts[static_cast<std::size_t>(groups_[static_cast<std::size_t>(node.Group)].Slot)];
+        return translate(t.Key, t.BuiltIn);
+    }
     if (column == 0) return std::to_string(node.Row + 1);
     if (node.Kind == TKind::TableRow) {
         std::string text;

@@ -76,6 +76,10 @@ void VPluggedMemoryMap::AddLabel(std::unique_ptr<IOwnedControl> label) {
     if (label) Labels.push_back(std::move(label));
 }
 
+void VPluggedMemoryMap::ShowMonitoring() {
+    if (IMonitoringView* monitoring = Owner.Context().Monitoring) monitoring->Show();
+}
+
 TEepSettingList& VPluggedMemoryMap::EepSettings() { return Owner.EepSettings(); }
 
 }  // namespace qv

@@ -158,6 +158,9 @@ protected:
     void AddSetting(VSetting* setting);
     // The module owns the control from now on.
     void AddLabel(std::unique_ptr<IOwnedControl> label);
+    // Shows the monitoring window, which docks into the frame that waits
+    // for it, with the groups of the current protocol component.
+    void ShowMonitoring();
 
     const int Edition;
     std::vector<VSetting*> Settings;

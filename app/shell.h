@@ -154,6 +154,9 @@ public:
     virtual void SetDriver(TQVUniversal* driver) = 0;
     // The component's monitoring changed; `regroup` when its items were rebuilt.
     virtual void UpdateItems(TQVUniversal* driver, bool regroup) = 0;
+    // Shows the window and rebuilds its groups; a device frame waiting for
+    // it takes it as its page.
+    virtual void Show() = 0;
     // Empties its item list.
     virtual void Clear() = 0;
     // Hides the window and empties its item list.

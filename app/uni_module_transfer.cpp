@@ -120,7 +120,8 @@ void VUniModule::ScriptNotifyRead(TQVUniversal* sender, TScriptState state) {
             transfer_ = TTransfer::None;
             // A configuration the layout refuses is no success, whatever was read.
             const bool parsed = image_->mirror2Showing();
-            if (ctx_.Monitoring) ctx_.Monitoring->Clear();
+            // The component keeps its items: they show again under the names read.
+            if (ctx_.Monitoring) ctx_.Monitoring->UpdateItems(sender, true);
             Outcome(true, parsed && image_->GetConfigLength() != 0 ? TScriptState::Finished : TScriptState::Failed);
             break;
         }

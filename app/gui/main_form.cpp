@@ -1190,7 +1190,7 @@ TMainWindowPeers TProgramWindows::Peers() {
     peers.ShowAbout = [this] { about_->exec(); };
     peers.LanguageChanged = [this] {
         about_->RefreshTexts();
-        monitoring_->VSTValuesChange();
+        monitoring_->RefreshTexts();
     };
     peers.ListWindows = listWindows_.get();
     peers.ControllerChanged = [this](IDeviceController* controller) { monitoring_->SetController(controller); };

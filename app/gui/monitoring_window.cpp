@@ -23,6 +23,7 @@
 #include "app/device_controller.h"
 #include "core/app_info_store.h"
 #include "core/gui/app_info.h"
+#include "core/gui/forms.h"
 #include "core/gui/qt_text.h"
 #include "core/language.h"
 #include "core/ticks.h"
@@ -173,6 +174,8 @@ TFormMonitoring::TFormMonitoring(VOrvAppInfo* appInfo, const VOrvLanguage* langu
     : QWidget(parent, Qt::Window), appInfo_(appInfo), language_(language) {
     setObjectName("FormMonitoring");
     setWindowTitle("FormMonitoring");
+    // Docked in a device frame, its texts still come from its own section.
+    setProperty(kDockableFormProperty, true);
 
     menu_ = new QMenuBar(this);
     // Named: translation passes over what has no name.
@@ -303,6 +306,7 @@ void TFormMonitoring::ShowTree(bool shown) {
 }
 
 void TFormMonitoring::HideAndClear() {
+    shown_ = false;
     hide();
     Clear();
 }
@@ -322,7 +326,8 @@ void TFormMonitoring::Undock() {
     if (const int i = dockedIn_->indexOf(this); i >= 0) dockedIn_->removeTab(i);
     dockedIn_ = nullptr;
     setParent(nullptr, Qt::Window);
-    show();
+    // A window hidden before its frame went floats hidden.
+    if (shown_) show();
 }
 
 void TFormMonitoring::BtnUndockClick() {
@@ -332,8 +337,19 @@ void TFormMonitoring::BtnUndockClick() {
 }
 
 void TFormMonitoring::ShowWindow() {
+    shown_ = true;
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
+}
+
+void TFormMonitoring::Show() {
+    if (IsDocked() || (driver_ && dockPageControl_)) {
+        // The regroup docks a waiting window: no floating window comes and goes.
+        shown_ = true;
+    } else {
+        ShowWindow();
+    }
+    UpdateItems(driver_, true);
 }
 
 void TFormMonitoring::UpdateItems(TQVUniversal*, bool regroup) {
@@ -341,7 +357,7 @@ void TFormMonitoring::UpdateItems(TQVUniversal*, bool regroup) {
         if (tree_.NodeCount() > 0) Clear();
         return;
     }
-    if (isVisible() && dockPageControl_) {
+    if ((shown_ || isVisible()) && dockPageControl_) {
         if (dockedIn_ != dockPageControl_ || !parentWidget()) Dock(*dockPageControl_);
         dockPageControl_ = nullptr;
     }
@@ -352,6 +368,8 @@ void TFormMonitoring::UpdateItems(TQVUniversal*, bool regroup) {
             return Text(key, builtIn);
         });
         model_->EndReset();
+        // A group's caption stands in the narrow first column: it spans the row.
+        for (int r = 0; r < model_->rowCount(); ++r) values_->setFirstColumnSpanned(r, QModelIndex(), true);
         ShowTree(tree_.HasItems());
         if (!tree_.HasItems()) VSTValuesChange();
     }
@@ -379,6 +397,12 @@ void TFormMonitoring::VSTValuesChange() {
     page_ = side.Page;
     pages_->setCurrentIndex(static_cast<int>(side.Page));
     groupSheet_->setTitle(ToQString(side.Caption));
+}
+
+void TFormMonitoring::RefreshTexts() {
+    if (IsDocked()) setWindowTitle(ToQString(Text(kSection, FromQString(windowTitle()))));
+    values_->viewport()->update();
+    VSTValuesChange();
 }
 
 void TFormMonitoring::BtnDOutChangeClick() {
@@ -413,10 +437,17 @@ void TFormMonitoring::closeEvent(QCloseEvent* event) {
 
 void TFormMonitoring::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!parentWidget()) shown_ = true;
     if (!appInfo_) return;
     for (int c = 0; c < TMonitoringTree::kColumns; ++c)
         values_->setColumnWidth(
             c, appInfo_->ReadInteger(kWidthsKey, "VSTValues_" + std::to_string(c), values_->columnWidth(c)));
+}
+
+void TFormMonitoring::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowTitleChange || !IsDocked()) return;
+    if (const int page = dockedIn_->indexOf(this); page >= 0) dockedIn_->setTabText(page, windowTitle());
 }
 
 void TFormMonitoring::hideEvent(QHideEvent* event) {

@@ -85,6 +85,9 @@ public:
     // ---- IMonitoringView
     void SetDriver(TQVUniversal* driver) override;
     void UpdateItems(TQVUniversal* driver, bool regroup) override;
+    // With a driver and a frame waiting for it, it shows as the frame's page
+    // and never floats first.
+    void Show() override;
     void Clear() override;
     void HideAndClear() override;
     bool IsDocked() const override;
@@ -96,11 +99,17 @@ public:
     // Where the window docks at its next refresh while it is shown.
     void SetDockPageControl(QTabWidget* pages) { dockPageControl_ = pages; }
     QTabWidget* DockPageControl() const { return dockPageControl_; }
-    // Shows the window for a device frame; one minimised by its close box
-    // comes back shown normal.
+    // Shows the window; one minimised by its close box comes back shown
+    // normal.
     void ShowWindow();
-    // The side panel for the focused row (also after a language change).
+    // Whether the user has the window: shown floating or as a page (also
+    // while another page hides it), until it is hidden and cleared.
+    bool Shown() const { return shown_; }
+    // The side panel for the focused row.
     void VSTValuesChange();
+    // After a language change: the title (a docked window's page caption,
+    // which no form translation reaches), the rows and the side panel.
+    void RefreshTexts();
     // The views: everything, without the columns 4 and 5, and also without
     // the side panel.
     void ItemShowAllClick();
@@ -124,6 +133,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A docked window's page takes its translated title.
+    void changeEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -152,6 +163,7 @@ private:
     TMonPage page_ = TMonPage::Unknown;
     std::uint32_t lastRefresh_ = 0;
     bool sidePanelShown_ = true;
+    bool shown_ = false;
 };
 
 }  // namespace qv

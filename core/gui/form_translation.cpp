@@ -472,7 +472,7 @@ void VOrvLanguageGui::TranslateComponent(const std::string& Section, QObject* Co
         qobject_cast<QFileDialog*>(Component) ? QObjectList() : Component->children();
     for (const QPointer<QObject> child : children) {
         if (!child) continue;
-        if (IsForm(child))
+        if (IsForm(child) || IsDockedForm(child))
             TranslateComponent(ComponentName(child), child);
         else
             TranslateComponent(Section, child);

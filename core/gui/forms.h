@@ -29,6 +29,14 @@ inline bool IsForm(const QObject* Object) {
     }
 }
 
+// A form that docks as a page of another window keeps its own texts there:
+// it carries this property, set true.
+inline constexpr char kDockableFormProperty[] = "qvDockableForm";
+inline bool IsDockedForm(const QObject* Object) {
+    const auto* w = qobject_cast<const QWidget*>(Object);
+    return w && !w->isWindow() && w->property(kDockableFormProperty).toBool();
+}
+
 // Qt's object name is the component's Name.
 inline std::string ComponentName(const QObject* Object) { return FromQString(Object->objectName()); }
 

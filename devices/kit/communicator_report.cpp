@@ -71,7 +71,7 @@ void TCommunicatorReport::WriteGeneral(VOrvXmlNode& root, TReportLines& lines) c
                 break;
             case TGeneralRow::Days: {
                 std::string days = GetNodeText(&root, path);
-                if (IsWholeNumber(TrimReportText(days))) days += " dn\xF9";
+                if (IsWholeNumber(TrimReportText(days))) days += Text("GEN_DAYS");
                 WriteRow(lines, row.Key, days);
                 break;
             }
@@ -80,8 +80,7 @@ void TCommunicatorReport::WriteGeneral(VOrvXmlNode& root, TReportLines& lines) c
                 for (char& c : code) {
                     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
                 }
-                // The Czech name in the page's code page.
-                WriteRow(lines, row.Key, code + (code == "cze" ? " (\xC8" "e\x9A" "tina)" : " (English)"));
+                WriteRow(lines, row.Key, code + " (" + Text(code == "cze" ? "GEN_LANG_CZE" : "GEN_LANG_OTHER") + ")");
                 break;
             }
             case TGeneralRow::Attempts: {

@@ -420,13 +420,15 @@ void TAnaIn7WindowBase::EditLevelChange() {
 }
 
 void TAnaIn7WindowBase::NoWay() {
-    if (IMessageBox* boxes = Boxes()) boxes->MessageBox(BuiltInText(kNoWay), MB_OK | MB_ICONERROR);
+    if (IMessageBox* boxes = Boxes()) {
+        boxes->MessageBox(WindowText("TextCannotRemove", kNoWay), MB_OK | MB_ICONERROR);
+    }
 }
 
 void TAnaIn7WindowBase::SBtnLevelAddClick() {
     if (!Input || Input->StateCount() >= kAinMaxStates) return;
     Input->Transitions().push_back({kNewLevel, kNewHyst, kNewDelay, kNewDelay});
-    Input->Names().push_back(BuiltInText(kNewStateName));
+    Input->Names().push_back(WindowText("TextNewState", kNewStateName));
     if (VSettingByte* count = Input->CountByte()) count->AssignValue(static_cast<std::uint8_t>(Input->StateCount()));
     TablesEdited();
     UpdateLevStat();

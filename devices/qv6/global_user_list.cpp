@@ -68,15 +68,19 @@ void ReadRightsText(const std::string& text, std::vector<std::uint8_t>& items) {
 
 }  // namespace
 
-std::string UserRightsGroupCaption(int group) {
+std::string UserRightsGroupCaption(const ITextSource& texts, int group) {
     if (group < 0 || group >= kRightsGroups) return {};
-    return BuiltInText(UserRightsGroup[static_cast<std::size_t>(group)].Caption);
+    return texts.SuffixedText("EEPROM", "UserRightsGroup_" + std::to_string(group),
+                              BuiltInText(UserRightsGroup[static_cast<std::size_t>(group)].Caption));
 }
 
-std::string UserRightsItemCaption(int group, int item) {
+std::string UserRightsItemCaption(const ITextSource& texts, int group, int item) {
     if (group < 0 || group >= kRightsGroups || item < 0 || item >= UserRightsGroup[static_cast<std::size_t>(group)].Items)
         return {};
-    if (group == kOtherRightsGroup) return BuiltInText(kOtherRightsItems[item]);
+    if (group == kOtherRightsGroup) {
+        return texts.SuffixedText("EEPROM", "UserRightsOther_" + std::to_string(item),
+                                  BuiltInText(kOtherRightsItems[item]));
+    }
     return std::to_string(item + 1);
 }
 

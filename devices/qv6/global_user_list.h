@@ -31,6 +31,7 @@
 
 namespace qv {
 
+class ITextSource;
 class VMostGlobalUserList;
 class VOrvXmlNode;
 
@@ -56,16 +57,19 @@ inline constexpr std::uint8_t kRightChange = 0x02;
 inline constexpr std::uint8_t kAllRights = 0xFF;
 using TUserRights = std::array<std::vector<std::uint8_t>, kRightsGroups>;
 
-// The rights groups as the rights tree shows them: fixed Czech captions.
+// The rights groups as the rights tree shows them, with their Czech
+// captions.
 struct TUserRightsGroup {
     std::u32string_view Caption;
     int Items;
 };
 extern const std::array<TUserRightsGroup, kRightsGroups> UserRightsGroup;
 // Windows-1250 captions of a group and of one of its items ("1".."n", the
-// named items of group 4); empty outside the table.
-std::string UserRightsGroupCaption(int group);
-std::string UserRightsItemCaption(int group, int item);
+// named items of group 4) in the language of `texts` (section "EEPROM",
+// keys "UserRightsGroup_<group>" and "UserRightsOther_<item>"); empty
+// outside the table.
+std::string UserRightsGroupCaption(const ITextSource& texts, int group);
+std::string UserRightsItemCaption(const ITextSource& texts, int group, int item);
 
 // What a commit keeps of a user and a revert brings back.
 struct TMostUserFields {

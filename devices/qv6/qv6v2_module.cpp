@@ -487,6 +487,12 @@ void VPluggedMemoryMapA0__D3__02_v2::Clear() {
     Reserved = 0;
 }
 
+int VPluggedMemoryMapA0__D3__02_v2::construct(std::uint32_t id, int major, int minor, bool build) {
+    const int score = VDeviceModule::construct(id, major, minor, build);
+    if (build && score >= kScoreNewer) ShowMonitoring();
+    return score;
+}
+
 void VPluggedMemoryMapA0__D3__02_v2::Unplug() {
     Host().Image().LengthByPointer = false;
     // The kit lets the rows go first; the records go with the build.

@@ -114,6 +114,8 @@ public:
     static constexpr int DigOutputCount() { return 8; }
     static constexpr int AnaInputCount() { return 0; }
 
+    // A build ends with the monitoring window shown as a page of the frame.
+    int construct(std::uint32_t id, int major, int minor, bool build) override;
     // The station name without ".", "<", ">", '"' and "'".
     std::string ConfigName() override;
     void Unplug() override;

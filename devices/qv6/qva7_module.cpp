@@ -202,6 +202,8 @@ void VPluggedMemoryMapA2__D3__80::AddAnalogueInputs(const TBuildParts& parts) {
     TEepSettingList& E = parts.Build.Host.EepSettings();
     VSettingTop& S = parts.Build.Settings;
     AinTables = S.Make<VMostGlobalAinExtract>();
+    // The inputs' levels buttons open the program's window through the tables.
+    AinTables->SetWindows(Users()->GetWindows());
     parts.Whole.addSubSetting(AinTables->GetEep());
     const IPictureList* pictures = AnalogueKindPictures();
     for (int n = 0; n < AnaInputCount(); ++n) {

@@ -529,8 +529,10 @@ void VQV6mgul2VT::TableDblClick(TTreeNode /*node*/) {}
 // --- rights tree ------------------------------------------------------------
 
 std::string VQV6mgul2VT::RightsText(TTreeNode node, int column) const {
-    if (column != 0 || node.IsNone()) return {};
-    return node.IsTop() ? UserRightsGroupCaption(node.Row) : UserRightsItemCaption(node.Row, node.Child);
+    const VSettingTop* top = GetTop();
+    if (column != 0 || node.IsNone() || !top) return {};
+    const ITextSource& texts = top->Services().Texts;
+    return node.IsTop() ? UserRightsGroupCaption(texts, node.Row) : UserRightsItemCaption(texts, node.Row, node.Child);
 }
 
 std::vector<std::uint8_t>* VQV6mgul2VT::RightsGroup(TTreeNode node, int column) const {

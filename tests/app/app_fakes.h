@@ -201,6 +201,7 @@ public:
     // ---- IMonitoringView
     void SetDriver(TQVUniversal* driver) override { monitoredDriver = driver; }
     void UpdateItems(TQVUniversal*, bool) override { ++monitoringUpdates; }
+    void Show() override { ++monitoringShows; }
     void Clear() override { ++monitoringClears; }
     void HideAndClear() override { ++monitoringHides; }
     bool IsDocked() const override { return monitoringDocked; }
@@ -248,7 +249,7 @@ public:
     int endLines = 0;
     std::vector<std::string> errors, warnings, developerErrors;
     TQVUniversal* monitoredDriver = nullptr;
-    int monitoringUpdates = 0, monitoringClears = 0, monitoringHides = 0, monitoringUndocks = 0;
+    int monitoringUpdates = 0, monitoringClears = 0, monitoringHides = 0, monitoringUndocks = 0, monitoringShows = 0;
     bool monitoringDocked = false;
 };
 

@@ -27,6 +27,7 @@
 #include "tests/devices/sample_configurations.h"
 #include "tests/platform/pty_pair.h"
 #include "tests/program/program_harness.h"
+#include "tests/program/sample_device.h"
 #include "tests/sim/device_simulator.h"
 #include "tests/sim/sim_gen3_device.h"
 
@@ -109,18 +110,12 @@ TEST(Program, ReadingADeviceThatHoldsASampleAndItsReportInEachLanguage) {
     for (const Device& d :
          {Device{0x01DA02, "01-DA-02.xml", "Sample QV2"}, Device{0xA2D380, "A2-D3-80.xml", "Sample QVA7"}}) {
         SCOPED_TRACE(d.sample);
-        const std::vector<std::uint8_t> bytes =
-            test::SampleMemory(test::ShippedDataDir() / "samples" / d.sample);
-        ASSERT_FALSE(bytes.empty());
-        sim::Gen3DeviceOptions options;
-        options.device_id = d.id;
-        options.version = 0x0200;
-        options.status_interval_ms = 50;
+        const std::optional<sim::Memory> memory =
+            test::SampleDeviceMemory(test::ShippedDataDir() / "samples" / d.sample);
+        ASSERT_TRUE(memory);
+        sim::Gen3DeviceOptions options = test::SampleDeviceOptions(d.id, 0x0200);
         sim::DeviceSimulator device(std::make_unique<sim::Gen3DevicePersona>(options));
-        sim::Memory memory;
-        memory.fill(0xFF);
-        std::copy(bytes.begin(), bytes.end(), memory.begin());
-        device.SetMemory(memory);
+        device.SetMemory(*memory);
         device.Start();
 
         ProgramHarness program({"/PORT=" + device.SlavePath()});
@@ -129,8 +124,7 @@ TEST(Program, ReadingADeviceThatHoldsASampleAndItsReportInEachLanguage) {
         EXPECT_EQ(Shown(program.Find<QComboBox>("ComboComm")->currentText()), device.SlavePath())
             << "the box shows the port of the command line";
         VUniModule& session = *program.Main().Session();
-        program.Find<QAbstractButton>("BtnConnect")->click();
-        ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateNormal; }, 15000));
+        ASSERT_TRUE(test::ConnectDevice(program));
         ASSERT_NE(session.ActiveModule(), nullptr);
         program.Find<QAbstractButton>("ReadEEPROM")->click();
         TFormMsgBox& messages = program.Windows().MsgBox();

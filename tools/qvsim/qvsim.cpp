@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 
+#include "link/qv_monitoring.h"
 #include "platform/atomic_file.h"
 #include "tests/sim/device_simulator.h"
 #include "tests/sim/sim_gen2.h"
@@ -197,6 +198,12 @@ std::unique_ptr<qv::sim::Persona> MakePersona(const Options& o) {
         if (o.sumFault > 0) g.wrong_buffer_sum.insert(o.sumFault);
         if (o.commitFault > 0) g.commit_error.insert(o.commitFault);
         g.silent_after_connect = o.silent;
+        // Eleven inputs and eight outputs for the monitoring window, all off;
+        // an output switched there stays switched.
+        const auto block = qv::BuiltInMonInfoBlock();
+        g.mon_info.assign(block.begin(), block.end());
+        for (int i = 0; i < 11; ++i) g.values[{1, i}] = {0};
+        for (int i = 0; i < 8; ++i) g.values[{0, i}] = {0};
     };
     if (o.generation == 3) {
         qv::sim::Gen3DeviceOptions g;

@@ -33,6 +33,8 @@ LabelDelayDown="Dolů:"
 BtnClose="Zavřít"
 TextTransition=" ... přechod ... "
 TextEmptyName="(prázdné jméno)"
+TextNewState="kuku!"
+TextCannotRemove="Kéž ti ruka upadne!"
 )lng";
 
 constexpr const char* kAin7German = R"lng(
@@ -64,6 +66,8 @@ LabelDelayDown="Abwärts:"
 BtnClose="Schließen"
 TextTransition=" ... Übergang ... "
 TextEmptyName="(leerer Name)"
+TextNewState="neuer Zustand"
+TextCannotRemove="Hier kann nichts mehr entfernt werden."
 )lng";
 
 constexpr const char* kAin7English = R"lng(
@@ -95,6 +99,8 @@ LabelDelayDown="Downward:"
 BtnClose="Close"
 TextTransition=" ... transition ... "
 TextEmptyName="(empty name)"
+TextNewState="new state"
+TextCannotRemove="Nothing more can be removed here."
 )lng";
 
 }  // namespace

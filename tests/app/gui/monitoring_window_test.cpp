@@ -114,13 +114,19 @@ TEST(MonitoringWindow, AGeneration2DriverLeavesConnectPlease) {
     form.SetDriver(nullptr);
 }
 
+// A device frame's pages: two, the second active, shown.
+struct FramePages : QTabWidget {
+    FramePages() {
+        addTab(new QWidget, "A");
+        addTab(new QWidget, "B");
+        setCurrentIndex(1);
+        show();
+    }
+};
+
 TEST(MonitoringWindow, DocksOncePerRequestOnlyWhileShownAndCloseMinimises) {
     auto driver = MakeComponent<TQV6v3>();
-    QTabWidget pages;
-    pages.addTab(new QWidget, "A");
-    pages.addTab(new QWidget, "B");
-    pages.setCurrentIndex(1);
-    pages.show();
+    FramePages pages;
     {
         TFormMonitoring form(nullptr, nullptr);
         form.SetDriver(driver.get());
@@ -153,6 +159,53 @@ TEST(MonitoringWindow, DocksOncePerRequestOnlyWhileShownAndCloseMinimises) {
         EXPECT_TRUE(form.isVisible());
         form.SetDriver(nullptr);
     }
+}
+
+// Counts the times a window shows as a window of its own.
+class FloatingShows : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && static_cast<QWidget*>(watched)->isWindow()) ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+// Shown for a device frame that waits for it, the window comes as the
+// frame's page at once, never as a floating window first; its page follows
+// its title; hidden before its frame goes, it floats hidden.
+TEST(MonitoringWindow, ShownForAWaitingFrameItDocksWithoutFloatingFirst) {
+    auto driver = MakeComponent<TQV6v3>();
+    FramePages pages;
+    TFormMonitoring form(nullptr, nullptr);
+    FloatingShows floating;
+    form.installEventFilter(&floating);
+    const int& floatingShows = floating.count;
+    form.SetDriver(driver.get());
+    form.SetDockPageControl(&pages);
+    form.Show();
+    EXPECT_TRUE(form.IsDocked());
+    EXPECT_TRUE(form.Shown());
+    EXPECT_EQ(pages.indexOf(&form), 2);
+    EXPECT_EQ(pages.currentIndex(), 1);
+    EXPECT_EQ(floatingShows, 0);
+    form.setWindowTitle("Monitoring");
+    EXPECT_EQ(pages.tabText(2), "Monitoring");
+
+    // Unplugged: hidden first, then its frame lets it go.
+    form.HideAndClear();
+    form.Undock();
+    EXPECT_FALSE(form.IsDocked());
+    EXPECT_TRUE(form.isWindow());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(floatingShows, 0);
+
+    // Without a frame waiting it floats.
+    form.Show();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.isWindow());
+    EXPECT_EQ(floatingShows, 1);
+    form.SetDriver(nullptr);
 }
 
 TEST(MonitoringWindow, TheMainTickRefreshesAfterMoreThan100Ms) {

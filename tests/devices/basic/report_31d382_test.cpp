@@ -149,7 +149,7 @@ TEST_F(Report31D382, EdgeValues) {
         Tree tree;
         std::vector<std::string> present, absent;
     } cases[] = {
-        {"language in capitals", v2_, Tree{.language = "CZE"}, {">cze (\xC8" "e\x9Atina)<"}, {}},
+        {"language in capitals", v2_, Tree{.language = "CZE"}, {">cze (Czech)<"}, {}},
         {"another language", v2_, Tree{.language = "enu"}, {">enu (English)<"}, {}},
         {"no language",
          v2_,
@@ -255,7 +255,8 @@ TEST_F(Report31D382, PagesAreAcceptedByTheHtmlTools) {
             int status = -1;
             const std::string utf8 = test::RunTool("iconv -f WINDOWS-1250 -t UTF-8 " + file, &status);
             EXPECT_EQ(0, status);
-            EXPECT_NE(std::string::npos, utf8.find("cze (Čeština)"));
+            EXPECT_NE(std::string::npos,
+                      utf8.find(std::string_view(language) == "English" ? "cze (Czech)" : "cze (Čeština)"));
             test::RunTool("xmllint --html --noout " + file + " 2>&1", &status);
             EXPECT_EQ(0, status);
         }

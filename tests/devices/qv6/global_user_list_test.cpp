@@ -9,6 +9,7 @@
 #include "core/text_source.h"
 #include "devices/qv6/user_texts.h"
 #include "tests/debug_alerts.h"
+#include "tests/settings/fake_services.h"
 #include "tests/devices/qv6/user_block_rig.h"
 
 namespace qv {
@@ -176,11 +177,17 @@ TEST(UserRights, GroupsOfANewUserAndTheirCaptions) {
         EXPECT_EQ(user.Current.Rights[static_cast<std::size_t>(g)], std::vector<std::uint8_t>(sizes[g], 0xFF)) << g;
         EXPECT_EQ(user.Committed.Rights[static_cast<std::size_t>(g)], user.Current.Rights[static_cast<std::size_t>(g)]);
     }
-    EXPECT_EQ(UserRightsGroupCaption(1), BuiltInText(U"Log. výstupy"));
-    EXPECT_EQ(UserRightsGroupCaption(5), "");
-    EXPECT_EQ(UserRightsItemCaption(0, 10), "11");
-    EXPECT_EQ(UserRightsItemCaption(4, 2), BuiltInText(U"Stav zařízení"));
-    EXPECT_EQ(UserRightsItemCaption(3, 0), "");
+    // Captions come from the plugged device's "EEPROM" texts, with the Czech
+    // ones as their defaults.
+    test::FakeServices services;
+    services.suffixedText = [](const std::string& section, const std::string& key, const std::string& def) {
+        return section + "/" + key + "=" + def;
+    };
+    EXPECT_EQ(UserRightsGroupCaption(services, 1), "EEPROM/UserRightsGroup_1=" + BuiltInText(U"Log. výstupy"));
+    EXPECT_EQ(UserRightsGroupCaption(services, 5), "");
+    EXPECT_EQ(UserRightsItemCaption(services, 0, 10), "11");
+    EXPECT_EQ(UserRightsItemCaption(services, 4, 2), "EEPROM/UserRightsOther_2=" + BuiltInText(U"Stav zařízení"));
+    EXPECT_EQ(UserRightsItemCaption(services, 3, 0), "");
 }
 
 TEST(UserTexts, FoldingAndLimits) {
