@@ -15,6 +15,7 @@
 #include "devices/kit/pointer_layout.h"
 #include "settings/byte_strings.h"
 #include "settings/values.h"
+#include "tests/devices/basic/golden_d30.h"
 #include "tests/devices/basic/module_fixtures.h"
 #include "tests/devices/kit/module_fixture.h"
 
@@ -116,7 +117,7 @@ inline const TModuleFixture& D30Fixture() {
                          D30Fill,        "StationName",   d30Inits,       d30StationName,
                          "EditPhoneNumber0", DedoruTexts};
         f.ReportIsErrorPage = true;
-        return f;
+        return WithGolden(f, D30GoldenXml, D30GoldenImage);
     }();
     return fixture;
 }

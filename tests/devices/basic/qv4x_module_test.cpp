@@ -25,16 +25,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const test::TModuleFixture& VariantFixture() {
-    static const test::TModuleFixture fixture = [] {
-        test::TModuleFixture f = test::Qv4xFixture();
-        f.Name = "QV4X8";
-        f.Id = kQV4XVariantId;
-        return f;
-    }();
-    return fixture;
-}
-
 // The module plugged with a frame of fake widgets.
 struct Qv4x : test::ModuleRig {
     explicit Qv4x(const test::TModuleFixture& fixture = test::Qv4xFixture())
@@ -351,7 +341,7 @@ TEST(Qv4xModule, TheVariantShowsAndSavesEightInputs) {
     full.Fill();
     const std::string file24 = full.SaveXml();
 
-    Qv4x m(VariantFixture());
+    Qv4x m(test::Qv4xVariantFixture());
     EXPECT_FALSE(m.W("SBarDigIn").visible);
     m.W("SBarDigIn").Slide(5);
     EXPECT_EQ("1", m.W("LabelDin0").text);
