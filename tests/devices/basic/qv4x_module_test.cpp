@@ -348,10 +348,10 @@ TEST(Qv4xModule, TheVariantShowsAndSavesEightInputs) {
     EXPECT_EQ(0, m.W("SBarDigIn").position);
     m.L().Text(qv4xMessInLH, 12)->LoadBytes("z pristroje");
     m.Commit();
-    // Not loaded as a configuration of its own: its values taken over.
-    m.h.boxes.Expect("LoadingDiffEep1", IDNO);
-    m.h.boxes.Expect("WantImportOnly", IDYES);
+    // The same device: the file loads into the variant without a question.
     ASSERT_TRUE(m.LoadXml(file24));
+    EXPECT_TRUE(m.h.boxes.asked.empty());
+    EXPECT_EQ(1, m.h.controller->Image().DeviceVariant);
     EXPECT_EQ("vstup 8", m.L().Text(qv4xMessInLH, 7)->GetBytes());
     EXPECT_EQ("z pristroje", m.L().Text(qv4xMessInLH, 12)->GetBytes());
     EXPECT_TRUE(m.L().PhoneList(qv4xPhoneLists, 23)->IsEmpty());
