@@ -262,7 +262,11 @@ private:
     void BuildNewConfigMenu();
     void CreateModules();
     void ReadIntlPrefix();
+    // The configuration's identification with its variant byte; `id`'s three
+    // bytes with that variant; whether the configuration is one of device `id`.
     std::uint32_t CurrentId() const;
+    std::uint32_t WithCurrentVariant(std::uint32_t id) const;
+    bool HoldsDevice(std::uint32_t id) const;
 
     // The queue of structural changes that events asked for.
     void Post(std::function<void()> action);

@@ -299,9 +299,16 @@ bool VUniModule::AutoPlug() {
 
 // ---------------------------------------------------------------- plugging
 
-std::uint32_t VUniModule::CurrentId() const {
-    return image_->EEPROMid.GetId() | static_cast<std::uint32_t>(image_->DeviceVariant) << 24;
+std::uint32_t VUniModule::CurrentId() const { return WithCurrentVariant(image_->EEPROMid.GetId()); }
+
+std::uint32_t VUniModule::WithCurrentVariant(std::uint32_t id) const {
+    return IdBytes(id) | static_cast<std::uint32_t>(image_->DeviceVariant) << 24;
 }
+
+// A device reports its three identification bytes and nothing of a variant:
+// the variant byte picks the module's map and names it, but a configuration
+// of either variant is one of the device.
+bool VUniModule::HoldsDevice(std::uint32_t id) const { return image_->EEPROMid.GetId() == IdBytes(id); }
 
 bool VUniModule::PlugMemoryMap(std::uint32_t id, int major, int minor, bool connecting) {
     return Plug(id, major, minor, connecting) == TPlugResult::Refused;
@@ -335,7 +342,7 @@ VUniModule::TPlugResult VUniModule::Plug(std::uint32_t id, int major, int minor,
 
     // 6. Nothing to do.
     const VConfigByteArray_EEPROMid& header = image_->EEPROMid;
-    if (CurrentId() == id && header.VersionMajor == major && header.VersionMinor == minor)
+    if (HoldsDevice(id) && header.VersionMajor == major && header.VersionMinor == minor)
         return TPlugResult::Unchanged;
 
     const std::string found = SpacedVersion({major, minor});
@@ -378,8 +385,8 @@ VUniModule::TPlugResult VUniModule::Plug(std::uint32_t id, int major, int minor,
         }
         case TScoreBand::Supported:
             // 10. Only the minor version differs: the module stays.
-            if (CurrentId() == id && header.VersionMajor == major) {
-                image_->SetDeviceId(id, major, minor);
+            if (HoldsDevice(id) && header.VersionMajor == major) {
+                image_->SetDeviceId(WithCurrentVariant(id), major, minor);
                 return TPlugResult::Plugged;
             }
             break;
@@ -390,12 +397,11 @@ VUniModule::TPlugResult VUniModule::Plug(std::uint32_t id, int major, int minor,
 
 VUniModule::TPlugResult VUniModule::AskBeforeReplacing(std::uint32_t id, int major, int minor, bool connecting,
                                                        const std::string& name) {
-    const std::uint32_t current = CurrentId();
     const VConfigByteArray_EEPROMid& header = image_->EEPROMid;
     // The version question compares against a configuration there is: with
     // none (FF-FF-FF, version 0.0) there is nothing to lose.
-    const bool haveDevice = IdBytes(current) != kNoDevice;
-    const bool otherDevice = haveDevice && current != id;
+    const bool haveDevice = header.GetId() != kNoDevice;
+    const bool otherDevice = haveDevice && !HoldsDevice(id);
     const bool otherMajor = haveDevice && !otherDevice && header.VersionMajor != major;
     const std::string versions = VersionText(major, minor);
     const std::string currentVersion = VersionText(header.VersionMajor, header.VersionMinor);
@@ -538,7 +544,8 @@ void VUniModule::SettleDevice() {
             break;
         case TPlugResult::Plugged:
         case TPlugResult::Unchanged:
-            image_->SetDeviceId(device.Id, device.Major, device.Minor);
+            // The configuration stays the variant it was made for.
+            image_->SetDeviceId(WithCurrentVariant(device.Id), device.Major, device.Minor);
             break;
     }
     // Another report during the questions keeps the component held for its own plug.

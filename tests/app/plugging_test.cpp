@@ -187,33 +187,75 @@ TEST(Plugging, LoadAsksTheSaveQuestionAndAnUnattendedRunLoadsWithoutBoxes) {
 
 // The 24-input module lists 08-D3-02, the 8-input one 08-D3-02 with variant 01.
 void AddVariantModules(ControllerHarness& h) {
-    h.AddModule("08__D3__02", {{k08D302, {0x0200}}},
-                [](std::uint32_t id, int, int) { return id == k08D302 ? kScoreSupported : 0; });
-    h.AddModule("30__D3__82", {{k08D302v1, {0x0200}}},
-                [](std::uint32_t id, int, int) { return id == k08D302v1 ? kScoreSupported : 0; });
+    const auto add = [&h](const char* className, std::uint32_t listed, const char* name) {
+        h.AddModule(
+            className, {{listed, {0x0200}}},
+            [listed](std::uint32_t id, int, int) { return id == listed ? kScoreSupported : 0; },
+            [listed, name](FakeModule& m) {
+                m.nameFn = [listed, name](std::uint32_t id, int) { return std::string(id == listed ? name : ""); };
+            });
+    };
+    add("08__D3__02", k08D302, "BX (24)");
+    add("30__D3__82", k08D302v1, "BX (8)");
 }
 
-TEST(Plugging, TheVariantByteTellsTheModulesApart) {
+TEST(Plugging, TheVariantByteChoosesTheModuleOfANewConfiguration) {
     ControllerHarness h;
     AddVariantModules(h);
     VUniModule& controller = h.Make();
-    ASSERT_FALSE(controller.PlugMemoryMap(k08D302, 2, 0, false));
-    EXPECT_EQ(controller.ActiveMapIndex(), 0);
-    EXPECT_EQ(h.app.suffixes.back(), "08D302");
-
-    // The same three bytes with the variant: another device.
-    h.boxes.Expect("LoadingDiffEep1", IDYES);
     ASSERT_FALSE(controller.PlugMemoryMap(k08D302v1, 2, 0, false));
     EXPECT_EQ(controller.ActiveMapIndex(), 1);
     EXPECT_EQ(controller.Image().DeviceVariant, 1);
+    EXPECT_EQ(controller.Image().EEPROMid.GetId(), k08D302);
     EXPECT_EQ(h.app.suffixes.back(), "108D302");
-    EXPECT_EQ(h.Module("08__D3__02").unplugs, 1);
+    EXPECT_EQ(h.app.deviceLabel, "BX (8)");
+}
 
-    // And back.
-    h.boxes.Expect("LoadingDiffEep1", IDYES);
-    ASSERT_FALSE(controller.PlugMemoryMap(k08D302, 2, 0, false));
-    EXPECT_EQ(controller.ActiveMapIndex(), 0);
-    EXPECT_EQ(controller.Image().DeviceVariant, 0);
+// A device reports its three identification bytes, which the configurations
+// of both variants share: neither the device on the line nor the other
+// variant's file of the same version asks a question or replaces the
+// module, which keeps its variant and its name; another major version is
+// still asked about.
+TEST(Plugging, BothVariantsAreOneDevice) {
+    struct Case {
+        const char* what;
+        std::uint32_t plugged;
+        bool connecting;
+        std::uint32_t id;
+        int major, minor;
+        const char* question;  // answered Yes; none asked when null
+        int module;            // the module plugged afterwards
+        int minorAfter;
+    };
+    const Case cases[] = {
+        {"the 8-input configuration, the device on the line", k08D302v1, true, k08D302, 2, 0, nullptr, 1, 0},
+        {"the device with a newer minor version", k08D302v1, true, k08D302, 2, 3, nullptr, 1, 3},
+        {"the 24-input file of the same version", k08D302v1, false, k08D302, 2, 0, nullptr, 1, 0},
+        {"the 8-input file into the 24-input configuration", k08D302, false, k08D302v1, 2, 0, nullptr, 0, 0},
+        {"the device with another major version", k08D302v1, true, k08D302, 3, 0, "ConnectingDiffVer1", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControllerHarness h;
+        AddVariantModules(h);
+        VUniModule& controller = h.Make();
+        ASSERT_FALSE(controller.PlugMemoryMap(c.plugged, 2, 0, false));
+        if (c.question) h.boxes.Expect(c.question, IDYES);
+        if (c.connecting) {
+            controller.Driver()->SetDevice(c.id, static_cast<std::uint16_t>(c.major << 8 | c.minor));
+            controller.Tick();
+        } else {
+            ASSERT_FALSE(controller.PlugMemoryMap(c.id, c.major, c.minor, false));
+        }
+        EXPECT_EQ(h.boxes.asked, c.question ? std::vector<std::string>{c.question} : std::vector<std::string>{});
+        EXPECT_EQ(controller.ActiveMapIndex(), c.module);
+        const std::uint32_t plugged = c.module == 1 ? k08D302v1 : k08D302;
+        EXPECT_EQ(controller.Image().DeviceVariant, plugged >> 24);
+        EXPECT_EQ(h.Module(c.module == 1 ? "30__D3__82" : "08__D3__02").unplugs, 0);
+        EXPECT_EQ(controller.Image().EEPROMid.GetId(), k08D302);
+        EXPECT_EQ(controller.Image().EEPROMid.VersionMinor, c.minorAfter);
+        EXPECT_EQ(h.app.deviceLabel, c.module == 1 ? "BX (8)" : "BX (24)");
+    }
 }
 
 TEST(Plugging, NoAtAnotherDeviceKeepsTheModuleAndItsIdentification) {
@@ -431,11 +473,12 @@ TEST(ModuleBase, UnplugReleasesEverythingOnceAndTheModuleBuildsAgain) {
 TEST(ModuleBase, ThePluggedModulesFrameIsUndockedFromTheMonitoringWindowFirst) {
     ControllerHarness h;
     AddVariantModules(h);
+    h.AddModule("01DA0_123_01", {{k01DA02, {0x0100}}}, test::VersionScore(k01DA02, {1, 0}, {1, 9}));
     VUniModule& controller = h.Make();
     ASSERT_FALSE(controller.PlugMemoryMap(k08D302, 2, 0, false));
     h.app.monitoringDocked = true;
     h.boxes.Expect("LoadingDiffEep1", IDYES);
-    ASSERT_FALSE(controller.PlugMemoryMap(k08D302v1, 2, 0, false));
+    ASSERT_FALSE(controller.PlugMemoryMap(k01DA02, 1, 0, false));
     EXPECT_EQ(h.app.monitoringUndocks, 1);
 }
 

@@ -25,9 +25,12 @@
 
 #include "app/device_controller.h"
 #include "devices/basic/basic_devices.h"
+#include "devices/basic/qv4x_layout.h"
+#include "devices/basic/qv4x_module.h"
 #include "devices/qv6/qv6v1_module.h"
 #include "link/distributor.h"
 #include "tests/app/app_fakes.h"
+#include "tests/devices/basic/golden_communicators.h"
 #include "tests/devices/qv6/qv6v2_fixtures.h"
 #include "tests/sim/device_simulator.h"
 #include "tests/sim/sim_gen2.h"
@@ -243,6 +246,34 @@ TEST_F(QvinitRun, WritesAQV6Version1File) {
     const sim::Memory memory = device.GetMemory();
     for (std::size_t a = 0; a < memory.size(); ++a)
         ASSERT_EQ(int{memory[a]}, a < bytes.size() ? int{bytes[a]} : 0xFF) << "at " << a << "\n" << run.err;
+}
+
+// A file of the 8-input variant of the 07/08-D3-02, written unattended to
+// its device: an 08-D3-02 V7.0 reports the three identification bytes it
+// shares with the 24-input one. Nothing is asked, and the device holds every
+// byte of the variant's golden image; the clock is the machine's at the
+// write, the zone rules those of the zone the program runs in.
+TEST_F(QvinitRun, WritesThe8InputVariantToItsDevice) {
+    test::ScopedEnv zone("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    const std::filesystem::path file = dir / "variant.xml";
+    test::WriteFile(file, test::Qv4xVariantGoldenXml());
+    const std::vector<std::uint8_t> golden = test::Qv4xVariantGoldenImage();
+    for (const int generation : {2, 3}) {
+        SCOPED_TRACE(generation);
+        sim::DeviceSimulator device(Device(generation, {}, {}, kQV4XId, 0x0700));
+        sim::Memory blank;
+        blank.fill(0xFF);
+        device.SetMemory(blank);
+        device.Start();
+        const RunResult run =
+            Run({"/PORT=" + device.SlavePath(), "/WRITE=" + file.string()}, std::chrono::seconds(30));
+        EXPECT_EQ(run.code, 1) << run.err;
+        const sim::Memory memory = device.GetMemory();
+        for (std::size_t a = 0; a < memory.size(); ++a) {
+            if (a >= static_cast<std::size_t>(qv4xClock) && a < static_cast<std::size_t>(qv4xClock) + 7) continue;
+            ASSERT_EQ(int{memory[a]}, a < golden.size() ? int{golden[a]} : 0xFF) << "at " << a << "\n" << run.err;
+        }
+    }
 }
 
 // The version-2 devices, enabled by the shipped defaults, take their shipped

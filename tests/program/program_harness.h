@@ -45,13 +45,15 @@ namespace qv::test {
 
 // A device frame the program shows: the device as its new-configuration
 // menu tags it (the 8-input alarm communicator by its variant byte) and the
-// firmware major version to create, the menu's last when -1.
+// firmware major version to create, the menu's last when -1. The two
+// variants of the alarm communicator are one device: another device stands
+// between them, or the second would find the first's configuration plugged.
 struct TFrameDevice {
     std::uint32_t Tag;
     int Major = -1;
 };
 inline constexpr TFrameDevice kFrameDevices[] = {{0x01DA01},   {0x01DA02}, {0x01DA03},   {0x03D302},
-                                                 {0x08D302},   {0x0108D302}, {0x30D382}, {0x31D382},
+                                                 {0x08D302},   {0x30D382}, {0x0108D302}, {0x31D382},
                                                  {0x32D382},   {0xA0D302, 1}, {0xA0D302, 2}, {0x19D382},
                                                  {0xA2D380, 1}, {0xA3D380},
                                                  {0x23D382},   {0xA2D380, 2}};

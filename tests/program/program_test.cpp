@@ -15,6 +15,7 @@
 #include <QScrollBar>
 
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "core/gui/qt_text.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/core/gui/text_fit.h"
+#include "tests/devices/basic/golden_communicators.h"
 #include "tests/devices/kit/html_checks.h"
 #include "tests/devices/sample_configurations.h"
 #include "tests/platform/pty_pair.h"
@@ -39,6 +41,35 @@ namespace {
 using test::ProgramHarness;
 
 std::string Shown(const QString& text) { return text.toStdString(); }
+
+// A simulated 08-D3-02 V7.0 of generation 3 that holds `bytes`, the rest of
+// its memory erased; started.
+std::unique_ptr<sim::DeviceSimulator> AlarmCommunicatorHolding(const std::vector<std::uint8_t>& bytes) {
+    sim::Gen3DeviceOptions options;
+    options.device_id = 0x08D302;
+    options.version = 0x0700;
+    options.status_interval_ms = 50;
+    auto device = std::make_unique<sim::DeviceSimulator>(std::make_unique<sim::Gen3DevicePersona>(options));
+    sim::Memory memory;
+    memory.fill(0xFF);
+    std::copy(bytes.begin(), bytes.end(), memory.begin());
+    device->SetMemory(memory);
+    device->Start();
+    return device;
+}
+
+// Connect and Read, as the user clicks them, and the read's message taken
+// off the queue.
+void ConnectAndRead(ProgramHarness& program) {
+    VUniModule& session = *program.Main().Session();
+    program.Find<QAbstractButton>("BtnConnect")->click();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateNormal; }, 15000));
+    program.Find<QAbstractButton>("ReadEEPROM")->click();
+    TFormMsgBox& messages = program.Windows().MsgBox();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return messages.isVisible(); }, 20000));
+    EXPECT_EQ(Shown(messages.Label1->text()), "The configuration was read from the device successfully");
+    messages.BtnOk->click();
+}
 
 // The options window's chooser lists the three languages, each with its
 // flag; a choice translates the open windows at once, is stored at the close
@@ -168,28 +199,15 @@ TEST(Program, ReadingADeviceThatHoldsASampleAndItsReportInEachLanguage) {
 TEST(Program, ReadingEditingAndWritingAnAlarmCommunicator) {
     const std::vector<std::uint8_t> bytes = test::SampleMemory(test::ShippedDataDir() / "samples/08-D3-02.xml");
     ASSERT_FALSE(bytes.empty());
-    sim::Gen3DeviceOptions options;
-    options.device_id = 0x08D302;
-    options.version = 0x0700;
-    options.status_interval_ms = 50;
-    sim::DeviceSimulator device(std::make_unique<sim::Gen3DevicePersona>(options));
-    sim::Memory memory;
-    memory.fill(0xFF);
-    std::copy(bytes.begin(), bytes.end(), memory.begin());
-    device.SetMemory(memory);
-    device.Start();
+    const auto device = AlarmCommunicatorHolding(bytes);
 
-    ProgramHarness program({"/PORT=" + device.SlavePath()});
+    ProgramHarness program({"/PORT=" + device->SlavePath()});
     ASSERT_TRUE(program.Start());
     program.ChooseLanguage("English");
     VUniModule& session = *program.Main().Session();
-    program.Find<QAbstractButton>("BtnConnect")->click();
-    ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateNormal; }, 15000));
-    program.Find<QAbstractButton>("ReadEEPROM")->click();
+    ConnectAndRead(program);
+    if (HasFatalFailure()) return;
     TFormMsgBox& messages = program.Windows().MsgBox();
-    ASSERT_TRUE(test::RunLoopUntil([&] { return messages.isVisible(); }, 20000));
-    EXPECT_EQ(Shown(messages.Label1->text()), "The configuration was read from the device successfully");
-    messages.BtnOk->click();
     EXPECT_EQ(Shown(program.Find<QLineEdit>("EditDinMessLH0")->text()), "Door opened");
     EXPECT_TRUE(program.Main().ConfigSaved());
 
@@ -208,7 +226,7 @@ TEST(Program, ReadingEditingAndWritingAnAlarmCommunicator) {
     ASSERT_TRUE(test::RunLoopUntil([&] { return messages.isVisible(); }, 20000));
     EXPECT_EQ(Shown(messages.Label1->text()), "The device was programmed successfully");
     messages.BtnOk->click();
-    const sim::Memory written = device.GetMemory();
+    const sim::Memory written = device->GetMemory();
     const std::string held(written.begin(), written.end());
     EXPECT_NE(held.find(std::string("Zpetna voda\0", 12)), std::string::npos);
     EXPECT_NE(held.find(std::string("Door opened\0", 12)), std::string::npos);
@@ -226,6 +244,35 @@ TEST(Program, ReadingEditingAndWritingAnAlarmCommunicator) {
         for (const std::string& line : test::TidyComplaints(text)) ADD_FAILURE() << line;
         EXPECT_NE(text.find("Zpetna voda"), std::string::npos);
     }
+    program.Find<QAbstractButton>("BtnConnect")->click();  // disconnects
+    test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 5000);
+}
+
+// The 8-input variant of the alarm communicator as its user meets it: its
+// new configuration, then Connect and Read an 08-D3-02 (which reports the
+// three identification bytes of both variants) holding the variant's golden
+// image. Nothing is asked, the frame still shows inputs 1 to 8 without a
+// scroll bar, and the configuration is the device's.
+TEST(Program, TheAlarmCommunicatorsEightInputVariantStaysThroughARead) {
+    const std::vector<std::uint8_t> golden = test::Qv4xVariantGoldenImage();
+    const auto device = AlarmCommunicatorHolding(golden);
+
+    ProgramHarness program({"/PORT=" + device->SlavePath()});
+    ASSERT_TRUE(program.Start());
+    program.ChooseLanguage("English");
+    ASSERT_TRUE(program.CreateNew(0x0108D302));
+    ASSERT_EQ(program.Main().Session()->Image().DeviceVariant, 1);
+    program.boxes.texts.clear();  // the question of the new configuration
+    VUniModule& session = *program.Main().Session();
+    ConnectAndRead(program);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(program.boxes.texts.empty()) << program.boxes.texts.front();
+    EXPECT_EQ(session.Image().DeviceVariant, 1);
+    EXPECT_FALSE(program.Find<QScrollBar>("SBarDigIn")->isVisible());
+    EXPECT_EQ(Shown(program.Find<QLineEdit>("EditDinMessLH7")->text()), "M8x");
+    std::vector<std::uint8_t> read;
+    for (int a = 0; a < session.Image().GetConfigLength(); ++a) read.push_back(session.Image().GetShowingByte(a));
+    EXPECT_EQ(read, golden);
     program.Find<QAbstractButton>("BtnConnect")->click();  // disconnects
     test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 5000);
 }

@@ -16,6 +16,7 @@
 #include "devices/kit/pointer_layout.h"
 #include "settings/byte_strings.h"
 #include "settings/values.h"
+#include "tests/devices/basic/golden_d30.h"
 #include "tests/devices/basic/module_fixtures.h"
 #include "tests/devices/kit/module_fixture.h"
 
@@ -127,7 +128,7 @@ inline const TModuleFixture& D30Fixture() {
         TModuleFixture f{"D30",          &kModule30D382,  kD30Id,         1, 0, D30EmptyConfiguration(),
                          D30Fill,        "StationName",   d30Inits,       d30StationName,
                          "EditPhoneNumber0", D30Texts};
-        return f;
+        return WithGolden(f, D30GoldenXml, D30GoldenImage);
     }();
     return fixture;
 }

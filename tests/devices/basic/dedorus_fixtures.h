@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/basic/dedorus_module.h"
@@ -14,6 +15,7 @@
 #include "settings/byte_strings.h"
 #include "settings/channel_groups.h"
 #include "settings/values.h"
+#include "tests/devices/basic/golden_dedorus.h"
 #include "tests/devices/kit/module_fixture.h"
 
 namespace qv::test {
@@ -129,24 +131,35 @@ inline std::array<std::string, 3> DedorusTextPieces() {
     return {std::move(t.Czech), std::move(t.German), std::move(t.English)};
 }
 
+inline TModuleFixture DedorusFixture(const char* name, const TModuleSpec& module, std::uint32_t id, int major,
+                                     int minor, std::vector<std::uint8_t> empty, std::string (*goldenXml)(),
+                                     std::vector<std::uint8_t> (*goldenImage)()) {
+    return WithGolden({name, &module, id, major, minor, std::move(empty), DedorusFill, "StationName", dedInits,
+                       dedStationName, "EditPhoneNumber0", DedorusTexts},
+                      goldenXml, goldenImage);
+}
+
 inline const TModuleFixture& DedorusSimpleV1Fixture() {
-    static const TModuleFixture fixture{"DedorusSimpleV1",  &kDedorusV1,      kDedorusSimple, 1, 7, DedorusEmptyV1(),
-                                        DedorusFill,        "StationName",    dedInits,       dedStationName,
-                                        "EditPhoneNumber0", DedorusTexts};
+    static const TModuleFixture fixture = DedorusFixture("DedorusSimpleV1", kDedorusV1, kDedorusSimple, 1, 7,
+                                                         DedorusEmptyV1(), DedorusGoldenXmlV1, DedorusGoldenImageV1);
+    return fixture;
+}
+
+inline const TModuleFixture& DedorusSimpleV2Fixture() {
+    static const TModuleFixture fixture = DedorusFixture("DedorusSimpleV2", kDedorusSimpleV2, kDedorusSimple, 2, 0,
+                                                         DedorusEmptyV2(), DedorusGoldenXmlV2, DedorusGoldenImageV2);
     return fixture;
 }
 
 inline const TModuleFixture& DedorusSimpleV3Fixture() {
-    static const TModuleFixture fixture{"DedorusSimpleV3",  &kDedorusSimpleV3, kDedorusSimple, 3, 0, DedorusEmptyV3(),
-                                        DedorusFill,        "StationName",     dedInits,       dedStationName,
-                                        "EditPhoneNumber0", DedorusTexts};
+    static const TModuleFixture fixture = DedorusFixture("DedorusSimpleV3", kDedorusSimpleV3, kDedorusSimple, 3, 0,
+                                                         DedorusEmptyV3(), DedorusGoldenXmlV3, DedorusGoldenImageV3);
     return fixture;
 }
 
 inline const TModuleFixture& DedorusRhvV2Fixture() {
-    static const TModuleFixture fixture{"DedorusRhvV2",     &kDedorusRhvV2,   kDedorusRhv, 2, 0, DedorusEmptyV2(),
-                                        DedorusFill,        "StationName",    dedInits,    dedStationName,
-                                        "EditPhoneNumber0", DedorusTexts};
+    static const TModuleFixture fixture = DedorusFixture("DedorusRhvV2", kDedorusRhvV2, kDedorusRhv, 2, 0,
+                                                         DedorusEmptyV2(), DedorusRhvGoldenXmlV2, DedorusGoldenImageV2);
     return fixture;
 }
 

@@ -18,6 +18,7 @@
 #include "settings/byte_strings.h"
 #include "settings/phone_lists.h"
 #include "settings/values.h"
+#include "tests/devices/basic/golden_communicators.h"
 #include "tests/devices/kit/module_fixture.h"
 
 namespace qv::test {
@@ -136,16 +137,16 @@ inline std::string InvertedNumber(std::string_view number) {
     return out + '\0';
 }
 
-// Every text and list, every option byte, windows over the week end and
-// not; the bits the program never sets stay 0, since the file does not
-// carry them.
-inline void Qv4xFill(const TPointerTableLayout& l) {
-    for (int i = 0; i < kQV4XInputs; ++i) l.Text(qv4xMessInLH, i)->LoadBytes("vstup " + std::to_string(i + 1));
+// Every text and list of the first `inputs` inputs, every option byte,
+// windows over the week end and not; the bits the program never sets stay
+// 0, since the file does not carry them.
+inline void Qv4xFillInputs(const TPointerTableLayout& l, int inputs) {
+    for (int i = 0; i < inputs; ++i) l.Text(qv4xMessInLH, i)->LoadBytes("vstup " + std::to_string(i + 1));
     for (int j = 0; j < kQV4XOutputs; ++j) l.Text(qv4xOutImp, j)->LoadBytes("imp" + std::to_string(j + 1));
     l.PhoneList(qv4xPhoneLists, 0)->SetNumber(0, "+420602123456");
     l.PhoneList(qv4xPhoneLists, 5)->SetNumber(0, "603111222");
     l.PhoneList(qv4xPhoneLists, 5)->SetNumber(1, "+46708251358");
-    l.PhoneList(qv4xPhoneLists, 23)->SetNumber(0, "+420777000111");
+    if (inputs > 23) l.PhoneList(qv4xPhoneLists, 23)->SetNumber(0, "+420777000111");
     const char* temperatures[] = {"Zp\xECtn\xE1 L", "Zp\xECtn\xE1 M", "Teplo H", "Chladno"};
     for (int t = 0; t < qv4xTransitionCount; ++t) l.Text(qv4xTemperTexts, t)->LoadBytes(temperatures[t]);
     l.Text(qv4xInits, qv4xPin)->LoadBytes("1234");
@@ -156,14 +157,18 @@ inline void Qv4xFill(const TPointerTableLayout& l) {
     l.Text(qv4xInits, qv4xCreditQuestion)->LoadBytes("*104#");
     l.Text(qv4xInits, qv4xCreditDestination)->LoadBytes(InvertedNumber("+420604000999"));
     const std::pair<int, int> bytes[] = {
-        {qv4xGeneral, 0x06}, {qv4xValidityPeriod, 0xAD}, {qv4xSmsLH, 0x81},       {qv4xSmsLH + 1, 0x42},
-        {qv4xSmsLH + 2, 0x24}, {qv4xFaxLH, 0x18},       {qv4xFaxLH + 1, 0x0F},   {qv4xFaxLH + 2, 0xF0},
-        {qv4xNegateOut, 0x3C}, {qv4xPulseLength, 5},    {qv4xSendAttempts, 7},   {qv4xTempLow, 0xF6},
-        {qv4xTempHigh, 30},    {qv4xTempSms, 0x8F},     {qv4xTempFax, 0x0A},     {qv4xDisplay, 0xC3},
-        {qv4xDisplay + 1, 0x3C}, {qv4xDisplay + 2, 0x5A}, {qv4xWindows, 0x15 | 0x02}, {qv4xBypass1Source, 4},
-        {qv4xBypass1Dest, 9},  {qv4xBypass2Source, 0},  {qv4xBypass2Dest, 23},   {qv4xCreditTest, 5},
+        {qv4xGeneral, 0x06},   {qv4xValidityPeriod, 0xAD}, {qv4xSmsLH, 0x81},         {qv4xFaxLH, 0x18},
+        {qv4xNegateOut, 0x3C}, {qv4xPulseLength, 5},       {qv4xSendAttempts, 7},     {qv4xTempLow, 0xF6},
+        {qv4xTempHigh, 30},    {qv4xTempSms, 0x8F},        {qv4xTempFax, 0x0A},       {qv4xDisplay, 0xC3},
+        {qv4xWindows, 0x15 | 0x02}, {qv4xBypass1Source, 4}, {qv4xBypass1Dest, 9},   {qv4xBypass2Source, 0},
+        {qv4xBypass2Dest, 23}, {qv4xCreditTest, 5},
     };
     for (const auto& [address, value] : bytes) l.Option(address)->LoadValue(static_cast<std::uint8_t>(value));
+    if (inputs > 8) {
+        const std::pair<int, int> later[] = {{qv4xSmsLH + 1, 0x42}, {qv4xSmsLH + 2, 0x24}, {qv4xFaxLH + 1, 0x0F},
+                                             {qv4xFaxLH + 2, 0xF0}, {qv4xDisplay + 1, 0x3C}, {qv4xDisplay + 2, 0x5A}};
+        for (const auto& [address, value] : later) l.Option(address)->LoadValue(static_cast<std::uint8_t>(value));
+    }
     // Sunday 22:00 to Monday 06:00 crosses the week end; the others do not.
     l.Bytes(qv4xBypass1Start)->LoadBytes(std::string("\x00\x00\x22\x07", 4));
     l.Bytes(qv4xBypass1Stop)->LoadBytes(std::string("\x00\x00\x06\x01", 4));
@@ -172,25 +177,40 @@ inline void Qv4xFill(const TPointerTableLayout& l) {
     l.Bytes(qv4xQuietStart)->LoadBytes(std::string("\x00\x30\x22\x01", 4));
     l.Bytes(qv4xQuietStop)->LoadBytes(std::string("\x00\x15\x23\x01", 4));
 }
+inline void Qv4xFill(const TPointerTableLayout& l) { Qv4xFillInputs(l, kQV4XInputs); }
+// The 8-input variant's file carries inputs 1 to 8 only.
+inline void Qv4xVariantFill(const TPointerTableLayout& l) { Qv4xFillInputs(l, kQV4XVariantInputs); }
 
 inline const TModuleFixture& Qv2Fixture() {
-    static const TModuleFixture fixture{"QV2",          &kModule01DA0x,  0x01DA02,       2, 0, Qv2EmptyConfiguration(),
-                                        Qv2Fill,        "StationName",   qv2Inits,       qv2StationName,
-                                        "EditPhoneNumber0"};
+    static const TModuleFixture fixture =
+        WithGolden({"QV2", &kModule01DA0x, 0x01DA02, 2, 0, Qv2EmptyConfiguration(), Qv2Fill, "StationName", qv2Inits,
+                    qv2StationName, "EditPhoneNumber0"},
+                   Qv2GoldenXml, Qv2GoldenImage);
     return fixture;
 }
 
 inline const TModuleFixture& Qv4Fixture() {
-    static const TModuleFixture fixture{"QV4",          &kModule03D302,  0x03D302,       1, 5, Qv4EmptyConfiguration(),
-                                        Qv4Fill,        "StationName",   qv4Inits,       qv4StationName,
-                                        "EditPhoneNumber0"};
+    static const TModuleFixture fixture =
+        WithGolden({"QV4", &kModule03D302, 0x03D302, 1, 5, Qv4EmptyConfiguration(), Qv4Fill, "StationName", qv4Inits,
+                    qv4StationName, "EditPhoneNumber0"},
+                   Qv4GoldenXml, Qv4GoldenImage);
     return fixture;
 }
 
 inline const TModuleFixture& Qv4xFixture() {
-    static const TModuleFixture fixture{"QV4X",        &kModule08D302, kQV4XId,       7,       0,
-                                        Qv4xEmptyConfiguration(),      Qv4xFill,      "FaxPrefix",
-                                        qv4xInits,     qv4xFaxPrefix,  nullptr,       QV4XTexts};
+    static const TModuleFixture fixture =
+        WithGolden({"QV4X", &kModule08D302, kQV4XId, 7, 0, Qv4xEmptyConfiguration(), Qv4xFill, "FaxPrefix", qv4xInits,
+                    qv4xFaxPrefix, nullptr, QV4XTexts},
+                   Qv4xGoldenXml, Qv4xGoldenImage);
+    return fixture;
+}
+
+// The 8-input variant: the same memory, a frame and a file of inputs 1 to 8.
+inline const TModuleFixture& Qv4xVariantFixture() {
+    static const TModuleFixture fixture =
+        WithGolden({"QV4XVariant", &kModule08D302, kQV4XVariantId, 7, 0, Qv4xEmptyConfiguration(), Qv4xVariantFill,
+                    "FaxPrefix", qv4xInits, qv4xFaxPrefix, nullptr, QV4XTexts},
+                   Qv4xVariantGoldenXml, Qv4xVariantGoldenImage);
     return fixture;
 }
 

@@ -25,16 +25,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const test::TModuleFixture& VariantFixture() {
-    static const test::TModuleFixture fixture = [] {
-        test::TModuleFixture f = test::Qv4xFixture();
-        f.Name = "QV4X8";
-        f.Id = kQV4XVariantId;
-        return f;
-    }();
-    return fixture;
-}
-
 // The module plugged with a frame of fake widgets.
 struct Qv4x : test::ModuleRig {
     explicit Qv4x(const test::TModuleFixture& fixture = test::Qv4xFixture())
@@ -351,17 +341,17 @@ TEST(Qv4xModule, TheVariantShowsAndSavesEightInputs) {
     full.Fill();
     const std::string file24 = full.SaveXml();
 
-    Qv4x m(VariantFixture());
+    Qv4x m(test::Qv4xVariantFixture());
     EXPECT_FALSE(m.W("SBarDigIn").visible);
     m.W("SBarDigIn").Slide(5);
     EXPECT_EQ("1", m.W("LabelDin0").text);
     EXPECT_EQ(0, m.W("SBarDigIn").position);
     m.L().Text(qv4xMessInLH, 12)->LoadBytes("z pristroje");
     m.Commit();
-    // Not loaded as a configuration of its own: its values taken over.
-    m.h.boxes.Expect("LoadingDiffEep1", IDNO);
-    m.h.boxes.Expect("WantImportOnly", IDYES);
+    // The same device: the file loads into the variant without a question.
     ASSERT_TRUE(m.LoadXml(file24));
+    EXPECT_TRUE(m.h.boxes.asked.empty());
+    EXPECT_EQ(1, m.h.controller->Image().DeviceVariant);
     EXPECT_EQ("vstup 8", m.L().Text(qv4xMessInLH, 7)->GetBytes());
     EXPECT_EQ("z pristroje", m.L().Text(qv4xMessInLH, 12)->GetBytes());
     EXPECT_TRUE(m.L().PhoneList(qv4xPhoneLists, 23)->IsEmpty());

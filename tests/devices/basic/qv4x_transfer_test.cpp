@@ -1,19 +1,18 @@
 // The 07/08-D3-02 module end to end: a filled configuration read from a
 // simulated 08-D3-02, saved, loaded into a fresh program and written to an
 // erased device, over a pseudo-terminal, on protocol generations 2 and 3;
-// and a file of the 8-input variant written to the 24-input device. The
-// write carries the machine's clock and zone.
+// and a file of the 8-input variant written to its device and read back.
+// The write carries the machine's clock and zone.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/file_commands.h"
-#include "core/message_box.h"
 #include "devices/basic/basic_devices.h"
 #include "devices/basic/qv4x_layout.h"
 #include "devices/basic/qv4x_module.h"
@@ -50,36 +49,20 @@ struct Rig : ControllerRig {
     }
 };
 
-// A configuration as the module lays it out, filled, for a device or its
-// variant; another day's clock than the machine's.
-Bytes Laid(std::uint32_t id, bool fill, std::filesystem::path* saved = nullptr) {
+// The filled configuration as the module lays it out, on another day's
+// clock than the machine's.
+Bytes Filled() {
     FakeWallClock clock{1700000000};
     ScopedWallClock clockGuard{clock};
     test::ControllerHarness h;
     RegisterBasicDevices(h.modules);
     h.store.Enable("08__D3__02");
     h.Make();
-    EXPECT_FALSE(h.controller->PlugMemoryMap(id, 7, 0, false));
+    EXPECT_FALSE(h.controller->PlugMemoryMap(kQV4XId, 7, 0, false));
     auto* module = dynamic_cast<VDeviceModule*>(h.controller->ActiveModule());
     if (!module || !module->Layout()) return {};
-    if (fill) test::Qv4xFill(*module->Layout());
+    test::Qv4xFill(*module->Layout());
     h.controller->Settings()->RequestCommit();
-    EXPECT_TRUE(h.controller->Image().BuildLayout(true, false));
-    if (saved) {
-        *saved = std::filesystem::temp_directory_path() / ("qv4x-" + std::to_string(::getpid()) + ".xml");
-        EXPECT_TRUE(h.controller->SaveXml(*saved));
-    }
-    return test::ShowingBytesOf(h.controller->Image());
-}
-
-// The bytes a configuration file lays out when the program loads it.
-Bytes LaidFromFile(const std::filesystem::path& file) {
-    test::ControllerHarness h;
-    RegisterBasicDevices(h.modules);
-    h.store.Enable("08__D3__02");
-    h.Make();
-    std::ifstream in(file, std::ios::binary);
-    EXPECT_TRUE(h.controller->LoadXml(in));
     EXPECT_TRUE(h.controller->Image().BuildLayout(true, false));
     return test::ShowingBytesOf(h.controller->Image());
 }
@@ -94,7 +77,7 @@ protected:
 };
 
 TEST_P(Qv4xEndToEnd, ReadSaveLoadWrite) {
-    const Bytes filled = Laid(kQV4XId, true);
+    const Bytes filled = Filled();
     ASSERT_GT(filled.size(), static_cast<size_t>(kQV4XEmptyLength));
     Rig first(GetParam());
     sim::Memory memory = sim::RandomMemory(11);
@@ -128,44 +111,43 @@ TEST_P(Qv4xEndToEnd, ReadSaveLoadWrite) {
     for (size_t a = filled.size(); a < written.size(); ++a) ASSERT_EQ(0xFF, written[a]) << a;
 }
 
-// The variant's file written to an 08-D3-02: the device is not taken for
-// the configuration, whose inputs 9 to 24 stay empty.
-TEST_P(Qv4xEndToEnd, AVariantFileIsWrittenToThe24InputDevice) {
-    std::filesystem::path file;
-    ASSERT_FALSE(Laid(kQV4XVariantId, true, &file).empty());
-    // What the file holds: inputs 1 to 8.
-    const Bytes variant = LaidFromFile(file);
-    std::error_code ignored;
+// The 8-input variant's file written to its device, which reports the
+// three identification bytes of an 08-D3-02 and nothing of a variant: no
+// question, the device holds the variant's image, and a read of it leaves
+// the configuration the variant's.
+TEST_P(Qv4xEndToEnd, TheVariantIsWrittenToItsDeviceAndStaysTheVariantThroughARead) {
     Rig rig(GetParam());
     sim::Memory blank;
     blank.fill(0xFF);
     rig.sim.SetMemory(blank);
-    VUniModule& writer = rig.Make();
-    const bool loaded = TConfigFileCommands(writer, opener_).LoadFile(file, true);
-    std::filesystem::remove(file, ignored);
-    ASSERT_TRUE(loaded);
-    // Connected first: the device found is not taken for the configuration,
-    // which is then written to it.
-    rig.boxes.Expect("ConnectingDiffDev", IDNO);
-    writer.ConnectClick();
-    ASSERT_TRUE(rig.RunUntil([&] { return writer.GetMetaState() == TMetaState::StateNormal; }, 30s));
-    ASSERT_EQ(rig.boxes.asked, std::vector<std::string>{"ConnectingDiffDev"});
-    writer.WriteEEPROM();
-    ASSERT_TRUE(rig.RunUntil([&] { return !rig.app.queued.empty(); }, 30s));
+    VUniModule& program = rig.Make();
+    std::istringstream file(test::Qv4xVariantGoldenXml());
+    ASSERT_TRUE(program.LoadXml(file));
+    ASSERT_EQ(1, program.Image().DeviceVariant);
+    program.WriteEEPROM();
+    ASSERT_TRUE(rig.RunTransfer());
     ASSERT_EQ(rig.app.QueuedKeys(), std::vector<std::string>{"EepWriteOK"});
-    const sim::Memory written = rig.sim.GetMemory();
-    const Bytes empty = test::Qv4xEmptyConfiguration();
-    ASSERT_EQ(variant.size(), writer.Image().GetConfigLength() + 0u);
-    for (size_t a = 0; a < variant.size(); ++a) ASSERT_EQ(TakenAtWrite(a) ? empty[a] : variant[a], written[a]) << a;
-    // Inputs 9 to 24: empty messages, empty lists.
-    const int messages = written[0] | written[1] << 8;
-    std::string text(written.begin() + messages, written.begin() + messages + 100);
-    EXPECT_NE(std::string::npos, text.find(std::string("vstup 8\0\0\0", 10)));
-    for (int list = 8; list < kQV4XInputs; ++list) {
-        const int at = written[0x04 + 2 * list] | written[0x05 + 2 * list] << 8;
-        EXPECT_EQ(0, written[static_cast<size_t>(at)]) << list + 1;
-    }
-    EXPECT_EQ(0xFF, written[variant.size()]);
+    EXPECT_TRUE(rig.boxes.asked.empty());
+    const Bytes golden = test::Qv4xVariantGoldenImage();
+    const sim::Memory held = rig.sim.GetMemory();
+    const Bytes written(held.begin(), held.begin() + static_cast<long>(golden.size()));
+    for (const std::string& diff : test::ByteDifferences(golden, written)) ADD_FAILURE() << diff;
+    for (size_t a = golden.size(); a < held.size(); ++a) ASSERT_EQ(0xFF, held[a]) << a;
+
+    rig.app.queued.clear();
+    program.ReadEEPROM();
+    ASSERT_TRUE(rig.RunTransfer());
+    ASSERT_EQ(rig.app.QueuedKeys(), std::vector<std::string>{"EepReadOK"});
+    EXPECT_TRUE(rig.boxes.asked.empty());
+    EXPECT_EQ(golden, test::ShowingBytesOf(program.Image()));
+    EXPECT_EQ(1, program.Image().DeviceVariant);
+    EXPECT_EQ(kQV4XId, program.Image().EEPROMid.GetId());
+    const auto saved = rig.dir / "read.xml";
+    ASSERT_TRUE(program.SaveXml(saved));
+    const std::string text = test::ReadFile(saved);
+    EXPECT_NE(std::string::npos, text.find("<Device>08-D3-02-01</Device>"));
+    EXPECT_NE(std::string::npos, text.find("<DigitalInput name=\"8\">"));
+    EXPECT_EQ(std::string::npos, text.find("<DigitalInput name=\"9\">"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, Qv4xEndToEnd, ::testing::Values(2, 3),

@@ -62,7 +62,7 @@ TEST_P(ModuleConformance, AFilledConfigurationReadsBackToTheSameBytes) {
 // The golden configuration is laid out as the field table gives it, byte for
 // byte, and a read of those bytes gives back the same settings.
 TEST_P(ModuleConformance, TheGoldenConfigurationIsTheFieldTablesImage) {
-    if (!F().GoldenImage) GTEST_SKIP() << "the module has no golden configuration yet";
+    ASSERT_TRUE(F().GoldenImage) << "the module has no golden configuration";
     ASSERT_TRUE(F().GoldenXml || F().GoldenFill);
     const Bytes golden = F().GoldenImage();
     ModuleRig a(F());
