@@ -207,6 +207,11 @@ const char* ParseAttributes(std::string_view rest, bool closedBySlash, std::vect
         }
         const std::string_view name = Trim(rest.substr(nameStart, i - nameStart));
         if (name.empty()) return "attribute without a name";
+        // Names compare without regard to case: a second one would be read
+        // as the first, and a keyed entry saved under another key.
+        for (const XmlTagAttr& earlier : out) {
+            if (SameNoCase(earlier.name, name)) return "an attribute named twice";
+        }
         if (i == n || rest[i] == ',') {
             out.push_back({name, {}});
             continue;
