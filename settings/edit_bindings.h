@@ -36,6 +36,7 @@ public:
     // the text a value beyond the edit's range is saved as.
     bool LoadFromXml() override;
     bool SaveToXml() override;
+    const VOrvXmlNode* ValueNode() const override { return XmlNode; }
 
 protected:
     // Made by the value (MakeDependant); an edit is taken over, enabled and

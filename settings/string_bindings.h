@@ -35,6 +35,7 @@ public:
 
     bool LoadFromXml() override;
     bool SaveToXml() override;
+    const VOrvXmlNode* ValueNode() const override { return XmlNode; }
 
 protected:
     VSettingVarByteArray* Value() const { return StringValue(); }

@@ -47,6 +47,7 @@ public:
     bool DoOperation(VSettingOperation op) override;
     bool LoadFromXml() override;
     bool SaveToXml() override;
+    const VOrvXmlNode* ValueNode() const override { return XmlNode; }
 
 private:
     std::array<std::unique_ptr<VSettingByte>, 4> Parts;

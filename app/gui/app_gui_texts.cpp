@@ -125,6 +125,7 @@ NotFound="Nenalezeno"
 
 [Texts]
 StationNameTaken="Stanice s tímto názvem už v seznamu je. Název zůstává původní."
+ValuesNotLoaded="Tyto hodnoty souboru nelze přečíst, jejich nastavení zůstávají beze změny:"
 )lng";
 
 constexpr const char* kGerman = R"lng(
@@ -245,6 +246,7 @@ NotFound="Nicht gefunden"
 
 [Texts]
 StationNameTaken="Eine Station dieses Namens ist bereits in der Liste. Der Name bleibt unverändert."
+ValuesNotLoaded="Diese Werte der Datei sind nicht lesbar, ihre Einstellungen bleiben unverändert:"
 )lng";
 
 constexpr const char* kEnglish = R"lng(
@@ -365,6 +367,7 @@ NotFound="Not found"
 
 [Texts]
 StationNameTaken="A station of this name is already in the list. The name stays as it was."
+ValuesNotLoaded="These values of the file cannot be read; their settings stay as they were:"
 )lng";
 
 }  // namespace
