@@ -1117,6 +1117,14 @@ void VOrvXmlNode::SetAttributeRaw(std::string_view name, std::string_view writte
     }
 }
 
+void VOrvXmlNode::RemoveAttribute(std::string_view name) {
+    const XmlAttributeLocation loc = FindAttribute(name);
+    if (loc.kind == XmlAttributeLocation::Absent) return;
+    size_t start = loc.start;
+    while (start > nameLength_ && (IsBlankOrControl(tag_[start - 1]) || tag_[start - 1] == ',')) --start;
+    tag_.erase(start, loc.end - start);
+}
+
 const std::string& VOrvXmlNode::Declaration() const {
     static const std::string empty;
     return ext_ ? ext_->Declaration : empty;

@@ -112,10 +112,28 @@ std::string TNumberEdit<TDependant, TValueSetting>::ValueText(TNumber value) con
     return text;
 }
 
+namespace {
+
+// The attribute that carries a value the node's text does not give back (one
+// between the steps the text shows, or beyond the edit's range: a device may
+// hold either), as its decimal number.
+constexpr std::string_view kExactValue = "x-value";
+
+}  // namespace
+
 template <typename TDependant, typename TValueSetting>
 bool TNumberEdit<TDependant, TValueSetting>::LoadFromXml() {
     if (!XmlNode) return true;
     const std::string text = XmlNode->GetText();
+    // Taken only where it still stands for the text: a person who edited
+    // the text meant the text.
+    std::int32_t exact = -1;
+    if (ParseDecimalInt32(XmlNode->GetAttributeStr(kExactValue), exact) && exact >= 0 &&
+        exact <= std::numeric_limits<TNumber>::max() && ValueText(static_cast<TNumber>(exact)) == text) {
+        this->ErrorFlag = false;
+        Number()->LoadValue(static_cast<TNumber>(exact));
+        return true;
+    }
     TNumber v = TextToValue(text, this->ErrorFlag);
     if (this->ErrorFlag) {
         // A value the edit would refuse (one a device held beyond the edit's
@@ -135,7 +153,16 @@ bool TNumberEdit<TDependant, TValueSetting>::LoadFromXml() {
 
 template <typename TDependant, typename TValueSetting>
 bool TNumberEdit<TDependant, TValueSetting>::SaveToXml() {
-    if (XmlNode) XmlNode->SetText(ValueText(this->GetViewValue()));
+    if (!XmlNode) return true;
+    const TNumber value = this->GetViewValue();
+    const std::string text = ValueText(value);
+    XmlNode->SetText(text);
+    bool error = false;
+    if (TextToValue(text, error) == value && !error) {
+        XmlNode->RemoveAttribute(kExactValue);
+    } else {
+        XmlNode->SetAttributeStr(kExactValue, std::to_string(value));
+    }
     return true;
 }
 

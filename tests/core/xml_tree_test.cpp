@@ -755,6 +755,28 @@ TEST(XmlTreeNode, SetAttributeRawEditsTheTagText) {
     }
 }
 
+TEST(XmlTreeNode, RemoveAttributeTakesItsSeparatorAlong) {
+    struct Case {
+        const char* tag;
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a x=\"1\" y=2", "X", "a y=2"},
+        {"a x=\"1\" y=2", "y", "a x=\"1\""},
+        {"a,x=\"1\" y", "y", "a,x=\"1\""},
+        {"a,x=\"1\"", "x", "a"},
+        {"a\r\n  x=\"1\"", "x", "a"},
+        {"a x=\"1\"", "z", "a x=\"1\""},
+        {"xa", "xa", "xa"},  // the name is no attribute
+    };
+    for (const Case& c : cases) {
+        VOrvXmlNode node(c.tag);
+        node.RemoveAttribute(c.name);
+        EXPECT_EQ(node.TagText(), c.expected) << c.tag << " / " << c.name;
+    }
+}
+
 TEST(XmlTreeNode, AttributeValuesAreDecodedByHowTheyAreWritten) {
     VOrvXmlNode node("a q=\"&lt;\xC4\x8D&#233;\" u=\xE8x b");
     EXPECT_EQ(node.GetAttribute("Q"), u"<\u010D\u00E9");

@@ -227,6 +227,7 @@ TEST_F(BindingsXml, ValuesADeviceHeldComeBackThroughTheFile) {
         {"a service centre with letters", kSmsc, "+420ABC"},
         {"a service centre with letters in front", kSmsc, "0C91246060099990"},
         {"retries beyond the edit's 31", kRetries, std::string(1, static_cast<char>(200))},
+        {"a language longer than its code", kLanguage, "engl (x)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
