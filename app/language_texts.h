@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/language.h"
 #include "core/text_source.h"
@@ -18,6 +19,15 @@ public:
     std::string SuffixedText(const std::string& section, const std::string& key,
                              const std::string& def) const override {
         return language_.GetTextSuffixed(section, key, def);
+    }
+    std::vector<std::string> TextInEveryLanguage(const std::string& section, const std::string& key,
+                                                 const std::string& def) const override {
+        std::vector<std::string> texts{language_.GetText(section, key, def)};
+        for (const auto& record : language_.Languages()) {
+            if (record.get() != language_.CurrentRecord() && record->LanguageId >= 0)
+                texts.push_back(language_.Lookup(section, key, def, -1, record->LanguageId));
+        }
+        return texts;
     }
 
 private:

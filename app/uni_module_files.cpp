@@ -1,6 +1,8 @@
 // The configuration files: the XML file with its information block, and the
 // memory dump.
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -59,6 +61,26 @@ bool ReadHeader(std::istream& stream, VConfigByteArray_EEPROMid& header, std::ui
     return true;
 }
 
+constexpr std::u32string_view kValuesNotLoaded =
+    U"Tyto hodnoty souboru nelze přečíst, jejich nastavení zůstávají beze změny:";
+
+// Every setting loads its value from the tree. A value of the file that its
+// setting could not read keeps what the setting had; the user is told which,
+// or he would take the file for loaded as it stands (a screenful at most).
+void LoadSettingsFromTree(VSettingTop& settings, IMessageSink& messages, const std::string& intro) {
+    constexpr std::size_t kListed = 10;
+    settings.TakeRefusedValues();
+    settings.DoOperation(OpLoadFromXml);
+    const std::vector<VSettingTop::TRefusedValue> refused = settings.TakeRefusedValues();
+    if (refused.empty()) return;
+    std::string text = intro;
+    for (std::size_t i = 0; i < refused.size() && i < kListed; ++i) {
+        text += "\n" + refused[i].Where + ": \"" + refused[i].Text + "\"";
+    }
+    if (refused.size() > kListed) text += "\n... (+" + std::to_string(refused.size() - kListed) + ")";
+    messages.ShowWarning(text);
+}
+
 }  // namespace
 
 bool VUniModule::LoadXml(std::istream& stream) {
@@ -75,7 +97,7 @@ bool VUniModule::LoadXml(std::istream& stream) {
         if (!xmlRoot_->LoadFromStreamEx(stream, XmlLoadMode::Merge)) return false;
         // What the file holds is no edit of the user's: no rule warns of it.
         VSettingTop::TQuiet quiet(settings_.get());
-        settings_->DoOperation(OpLoadFromXml);
+        LoadSettingsFromTree(*settings_, ctx_.Messages, Text("ValuesNotLoaded", kValuesNotLoaded));
         settings_->RequestCommit();
         settings_->RequestCommit();
         // Measured once, so that the used length and the pointers are known.
@@ -96,7 +118,7 @@ bool VUniModule::LoadXml(std::istream& stream) {
     stream.seekg(0);
     module->ImportXml(*xmlRoot_, stream, header);
     VSettingTop::TQuiet quiet(settings_.get());
-    settings_->DoOperation(OpLoadFromXml);
+    LoadSettingsFromTree(*settings_, ctx_.Messages, Text("ValuesNotLoaded", kValuesNotLoaded));
     settings_->RequestCommit();
     return true;
 }

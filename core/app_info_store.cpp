@@ -96,8 +96,11 @@ std::string VOrvAppInfo::StoreKey(std::string_view subkey) const {
 
 std::optional<SettingsValue> VOrvAppInfo::Read(TLayer layer, const std::string& key, std::string_view name) {
     if (auto v = store_->Read(layer, key, ToFileText(name))) return v;
-    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) return std::nullopt;
+    // Only a name with a letter beyond ASCII, or with the '?' that a
+    // character Windows-1250 lacks becomes, can stand for another stored name.
+    const bool plain = std::all_of(name.begin(), name.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '?'; });
+    if (plain) return std::nullopt;
     for (const std::string& stored : store_->ValueNames(layer, key))
         if (FromFileText(stored) == name) return store_->Read(layer, key, stored);
     return std::nullopt;

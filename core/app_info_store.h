@@ -64,7 +64,8 @@ private:
     std::string StoreKey(std::string_view subkey) const;
     // A value of a layer by its name in the program's code page; a name the
     // file holds in another encoding (a file saved by hand in Windows-1250)
-    // is found under the bytes it is stored as.
+    // or with characters Windows-1250 lacks (listed with a '?' for each) is
+    // found under the bytes it is stored as.
     std::optional<SettingsValue> Read(SettingsStore::TLayer layer, const std::string& key, std::string_view name);
 
     SettingsStore* store_;

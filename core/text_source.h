@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv {
 
@@ -19,6 +20,11 @@ public:
     // falling back to "EEPROM").
     virtual std::string SuffixedText(const std::string& section, const std::string& key,
                                      const std::string& def) const = 0;
+    // The text of `key` in `section` in each language there is, the
+    // current one first, `def` where a language holds none: what a file
+    // saved in another language may say.
+    virtual std::vector<std::string> TextInEveryLanguage(const std::string& section, const std::string& key,
+                                                         const std::string& def) const = 0;
 };
 
 // Built-in texts are written in UTF-8 in the sources; the system's texts are

@@ -207,6 +207,11 @@ const char* ParseAttributes(std::string_view rest, bool closedBySlash, std::vect
         }
         const std::string_view name = Trim(rest.substr(nameStart, i - nameStart));
         if (name.empty()) return "attribute without a name";
+        // Names compare without regard to case: a second one would be read
+        // as the first, and a keyed entry saved under another key.
+        for (const XmlTagAttr& earlier : out) {
+            if (SameNoCase(earlier.name, name)) return "an attribute named twice";
+        }
         if (i == n || rest[i] == ',') {
             out.push_back({name, {}});
             continue;
@@ -1110,6 +1115,14 @@ void VOrvXmlNode::SetAttributeRaw(std::string_view name, std::string_view writte
         else tag_.replace(loc.valueStart, loc.end - loc.valueStart, written);
         return;
     }
+}
+
+void VOrvXmlNode::RemoveAttribute(std::string_view name) {
+    const XmlAttributeLocation loc = FindAttribute(name);
+    if (loc.kind == XmlAttributeLocation::Absent) return;
+    size_t start = loc.start;
+    while (start > nameLength_ && (IsBlankOrControl(tag_[start - 1]) || tag_[start - 1] == ',')) --start;
+    tag_.erase(start, loc.end - start);
 }
 
 const std::string& VOrvXmlNode::Declaration() const {

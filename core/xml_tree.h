@@ -107,6 +107,9 @@ public:
     // `written` is the value as it stands in the file, quotes included; empty
     // makes the attribute a bare name.
     void SetAttributeRaw(std::string_view name, std::string_view written, bool appendWhenAbsent = true);
+    // Removes the attribute with the blanks or comma before it; nothing when
+    // there is none.
+    void RemoveAttribute(std::string_view name);
 
     // Extension values.
     const std::string& Declaration() const;

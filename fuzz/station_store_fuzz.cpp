@@ -1,8 +1,9 @@
 // The station list as the options keep it and the fallback secrets file,
-// both as a person or another program may have left them. What loads is
-// saved; saved, it loads again as the same list, every station with its
-// password, and the settings file holds no password; a damaged secrets
-// file is kept beside the new one before it is replaced.
+// both as a person or another program may have left them. Every station
+// listed reads its value; what loads is saved; saved, it loads again as the
+// same list, every station with its password, and the settings file holds
+// no password; a damaged secrets file is kept beside the new one before it
+// is replaced.
 //
 // Input: the settings file up to a zero byte, then the secrets file.
 #include <filesystem>
@@ -34,6 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         qv::TFileStationSecrets secrets(secretsFile);
         stations = qv::LoadStations(info, secrets);
         QV_FUZZ_CHECK(!stations.empty());
+        // Every station listed from the file reads its value there.
+        if (!info.ReadValueNames("Options\\Stations").empty()) {
+            for (const qv::TStationEntry& s : stations) {
+                // Absent, it would give either default.
+                QV_FUZZ_CHECK(info.ReadString("Options\\Stations", s.Name, "a") ==
+                              info.ReadString("Options\\Stations", s.Name, "b"));
+            }
+        }
         if (!qv::SaveStations(info, secrets, stations)) return 0;
     }
     // What a failed save left aside is no concern here; what was saved must

@@ -405,8 +405,8 @@ VOneAnaInputW::VOneAnaInputW(IMessageSink& messages, int index, VESGZeltGroup* t
     MakeBindings(node, "ValueInState", "MentionInState");
     if (level1 && hyst1 && level2 && hyst2) {
         // The levels a new configuration starts with (a device's memory
-        // without a record, all 0) stay as they are until the user edits
-        // them or a configuration is loaded.
+        // without a record, all 0) are left as they stand whenever they
+        // stand so: a file that saved them loads them back unchanged.
         level1->MakeDependant<VSW_ConstraintAnaInputLMLevel>(hyst1, level2, hyst2, rawMin, rawMax)->HoldUntilChanged();
         hyst1->MakeDependant<VSW_ConstraintAnaInputLMHyst>(level1, level2, hyst2, rawMin, rawMax)->HoldUntilChanged();
         level2->MakeDependant<VSW_ConstraintAnaInputMHLevel>(level1, hyst1, hyst2, rawMin, rawMax)->HoldUntilChanged();

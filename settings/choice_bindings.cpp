@@ -37,6 +37,17 @@ std::string PlainText(const VSetting& setting, const std::string& section, const
 
 std::string IndexedKey(const std::string& key, int index) { return key + "_" + std::to_string(index); }
 
+// Whether `text` is the text of `key` in `section` in any language: a file
+// keeps the words of the language it was saved in.
+bool IsTextOfAnyLanguage(const VSetting& setting, const std::string& text, const std::string& section,
+                         const std::string& key, const std::string& def) {
+    if (text.empty()) return false;
+    const ITextSource* texts = TextsOf(setting);
+    if (!texts) return text == def;
+    const std::vector<std::string> all = texts->TextInEveryLanguage(section, key, def);
+    return std::find(all.begin(), all.end(), text) != all.end();
+}
+
 // The node text as a whole number; -1 for any other text.
 int NodeNumber(const VOrvXmlNode& node) {
     std::int32_t n = -1;
@@ -301,7 +312,17 @@ void VSettingBit2TComboIndex::getAsText(int /*data*/, std::string& text) const {
 
 bool VSettingBit2TComboIndex::LoadFromXml() {
     if (!XmlNode) return true;
-    static_cast<VSettingBit*>(GetOwner())->LoadValue(XmlNode->GetText() == FileText(1) ? 1 : 0);
+    // Either item's file text, in the language of this file or any other;
+    // any other text is no value and loads nothing.
+    const std::string text = XmlNode->GetText();
+    const std::string section = GetTop() ? GetTop()->Services().View.MainWindowSection() : "";
+    int bit = -1;
+    for (int index : {1, 0}) {
+        if (bit < 0 && IsTextOfAnyLanguage(*this, text, section, IndexedKey(Key, index), index == 1 ? "True" : "False"))
+            bit = index;
+    }
+    if (bit < 0) return false;
+    static_cast<VSettingBit*>(GetOwner())->LoadValue(static_cast<std::uint8_t>(bit));
     return true;
 }
 
@@ -479,16 +500,17 @@ bool VSettingByte2TComboIndex::LanguageChanged() {
 
 bool VSettingByte2TComboIndex::LoadFromXml() {
     if (!XmlNode) return true;
-    int n = -1;
-    if (!Control || NumericXml) {
-        n = NodeNumber(*XmlNode);
-    } else {
-        const std::string text = XmlNode->GetText();
-        for (int i = 0; i < Control->GetItemCount() && n < 0; ++i) {
-            if (Control->GetItem(i) == text) n = i;
-        }
-        // A value beyond the last item was written as its number.
-        if (n < 0) n = NodeNumber(*XmlNode);
+    // The number (the numeric form, and the text of a value beyond the last
+    // item), or an item's text: the combo's own, else the item's text in
+    // any language, which a file saved with the items' words holds.
+    const std::string text = XmlNode->GetText();
+    int n = NumericXml ? NodeNumber(*XmlNode) : -1;
+    for (int i = 0; Control && n < 0 && i < Control->GetItemCount(); ++i) {
+        if (Control->GetItem(i) == text) n = i;
+    }
+    if (n < 0) n = NodeNumber(*XmlNode);
+    for (int i = 0; !Key.empty() && n < 0 && i <= Mask; ++i) {
+        if (IsTextOfAnyLanguage(*this, text, "EEPROM", IndexedKey(Key, i), "")) n = i;
     }
     if (n < 0 || n > 255) return false;
     const VSettingByte* byte = Byte();

@@ -102,6 +102,7 @@ public:
     void getAsText(int data, std::string& text) const override;
     bool LoadFromXml() override;
     bool SaveToXml() override;
+    const VOrvXmlNode* ValueNode() const override { return XmlNode; }
     void Unbind() override;
 
 protected:
@@ -161,6 +162,7 @@ public:
     bool LanguageChanged() override;
     bool LoadFromXml() override;
     bool SaveToXml() override;
+    const VOrvXmlNode* ValueNode() const override { return XmlNode; }
     void Unbind() override;
 
     std::function<void(VSettingByte2TComboIndex* sender, std::uint8_t value)> OnViewChange;
@@ -200,6 +202,7 @@ public:
     bool ReadView() override;
     bool LoadFromXml() override;
     bool SaveToXml() override;
+    const VOrvXmlNode* ValueNode() const override { return XmlNode; }
     void Unbind() override;
 
     std::function<void(VSettingByte2TrackBar* sender, std::uint8_t value)> OnViewChange;

@@ -8,7 +8,9 @@
 // since the last commit), so nothing is taken away from the user mid-edit.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,9 +148,10 @@ int ConstrainAnaThreshold(TAnaThreshold which, int level1, int hyst1, int level2
 class VSB_ConstraintAnaInput : public VSB_Constraint {
 public:
     bool ApplyConstraint() override;
-    // Leaves the four values alone until one of them is edited or loaded:
-    // the values a new configuration starts with are no one's edit.
-    void HoldUntilChanged() { Held = true; }
+    // Leaves the four values alone while they stand where they stand now:
+    // the values a new configuration starts with are no one's edit, and a
+    // file that saved them loads them back as they were.
+    void HoldUntilChanged();
 
 protected:
     VSB_ConstraintAnaInput(TAnaThreshold which, VSettingByte* value, VSettingByte* a, VSettingByte* b,
@@ -157,7 +160,7 @@ protected:
 private:
     TAnaThreshold Which;
     VSettingByte* Others[3];
-    bool Held = false;
+    std::optional<std::array<int, 4>> Held;
 };
 
 class VSB_ConstraintAnaInputLMLevel : public VSB_ConstraintAnaInput {
@@ -192,9 +195,8 @@ public:
 class VSW_ConstraintAnaInput : public VSW_Constraint {
 public:
     bool ApplyConstraint() override;
-    // Leaves the four values alone until one of them is edited or loaded:
-    // the values a new configuration starts with are no one's edit.
-    void HoldUntilChanged() { Held = true; }
+    // As the byte form's.
+    void HoldUntilChanged();
 
 protected:
     VSW_ConstraintAnaInput(TAnaThreshold which, VSettingWord* value, VSettingWord* a, VSettingWord* b,
@@ -203,7 +205,7 @@ protected:
 private:
     TAnaThreshold Which;
     VSettingWord* Others[3];
-    bool Held = false;
+    std::optional<std::array<int, 4>> Held;
 };
 
 class VSW_ConstraintAnaInputLMLevel : public VSW_ConstraintAnaInput {

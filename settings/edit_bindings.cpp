@@ -58,6 +58,18 @@ std::string FixedPointText(std::int64_t n, int decimals) {
                            decimals);
 }
 
+// The number part of a shown text: the unit it ends with is cut off where a
+// number stands before it, so that a unit beginning with a digit ("5" after
+// the 5 of "55") is never read as more digits of the number. A number typed
+// without its unit stays as it is.
+std::string NumberPart(const std::string& text, const std::string& unit) {
+    if (unit.empty() || text.size() <= unit.size() || text.compare(text.size() - unit.size(), unit.size(), unit) != 0)
+        return text;
+    std::string number = text.substr(0, text.size() - unit.size());
+    while (!number.empty() && number.back() == ' ') number.pop_back();
+    return !number.empty() && number.back() >= '0' && number.back() <= '9' ? number : text;
+}
+
 // Truncates toward zero, as the mapping's divisions do.
 std::int64_t Divide(std::int64_t a, std::int64_t b) { return a / b; }
 
@@ -112,10 +124,28 @@ std::string TNumberEdit<TDependant, TValueSetting>::ValueText(TNumber value) con
     return text;
 }
 
+namespace {
+
+// The attribute that carries a value the node's text does not give back (one
+// between the steps the text shows, or beyond the edit's range: a device may
+// hold either), as its decimal number.
+constexpr std::string_view kExactValue = "x-value";
+
+}  // namespace
+
 template <typename TDependant, typename TValueSetting>
 bool TNumberEdit<TDependant, TValueSetting>::LoadFromXml() {
     if (!XmlNode) return true;
     const std::string text = XmlNode->GetText();
+    // Taken only where it still stands for the text: a person who edited
+    // the text meant the text.
+    std::int32_t exact = -1;
+    if (ParseDecimalInt32(XmlNode->GetAttributeStr(kExactValue), exact) && exact >= 0 &&
+        exact <= std::numeric_limits<TNumber>::max() && ValueText(static_cast<TNumber>(exact)) == text) {
+        this->ErrorFlag = false;
+        Number()->LoadValue(static_cast<TNumber>(exact));
+        return true;
+    }
     TNumber v = TextToValue(text, this->ErrorFlag);
     if (this->ErrorFlag) {
         // A value the edit would refuse (one a device held beyond the edit's
@@ -135,7 +165,16 @@ bool TNumberEdit<TDependant, TValueSetting>::LoadFromXml() {
 
 template <typename TDependant, typename TValueSetting>
 bool TNumberEdit<TDependant, TValueSetting>::SaveToXml() {
-    if (XmlNode) XmlNode->SetText(ValueText(this->GetViewValue()));
+    if (!XmlNode) return true;
+    const TNumber value = this->GetViewValue();
+    const std::string text = ValueText(value);
+    XmlNode->SetText(text);
+    bool error = false;
+    if (TextToValue(text, error) == value && !error) {
+        XmlNode->RemoveAttribute(kExactValue);
+    } else {
+        XmlNode->SetAttributeStr(kExactValue, std::to_string(value));
+    }
     return true;
 }
 
@@ -170,7 +209,7 @@ VSettingByte2Interval::VSettingByte2Interval(VSettingByte* value, TControlPtr<IT
 
 std::uint8_t VSettingByte2Interval::TextToValue(const std::string& text, bool& error) const {
     bool parseError = false;
-    std::int64_t n = StrToFixedPoint(text, Decimals, parseError, Min - 1, true);
+    std::int64_t n = StrToFixedPoint(NumberPart(text, Suffix), Decimals, parseError, Min - 1, true);
     // The parse default is the one number that means "unreadable".
     error = n == Min - 1;
     if (error) n = ViewValue;
@@ -266,7 +305,7 @@ VSettingByte2Tenths::VSettingByte2Tenths(VSettingByte* value, TControlPtr<ITextC
 
 std::uint8_t VSettingByte2Tenths::TextToValue(const std::string& text, bool& error) const {
     bool parseError = false;
-    std::int64_t n = StrToFixedPoint(text, 1, parseError, -1, false);
+    std::int64_t n = StrToFixedPoint(NumberPart(text, Suffix), 1, parseError, -1, false);
     error = n == -1;
     if (error) n = ViewValue;
     return Clamp(n, 0, 255, error);
@@ -286,7 +325,7 @@ VSettingByte2IntervalShrinked::VSettingByte2IntervalShrinked(VSettingByte* value
 }
 
 std::uint8_t VSettingByte2IntervalShrinked::TextToValue(const std::string& text, bool& error) const {
-    return static_cast<std::uint8_t>(Mapping.TextToRaw(text, error));
+    return static_cast<std::uint8_t>(Mapping.TextToRaw(NumberPart(text, Suffix), error));
 }
 
 void VSettingByte2IntervalShrinked::ValueToText(std::uint8_t value, std::string& text) const {
@@ -555,7 +594,7 @@ VSettingWord2IntervalShrinked::VSettingWord2IntervalShrinked(VSettingWord* value
 }
 
 std::uint16_t VSettingWord2IntervalShrinked::TextToValue(const std::string& text, bool& error) const {
-    const std::int64_t r = Mapping.TextToRaw(text, error);
+    const std::int64_t r = Mapping.TextToRaw(NumberPart(text, Suffix), error);
     // Stored as signed 16 bits.
     return static_cast<std::uint16_t>(r < 0 ? std::max<std::int64_t>(r, -32768) : std::min<std::int64_t>(r, 32767));
 }

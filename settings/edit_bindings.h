@@ -33,9 +33,12 @@ public:
     TNumber ParseText(const std::string& text, bool& error) const override { return TextToValue(text, error); }
     std::string FormatText(const TNumber& value) const override { return ValueText(value); }
     // A text that is no valid value loads nothing and fails, unless it is
-    // the text a value beyond the edit's range is saved as.
+    // the text a value beyond the edit's range is saved as. A value its text
+    // does not give back is saved with its number in the attribute
+    // "x-value", which loads it while the text is still its text.
     bool LoadFromXml() override;
     bool SaveToXml() override;
+    const VOrvXmlNode* ValueNode() const override { return XmlNode; }
 
 protected:
     // Made by the value (MakeDependant); an edit is taken over, enabled and

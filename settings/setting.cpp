@@ -6,10 +6,28 @@
 #include <memory>
 #include <typeinfo>
 
+#include "core/language.h"
+#include "core/xml_tree.h"
 #include "settings/list_windows.h"
 
 namespace qv {
 namespace {
+
+// Where a node stands below the configuration, as a person finds it in the
+// file: the element names, each list entry with its key
+// ("DigitalOutputs/DigitalOutput name=\"2\"/Startup").
+std::string NodePlace(const VOrvXmlNode& node) {
+    std::string place;
+    for (const VOrvXmlNode* n = &node; n && n->Parent() && n->UpperName() != "CONFIGURATION"; n = n->Parent()) {
+        std::string step = n->Name();
+        const std::string& key = n->Parent()->KeyAttribute();
+        if (!key.empty() && n->FindAttribute(key).kind != XmlAttributeLocation::Absent) {
+            step += " " + key + "=\"" + VOrvLanguage::WideToAnsiForLanguage(n->GetAttribute(key), -1) + "\"";
+        }
+        place = place.empty() ? step : step + "/" + place;
+    }
+    return place;
+}
 
 std::string ClassNameOf(const VSetting& s) {
     const char* mangled = typeid(s).name();
@@ -70,7 +88,13 @@ bool VSetting::DoOperation(VSettingOperation op) {
         case OpShowReadOnly: return ShowReadOnly();
         case OpShowEditable: return ShowEditable();
         case OpLanguageChanged: return LanguageChanged();
-        case OpLoadFromXml: return LoadFromXml();
+        case OpLoadFromXml: {
+            const bool loaded = LoadFromXml();
+            if (!loaded && Top) {
+                if (const VOrvXmlNode* node = ValueNode()) Top->NoteRefusedValue(*node);
+            }
+            return loaded;
+        }
         case OpSaveToXml: return SaveToXml();
         default: return false;
     }
@@ -140,6 +164,11 @@ std::function<void()> VSetting::LoadUndo() {
 }
 
 // --- VSettingTop ------------------------------------------------------------
+
+void VSettingTop::NoteRefusedValue(const VOrvXmlNode& node) {
+    std::string text = node.GetText();
+    if (!text.empty()) RefusedValues.push_back({NodePlace(node), std::move(text)});
+}
 
 VSettingTop::VSettingTop(const TSettingServices& services) : VSetting(nullptr), services_(services) { Top = this; }
 

@@ -33,6 +33,7 @@ enum VSettingOperation : int {
 };
 
 class VSettingTop;
+class VOrvXmlNode;
 struct TListWindows;
 template <typename TDependant>
 class TDependantList;
@@ -89,6 +90,8 @@ public:
     virtual void ApplyColor();
     virtual bool LoadFromXml();
     virtual bool SaveToXml();
+    // The node the setting loads its value from, or none.
+    virtual const VOrvXmlNode* ValueNode() const { return nullptr; }
 
 protected:
     // Called before a parse of the configuration image changes this setting
@@ -171,6 +174,20 @@ public:
     bool RefreshPending() const { return Dirty || CommitAllRequested || RevertAllRequested; }
 
     int RegisteredCount() const { return static_cast<int>(Registry.size()) - FreedSlots; }
+
+    // A value of a file that its setting could not read (the setting kept
+    // what it had): where the file holds it and its text.
+    struct TRefusedValue {
+        std::string Where;
+        std::string Text;
+        bool operator==(const TRefusedValue&) const = default;
+    };
+    // Noted by a setting whose node held a text it refused to load; an
+    // empty node (an element the file does not have) is no value.
+    void NoteRefusedValue(const VOrvXmlNode& node);
+    // The refused values noted since the last call, in the order the
+    // settings load.
+    std::vector<TRefusedValue> TakeRefusedValues() { return std::exchange(RefusedValues, {}); }
     // The running constraint pass (-1 outside the passes).
     int GetPass() const { return Pass; }
     // Constraints warn only in the first pass of a cycle, never while the
@@ -258,6 +275,7 @@ private:
     int Walks = 0;
     int Pass = 0;
     std::unique_ptr<TLoadJournal> Journal;
+    std::vector<TRefusedValue> RefusedValues;
     TSettingServices services_;
     TListWindows* ListWindows = nullptr;
 };

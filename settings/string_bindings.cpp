@@ -301,6 +301,11 @@ std::string VSVBA2TComboBox_QVLang::TextToBytes(const std::string& text, bool& e
     return code;
 }
 
+std::string VSVBA2TComboBox_QVLang::XmlTextToBytes(const std::string& text, bool& error) const {
+    error = text.size() != 3;
+    return text;
+}
+
 bool VSVBA2TComboBox_QVLang::ItemMatches(const std::string& value, const std::string& item, bool loose) const {
     return !loose && ItemToValue(item) == value;
 }

@@ -35,6 +35,7 @@ public:
 
     bool LoadFromXml() override;
     bool SaveToXml() override;
+    const VOrvXmlNode* ValueNode() const override { return XmlNode; }
 
 protected:
     VSettingVarByteArray* Value() const { return StringValue(); }
@@ -128,6 +129,9 @@ public:
 
     std::string ItemToValue(const std::string& item) const override;
     std::string TextToBytes(const std::string& text, bool& error) const override;
+    // The file holds the stored text as it is, which may be longer than a
+    // code (a device's memory may hold any text): it reads back uncut.
+    std::string XmlTextToBytes(const std::string& text, bool& error) const override;
     bool ItemMatches(const std::string& value, const std::string& item, bool loose) const override;
 };
 

@@ -1,7 +1,9 @@
 #include "settings/time_values.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "core/hex_text.h"
 #include "settings/codecs.h"
 #include "settings/config_image.h"
 
@@ -133,30 +135,64 @@ bool VSVBA_42BypassTime::DoOperation(VSettingOperation op) {
     return changed;
 }
 
+namespace {
+
+bool IsBcd(std::uint8_t b) { return (b >> 4) <= 9 && (b & 0x0F) <= 9; }
+
+// A time field: its two BCD digits ("%d" or "%02d" of them), or a byte a
+// device may hold that is no two digits as "$" and its hexadecimal value,
+// which reads back as that byte.
+std::string TimeFieldText(std::uint8_t b, const char* format) {
+    char text[16];
+    if (IsBcd(b)) {
+        std::snprintf(text, sizeof text, format, BcdToInt(b));
+    } else {
+        std::snprintf(text, sizeof text, "$%02X", static_cast<unsigned>(b));
+    }
+    return text;
+}
+
+// Skips blanks, then reads a time field into its byte (kept when there is
+// none): a decimal number as BCD, "$" and hexadecimal digits as the byte.
+void ReadTimeField(std::string_view text, size_t& pos, char& byte) {
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    if (pos < text.size() && text[pos] == '$') {
+        int n = 0;
+        size_t end = pos + 1;
+        for (int digit = 0; end < text.size() && (digit = HexDigitValue(text[end], -1)) >= 0; ++end) {
+            n = std::min(n * 16 + digit, 255);
+        }
+        if (end == pos + 1) return;
+        pos = end;
+        byte = Byte(n);
+        return;
+    }
+    int n = -1;
+    ReadNumber(text, pos, n);
+    if (n >= 0) byte = Bcd(n);
+}
+
+}  // namespace
+
 std::string BypassTimeText(std::string_view view) {
     std::string bytes(view.substr(0, 4));
     bytes.resize(4, '\0');
     auto b = [&](size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-    char text[64];
-    std::snprintf(text, sizeof text, "%d %d:%02d:%02d", b(3), BcdToInt(b(2)), BcdToInt(b(1)), BcdToInt(b(0)));
-    return text;
+    return std::to_string(b(3)) + " " + TimeFieldText(b(2), "%d") + ":" + TimeFieldText(b(1), "%02d") + ":" +
+           TimeFieldText(b(0), "%02d");
 }
 
 bool ParseBypassTimeText(std::string_view text, std::string& view) {
     std::string bytes = view;
     bytes.resize(4, '\0');
-    auto b = [&](size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-    int day = b(3), hours = BcdToInt(b(2)), minutes = BcdToInt(b(1)), seconds = BcdToInt(b(0));
+    int day = static_cast<std::uint8_t>(bytes[3]);
     size_t pos = 0;
     ReadNumber(text, pos, day);
-    ReadNumber(text, pos, hours);
+    ReadTimeField(text, pos, bytes[2]);
     if (pos >= text.size() || text[pos] != ':') return false;
-    ReadNumber(text, ++pos, minutes);
+    ReadTimeField(text, ++pos, bytes[1]);
     if (pos >= text.size() || text[pos] != ':') return false;
-    ReadNumber(text, ++pos, seconds);
-    bytes[0] = Bcd(seconds);
-    bytes[1] = Bcd(minutes);
-    bytes[2] = Bcd(hours);
+    ReadTimeField(text, ++pos, bytes[0]);
     bytes[3] = Byte(std::min(day, 255));
     view = bytes;
     return true;

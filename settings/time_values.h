@@ -47,6 +47,7 @@ public:
     bool DoOperation(VSettingOperation op) override;
     bool LoadFromXml() override;
     bool SaveToXml() override;
+    const VOrvXmlNode* ValueNode() const override { return XmlNode; }
 
 private:
     std::array<std::unique_ptr<VSettingByte>, 4> Parts;
@@ -55,7 +56,8 @@ private:
 };
 
 // The text of a week time in configuration files: day of the week, hours,
-// minutes and seconds ("3 7:05:09").
+// minutes and seconds ("3 7:05:09"); a time byte that is no two BCD digits
+// (a device may hold one) as "$" and its hexadecimal value ("3 7:05:$5F").
 std::string BypassTimeText(std::string_view view);
 // Reads that text into a 4-byte view; a number that is missing keeps the
 // view's byte. False, with the view unchanged, when a ":" is missing.

@@ -131,6 +131,8 @@ NotFound="Nenalezeno"
 
 [Texts]
 StationNameTaken="Stanice s tímto názvem už v seznamu je. Název zůstává původní."
+StationNameChars="Název stanice obsahuje znak, který program neumí uložit. Název zůstává původní."
+ValuesNotLoaded="Tyto hodnoty souboru nelze přečíst, jejich nastavení zůstávají beze změny:"
 )lng";
 
 constexpr const char* kGerman = R"lng(
@@ -257,6 +259,8 @@ NotFound="Nicht gefunden"
 
 [Texts]
 StationNameTaken="Eine Station dieses Namens ist bereits in der Liste. Der Name bleibt unverändert."
+StationNameChars="Der Stationsname enthält ein Zeichen, das das Programm nicht speichern kann. Der Name bleibt unverändert."
+ValuesNotLoaded="Diese Werte der Datei sind nicht lesbar, ihre Einstellungen bleiben unverändert:"
 )lng";
 
 constexpr const char* kEnglish = R"lng(
@@ -383,6 +387,8 @@ NotFound="Not found"
 
 [Texts]
 StationNameTaken="A station of this name is already in the list. The name stays as it was."
+StationNameChars="The station name holds a character the program cannot store. The name stays as it was."
+ValuesNotLoaded="These values of the file cannot be read; their settings stay as they were:"
 )lng";
 
 }  // namespace

@@ -43,6 +43,9 @@ bool IsFourDigits(const std::string& s) {
     return s.size() == 4 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// Whether a typed text has only characters the program's texts hold.
+bool FitsTexts(const QString& text) { return ToQString(FromQString(text)) == text; }
+
 }  // namespace
 
 // ---- TRadioGroup -------------------------------------------------------------
@@ -325,10 +328,12 @@ void TFormOptions::EntryChanged() {
     const int row = FocusedRow();
     if (suppress_ > 0 || row < 0) return;
     TStationEntry& s = stations_[static_cast<std::size_t>(row)];
-    // Two stations of one name would be stored as one value: a name another
-    // station has is not taken (NameEdited tells the user).
+    // Two stations of one name would be stored as one value, and a name with
+    // a character the program's texts lack would be stored as another: such
+    // a name is not taken (NameEdited tells the user).
     const std::string name = FromQString(EditStationName->text());
-    if (!StationNameTaken(stations_, static_cast<std::size_t>(row), name)) s.Name = name;
+    if (FitsTexts(EditStationName->text()) && !StationNameTaken(stations_, static_cast<std::size_t>(row), name))
+        s.Name = name;
     s.Via = ComboVia->currentIndex();
     s.PhoneNumber = FromQString(EditPhoneNumber->text());
     s.Password = FromQString(EditPassword->text());
@@ -339,10 +344,14 @@ void TFormOptions::NameEdited() {
     const int row = FocusedRow();
     if (suppress_ > 0 || row < 0) return;
     const std::string& name = stations_[static_cast<std::size_t>(row)].Name;
-    if (FromQString(EditStationName->text()) == name) return;
+    const bool fits = FitsTexts(EditStationName->text());
+    if (fits && FromQString(EditStationName->text()) == name) return;
     services_.Boxes.MessageBox(
-        services_.Texts.Text("Texts", "StationNameTaken",
-                             BuiltInText(U"Stanice s tímto názvem už v seznamu je. Název zůstává původní.")),
+        fits ? services_.Texts.Text("Texts", "StationNameTaken",
+                                    BuiltInText(U"Stanice s tímto názvem už v seznamu je. Název zůstává původní."))
+             : services_.Texts.Text("Texts", "StationNameChars",
+                                    BuiltInText(U"Název stanice obsahuje znak, který program neumí uložit. Název "
+                                                U"zůstává původní.")),
         MB_ICONWARNING);
     ++suppress_;
     EditStationName->setText(ToQString(name));

@@ -180,7 +180,9 @@ VPluggedMemoryMapA2__D3__80::TChannelExtras VPluggedMemoryMapA2__D3__80::AddOutp
                                                                                           int output,
                                                                                           VSettingByte& flags,
                                                                                           VOrvXmlNode& node) {
-    auto* startup = flags.MakeDependant<VSettingByte2TComboIndex>(false, TControlPtr<IComboControl>(), 0,
+    // The file holds the state's number, which any language reads back; a
+    // file holding the item's words of any language loads too.
+    auto* startup = flags.MakeDependant<VSettingByte2TComboIndex>(true, TControlPtr<IComboControl>(), 0,
                                                                   "DOutTemplStartup", kStartupMask);
     startup->SetXmlNode(node.AddChild("Startup"));
     StartupCombos[static_cast<size_t>(output)] = startup;

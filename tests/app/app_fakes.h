@@ -57,6 +57,10 @@ public:
     std::string SuffixedText(const std::string&, const std::string&, const std::string& def) const override {
         return def;
     }
+    std::vector<std::string> TextInEveryLanguage(const std::string& section, const std::string& key,
+                                                 const std::string& def) const override {
+        return {Text(section, key, def)};
+    }
 };
 
 // The first key a text holds ("" without one).

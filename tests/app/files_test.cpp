@@ -13,6 +13,8 @@
 
 #include "app/config_file_format.h"
 #include "app/file_commands.h"
+#include "settings/edit_bindings.h"
+#include "settings/values.h"
 #include "tests/app/controller_harness.h"
 #include "tests/app/rig_module.h"
 
@@ -160,6 +162,51 @@ TEST(XmlFile, DamagedInformationIsRefusedAndChangesNothing) {
     EXPECT_EQ(f.controller->Image().EEPROMid.GetId(), k08D302);
     EXPECT_EQ(f.controller->Image().DeviceVariant, 1);
     EXPECT_EQ(f.layout.first->GetBytes(), "abc");
+}
+
+// Values of the file that their settings cannot read keep what the settings
+// had, and one warning names them with their texts, a screenful at most;
+// the rest of the file loads.
+TEST(XmlFile, ValuesThatCannotBeReadAreNamedInAWarning) {
+    Files f;
+    ASSERT_FALSE(f.controller->PlugMemoryMap(k08D302, 2, 0, false));
+    VSettingTop& settings = *f.controller->Settings();
+    VOrvXmlNode* channels = f.controller->XmlRoot().GetNode("configuration")->AddChild("Channels");
+    channels->SetKeyAttribute("name");
+    std::vector<VSettingByte*> levels;
+    std::string file = "<Channels>";
+    for (int n = 1; n <= 13; ++n) {
+        levels.push_back(settings.Make<VSettingByte>());
+        levels.back()->LoadValue(7);
+        VOrvXmlNode* channel = channels->AddChild("Channel");
+        channel->SetAttributeStr("name", std::to_string(n));
+        levels.back()->MakeDependant<VSettingByte2Interval>(nullptr, "", 0, 0, 10)->SetXmlNode(channel->AddChild("Level"));
+        file += "<Channel name=\"" + std::to_string(n) + "\"><Level>" + (n == 1 ? "5" : "x" + std::to_string(n)) +
+                "</Level></Channel>";
+    }
+    file += "</Channels>";
+    settings.RequestCommit();
+    std::string text = InfoFile("<Device>08-D3-02</Device>\n<Version>2.0</Version>\n");
+    text.insert(text.find("</configuration>"), file);
+    std::istringstream in(text);
+    EXPECT_TRUE(f.controller->LoadXml(in));
+    EXPECT_EQ(f.layout.first->GetBytes(), "abc");
+    EXPECT_EQ(levels[0]->GetValue(), 5);
+    for (std::size_t i = 1; i < levels.size(); ++i) EXPECT_EQ(levels[i]->GetValue(), 7) << i;
+    ASSERT_EQ(f.app.warnings.size(), 1u);
+    std::string expected = "{ValuesNotLoaded}" + test::Utf8(BuiltInText(
+        U"Tyto hodnoty souboru nelze přečíst, jejich nastavení zůstávají beze změny:"));
+    for (int n = 2; n <= 11; ++n)
+        expected += "\nChannels/Channel name=\"" + std::to_string(n) + "\"/Level: \"x" + std::to_string(n) + "\"";
+    EXPECT_EQ(f.app.warnings[0], expected + "\n... (+2)");
+    EXPECT_TRUE(f.app.errors.empty());
+
+    // The program's own file of the same values loads without a word.
+    const auto saved = f.dir / "saved.xml";
+    ASSERT_TRUE(f.controller->SaveXml(saved));
+    std::ifstream again(saved);
+    EXPECT_TRUE(f.controller->LoadXml(again));
+    EXPECT_EQ(f.app.warnings.size(), 1u);
 }
 
 TEST(XmlFile, ParsersAsTables) {

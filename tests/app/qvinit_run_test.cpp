@@ -325,6 +325,31 @@ TEST_F(QvinitRun, WritesTheVersion2SamplesWithTheirChecksums) {
     }
 }
 
+// A start-up state the QVA7 file gives in German words loads in the run's
+// language; one in no language's words is named on standard error, and the
+// rest of the file is written.
+TEST_F(QvinitRun, AValueTheFileCannotGiveIsNamedOnStandardError) {
+    std::string sample = test::ReadFile(std::filesystem::path(QV_TEST_SOURCE_DIR) / "../data/samples/A2-D3-80.xml");
+    for (const char* text : {"Merken", "Vielleicht"}) {
+        const std::size_t at = sample.find("<Startup x-content=\"");
+        ASSERT_NE(at, std::string::npos);
+        sample.replace(at, sample.find("</Startup>", at) - at, std::string("<Startup>") + text);
+    }
+    const std::filesystem::path file = dir / "qva7.xml";
+    test::WriteFile(file, sample);
+    sim::Gen3DeviceOptions options;
+    options.device_id = 0xA2D380;
+    options.version = 0x0200;
+    options.status_interval_ms = 50;
+    sim::DeviceSimulator device(std::make_unique<sim::Gen3DevicePersona>(options));
+    device.Start();
+    const RunResult run = Run({"/PORT=" + device.SlavePath(), "/WRITE=" + file.string()}, std::chrono::seconds(30));
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find("DigitalOutputs/DigitalOutput name=\"2\"/Startup: \"Vielleicht\""), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("name=\"1\"/Startup"), std::string::npos) << run.err;
+}
+
 TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
     const std::filesystem::path file = dir / "cfg.xml";
     SaveEmptyConfiguration(dir.path());

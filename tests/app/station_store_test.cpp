@@ -110,19 +110,35 @@ TEST(StationStore, RenamedAndRemovedStationsTakeTheirSecretsAlong) {
     EXPECT_EQ(LoadStations(f.info, f.secrets), (std::vector<S>{{"Stanice", 0, "", "8619"}}));
 }
 
-// A list saved by hand in Windows-1250 (names that are not UTF-8): every
-// station is read with its number and connection, and saving keeps them.
+// Names of a list saved by hand: in Windows-1250 (not UTF-8), or with a
+// character Windows-1250 lacks (listed with a '?' for it). Every station is
+// read with its number and connection, and saving keeps them.
 TEST(StationStore, NamesOfAnotherEncodingAreReadAndKept) {
-    Fixture f;
-    f.store.OnReport = nullptr;
-    Fixture::Put(f.where.UserFile, std::string(kOptions) + "Stations]\nDom\xE1" "c\xED=\"1;;603;1\"\nKancel\xE1\xF8=\"2;;777\"\n");
-    std::vector<S> list = LoadStations(f.info, f.secrets);
-    const std::vector<S> expected = {{"Dom\xE1" "c\xED", 1, "603;1", ""}, {"Kancel\xE1\xF8", 2, "777", ""}};
-    EXPECT_EQ(list, expected);
-    ASSERT_TRUE(SaveStations(f.info, f.secrets, list));
-    EXPECT_EQ(LoadStations(f.info, f.secrets), expected);
-    // Written back in UTF-8.
-    EXPECT_NE(f.UserFile().find("Dom\xC3\xA1" "c\xC3\xAD=\"1;;603;1\""), std::string::npos) << f.UserFile();
+    struct Case {
+        const char* what;
+        std::string stored;
+        std::vector<S> expected;
+        std::string written;  // a line of the saved file
+    };
+    const Case cases[] = {
+        {"Windows-1250", "Dom\xE1" "c\xED=\"1;;603;1\"\nKancel\xE1\xF8=\"2;;777\"\n",
+         {{"Dom\xE1" "c\xED", 1, "603;1", ""}, {"Kancel\xE1\xF8", 2, "777", ""}},
+         "Dom\xC3\xA1" "c\xC3\xAD=\"1;;603;1\""},
+        {"beyond Windows-1250", "Home \xE2\x98\x8E=\"1;;603\"\nWork=\"2;;777\"\n",
+         {{"Home ?", 1, "603", ""}, {"Work", 2, "777", ""}}, "Home ?=\"1;;603\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.store.OnReport = nullptr;
+        Fixture::Put(f.where.UserFile, std::string(kOptions) + "Stations]\n" + c.stored);
+        std::vector<S> list = LoadStations(f.info, f.secrets);
+        EXPECT_EQ(list, c.expected);
+        ASSERT_TRUE(SaveStations(f.info, f.secrets, list));
+        EXPECT_EQ(LoadStations(f.info, f.secrets), c.expected);
+        // Written back in UTF-8.
+        EXPECT_NE(f.UserFile().find(c.written), std::string::npos) << f.UserFile();
+    }
 }
 
 // A line of the secrets file that does not read is not written again when

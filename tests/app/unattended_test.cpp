@@ -30,6 +30,10 @@ public:
     std::string SuffixedText(const std::string&, const std::string&, const std::string& def) const override {
         return def;
     }
+    std::vector<std::string> TextInEveryLanguage(const std::string& section, const std::string& key,
+                                                 const std::string& def) const override {
+        return {Text(section, key, def)};
+    }
 };
 
 constexpr unsigned kYesNoCancelQ = MB_YESNOCANCEL | MB_ICONQUESTION;

@@ -281,7 +281,7 @@ TEST(XmlTreeRead, IndexedMergeAgreesWithFindChild) {
         case 1: return {" y=" + a, {{"y", a}}};
         case 2: if (!inTree) return {" id=\"\"", {{"id", "\"\""}}}; [[fallthrough]];
         case 3: if (!inTree) return {" id", {{"id", ""}}}; [[fallthrough]];
-        case 4: return {" id=" + a + " id=" + b, {{"id", a}, {"id", b}}};
+        case 4: return {" z=" + b + " id=" + a, {{"z", b}, {"id", a}}};  // (a repeated attribute fails the load)
         case 5: if (inTree) return {" x id=" + a, {{"x id", a}}}; [[fallthrough]];
         case 6: return {"\tid=" + a, {{"id", a}}};     // a tab separates like a blank
         default: return {" id=" + a, {{"id", a}}};
@@ -491,7 +491,10 @@ TEST_P(XmlTreeKeyedMerge, EveryInputKeepsItsOwnName) {
         {"an empty key", "DigitalInput name=\"\"", 0},
         {"a bare key", "DigitalInput name", 0},
         {"a key without its value", "DigitalInput name= 2\"", -1},
-        {"the key twice", "DigitalInput name=\"2\" name=\"8\"", 2},
+        // A second key would be read as the first and saved as another.
+        {"the key twice", "DigitalInput name=\"2\" name=\"8\"", -1},
+        {"the key twice in two cases", "DigitalInput name=\"2\" NAME=\"8\"", -1},
+        {"another attribute twice", "DigitalInput x=\"1\" name=\"2\" x=\"1\"", -1},
         {"no key", "DigitalInput other=\"1\"", 8},
         // "x name" is one name up to its "=": not the key.
         {"a name that ends in the key's", "DigitalInput x name=\"5\"", 8},
@@ -555,6 +558,7 @@ TEST(XmlTreeRead, MalformedFilesFailAndLeaveTheTreeUnchanged) {
         d + "<EEPROMmap><information x=>9</information></EEPROMmap>",
         d + "<EEPROMmap><information a/b=\"1\">9</information></EEPROMmap>",
         d + "<EEPROMmap><information x=\"1\"y=\"2\">9</information></EEPROMmap>",
+        d + "<EEPROMmap><information x=\"1\" x=\"2\">9</information></EEPROMmap>",
         // An unquoted value whose '="' the tag's end would be sought behind.
         d + "<EEPROMmap a=x<y=\"p>q\"/>",
         d + "<EEPROMmap><list><item id=\"1\">new</item><>9</list></EEPROMmap>",
@@ -747,6 +751,28 @@ TEST(XmlTreeNode, SetAttributeRawEditsTheTagText) {
     for (const Case& c : cases) {
         VOrvXmlNode node(c.tag);
         node.SetAttributeRaw(c.name, c.written, c.append);
+        EXPECT_EQ(node.TagText(), c.expected) << c.tag << " / " << c.name;
+    }
+}
+
+TEST(XmlTreeNode, RemoveAttributeTakesItsSeparatorAlong) {
+    struct Case {
+        const char* tag;
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a x=\"1\" y=2", "X", "a y=2"},
+        {"a x=\"1\" y=2", "y", "a x=\"1\""},
+        {"a,x=\"1\" y", "y", "a,x=\"1\""},
+        {"a,x=\"1\"", "x", "a"},
+        {"a\r\n  x=\"1\"", "x", "a"},
+        {"a x=\"1\"", "z", "a x=\"1\""},
+        {"xa", "xa", "xa"},  // the name is no attribute
+    };
+    for (const Case& c : cases) {
+        VOrvXmlNode node(c.tag);
+        node.RemoveAttribute(c.name);
         EXPECT_EQ(node.TagText(), c.expected) << c.tag << " / " << c.name;
     }
 }

@@ -4,6 +4,7 @@
 // texts that stand for no value load nothing where they stand.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "core/format_settings.h"
@@ -13,6 +14,9 @@
 #include "tests/test_util.h"
 
 namespace qv {
+
+void PrintTo(const VSettingTop::TRefusedValue& v, std::ostream* os) { *os << v.Where << ": \"" << v.Text << '"'; }
+
 namespace {
 
 // Fake combo boxes listing the items they are made with.
@@ -123,10 +127,79 @@ TEST_F(BindingsXml, BadTextsAreRefusedAndKeepTheirValues) {
     }
 }
 
+// A file keeps the item words of the language it was saved in: a masked
+// combo reads its number and its items in any language, with or without its
+// control; the two-item combo its file texts in any language. A text of no
+// language is refused, keeps the value and is noted with its place; an
+// empty element is no value and is not noted.
+TEST_F(BindingsXml, ItemTextsOfEveryLanguageLoadAndOthersAreNoted) {
+    const std::map<std::string, std::string> german = {{"Repeat_0", "Keiner"},  {"Repeat_1", "Einmal"},
+                                                       {"Repeat_2", "Dreimal"}, {"Repeat_3", "Immer"},
+                                                       {"Mode_0", "Falsch"},    {"Mode_1", "Wahr"}};
+    const std::map<std::string, std::string> english = {{"Repeat_2", "Three times"}, {"Repeat_3", "Always"}};
+    services.plainText = [](const std::string& section, const std::string& key, const std::string& def) {
+        for (size_t i = 0; i < test::kCzechItems.size(); ++i) {
+            if (section == "EEPROM" && key == "Repeat_" + std::to_string(i)) return test::kCzechItems[i];
+        }
+        return def;
+    };
+    for (const auto* other : {&german, &english}) {
+        services.otherLanguages.push_back([other](const std::string&, const std::string& key, const std::string& def) {
+            const auto it = other->find(key);
+            return it == other->end() ? def : it->second;
+        });
+    }
+    struct Case {
+        const char* repeat;  // the masked combo's element (mask 7)
+        const char* mode;    // the two-item combo's
+        int repeated, moded;  // the values loaded; -1 refused
+    };
+    const Case cases[] = {
+        {"T\xC5\x99ikr\xC3\xA1t", "True", 2, 1},  // the current language's
+        {"Dreimal", "Falsch", 2, 0},
+        {"Always", "Wahr", 3, 1},
+        {"1", "False", 1, 0},
+        {"Nikdy", "Vielleicht", -1, -1},
+        {"", "", -1, -1},
+    };
+    for (const bool withControls : {false, true}) {
+        std::vector<std::shared_ptr<test::FakeWidget>> widgets;
+        const test::TGraphControls controls = withControls ? FakeCombos(widgets) : test::TGraphControls{};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.repeat) + (withControls ? " with controls" : " without controls"));
+            test::Configuration config(services, controls);
+            config.graph.Bytes[0]->LoadValue(0xF4);  // item 4 of the mask's range, other bits set
+            config.graph.ComboBit->LoadValue(1);
+            config.top.RequestCommit();
+            std::string file = config.Save();
+            const auto put = [&file](const std::string& element, const std::string& text) {
+                const size_t open = file.find("<" + element);
+                const size_t close = file.find("</" + element + ">", open);
+                ASSERT_NE(close, std::string::npos) << element;
+                file.replace(open, close + element.size() + 3 - open, "<" + element + ">" + text + "</" + element + ">");
+            };
+            put("Repeat", c.repeat);
+            put("Mode", c.mode);
+            test::Configuration loaded(services, controls);
+            loaded.graph.Bytes[0]->LoadValue(0xF4);
+            loaded.graph.ComboBit->LoadValue(1);
+            loaded.top.RequestCommit();
+            loaded.top.TakeRefusedValues();
+            loaded.Load(file);
+            EXPECT_EQ(loaded.graph.Bytes[0]->GetValue(), c.repeated < 0 ? 0xF4 : 0xF0 | c.repeated);
+            EXPECT_EQ(loaded.graph.ComboBit->GetValue(), c.moded < 0 ? 1 : c.moded);
+            std::vector<VSettingTop::TRefusedValue> noted;
+            if (c.moded < 0 && *c.mode) noted.push_back({"Mode", c.mode});
+            if (c.repeated < 0 && *c.repeat) noted.push_back({"Repeat", c.repeat});
+            EXPECT_EQ(loaded.top.TakeRefusedValues(), noted);
+        }
+    }
+}
+
 // Values a device's memory may hold that no edit would make: saved and loaded
 // again, each is what it was; none comes back emptied, cut or reset.
 TEST_F(BindingsXml, ValuesADeviceHeldComeBackThroughTheFile) {
-    constexpr int kRetries = 9, kSmsc = 1, kPhone = 4, kPhoneText = 5;
+    constexpr int kRetries = 9, kSmsc = 1, kLanguage = 2, kPhone = 4, kPhoneText = 5;
     const auto inverted = [](std::initializer_list<int> plain) {
         std::string bytes;
         for (const int b : plain) bytes.push_back(static_cast<char>(~b));
@@ -154,6 +227,7 @@ TEST_F(BindingsXml, ValuesADeviceHeldComeBackThroughTheFile) {
         {"a service centre with letters", kSmsc, "+420ABC"},
         {"a service centre with letters in front", kSmsc, "0C91246060099990"},
         {"retries beyond the edit's 31", kRetries, std::string(1, static_cast<char>(200))},
+        {"a language longer than its code", kLanguage, "engl (x)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,10 @@
 // unread records, and the row bindings with their buttons.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
+#include "core/xml_tree.h"
 #include "settings/analogue_inputs.h"
 #include "settings/byte_strings.h"
 #include "settings/channel_groups.h"
@@ -466,6 +470,99 @@ TEST_F(ChannelGroups, AnalogueInputPresenceAndDefaults) {
     EXPECT_EQ(a.texts[0]->GetBytes(), "");
     EXPECT_EQ(a.texts[4]->GetBytes(), "kept");
     EXPECT_EQ(a.bits[2]->GetValue(), 0);
+}
+
+// An analogue input with its levels in a configuration file: byte levels
+// over 0..100 %, or word levels over the whole signed range in tenths of a
+// degree.
+struct LevelsInFile {
+    LevelsInFile(test::FakeServices& services, bool word) : ch(services), node(CreateXmlNode("AnalogInput")) {
+        for (auto& t : texts) t = ch.Text();
+        for (auto& b : bits) b = ch.top.Make<VSettingBit>();
+        if (word) {
+            std::array<VSettingWord*, 4>& l = words;
+            for (auto& w : l) w = ch.top.Make<VSettingWord>();
+            input = ch.elements.Make<VOneAnaInputW>(
+                0, nullptr, texts[0], texts[1], l[0], l[1], texts[4], texts[5], texts[2], l[2], l[3], texts[6],
+                texts[7], texts[3], bits[1], bits[0], bits[2], nullptr, bits[3], bits[4], bits[5], bits[6], nullptr,
+                VOneAnaInput::TRange{" \xB0" "C", 1, -32768, 32767}, -32768, 32767, node.get(), 0, "ainW0");
+        } else {
+            std::array<VSettingByte*, 4>& l = bytes;
+            for (auto& b : l) b = ch.top.Make<VSettingByte>();
+            input = ch.elements.Make<VOneAnaInputB>(
+                0, nullptr, texts[0], texts[1], l[0], l[1], texts[4], texts[5], texts[2], l[2], l[3], texts[6],
+                texts[7], texts[3], bits[1], bits[0], bits[2], nullptr, bits[3], bits[4], bits[5], bits[6], nullptr,
+                VOneAnaInput::TRange{" %", 0, 0, 100}, node.get(), nullptr, nullptr, nullptr, nullptr, "ainB0");
+        }
+        ch.top.RequestCommit();
+    }
+    std::array<int, 4> Levels() const {
+        std::array<int, 4> levels{};
+        for (size_t i = 0; i < levels.size(); ++i) levels[i] = bytes[i] ? bytes[i]->GetValue() : words[i]->GetValue();
+        return levels;
+    }
+    void LoadLevel(size_t i, int raw) {
+        if (bytes[i]) bytes[i]->LoadValue(static_cast<std::uint8_t>(raw));
+        if (words[i]) words[i]->LoadValue(static_cast<std::uint16_t>(raw));
+    }
+    // The texts of Level1, Hyst1, Level2 and Hyst2 in the file.
+    std::array<std::string, 4> Save() {
+        ch.top.DoOperation(OpSaveToXml);
+        std::array<std::string, 4> saved;
+        for (size_t i = 0; i < saved.size(); ++i) saved[i] = node->GetNode(kLevelNodes[i])->GetText();
+        return saved;
+    }
+    // As a configuration file loads: every value, then two commits.
+    void Load(const std::array<std::string, 4>& file) {
+        for (size_t i = 0; i < file.size(); ++i) node->GetNode(kLevelNodes[i])->SetText(file[i]);
+        ch.top.DoOperation(OpLoadFromXml);
+        ch.top.RequestCommit();
+        ch.top.RequestCommit();
+    }
+    static constexpr const char* kLevelNodes[] = {"Level1", "Hyst1", "Level2", "Hyst2"};
+
+    Channel ch;
+    std::unique_ptr<VOrvXmlNode> node;
+    std::array<VSVBA_ZeltString*, 8> texts;
+    std::array<VSettingBit*, 7> bits;
+    std::array<VSettingByte*, 4> bytes{};
+    std::array<VSettingWord*, 4> words{};
+    VOneAnaInput* input = nullptr;
+};
+
+// A new configuration's levels (a device's memory without a record: all 0)
+// are no one's edit: saved, they load back as they were, into a new
+// configuration and into one whose levels were edited before. Levels a file
+// gives out of order are still put in order.
+TEST_F(ChannelGroups, AnalogueLevelsLoadBackAsSaved) {
+    for (const bool word : {false, true}) {
+        SCOPED_TRACE(word ? "word levels" : "byte levels");
+        LevelsInFile saved(services, word);
+        const std::array<std::string, 4> file = saved.Save();
+        const std::array<int, 4> zero = {0, 0, 0, 0};
+        ASSERT_EQ(saved.Levels(), zero);
+
+        for (const bool edited : {false, true}) {
+            SCOPED_TRACE(edited ? "into edited levels" : "into a new configuration");
+            LevelsInFile loaded(services, word);
+            if (edited) {
+                for (size_t i = 0; i < 4; ++i) loaded.LoadLevel(i, static_cast<int>(10 + 30 * i));
+                loaded.ch.top.RequestCommit();
+                ASSERT_NE(loaded.Levels(), zero);
+            }
+            loaded.Load(file);
+            EXPECT_EQ(loaded.Levels(), zero);
+            EXPECT_EQ(loaded.Save(), file);
+        }
+
+        LevelsInFile crossed(services, word);
+        // "0 %" or "0.0 °C" with other numbers in front.
+        const std::string unit = file[0].substr(1);
+        crossed.Load({"60" + unit, "5" + unit, "40" + unit, "5" + unit});
+        const std::array<int, 4> levels = crossed.Levels();
+        const auto signedLevel = [word](int v) { return word && v > 32767 ? v - 65536 : v; };
+        EXPECT_LT(signedLevel(levels[0]) + levels[1], signedLevel(levels[2]) - levels[3]);
+    }
 }
 
 TEST_F(ChannelGroups, BindRowWithoutControlsUnbindsAndFreesTheDetailButton) {

@@ -52,6 +52,12 @@ public:
                              const std::string& def) const override {
         return suffixedText ? suffixedText(section, key, def) : def;
     }
+    std::vector<std::string> TextInEveryLanguage(const std::string& section, const std::string& key,
+                                                 const std::string& def) const override {
+        std::vector<std::string> texts{Text(section, key, def)};
+        for (const auto& language : otherLanguages) texts.push_back(language(section, key, def));
+        return texts;
+    }
 
     void ShowError(const std::string& text) override { errors.push_back(text); }
     void ShowWarning(const std::string& text) override { warnings.push_back(text); }
@@ -87,6 +93,9 @@ public:
     // The language: texts by section and key (plain and suffixed lookups).
     std::function<std::string(const std::string&, const std::string&, const std::string&)> plainText;
     std::function<std::string(const std::string&, const std::string&, const std::string&)> suffixedText;
+    // The plain texts of further languages, as TextInEveryLanguage gives them.
+    std::vector<std::function<std::string(const std::string&, const std::string&, const std::string&)>>
+        otherLanguages;
 
     int configChanged = 0;
     int labelUpdates = 0;

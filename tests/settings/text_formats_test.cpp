@@ -217,6 +217,26 @@ TEST_F(Formats, RangeMappings) {
     ExpectReads(*s, {{"0", 0x8000, false}, {"100000", 0x7FFF, false}});
 }
 
+// A unit that begins with a digit (a range file may give one) is not read
+// as more digits of the number: every value's text reads back as itself,
+// and a number typed without the unit is read as typed.
+TEST_F(Formats, AUnitBeginningWithADigitStaysApartFromTheNumber) {
+    FormatSettings().DecimalSeparator = '.';
+    // The range file line 2="5",0,0,10: level 5 shows as "55".
+    const auto* level = Byte<VSettingByte2IntervalShrinked>(0, 0, 10, "5", 0, 0, 255);
+    EXPECT_EQ(level->ValueText(128), "55");
+    ExpectReads(*level, {{"55", 128, false}, {"5", 128, false}, {"105", 255, false}, {"115", 255, true}});
+    const auto* fine = Byte<VSettingByte2IntervalShrinked>(0, 0, 1000, "5", 1, 0, 255);
+    ExpectRoundTrips(*fine, 0, 255);
+    const auto* word = Word<VSettingWord2IntervalShrinked>(0, "2 m", 1, 0, 1000, 0, 1000);
+    ExpectReads(*word, {{"12.52 m", 125, false}, {"12.5", 125, false}});
+    ExpectRoundTrips(*word, 0, 1000);
+    const auto* interval = Byte<VSettingByte2Interval>(0, "5 s", 1, 0, 200);
+    ExpectRoundTrips(*interval, 0, 200);
+    const auto* tenths = Byte<VSettingByte2Tenths>(0, "7V");
+    ExpectRoundTrips(*tenths, 0, 255);
+}
+
 TEST_F(Formats, AnEmptyRangeNeverDivides) {
     test::ExpectDebugAlerts alerts(2);  // each empty range, when it is bound
     const auto* shown = Byte<VSettingByte2IntervalShrinked>(0, 5, 5, "", 0, 10, 20);

@@ -176,6 +176,11 @@ TEST_F(TimeValues, WeekTimeText) {
         {"\x09\x05\x07\x03", "  5 23::", true, "\x09\x05\x23\x05"},  // missing numbers keep theirs
         {"\x09\x05\x07\x03", ":10:", true, "\x09\x10\x07\x03"},
         {"\x59\x59\x23\x07", "7 23:59:59", true, "\x59\x59\x23\x07"},
+        // Bytes that are no two BCD digits, as a device may hold them: as
+        // they are, not as the number their nibbles would make.
+        {"\x00\x00\x00\x01"s, "2 7:05:$5F", true, "\x5F\x05\x07\x02"},
+        {"\x00\x00\x00\x01"s, "2 $A0:$0B:$FF", true, "\xFF\x0B\xA0\x02"},
+        {"\x5F\x05\x07\x02", " 2 7:05:$", true, "\x5F\x05\x07\x02"},  // "$" without digits keeps the byte
     };
     for (const Case& c : cases) {
         std::string view = c.view;

@@ -263,6 +263,12 @@ TEST(OptionsWindow, StationListEditing) {
     r.h.boxes.Expect("StationNameTaken", IDOK);
     r.Rename("STATION 0");
     EXPECT_EQ(r.form.EditStationName->text(), "Station 1");
+    // A name with a character the program's texts lack is refused too: it
+    // would be stored as another name.
+    r.h.boxes.Expect("StationNameChars", IDOK);
+    r.Rename("Home \xE2\x98\x8E");
+    EXPECT_EQ(r.form.EditStationName->text(), "Station 1");
+    EXPECT_EQ(r.ListedNames(), (std::vector<std::string>{"Station 0", "Station 1"}));
     r.Rename("Čerpadlo");
     EXPECT_EQ(r.ListedNames(), (std::vector<std::string>{"Station 0", "\xC8" "erpadlo"}));
     // A third station takes the next free number.

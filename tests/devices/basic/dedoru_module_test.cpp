@@ -243,17 +243,24 @@ TEST(D30Module, ARangeFileGivesTheUnitsOfItsInputs) {
     EXPECT_EQ(-32768, static_cast<std::int16_t>(m.L().Word(d30AinLevel1 + 2 * 8)->GetValue()));
 }
 
-// The file holds the levels as their edits show them: a raw level between
-// two shown steps comes back from the file on the nearest step.
+// The file holds the levels as their edits show them; a raw level between
+// two shown steps (a device may hold one) goes along as its word and comes
+// back as it was, unless a person changed the text, which then counts.
 TEST(D30Module, LevelsGoToTheFileAsShown) {
     D30 a;
     a.L().Word(d30AinLevel1)->LoadValue(static_cast<std::uint16_t>(-13000));  // 30,8 %
     a.Commit();
     EXPECT_EQ("30 %", a.Element("AnalogInputs/AnalogInput[@name=1]/Level1"));
     const std::string xml = a.SaveXml();
+    EXPECT_NE(std::string::npos, xml.find("<Level1 x-value=\"52536\">30 %</Level1>")) << xml;
     D30 b;
     ASSERT_TRUE(b.LoadXml(xml));
-    EXPECT_EQ(-13107, static_cast<std::int16_t>(b.L().Word(d30AinLevel1)->GetValue()));
+    EXPECT_EQ(-13000, static_cast<std::int16_t>(b.L().Word(d30AinLevel1)->GetValue()));
+    std::string edited = xml;
+    edited.replace(edited.find(">30 %<"), 6, ">31 %<");
+    D30 c;
+    ASSERT_TRUE(c.LoadXml(edited));
+    EXPECT_EQ((65535 * 31 + 50) / 100 - 32768, static_cast<std::int16_t>(c.L().Word(d30AinLevel1)->GetValue()));
 }
 
 // The file's elements in the order the device's files have them; the phone

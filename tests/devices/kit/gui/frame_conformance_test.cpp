@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -14,9 +15,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/language_texts.h"
 #include "core/gui/form_translation.h"
 #include "core/language_data.h"
 #include "devices/analogue/gui/analogue_devices_gui.h"
@@ -42,7 +45,11 @@ using test::TModuleFixture;
 // The module with its frame as the program registers it, the frame placed
 // in a main window's frame area (760 x 480 pixels) and shown.
 struct Framed {
-    explicit Framed(const TModuleFixture& fixture, int userLevel = 2, const char* prefix = "+420") : f(fixture) {
+    // With `language`, the settings take their texts from it (else from keyed
+    // texts).
+    explicit Framed(const TModuleFixture& fixture, int userLevel = 2, const char* prefix = "+420",
+                    VOrvLanguage* language = nullptr)
+        : f(fixture) {
         RegisterBasicDevicesGui(h.modules, TDeviceFrameServices{});
         RegisterAnalogueDevicesGui(h.modules, TDeviceFrameServices{});
         RegisterQv6DevicesGui(h.modules, TDeviceFrameServices{}, nullptr);
@@ -51,7 +58,16 @@ struct Framed {
         h.store.Enable(f.Module->Table.ClassName);
         h.store.appInfo.WriteString("Options\\Project", "InternationalPrefix", prefix);
         h.app.userLevel = userLevel;
-        h.Make();
+        if (language) {
+            texts = std::make_unique<TLanguageTexts>(*language);
+            TAppContext context = test::FakeContext(h.app, h.boxes, *texts, h.modem, h.protocols, h.modules,
+                                                    h.store.appInfo, h.top);
+            context.Language = language;
+            h.controller = std::make_unique<TQVADCdect>(h.port, context);
+            h.controller->ResetMemorySize();
+        } else {
+            h.Make();
+        }
         module = dynamic_cast<VDeviceModule*>(h.controller->Maps().at(0).get());
         host.setObjectName("FormMain");
         host.resize(760, 480);
@@ -95,6 +111,8 @@ struct Framed {
     }
 
     const TModuleFixture& f;
+    // Outlives the controller, which reads its texts to the end.
+    std::unique_ptr<TLanguageTexts> texts;
     test::ControllerHarness h;
     QWidget host;
     VDeviceModule* module = nullptr;
@@ -156,6 +174,81 @@ TEST_P(FrameConformance, CaptionsFitInEveryLanguage) {
             for (const std::string& cut : test::CutCaptions(sheet)) {
                 ADD_FAILURE() << std::hex << id << " " << sheet->objectName().toStdString() << ": " << cut;
             }
+        }
+    }
+}
+
+// Every combo box a user can change keeps its choice through a file saved
+// in one built-in language and loaded in each other, without a warning: the
+// file holds what any language reads back.
+TEST_P(FrameConformance, CombosKeepTheirChoicesBetweenLanguages) {
+    VOrvLanguageGui language;
+    SetUpMainLanguage(language);
+    test::AddFixtureTexts(language, *GetParam());
+    language.Loaded();
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%06X", static_cast<unsigned>(GetParam()->Id));
+    language.SetAllFormsSuffix(suffix);
+    // Plugged in a language, as the program shows the frame after a switch.
+    const auto plug = [&language](Framed& f, const std::string& name) {
+        language.SetLanguageByName(name);
+        if (!f.Plug()) return false;
+        language.TranslateForms(&f.host);
+        f.module->UpdateView();
+        f.h.controller->Settings()->BroadcastLanguageChange();
+        f.Tick();
+        return true;
+    };
+    // The combo boxes the bindings serve that a user can change, by name.
+    const auto combos = [](Framed& f) {
+        std::vector<QComboBox*> found;
+        for (const std::string& name : f.module->Bindings()->ControlNames()) {
+            auto* combo = f.Window()->findChild<QComboBox*>(QString::fromStdString(name));
+            if (!combo || combo->count() < 2 || !combo->isEnabled()) continue;
+            // Shown on its sheet, whichever sheet is open.
+            QWidget* sheet = combo;
+            while (sheet->parentWidget() && !qobject_cast<QStackedWidget*>(sheet->parentWidget()))
+                sheet = sheet->parentWidget();
+            if (combo->isVisibleTo(sheet)) found.push_back(combo);
+        }
+        return found;
+    };
+    std::vector<std::string> names;
+    for (const auto& record : language.Languages()) names.push_back(record->Name);
+    for (const std::string& saved : names) {
+        std::string file;
+        std::vector<int> chosen;
+        {
+            Framed f(*GetParam(), 2, "+420", &language);
+            ASSERT_TRUE(plug(f, saved));
+            // Each combo another item than the first, its neighbours others.
+            const std::vector<QComboBox*> all = combos(f);
+            for (std::size_t k = 0; k < all.size(); ++k) {
+                all[k]->setCurrentIndex(static_cast<int>(k % static_cast<std::size_t>(all[k]->count() - 1)) + 1);
+                QFocusEvent out(QEvent::FocusOut);
+                QCoreApplication::sendEvent(all[k], &out);
+                f.Tick();
+            }
+            f.h.controller->Settings()->RequestCommit();
+            f.Tick();
+            for (QComboBox* combo : all) chosen.push_back(combo->currentIndex());
+            const auto path = f.h.dir / "saved.xml";
+            ASSERT_TRUE(f.h.controller->SaveXml(path));
+            file = test::ReadFile(path);
+        }
+        for (const std::string& loaded : names) {
+            if (loaded == saved) continue;
+            SCOPED_TRACE(saved + " -> " + loaded);
+            Framed f(*GetParam(), 2, "+420", &language);
+            ASSERT_TRUE(plug(f, loaded));
+            std::istringstream in(file);
+            ASSERT_TRUE(f.h.controller->LoadXml(in));
+            f.Tick();
+            const std::vector<QComboBox*> all = combos(f);
+            ASSERT_EQ(all.size(), chosen.size());
+            for (std::size_t k = 0; k < all.size(); ++k)
+                EXPECT_EQ(all[k]->currentIndex(), chosen[k]) << all[k]->objectName().toStdString();
+            EXPECT_EQ(f.h.app.warnings, std::vector<std::string>{});
         }
     }
 }
