@@ -113,6 +113,9 @@ std::string MetaStateName(TMetaState state);
 int StatePictureIndex(TMetaState state, std::uint32_t ticks);
 // Whether a connection state counts as offline for the port label.
 bool IsOfflineState(TMetaState state);
+// The buttons in a connection state, given whether a read or write is asked
+// for and whether a configuration is plugged that a write would send.
+TButtonStates ButtonStatesIn(TMetaState state, bool transferAsked, bool configured);
 
 // What the module base and the windows use of the controller; a module's
 // own code reaches it only as its IModuleHost.
@@ -288,6 +291,8 @@ private:
     void NoteStateTime();
     void Status(const std::string& text);
     void ShowStateTexts();
+    // The buttons as the state, the requests and the plugged module allow.
+    void ShowButtons();
     void WireComponent(TQVUniversal& component);
     void StopDriverRequests();
 
@@ -364,6 +369,7 @@ private:
     std::uint32_t timedSince_ = 0;
     // The modem reported itself absent and has not answered since.
     bool modemAbsent_ = false;
+    std::optional<TButtonStates> shownButtons_;
 };
 
 // The controller of the program: the base, with the identification rules of

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace qv {
 namespace {
@@ -64,6 +65,27 @@ void SortPortList(std::vector<TSerialDeviceEntry>& ports) {
     std::stable_sort(ports.begin(), ports.end(), [](const TSerialDeviceEntry& x, const TSerialDeviceEntry& y) {
         return PortNameBefore(x.DevicePath, y.DevicePath);
     });
+}
+
+std::vector<TSerialDeviceEntry> PortsToProbe(std::vector<TSerialDeviceEntry> ports,
+                                             const std::vector<std::string>& more) {
+    // The device a name opens, its links followed.
+    const auto device = [](const std::string& name) {
+        const std::string path = SerialDevicePath(name).value_or(name);
+        std::error_code ec;
+        const std::filesystem::path real = std::filesystem::canonical(path, ec);
+        return ec ? path : real.string();
+    };
+    std::vector<std::string> devices;
+    for (const TSerialDeviceEntry& port : ports) devices.push_back(device(port.DevicePath));
+    for (const std::string& name : more) {
+        if (name.empty()) continue;
+        const std::string opened = device(name);
+        if (std::find(devices.begin(), devices.end(), opened) != devices.end()) continue;
+        devices.push_back(opened);
+        ports.push_back({.DriverName = {}, .DevicePath = name});
+    }
+    return ports;
 }
 
 std::string PortKindOfName(const std::string& name, const std::vector<TSerialDeviceEntry>& ports) {

@@ -23,6 +23,14 @@ bool PortNameBefore(std::string_view a, std::string_view b);
 // Sorts by device path with PortNameBefore; equal names keep their order.
 void SortPortList(std::vector<TSerialDeviceEntry>& ports);
 
+// The ports the search probes: the system's, then each of `more` (the port
+// in use, one typed into the port box, those of the command line) that
+// opens none of them, under its own name and without a kind. Names that
+// open one port count once: a stable name or another link to a device, and
+// "COMn" for /dev/ttyS<n-1>, are that device.
+std::vector<TSerialDeviceEntry> PortsToProbe(std::vector<TSerialDeviceEntry> ports,
+                                             const std::vector<std::string>& more);
+
 // The kind of the port a name opens, from the ports' driver names: a
 // kernel device path, a stable name that links to one, or "COMn" (which
 // opens /dev/ttyS<n-1>); empty for a port the list does not hold.

@@ -66,6 +66,16 @@ struct TNewConfigDevice {
 };
 using TNewConfigMenu = std::vector<TNewConfigDevice>;
 
+// The main window's buttons, each enabled exactly while its action can run.
+struct TButtonStates {
+    bool Connect = false;  // connects, disconnects or cancels, by the state
+    bool Port = false;     // opens or closes the port itself
+    bool Read = false;
+    bool Write = false;
+    bool Abort = false;    // withdraws the read or write asked for
+    bool operator==(const TButtonStates&) const = default;
+};
+
 // The main window's controls that the connection drives.
 class IShell {
 public:
@@ -79,8 +89,7 @@ public:
     virtual void SetPortLabelColor(TColor color) = 0;
     virtual void SetPortButton(const std::string& caption) = 0;
     virtual void SetPortBoxEnabled(bool enabled) = 0;
-    virtual void SetAbortEnabled(bool enabled) = 0;
-    virtual void SetReadWriteEnabled(bool enabled) = 0;
+    virtual void SetButtons(const TButtonStates& buttons) = 0;
     // The state picture's image index (StatePictureIndex).
     virtual void SetStatePicture(int index) = 0;
     virtual void SetCreateNewMenu(const TNewConfigMenu& menu) = 0;

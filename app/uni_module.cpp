@@ -465,6 +465,7 @@ void VUniModule::ReplaceModule(int candidate, int score, std::uint32_t id, int m
         PlaceFrame(module);
     }
     image_->SetDeviceId(id, major, minor);
+    ShowButtons();
 }
 
 void VUniModule::PlaceFrame(VPluggedMemoryMap& module) {

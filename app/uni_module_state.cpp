@@ -37,6 +37,37 @@ TAtExit(F) -> TAtExit<F>;
 
 }  // namespace
 
+TButtonStates ButtonStatesIn(TMetaState state, bool transferAsked, bool configured) {
+    TButtonStates b;
+    switch (state) {
+        case S::StateNo:
+        case S::StateDeleting:
+        case S::StateDeleted:
+            // The program is closing: nothing starts any more.
+            return b;
+        case S::StateDisconnecting_:
+        case S::StateDisconnectingModem:
+            // The link ends: a read or write asked for now would be
+            // withdrawn with it, and nothing runs to abort.
+            b.Connect = b.Port = true;
+            return b;
+        case S::StateDiscon:
+            // A read or write connects first; with the port closed nothing runs.
+            b.Connect = b.Port = b.Read = true;
+            b.Write = configured;
+            return b;
+        case S::StateNormal:
+        case S::StateWork:
+        case S::StateConnecting_:
+        case S::StateConnectingModem:
+            b.Connect = b.Port = b.Read = true;
+            b.Write = configured;
+            b.Abort = transferAsked;
+            return b;
+    }
+    return b;
+}
+
 std::string StationDialString(const std::string& number) {
     std::string dialled;
     for (const char c : number)
@@ -257,19 +288,12 @@ void VUniModule::UpdateStateWith(TConnState cs) {
     // 9. Settling.
     switch (metaState_) {
         case S::StateNormal:
-            if (busy) {
-                metaState_ = S::StateWork;
-                ctx_.Shell.SetAbortEnabled(true);
-            }
+            if (busy) metaState_ = S::StateWork;
             break;
         case S::StateWork:
-            if (!busy) {
-                metaState_ = S::StateNormal;
-                ctx_.Shell.SetAbortEnabled(false);
-            }
+            if (!busy) metaState_ = S::StateNormal;
             break;
         case S::StateDiscon:
-            if (busy) ctx_.Shell.SetAbortEnabled(true);
             if (cs == TConnState::Connected) {
                 if (detecting)
                     StopDriverRequests();
@@ -289,7 +313,7 @@ void VUniModule::UpdateStateWith(TConnState cs) {
         PortStateChanged(comm_.GetState());
     }
     // 11.-14.
-    ctx_.Shell.SetReadWriteEnabled(true);
+    ShowButtons();
     ShowStateTexts();
     ctx_.Shell.SetStatePicture(StatePictureIndex(metaState_, GetTickCount()));
     Status(StatusLine());
@@ -415,6 +439,14 @@ void VUniModule::DialNumber(const std::string& number) {
     call->Dial();
 }
 
+void VUniModule::ShowButtons() {
+    const bool asked = driver_ && (driver_->GetReadRequest() || driver_->GetWriteRequest());
+    const TButtonStates buttons = ButtonStatesIn(metaState_, asked, ActiveModule() != nullptr);
+    if (shownButtons_ == buttons) return;
+    shownButtons_ = buttons;
+    ctx_.Shell.SetButtons(buttons);
+}
+
 void VUniModule::ShowStateTexts() {
     IShell& shell = ctx_.Shell;
     std::string button;
@@ -512,7 +544,8 @@ void VUniModule::Tick() {
             UpdateState();
         }
     }
-    // 3.
+    // 3. Requests also end without a step of the machine.
+    ShowButtons();
     image_->UpdateMemoryLabels();
     settings_->Refresh();
     prefixRoot_->Refresh();

@@ -28,6 +28,7 @@ void VUniModule::ReadEEPROM() {
         UpdateState();
     }
     driver_->ReadEEPROM();
+    ShowButtons();
 }
 
 void VUniModule::WriteEEPROM() {
@@ -44,9 +45,13 @@ void VUniModule::WriteEEPROM() {
         UpdateState();
     }
     driver_->WriteEEPROM();
+    ShowButtons();
 }
 
-void VUniModule::Abort() { driver_->CancelReadWrite(); }
+void VUniModule::Abort() {
+    driver_->CancelReadWrite();
+    ShowButtons();
+}
 
 // ---------------------------------------------------------------- bytes
 

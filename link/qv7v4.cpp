@@ -28,14 +28,6 @@ std::uint8_t ParamByte(std::string_view f, std::size_t index) {
 
 }  // namespace
 
-void WipeSecret(TQvSecretString& secret) noexcept {
-    // Within the capacity: the storage stays where it is, the short
-    // string's own included.
-    secret.resize(secret.capacity());
-    ::explicit_bzero(secret.data(), secret.size());
-    secret.clear();
-}
-
 void ComputeLoginAnswer(const TQvLoginBytes& challenge, std::string_view password, TQvLoginBytes& answer) {
     answer[0] = challenge[0];
     const std::size_t period = password.size() + 1;
@@ -260,10 +252,10 @@ void TQV7v4Internal::Login(std::uint32_t t, std::string_view f, bool& again) {
             }
             ComputeLoginAnswer(Challenge, password, Answer);
             WipeSecret(password);
+            // Sent by the next step: `t` is the time before the question,
+            // and the reply's time-out runs from the moment the answer goes.
             SetState(S::SendAnswer);
             Retries = 4;
-            Stamp = t;
-            again = true;
             return;
         }
         case S::LoginBusy:

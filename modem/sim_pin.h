@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "link/qv7v4.h"
+#include "core/secret_string.h"
 #include "modem/gsm_perif.h"
 
 namespace qv {

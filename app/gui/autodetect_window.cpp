@@ -9,6 +9,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/port_list.h"
 #include "core/gui/qt_text.h"
 #include "core/language.h"
@@ -127,6 +129,7 @@ TFormAutodetect::TFormAutodetect(const TVRQComm32& mainPort, const VOrvLanguage*
     setObjectName("FormAutodetect");
     setWindowTitle("FormAutodetect");
     ListPorts = [&mainPort] { return ListSerialDevices(mainPort.SysfsRoot()); };
+    MorePorts = [&mainPort] { return std::vector<std::string>{mainPort.CommPort()}; };
 
     label_ = new QLabel(ToQString("Vyberte s\xE9riov\xFD port"), this);
     label_->setObjectName("LabelMain");
@@ -192,11 +195,22 @@ int TFormAutodetect::FocusedRow() const {
 
 void TFormAutodetect::FocusChanged() { ok_->setEnabled(FocusedRow() >= 0); }
 
+void TFormAutodetect::FitPortColumn() {
+    results_->resizeColumnToContents(0);
+    results_->setColumnWidth(0, std::max(results_->columnWidth(0), kResultColumns[0].Width));
+    const QMargins margins = layout()->contentsMargins();
+    const int needed = margins.left() + margins.right() + 2 * results_->frameWidth() + results_->header()->length() +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (width() < needed) resize(needed, height());
+}
+
 void TFormAutodetect::Begin() {
     model_->Reset([this] {
         probes_.Stop();
-        probes_.List(ListPorts ? ListPorts() : std::vector<TSerialDeviceEntry>{});
+        probes_.List(PortsToProbe(ListPorts ? ListPorts() : std::vector<TSerialDeviceEntry>{},
+                                  MorePorts ? MorePorts() : std::vector<std::string>{}));
     });
+    FitPortColumn();
     results_->clearSelection();
     results_->setCurrentIndex({});
     go_->setEnabled(true);

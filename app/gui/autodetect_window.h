@@ -58,6 +58,8 @@ public:
 
     // Where the ports come from (the system's list by default).
     std::function<std::vector<TSerialDeviceEntry>()> ListPorts;
+    // Names probed besides (the main port's own by default): see PortsToProbe.
+    std::function<std::vector<std::string>()> MorePorts;
 
     // Shows the window modally; true with the focused row's port after OK,
     // false with an empty name otherwise.
@@ -83,6 +85,9 @@ public:
 private:
     std::string Text(std::string_view key, std::string_view builtIn) const;
     void FocusChanged();
+    // The port column as wide as the longest name, the window wide enough
+    // to show every column.
+    void FitPortColumn();
     void Chosen(int best);
 
     const VOrvLanguage* language_;

@@ -192,7 +192,10 @@ TFormMain::TFormMain(TFormMainSetup Setup, QWidget* Parent)
         WakeTick();
         if (session_) session_->PortStateChanged(state);
         if (run_.Active() && state == TCommState::Lost) {
-            run_.Fail(linkUp_ ? TRunFailure::LinkLost : TRunFailure::PortNotOpened, port_.CommPort());
+            // The port's own words say why, with advice; they name the port.
+            const std::string& why = port_.LastError();
+            run_.Fail(linkUp_ ? TRunFailure::LinkLost : TRunFailure::PortNotOpened,
+                      why.empty() ? port_.CommPort() : why);
             QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
         }
     });
@@ -688,6 +691,12 @@ bool TFormMain::eventFilter(QObject* Watched, QEvent* Event) {
     return QMainWindow::eventFilter(Watched, Event);
 }
 
+std::vector<std::string> TFormMain::PortNames() const {
+    std::vector<std::string> names = {port_.CommPort(), comboComm_->Text()};
+    for (const std::string& name : commandLine_.Ports()) names.push_back(name);
+    return names;
+}
+
 // The port the search window returns becomes the port, as if the user had
 // chosen it in the box.
 void TFormMain::ComboCommDblClick() {
@@ -767,13 +776,19 @@ void TFormMain::FinishClose() {
 bool TFormMain::SaveQuestion() {
     if (configSaved_) return true;
     const std::filesystem::path file = ConfigFile();
-    const std::string text = AppText("CfgChanged", U"Konfigurace zařízení byla změněna. Chcete ji uložit do souboru") +
-                             "\r\n" + file.string() + " ?";
+    // The last file used may hold another configuration, even another
+    // device's: only the configuration's own file is offered, else Yes
+    // asks for a file.
+    const bool own = !configOrigin_.empty() && configOrigin_ == file;
+    std::string text = AppText("CfgChanged", U"Konfigurace zařízení byla změněna. Chcete ji uložit do souboru");
+    text += own ? "\r\n" + file.string() + " ?" : "?";
     // Unattended, the question gets No: the user's file is never rewritten.
     switch (MessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION)) {
         case IDYES:
-            // A save that failed keeps the configuration and the program.
-            return SaveFile(file);
+            // A save that failed keeps the configuration and the program. A
+            // new file is proposed under the configuration's own name.
+            return own ? SaveFile(file)
+                       : SaveAs(configDir_ / ((files_ ? files_->ProposedReportName() : std::string()) + ".xml"));
         case IDNO:
             configSaved_ = true;
             return true;
@@ -936,6 +951,8 @@ void TFormMain::ShowDevice(const std::string& DeviceName, const std::string& Ver
 }
 
 TFramePlacement TFormMain::PlaceFrame(IModuleFrame& Frame) {
+    // A module built anew: a new configuration, in no file yet.
+    configOrigin_.clear();
     auto* widget = dynamic_cast<QWidget*>(&Frame);
     if (!widget) return TFramePlacement::Placed;
     if (widget->parentWidget()) return TFramePlacement::HadParent;
@@ -961,11 +978,12 @@ void TFormMain::SetPortLabelColor(TColor Color) { SetColorIfChanged(*labelComm_,
 
 void TFormMain::SetPortButton(const std::string& Caption) { SetTextIfChanged(*btnDisCon_, ToQString(Caption)); }
 void TFormMain::SetPortBoxEnabled(bool Enabled) { comboComm_->setEnabled(Enabled); }
-void TFormMain::SetAbortEnabled(bool Enabled) { btnPrerusit_->setEnabled(Enabled); }
-
-void TFormMain::SetReadWriteEnabled(bool Enabled) {
-    readEEPROM_->setEnabled(Enabled);
-    writeEEPROM_->setEnabled(Enabled);
+void TFormMain::SetButtons(const TButtonStates& Buttons) {
+    btnConnect_->setEnabled(Buttons.Connect);
+    btnDisCon_->setEnabled(Buttons.Port);
+    readEEPROM_->setEnabled(Buttons.Read);
+    writeEEPROM_->setEnabled(Buttons.Write);
+    btnPrerusit_->setEnabled(Buttons.Abort);
 }
 
 void TFormMain::SetStatePicture(int Index) {
@@ -1051,10 +1069,18 @@ void TFormMain::RememberConfigFile(const std::filesystem::path& File) {
 }
 
 bool TFormMain::LoadFile(const std::filesystem::path& File, bool ReportMissing) {
-    return files_ && files_->LoadFile(File, ReportMissing);
+    if (!files_ || !files_->LoadFile(File, ReportMissing)) return false;
+    // A file taken whole leaves the configuration saved; values imported
+    // into another configuration leave it changed, and not the file's.
+    configOrigin_ = configSaved_ ? File : std::filesystem::path();
+    return true;
 }
 
-bool TFormMain::SaveFile(const std::filesystem::path& File) { return files_ && files_->SaveFile(File); }
+bool TFormMain::SaveFile(const std::filesystem::path& File) {
+    if (!files_ || !files_->SaveFile(File)) return false;
+    configOrigin_ = File;
+    return true;
+}
 
 // The main window's file dialogs: their names (the keys of their title and
 // filter), built-in titles and filters ("description|masks|..."), default
@@ -1112,13 +1138,15 @@ void TFormMain::MenuLoadExampleClick() {
     LoadFile(file, true);
 }
 
-void TFormMain::MenuFileSaveDevCfgClick() {
-    if (!EnsureDir(configDir_, *this, *texts_)) return;
-    std::filesystem::path file = RunFileDialog(kSaveDialog1, true, ConfigFile());
-    if (file.empty()) return;
+void TFormMain::MenuFileSaveDevCfgClick() { SaveAs(ConfigFile()); }
+
+bool TFormMain::SaveAs(const std::filesystem::path& Proposed) {
+    if (!EnsureDir(configDir_, *this, *texts_)) return false;
+    std::filesystem::path file = RunFileDialog(kSaveDialog1, true, Proposed);
+    if (file.empty()) return false;
     if (!file.has_extension()) file += ".xml";
     RememberConfigFile(file);
-    SaveFile(file);
+    return SaveFile(file);
 }
 
 void TFormMain::MenuSaveReportClick() {
@@ -1149,6 +1177,7 @@ TProgramWindows::TProgramWindows(TFormMain& Main, IStationSecrets& Secrets, IUrl
     globalUserList_ = std::make_unique<TFormGlobalUserList>(listWindows_.get());
     monitoring_ = std::make_unique<TFormMonitoring>(&main_.AppInfo(), &main_.Language());
     autodetect_ = std::make_unique<TFormAutodetect>(main_.Port(), &main_.Language(), &main_);
+    autodetect_->MorePorts = [this] { return main_.PortNames(); };
     msgBox_ = std::make_unique<TFormMsgBox>(&main_);
 
     TListWindows& windows = *listWindows_;
@@ -1179,7 +1208,7 @@ TMainWindowPeers TProgramWindows::Peers() {
     peers.Options = options_.get();
     peers.ShowOptions = [this] {
         options_->show();
-        options_->raise();
+        RaiseForm(options_.get());
     };
     peers.ShowOptionsModal = [this] { options_->exec(); };
     peers.ApplyUserLevel = [this] { options_->RGroupLevelsClick(); };

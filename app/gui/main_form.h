@@ -169,8 +169,7 @@ public:
     void SetPortLabelColor(TColor Color) override;
     void SetPortButton(const std::string& Caption) override;
     void SetPortBoxEnabled(bool Enabled) override;
-    void SetAbortEnabled(bool Enabled) override;
-    void SetReadWriteEnabled(bool Enabled) override;
+    void SetButtons(const TButtonStates& Buttons) override;
     void SetStatePicture(int Index) override;
     void SetCreateNewMenu(const TNewConfigMenu& Menu) override;
     int CompareText(const std::string& A, const std::string& B) const override;
@@ -206,6 +205,9 @@ public:
     // The automatic port search has ended (a port found, or /PORT=).
     bool PortPickStopped() const { return portPicker_.Stopped(); }
     TVRQComm32& Port() { return port_; }
+    // The ports the port search probes besides the system's: the port in
+    // use, the port box's text and the ports of the command line.
+    std::vector<std::string> PortNames() const;
     VOrvTopDistributor& Top() { return top_; }
     VOrvLanguageGui& Language() { return *language_; }
     VOrvAppInfoGui& AppInfo() { return *appInfo_; }
@@ -258,6 +260,9 @@ private:
     bool FormCloseQuery();
     bool FormClose();
     bool SaveQuestion();
+    // The save dialog proposing a file, then the save; false when cancelled
+    // or not saved.
+    bool SaveAs(const std::filesystem::path& Proposed);
     void FinishClose();
 
     void ChangeLanguage();
@@ -369,6 +374,10 @@ private:
     std::filesystem::path defaultDir_;
     std::filesystem::path configDir_;
     std::string configName_;
+    // The file the configuration was loaded from or last saved to, while it
+    // is the same configuration (a module built anew has none): the only
+    // file the save question offers to write over.
+    std::filesystem::path configOrigin_;
     std::filesystem::path exampleDir_;
     std::string exampleName_;
     std::filesystem::path reportDir_;

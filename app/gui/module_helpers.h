@@ -1,15 +1,11 @@
 // The window half of the device module services: labels a builder makes at
-// run time (owned by its module) with the look of a template label, and the
-// service-centre boxes filled from the SMS-centre list.
+// run time (owned by its module) with the look of a template label.
 #pragma once
 
 #include <QPointer>
 
-#include <filesystem>
-
 #include "app/plugged_memory_map.h"
 
-class QComboBox;
 class QLabel;
 
 namespace qv {
@@ -29,9 +25,5 @@ private:
 // Gives `label` the template's alignment, sizing, bounds moved down by `dTop`
 // and right by `dLeft` (size unchanged), text layout and transparency.
 void CopyLabelLook(QLabel& label, const QLabel& templ, int dTop, int dLeft);
-
-// Replaces the combo box's items with the lines of the SMS-centre list
-// (SmscListFiles); without a readable list the items stay as they are.
-void LoadSmscList(QComboBox& combo, const std::filesystem::path& dataFolder);
 
 }  // namespace qv

@@ -82,8 +82,10 @@ void TFormMsgBox::ShowFirst() {
     setWindowTitle(ToQString(entry->Caption));
     const TFontMeasure measure(Label1->font());
     const TMessageExtent extent = MeasureMessage(entry->Text, measure, measure.LineHeight());
-    resize(width() + extent.Width - Label1->width(), height() + extent.Height - Label1->height());
-    // A hidden window gets its resize event only when shown.
+    // The label's room is the text's extent. Sized from the text alone: a
+    // hidden window's label keeps its old geometry when the window is
+    // resized (a stored placement), until the window is shown.
+    resize(kLabelLeft + extent.Width + kMargin, kMargin + extent.Height + kBottom);
     LayOut();
     Label1->setText(ToQString(entry->Text));
     VOrvImage1->SetImageIndex(static_cast<int>(PictureForFlags(entry->Flags)));

@@ -269,6 +269,11 @@ void TFormOptions::showEvent(QShowEvent* event) {
     SetRowCount();
 }
 
+void TFormOptions::setVisible(bool visible) {
+    if (visible && !testAttribute(Qt::WA_WState_Created) && layout()) layout()->activate();
+    QDialog::setVisible(visible);
+}
+
 void TFormOptions::done(int result) {
     if (isVisible()) {
         if (result == QDialog::Accepted) shown_ = Take();

@@ -132,6 +132,10 @@ public:
 
     // Accepted (OK) keeps what changed; any other result gives it back.
     void done(int result) override;
+    // Laid out before the window system holds the window, the window takes
+    // its size limits along when it is made: a platform that cannot take
+    // them later (offscreen) is never asked to.
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

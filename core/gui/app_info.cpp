@@ -259,6 +259,11 @@ void VOrvAppInfoGui::LoadFormsPlacementEx(bool RestoreVisibility, bool ResizeFix
     for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) LoadFormPlacement(*it, RestoreVisibility, ResizeFixed);
 }
 
+bool VOrvAppInfoGui::HasStoredPlacement(const QWidget* Form) {
+    const std::string name = Form ? FormName(Form) : std::string();
+    return !name.empty() && ReadInteger(FormKey(name), "WindowState", -1) != -1;
+}
+
 void VOrvAppInfoGui::LoadFormPlacement(QWidget* Form, bool RestoreVisibility, bool ResizeFixed) {
     if (!Form) return;
     const std::string name = FormName(Form);
@@ -319,7 +324,7 @@ void VOrvAppInfoGui::LoadFormPlacement(QWidget* Form, bool RestoreVisibility, bo
             [self = QPointer<VOrvAppInfoGui>(this), form] {
                 if (!form) return;
                 form->show();
-                form->raise();
+                RaiseForm(form);
                 if (self) self->NoteOnTop(form);
             },
             Qt::QueuedConnection);

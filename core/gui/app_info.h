@@ -70,6 +70,9 @@ public:
     // "Options\Forms" "ZOrder", topmost first.
     void SaveFormPlacement(QWidget* Form);
     void LoadFormPlacement(QWidget* Form, bool RestoreVisibility, bool ResizeFixed);
+    // Whether a placement of the window is stored (it stands where the user
+    // left it).
+    bool HasStoredPlacement(const QWidget* Form);
     // Skip: names joined by "|"; those are not saved but still listed in ZOrder.
     void SaveFormsPlacement(const std::string& Skip = std::string());
     void LoadFormsPlacement() { LoadFormsPlacementEx(true, ResizeNonresizeable); }

@@ -6,10 +6,12 @@
 #include <QMetaProperty>
 #include <QPalette>
 #include <QScreen>
+#include <QStringList>
 #include <QStyle>
 #include <QWidget>
 
 #include "core/diagnostics.h"
+#include "core/smsc_list.h"
 #include "core/gui/qt_text.h"
 
 namespace qv {
@@ -100,6 +102,15 @@ QMetaProperty CheckedProperty(const QObject* component) {
 
 }  // namespace
 
+void LoadSmscList(QComboBox& Combo, const std::filesystem::path& DataFolder) {
+    const auto lines = ReadSmscList(SmscListFiles(DataFolder));
+    if (!lines) return;
+    QStringList items;
+    for (const std::string& line : *lines) items << ToQString(line);
+    Combo.clear();
+    Combo.addItems(items);
+}
+
 bool GetCheckedProperty(QObject* Component) {
     if (Component) {
         const QMetaProperty property = CheckedProperty(Component);
@@ -168,6 +179,15 @@ void SetOuterRect(QWidget* Form, const QRect& Rect) {
     const QRect client = Rect.adjusted(inner.left() - outer.left(), inner.top() - outer.top(),
                                        inner.right() - outer.right(), inner.bottom() - outer.bottom());
     if (client != inner) Form->setGeometry(client);
+}
+
+bool PlatformStacksWindows() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+void RaiseForm(QWidget* Form) {
+    if (Form && PlatformStacksWindows()) Form->raise();
 }
 
 void FitFormToWorkArea(QWidget* Form, bool HalfScreenCap) {

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QRect>
 
+#include <filesystem>
 #include <string_view>
 
 #include "core/color.h"
@@ -35,6 +36,10 @@ void SetComboFontColor(QComboBox* Combo, TColor Color);
 // as its own text and answers true; a list-only one answers false and keeps
 // its selection (an empty Text clears it).
 bool SelectComboText(QComboBox* Combo, std::string_view Text);
+
+// Replaces the combo box's items with the lines of the SMS-centre list
+// (SmscListFiles); without a readable list the items stay as they are.
+void LoadSmscList(QComboBox& Combo, const std::filesystem::path& DataFolder);
 
 // The Boolean property "checked" by name, so that any control declaring one
 // serves. A component without one gives its enabled state (after a developer
@@ -67,6 +72,12 @@ QRect KeepCaptionRectInArea(QRect Rect, const QRect& Area, int ButtonWidth, int 
 // framed it) and the window placed so that its outer rectangle is Rect.
 QRect OuterRect(const QWidget* Form);
 void SetOuterRect(QWidget* Form, const QRect& Rect);
+
+// Whether the platform stacks windows: the offscreen and minimal platforms,
+// which show nothing, cannot (and Qt warns of every attempt).
+bool PlatformStacksWindows();
+// Raises the window above the others where the platform stacks windows.
+void RaiseForm(QWidget* Form);
 
 void FitFormToWorkArea(QWidget* Form, bool HalfScreenCap = false);
 // Centres Form over Over, else over the work area, else at (320, 240), then

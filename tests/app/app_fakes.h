@@ -127,8 +127,7 @@ public:
     void SetPortLabelColor(TColor color) override { portLabelColor = color; }
     void SetPortButton(const std::string& caption) override { portButton = caption; }
     void SetPortBoxEnabled(bool enabled) override { portBoxEnabled = enabled; }
-    void SetAbortEnabled(bool enabled) override { abortEnabled = enabled; }
-    void SetReadWriteEnabled(bool enabled) override { readWriteEnabled = enabled; }
+    void SetButtons(const TButtonStates& shown) override { buttons = shown; }
     void SetStatePicture(int index) override { statePicture = index; }
     void SetCreateNewMenu(const TNewConfigMenu& m) override { menu = m; }
     int CompareText(const std::string& a, const std::string& b) const override { return collator->Compare(a, b); }
@@ -238,7 +237,8 @@ public:
     std::vector<IModuleFrame*> placedFrames;
     std::string connectButton, portLabel, portButton;
     TColor portLabelColor = -1;
-    bool portBoxEnabled = true, abortEnabled = false, readWriteEnabled = false;
+    bool portBoxEnabled = true;
+    TButtonStates buttons;
     int statePicture = -1;
     TNewConfigMenu menu;
     std::vector<int> exitCodes;

@@ -59,5 +59,41 @@ TEST(PortList, TheKindOfANameIsThatOfThePortItOpens) {
     for (const auto& [name, kind] : cases) EXPECT_EQ(PortKindOfName(name, ports), kind) << name;
 }
 
+// The port search probes the system's ports and the names the user gave,
+// each port once: a name that opens a listed port (a link to it, "COMn")
+// adds nothing, nor does a name given twice or an empty one.
+TEST(PortList, TheSearchProbesTheNamedPortsOnce) {
+    test::TempDir dir;
+    for (const char* name : {"ttyA", "ttyB", "pts7"}) test::WriteFile(dir / name, "");
+    std::filesystem::create_symlink(dir / "ttyA", dir / "by-id");
+    std::filesystem::create_symlink(dir / "pts7", dir / "qvsim-tty");
+    const std::string a = (dir / "ttyA").string(), b = (dir / "ttyB").string();
+    const std::vector<TSerialDeviceEntry> system = {{"Serial0", "/dev/ttyS0"}, {"VCP0", a}, {"USBSER0", b}};
+    struct Case {
+        const char* what;
+        std::vector<std::string> more;
+        std::vector<std::string> added;  // after the system's, in order
+    };
+    const Case cases[] = {
+        {"nothing more", {}, {}},
+        {"the port in use among the system's", {a, ""}, {}},
+        {"a link to a listed port, and COM1", {(dir / "by-id").string(), "COM1"}, {}},
+        {"a pseudo-terminal's link, named twice", {(dir / "qvsim-tty").string(), (dir / "pts7").string(), a},
+         {(dir / "qvsim-tty").string()}},
+        {"a typed path that is not there, and the port in use", {(dir / "none").string(), (dir / "pts7").string()},
+         {(dir / "none").string(), (dir / "pts7").string()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<TSerialDeviceEntry> probed = PortsToProbe(system, c.more);
+        ASSERT_EQ(probed.size(), system.size() + c.added.size());
+        for (std::size_t i = 0; i < system.size(); ++i) EXPECT_EQ(probed[i].DevicePath, system[i].DevicePath);
+        for (std::size_t i = 0; i < c.added.size(); ++i) {
+            EXPECT_EQ(probed[system.size() + i].DevicePath, c.added[i]);
+            EXPECT_EQ(probed[system.size() + i].DriverName, "");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv

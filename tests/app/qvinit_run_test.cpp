@@ -393,7 +393,12 @@ TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
     const RunResult noPort =
         Run({"/PORT=" + (dir / "no-such-port").string(), "/WRITE=" + file.string()}, std::chrono::seconds(30));
     EXPECT_EQ(noPort.code, 2) << noPort.err;
-    EXPECT_NE(noPort.err.find("no-such-port"), std::string::npos) << noPort.err;
+    EXPECT_NE(noPort.err.find("port could not be opened: " + (dir / "no-such-port").string() + " is not there"),
+              std::string::npos)
+        << noPort.err;
+    // The offscreen platform is not asked for what it cannot do.
+    for (const RunResult* run : {&missing, &notAscii, &noPort})
+        EXPECT_EQ(run->err.find("This plugin does not support"), std::string::npos) << run->err;
 }
 
 // The questions of a device that is not the configuration's get their

@@ -15,11 +15,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/station_store.h"
+#include "core/app_info_store.h"
 #include "core/hex_text.h"
+#include "link/qv7v4.h"
+#include "platform/settings_store.h"
 #include "tests/sim/sim_frame.h"
 #include "tests/test_util.h"
 
@@ -69,6 +74,19 @@ private:
     pid_t pid_ = -1;
 };
 
+// The simulator's terminal opened raw; -1 when it cannot be.
+int OpenRaw(const fs::path& link) {
+    const int fd = ::open(link.c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0) return -1;
+    termios raw{};
+    if (::tcgetattr(fd, &raw) == 0) {
+        ::cfmakeraw(&raw);
+        if (::tcsetattr(fd, TCSANOW, &raw) == 0) return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
 // One request and its reply (up to CR) over the raw terminal.
 std::string Ask(int fd, const std::string& frame) {
     EXPECT_EQ(::write(fd, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
@@ -100,12 +118,8 @@ TEST(Qvsim, PlaysTheDeviceOnTheLinkAndKeepsItsMemoryInTheFile) {
     Qvsim sim({"--gen", "2", "--id", "01DA02", "--version", "2.0", "--link", link.string(), "--memory",
                memory.string()});
     ASSERT_TRUE(WaitFor([&] { return fs::is_symlink(link); }, 10000)) << "no link";
-    const int fd = ::open(link.c_str(), O_RDWR | O_NOCTTY);
+    const int fd = OpenRaw(link);
     ASSERT_GE(fd, 0);
-    termios raw{};
-    ASSERT_EQ(::tcgetattr(fd, &raw), 0);
-    ::cfmakeraw(&raw);
-    ASSERT_EQ(::tcsetattr(fd, TCSANOW, &raw), 0);
 
     EXPECT_EQ(Ask(fd, sim::MakeCommandFrame(0x01)), sim::MakeCommandFrame(0x81));
     // The memory read back is the file's; a written block reaches the file.
@@ -148,6 +162,51 @@ TEST(Qvsim, PlaysTheDeviceBehindAGsmModem) {
 
     Qvsim wrong({"--modem", "--call-fault", "late"});
     EXPECT_EQ(wrong.Wait(10000), 2);
+}
+
+// A generation-4 device asks for the password a new station of the program
+// starts with, unless told otherwise: a first connection logs in.
+TEST(Qvsim, AGeneration4DeviceTakesThePasswordOfANewStation) {
+    test::TempDir dir;
+    SettingsStore store(SettingsLocation{dir / "user.ini", dir / "machine.ini"});
+    VOrvAppInfo info(&store);
+    info.SetAppName("QV Init");
+    const std::string password = DefaultStationPassword(info);
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"by default", {}, true},
+        {"another password given", {"--password", password + "0"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path link = dir / "tty";
+        std::vector<std::string> args = {"--gen", "4", "--link", link.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        Qvsim sim(args);
+        ASSERT_TRUE(WaitFor([&] { return fs::is_symlink(link); }, 10000)) << "no link";
+        const int fd = OpenRaw(link);
+        ASSERT_GE(fd, 0);
+
+        sim::Bytes request(34, 0);
+        request[0] = 0x74;
+        const std::optional<sim::Bytes> challenge = sim::DecodeParamsStrict(Ask(fd, sim::MakeCommandFrame(0x11, request)));
+        ASSERT_TRUE(challenge && challenge->size() >= 23);
+        TQvLoginBytes asked{}, answer{};
+        std::copy(challenge->begin() + 1, challenge->begin() + 23, asked.begin());
+        ComputeLoginAnswer(asked, password, answer);
+        sim::Bytes reply = {0x84};
+        reply.insert(reply.end(), answer.begin(), answer.end());
+        const std::optional<sim::Bytes> result = sim::DecodeParamsStrict(Ask(fd, sim::MakeCommandFrame(0x12, reply)));
+        ASSERT_TRUE(result && result->size() >= 3);
+        EXPECT_EQ((*result)[2] == 0, c.accepted) << int((*result)[2]);
+        ::close(fd);
+        sim.Signal(SIGTERM);
+        EXPECT_EQ(sim.Wait(10000), 0);
+    }
 }
 
 TEST(Qvsim, RefusesAMemoryFileOfAnotherSizeAndAnOccupiedPath) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,11 +99,9 @@ TEST(StateMachine, ConnectDetectReplaceAndWork) {
     m.protocol().Set(TConnState::Busy);
     m.controller->Tick();
     EXPECT_EQ(m.state(), S::StateWork);
-    EXPECT_TRUE(m.app.abortEnabled);
     m.protocol().Set(TConnState::Connected);
     m.controller->Tick();
     EXPECT_EQ(m.state(), S::StateNormal);
-    EXPECT_FALSE(m.app.abortEnabled);
 
     // The component ends its connection: the link is gone.
     m.protocol().Set(TConnState::Busy);
@@ -449,6 +448,148 @@ TEST(StateMachine, PortLabelByState) {
     m.controller->PortStateChanged(TCommState::Closed);
     EXPECT_TRUE(m.app.portBoxEnabled);
     EXPECT_EQ(m.app.portButton, "{CommPortConnect}Připojit");
+}
+
+// Each button of the main window is enabled exactly while its action can
+// run: Read and Write (with a configuration to send) while disconnected,
+// connecting or connected; Abort only while a read or write is asked for on
+// a link that is up or coming up; nothing while the program closes.
+TEST(StateMachine, EachButtonIsEnabledExactlyWhileItsActionCanRun) {
+    struct Reach {
+        Dialling& m;
+        void Connected() { m.ConnectGeneration3(); }
+        void Busy() {
+            m.protocol().Set(TConnState::Busy);
+            m.controller->Tick();
+        }
+        // The component ends its connection; a real engine withdraws what
+        // it could not finish.
+        void LinkLost() {
+            m.protocol().StopRequests(true);
+            m.protocol().Set(TConnState::Idle);
+            m.controller->Tick();
+            m.controller->Tick();
+        }
+        void ModemAnswered() {
+            m.controller->ConnectClick();
+            m.detect().SetDetectResult(0x1C0);
+            m.detect().Set(TConnState::Connected);
+            m.controller->Tick();
+        }
+    };
+    struct Case {
+        const char* what;
+        bool plugged;
+        std::function<void(Reach&)> reach;
+        S state;
+        TButtonStates buttons;
+    };
+    const TButtonStates idle{.Connect = true, .Port = true, .Read = true};
+    const TButtonStates configured{.Connect = true, .Port = true, .Read = true, .Write = true};
+    const TButtonStates transfer{.Connect = true, .Port = true, .Read = true, .Write = true, .Abort = true};
+    const TButtonStates leaving{.Connect = true, .Port = true};
+    const TButtonStates closing{};
+    const Case cases[] = {
+        {"disconnected, nothing to write", false, [](Reach&) {}, S::StateDiscon, idle},
+        {"disconnected with a configuration", true, [](Reach&) {}, S::StateDiscon, configured},
+        {"connecting", true, [](Reach& r) { r.m.controller->ConnectClick(); }, S::StateConnecting_, configured},
+        {"connecting to read", false, [](Reach& r) { r.m.controller->ReadEEPROM(); }, S::StateConnecting_,
+         TButtonStates{.Connect = true, .Port = true, .Read = true, .Abort = true}},
+        {"connected", true, [](Reach& r) { r.Connected(); }, S::StateNormal, configured},
+        {"connected, the component busy on its own", true,
+         [](Reach& r) {
+             r.Connected();
+             r.Busy();
+         },
+         S::StateWork, configured},
+        {"reading", true,
+         [](Reach& r) {
+             r.Connected();
+             r.m.controller->ReadEEPROM();
+             r.Busy();
+         },
+         S::StateWork, transfer},
+        {"a write aborted", true,
+         [](Reach& r) {
+             r.Connected();
+             r.m.controller->WriteEEPROM();
+             r.Busy();
+             r.m.controller->Abort();
+         },
+         S::StateWork, configured},
+        {"the link lost during a write", true,
+         [](Reach& r) {
+             r.Connected();
+             r.m.controller->WriteEEPROM();
+             r.Busy();
+             r.LinkLost();
+         },
+         S::StateDiscon, configured},
+        {"the next connection after it", true,
+         [](Reach& r) {
+             r.Connected();
+             r.m.controller->WriteEEPROM();
+             r.Busy();
+             r.LinkLost();
+             r.m.controller->ConnectClick();
+         },
+         S::StateConnecting_, configured},
+        {"preparing a modem call", true, [](Reach& r) { r.ModemAnswered(); }, S::StateConnectingModem, configured},
+        {"preparing a modem call to write", true,
+         [](Reach& r) {
+             r.ModemAnswered();
+             r.m.controller->WriteEEPROM();
+         },
+         S::StateConnectingModem, transfer},
+        {"disconnecting", true,
+         [](Reach& r) {
+             r.Connected();
+             r.m.controller->ReadEEPROM();
+             r.m.controller->ConnectClick();
+         },
+         S::StateDisconnecting_, leaving},
+        {"hanging up", false,
+         [](Reach& r) {
+             r.m.modem.ready = true;
+             r.m.WithArguments({"/PHONE=123"});
+             r.ModemAnswered();
+             r.m.controller->WriteEEPROM();
+             r.m.controller->ConnectClick();
+         },
+         S::StateDisconnectingModem, leaving},
+        {"closing while connected", true,
+         [](Reach& r) {
+             r.Connected();
+             r.m.controller->Shutdown();
+             r.m.controller->Tick();
+         },
+         S::StateDeleting, closing},
+        {"closed", true,
+         [](Reach& r) {
+             r.m.controller->Shutdown();
+             r.m.controller->Tick();
+         },
+         S::StateDeleted, closing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dialling m;
+        if (c.plugged) {
+            m.controller.reset();
+            m.AddModule("01DA0_123_01", {{0x01DA02, {0x0200}}}, test::VersionScore(0x01DA02, {2, 0}, {2, 9}));
+            m.Make();
+            m.controller->Start();
+            ASSERT_FALSE(m.controller->PlugMemoryMap(0x01DA02, 2, 0, false));
+        }
+        Reach reach{m};
+        c.reach(reach);
+        ASSERT_EQ(m.state(), c.state);
+        EXPECT_EQ(m.app.buttons.Connect, c.buttons.Connect);
+        EXPECT_EQ(m.app.buttons.Port, c.buttons.Port);
+        EXPECT_EQ(m.app.buttons.Read, c.buttons.Read);
+        EXPECT_EQ(m.app.buttons.Write, c.buttons.Write);
+        EXPECT_EQ(m.app.buttons.Abort, c.buttons.Abort);
+    }
 }
 
 TEST(StateMachine, ShutdownReachesStateDeleted) {

@@ -45,14 +45,6 @@ TEST(Gen4Login, TheAnswerLaysThePasswordAndAZeroByteOverTheChallenge) {
     }
 }
 
-TEST(Gen4Login, ASecretIsWipedWhereverItLived) {
-    TQvSecretString secret = "short";
-    const char* inside = secret.data();
-    WipeSecret(secret);
-    EXPECT_TRUE(secret.empty());
-    EXPECT_EQ(std::string(inside, 5), std::string(5, '\0'));
-}
-
 // What a frame shows to the terminal: '*' for each byte of the frames with
 // the given codes, the others as they are.
 std::string Masked(std::string_view bytes, std::initializer_list<std::uint8_t> codes) {
@@ -224,6 +216,34 @@ TEST(Gen4Login, AQuestionThatTicksTheTreeStillLogsIn) {
     EXPECT_EQ(during, std::vector<TQV7v4State>(51, TQV7v4State::GetPassword));
     EXPECT_TRUE(line.Persona().LoggedIn());
     EXPECT_TRUE(line.errors.empty());
+}
+
+// A person takes their time over the question while the program ticks on.
+// The answer's reply time runs from the moment the answer is sent, however
+// long the question stood: a device that replies within that time logs in
+// at the first answer.
+TEST(Gen4Login, TheAnswersReplyTimeStartsWhenTheAnswerIsSent) {
+    for (const std::uint32_t answeredAfterMs : {0u, 2000u, 30000u}) {
+        SCOPED_TRACE(answeredAfterMs);
+        Gen4Line line;
+        // Later than a tick, within the reply time.
+        line.device.AddFault({sim::Fault::Kind::Delay, 1, 0x12, 400});
+        std::uint32_t answeredAt = 0;
+        line.answerPassword = [&] {
+            line.script.Run(answeredAfterMs);
+            answeredAt = line.script.clock.Ticks();
+        };
+        ASSERT_TRUE(line.Connect());
+        EXPECT_EQ(line.questions, 1);
+        EXPECT_EQ(test::CountFrames(line.device.BytesToDevice(), 0x11), 1);
+        EXPECT_EQ(test::CountFrames(line.device.BytesToDevice(), 0x12), 1);
+        EXPECT_TRUE(line.Persona().LoggedIn());
+        EXPECT_TRUE(line.errors.empty());
+        for (const auto& r : line.device.Traffic())
+            if (r.direction == sim::Direction::ToDevice && !r.bytes.empty() &&
+                static_cast<std::uint8_t>(r.bytes[0]) == 0x12)
+                EXPECT_GE(r.ms, answeredAt);
+    }
 }
 
 // A challenge reply that carries the tag of an earlier request restarts the

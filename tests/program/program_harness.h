@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -214,6 +215,20 @@ public:
 private:
     std::vector<std::string> arguments_;
 };
+
+// Runs `act` on the modal window once `ready` finds it up, and again at the
+// next look while `act` answers false (it waits for something in it).
+inline void WhenModal(std::function<bool(QWidget*)> ready, std::function<bool(QWidget*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, ready, act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !ready(modal) || !act(modal)) return;
+        timer->stop();
+        timer->deleteLater();
+    });
+    timer->start();
+}
 
 // The built-in languages by their names, in the order they are checked.
 inline const std::vector<std::string>& BuiltInLanguageNames() {

@@ -1,7 +1,8 @@
 // The QV6 with firmware 2 as a user meets it in the program: the shipped
 // sample loads into its frame, a user added on the users page is chosen in
-// a subset's window, and an input's action list opens from its row and is
-// switched off; written to a dump, the configuration keeps both.
+// a subset's window, and an input's action list opens from its row, over
+// the main window, and is switched off; written to a dump, the
+// configuration keeps both.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -32,20 +33,6 @@ VPluggedMemoryMapA0__D3__02_v2* Qv6(ProgramHarness& program) {
     return dynamic_cast<VPluggedMemoryMapA0__D3__02_v2*>(program.Main().Session()->ActiveModule());
 }
 
-// Runs `act` once the modal window `ready` finds is up.
-void WhenModal(std::function<bool(QWidget*)> ready, std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, ready, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !ready(modal)) return;
-        timer->stop();
-        timer->deleteLater();
-        act(modal);
-    });
-    timer->start();
-}
-
 TEST(Qv6Frame, ItsButtonsOpenTheUserAndActionListWindowsThatEdit) {
     ProgramHarness program({(test::ShippedDataDir() / "samples/A0-D3-02.xml").string()});
     ASSERT_TRUE(program.Start());
@@ -65,16 +52,17 @@ TEST(Qv6Frame, ItsButtonsOpenTheUserAndActionListWindowsThatEdit) {
     ASSERT_EQ(1, module->Users()->UserCount());
     EXPECT_EQ(1, program.Find<QTreeView>("VSTAllUsers")->model()->rowCount());
     bool chosen = false;
-    WhenModal([](QWidget* w) { return dynamic_cast<TFormQV6UserList*>(w) != nullptr; },
-              [&chosen](QWidget* w) {
-                  auto* window = dynamic_cast<TFormQV6UserList*>(w);
-                  chosen = window->VSTAvailable->model()->rowCount() == 1;
-                  window->VSTAvailable->selectionModel()->select(
-                      window->VSTAvailable->model()->index(0, 0),
-                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
-                  window->BtnSelect->click();
-                  window->BtnOK->click();
-              });
+    test::WhenModal([](QWidget* w) { return dynamic_cast<TFormQV6UserList*>(w) != nullptr; },
+                    [&chosen](QWidget* w) {
+                        auto* window = dynamic_cast<TFormQV6UserList*>(w);
+                        chosen = window->VSTAvailable->model()->rowCount() == 1;
+                        window->VSTAvailable->selectionModel()->select(
+                            window->VSTAvailable->model()->index(0, 0),
+                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                        window->BtnSelect->click();
+                        window->BtnOK->click();
+                        return true;
+                    });
     program.Find<QToolButton>("SBtnUsersNotify")->click();
     test::RunLoopFor(20);
     EXPECT_TRUE(chosen);
@@ -86,6 +74,9 @@ TEST(Qv6Frame, ItsButtonsOpenTheUserAndActionListWindowsThatEdit) {
     program.Find<QToolButton>("SBtnDinLH2")->click();
     test::RunLoopFor(20);
     ASSERT_TRUE(actions->isVisible());
+    // Over the window whose button opened it.
+    EXPECT_LE((actions->frameGeometry().center() - program.Main().frameGeometry().center()).manhattanLength(), 4)
+        << actions->frameGeometry().x() << "," << actions->frameGeometry().y();
     EXPECT_TRUE(actions->LabelMain->text().contains(QStringLiteral("L->H")) && actions->LabelMain->text().contains(QStringLiteral(" 3 ")))
         << actions->LabelMain->text().toStdString();
     ASSERT_TRUE(actions->CheckEnabled->isChecked());

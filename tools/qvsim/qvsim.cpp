@@ -39,7 +39,9 @@ struct Options {
     std::optional<std::uint16_t> version;
     std::string link;
     std::string memoryFile;
-    std::string password;
+    // A generation-4 device's password: by default the one a new station of
+    // the program offers, so that a first login succeeds.
+    std::string password = "8619";
     int sumFault = 0;
     int commitFault = 0;
     // Generation 2: every lateEvery-th block reply comes lateMs late.
@@ -65,6 +67,8 @@ const char kUsage[] =
     "--late-reply N[:MS] (generation 2) sends every Nth reply to a block read, and every Nth to a\n"
     "block write, MS milliseconds late (default 1200);\n"
     "--silent stops answering after the connection (generations 3 and 4) or at once (2).\n"
+    "--password TEXT is the login password of generation 4 (default 8619, the password a new\n"
+    "station of QV Init starts with).\n"
     "--modem puts a GSM modem on the terminal: a data call to any number reaches the device.\n"
     "  --connect-delay MS   the dial connects after MS milliseconds (default 0)\n"
     "  --bearer BAUD        the call's data pass at BAUD bits per second (default at once)\n"
@@ -212,7 +216,7 @@ std::unique_ptr<qv::sim::Persona> MakePersona(const Options& o) {
     }
     qv::sim::Gen4DeviceOptions g;
     faults(g);
-    if (!o.password.empty()) g.password = o.password;
+    g.password = o.password;
     return std::make_unique<qv::sim::Gen4DevicePersona>(g);
 }
 

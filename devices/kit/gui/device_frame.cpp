@@ -20,10 +20,10 @@
 #include <algorithm>
 #include <map>
 
-#include "app/gui/module_helpers.h"
 #include "core/error.h"
 #include "controls/gui/frame_check.h"
 #include "controls/gui/rotate_label.h"
+#include "core/gui/control_helpers.h"
 #include "core/gui/qt_text.h"
 #include "devices/kit/scrolled_rows.h"
 #include "link/gui/terminal.h"

@@ -1,5 +1,6 @@
 #include "devices/qv6/gui/action_list_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/gui/app_info.h"
+#include "core/gui/control_helpers.h"
 #include "core/gui/form_translation.h"
 #include "core/gui/qt_text.h"
 #include "core/language.h"
@@ -146,8 +148,14 @@ TControlPtr<IButtonControl> TFormActionList::Button(const std::string& name) {
 void TFormActionList::SetTitle(const std::string& title) { LabelMain->setText(ToQString(title)); }
 
 void TFormActionList::Show() {
+    // Without a place of its own, it opens over the window whose button
+    // opened it.
+    if (!placed_ && !isVisible()) {
+        placed_ = true;
+        if (!appInfo_ || !appInfo_->HasStoredPlacement(this)) CenterFormOver(this, QApplication::activeWindow());
+    }
     show();
-    raise();
+    RaiseForm(this);
     activateWindow();
 }
 

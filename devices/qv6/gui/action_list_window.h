@@ -64,6 +64,7 @@ protected:
 
 private:
     QPointer<VOrvAppInfoGui> appInfo_;
+    bool placed_ = false;  // shown once in this run
 };
 
 // A modal choice among fixed rows: OK is enabled while a row is focused, a

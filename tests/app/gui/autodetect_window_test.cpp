@@ -57,11 +57,13 @@ TEST(Autodetect, ListsTheSystemsPortsInNumberOrderWithTheirKinds) {
     EXPECT_FALSE(form.OkButton()->isEnabled());
     EXPECT_EQ(form.End(true), "");
 
-    // Without a sysfs tree the list is empty.
+    // Without a sysfs tree only the port in use is left (COM1, which the
+    // list above held as /dev/ttyS0).
     test::TempDir empty;
     main.SetSysfsRoot(empty.path());
     form.Begin();
-    EXPECT_EQ(form.Model().rowCount(), 0);
+    ASSERT_EQ(form.Model().rowCount(), 1);
+    EXPECT_EQ(form.Model().CellText(0, 0), "COM1");
     EXPECT_FALSE(form.OkButton()->isEnabled());
     form.End(false);
 }

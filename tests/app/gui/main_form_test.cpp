@@ -177,14 +177,16 @@ TEST_F(MainFormTest, TerminationSignalAsksTheSaveQuestionAndCancelOrAFailedSaveK
         ASSERT_TRUE(test::RunLoopUntil([&] { return boxes.texts.size() == 1; }));
         const int seen = ticks;
         test::RunLoopUntil([&] { return ticks > seen + 3; });
-        EXPECT_NE(boxes.texts[0].find("cfg.xml ?"), std::string::npos) << boxes.texts[0];
+        // The configuration never was in that file: it is not offered.
+        EXPECT_EQ(boxes.texts[0].find("cfg.xml"), std::string::npos) << boxes.texts[0];
     }
     EXPECT_FALSE(main.Closed());
     EXPECT_FALSE(main.CloseRequested());
     EXPECT_TRUE(main.isVisible());
 
     {
-        // Yes: the save fails, its error is shown, and the program stays.
+        // Yes: the save (its folder cannot be made) fails, its error is
+        // shown, and the program stays.
         BoxAnswerer boxes({QMessageBox::Yes, QMessageBox::Ok});
         std::raise(SIGINT);
         ASSERT_TRUE(test::RunLoopUntil([&] { return boxes.texts.size() == 2; }))

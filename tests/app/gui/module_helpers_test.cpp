@@ -1,14 +1,10 @@
 // The window half of the module services, offscreen: label looks, labels
-// owned by a module, service-centre boxes filled from the list.
-#include <QComboBox>
+// owned by a module.
 #include <QLabel>
 #include <QWidget>
 
-#include <cstdlib>
-
 #include "app/gui/module_helpers.h"
 #include "tests/core/gui/qt_app.h"
-#include "tests/test_util.h"
 
 QV_QT_APP("screen_1024x740.json");
 
@@ -46,22 +42,6 @@ TEST(OwnedLabel, FreesItsLabelOnceWhoeverGoesFirst) {
     parent.reset();
     EXPECT_EQ(owned->Label(), nullptr);
     owned.reset();
-}
-
-TEST(LoadSmscList, FillsTheBoxOrLeavesItAlone) {
-    test::TempDir dir;
-    test::ScopedEnv root("QVINIT_SETTINGS_ROOT", dir.path().string());
-    QComboBox combo;
-    combo.addItems({"frame default"});
-    LoadSmscList(combo, dir / "data");
-    EXPECT_EQ(combo.count(), 1) << "a missing list leaves the box as it is";
-
-    std::filesystem::create_directories(dir / "data");
-    test::WriteFile(dir / "data" / "orv_smsc.ini", "O2 +420602909909\r\n\x8A" "koda \"+420603052000\"\r\n");
-    LoadSmscList(combo, dir / "data");
-    ASSERT_EQ(combo.count(), 2);
-    EXPECT_EQ(combo.itemText(0), "O2 +420602909909");
-    EXPECT_EQ(combo.itemText(1), QString::fromUtf8("Škoda \"+420603052000\""));
 }
 
 }  // namespace

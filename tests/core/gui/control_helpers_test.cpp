@@ -11,6 +11,7 @@
 #include "core/gui/qt_text.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/debug_alerts.h"
+#include "tests/test_util.h"
 
 QV_QT_APP("screen_1024x740.json");
 
@@ -78,6 +79,22 @@ TEST(SelectComboText, PicksTheLastMatchExactFirstThenWithoutCase) {
         EXPECT_EQ(combo.currentIndex(), c.index) << c.text;
         EXPECT_EQ(combo.currentText(), QString(c.shown)) << c.text;
     }
+}
+
+TEST(LoadSmscList, FillsTheBoxOrLeavesItAlone) {
+    test::TempDir dir;
+    test::ScopedEnv root("QVINIT_SETTINGS_ROOT", dir.path().string());
+    QComboBox combo;
+    combo.addItems({"frame default"});
+    LoadSmscList(combo, dir / "data");
+    EXPECT_EQ(combo.count(), 1) << "a missing list leaves the box as it is";
+
+    std::filesystem::create_directories(dir / "data");
+    test::WriteFile(dir / "data" / "orv_smsc.ini", "O2 +420602909909\r\n\x8A" "koda \"+420603052000\"\r\n");
+    LoadSmscList(combo, dir / "data");
+    ASSERT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.itemText(0), "O2 +420602909909");
+    EXPECT_EQ(combo.itemText(1), QString::fromUtf8("Škoda \"+420603052000\""));
 }
 
 TEST(CheckedProperty, ReadAndWrittenByNameOnAnyControlDeclaringIt) {
