@@ -11,6 +11,7 @@
 #include "core/color.h"
 
 class QComboBox;
+class QHeaderView;
 class QObject;
 class QWidget;
 
@@ -35,6 +36,10 @@ void SetComboFontColor(QComboBox* Combo, TColor Color);
 // as its own text and answers true; a list-only one answers false and keeps
 // its selection (an empty Text clears it).
 bool SelectComboText(QComboBox* Combo, std::string_view Text);
+
+// Widens each shown section of a heading whose caption needs more room than
+// it has, so that no caption is cut in any language.
+void FitSectionsToCaptions(QHeaderView* Header);
 
 // The Boolean property "checked" by name, so that any control declaring one
 // serves. A component without one gives its enabled state (after a developer

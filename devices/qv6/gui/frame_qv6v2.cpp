@@ -226,6 +226,7 @@ void TranslateUserColumns(QTreeView* table) {
         captions << ToQString(language ? language->GetIndexedText(section, "VSTAllUsers", def, i) : def);
     }
     SetTreeColumns(table, captions);
+    FitPhoneColumn(table, 0);
 }
 
 template <typename TButton>
