@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "app/device_controller.h"
+#include "app/state_texts.h"
 #include "core/format.h"
 #include "core/message_box.h"
 #include "core/ticks.h"
@@ -454,29 +455,29 @@ void VUniModule::ShowStateTexts() {
     bool clearReads = false;
     switch (metaState_) {
         case S::StateDisconnecting_:
-            button = Text("ConnectBreak", U"Rozpojit");
-            port = Text("CommPortDiscDev", U"Odpojuji zařízení");
+            button = StateText(ctx_.Texts, state_text::kConnectBreak);
+            port = StateText(ctx_.Texts, state_text::kPortDiscDev);
             break;
         case S::StateDisconnectingModem:
-            button = Text("ConnectBreak", U"Rozpojit");
-            port = Text("CommPortDiscMod", U"Odpojuji modem");
+            button = StateText(ctx_.Texts, state_text::kConnectBreak);
+            port = StateText(ctx_.Texts, state_text::kPortDiscMod);
             break;
         case S::StateConnecting_:
-            button = Text("ConnectCancel", U"Přerušit");
-            port = Text("CommPortSearch", U"Hledám zařízení");
+            button = StateText(ctx_.Texts, state_text::kConnectCancel);
+            port = StateText(ctx_.Texts, state_text::kPortSearch);
             clearReads = true;
             break;
         case S::StateConnectingModem:
-            button = Text("ConnectCancel", U"Přerušit");
-            port = Text("CommPortInitModem", U"Inicializuji modem");
+            button = StateText(ctx_.Texts, state_text::kConnectCancel);
+            port = StateText(ctx_.Texts, state_text::kPortInitModem);
             clearReads = true;
             break;
         case S::StateDiscon:
-            button = Text("ConnectDo", U"Připojit");
+            button = StateText(ctx_.Texts, state_text::kConnectDo);
             clearReads = true;
             break;
         default:
-            button = Text("ConnectDis", U"Odpojit");
+            button = StateText(ctx_.Texts, state_text::kConnectDis);
             break;
     }
     shell.SetConnectButton(button, button);
@@ -660,25 +661,25 @@ void VUniModule::PortStateChanged(TCommState state) {
     IShell& shell = ctx_.Shell;
     switch (state) {
         case TCommState::Lost:
-            shell.SetPortLabelText(Text("CommPortBlocked", U"Port blokován"));
+            shell.SetPortLabelText(StateText(ctx_.Texts, state_text::kPortBlocked));
             shell.SetPortLabelColor(kRed);
-            shell.SetPortButton(Text("CommPortConnect", U"Připojit"));
+            shell.SetPortButton(StateText(ctx_.Texts, state_text::kPortConnect));
             Post([this] { PortLost(); });
             break;
         case TCommState::Closed:
-            shell.SetPortLabelText(Text("CommPortFreed", U"Port uvolněn"));
+            shell.SetPortLabelText(StateText(ctx_.Texts, state_text::kPortFreed));
             shell.SetPortLabelColor(kBlack);
-            shell.SetPortButton(Text("CommPortConnect", U"Připojit"));
+            shell.SetPortButton(StateText(ctx_.Texts, state_text::kPortConnect));
             Post([this] { PortLost(); });
             break;
         case TCommState::Open:
             if (!IsOffline()) {
-                shell.SetPortLabelText(Text("CommPortOK", U"Připojeno"));
+                shell.SetPortLabelText(StateText(ctx_.Texts, state_text::kPortOK));
                 shell.SetPortLabelColor(kBlue);
             } else {
                 shell.SetPortLabelColor(kPurple);
             }
-            shell.SetPortButton(Text("CommPortDisconnect", U"Odpojit"));
+            shell.SetPortButton(StateText(ctx_.Texts, state_text::kPortDisconnect));
             break;
     }
     shell.SetPortBoxEnabled(state != TCommState::Open);

@@ -20,7 +20,6 @@ void Complement(std::vector<std::uint8_t>& bytes) {
 
 constexpr std::uint8_t kTypeInternational = 0x91;
 constexpr std::uint8_t kTypeUnknown = 0x81;
-constexpr int kMaxPhoneDigits = 20;
 
 // The semi-octet of a character of a stored number's text: the phone
 // characters, and the '?' that shows a digit 15 (a device's memory may hold

@@ -18,6 +18,9 @@ std::uint8_t IntToBcd(int value);
 // High nibble x 10 + low nibble; nibbles above 9 are not refused (0xFF gives 165).
 int BcdToInt(std::uint8_t bcd);
 
+// The most digits a phone number keeps.
+inline constexpr int kMaxPhoneDigits = 20;
+
 // Phone number to its plain semi-octet form: digit count, type of address
 // (0x91 after a leading "+", 0x81 otherwise, or the type written after a ","
 // as ReadTypeOfAddress reads it), then the digits two to a byte, the first in

@@ -37,6 +37,7 @@
 #include "app/gsm_modem.h"
 #include "app/locale_text.h"
 #include "app/port_list.h"
+#include "app/state_texts.h"
 #include "controls/gui/image_list.h"
 #include "controls/gui/orv_image.h"
 #include "controls/sound_queue.h"
@@ -317,6 +318,9 @@ void TFormMain::BuildControls() {
     // Any path may be typed; the list holds the ports there are, with
     // their kinds, and their stable names.
     comboComm_->setEditable(true);
+    // As wide whatever paths it lists or holds: a long one scrolls in the
+    // edit field and shows whole in the list.
+    comboComm_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     comboComm_->setMinimumWidth(140);
     comboComm_->KindOf = [this](const std::string& name) {
         return PortKindOfName(name, ListSerialDevices(port_.SysfsRoot()));
@@ -334,7 +338,6 @@ void TFormMain::BuildControls() {
     bar->addWidget(btnDisCon_);
     labelComm_ = new QLabel(central);
     labelComm_->setObjectName("LabelComm");
-    labelComm_->setMinimumWidth(120);
     labelComm_->installEventFilter(this);
     bar->addWidget(labelComm_);
     layout->addLayout(bar);
@@ -362,9 +365,11 @@ void TFormMain::BuildControls() {
     frameScroll_->setWidgetResizable(true);
     frameArea_ = new QWidget;
     frameArea_->setObjectName("PanelFrame");
-    frameArea_->setMinimumSize(760, 480);
     auto* frameLayout = new QGridLayout(frameArea_);
     frameLayout->setContentsMargins(0, 0, 0, 0);
+    // The least the area takes; a frame that needs more (its tabs) gets it.
+    frameLayout->setColumnMinimumWidth(0, 760);
+    frameLayout->setRowMinimumHeight(0, 480);
     labelMainMessage_ = new QLabel(ToQString(BuiltInText(
                                        U"Začněte volbou Soubor - Vytvořit novou konfiguraci, nebo připojte "
                                        U"zařízení a stiskněte tlačítko Připojit")),
@@ -377,6 +382,7 @@ void TFormMain::BuildControls() {
     frameScroll_->setWidget(frameArea_);
     layout->addWidget(frameScroll_, 1);
 
+    FitStateControls();
     connect(btnConnect_, &QPushButton::clicked, this, [this] {
         if (session_) session_->ConnectClick();
     });
@@ -874,6 +880,12 @@ void TFormMain::SetLanguageSuffix(int Edition, const std::string& Suffix, bool I
 }
 
 void TFormMain::FitToWorkArea() {
+    // The layouts keep their sizes from their last pass, and the frame's
+    // view answers its content's size, which no layout hears of: all of
+    // them ask again now, not at the next pass.
+    frameScroll_->updateGeometry();
+    if (QLayout* layout = centralWidget()->layout()) layout->activate();
+    centralWidget()->updateGeometry();
     QSize size = sizeHint();
     QRect area;
     if (GetDesktopWorkArea(area)) {
@@ -885,8 +897,37 @@ void TFormMain::FitToWorkArea() {
     FitFormToWorkArea(this);
 }
 
+namespace {
+
+// The widest `control` is with any of `texts` (Windows-1250), measured
+// without the least width it was given; it keeps its own text.
+template <class T>
+int WidestWith(T& control, const std::vector<std::string>& texts) {
+    const QString own = control.text();
+    control.setMinimumWidth(0);
+    int widest = 0;
+    for (const std::string& text : texts) {
+        control.setText(ToQString(text));
+        widest = std::max(widest, control.sizeHint().width());
+    }
+    control.setText(own);
+    return widest;
+}
+
+}  // namespace
+
+void TFormMain::FitStateControls() {
+    // The controls that follow the connection's state are as wide as their
+    // longest text, so that no state text is cut and the window never
+    // grows with the state.
+    btnConnect_->setMinimumWidth(WidestWith(*btnConnect_, StateTexts(*texts_, state_text::kConnectButton)));
+    btnDisCon_->setMinimumWidth(WidestWith(*btnDisCon_, StateTexts(*texts_, state_text::kPortButton)));
+    labelComm_->setMinimumWidth(std::max(120, WidestWith(*labelComm_, StateTexts(*texts_, state_text::kPortLabel))));
+}
+
 void TFormMain::ChangeLanguage() {
     // Texts of another length: the window takes the size they need.
+    FitStateControls();
     FitToWorkArea();
     PlaceHelpMenu();
     if (session_) session_->PortStateChanged(port_.GetState());

@@ -269,6 +269,7 @@ private:
     // The window cannot be resized: it takes the size its controls need,
     // at most the desktop's work area (the frame then scrolls).
     void FitToWorkArea();
+    void FitStateControls();
     void BuildControls();
     void BuildMenus();
     void WireComponents();

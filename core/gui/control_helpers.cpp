@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QPalette>
@@ -75,6 +76,15 @@ void SetFontColor(QWidget* Control, TColor Color) {
 void SetEditFontColor(QWidget* Control, TColor Color) { SetFontColor(Control, Color); }
 
 void SetComboFontColor(QComboBox* Combo, TColor Color) { SetFontColor(Combo, Color); }
+
+void FitSectionsToCaptions(QHeaderView* Header) {
+    if (!Header) return;
+    for (int i = 0; i < Header->count(); ++i) {
+        if (Header->isSectionHidden(i)) continue;
+        const int needed = Header->sectionSizeHint(i);
+        if (Header->sectionSize(i) < needed) Header->resizeSection(i, needed);
+    }
+}
 
 bool SelectComboText(QComboBox* Combo, std::string_view Text) {
     const QString text = ToQString(Text);

@@ -12,6 +12,7 @@
 #include "core/color.h"
 
 class QComboBox;
+class QHeaderView;
 class QObject;
 class QWidget;
 
@@ -40,6 +41,10 @@ bool SelectComboText(QComboBox* Combo, std::string_view Text);
 // Replaces the combo box's items with the lines of the SMS-centre list
 // (SmscListFiles); without a readable list the items stay as they are.
 void LoadSmscList(QComboBox& Combo, const std::filesystem::path& DataFolder);
+
+// Widens each shown section of a heading whose caption needs more room than
+// it has, so that no caption is cut in any language.
+void FitSectionsToCaptions(QHeaderView* Header);
 
 // The Boolean property "checked" by name, so that any control declaring one
 // serves. A component without one gives its enabled state (after a developer

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QFont>
 #include <QIcon>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/gui/control_helpers.h"
 #include "core/gui/forms.h"
 #include "core/gui/qt_text.h"
 #include "core/tokenizer.h"
@@ -508,6 +510,7 @@ void VOrvLanguageGui::TranslateLists(const std::string& Section, const std::stri
             const std::string translated = Lookup(Section, Name, current, i);
             if (translated != current) header->setText(i, ToQString(translated));
         }
+        FitSectionsToCaptions(view->header());
     } else if (auto* memo = qobject_cast<QPlainTextEdit*>(Component)) {
         QStringList lines = ToLines(memo->toPlainText());
         if (wanted(vol_tMemo) && TranslateStrings(Section, Name, lines)) memo->setPlainText(lines.join("\r\n"));

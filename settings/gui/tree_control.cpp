@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QStyle>
 #include <QTreeView>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "controls/gui/vst_editor.h"
 #include "core/gui/control_helpers.h"
 #include "core/gui/qt_text.h"
+#include "settings/codecs.h"
 
 namespace qv {
 namespace {
@@ -535,6 +537,16 @@ TControlPtr<ITreeControl> TreeOf(QTreeView* tree, TImageSet images) {
 
 void SetTreeColumns(QTreeView* tree, const QStringList& captions) {
     if (TTreeModel* model = TTreeModel::Of(tree)) model->SetHeaders(captions);
+    if (tree) FitSectionsToCaptions(tree->header());
+}
+
+void FitPhoneColumn(QTreeView* tree, int column) {
+    if (!tree) return;
+    // As the style lays out a cell's text: a margin at either side.
+    const QString longest = QLatin1Char('+') + QString(kMaxPhoneDigits, QLatin1Char('0'));
+    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+    const int width = tree->fontMetrics().horizontalAdvance(longest) + 2 * margin;
+    if (tree->header()->sectionSize(column) < width) tree->header()->resizeSection(column, width);
 }
 
 QLineEdit* TreeCellEdit(QTreeView* tree) {

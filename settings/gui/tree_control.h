@@ -31,6 +31,10 @@ TControlPtr<ITreeControl> TreeOf(QTreeView* tree, TImageSet images = {});
 // designs them); the tree gets its model here if it has none yet.
 void SetTreeColumns(QTreeView* tree, const QStringList& captions);
 
+// Widens a column of phone numbers to the longest number a phone field
+// keeps ("+" and its most digits), so that no number shows cut.
+void FitPhoneColumn(QTreeView* tree, int column);
+
 // The edit the adapter connected to the tree edits with, while an adapter is
 // connected (for tests).
 QLineEdit* TreeCellEdit(QTreeView* tree);

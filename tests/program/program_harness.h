@@ -22,6 +22,7 @@
 #include "app/gui/about_window.h"
 #include "app/gui/autodetect_window.h"
 #include "app/gui/main_form.h"
+#include "app/state_texts.h"
 #include "devices/qv6/ain7.h"
 #include "app/gui/monitoring_window.h"
 #include "app/gui/msg_box_window.h"
@@ -34,6 +35,7 @@
 #include "settings/gui/user_list_window.h"
 #include "app/station_secrets.h"
 #include "core/gui/form_translation.h"
+#include "link/gui/port_box.h"
 #include "core/app_info_store.h"
 #include "platform/settings_store.h"
 #include "platform/url_opener.h"
@@ -202,6 +204,35 @@ public:
         const std::string message = messages.Label1->text().toStdString();
         HideWindow(&messages);
         return message;
+    }
+
+    TPortBox* PortBox() { return Find<TPortBox>("ComboComm"); }
+    // A port path as long as the port box's edit takes.
+    std::string LongestPortPath() {
+        const std::string prefix = "/dev/serial/by-id/usb-";
+        return prefix + std::string(PortBox()->lineEdit()->maxLength() - prefix.size(), 'x');
+    }
+
+    // Each text the connection shows in the main window's controls that
+    // follow its state (the port label, the Connect button, the port
+    // button) shown in turn, as the connection shows it in the current
+    // language; `seen` is called after each. The next tick shows the
+    // connection's own again.
+    void ShowEachStateText(const std::function<void(const TStateText&)>& seen) {
+        TFormMain& main = Main();
+        const ITextSource& texts = main.Texts();
+        for (const TStateText& text : state_text::kPortLabel) {
+            main.SetPortLabelText(StateText(texts, text));
+            seen(text);
+        }
+        for (const TStateText& text : state_text::kConnectButton) {
+            main.SetConnectButton(StateText(texts, text), StateText(texts, text));
+            seen(text);
+        }
+        for (const TStateText& text : state_text::kPortButton) {
+            main.SetPortButton(StateText(texts, text));
+            seen(text);
+        }
     }
 
     TempDir dir;

@@ -342,16 +342,8 @@ TEST(Program, TheShippedSamplesAreThoseTheProgramMakesAndTheyLoad) {
     }
 }
 
-std::string CutReport(const std::vector<test::TCutText>& cut) {
-    std::string report;
-    for (const test::TCutText& c : cut)
-        report += "  " + c.Window + " " + c.Control + " \"" + c.Text + "\" needs " + std::to_string(c.Needed) +
-                  " px, has " + std::to_string(c.Has) + "\n";
-    return report;
-}
-
-// No label, check box, radio button, button or group title of any window
-// is cut, in any of the three languages.
+// No caption, tab, table heading or drop-down item of any window is cut,
+// in any of the three languages.
 TEST(Program, NoWindowShowsACutText) {
     ProgramHarness program;
     ASSERT_TRUE(program.Start());
@@ -359,17 +351,17 @@ TEST(Program, NoWindowShowsACutText) {
         SCOPED_TRACE(name);
         program.ChooseLanguage(name);
         test::RunLoopFor(20);
-        EXPECT_EQ(CutReport(test::FindCutTexts(&program.Main())), "");
+        EXPECT_EQ(test::CutReport(test::FindCutTexts(&program.Main())), "");
         for (QWidget* window : program.OtherWindows()) {
             program.ShowWindow(window);
-            EXPECT_EQ(CutReport(test::FindCutTexts(window)), "");
+            EXPECT_EQ(test::CutReport(test::FindCutTexts(window)), "");
             program.HideWindow(window);
         }
         for (const std::string& editor : ProgramHarness::Qv6EditorClasses()) {
             QWidget* window = program.Qv6UserListWindow(editor);
             ASSERT_NE(window, nullptr) << editor;
             program.ShowWindow(window);
-            EXPECT_EQ(CutReport(test::FindCutTexts(window)), "");
+            EXPECT_EQ(test::CutReport(test::FindCutTexts(window)), "");
             program.HideWindow(window);
         }
     }
@@ -390,7 +382,7 @@ TEST(Program, NoFramePageShowsACutText) {
                 if (!pages->isTabVisible(i)) continue;
                 pages->setCurrentIndex(i);
                 test::RunLoopFor(10);
-                EXPECT_EQ(CutReport(test::FindCutTexts(&program.Main())), "")
+                EXPECT_EQ(test::CutReport(test::FindCutTexts(&program.Main())), "")
                     << std::hex << device.Tag << " V" << device.Major << " " << pages->widget(i)->objectName().toStdString();
             }
         }

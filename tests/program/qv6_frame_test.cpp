@@ -2,7 +2,8 @@
 // sample loads into its frame, a user added on the users page is chosen in
 // a subset's window, and an input's action list opens from its row, over
 // the main window, and is switched off; written to a dump, the
-// configuration keeps both.
+// configuration keeps both. A user's longest phone number shows whole
+// wherever users are listed.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -19,7 +20,9 @@
 #include "devices/qv6/gui/user_list_window.h"
 #include "devices/qv6/qv6v2_module.h"
 #include "devices/qv6/user_subsets.h"
+#include "settings/codecs.h"
 #include "tests/core/gui/qt_app.h"
+#include "tests/core/gui/text_fit.h"
 #include "tests/program/program_harness.h"
 
 QV_QT_APP("screen_1024x740.json");
@@ -98,6 +101,47 @@ TEST(Qv6Frame, ItsButtonsOpenTheUserAndActionListWindowsThatEdit) {
     EXPECT_EQ(std::vector<int>{0}, loaded->Subset(0)->Members());
     EXPECT_FALSE(loaded->List(2)->IsEnabled());
     EXPECT_TRUE(loaded->List(3)->IsEnabled());
+}
+
+// A user whose phone number has the most digits a phone keeps, loaded into
+// the QV6 and the QVA7: the users page shows it whole in each language, and
+// so does the window that chooses the users who get copies of STATUS.
+TEST(Qv6Frame, TheLongestPhoneNumberShowsWholeWhereverUsersAreListed) {
+    const std::string phone = "+420777123456" + std::string(kMaxPhoneDigits - 12, '9');
+    for (const char* sample : {"A0-D3-02.xml", "A2-D3-80.xml"}) {
+        SCOPED_TRACE(sample);
+        std::string xml = test::ReadFile(test::ShippedDataDir() / "samples" / sample);
+        const std::size_t list = xml.find("<UserList/>");
+        ASSERT_NE(list, std::string::npos);
+        xml.replace(list, 11,
+                    "<UserList><User id=\"0\" name=\"Jana\" phone=\"" + phone +
+                        "\" prefix=\"\" code=\"4852\"/></UserList>");
+        test::TempDir dir;
+        test::WriteFile(dir / sample, xml);
+        ProgramHarness program({(dir / sample).string()});
+        ASSERT_TRUE(program.Start());
+        auto* table = program.Find<QTreeView>("VSTAllUsers");
+        ASSERT_NE(table, nullptr);
+        for (const std::string& language : test::BuiltInLanguageNames()) {
+            SCOPED_TRACE(language);
+            program.ChooseLanguage(language);
+            program.FramePages()->setCurrentWidget(program.Find<QWidget>("SheetUsers"));
+            test::RunLoopFor(20);
+            ASSERT_EQ(table->model()->index(0, 0).data().toString().toStdString(), phone);
+            EXPECT_EQ(test::CutReport(test::FindCutTexts(&program.Main())), "");
+        }
+        std::string cut = "the window did not open";
+        WhenModal([](QWidget* w) { return dynamic_cast<TFormQV6UserList*>(w) != nullptr; },
+                  [&cut](QWidget* w) {
+                      auto* window = dynamic_cast<TFormQV6UserList*>(w);
+                      cut = window->VSTAvailable->model()->rowCount() == 1 ? test::CutReport(test::FindCutTexts(window))
+                                                                           : "no user listed";
+                      window->BtnCancel->click();
+                  });
+        program.Find<QToolButton>("SBtnUsersNotify")->click();
+        test::RunLoopFor(20);
+        EXPECT_EQ(cut, "");
+    }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // qvscreens: pictures of every window of QV Init and of each page of each
 // plugged device frame, in Czech, German and English, for whoever changes a
-// window to look at. The program is made as qvinit makes it, with a scratch
-// settings store, and drawn offscreen (QWidget::grab). It also lists the
-// texts a picture shows cut. Test tooling: built, never installed.
+// window to look at, and of the main window with each text of the controls
+// that follow the connection's state beside the longest port path. The
+// program is made as qvinit makes it, with a scratch settings store, and
+// drawn offscreen (QWidget::grab). It also lists the texts a picture shows
+// cut. Test tooling: built, never installed.
 //
 //   qvscreens <folder>     (scripts/screenshots.sh runs it)
 #include <QApplication>
@@ -56,6 +58,14 @@ int main(int argc, char** argv) {
         program.ChooseLanguage(languages[l]);
         qv::test::RunLoopFor(20);
         Save(program.Main(), folder, QString("FormMain_%1").arg(kLanguageTags[l]));
+        qv::TPortBox* box = program.PortBox();
+        const std::string port = box->Text();
+        box->SetText(program.LongestPortPath());
+        program.ShowEachStateText([&](const qv::TStateText& text) {
+            Save(program.Main(), folder, QString("FormMain_%1_%2").arg(text.Key, kLanguageTags[l]));
+        });
+        box->SetText(port);
+        qv::test::RunLoopFor(20);  // the connection shows its own texts again
     }
     for (std::size_t l = 0; l < languages.size(); ++l) {
         const QString tag = kLanguageTags[l];

@@ -47,8 +47,17 @@ int NeededWidth(QWidget* w) {
     if (auto* group = qobject_cast<QGroupBox*>(w)) {
         return group->title().isEmpty() ? 0 : group->minimumSizeHint().width();
     }
+    // A drop-down list shows whichever item is chosen whole; an edit with
+    // a list scrolls what it holds.
+    if (auto* list = qobject_cast<QComboBox*>(w)) {
+        return list->isEditable() || list->count() == 0 ? 0 : list->sizeHint().width();
+    }
     return RZCheckCaptionWidth(w);
 }
+
+// A combo box measured by its items, whose changes reach the frame's
+// fitting as a layout request of its parent.
+void MeasureByItems(QComboBox* combo) { combo->setSizeAdjustPolicy(QComboBox::AdjustToContents); }
 
 // A drop-down list's or combo box's built-in items, one a line.
 void AddItems(QComboBox* combo, const char* items) {
@@ -71,7 +80,8 @@ TDeviceFrame::TDeviceFrame(const TDeviceFrameServices& services, const TFrameSpe
     pageControl_ = new QTabWidget(widget_);
     pageControl_->setObjectName(QString::fromLatin1(spec.PageControlName));
     pageControlObject_ = pageControl_;
-    // Tabs on several lines rather than scrolled.
+    // Every tab in view rather than scrolled: the page control asks for the
+    // width of all its tabs.
     pageControl_->setUsesScrollButtons(false);
     layout->addWidget(pageControl_);
     pageControl_->setAcceptDrops(true);
@@ -219,6 +229,7 @@ void TDeviceFrame::AddControls(std::span<const TControlSpec> specs) {
             case TControlSpec::List: {
                 auto* combo = new QComboBox(parent);
                 combo->setEditable(c.Kind == TControlSpec::Combo);
+                MeasureByItems(combo);
                 AddItems(combo, c.Items);
                 // A combo box's caption may hold its designed items, one a line.
                 if (c.Kind == TControlSpec::Combo && !caption.isEmpty()) {
@@ -335,6 +346,7 @@ void TDeviceFrame::CloneRows(const TRowSpec& rows) {
                 // A combo box takes its template's items.
                 auto* combo = new QComboBox(parent);
                 combo->setEditable(templCombo->isEditable());
+                MeasureByItems(combo);
                 for (int item = 0; item < templCombo->count(); ++item) combo->addItem(templCombo->itemText(item));
                 combo->setPalette(templCombo->palette());
                 copy = combo;

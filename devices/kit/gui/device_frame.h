@@ -10,10 +10,11 @@
 // Captions are measured, not trusted: whenever a text may have changed (the
 // frame or a sheet is shown, a caption changes on a visible sheet) every
 // label, check box, radio button and group title is widened to what its text
-// needs with its font, and the controls to its right on the same line move
-// along to 4 pixels after it (a column of controls that started at one place
-// moves as one). The designed bounds stay the base, so a shorter text gives
-// the room back.
+// needs with its font, a drop-down list to its longest item, and the controls
+// to its right on the same line move along to 4 pixels after it (a column of
+// controls that started at one place moves as one). The designed bounds stay
+// the base, so a shorter text gives the room back. The page control is as
+// wide as its tabs need.
 //
 // The frame object owns its window through a guarded pointer: a window
 // freed by its parent first is not freed again.

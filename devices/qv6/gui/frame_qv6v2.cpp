@@ -129,21 +129,21 @@ constexpr TControlSpec kOutputs[] = {
     {L::Label, "LabelDoutStateL", "SheetDOuts", "Stav L", 188, 8, 90, 18},
     {L::Label, "LabelDoutStateH", "SheetDOuts", "Stav H", 282, 8, 90, 18},
     {L::Label, "LabelDoutMention", "SheetDOuts", "Zpráva", 376, 8, 28, 18},
-    {L::Label, "LabelDoutImpuls", "SheetDOuts", "Impuls", 408, 8, 120, 18},
-    {L::Label, "LabelDoutImpulsLen", "SheetDOuts", "Délka impulsu", 534, 8, 100, 18},
+    {L::Label, "LabelDoutImpuls", "SheetDOuts", "Impuls", 408, 8, 90, 18},
+    {L::Label, "LabelDoutImpulsLen", "SheetDOuts", "Délka impulsu", 504, 8, 100, 18},
     {L::Label, "DOutTemplLabel", "SheetDOuts", "", 8, kOutputTop, 28, 21, true},
     {L::Check, "DOutTemplCpl", "SheetDOuts", "", 40, kOutputTop, 20, 21, true},
     {L::Edit, "DOutTemplName", "SheetDOuts", "", 64, kOutputTop, 120, 21, true},
     {L::Edit, "DOutTemplStateL", "SheetDOuts", "", 188, kOutputTop, 90, 21, true},
     {L::Edit, "DOutTemplStateH", "SheetDOuts", "", 282, kOutputTop, 90, 21, true},
     {L::RZCheck, "DOutTemplMent", "SheetDOuts", "", 380, kOutputTop, 21, 21, true},
-    {L::Edit, "DOutTemplImp", "SheetDOuts", "", 408, kOutputTop, 120, 21, true},
-    {L::Edit, "DOutTemplImpLen1", "SheetDOuts", "", 534, kOutputTop, 26, 21, true},
-    {L::Label, "DOutTemplImpS1", "SheetDOuts", ":", 561, kOutputTop, 6, 21, true},
-    {L::Edit, "DOutTemplImpLen2", "SheetDOuts", "", 568, kOutputTop, 26, 21, true},
-    {L::Label, "DOutTemplImpS2", "SheetDOuts", ":", 595, kOutputTop, 6, 21, true},
-    {L::Edit, "DOutTemplImpLen3", "SheetDOuts", "", 602, kOutputTop, 34, 21, true},
-    {L::ScrollBar, "SBarDigOut", "SheetDOuts", "", 642, kOutputTop, 16, 8 * kRowPitch},
+    {L::Edit, "DOutTemplImp", "SheetDOuts", "", 408, kOutputTop, 90, 21, true},
+    {L::Edit, "DOutTemplImpLen1", "SheetDOuts", "", 504, kOutputTop, 26, 21, true},
+    {L::Label, "DOutTemplImpS1", "SheetDOuts", ":", 531, kOutputTop, 6, 21, true},
+    {L::Edit, "DOutTemplImpLen2", "SheetDOuts", "", 538, kOutputTop, 26, 21, true},
+    {L::Label, "DOutTemplImpS2", "SheetDOuts", ":", 565, kOutputTop, 6, 21, true},
+    {L::Edit, "DOutTemplImpLen3", "SheetDOuts", "", 572, kOutputTop, 34, 21, true},
+    {L::ScrollBar, "SBarDigOut", "SheetDOuts", "", 612, kOutputTop, 16, 8 * kRowPitch},
 };
 
 constexpr TControlSpec kUsers[] = {
@@ -226,6 +226,7 @@ void TranslateUserColumns(QTreeView* table) {
         captions << ToQString(language ? language->GetIndexedText(section, "VSTAllUsers", def, i) : def);
     }
     SetTreeColumns(table, captions);
+    FitPhoneColumn(table, 0);
 }
 
 template <typename TButton>

@@ -28,11 +28,12 @@ constexpr TControlSpec kA7Inputs[] = {
      18},
 };
 
-// The start-up column where the scroll bar of the eight rows stands unseen.
-constexpr int kA7StartupLeft = 642;
+// The start-up column where the scroll bar of the eight rows stands unseen,
+// wide enough for the longest state ("Pamatovat") in every language.
+constexpr int kA7StartupLeft = 612;
 constexpr TControlSpec kA7Outputs[] = {
-    {L::Label, "LabelDoutStartup", "SheetDOuts", "Po zapnutí", kA7StartupLeft, 8, 80, 18},
-    {L::List, "DOutTemplStartup", "SheetDOuts", "", kA7StartupLeft, kA7OutputTop, 80, 21, true,
+    {L::Label, "LabelDoutStartup", "SheetDOuts", "Po zapnutí", kA7StartupLeft, 8, 96, 18},
+    {L::List, "DOutTemplStartup", "SheetDOuts", "", kA7StartupLeft, kA7OutputTop, 96, 21, true,
      "Stav L\nStav H\nPamatovat"},
 };
 

@@ -189,6 +189,7 @@ void TFormQV6UserList::ShowModal() { exec(); }
 
 void TFormQV6UserList::TranslateColumns() {
     SetTreeColumns(VSTAvailable, Columns("VSTAvailable", {"Telefon", "Jméno", "Heslo", "Prefix"}));
+    FitPhoneColumn(VSTAvailable, 0);
     SetTreeColumns(VSTSelected, Columns("VSTSelected", {"Jméno"}));
 }
 

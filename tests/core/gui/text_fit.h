@@ -1,26 +1,35 @@
-// Finds the texts a window shows cut: a label, check box, radio button,
-// button or group title whose text needs more room than the control has,
+// Finds the texts a window shows cut: a caption (label, check box, radio
+// button, button, group title, tab), a table heading or cell or an item of
+// a drop-down list whose text needs more room than the control gives it,
 // counting what its parents cut off. For the window tests and for whoever
 // checks a window or a device frame; the window is shown (laid out) first.
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
+#include <QTabBar>
 #include <QToolButton>
 #include <QWidget>
 
 #include <string>
 #include <vector>
+
+#include "controls/gui/frame_check.h"
 
 namespace qv::test {
 
@@ -57,83 +66,193 @@ inline QRect ShownRect(const QWidget* control) {
     return shown;
 }
 
-// What one control's text needs: a width, or for a wrapped label a height
-// (`height` set); 0 when it has no text to measure.
-inline int NeededSize(const QWidget* w, bool& height) {
-    height = false;
-    const QFontMetrics fm = w->fontMetrics();
-    if (const auto* label = qobject_cast<const QLabel*>(w)) {
-        if (label->text().isEmpty() || label->pixmap().isNull() == false) return 0;
-        if (label->wordWrap()) {
-            height = true;
-            return label->heightForWidth(label->width());
-        }
-        // A turned caption runs along the label's height.
-        if (label->inherits("qv::TRotateLabel")) {
-            height = true;
-            return label->sizeHint().height();
-        }
-        return label->sizeHint().width();
+// The sizes Qt gives a tab and a heading section, which it keeps protected.
+struct TTabMeasure : QTabBar {
+    static int Width(const QTabBar& bar, int index) { return (bar.*&TTabMeasure::tabSizeHint)(index).width(); }
+};
+struct THeadingMeasure : QHeaderView {
+    static int Width(const QHeaderView& header, int logical) {
+        return (header.*&THeadingMeasure::sectionSizeFromContents)(logical).width();
     }
-    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
-        return static_cast<const QAbstractButton*>(w)->text().isEmpty() ? 0 : w->sizeHint().width();
+};
+
+// One text a control shows and the room it has for it.
+struct TTextRoom {
+    QString Text;
+    int Needed = 0;
+    int Has = 0;
+};
+
+// The width a push button needs for its text, as the style sizes it.
+inline int PushButtonWidth(const QPushButton* button) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    // Without a text in the option the style measures the frame only,
+    // not its own minimum width for buttons with text.
+    option.features = QStyleOptionButton::None;
+    if (button->autoDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
+    if (button->isDefault()) option.features |= QStyleOptionButton::DefaultButton;
+    QSize content(button->fontMetrics().horizontalAdvance(WithoutMnemonic(button->text())),
+                  button->fontMetrics().height());
+    if (!button->icon().isNull()) content.rwidth() += button->iconSize().width() + 4;
+    return button->style()->sizeFromContents(QStyle::CT_PushButton, &option, content, button).width();
+}
+
+// What a closed drop-down list draws one of its items in: the style's
+// edit field less a pixel each side (as the common style draws the label).
+inline int ComboTextRoom(const QComboBox* combo, const QRect& shown) {
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    return field.adjusted(1, 0, -1, 0).intersected(shown).width();
+}
+
+inline int ComboItemWidth(const QComboBox* combo, int index) {
+    int width = combo->fontMetrics().horizontalAdvance(combo->itemText(index));
+    if (!combo->itemIcon(index).isNull()) width += combo->iconSize().width() + 4;
+    return width;
+}
+
+// Every text `w` shows with what it needs and has: a width, or for a
+// wrapped or turned label also a height.
+inline std::vector<TTextRoom> TextRooms(const QWidget* w) {
+    std::vector<TTextRoom> rooms;
+    const QRect shown = ShownRect(w);
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        if (label->text().isEmpty() || !label->pixmap().isNull()) return rooms;
+        if (label->wordWrap()) {
+            // Its longest word on a line, and all its lines.
+            rooms.push_back({label->text(), label->minimumSizeHint().width(), shown.width()});
+            rooms.push_back({label->text(), label->heightForWidth(label->width()), shown.height()});
+        } else if (label->inherits("qv::TRotateLabel")) {
+            // A turned caption runs along the label's height.
+            rooms.push_back({label->text(), label->sizeHint().height(), shown.height()});
+        } else {
+            rooms.push_back({label->text(), label->sizeHint().width(), shown.width()});
+        }
+        return rooms;
+    }
+    if (IsRZCheck(w)) {
+        if (const int needed = RZCheckCaptionWidth(w)) rooms.push_back({w->property("text").toString(), needed, shown.width()});
+        return rooms;
+    }
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
+        const auto* button = static_cast<const QAbstractButton*>(w);
+        if (!button->text().isEmpty()) rooms.push_back({button->text(), w->sizeHint().width(), shown.width()});
+        return rooms;
+    }
     if (const auto* button = qobject_cast<const QPushButton*>(w)) {
-        if (button->text().isEmpty()) return 0;
-        QStyleOptionButton option;
-        option.initFrom(button);
-        // Without a text in the option the style measures the frame only,
-        // not its own minimum width for buttons with text.
-        option.features = QStyleOptionButton::None;
-        if (button->autoDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
-        if (button->isDefault()) option.features |= QStyleOptionButton::DefaultButton;
-        QSize content(fm.horizontalAdvance(WithoutMnemonic(button->text())), fm.height());
-        if (!button->icon().isNull()) content.rwidth() += button->iconSize().width() + 4;
-        return w->style()->sizeFromContents(QStyle::CT_PushButton, &option, content, button).width();
+        if (!button->text().isEmpty()) rooms.push_back({button->text(), PushButtonWidth(button), shown.width()});
+        return rooms;
     }
     if (const auto* tool = qobject_cast<const QToolButton*>(w)) {
-        if (tool->text().isEmpty() || tool->toolButtonStyle() == Qt::ToolButtonIconOnly ||
-            tool->arrowType() != Qt::NoArrow)
-            return 0;
-        return tool->sizeHint().width();
+        if (!tool->text().isEmpty() && tool->toolButtonStyle() != Qt::ToolButtonIconOnly &&
+            tool->arrowType() == Qt::NoArrow)
+            rooms.push_back({tool->text(), tool->sizeHint().width(), shown.width()});
+        return rooms;
     }
     if (const auto* group = qobject_cast<const QGroupBox*>(w)) {
-        if (group->title().isEmpty()) return 0;
+        if (group->title().isEmpty()) return rooms;
         QStyleOptionGroupBox option;
         option.initFrom(group);
         option.text = group->title();
         option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QFontMetrics fm = group->fontMetrics();
         const QSize title(fm.horizontalAdvance(WithoutMnemonic(group->title())) + fm.horizontalAdvance(' '),
                           fm.height());
-        return w->style()->sizeFromContents(QStyle::CT_GroupBox, &option, title, group).width();
+        rooms.push_back({group->title(), w->style()->sizeFromContents(QStyle::CT_GroupBox, &option, title, group).width(),
+                         shown.width()});
+        return rooms;
     }
-    return 0;
+    if (const auto* bar = qobject_cast<const QTabBar*>(w)) {
+        // A tab past the end of a bar without scroll buttons cannot be
+        // brought into view.
+        for (int i = 0; i < bar->count(); ++i) {
+            if (!bar->isTabVisible(i) || bar->tabText(i).isEmpty()) continue;
+            const QRect tab = bar->tabRect(i);
+            rooms.push_back({bar->tabText(i), TTabMeasure::Width(*bar, i),
+                             bar->usesScrollButtons() ? tab.width() : tab.intersected(shown).width()});
+        }
+        return rooms;
+    }
+    if (const auto* header = qobject_cast<const QHeaderView*>(w)) {
+        if (header->orientation() != Qt::Horizontal || !header->model()) return rooms;
+        for (int logical = 0; logical < header->count(); ++logical) {
+            if (header->isSectionHidden(logical)) continue;
+            const QString text = header->model()->headerData(logical, Qt::Horizontal).toString();
+            if (text.isEmpty()) continue;
+            rooms.push_back({text, THeadingMeasure::Width(*header, logical), header->sectionSize(logical)});
+        }
+        return rooms;
+    }
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(w)) {
+        // The cells of the rows in view (top level), as the view draws them.
+        const QAbstractItemModel* model = view->model();
+        if (!model) return rooms;
+        const QRect inView = view->viewport()->rect();
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+            for (int column = 0; column < model->columnCount(view->rootIndex()); ++column) {
+                const QModelIndex index = model->index(row, column, view->rootIndex());
+                const QRect cell = view->visualRect(index);
+                const QString text = model->data(index).toString();
+                if (text.isEmpty() || cell.isEmpty() || !cell.intersects(inView)) continue;
+                rooms.push_back({text, view->sizeHintForIndex(index).width(), cell.width()});
+            }
+        }
+        return rooms;
+    }
+    if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+        // What is typed into an edit scrolls in it; what is chosen from a
+        // list is shown as it stands.
+        if (combo->isEditable()) return rooms;
+        const int room = ComboTextRoom(combo, shown);
+        for (int i = 0; i < combo->count(); ++i)
+            if (!combo->itemText(i).isEmpty()) rooms.push_back({combo->itemText(i), ComboItemWidth(combo, i), room});
+        return rooms;
+    }
+    return rooms;
 }
 
-// Every cut text of the shown controls of `window` (the window included).
-inline std::vector<TCutText> FindCutTexts(QWidget* window) {
+// The control's object name; for a part Qt made (a view's heading), the
+// named control it belongs to with the part's class.
+inline std::string ControlName(const QWidget* w) {
+    QString name = w->objectName();
+    for (const QWidget* p = w; name.isEmpty() && p->parentWidget(); p = p->parentWidget())
+        if (!p->parentWidget()->objectName().isEmpty())
+            name = p->parentWidget()->objectName() + "/" + w->metaObject()->className();
+    return name.toStdString();
+}
+
+// Every cut text of the shown controls of `root` (itself included) that
+// stand in its window.
+inline std::vector<TCutText> FindCutTexts(QWidget* root) {
     // A text set just before the check has its layout pass still queued; a
     // loaded machine may not have run it yet.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     std::vector<TCutText> cut;
-    QList<QWidget*> widgets = window->findChildren<QWidget*>();
-    widgets.prepend(window);
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
     for (QWidget* w : widgets) {
-        if (w != window && !w->isVisibleTo(window)) continue;
-        if (w->window() != window) continue;  // a window of its own is checked on its own
-        bool height = false;
-        const int needed = NeededSize(w, height);
-        if (needed <= 0) continue;
-        const QRect shown = ShownRect(w);
-        const int has = height ? shown.height() : shown.width();
-        if (needed <= has) continue;
-        QString text;
-        if (const auto* label = qobject_cast<const QLabel*>(w)) text = label->text();
-        else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) text = button->text();
-        else if (const auto* group = qobject_cast<const QGroupBox*>(w)) text = group->title();
-        cut.push_back({window->objectName().toStdString(), w->objectName().toStdString(), text.toStdString(),
-                       needed, has});
+        if (w != root && !w->isVisibleTo(root)) continue;
+        if (w->window() != root->window()) continue;  // a window of its own is checked on its own
+        for (const TTextRoom& room : TextRooms(w)) {
+            if (room.Needed <= room.Has) continue;
+            cut.push_back({root->window()->objectName().toStdString(), ControlName(w), room.Text.toStdString(),
+                           room.Needed, room.Has});
+        }
     }
     return cut;
+}
+
+// One line a cut text, for a test's failure message; empty when none is.
+inline std::string CutReport(const std::vector<TCutText>& cut) {
+    std::string report;
+    for (const TCutText& c : cut)
+        report += "  " + c.Window + " " + c.Control + " \"" + c.Text + "\" needs " + std::to_string(c.Needed) +
+                  " px, has " + std::to_string(c.Has) + "\n";
+    return report;
 }
 
 }  // namespace qv::test

@@ -1,6 +1,7 @@
 #include "devices/kit/gui/device_frame.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,8 +19,8 @@ namespace {
 using L = TControlSpec;
 
 // Two label and edit lines sharing a column, a unit after the first edit, a
-// group with a check box and a label beside the group, and a row of check
-// boxes cloned to the right.
+// group with a check box and a label beside the group, a drop-down list with
+// a label after it, and a row of check boxes cloned to the right.
 constexpr TControlSpec kControls[] = {
     {L::Label, "LabelA", "SheetA", "Short", 8, 10, 40, 21},
     {L::Edit, "EditA", "SheetA", "", 52, 10, 60, 21},
@@ -29,6 +30,8 @@ constexpr TControlSpec kControls[] = {
     {L::Group, "GroupG", "SheetA", "G", 200, 70, 100, 60},
     {L::Check, "CheckG", "GroupG", "x", 10, 20, 60, 21},
     {L::Label, "LabelRight", "SheetA", "R", 310, 80, 30, 21},
+    {L::List, "ListD", "SheetA", "", 8, 150, 60, 21, false, "one\ntwo"},
+    {L::Label, "LabelD", "SheetA", "d", 72, 150, 30, 21},
     {L::Check, "TemplCol", "SheetA", "", 20, 200, 16, 16, true},
 };
 constexpr TSheetSpec kSheets[] = {{"SheetA", "A", 0}};
@@ -104,6 +107,24 @@ TEST(DeviceFrame, AGroupGrowsWithItsContent) {
     EXPECT_GE(group->width(), s.C<QWidget>("CheckG")->geometry().right() + 1 + 4);
     EXPECT_GT(s.C<QWidget>("LabelRight")->x(), right);
     EXPECT_GE(s.C<QWidget>("LabelRight")->x(), group->geometry().right() + 1);
+}
+
+// A drop-down list is as wide as its longest item, also when an item
+// changes on a shown sheet, and moves what stands after it.
+TEST(DeviceFrame, AListGetsTheRoomItsLongestItemNeeds) {
+    Shown s;
+    const QRect list = s.C<QWidget>("ListD")->geometry();
+    const int label = s.C<QWidget>("LabelD")->x();
+    s.C<QComboBox>("ListD")->setItemText(1, QStringLiteral("an item far longer than designed"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(test::CutReport(test::FindCutTexts(s.Sheet())), "");
+    EXPECT_GT(s.C<QWidget>("ListD")->width(), list.width());
+    EXPECT_EQ(s.C<QWidget>("LabelD")->x(), s.C<QWidget>("ListD")->geometry().right() + 1 + 4);
+
+    s.C<QComboBox>("ListD")->setItemText(1, QStringLiteral("two"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list, s.C<QWidget>("ListD")->geometry());
+    EXPECT_EQ(label, s.C<QWidget>("LabelD")->x());
 }
 
 // A control moved for good stays where it was put when the captions fit again.
