@@ -131,13 +131,15 @@ TEST(Qv6Frame, TheLongestPhoneNumberShowsWholeWhereverUsersAreListed) {
             EXPECT_EQ(test::CutReport(test::FindCutTexts(&program.Main())), "");
         }
         std::string cut = "the window did not open";
-        WhenModal([](QWidget* w) { return dynamic_cast<TFormQV6UserList*>(w) != nullptr; },
-                  [&cut](QWidget* w) {
-                      auto* window = dynamic_cast<TFormQV6UserList*>(w);
-                      cut = window->VSTAvailable->model()->rowCount() == 1 ? test::CutReport(test::FindCutTexts(window))
-                                                                           : "no user listed";
-                      window->BtnCancel->click();
-                  });
+        test::WhenModal([](QWidget* w) { return dynamic_cast<TFormQV6UserList*>(w) != nullptr; },
+                        [&cut](QWidget* w) {
+                            auto* window = dynamic_cast<TFormQV6UserList*>(w);
+                            cut = window->VSTAvailable->model()->rowCount() == 1
+                                      ? test::CutReport(test::FindCutTexts(window))
+                                      : "no user listed";
+                            window->BtnCancel->click();
+                            return true;
+                        });
         program.Find<QToolButton>("SBtnUsersNotify")->click();
         test::RunLoopFor(20);
         EXPECT_EQ(cut, "");
