@@ -308,10 +308,13 @@ void VUniModule::UpdateStateWith(TConnState cs) {
         default:
             break;
     }
-    // 10.
+    // 10. The port opened while the device was still sought: once it
+    // answers, the label says the port is connected.
     if (metaState_ == S::StateDiscon || metaState_ == S::StateDeleted) {
         comm_.Close();
         PortStateChanged(comm_.GetState());
+    } else if (comm_.IsOpen()) {
+        PortStateChanged(TCommState::Open);
     }
     // 11.-14.
     ShowButtons();

@@ -2,10 +2,12 @@
 // controls show stands whole beside the longest port path, in each
 // language (also one of a language file whose state texts are longer than
 // the built-in ones), and a connection from the first click to the
-// disconnect never changes the window's width.
+// disconnect never changes the window's width; once connected the port
+// label says so.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/gui/qt_text.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/core/gui/text_fit.h"
 #include "tests/program/program_harness.h"
@@ -104,6 +107,10 @@ TEST(MainWindowStates, AConnectionKeepsTheWindowsWidth) {
         program.Find<QAbstractButton>("BtnConnect")->click();
         ASSERT_TRUE(until(TMetaState::StateNormal));
         ASSERT_NE(session.ActiveModule(), nullptr) << "the device's frame is placed";
+        // The port opened while the device was sought: now it says connected.
+        auto* portLabel = program.Find<QLabel>("LabelComm");
+        EXPECT_EQ(FromQString(portLabel->text()), StateText(program.Main().Texts(), state_text::kPortOK));
+        EXPECT_EQ(portLabel->palette().color(QPalette::WindowText), QColor(Qt::blue));
         program.Find<QAbstractButton>("BtnConnect")->click();
         ASSERT_TRUE(until(TMetaState::StateDiscon));
         EXPECT_TRUE(states.count(TMetaState::StateConnecting_));

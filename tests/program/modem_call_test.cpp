@@ -102,6 +102,7 @@ TEST(ProgramModemCall, AUserReadsAndWritesARemoteDeviceOverAGsmDataCall) {
         60000));
     EXPECT_NE(std::find(portLabels.begin(), portLabels.end(), "Initialising the modem"), portLabels.end())
         << portLabels.front();
+    EXPECT_EQ(Shown(portLabel->text()), "Connected") << "the device answers over the call";
     ASSERT_FALSE(program.boxes.texts.empty());
     EXPECT_NE(program.boxes.texts.front().find("602 123 456"), std::string::npos) << program.boxes.texts.front();
     EXPECT_EQ(inModem([](sim::GsmModemPersona& m) { return m.DialledNumber(); }), "602123456");
