@@ -13,6 +13,8 @@
 
 namespace qv {
 
+const std::array<std::u32string_view, kRightsColumns> UserRightsColumn = {U"Oprávnění", U"Čtení", U"Změna"};
+
 const std::array<TUserRightsGroup, kRightsGroups> UserRightsGroup = {{
     {U"Log. vstupy", 11},
     {U"Log. výstupy", 8},

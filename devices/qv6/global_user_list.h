@@ -70,6 +70,11 @@ extern const std::array<TUserRightsGroup, kRightsGroups> UserRightsGroup;
 // outside the table.
 std::string UserRightsGroupCaption(const ITextSource& texts, int group);
 std::string UserRightsItemCaption(const ITextSource& texts, int group, int item);
+// The rights tree's columns: the group or item, the read right and the
+// change right, with their Czech captions (the main window's translation
+// gives them the language, keys "VSTUserRights_<column>").
+inline constexpr int kRightsColumns = 3;
+extern const std::array<std::u32string_view, kRightsColumns> UserRightsColumn;
 
 // What a commit keeps of a user and a revert brings back.
 struct TMostUserFields {

@@ -192,6 +192,9 @@ void VQV6mgul2VT::HookRights() {
         if (UpdateCounter == 0) RightsChange();
     };
     Rights->ConnectTree(std::move(events));
+    std::vector<std::string> columns;
+    for (std::u32string_view caption : UserRightsColumn) columns.push_back(BuiltInText(caption));
+    Rights->SetColumnHeaders(columns);
     // The check boxes switch the focused item's rights.
     const auto hookCheck = [this](ICheckControl* check, int column) {
         if (!check) return;

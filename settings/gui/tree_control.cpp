@@ -151,6 +151,14 @@ public:
             default: return {};
         }
     }
+    // The window's translation gives the captions their language.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= headers_.size())
+            return false;
+        headers_[section] = value.toString();
+        emit headerDataChanged(Qt::Horizontal, section, section);
+        return true;
+    }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= headers_.size())
             return {};

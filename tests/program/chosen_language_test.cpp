@@ -32,20 +32,23 @@ struct TLanguageCase {
     const char32_t* Czech;
     std::u32string_view Rights[5];
     std::u32string_view OtherRights[3];
+    std::u32string_view RightsColumns[3];
     const char32_t* NewState;
     const char32_t* Refusal;
 };
 const TLanguageCase kLanguages[] = {
     {"\xC8" "esky", U"3 dnů", U"cze (Čeština)",
      {U"Log. vstupy", U"Log. výstupy", U"An. vstupy", U"Analogové výstupy", U"Další oprávnění"},
-     {U"Konfigurace", U"Historie", U"Stav zařízení"}, U"kuku!", U"Kéž ti ruka upadne!"},
+     {U"Konfigurace", U"Historie", U"Stav zařízení"}, {U"Oprávnění", U"Čtení", U"Změna"}, U"kuku!",
+     U"Kéž ti ruka upadne!"},
     {"Deutsch", U"3 Tage", U"cze (Tschechisch)",
      {U"Log. Eingänge", U"Log. Ausgänge", U"Analogeingänge", U"Analogausgänge", U"Weitere Rechte"},
-     {U"Konfiguration", U"Verlauf", U"Gerätezustand"}, U"neuer Zustand",
+     {U"Konfiguration", U"Verlauf", U"Gerätezustand"}, {U"Rechte", U"Lesen", U"Ändern"}, U"neuer Zustand",
      U"Hier kann nichts mehr entfernt werden."},
     {"English", U"3 days", U"cze (Czech)",
      {U"Log. inputs", U"Log. outputs", U"Analogue inputs", U"Analogue outputs", U"Other rights"},
-     {U"Configuration", U"History", U"Device state"}, U"new state", U"Nothing more can be removed here."},
+     {U"Configuration", U"History", U"Device state"}, {U"Rights", U"Read", U"Change"}, U"new state",
+     U"Nothing more can be removed here."},
 };
 
 // The desktop opens the page.
@@ -90,9 +93,12 @@ TEST(ChosenLanguage, TheQva7RightsAndAnalogueInputWindowSpeakIt) {
     for (const TLanguageCase& language : kLanguages) {
         SCOPED_TRACE(language.Name);
         program.ChooseLanguage(language.Name);
+        // What the last language's round changed is not kept.
+        program.Main().SetConfigSaved(true);
         ASSERT_TRUE(program.CreateNew(kQva7Id, 2));
 
-        // A user's rights, group by group.
+        // A user's rights, group by group, on the users page.
+        program.FramePages()->setCurrentWidget(program.Find<QWidget>("SheetUsers"));
         program.Find<QPushButton>("BtnAddGlobalUser")->click();
         QTreeView* users = program.Find<QTreeView>("VSTAllUsers");
         users->setCurrentIndex(users->model()->index(0, 0));
@@ -103,6 +109,12 @@ TEST(ChosenLanguage, TheQva7RightsAndAnalogueInputWindowSpeakIt) {
         const QModelIndex other = rights->model()->index(4, 0);
         ASSERT_EQ(rights->model()->rowCount(other), 3);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(Cell(rights, i, other), BuiltInText(language.OtherRights[i])) << i;
+        ASSERT_EQ(rights->model()->columnCount(), 3);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(FromQString(rights->model()->headerData(c, Qt::Horizontal).toString()),
+                      BuiltInText(language.RightsColumns[c]))
+                << c;
+        }
 
         // A state added to the first analogue input, then one removed too many.
         auto* window = dynamic_cast<TFormAnaIn7*>(program.program->Qv6Windows().AnaIn7);

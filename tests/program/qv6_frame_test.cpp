@@ -3,9 +3,14 @@
 // a subset's window, and an input's action list opens from its row, over
 // the main window, and is switched off; written to a dump, the
 // configuration keeps both. A user's longest phone number shows whole
-// wherever users are listed.
+// wherever users are listed. The QVA7's rights tree shows and switches the
+// rights of the user in focus.
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
+#include <QPixmap>
+#include <QHeaderView>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +23,7 @@
 #include "devices/qv6/action_list.h"
 #include "devices/qv6/gui/action_list_window.h"
 #include "devices/qv6/gui/user_list_window.h"
+#include "devices/qv6/global_user_list.h"
 #include "devices/qv6/qv6v2_module.h"
 #include "devices/qv6/user_subsets.h"
 #include "settings/codecs.h"
@@ -144,6 +150,64 @@ TEST(Qv6Frame, TheLongestPhoneNumberShowsWholeWhereverUsersAreListed) {
         test::RunLoopFor(20);
         EXPECT_EQ(cut, "");
     }
+}
+
+// The QVA7's users page as a user meets it: one user added and in focus, the
+// rights tree shows each group with its read and change pictures, and a
+// click on a group's read picture takes that right from every item of the
+// group, a second gives it back; the configuration holds what was clicked.
+TEST(Qv6Frame, TheQva7RightsTreeShowsAndTogglesAUsersRights) {
+    ProgramHarness program({(test::ShippedDataDir() / "samples/A2-D3-80.xml").string()});
+    ASSERT_TRUE(program.Start());
+    auto* module = Qv6(program);
+    ASSERT_NE(nullptr, module);
+    program.FramePages()->setCurrentWidget(program.Find<QWidget>("SheetUsers"));
+    program.Find<QPushButton>("BtnAddGlobalUser")->click();
+    test::RunLoopFor(20);
+    auto* users = program.Find<QTreeView>("VSTAllUsers");
+    users->setCurrentIndex(users->model()->index(0, 0));
+    test::RunLoopFor(20);
+    auto* rights = program.Find<QTreeView>("VSTUserRights");
+    ASSERT_TRUE(rights->isVisible());
+    QAbstractItemModel* model = rights->model();
+    ASSERT_EQ(model->rowCount(), 5);
+    ASSERT_EQ(model->columnCount(), 3);
+    // Every column shows whole in the tree.
+    for (int c = 0; c < 3; ++c) EXPECT_GT(rights->header()->sectionSize(c), 20) << c;
+    EXPECT_LE(rights->header()->length(), rights->viewport()->width());
+    // A group with items shows a picture for each right; the analogue
+    // outputs have none.
+    for (int c = 1; c <= 2; ++c) {
+        EXPECT_FALSE(model->index(4, c).data(Qt::DecorationRole).isNull()) << c;
+        EXPECT_TRUE(model->index(3, c).data(Qt::DecorationRole).isNull()) << c;
+    }
+    const auto other = [&] { return module->Users()->Users()[0].Current.Rights[4]; };
+    ASSERT_EQ(other(), (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF}));
+    const auto clickRead = [&](const QModelIndex& index) {
+        rights->scrollTo(index);
+        const QPoint at = rights->visualRect(index).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, rights->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(rights->viewport(), &event);
+        }
+        test::RunLoopFor(20);
+    };
+    const auto picture = [&](const QModelIndex& index) {
+        return qvariant_cast<QPixmap>(index.data(Qt::DecorationRole)).toImage();
+    };
+    const QImage allPicture = picture(model->index(4, 1));
+    clickRead(model->index(4, 1));
+    EXPECT_EQ(other(), (std::vector<std::uint8_t>{0xFE, 0xFE, 0xFE}));
+    EXPECT_NE(picture(model->index(4, 1)), allPicture);
+    EXPECT_EQ(picture(model->index(4, 2)), allPicture);
+    clickRead(model->index(4, 1));
+    EXPECT_EQ(other(), (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF}));
+    // One item's change right: the group then shows the mixed picture.
+    rights->expand(model->index(4, 0));
+    clickRead(model->index(1, 2, model->index(4, 0)));
+    EXPECT_EQ(other(), (std::vector<std::uint8_t>{0xFF, 0xFD, 0xFF}));
+    EXPECT_NE(picture(model->index(4, 2)), allPicture);
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 // cut. Test tooling: built, never installed.
 //
 //   qvscreens <folder>     (scripts/screenshots.sh runs it)
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QTabWidget>
+#include <QTreeView>
 
 #include <cstdio>
 #include <string>
@@ -32,6 +34,22 @@ void Save(QWidget& window, const QDir& folder, const QString& name) {
         std::printf("cut in %s: %s \"%s\" needs %d px, has %d\n", qPrintable(name), cut.Control.c_str(),
                     cut.Text.c_str(), cut.Needed, cut.Has);
     }
+}
+
+// A frame with a users page gets one user, in focus: the pictures show a
+// user row and, on QVA7, the user's rights.
+void ShowOneUser(QTabWidget& pages) {
+    auto* add = pages.findChild<QAbstractButton*>("BtnAddGlobalUser");
+    auto* users = pages.findChild<QTreeView*>("VSTAllUsers");
+    auto* sheet = pages.findChild<QWidget*>("SheetUsers");
+    if (!add || !users || !sheet) return;
+    pages.setCurrentWidget(sheet);
+    add->click();
+    qv::test::RunLoopFor(10);
+    // The cell editor the new user opens is left for the row.
+    users->setFocus();
+    users->setCurrentIndex(users->model()->index(0, 1));
+    qv::test::RunLoopFor(10);
 }
 
 }  // namespace
@@ -88,6 +106,9 @@ int main(int argc, char** argv) {
                 return 1;
             }
             QTabWidget* pages = program.FramePages();
+            if (pages) ShowOneUser(*pages);
+            // The user is for the pictures: the next configuration asks nothing.
+            program.Main().SetConfigSaved(true);
             for (int i = 0; pages && i < pages->count(); ++i) {
                 if (!pages->isTabVisible(i)) continue;
                 pages->setCurrentIndex(i);

@@ -1,6 +1,7 @@
 #include "devices/qv6/gui/frame_qva7.h"
 
 #include <QAbstractItemView>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTreeView>
 
@@ -80,6 +81,13 @@ TFrameQVA7::TFrameQVA7(const TDeviceFrameServices& services) : TFrameQV6_v2(serv
         rights->setRootIsDecorated(true);
         rights->setUniformRowHeights(true);
         rights->setGeometry(8, 196, 560, 126);
+        // The group or item takes what the read and change columns leave
+        // (its section is there once the binding gave the columns).
+        QHeaderView* header = rights->header();
+        header->setStretchLastSection(false);
+        QObject::connect(header, &QHeaderView::sectionCountChanged, header, [header](int, int count) {
+            if (count > 0) header->setSectionResizeMode(0, QHeaderView::Stretch);
+        });
     }
 }
 

@@ -311,6 +311,13 @@ TEST(RightsTree, ShowsTheFocusedUsersGroupsOnlyForOneSelectedRow) {
     EXPECT_EQ(rig.rights->CellImage({0, 0}, 0), -1);
 }
 
+// The group or item, the read and the change column.
+TEST(RightsTree, HasTheReadAndChangeColumns) {
+    UserTableRig rig(1, true);
+    EXPECT_EQ(rig.rights->tree.headers,
+              (std::vector<std::string>{BuiltInText(U"Oprávnění"), BuiltInText(U"Čtení"), BuiltInText(U"Změna")}));
+}
+
 TEST(RightsTree, AClickOnAGroupSetsOrClearsTheBitInEveryItem) {
     UserTableRig rig(2, true);
     TScopedThemes themes(true);
