@@ -10,7 +10,12 @@ namespace qv {
 
 TFormProgress::TFormProgress(QWidget* mainWindow)
     // No parent: a disabled main window would disable its own windows too.
-        : QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), main_(mainWindow) {
+    // A tool window stays over its owner where the platform stacks windows;
+    // elsewhere (offscreen) a tool window is raised as it shows, which such
+    // a platform cannot do.
+    : QFrame(nullptr, (PlatformStacksWindows() ? Qt::Tool : Qt::Window) | Qt::FramelessWindowHint |
+                          Qt::WindowStaysOnTopHint),
+      main_(mainWindow) {
     setObjectName("FormProgress");
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
@@ -40,6 +45,13 @@ TFormProgress::TFormProgress(QWidget* mainWindow)
     connect(BtnCancel, &QPushButton::clicked, this, [this] {
         if (OnAbort) OnAbort();
     });
+}
+
+void TFormProgress::setVisible(bool visible) {
+    // Sized before the platform window exists: no size hints are asked of a
+    // platform that takes none.
+    if (visible && !testAttribute(Qt::WA_WState_Created) && layout()) layout()->activate();
+    QFrame::setVisible(visible);
 }
 
 void TFormProgress::Start(const std::string& caption, int maximum, int shownMaximum) {

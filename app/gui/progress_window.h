@@ -37,6 +37,8 @@ public:
     VOrvGauge* GaugeProg;
     QPushButton* BtnCancel;
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -208,7 +208,8 @@ std::set<int> FirstN(int n) {
 }
 
 // A write that fits the device's buffer in one piece ends only once the head,
-// sent last, is in the device too.
+// sent last, is in the device too. The offscreen platform is asked nothing
+// it lacks on the way (its notes would stand among the run's messages).
 TEST_F(QvinitRun, WritesTheFilesBytesIntoTheDeviceAndEndsWithOne) {
     const std::vector<std::uint8_t> bytes = SaveEmptyConfiguration(dir.path());
     ASSERT_EQ(bytes.size(), 141u);
@@ -223,6 +224,7 @@ TEST_F(QvinitRun, WritesTheFilesBytesIntoTheDeviceAndEndsWithOne) {
         const RunResult run =
             Run({"/PORT=" + device.SlavePath(), "/WRITE=" + (dir / name).string()}, std::chrono::seconds(30));
         EXPECT_EQ(run.code, 1) << run.err;
+        EXPECT_EQ(run.err.find("This plugin does not support"), std::string::npos) << run.err;
         const sim::Memory memory = device.GetMemory();
         for (std::size_t a = 0; a < bytes.size(); ++a)
             ASSERT_EQ(int{memory[a]}, int{bytes[a]}) << "at " << a << "\n" << run.err;
