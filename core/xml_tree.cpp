@@ -751,6 +751,15 @@ private:
     // standard XML parsers reject; such a declaration is written back in the
     // usual order.
     static std::string NormalisedDeclaration(std::string decl) {
+        // A quote that opens no value (as in `="`) may pair with one inside a
+        // value when the tag is read again: such a declaration stays as it
+        // was read, or moving an item could leave a quote open.
+        bool strayQuote = false;
+        WalkAttributes(decl, 0, [&](std::string_view name, const XmlAttributeLocation&) {
+            strayQuote = name.find('"') != std::string_view::npos;
+            return strayQuote;
+        });
+        if (strayQuote) return decl;
         const XmlAttributeLocation s = LocateAttribute(decl, 0, "standalone");
         const XmlAttributeLocation e = LocateAttribute(decl, 0, "encoding");
         if (s.kind != XmlAttributeLocation::Quoted || e.kind != XmlAttributeLocation::Quoted ||

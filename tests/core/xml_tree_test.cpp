@@ -404,6 +404,22 @@ TEST(XmlTreeRead, ReorderedDeclarationKeepsItsClosingMark) {
     EXPECT_EQ(Save(*again), saved);
 }
 
+TEST(XmlTreeRead, ADeclarationWithAStrayQuoteIsKeptAsRead) {
+    // The quote after "=" opens no value of its own; moving "encoding" in
+    // front of "standalone" left it open, and the saved file ended inside
+    // its declaration.
+    const std::string file =
+        "<?xml version=\"1.0\" standalone=\"yes\" \n=\"\n encoding=\"UTF-8\"?>\r\n<r>t</r>\r\n";
+    auto doc = CreateXmlNode("");
+    std::string error;
+    ASSERT_TRUE(Load(*doc, file, XmlLoadMode::Replace, &error)) << error;
+    const std::string saved = Save(*doc);
+    EXPECT_EQ(saved.substr(0, saved.find('>') + 1), file.substr(0, file.find('>') + 1));
+    auto again = CreateXmlNode("");
+    ASSERT_TRUE(Load(*again, saved, XmlLoadMode::Replace, &error)) << error;
+    EXPECT_EQ(Save(*again), saved);
+}
+
 TEST(XmlTreeRead, EmptyElementTagIsTrimmedBeforeItsSlash) {
     // The root keeps its tag as written; control characters before the "/"
     // were kept, written in a start tag and trimmed by the next reading.
