@@ -20,6 +20,7 @@
 #include "tests/core/gui/qt_app.h"
 #include "tests/core/gui/text_fit.h"
 #include "tests/program/program_harness.h"
+#include "tests/program/sample_device.h"
 #include "tests/sim/device_simulator.h"
 #include "tests/sim/sim_gen3_device.h"
 
@@ -72,11 +73,7 @@ TEST(MainWindowStates, EveryStateTextStandsWholeBesideTheLongestPortPath) {
 // Connect, the device's frame placed, Disconnect: on a port with a long
 // name, with a long stable name in the port box's list from the start.
 TEST(MainWindowStates, AConnectionKeepsTheWindowsWidth) {
-    sim::Gen3DeviceOptions options;
-    options.device_id = 0x01DA02;
-    options.version = 0x0200;
-    options.status_interval_ms = 50;
-    sim::DeviceSimulator device(std::make_unique<sim::Gen3DevicePersona>(options));
+    sim::DeviceSimulator device(std::make_unique<sim::Gen3DevicePersona>(test::SampleDeviceOptions(0x01DA02, 0x0200)));
     device.Start();
     test::TempDir dir;
     // The longest name a folder takes.

@@ -22,6 +22,7 @@
 #include "tests/core/gui/qt_app.h"
 #include "tests/devices/sample_configurations.h"
 #include "tests/program/program_harness.h"
+#include "tests/program/sample_device.h"
 #include "tests/sim/device_simulator.h"
 #include "tests/sim/sim_gen3_device.h"
 #include "tests/sim/sim_gsm_modem.h"
@@ -58,10 +59,7 @@ TEST(ProgramModemCall, AUserReadsAndWritesARemoteDeviceOverAGsmDataCall) {
         device.status_interval_ms = 0;
         return std::unique_ptr<sim::Persona>(std::make_unique<sim::Gen3DevicePersona>(device));
     };
-    sim::Memory memory;
-    memory.fill(0xFF);
-    std::copy(bytes.begin(), bytes.end(), memory.begin());
-    options.deviceMemory = memory;
+    options.deviceMemory = test::ErasedMemoryHolding(bytes);
     sim::DeviceSimulator modem(std::make_unique<sim::GsmModemPersona>(options));
     modem.Start();
     auto inModem = [&modem](auto f) { return modem.WithPersona<sim::GsmModemPersona>(f); };

@@ -45,30 +45,14 @@ std::string Shown(const QString& text) { return text.toStdString(); }
 // A simulated 08-D3-02 V7.0 of generation 3 that holds `bytes`, the rest of
 // its memory erased; started.
 std::unique_ptr<sim::DeviceSimulator> AlarmCommunicatorHolding(const std::vector<std::uint8_t>& bytes) {
-    sim::Gen3DeviceOptions options;
-    options.device_id = 0x08D302;
-    options.version = 0x0700;
-    options.status_interval_ms = 50;
-    auto device = std::make_unique<sim::DeviceSimulator>(std::make_unique<sim::Gen3DevicePersona>(options));
-    sim::Memory memory;
-    memory.fill(0xFF);
-    std::copy(bytes.begin(), bytes.end(), memory.begin());
-    device->SetMemory(memory);
-    device->Start();
-    return device;
+    return test::StartedDevice(std::make_unique<sim::Gen3DevicePersona>(test::SampleDeviceOptions(0x08D302, 0x0700)),
+                               test::ErasedMemoryHolding(bytes));
 }
 
 // Connect and Read, as the user clicks them, and the read's message taken
 // off the queue.
 void ConnectAndRead(ProgramHarness& program) {
-    VUniModule& session = *program.Main().Session();
-    program.Find<QAbstractButton>("BtnConnect")->click();
-    ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateNormal; }, 15000));
-    program.Find<QAbstractButton>("ReadEEPROM")->click();
-    TFormMsgBox& messages = program.Windows().MsgBox();
-    ASSERT_TRUE(test::RunLoopUntil([&] { return messages.isVisible(); }, 20000));
-    EXPECT_EQ(Shown(messages.Label1->text()), "The configuration was read from the device successfully");
-    messages.BtnOk->click();
+    EXPECT_EQ(program.ConnectAndRead(), "The configuration was read from the device successfully");
 }
 
 // The options window's chooser lists the three languages, each with its

@@ -29,6 +29,7 @@
 #include "tests/devices/sample_configurations.h"
 #include "tests/link/script_link.h"
 #include "tests/program/program_harness.h"
+#include "tests/program/sample_device.h"
 #include "tests/sim/device_simulator.h"
 #include "tests/sim/sim_gen2.h"
 #include "tests/sim/sim_gen3_device.h"
@@ -55,25 +56,7 @@ void Click(QAbstractButton* button) {
 }
 
 // A 01-DA-02 of generation 3, as the shipped sample's.
-sim::Gen3DeviceOptions Communicator() {
-    sim::Gen3DeviceOptions options;
-    options.device_id = 0x01DA02;
-    options.version = 0x0200;
-    options.status_interval_ms = 50;
-    return options;
-}
-
-// A device on a pseudo-terminal holding a shipped sample.
-std::unique_ptr<sim::DeviceSimulator> SampleDevice(std::unique_ptr<sim::Persona> persona, const char* sample) {
-    auto device = std::make_unique<sim::DeviceSimulator>(std::move(persona));
-    const std::vector<std::uint8_t> bytes = test::SampleMemory(test::ShippedDataDir() / "samples" / sample);
-    sim::Memory memory;
-    memory.fill(0xFF);
-    std::copy(bytes.begin(), bytes.end(), memory.begin());
-    device->SetMemory(memory);
-    device->Start();
-    return device;
-}
+sim::Gen3DeviceOptions Communicator() { return test::SampleDeviceOptions(0x01DA02, 0x0200); }
 
 // A person answers the password question two seconds after it came: the
 // device's answer is taken, the question comes once and the device is
@@ -82,7 +65,7 @@ TEST(Shell, AGeneration4DeviceLogsInWhenThePasswordIsSentLate) {
     sim::Gen4DeviceOptions options;
     // The password a new station offers.
     options.password = "8619";
-    auto device = SampleDevice(std::make_unique<sim::Gen4DevicePersona>(options), "A2-D3-80.xml");
+    auto device = test::SampleDevice(std::make_unique<sim::Gen4DevicePersona>(options), "A2-D3-80.xml");
     ProgramHarness program({"/PORT=" + device->SlavePath()});
     ASSERT_TRUE(program.Start());
     program.boxes.answerAfterMs = 2000;
@@ -121,7 +104,7 @@ Buttons ButtonsOf(ProgramHarness& program) {
 // Abort is there while a transfer runs and only then: not once the read or
 // the write ended, nor when the link went, nor in the next connection.
 TEST(Shell, AbortIsEnabledOnlyWhileATransferRuns) {
-    auto device = SampleDevice(std::make_unique<sim::Gen3DevicePersona>(Communicator()), "01-DA-02.xml");
+    auto device = test::SampleDevice(std::make_unique<sim::Gen3DevicePersona>(Communicator()), "01-DA-02.xml");
     ProgramHarness program({"/PORT=" + device->SlavePath()});
     ASSERT_TRUE(program.Start());
     program.ChooseLanguage("English");
@@ -129,8 +112,7 @@ TEST(Shell, AbortIsEnabledOnlyWhileATransferRuns) {
     const Buttons configured{true, true, true, false};
     EXPECT_EQ(ButtonsOf(program), (Buttons{true, true, session.ActiveModule() != nullptr, false}));
 
-    program.Find<QAbstractButton>("BtnConnect")->click();
-    ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateNormal; }, 15000));
+    ASSERT_TRUE(test::ConnectDevice(program));
     EXPECT_EQ(ButtonsOf(program), configured);
 
     // Abort while each transfer runs, and only then.
@@ -180,8 +162,8 @@ TEST(Shell, ThePortSearchProbesThePortsTheUserNamed) {
     sim::Gen2Options second;
     second.device_id = 0x01DA02;
     second.version = 0x0200;
-    auto generation2 = SampleDevice(std::make_unique<sim::Gen2Persona>(second), "01-DA-02.xml");
-    auto generation3 = SampleDevice(std::make_unique<sim::Gen3DevicePersona>(Communicator()), "01-DA-02.xml");
+    auto generation2 = test::SampleDevice(std::make_unique<sim::Gen2Persona>(second), "01-DA-02.xml");
+    auto generation3 = test::SampleDevice(std::make_unique<sim::Gen3DevicePersona>(Communicator()), "01-DA-02.xml");
 
     ProgramHarness program({"/PORT=" + generation3->SlavePath()});
     ASSERT_TRUE(program.Start());

@@ -20,6 +20,7 @@
 #include "tests/core/gui/qt_app.h"
 #include "tests/devices/sample_configurations.h"
 #include "tests/program/program_harness.h"
+#include "tests/program/sample_device.h"
 #include "tests/sim/device_simulator.h"
 #include "tests/sim/sim_gen3_device.h"
 
@@ -45,26 +46,18 @@ QLineEdit* Edit(ProgramHarness& program, const char* name) { return program.Find
 TEST(TerminalUnit, ReadEditALevelInItsUnitsWriteAndReport) {
     const std::vector<std::uint8_t> bytes = test::SampleMemory(test::ShippedDataDir() / "samples/30-D3-82.xml");
     ASSERT_FALSE(bytes.empty());
-    sim::Gen3DeviceOptions options;
-    options.device_id = 0x30D382;
-    options.version = 0x0100;
-    options.status_interval_ms = 50;
-    sim::DeviceSimulator device(std::make_unique<sim::Gen3DevicePersona>(options));
-    sim::Memory memory;
-    memory.fill(0xFF);
-    std::copy(bytes.begin(), bytes.end(), memory.begin());
-    device.SetMemory(memory);
-    device.Start();
+    const auto device = test::StartedDevice(
+        std::make_unique<sim::Gen3DevicePersona>(test::SampleDeviceOptions(0x30D382, 0x0100)),
+        test::ErasedMemoryHolding(bytes));
 
     test::TempDir folder;
     test::WriteFile(folder / "Cf30D382.cfg", "[Analog Inputs]\r\n0=\" bar\", 1, 0, 160\r\n");
     const WorkingDirectory cwd(folder.path());
-    ProgramHarness program({"/PORT=" + device.SlavePath()});
+    ProgramHarness program({"/PORT=" + device->SlavePath()});
     ASSERT_TRUE(program.Start());
     program.ChooseLanguage("English");
     VUniModule& session = *program.Main().Session();
-    program.Find<QAbstractButton>("BtnConnect")->click();
-    ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateNormal; }, 15000));
+    ASSERT_TRUE(test::ConnectDevice(program));
     ASSERT_NE(session.ActiveModule(), nullptr);
     program.Find<QAbstractButton>("ReadEEPROM")->click();
     TFormMsgBox& messages = program.Windows().MsgBox();
@@ -94,7 +87,7 @@ TEST(TerminalUnit, ReadEditALevelInItsUnitsWriteAndReport) {
     program.Find<QAbstractButton>("WriteEEPROM")->click();
     ASSERT_TRUE(test::RunLoopUntil([&] { return messages.isVisible(); }, 20000));
     EXPECT_EQ(FromQString(messages.Label1->text()), "The device was programmed successfully");
-    const sim::Memory written = device.GetMemory();
+    const sim::Memory written = device->GetMemory();
     const int raw = static_cast<std::int16_t>(written[163] | written[164] << 8);
     EXPECT_EQ((65535 * 60 + 80) / 160 - 32768, raw);
 
