@@ -270,7 +270,7 @@ void TFormOptions::showEvent(QShowEvent* event) {
 }
 
 void TFormOptions::setVisible(bool visible) {
-    if (visible && !testAttribute(Qt::WA_WState_Created) && layout()) layout()->activate();
+    LayOutBeforeCreation(this, visible);
     QDialog::setVisible(visible);
 }
 

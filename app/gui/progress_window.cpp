@@ -48,9 +48,7 @@ TFormProgress::TFormProgress(QWidget* mainWindow)
 }
 
 void TFormProgress::setVisible(bool visible) {
-    // Sized before the platform window exists: no size hints are asked of a
-    // platform that takes none.
-    if (visible && !testAttribute(Qt::WA_WState_Created) && layout()) layout()->activate();
+    LayOutBeforeCreation(this, visible);
     QFrame::setVisible(visible);
 }
 

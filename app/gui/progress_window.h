@@ -37,6 +37,7 @@ public:
     VOrvGauge* GaugeProg;
     QPushButton* BtnCancel;
 
+    // Laid out before the window system holds it (see the options window).
     void setVisible(bool visible) override;
 
 protected:

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QPalette>
@@ -198,6 +199,10 @@ bool PlatformStacksWindows() {
 
 void RaiseForm(QWidget* Form) {
     if (Form && PlatformStacksWindows()) Form->raise();
+}
+
+void LayOutBeforeCreation(QWidget* Form, bool Visible) {
+    if (Visible && Form && !Form->testAttribute(Qt::WA_WState_Created) && Form->layout()) Form->layout()->activate();
 }
 
 void FitFormToWorkArea(QWidget* Form, bool HalfScreenCap) {

@@ -83,6 +83,11 @@ void SetOuterRect(QWidget* Form, const QRect& Rect);
 bool PlatformStacksWindows();
 // Raises the window above the others where the platform stacks windows.
 void RaiseForm(QWidget* Form);
+// A window about to be shown for the first time is laid out before its
+// platform window exists: a fixed-size layout then hands the platform no
+// size hints later, which a platform without windows cannot take. For a
+// window's setVisible, before the base's.
+void LayOutBeforeCreation(QWidget* Form, bool Visible);
 
 void FitFormToWorkArea(QWidget* Form, bool HalfScreenCap = false);
 // Centres Form over Over, else over the work area, else at (320, 240), then
