@@ -1,6 +1,6 @@
 // The version-1 maps of A2-D3-80 and A3-D3-80 as the conformance suite knows
-// them: the 19-D3-82 1.x memory with eight outputs, filled without the bytes
-// the maps keep out of the file (option bits 1 and 5, the invert byte).
+// them: the 19-D3-82 1.x memory with eight outputs, filled without the bits
+// the maps keep out of the file (option bits 1 and 5).
 #pragma once
 
 #include <cstdint>
@@ -40,7 +40,6 @@ inline void Qva37Fill(const TPointerTableLayout& l) {
         l.Text(r3DoutStatesL, i)->LoadBytes("off" + n);
     }
     l.Option(r3OptionsA)->LoadValue(0x7E & ~0x22);
-    l.Option(R3Address(TR3Variant::Bytes, TR3Array::Invert))->LoadValue(0);
 }
 
 inline const TModuleFixture& Qva37A2Fixture() {

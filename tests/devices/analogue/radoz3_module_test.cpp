@@ -477,8 +477,9 @@ TEST(R3Options, TheFileOfV1AndTheWordInputsOfV2) {
 }
 
 // The version-1 maps: all eight outputs bound, no check, element or setting
-// for bits 1 and 5 of byte A nor for the analogue invert byte, which are
-// written back as read; the details buttons enabled.
+// for bits 1 and 5 of byte A, which are written back as read; no invert
+// check in the rows or the details window, the invert flags kept in the
+// file (qva37_maps_test); the details buttons enabled.
 TEST(R3Options, TheVersion1MapsKeepTheBitsTheyDoNotKnow) {
     R3 a({.qva37 = true});
     for (const char* name : {"CheckNotAuth2", "CheckOffOnLowBat", "CheckAinCpl0"}) {
@@ -490,6 +491,7 @@ TEST(R3Options, TheVersion1MapsKeepTheBitsTheyDoNotKnow) {
     for (const char* name : {"SendNotAuthToT0", "PowerSaveMode"}) {
         EXPECT_EQ(general.end(), std::find(general.begin(), general.end(), name)) << name;
     }
+    EXPECT_EQ("False", a.Element("AnalogInputs/AnalogInput/Negate"));
     a.Fill();
     Bytes image = a.Laid();
     image[128] = 0x22;
