@@ -328,11 +328,13 @@ VOneAnaInputB::VOneAnaInputB(IMessageSink& messages, int index, VESGZeltGroup* t
       Range(std::move(range)),
       Users{usersLM, usersML, usersMH, usersHM} {
     MakeBindings(node, "InStateMessage", "InStateMessageState");
+    // The rules hold from the first commit on, a new configuration's levels
+    // included: what it saves is what a load makes of it again.
     if (level1 && hyst1 && level2 && hyst2) {
-        level1->MakeDependant<VSB_ConstraintAnaInputLMLevel>(hyst1, level2, hyst2)->HoldUntilChanged();
-        hyst1->MakeDependant<VSB_ConstraintAnaInputLMHyst>(level1, level2, hyst2)->HoldUntilChanged();
-        level2->MakeDependant<VSB_ConstraintAnaInputMHLevel>(level1, hyst1, hyst2)->HoldUntilChanged();
-        hyst2->MakeDependant<VSB_ConstraintAnaInputMHHyst>(level1, hyst1, level2)->HoldUntilChanged();
+        level1->MakeDependant<VSB_ConstraintAnaInputLMLevel>(hyst1, level2, hyst2);
+        hyst1->MakeDependant<VSB_ConstraintAnaInputLMHyst>(level1, level2, hyst2);
+        level2->MakeDependant<VSB_ConstraintAnaInputMHLevel>(level1, hyst1, hyst2);
+        hyst2->MakeDependant<VSB_ConstraintAnaInputMHHyst>(level1, hyst1, level2);
     }
 }
 
@@ -403,14 +405,12 @@ VOneAnaInputW::VOneAnaInputW(IMessageSink& messages, int index, VESGZeltGroup* t
       RawMin(rawMin),
       RawMax(rawMax) {
     MakeBindings(node, "ValueInState", "MentionInState");
+    // As the byte levels': the rules hold from the first commit on.
     if (level1 && hyst1 && level2 && hyst2) {
-        // The levels a new configuration starts with (a device's memory
-        // without a record, all 0) are left as they stand whenever they
-        // stand so: a file that saved them loads them back unchanged.
-        level1->MakeDependant<VSW_ConstraintAnaInputLMLevel>(hyst1, level2, hyst2, rawMin, rawMax)->HoldUntilChanged();
-        hyst1->MakeDependant<VSW_ConstraintAnaInputLMHyst>(level1, level2, hyst2, rawMin, rawMax)->HoldUntilChanged();
-        level2->MakeDependant<VSW_ConstraintAnaInputMHLevel>(level1, hyst1, hyst2, rawMin, rawMax)->HoldUntilChanged();
-        hyst2->MakeDependant<VSW_ConstraintAnaInputMHHyst>(level1, hyst1, level2, rawMin, rawMax)->HoldUntilChanged();
+        level1->MakeDependant<VSW_ConstraintAnaInputLMLevel>(hyst1, level2, hyst2, rawMin, rawMax);
+        hyst1->MakeDependant<VSW_ConstraintAnaInputLMHyst>(level1, level2, hyst2, rawMin, rawMax);
+        level2->MakeDependant<VSW_ConstraintAnaInputMHLevel>(level1, hyst1, hyst2, rawMin, rawMax);
+        hyst2->MakeDependant<VSW_ConstraintAnaInputMHHyst>(level1, hyst1, level2, rawMin, rawMax);
     }
 }
 

@@ -187,29 +187,16 @@ std::array<T*, 4> InOrder(TAnaThreshold which, T* own, T* const (&others)[3]) {
 
 size_t PartnerOf(TAnaThreshold which) { return static_cast<size_t>(static_cast<int>(which) ^ 1); }
 
-// The four values as they stand, in the order level 1, hysteresis 1, level
-// 2, hysteresis 2.
-template <typename T>
-std::array<int, 4> ValuesOf(const std::array<T*, 4>& all) {
-    return {all[0]->GetValue(), all[1]->GetValue(), all[2]->GetValue(), all[3]->GetValue()};
-}
-
 }  // namespace
 
 VSB_ConstraintAnaInput::VSB_ConstraintAnaInput(TAnaThreshold which, VSettingByte* value, VSettingByte* a,
                                                VSettingByte* b, VSettingByte* c)
     : VSB_Constraint(value), Which(which), Others{a, b, c} {}
 
-void VSB_ConstraintAnaInput::HoldUntilChanged() {
-    const auto all = InOrder(Which, Guarded(), Others);
-    if (std::find(all.begin(), all.end(), nullptr) == all.end()) Held = ValuesOf(all);
-}
-
 bool VSB_ConstraintAnaInput::ApplyConstraint() {
     VSettingByte* own = Guarded();
     const auto all = InOrder(Which, own, Others);
     if (std::find(all.begin(), all.end(), nullptr) != all.end()) return false;
-    if (Held && *Held == ValuesOf(all)) return false;
     const int v = ConstrainAnaThreshold(Which, all[0]->GetValue(), all[1]->GetValue(), all[2]->GetValue(),
                                         all[3]->GetValue(), own->IsClean(), all[PartnerOf(Which)]->IsClean(), 0, 255);
     return own->AssignValue(static_cast<std::uint8_t>(std::clamp(v, 0, 255)));
@@ -219,16 +206,10 @@ VSW_ConstraintAnaInput::VSW_ConstraintAnaInput(TAnaThreshold which, VSettingWord
                                                VSettingWord* b, VSettingWord* c, int minimum, int maximum)
     : VSW_Constraint(value, minimum, maximum), Which(which), Others{a, b, c} {}
 
-void VSW_ConstraintAnaInput::HoldUntilChanged() {
-    const auto all = InOrder(Which, Guarded(), Others);
-    if (std::find(all.begin(), all.end(), nullptr) == all.end()) Held = ValuesOf(all);
-}
-
 bool VSW_ConstraintAnaInput::ApplyConstraint() {
     VSettingWord* own = Guarded();
     const auto all = InOrder(Which, own, Others);
     if (std::find(all.begin(), all.end(), nullptr) != all.end()) return false;
-    if (Held && *Held == ValuesOf(all)) return false;
     const int v = ConstrainAnaThreshold(Which, Level(all[0]), all[1]->GetValue(), Level(all[2]), all[3]->GetValue(),
                                         own->IsClean(), all[PartnerOf(Which)]->IsClean(), Minimum, Maximum);
     return own->SetValue(static_cast<std::uint16_t>(v & 0xFFFF));

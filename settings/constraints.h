@@ -8,9 +8,7 @@
 // since the last commit), so nothing is taken away from the user mid-edit.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -148,10 +146,6 @@ int ConstrainAnaThreshold(TAnaThreshold which, int level1, int hyst1, int level2
 class VSB_ConstraintAnaInput : public VSB_Constraint {
 public:
     bool ApplyConstraint() override;
-    // Leaves the four values alone while they stand where they stand now:
-    // the values a new configuration starts with are no one's edit, and a
-    // file that saved them loads them back as they were.
-    void HoldUntilChanged();
 
 protected:
     VSB_ConstraintAnaInput(TAnaThreshold which, VSettingByte* value, VSettingByte* a, VSettingByte* b,
@@ -160,7 +154,6 @@ protected:
 private:
     TAnaThreshold Which;
     VSettingByte* Others[3];
-    std::optional<std::array<int, 4>> Held;
 };
 
 class VSB_ConstraintAnaInputLMLevel : public VSB_ConstraintAnaInput {
@@ -195,8 +188,6 @@ public:
 class VSW_ConstraintAnaInput : public VSW_Constraint {
 public:
     bool ApplyConstraint() override;
-    // As the byte form's.
-    void HoldUntilChanged();
 
 protected:
     VSW_ConstraintAnaInput(TAnaThreshold which, VSettingWord* value, VSettingWord* a, VSettingWord* b,
@@ -205,7 +196,6 @@ protected:
 private:
     TAnaThreshold Which;
     VSettingWord* Others[3];
-    std::optional<std::array<int, 4>> Held;
 };
 
 class VSW_ConstraintAnaInputLMLevel : public VSW_ConstraintAnaInput {

@@ -694,11 +694,12 @@ void VPluggedMemoryMapRadoz3::BindAnaInputs(const TModuleBuild& b, TR3Variant va
         const std::array<VSettingVarByteArray*, 8> texts = {
             l.Text(g.AinNames, i),  l.Text(g.AinStatesL, i), l.Text(g.AinStatesM, i), l.Text(g.AinStatesH, i),
             l.Text(g.AinMsgsLM, i), l.Text(g.AinMsgsML, i),  l.Text(g.AinMsgsMH, i),  l.Text(g.AinMsgsHM, i)};
-        // The invert byte of the version-1 maps is kept as read.
+        // The version-1 maps show no invert check, in the rows or the
+        // details window, yet the flags go to the file and back: a file
+        // holds what a read found, and a file that holds them writes them.
         const std::array<VSettingBit*, 7> bits = {
-            l.Bit(r3AinInState, i), l.Bit(r3AinValueInState, i),
-            Version1Map() ? nullptr : l.Bit(R3Address(variant, TR3Array::Invert), i),
-            l.Bit(r3AinLM, i), l.Bit(r3AinML, i), l.Bit(r3AinMH, i), l.Bit(r3AinHM, i)};
+            l.Bit(r3AinInState, i), l.Bit(r3AinValueInState, i), l.Bit(R3Address(variant, TR3Array::Invert), i),
+            l.Bit(r3AinLM, i),      l.Bit(r3AinML, i),           l.Bit(r3AinMH, i), l.Bit(r3AinHM, i)};
         const TAnalogueRange range = ranges.Range(i);
         std::array<VUserList*, 4> users{};
         if (events) {

@@ -530,17 +530,19 @@ struct LevelsInFile {
     VOneAnaInput* input = nullptr;
 };
 
-// A new configuration's levels (a device's memory without a record: all 0)
-// are no one's edit: saved, they load back as they were, into a new
-// configuration and into one whose levels were edited before. Levels a file
-// gives out of order are still put in order.
+// A new configuration's levels are what the level rules make of a device's
+// memory without a record (all 0): byte level 2 at least 1, word level 1
+// below level 2. Saved, they load back as they were, into a new
+// configuration and into one whose levels were edited before; the texts
+// alone, without the raw values, give them too. Levels a file gives out of
+// order are put in order.
 TEST_F(ChannelGroups, AnalogueLevelsLoadBackAsSaved) {
     for (const bool word : {false, true}) {
         SCOPED_TRACE(word ? "word levels" : "byte levels");
         LevelsInFile saved(services, word);
+        const std::array<int, 4> ruled = word ? std::array<int, 4>{0xFFFF, 0, 0, 0} : std::array<int, 4>{0, 0, 1, 0};
+        ASSERT_EQ(saved.Levels(), ruled);
         const std::array<std::string, 4> file = saved.Save();
-        const std::array<int, 4> zero = {0, 0, 0, 0};
-        ASSERT_EQ(saved.Levels(), zero);
 
         for (const bool edited : {false, true}) {
             SCOPED_TRACE(edited ? "into edited levels" : "into a new configuration");
@@ -548,16 +550,16 @@ TEST_F(ChannelGroups, AnalogueLevelsLoadBackAsSaved) {
             if (edited) {
                 for (size_t i = 0; i < 4; ++i) loaded.LoadLevel(i, static_cast<int>(10 + 30 * i));
                 loaded.ch.top.RequestCommit();
-                ASSERT_NE(loaded.Levels(), zero);
+                ASSERT_NE(loaded.Levels(), ruled);
             }
             loaded.Load(file);
-            EXPECT_EQ(loaded.Levels(), zero);
+            EXPECT_EQ(loaded.Levels(), ruled);
             EXPECT_EQ(loaded.Save(), file);
         }
 
         LevelsInFile crossed(services, word);
-        // "0 %" or "0.0 °C" with other numbers in front.
-        const std::string unit = file[0].substr(1);
+        // "0 %" or "0.0 °C" (hysteresis 1) with other numbers in front.
+        const std::string unit = file[1].substr(1);
         crossed.Load({"60" + unit, "5" + unit, "40" + unit, "5" + unit});
         const std::array<int, 4> levels = crossed.Levels();
         const auto signedLevel = [word](int v) { return word && v > 32767 ? v - 65536 : v; };

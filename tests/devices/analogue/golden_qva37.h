@@ -1,10 +1,10 @@
 // The golden configuration of the version-1 maps of A2-D3-80 and A3-D3-80:
-// the 19-D3-82 file with eight outputs, in the 1.x memory, without the
-// analogue inputs' invert flags. Their file sets the two bits of byte A
-// they do not know (1 and 5): those stay as read (0 in a new
-// configuration), as does the invert byte; only output 1's pulse length is
-// taken. The A2-D3-80 shows the levels in
-// the units of table A, the A3-D3-80 in those of table K: the same bytes.
+// the 19-D3-82 file with eight outputs, in the 1.x memory. Their file sets
+// the two bits of byte A they do not know (1 and 5): those stay as read (0
+// in a new configuration); the analogue inputs' invert flags, which no
+// control shows, come from the file like any other; only output 1's pulse
+// length is taken. The A2-D3-80 shows the levels in the units of table A,
+// the A3-D3-80 in those of table K: the same bytes.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,7 @@ namespace qv::test {
 
 inline std::string Qva37GoldenConfiguration(const TR3GoldenLevels& levels) {
     return R3GoldenGeneralXml(true) + kR3GoldenInputsXml + "    <DigitalOutputs>\n" + kR3GoldenOutputs14Xml +
-           kR3GoldenOutputs58Xml + "    </DigitalOutputs>\n" + R3GoldenAnalogueXml(levels, false, false) +
+           kR3GoldenOutputs58Xml + "    </DigitalOutputs>\n" + R3GoldenAnalogueXml(levels, false) +
            kR3GoldenCounterXml + kR3GoldenPhonesXml;
 }
 inline std::string Qva37A2GoldenXml() {
@@ -35,7 +35,7 @@ inline std::vector<std::uint8_t> Qva37GoldenImage() {
     TGoldenImage g;
     R3GoldenPointers(g, kQva37GoldenGroups);
     g.Bytes(42, {0x40, 0x00, 0x00, 0x00, 0x82, 0x25, 0x28}).Zeros(49, 13).Bytes(62, {0x04, 0x5D});
-    R3GoldenOptionsBytes(g, {0x54, 0x80, 0xAB, 0x35, 0xCA, 0x69, 0x96, 0x00,
+    R3GoldenOptionsBytes(g, {0x54, 0x80, 0xAB, 0x35, 0xCA, 0x69, 0x96, 0x61,
                              {0x25, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}});
     R3GoldenTextsV12(g, kQva37GoldenGroups, 8);
     g.Zelt(905, {"Golden19", "2468", "+420603052000"})

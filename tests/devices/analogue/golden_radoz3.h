@@ -245,9 +245,9 @@ inline constexpr const char* kR3GoldenOutputs58Xml = R"(      <DigitalOutput nam
 // M->H 0x8D, invert ("Negate") 0x61; the levels as a range table shows
 // them: level 1, hysteresis 1, level 2, hysteresis 2 of each input. The
 // word inputs of 2.x name the two mentions "ValueInState" and
-// "MentionInState"; the version-1 maps' files hold no invert flags.
+// "MentionInState".
 using TR3GoldenLevels = std::array<std::array<const char*, 4>, 8>;
-inline std::string R3GoldenAnalogueXml(const TR3GoldenLevels& levels, bool words, bool invert = true) {
+inline std::string R3GoldenAnalogueXml(const TR3GoldenLevels& levels, bool words) {
     std::string xml = R"(    <AnalogInputs>
       <AnalogInput name="1">
         <TextOnTransitionLM>lm1</TextOnTransitionLM>
@@ -427,12 +427,9 @@ inline std::string R3GoldenAnalogueXml(const TR3GoldenLevels& levels, bool words
         }
     }
     const std::pair<std::string, std::string> replaced[] = {{"InStateMessageState>", "MentionInState>"},
-                                                            {"InStateMessage>", "ValueInState>"},
-                                                            {"<Negate>True</Negate>", "<Negate/>"},
-                                                            {"<Negate>False</Negate>", "<Negate/>"}};
+                                                            {"InStateMessage>", "ValueInState>"}};
     for (const auto& [from, to] : replaced) {
-        const bool applies = from.starts_with("<Negate") ? !invert : words;
-        for (std::size_t at = xml.find(from); applies && at != std::string::npos; at = xml.find(from, at)) {
+        for (std::size_t at = xml.find(from); words && at != std::string::npos; at = xml.find(from, at)) {
             xml.replace(at, from.size(), to);
         }
     }

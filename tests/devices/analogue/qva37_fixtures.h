@@ -1,8 +1,9 @@
 // The version-1 maps of A2-D3-80 and A3-D3-80 as the conformance suite knows
-// them: the 19-D3-82 1.x memory with eight outputs, filled without the bytes
-// the maps keep out of the file (option bits 1 and 5, the invert byte).
+// them: the 19-D3-82 1.x memory with eight outputs, filled without the bits
+// the maps keep out of the file (option bits 1 and 5).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,7 +16,8 @@ namespace qv::test {
 // A new configuration, 430 bytes: 21 pointers from 251 on (8 empty texts a
 // group, 8 an output group, 1 counter name, "eeInits" at 396 and the phones
 // at 422), 64, 2 reserved, 82 25, the checksum, 13 reserved, the used length;
-// the validity period 169; the clock text at 404.
+// the validity period 169, every level 2 at 1 (158-165); the clock text at
+// 404.
 inline std::vector<std::uint8_t> Qva37Empty() {
     std::vector<std::uint8_t> b = {0xFB, 0x00, 0x03, 0x01, 0x0B, 0x01, 0x13, 0x01, 0x1B, 0x01, 0x23, 0x01, 0x2B,
                                    0x01, 0x33, 0x01, 0x3B, 0x01, 0x43, 0x01, 0x4B, 0x01, 0x53, 0x01, 0x5B, 0x01,
@@ -26,6 +28,7 @@ inline std::vector<std::uint8_t> Qva37Empty() {
     b.push_back(0xAE);
     b.resize(404, 0);
     b[130] = 0xA9;
+    for (std::size_t at = 158; at < 166; ++at) b[at] = 0x01;
     const std::vector<std::uint8_t> clock = R3ClockText();
     b.insert(b.end(), clock.begin(), clock.end());
     b.resize(430, 0);
@@ -40,7 +43,6 @@ inline void Qva37Fill(const TPointerTableLayout& l) {
         l.Text(r3DoutStatesL, i)->LoadBytes("off" + n);
     }
     l.Option(r3OptionsA)->LoadValue(0x7E & ~0x22);
-    l.Option(R3Address(TR3Variant::Bytes, TR3Array::Invert))->LoadValue(0);
 }
 
 inline const TModuleFixture& Qva37A2Fixture() {

@@ -1,14 +1,18 @@
 // The version-1 maps of A2-D3-80 and A3-D3-80: their scores over the
-// firmware versions, their names, and the range file each reads. Their
-// memory and what they hide are the 19-D3-82 module's (radoz3_module_test,
-// the conformance suite).
+// firmware versions, their names, the range file each reads, and the invert
+// byte they show nowhere kept through the file. Their memory and what they
+// hide are the 19-D3-82 module's (radoz3_module_test, the conformance
+// suite).
 #include "devices/analogue/qva37_maps.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/format_settings.h"
+#include "core/xml_tree.h"
 #include "settings/values.h"
 #include "tests/devices/analogue/qva37_fixtures.h"
 #include "tests/devices/kit/module_rig.h"
@@ -114,6 +118,37 @@ TEST(Qva37Maps, EachMapReadsItsOwnRangeFile) {
         m.Commit();
         const std::string shown = m.W(edit).text;
         EXPECT_EQ(0u, shown.find(c.high)) << shown;
+    }
+}
+
+// A device's invert byte, which the maps show in no control, goes through
+// the file: a read saves each input's flag, and the file loaded into a new
+// configuration writes the byte the device held.
+TEST(Qva37Maps, TheInvertByteOfAReadGoesThroughTheFile) {
+    // The golden image with inputs 1 and 3 inverted.
+    std::vector<std::uint8_t> image = test::Qva37GoldenImage();
+    image.at(182) = 0x05;
+    const char* const flags[] = {"True", "False", "True", "False", "False", "False", "False", "False"};
+    for (const test::TModuleFixture* f : {&test::Qva37A2Fixture(), &test::Qva37A3Fixture()}) {
+        SCOPED_TRACE(f->Name);
+        Map read(*f);
+        ASSERT_TRUE(read.Plug());
+        ASSERT_TRUE(read.Read(image));
+        const std::string xml = read.SaveXml();
+        for (int i = 0; i < 8; ++i) {
+            const VOrvXmlNode* negate = read.h.controller->XmlRoot().GetNode(
+                "configuration/AnalogInputs/AnalogInput[@name=" + std::to_string(i + 1) + "]/Negate");
+            ASSERT_NE(nullptr, negate) << "input " << i + 1;
+            EXPECT_EQ(flags[i], negate->GetText()) << "input " << i + 1;
+        }
+
+        Map loaded(*f);
+        ASSERT_TRUE(loaded.Plug());
+        ASSERT_TRUE(loaded.LoadXml(xml));
+        const std::vector<std::uint8_t> laid = loaded.Laid();
+        ASSERT_EQ(image.size(), laid.size());
+        EXPECT_EQ(0x05, laid[182]);
+        for (const std::string& diff : test::ByteDifferences(image, laid)) ADD_FAILURE() << diff;
     }
 }
 

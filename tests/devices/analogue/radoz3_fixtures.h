@@ -4,6 +4,7 @@
 // the range's texts show.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -33,8 +34,9 @@ inline std::vector<std::uint8_t> R3ClockText() {
 // A new 1.x configuration, 410 bytes: 21 pointers from 247 on (8 empty
 // texts a group, 4 an output group, 1 counter name, "eeInits" at 376 and
 // the phones at 402), 64, 2 reserved, 82 25, the checksum, 13 reserved, the
-// used length; the options with the validity period 169; the texts, the
-// clock text at 384 and eight empty numbers.
+// used length; the options with the validity period 169 and every input's
+// level 2 at 1, the least the level rules let it be; the texts, the clock
+// text at 384 and eight empty numbers.
 inline std::vector<std::uint8_t> R3EmptyV1() {
     std::vector<std::uint8_t> b = {0xF7, 0x00, 0xFF, 0x00, 0x07, 0x01, 0x0F, 0x01, 0x17, 0x01, 0x1F, 0x01, 0x27,
                                    0x01, 0x2B, 0x01, 0x2F, 0x01, 0x33, 0x01, 0x37, 0x01, 0x3F, 0x01, 0x47, 0x01,
@@ -45,6 +47,7 @@ inline std::vector<std::uint8_t> R3EmptyV1() {
     b.push_back(0x9A);
     b.resize(384, 0);
     b[130] = 0xA9;
+    for (std::size_t at = 158; at < 166; ++at) b[at] = 0x01;
     const std::vector<std::uint8_t> clock = R3ClockText();
     b.insert(b.end(), clock.begin(), clock.end());
     b.resize(410, 0);
@@ -52,7 +55,8 @@ inline std::vector<std::uint8_t> R3EmptyV1() {
 }
 
 // A new 2.x configuration, 442 bytes: the same with word levels, the groups
-// from 279 on and the layout mark 140.
+// from 279 on and the layout mark 140; the rules put every level 1 at -1
+// (FF FF from 150), below level 2 at 0.
 inline std::vector<std::uint8_t> R3EmptyV2() {
     std::vector<std::uint8_t> b = {0x17, 0x01, 0x1F, 0x01, 0x27, 0x01, 0x2F, 0x01, 0x37, 0x01, 0x3F, 0x01, 0x47,
                                    0x01, 0x4B, 0x01, 0x4F, 0x01, 0x53, 0x01, 0x57, 0x01, 0x5F, 0x01, 0x67, 0x01,
@@ -63,6 +67,7 @@ inline std::vector<std::uint8_t> R3EmptyV2() {
     b.push_back(0xBA);
     b.resize(416, 0);
     b[130] = 0xA9;
+    for (std::size_t at = 150; at < 166; ++at) b[at] = 0xFF;
     const std::vector<std::uint8_t> clock = R3ClockText();
     b.insert(b.end(), clock.begin(), clock.end());
     b.resize(442, 0);
@@ -70,9 +75,9 @@ inline std::vector<std::uint8_t> R3EmptyV2() {
 }
 
 // A new 3.x configuration, 382 bytes: 26 pointers, 82 25, the checksum, 7
-// reserved, the used length; the options; the length-prefixed empty texts,
-// no user (368) and no event record (369), "eeInits" and the four empty
-// user tables.
+// reserved, the used length; the options (level 2 at 1 as in 1.x); the
+// length-prefixed empty texts, no user (368) and no event record (369),
+// "eeInits" and the four empty user tables.
 inline std::vector<std::uint8_t> R3EmptyV3() {
     std::vector<std::uint8_t> b = {0xF7, 0x00, 0xFF, 0x00, 0x07, 0x01, 0x0F, 0x01, 0x17, 0x01, 0x1F, 0x01, 0x23,
                                    0x01, 0x27, 0x01, 0x2B, 0x01, 0x2F, 0x01, 0x37, 0x01, 0x3F, 0x01, 0x47, 0x01,
@@ -84,6 +89,7 @@ inline std::vector<std::uint8_t> R3EmptyV3() {
     b.push_back(0x7E);
     b.resize(382, 0);
     b[130] = 0xA9;
+    for (std::size_t at = 158; at < 166; ++at) b[at] = 0x01;
     b[368] = 0xFF;
     b[369] = 0xFF;
     for (int at = 378; at < 382; ++at) b[static_cast<size_t>(at)] = 0xFF;

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/format_settings.h"
@@ -477,8 +479,9 @@ TEST(R3Options, TheFileOfV1AndTheWordInputsOfV2) {
 }
 
 // The version-1 maps: all eight outputs bound, no check, element or setting
-// for bits 1 and 5 of byte A nor for the analogue invert byte, which are
-// written back as read; the details buttons enabled.
+// for bits 1 and 5 of byte A, which are written back as read; no invert
+// check in the rows or the details window, the invert flags kept in the
+// file (qva37_maps_test); the details buttons enabled.
 TEST(R3Options, TheVersion1MapsKeepTheBitsTheyDoNotKnow) {
     R3 a({.qva37 = true});
     for (const char* name : {"CheckNotAuth2", "CheckOffOnLowBat", "CheckAinCpl0"}) {
@@ -490,6 +493,7 @@ TEST(R3Options, TheVersion1MapsKeepTheBitsTheyDoNotKnow) {
     for (const char* name : {"SendNotAuthToT0", "PowerSaveMode"}) {
         EXPECT_EQ(general.end(), std::find(general.begin(), general.end(), name)) << name;
     }
+    EXPECT_EQ("False", a.Element("AnalogInputs/AnalogInput/Negate"));
     a.Fill();
     Bytes image = a.Laid();
     image[128] = 0x22;
@@ -498,6 +502,48 @@ TEST(R3Options, TheVersion1MapsKeepTheBitsTheyDoNotKnow) {
     ASSERT_TRUE(b.Read(image));
     EXPECT_EQ(image, b.Laid());
     EXPECT_TRUE(b.Module().AnaInputB(0)->GetHideSwap());
+}
+
+// ---------------------------------------------------------------- levels
+
+// The level rules hold for whatever levels a file gives, zero levels
+// included: input 2's four levels from a file, and the bytes written for
+// them. 1.x bytes: level 1 at 151, level 2 at 159, hysteresis 1 at 167,
+// hysteresis 2 at 175 (level 2 at least 1, level 1 at most 254). 2.x words,
+// low byte first: 152, 168, 184, 200, the input's raw range 0 to 1000 from
+// the range file (level 2 at least 1).
+TEST(R3Levels, LevelsFromAFileKeepTheLimitsOfTheRules) {
+    ScopedFormatSettings keep;
+    FormatSettings().DecimalSeparator = ',';
+    const std::string wordRanges = "[Analog Inputs]\n1=\" V\", 1, 0, 100, 0, 1000\n";
+    const struct {
+        const char* name;
+        bool words;
+        std::array<const char*, 4> levels;  // Level1, Hyst1, Level2, Hyst2
+        std::vector<std::pair<int, Bytes>> written;
+    } cases[] = {
+        {"1.x, all at 0", false, {"0,0 V", "0,0 V", "0,0 V", "0,0 V"},
+         {{151, {0x00}}, {159, {0x01}}, {167, {0x00}}, {175, {0x00}}}},
+        {"1.x, levels at full scale", false, {"10,0 V", "0,0 V", "10,0 V", "0,0 V"},
+         {{151, {0xFE}}, {159, {0xFF}}, {167, {0x00}}, {175, {0x00}}}},
+        {"2.x over raw 0 to 1000, all at 0", true, {"0,0 V", "0,0 V", "0,0 V", "0,0 V"},
+         {{152, {0x00, 0x00}}, {168, {0x01, 0x00}}, {184, {0x00, 0x00}}, {200, {0x00, 0x00}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        R3 m(c.words ? R3Options{.fixture = &test::R3FixtureV2(), .programRanges = wordRanges} : R3Options{});
+        const std::string configuration = std::string("    <AnalogInputs>\n      <AnalogInput name=\"2\">\n") +
+                                          "        <Level1>" + c.levels[0] + "</Level1>\n" +
+                                          "        <Hyst1>" + c.levels[1] + "</Hyst1>\n" +
+                                          "        <Level2>" + c.levels[2] + "</Level2>\n" +
+                                          "        <Hyst2>" + c.levels[3] + "</Hyst2>\n" +
+                                          "      </AnalogInput>\n    </AnalogInputs>\n";
+        ASSERT_TRUE(m.LoadXml(test::R3GoldenFile("19-D3-82", "RADOZ3", c.words ? "2.0" : "1.7", configuration)));
+        const Bytes laid = m.Laid();
+        for (const auto& [address, bytes] : c.written) {
+            EXPECT_EQ(bytes, Slice(laid, static_cast<size_t>(address), bytes.size())) << "at " << address;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- range files

@@ -3,6 +3,7 @@
 // of the module keeps, with analogue levels on steps the range's texts show.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -23,8 +24,9 @@
 namespace qv::test {
 
 // A new 30-D3-82 configuration: 20 pointers, 42 A5, the checksum, 19
-// reserved bytes, the used length 524, the options (validity period 169),
-// 279 empty texts and numbers.
+// reserved bytes, the used length 524, the options (validity period 169,
+// every level 1 at -1, FF FF from 163: the level rules put it below level
+// 2 at 0), 279 empty texts and numbers.
 inline std::vector<std::uint8_t> D30EmptyConfiguration() {
     std::vector<std::uint8_t> b = {0xF5, 0x00, 0x15, 0x01, 0x35, 0x01, 0x55, 0x01, 0x75, 0x01, 0x95, 0x01, 0x9D,
                                    0x01, 0xA5, 0x01, 0xAD, 0x01, 0xB5, 0x01, 0xBE, 0x01, 0xC7, 0x01, 0xD0, 0x01,
@@ -38,6 +40,7 @@ inline std::vector<std::uint8_t> D30EmptyConfiguration() {
     b.push_back(0x00);
     b.push_back(0xA9);
     b.insert(b.end(), 245 - b.size(), 0);
+    for (std::size_t at = 163; at < 181; ++at) b[at] = 0xFF;
     b.insert(b.end(), 279, 0);
     return b;
 }

@@ -63,26 +63,31 @@ struct D30 : D30Folder, test::ModuleRig {
 };
 
 // The layout alone: 524 bytes, the checksum also spoiled as the options
-// window may ask.
+// window may ask. Without the module's analogue records no level rule acts:
+// the level words stay 0.
 TEST(D30Layout, TheEmptyLayoutAndItsSpoiledChecksum) {
     test::LayoutRig rig{kD30Layout};
     Bytes empty = test::D30EmptyConfiguration();
     ASSERT_EQ(static_cast<size_t>(kD30EmptyLength), empty.size());
+    std::fill(empty.begin() + 163, empty.begin() + 181, 0);
     EXPECT_EQ(empty, rig.Laid());
     rig.services.spoilCrc = true;
     empty[42] = 0xEC;
     EXPECT_EQ(empty, rig.Laid());
 }
 
-// The module's new configuration is the layout's: its level words stay 0,
-// the rules of the levels acting on edits and on values read, not on the
-// defaults a new configuration starts with.
-TEST(D30Module, ANewConfigurationKeepsItsLevelsAtZero) {
+// The module's new configuration is the layout's, with the levels the
+// level rules make of the zero words it starts with, so that what it saves
+// loads back to the same bytes.
+TEST(D30Module, ANewConfigurationHasTheLevelsTheRulesMake) {
     D30 m;
     const Bytes laid = m.Laid();
     const Bytes empty = test::D30EmptyConfiguration();
     ASSERT_EQ(empty.size(), laid.size());
     for (size_t a = 0; a < laid.size(); ++a) EXPECT_EQ(empty[a], laid[a]) << "address " << a;
+    D30 loaded;
+    ASSERT_TRUE(loaded.LoadXml(m.SaveXml()));
+    EXPECT_EQ(laid, loaded.Laid());
 }
 
 TEST(D30Module, ScoresAndNames) {
