@@ -29,14 +29,8 @@ constexpr int kMaskReadOnce = 64;
 
 constexpr std::uint32_t kResetTimeout = 300;
 constexpr std::uint32_t kReplyTimeout = 500;
-// How long a block's reply is waited for, and how long the line must then
-// have been quiet before the block is asked again: a reply to the first
-// request can be late, but not a whole reply time after its time-out.
-constexpr std::uint32_t kBlockTimeout = 1000;
-constexpr std::uint32_t kQuietTime = kBlockTimeout;
 constexpr std::int32_t kBlockSize = 8;
 constexpr std::int32_t kAddressSpace = 0x10000;
-constexpr std::int32_t kBlockRepeats = 3;
 constexpr std::int32_t kResetAttempts = 4;
 constexpr std::int32_t kHelloAttempts = 10;
 
@@ -47,19 +41,15 @@ constexpr std::size_t kVersionReplyLength = 13;
 
 constexpr const char* kResetFailed = "Zarizeni nelze vyresetovat.";
 constexpr const char* kFailureCaption = "Chyba";
+// A block unanswered after its repetitions, or a line that does not come
+// clean: the device does not answer.
+constexpr const char* kNoAnswerKey = "QVuni_DeviceDead";
 
 }  // namespace
 
-TQV6v2Internal::TQV6v2Internal(TQV6v2* owner) : TQVStepEngine(owner, kStates), owner(owner) {
-    // Any byte, a whole frame or not, a good one or a damaged one, keeps
-    // the line from being quiet.
-    owner->Node()->OnComRecvTransfer = [this](VOrvGeneralDistributor*, std::uint32_t TheTime, std::string_view Data,
-                                              VOrvGeneralDistributor*, bool) {
-        if (Settling && !Data.empty()) QuietStamp = TheTime;
-    };
-}
+TQV6v2Internal::TQV6v2Internal(TQV6v2* owner) : TQVStepEngine(owner, kStates), owner(owner) {}
 
-TQV6v2Internal::~TQV6v2Internal() { owner->Node()->OnComRecvTransfer = nullptr; }
+TQV6v2Internal::~TQV6v2Internal() = default;
 
 void TQV6v2Internal::Cut(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction) {
     const std::string_view buffer = node->GetComBuffer(channel, direction)->View();
@@ -80,6 +70,8 @@ void TQV6v2Internal::SendDecode(VOrvGeneralDistributor* Sender, TDistributorChan
 }
 
 void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, bool& again) {
+    // A GetParameters reply, in whatever state, is one a clean line waits for.
+    if (ResyncsOwed > 0 && IsReply(frame, kGetParameters)) --ResyncsOwed;
     switch (GetState()) {
     // ---- the reset that ends every connection
     case S::ResetStart:
@@ -95,6 +87,9 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
     }
     case S::AwaitReset:
         if (IsReply(frame, kResetDevice)) {
+            // The device answers in order: nothing asked before is owed now.
+            ResyncsOwed = 0;
+            LineUnsure = false;
             owner->DoChangeMonitoring(true);
             SetState(S::Idle);
         } else if (Elapsed(kResetTimeout, TheTime)) {
@@ -129,6 +124,8 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
         break;
     case S::AwaitHello:
         if (IsReply(frame, kHello)) {
+            ResyncsOwed = 0;
+            LineUnsure = false;
             SetState(S::AskVersion);
             Retries = 4;
         } else if (Elapsed(kReplyTimeout, TheTime)) {
@@ -183,6 +180,7 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
         }
         break;
     case S::ReportConnected:
+        PreviousReply.clear();
         SetState(S::Connected);
         owner->DoScriptNotifyConnect(TConnState::Connected);
         Stamp = TheTime;
@@ -209,9 +207,10 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
         } else {
             SetState(S::WriteBlocks);
             owner->SetPosition(0);
-            // A block left over from an earlier transfer is not this one's.
+            // A block left over from an earlier transfer is not this one's
+            // (the line it may have left unsure is made clean first).
             BlockState = 0;
-            Verifying = false;
+            Resyncing = false;
         }
         break;
     case S::WriteBlocks:
@@ -228,7 +227,7 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
             SetState(S::ReadBlocks);
             owner->SetPosition(0);
             BlockState = 0;
-            Verifying = false;
+            Resyncing = false;
         } else {
             owner->DoScriptNotifyRead(TScriptState::Interrupted);
             SetState(S::ReadEnd);
@@ -248,6 +247,7 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
 }
 
 void TQV6v2Internal::EndTransfer(bool writing, TScriptState result) {
+    Resyncing = false;
     if (writing) {
         owner->DoScriptNotifyWrite(result);
         SetState(S::WriteEnd);
@@ -257,42 +257,55 @@ void TQV6v2Internal::EndTransfer(bool writing, TScriptState result) {
     }
 }
 
-bool TQV6v2Internal::AskBlockAgain(std::uint32_t TheTime) {
+void TQV6v2Internal::FailTransfer(bool writing, const std::string& key) {
+    // The reason before the result, as the other engines report it.
+    int severity = kSeverityError;
+    owner->DoError(severity, key);
+    if (severity != 0 && FailureText.empty()) FailureText = key;
+    EndTransfer(writing, TScriptState::Failed);
+}
+
+void TQV6v2Internal::StartResync(std::uint32_t TheTime) {
+    SendCommand(kGetParameters, {});
+    ++ResyncsOwed;
+    Resyncing = true;
+    ResyncStamp = TheTime;
+}
+
+void TQV6v2Internal::AskBlockAgain(std::uint32_t TheTime, bool writing, bool repetition) {
+    // What the block's request got may still come: the line is made clean
+    // before the block is asked again.
+    LineUnsure = true;
+    if (repetition && ++BlockRetries > static_cast<std::int32_t>(kGen2BlockRepeats)) {
+        FailTransfer(writing, kNoAnswerKey);
+        return;
+    }
     BlockState = 2;
-    Settling = true;
-    QuietStamp = TheTime;
-    return ++BlockRetries <= kBlockRepeats;
+    StartResync(TheTime);
 }
 
 void TQV6v2Internal::TakeBlockReply(std::uint32_t TheTime, std::string_view frame, bool writing) {
     const std::uint8_t code = FrameByte(frame, 0);
     if (code == ReplyTo(kWriteBlock8) && BlockCommand == kWriteBlock8 && frame.size() == kWriteReplyLength) {
-        if (BlockRetries > 0) {
-            // After a time-out an acknowledgement may not be this request's.
-            Verifying = true;
-            BlockState = 2;
-            return;
-        }
         for (std::int32_t i = 0; i < BlockLength; ++i)
             owner->SetMirrorByte(BlockStart + i, owner->GetShowingByte(BlockStart + i), 1);
+        PreviousReply.clear();
     } else if (code == ReplyTo(kReadBlock8) && BlockCommand == kReadBlock8 && frame.size() == kReadReplyLength) {
+        if (frame == PreviousReply && BlockStart != PreviousStart) {
+            // The reply to the block before, doubled, would shift every
+            // block after it by one: the block is asked again on a clean
+            // line, which the reply then comes from. A repetition it is not.
+            AskBlockAgain(TheTime, writing, false);
+            return;
+        }
         const std::vector<std::uint8_t> bytes = DecodeParams(frame);
         const auto n = std::min(static_cast<std::int32_t>(bytes.size()), BlockLength);
-        if (Verifying) {
-            Verifying = false;
-            for (std::int32_t i = 0; i < n; ++i) {
-                if (bytes[i] == owner->GetShowingByte(BlockStart + i)) continue;
-                // The device does not hold the block: it is written again.
-                if (!AskBlockAgain(TheTime)) EndTransfer(writing, TScriptState::Failed);
-                return;
-            }
-            for (std::int32_t i = 0; i < n; ++i) owner->SetMirrorByte(BlockStart + i, bytes[i], 1);
-        } else {
-            for (std::int32_t i = 0; i < n; ++i) owner->SetMirrorByte(BlockStart + i, bytes[i], 0);
-            const std::int32_t total = writing ? owner->GetLengthWriting() : owner->GetLengthReading();
-            const std::int32_t done = (writing ? owner->StoredPosition() : BlockStart) + n;
-            owner->SetProgress(total > 0 ? done * 100 / total : 50);
-        }
+        for (std::int32_t i = 0; i < n; ++i) owner->SetMirrorByte(BlockStart + i, bytes[i], 0);
+        const std::int32_t total = writing ? owner->GetLengthWriting() : owner->GetLengthReading();
+        const std::int32_t done = (writing ? owner->StoredPosition() : BlockStart) + n;
+        owner->SetProgress(total > 0 ? done * 100 / total : 50);
+        PreviousReply.assign(frame);
+        PreviousStart = BlockStart;
     } else {
         return;  // not the answer to this block's request
     }
@@ -303,16 +316,39 @@ void TQV6v2Internal::Transfer(std::uint32_t TheTime, std::string_view frame, boo
     const bool requested = writing ? owner->GetWriteRequest() : owner->GetReadRequest();
     const S transferring = GetState();
 
-    // 1. The reply to the pending block. While the line settles nothing is
-    // pending: what arrives then answers an earlier request and is dropped.
-    if (!frame.empty() && requested && BlockState == 1) {
-        TakeBlockReply(TheTime, frame, writing);
-        if (GetState() != transferring) return;
+    // 0. Making the line clean: every frame until the GetParameters replies
+    // are in answers an earlier request and is dropped.
+    if (Resyncing) {
+        if (ResyncsOwed > 0) {
+            if (!requested) {
+                EndTransfer(writing, TScriptState::Interrupted);
+            } else if (TicksElapsed(ResyncStamp, kGen2ResyncTimeout, TheTime)) {
+                FailTransfer(writing, kNoAnswerKey);
+            }
+            return;
+        }
+        Resyncing = false;
+        LineUnsure = false;
+        // The first reply on a clean line is its request's.
+        PreviousReply.clear();
+        frame = {};
     }
 
-    // 2. A block without reply is asked again, at most kBlockRepeats times.
-    if (BlockState == 1 && TicksElapsed(BlockStamp, kBlockTimeout, TheTime) && !AskBlockAgain(TheTime)) {
-        EndTransfer(writing, TScriptState::Failed);
+    // 1. The reply to the pending block.
+    if (!frame.empty() && requested && BlockState == 1) {
+        TakeBlockReply(TheTime, frame, writing);
+        if (GetState() != transferring || Resyncing) return;
+    }
+
+    // 2. A block without reply is asked again, at most kGen2BlockRepeats times;
+    // a withdrawn request is not, and its reply may still come.
+    if (BlockState == 1 && TicksElapsed(BlockStamp, kGen2BlockTimeout, TheTime)) {
+        if (requested) {
+            AskBlockAgain(TheTime, writing);
+        } else {
+            LineUnsure = true;
+            EndTransfer(writing, TScriptState::Interrupted);
+        }
         return;
     }
 
@@ -348,20 +384,16 @@ void TQV6v2Internal::Transfer(std::uint32_t TheTime, std::string_view frame, boo
         EndTransfer(writing, requested ? TScriptState::Finished : TScriptState::Interrupted);
         return;
     }
-    if (Settling) {
-        if (!TicksElapsed(QuietStamp, kQuietTime, TheTime)) return;
-        Settling = false;
+    // A transfer after one that ended on a time-out starts on a clean line.
+    if (LineUnsure) {
+        StartResync(TheTime);
+        return;
     }
     if (BlockState == 0) BlockRetries = 0;
     BlockState = 1;
     BlockStamp = TheTime;
     std::vector<std::uint8_t> params = {static_cast<std::uint8_t>(BlockStart & 0xFF),
                                         static_cast<std::uint8_t>((BlockStart >> 8) & 0xFF)};
-    if (Verifying) {
-        BlockCommand = kReadBlock8;
-        SendCommand(BlockCommand, params);
-        return;
-    }
     bool writable = true;
     bool mustWrite = false;
     for (std::int32_t i = 0; i < BlockLength; ++i) {

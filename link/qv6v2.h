@@ -16,6 +16,27 @@ namespace qv {
 
 class TQV6v2;
 
+// Block transfers. A block's reply is awaited kGen2BlockTimeout ms, and a
+// block without reply is asked again at most kGen2BlockRepeats times. A reply
+// names no address: after a time-out the engine first makes the line clean.
+// It asks GetParameters, whose reply no block request gets, and drops every
+// frame until that reply is in; the device answers in order, so every reply
+// to an earlier request has come by then or is lost. It waits for that reply
+// kGen2ResyncTimeout ms: a block reply may come up to the sum of both late.
+inline constexpr std::uint32_t kGen2BlockTimeout = 1000;
+inline constexpr std::uint32_t kGen2ResyncTimeout = 4000;
+inline constexpr std::uint32_t kGen2BlockRepeats = 3;
+
+// The longest a transfer of `blocks` block requests (one a block of 8 bytes,
+// two with the read check) runs from its start to its result, ending right or
+// failed with a reason: a clean line first (after a transfer that failed),
+// then per block its request and every repetition, each awaited for its
+// time-out and followed by a clean line, and one more such request where a
+// reply equals the block before it (it may be that reply doubled).
+constexpr std::uint32_t Gen2TransferBoundMs(std::uint32_t blocks) {
+    return kGen2ResyncTimeout + blocks * (kGen2BlockRepeats + 2) * (kGen2BlockTimeout + kGen2ResyncTimeout);
+}
+
 // The engine's states; 7, 8 and 20 are not used.
 enum class TQV6v2State : std::uint8_t {
     // The reset that ends every connection.
@@ -76,8 +97,12 @@ private:
     void RunState(std::uint32_t TheTime, std::string_view frame, bool& again) override;
     void Transfer(std::uint32_t TheTime, std::string_view frame, bool writing);
     void TakeBlockReply(std::uint32_t TheTime, std::string_view frame, bool writing);
+    // Asks the pending block again on a clean line; a repetition counts
+    // against kGen2BlockRepeats, and the transfer fails past them.
+    void AskBlockAgain(std::uint32_t TheTime, bool writing, bool repetition = true);
+    void StartResync(std::uint32_t TheTime);
     void EndTransfer(bool writing, TScriptState result);
-    bool AskBlockAgain(std::uint32_t TheTime);
+    void FailTransfer(bool writing, const std::string& key);
     void Cut(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction);
 
     TQV6v2* owner;
@@ -88,17 +113,21 @@ private:
     std::int32_t BlockStart = 0;
     std::int32_t BlockLength = 0;  // 0 to 8
     std::int32_t BlockRetries = 0;
-    // A reply names no address: only a reply to the request of the pending
-    // block counts for it. After a time-out the engine sends nothing until
-    // the line has been quiet for a whole reply time and drops whatever
-    // arrives meanwhile, so that a late reply is never taken for the answer
-    // to the next request.
+    // A reply names no address: only a reply of the kind the pending block's
+    // request gets counts for it, and only on a clean line.
     std::uint8_t BlockCommand = 0;
-    bool Settling = false;
-    std::uint32_t QuietStamp = 0;
-    // The block's write was acknowledged after a time-out: it counts once it
-    // has been read back as written.
-    bool Verifying = false;
+    // A block reply may still be on its way: the line is made clean before
+    // the next block request.
+    bool LineUnsure = false;
+    bool Resyncing = false;
+    std::uint32_t ResyncStamp = 0;
+    // GetParameters asked to make the line clean whose replies have not come:
+    // the line is clean once all have (a reply lost keeps it unsure).
+    std::int32_t ResyncsOwed = 0;
+    // The block reply taken last, with its block, while no time-out came
+    // since: a reply equal to it for another block may be it doubled.
+    std::string PreviousReply;
+    std::int32_t PreviousStart = -1;
 };
 
 class TQV6v2 : public TQVMemoryComponent {

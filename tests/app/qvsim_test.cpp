@@ -136,6 +136,46 @@ TEST(Qvsim, PlaysTheDeviceOnTheLinkAndKeepsItsMemoryInTheFile) {
     EXPECT_EQ(FileBytes(memory), bytes);
 }
 
+// --late-reply makes block replies of generation 2 late: every Nth, or with
+// once: only the Nth; the replies after a late one keep their order.
+TEST(Qvsim, SendsTheChosenBlockRepliesLate) {
+    test::TempDir dir;
+    const fs::path link = dir / "tty";
+    struct Case {
+        const char* option;
+        std::vector<bool> late;  // of the first four block reads
+    };
+    const Case cases[] = {
+        {"once:2:1500", {false, true, false, false}},
+        {"2:1500", {false, true, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        Qvsim sim({"--gen", "2", "--link", link.string(), "--late-reply", c.option});
+        ASSERT_TRUE(WaitFor([&] { return fs::is_symlink(link); }, 10000)) << "no link";
+        const int fd = OpenRaw(link);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(Ask(fd, sim::MakeCommandFrame(0x01)), sim::MakeCommandFrame(0x81));
+        for (std::size_t i = 0; i < c.late.size(); ++i) {
+            const auto asked = Clock::now();
+            EXPECT_EQ(Ask(fd, sim::MakeCommandFrame(0x04, {static_cast<std::uint8_t>(8 * i), 0x00})),
+                      sim::MakeCommandFrame(0x84, sim::Bytes(8, 0xFF)));
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+            if (c.late[i])
+                EXPECT_GE(ms, 1500) << "read " << i;
+            else
+                EXPECT_LT(ms, 1000) << "read " << i;
+        }
+        ::close(fd);
+        sim.Signal(SIGTERM);
+        EXPECT_EQ(sim.Wait(10000), 0);
+    }
+    for (const char* wrong : {"once:0", "once:", "2:x", "3:61000"}) {
+        Qvsim refused({"--gen", "2", "--link", link.string(), "--late-reply", wrong});
+        EXPECT_EQ(refused.Wait(10000), 2) << wrong;
+    }
+}
+
 TEST(Qvsim, PlaysTheDeviceBehindAGsmModem) {
     test::TempDir dir;
     const fs::path memory = dir / "device.bin";

@@ -167,8 +167,8 @@ TEST_P(Transfer, ARefusedConfigurationIsAFailedRead) {
 }
 
 // A device that falls silent during a read (generation 2: after some
-// blocks; generation 3: before its go-ahead) fails the read once, in the
-// message queue; no box waits for anyone.
+// blocks, with its reason first; generation 3: before its go-ahead) fails
+// the read once, in the message queue; no box waits for anyone.
 TEST_P(Transfer, ADeviceThatFallsSilentFailsOnceInTheQueue) {
     const bool gen2 = GetParam() == 2;
     std::unique_ptr<sim::Persona> device;
@@ -187,7 +187,9 @@ TEST_P(Transfer, ADeviceThatFallsSilentFailsOnceInTheQueue) {
     rig.Make().ReadEEPROM();
     ASSERT_TRUE(rig.RunUntil([&] { return !rig.app.queued.empty(); }, 30s));
     rig.RunFor(3s);  // the detection goes on and finds nothing more to say
-    EXPECT_EQ(rig.app.QueuedKeys(), std::vector<std::string>{"EepReadFail"});
+    const std::vector<std::string> expected =
+        gen2 ? std::vector<std::string>{"QVuni_DeviceDead", "EepReadFail"} : std::vector<std::string>{"EepReadFail"};
+    EXPECT_EQ(rig.app.QueuedKeys(), expected);
     EXPECT_TRUE(rig.boxes.asked.empty());
     EXPECT_TRUE(rig.app.errors.empty());
 }

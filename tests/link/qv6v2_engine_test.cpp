@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,45 @@ struct Gen2Line {
         gen2.OnShowFailure = [this](TQV6v2*, const std::string& caption, const std::string& text) {
             failures.push_back(caption + ": " + text);
         };
+        // The reasons of failures, reported as the controller takes them.
+        gen2.OnError = [this](TQVUniversal*, int& severity, const std::string& key) {
+            errors.push_back(key);
+            severity = 0;
+        };
     }
 
     // Runs until the transfer has ended and the engine is idle again (the
     // device reset after the connection).
     bool RunTransfer(const std::vector<TScriptState>& states, std::uint32_t limitMs = 20000) {
         return rig.RunUntil([&] { return Ended(states) && gen2.GetConnState() == TConnState::Idle; }, limitMs);
+    }
+    // The same; the time from the transfer's start to its result, nothing
+    // when it did not end.
+    std::optional<std::uint32_t> TimedTransfer(const std::vector<TScriptState>& states, std::uint32_t limitMs) {
+        std::optional<std::uint32_t> started, ended;
+        const bool done = rig.RunUntil(
+            [&] {
+                if (!started && !states.empty()) started = rig.clock.Ticks();
+                if (!ended && states.size() >= 2) ended = rig.clock.Ticks();
+                return Ended(states) && gen2.GetConnState() == TConnState::Idle;
+            },
+            limitMs);
+        if (!done || !started || !ended) return std::nullopt;
+        return *ended - *started;
+    }
+    // Every byte of [0, length) the image holds as the device's is the
+    // device's; the number of them.
+    int KnownBytesRight(int length) const {
+        const Memory held = device.memory();
+        const Memory mirror = controller.ConfirmedMirror(0x00);
+        const Memory mirrorElse = controller.ConfirmedMirror(0xFF);
+        int known = 0;
+        for (int a = 0; a < length; ++a) {
+            if (mirror[a] != mirrorElse[a]) continue;
+            ++known;
+            EXPECT_EQ(mirror[a], held[a]) << "address " << a;
+        }
+        return known;
     }
     // The device's memory with its first `length` bytes changed.
     Memory Changed(int length) const {
@@ -82,7 +116,10 @@ struct Gen2Line {
     TQV6v2& gen2 = rig.comp();
     sim::FakeController controller;
     std::vector<std::string> failures;
+    std::vector<std::string> errors;
 };
+
+constexpr const char* kNoAnswer = "QVuni_DeviceDead";
 
 TEST(Gen2Script, LostAndLateRepliesAreRepeatedAndNeverCreditedToAnotherBlock) {
     struct Case {
@@ -122,9 +159,63 @@ TEST(Gen2Script, LostAndLateRepliesAreRepeatedAndNeverCreditedToAnotherBlock) {
 }
 
 // Replies carry no address, so a reply that comes after its block's time-out
-// could pass for the answer to the request sent next. Under block replies
-// 1.0 to 1.5 s late, once or every few blocks, each transfer ends with the
-// device's bytes or fails: it never finishes with a wrong byte.
+// could pass for the answer to the request sent next. A block reply late past
+// its time-out, lost or doubled, once at the first, a middle or the last
+// block or at every fifth: reads and writes of 64 and 256 bytes end with the
+// device's bytes, each within its bound.
+TEST(Gen2Script, LateLostAndDoubledBlockRepliesEndRightWithinTheBound) {
+    struct Kind {
+        const char* what;
+        Fault::Kind kind;
+        int lateMs;
+    };
+    const Kind kinds[] = {
+        {"1.1 s late", Fault::Kind::Delay, 1100}, {"1.5 s late", Fault::Kind::Delay, 1500},
+        {"2.1 s late", Fault::Kind::Delay, 2100}, {"2.5 s late", Fault::Kind::Delay, 2500},
+        {"3.5 s late", Fault::Kind::Delay, 3500}, {"lost", Fault::Kind::Drop, 0},
+        {"doubled", Fault::Kind::Double, 0},
+    };
+    for (const bool writing : {false, true}) {
+        for (const int length : {64, 256}) {
+            const int blocks = length / 8;
+            struct Where {
+                const char* what;
+                int nth, every;  // the block replies hit: the nth, then each every-th
+            };
+            const Where wheres[] = {
+                {"at the first block", 1, 0},
+                {"at a middle block", blocks / 2, 0},
+                {"at the last block", blocks, 0},
+                {"at every fifth block", 5, 5},
+            };
+            for (const Where& where : wheres) {
+                for (const Kind& kind : kinds) {
+                    SCOPED_TRACE(std::string(writing ? "write " : "read ") + std::to_string(length) + " bytes, " +
+                                 kind.what + " " + where.what);
+                    Gen2Line line;
+                    const int command = writing ? Gen2Persona::kWriteBlock8 : Gen2Persona::kReadBlock8;
+                    line.device.AddFault({kind.kind, where.nth, command, kind.lateMs, where.every});
+                    const Memory changed = line.Changed(length);
+                    const auto& states = line.Start(writing, changed, length);
+                    const std::uint32_t bound = Gen2TransferBoundMs(static_cast<std::uint32_t>(blocks));
+                    const std::optional<std::uint32_t> ms = line.TimedTransfer(states, bound + 10000);
+                    ASSERT_TRUE(ms);
+                    EXPECT_LE(*ms, bound);
+                    EXPECT_EQ(states, (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished,
+                                                                 TScriptState::Idle}));
+                    EXPECT_TRUE(line.errors.empty());
+                    if (writing) EXPECT_TRUE(line.device.memory() == changed);
+                    EXPECT_EQ(line.KnownBytesRight(length), length);
+                }
+            }
+        }
+    }
+}
+
+// Under block replies late past their time-out in other patterns, with and
+// without the read check, each transfer ends with the device's bytes, or
+// fails with its reason within its bound: it never finishes with a wrong
+// byte.
 TEST(Gen2Script, LateRepliesEndRightOrFailedNeverFinishedWithAWrongByte) {
     struct Case {
         const char* what;
@@ -138,15 +229,20 @@ TEST(Gen2Script, LateRepliesEndRightOrFailedNeverFinishedWithAWrongByte) {
         {"read, one reply 1.0 s late", false, false, 1000, 3, 0, TScriptState::Finished},
         {"read, one reply 1.3 s late", false, false, 1300, 3, 0, TScriptState::Finished},
         {"read, every 2nd reply 1.4 s late", false, false, 1400, 2, 2, TScriptState::Finished},
-        {"read, every 3rd reply 1.5 s late", false, false, 1500, 3, 3, TScriptState::Finished},
+        {"read, every 3rd reply 2.1 s late", false, false, 2100, 3, 3, TScriptState::Finished},
         {"read twice each, every 2nd reply 1.2 s late", false, true, 1200, 1, 2, TScriptState::Finished},
+        {"read twice each, every 5th reply 2.5 s late", false, true, 2500, 5, 5, TScriptState::Finished},
+        {"read, one reply 4.9 s late", false, false, 4900, 3, 0, TScriptState::Finished},
+        {"read, one reply 5.5 s late", false, false, 5500, 3, 0, TScriptState::Failed},
         {"read, every reply 1.3 s late", false, false, 1300, 1, 1, TScriptState::Failed},
         {"read, every reply from the 3rd 1.5 s late", false, false, 1500, 3, 1, TScriptState::Failed},
+        {"read, every reply 3.5 s late", false, false, 3500, 1, 1, TScriptState::Failed},
         {"write, one reply 1.0 s late", true, false, 1000, 2, 0, TScriptState::Finished},
         {"write, one reply 1.5 s late", true, false, 1500, 2, 0, TScriptState::Finished},
         {"write, every 3rd reply 1.3 s late", true, false, 1300, 1, 3, TScriptState::Finished},
-        {"write read back, every 2nd reply 1.1 s late", true, true, 1100, 2, 2, TScriptState::Finished},
+        {"write read back, every 2nd reply 2.1 s late", true, true, 2100, 2, 2, TScriptState::Finished},
         {"write, every reply 1.2 s late", true, false, 1200, 1, 1, TScriptState::Failed},
+        {"write, every reply 6 s late", true, false, 6000, 1, 1, TScriptState::Failed},
     };
     constexpr int kLength = 64;
     for (const auto& c : cases) {
@@ -156,39 +252,60 @@ TEST(Gen2Script, LateRepliesEndRightOrFailedNeverFinishedWithAWrongByte) {
             line.device.AddFault({Fault::Kind::Delay, c.nth, command, c.lateMs, c.every});
         const Memory changed = line.Changed(kLength);
         const auto& states = line.Start(c.writing, changed, kLength);
-        ASSERT_TRUE(line.RunTransfer(states, 120000));
+        const std::uint32_t bound = Gen2TransferBoundMs(kLength / 8 * (c.readCheck ? 2 : 1));
+        const std::optional<std::uint32_t> ms = line.TimedTransfer(states, bound + 10000);
+        ASSERT_TRUE(ms);
+        EXPECT_LE(*ms, bound);
         EXPECT_EQ(states, (std::vector<TScriptState>{TScriptState::Started, c.result, TScriptState::Idle}));
-        const Memory held = line.device.memory();
-        if (c.writing && c.result == TScriptState::Finished) EXPECT_TRUE(held == changed);
-        // Every byte the image holds as the device's is the device's (a
-        // failed write leaves the image unsure of the block it was writing).
+        EXPECT_EQ(line.errors, c.result == TScriptState::Failed ? std::vector<std::string>{kNoAnswer}
+                                                                 : std::vector<std::string>{});
+        if (c.writing && c.result == TScriptState::Finished) EXPECT_TRUE(line.device.memory() == changed);
+        // A failed write leaves the image unsure of the block it was writing.
         if (c.writing && c.result != TScriptState::Finished) continue;
-        const Memory mirror = line.controller.ConfirmedMirror(0x00);
-        const Memory mirrorElse = line.controller.ConfirmedMirror(0xFF);
-        int known = 0;
-        for (int a = 0; a < kLength; ++a) {
-            if (mirror[a] != mirrorElse[a]) continue;
-            ++known;
-            EXPECT_EQ(mirror[a], held[a]) << "address " << a;
-        }
+        const int known = line.KnownBytesRight(kLength);
         if (c.result == TScriptState::Finished) EXPECT_EQ(known, kLength);
     }
 }
 
-// The engine on a line the test answers by hand. After a time-out nothing
-// is sent until the line has been quiet for a whole reply time, and what
-// arrives meanwhile, whole or damaged, is dropped and starts the quiet anew.
-// A write acknowledged after a time-out is read back: it counts only when the
-// device holds the block.
-TEST(Gen2Script, AWriteAcknowledgedAfterATimeOutCountsOnlyOnceItReadsBack) {
+// Blocks that repeat the one before, as in an erased memory, are no doubled
+// replies: such a read ends with the device's bytes, a doubled reply among
+// them too.
+TEST(Gen2Script, BlocksEqualToTheOneBeforeReadRight) {
+    for (const bool doubled : {false, true}) {
+        SCOPED_TRACE(doubled ? "every third reply doubled" : "no fault");
+        Gen2Line line;
+        line.device.memory().fill(0xFF);
+        line.memory = line.device.memory();
+        if (doubled) line.device.AddFault({Fault::Kind::Double, 1, Gen2Persona::kReadBlock8, 0, 3});
+        const auto& states = line.Start(false, line.memory, 64);
+        ASSERT_TRUE(line.TimedTransfer(states, 60000));
+        EXPECT_EQ(states, (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished,
+                                                     TScriptState::Idle}));
+        EXPECT_EQ(line.KnownBytesRight(64), 64);
+    }
+}
+
+// The engine on a line the test answers by hand. After a time-out it asks
+// GetParameters and nothing else until that reply is in, dropping whatever
+// comes before it; then it asks the block again, whose answer counts as it
+// comes. A line that does not come clean fails the transfer with its reason,
+// and the next transfer waits for every GetParameters reply still owed.
+TEST(Gen2Script, AfterATimeOutTheBlockIsAskedAgainOnlyOnACleanLine) {
     test::ScriptRig<TQV6v2> rig;
     TQV6v2& gen2 = rig.comp();
     sim::FakeController controller;
     controller.Attach(gen2);
+    std::vector<std::string> errors;
+    gen2.OnError = [&](TQVUniversal*, int& severity, const std::string& key) {
+        errors.push_back(key);
+        severity = 0;
+    };
     const std::vector<std::uint8_t> block = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
     Memory values{};
     std::copy(block.begin(), block.end(), values.begin());
     controller.SetShowing(values, 0, 8);
+    // Monitoring keeps the connection between the transfers.
+    gen2.StartMonitoring();
     gen2.SetLengthWriting(8);
     gen2.WriteEEPROM();
     // The connection, each answer once its request is out.
@@ -203,7 +320,8 @@ TEST(Gen2Script, AWriteAcknowledgedAfterATimeOutCountsOnlyOnceItReadsBack) {
     std::vector<std::uint8_t> writeParams = {0, 0};
     writeParams.insert(writeParams.end(), block.begin(), block.end());
     const std::string write = test::Frame(Gen2Persona::kWriteBlock8, writeParams);
-    const std::string readBack = test::Frame(Gen2Persona::kReadBlock8, {0, 0});
+    const std::string getParameters = test::Frame(0x03);
+    const std::string parameters = test::Frame(0x83, {0x04, 0x02});
     std::size_t seen = 0;
     // What the engine sent since the last look.
     auto sent = [&] {
@@ -216,39 +334,130 @@ TEST(Gen2Script, AWriteAcknowledgedAfterATimeOutCountsOnlyOnceItReadsBack) {
         rig.Run(ms);
         EXPECT_EQ(sim::Printable(sent()), "");
     };
-    // The block is sent again once the line has been quiet for a reply time.
-    auto sentAfterQuiet = [&](const std::string& request) {
-        silentFor(990);
-        rig.Run(20);
-        EXPECT_EQ(sim::Printable(sent()), sim::Printable(request));
-    };
 
     ASSERT_TRUE(rig.RunUntil([&] { return rig.link.sent.ends_with(write); }, 100));
     seen = rig.link.sent.size();
     silentFor(1000);  // the time-out
-    rig.Run(300);
-    rig.Deliver(test::Frame(0x85));  // late: dropped
-    sentAfterQuiet(write);
-    // The acknowledgement after the time-out is checked by reading back.
+    rig.Run(10);
+    EXPECT_EQ(sim::Printable(sent()), sim::Printable(getParameters));
+    // The late acknowledgement and a damaged frame are dropped; the line is
+    // clean only with the GetParameters reply, however long it takes.
+    rig.Run(1100);
     rig.Deliver(test::Frame(0x85));
-    EXPECT_EQ(sim::Printable(sent()), sim::Printable(readBack));
-    // The device does not hold the block: it is written again, after a quiet
-    // line, which a damaged frame keeps from being quiet.
-    rig.Deliver(test::Frame(0x84, {0, 0, 0, 0, 0, 0, 0, 0}));
-    rig.Run(500);
-    std::string damaged = test::Frame(0x85);
+    std::string damaged = test::Frame(0x83, {0x04, 0x02});
     damaged[1] ^= 0x01;
     rig.Deliver(damaged);
-    sentAfterQuiet(write);
-    EXPECT_EQ(controller.writeStates, std::vector<TScriptState>{TScriptState::Started});
+    silentFor(2700);
+    rig.Deliver(parameters);
+    EXPECT_EQ(sim::Printable(sent()), sim::Printable(write));
+    // The answer to the block asked on a clean line is its own.
     rig.Deliver(test::Frame(0x85));
-    EXPECT_EQ(sim::Printable(sent()), sim::Printable(readBack));
-    rig.Deliver(test::Frame(0x84, block));
     rig.Run(20);
     EXPECT_EQ(controller.writeStates,
               (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
     const Memory mirror = controller.ConfirmedMirror();
     EXPECT_TRUE(std::equal(block.begin(), block.end(), mirror.begin()));
+    EXPECT_TRUE(errors.empty());
+
+    // Again, with a line that does not come clean: the write fails with its
+    // reason once the GetParameters reply is kGen2ResyncTimeout ms late.
+    controller.writeStates.clear();
+    for (auto& v : values) v ^= 0xFF;
+    controller.SetShowing(values, 0, 8);
+    writeParams = {0, 0};
+    writeParams.insert(writeParams.end(), values.begin(), values.begin() + 8);
+    const std::string write2 = test::Frame(Gen2Persona::kWriteBlock8, writeParams);
+    gen2.SetLengthWriting(8);
+    gen2.WriteEEPROM();
+    // A read follows at once, as a user asks it after a failed write.
+    gen2.OnScriptNotifyWrite = [&](TQVUniversal*, TScriptState state) {
+        controller.writeStates.push_back(state);
+        if (state != TScriptState::Failed) return;
+        controller.ClearImage();
+        gen2.SetLengthReading(8);
+        gen2.ReadEEPROM();
+    };
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.link.sent.ends_with(write2); }, 100));
+    seen = rig.link.sent.size();
+    silentFor(1000);
+    rig.Run(10);
+    EXPECT_EQ(sim::Printable(sent()), sim::Printable(getParameters));
+    rig.Run(kGen2ResyncTimeout - 10);
+    EXPECT_EQ(controller.writeStates, std::vector<TScriptState>{TScriptState::Started});
+    rig.Run(20);
+    EXPECT_EQ(controller.writeStates, (std::vector<TScriptState>{TScriptState::Started, TScriptState::Failed}));
+    EXPECT_EQ(errors, std::vector<std::string>{kNoAnswer});
+    // The read makes the line clean first: the reply owed from the write and
+    // its own, whatever comes between them, before the block is asked.
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.link.sent.size() > seen; }, 100));
+    EXPECT_EQ(sim::Printable(sent()), sim::Printable(getParameters));
+    EXPECT_EQ(controller.readStates, std::vector<TScriptState>{TScriptState::Started});
+    rig.Deliver(parameters);
+    rig.Deliver(test::Frame(0x85));
+    silentFor(100);
+    rig.Deliver(parameters);
+    EXPECT_EQ(sim::Printable(sent()), sim::Printable(test::Frame(Gen2Persona::kReadBlock8, {0, 0})));
+    rig.Deliver(test::Frame(0x84, block));
+    rig.Run(20);
+    EXPECT_EQ(controller.readStates,
+              (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+    const Memory read = controller.ConfirmedMirror();
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), read.begin()));
+}
+
+// The last request of a write that failed is answered late, into the read
+// that follows at once: the read starts on a clean line, so the late answer
+// (another block's) never passes for its first block.
+TEST(Gen2Script, AFailedTransfersLateReplyNeverReachesTheNextOne) {
+    Gen2Line line;
+    // The write's second block is only read (nothing to write in it); its
+    // four requests are answered 1.5 s late, and the write fails.
+    line.device.AddFault({Fault::Kind::Delay, 1, Gen2Persona::kReadBlock8, 1500, 1, 4});
+    line.controller.ClearImage();
+    const Memory changed = line.Changed(8);
+    for (int a = 0; a < 8; ++a) line.controller.image.setShowingByte(a, changed[a]);
+    TQV6v2& gen2 = line.gen2;
+    gen2.OnScriptNotifyWrite = [&](TQVUniversal*, TScriptState state) {
+        line.controller.writeStates.push_back(state);
+        if (state != TScriptState::Failed) return;
+        line.controller.ClearImage();
+        gen2.SetLengthReading(16);
+        gen2.ReadEEPROM();
+    };
+    gen2.SetLengthWriting(16);
+    gen2.WriteEEPROM();
+    ASSERT_TRUE(line.RunTransfer(line.controller.readStates, 60000));
+    EXPECT_EQ(line.controller.writeStates,
+              (std::vector<TScriptState>{TScriptState::Started, TScriptState::Failed, TScriptState::Idle}));
+    EXPECT_EQ(line.errors, std::vector<std::string>{kNoAnswer});
+    EXPECT_EQ(line.controller.readStates,
+              (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+    EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{8, 8, 8, 8, 0, 8}));
+    EXPECT_EQ(line.KnownBytesRight(16), 16);
+    Memory expected = line.memory;
+    std::copy(changed.begin(), changed.begin() + 8, expected.begin());
+    EXPECT_TRUE(line.device.memory() == expected);
+}
+
+// The same after a read withdrawn while its block's reply is late: the read
+// ends interrupted without a reason, and the next one starts on a clean line.
+TEST(Gen2Script, AWithdrawnReadsLateReplyNeverReachesTheNextOne) {
+    Gen2Line line;
+    line.device.AddFault({Fault::Kind::Delay, 2, Gen2Persona::kReadBlock8, 1500});
+    TQV6v2& gen2 = line.gen2;
+    gen2.StartMonitoring();  // keeps the connection between the reads
+    const auto& states = line.Start(false, line.memory, 16);
+    ASSERT_TRUE(line.rig.RunUntil([&] { return line.Blocks(Gen2Persona::kReadBlock8).size() == 2; }, 10000));
+    gen2.CancelReadWrite();
+    ASSERT_TRUE(line.rig.RunUntil([&] { return states.size() == 3; }, 10000));
+    line.Start(false, line.memory, 16);
+    ASSERT_TRUE(line.rig.RunUntil([&] { return states.size() == 6; }, 10000));
+    EXPECT_EQ(states, (std::vector<TScriptState>{TScriptState::Started, TScriptState::Interrupted,
+                                                 TScriptState::Idle, TScriptState::Started, TScriptState::Finished,
+                                                 TScriptState::Idle}));
+    EXPECT_TRUE(line.errors.empty());
+    EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{0, 8, 0, 8}));
+    EXPECT_EQ(line.KnownBytesRight(16), 16);
 }
 
 TEST(Gen2Script, WriteBlocksAreWholeOrTheWriteFails) {
@@ -325,8 +534,12 @@ TEST(Gen2Script, DeadDeviceFailsTheReadAndReportsTheResetOnce) {
     ASSERT_TRUE(line.RunTransfer(line.controller.readStates));
     EXPECT_EQ(line.controller.readStates,
               (std::vector<TScriptState>{TScriptState::Started, TScriptState::Failed, TScriptState::Idle}));
-    // The silent block was sent four times; the four before it were read.
-    EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{0, 8, 16, 24, 32, 32, 32, 32}));
+    // The silent block was sent, then GetParameters to make the line clean,
+    // without answer: the read fails with its reason; the four blocks before
+    // it were read.
+    EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{0, 8, 16, 24, 32}));
+    EXPECT_EQ(test::CountFrames(line.device.BytesToDevice(), 0x03), 2);
+    EXPECT_EQ(line.errors, std::vector<std::string>{kNoAnswer});
     EXPECT_EQ(line.controller.UnconfirmedCount(), 2048 - 32);
     // Then five resets without answer, and the failure shown once.
     ASSERT_TRUE(line.rig.RunUntil([&] { return !line.failures.empty(); }, 5000));

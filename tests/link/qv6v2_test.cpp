@@ -150,8 +150,8 @@ TEST(Gen2Engine, WriteSendsOnlyTheBlocksThatChanged) {
 }
 
 // A block reply more than a time-out late, on a real line: the block is asked
-// again once the line is quiet, a write acknowledged late is read back, and
-// both transfers end with the device's bytes.
+// again once the line is clean, and both transfers end with the device's
+// bytes.
 TEST(Gen2Engine, BlockRepliesLaterThanTheTimeOutStillEndRight) {
     Gen2Line line;
     line.device.AddFault({Fault::Kind::Delay, 3, Gen2Persona::kWriteBlock8, 1200});
@@ -178,8 +178,8 @@ TEST(Gen2Engine, BlockRepliesLaterThanTheTimeOutStillEndRight) {
     const Memory mirror = line.controller.ConfirmedMirror();
     EXPECT_TRUE(std::equal(mirror.begin(), mirror.begin() + kLength, changed.begin()));
     EXPECT_EQ(line.Blocks(Gen2Persona::kWriteBlock8), (std::vector<int>{0, 8, 16, 16, 24, 32, 40, 48, 56}));
-    // The late write read back, then the read with its late block asked twice.
-    EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{16, 0, 8, 16, 24, 24, 32, 40, 48, 56}));
+    // The read with its late block asked twice.
+    EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{0, 8, 16, 24, 32, 32, 40, 48, 56}));
 }
 
 }  // namespace

@@ -70,10 +70,13 @@ void DeviceCore::Emit(int request, std::string bytes, bool counted, double now, 
     if (counted) {
         // Every fault counts the reply before any of them acts on it.
         bool drop = false;
+        bool twice = false;
         for (auto& fs : faults_) {
             if (fs.fault.command != -1 && fs.fault.command != request) continue;
             const int after = ++fs.seen - fs.fault.nth;
             if (after < 0 || (after > 0 && (fs.fault.every <= 0 || after % fs.fault.every != 0))) continue;
+            if (fs.fault.times > 0 && fs.acted >= fs.fault.times) continue;
+            ++fs.acted;
             switch (fs.fault.kind) {
             case Fault::Kind::Drop:
                 drop = true;
@@ -93,9 +96,13 @@ void DeviceCore::Emit(int request, std::string bytes, bool counted, double now, 
                     sum = wrong;
                 }
                 break;
+            case Fault::Kind::Double:
+                twice = true;
+                break;
             }
         }
         if (drop) return;
+        if (twice) Enqueue(bytes, due, gap_ms);
     }
     Enqueue(bytes, due, gap_ms);
 }

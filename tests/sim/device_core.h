@@ -33,19 +33,22 @@ struct TrafficRecord {
 
 // A fault applied to the nth reply (counted from 1) to a request, or to any
 // reply when `command` is -1, and with `every` to each every-th reply after
-// it too. Unsolicited frames are never counted.
+// it too, at most `times` times (0: no limit). Unsolicited frames are never
+// counted.
 struct Fault {
     enum class Kind {
         Drop,             // the reply is not sent
         Delay,            // the reply comes delay_ms late; the ones after it keep their order
         CorruptChecksum,  // the reply's checksum byte is wrong
         GoSilent,         // this reply and everything after it are not sent
+        Double,           // the reply is sent twice, the second right behind the first
     };
     Kind kind = Kind::Drop;
     int nth = 1;
     int command = -1;
     int delay_ms = 0;
     int every = 0;
+    int times = 0;
 };
 
 // What a persona may do from its handlers.
@@ -136,6 +139,7 @@ private:
     struct FaultState {
         Fault fault;
         int seen = 0;
+        int acted = 0;
     };
 
     void Emit(int request, std::string bytes, bool counted, double now, double gap_ms = 0);

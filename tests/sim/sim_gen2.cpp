@@ -4,6 +4,13 @@
 
 namespace qv::sim {
 
+std::vector<Fault> LateBlockReplies(int nth, int every, int ms) {
+    std::vector<Fault> faults;
+    for (const int command : {Gen2Persona::kReadBlock8, Gen2Persona::kWriteBlock8})
+        faults.push_back({Fault::Kind::Delay, nth, command, ms, every});
+    return faults;
+}
+
 std::vector<int> Gen2Persona::BlockAddresses(std::uint8_t command) const {
     std::vector<int> out;
     for (const auto& r : requests_)

@@ -16,6 +16,11 @@ struct Gen2Options {
     Bytes parameters = {0x04, 0x02};
 };
 
+// Block replies that come `ms` late: the nth reply to a block read and the
+// nth to a block write, and with `every` each every-th after them too (the
+// faults of qvsim's --late-reply).
+std::vector<Fault> LateBlockReplies(int nth, int every, int ms);
+
 class Gen2Persona : public DevicePersona {
 public:
     enum : std::uint8_t {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "link/qv_monitoring.h"
 #include "platform/atomic_file.h"
@@ -44,8 +45,10 @@ struct Options {
     std::string password = "8619";
     int sumFault = 0;
     int commitFault = 0;
-    // Generation 2: every lateEvery-th block reply comes lateMs late.
-    long lateEvery = 0;
+    // Generation 2: the lateNth block reply comes lateMs late, and with
+    // lateEvery each lateNth after it too.
+    long lateNth = 0;
+    bool lateEvery = true;
     long lateMs = 1200;
     bool silent = false;
     bool trace = false;
@@ -57,7 +60,7 @@ struct Options {
 const char kUsage[] =
     "usage: qvsim [--gen 2|3|4] [--id HEX] [--version MAJOR.MINOR] [--link PATH]\n"
     "             [--memory FILE] [--password TEXT] [--sum-fault N] [--commit-fault N]\n"
-    "             [--late-reply N[:MS]] [--silent] [--trace]\n"
+    "             [--late-reply [once:]N[:MS]] [--silent] [--trace]\n"
     "       qvsim --modem [the options above] [--connect-delay MS] [--bearer BAUD]\n"
     "             [--call-fault busy|no-carrier|no-answer|no-dialtone|error|cme-error|silent]\n"
     "             [--drop-after N] [--vanish-after N] [--pin CODE] [--no-network]\n"
@@ -65,7 +68,7 @@ const char kUsage[] =
     "else /tmp/qvsim-tty-$UID) until interrupted. --memory keeps its 2048-byte memory in FILE.\n"
     "--sum-fault N and --commit-fault N (generations 3 and 4) spoil the Nth buffer sum or commit;\n"
     "--late-reply N[:MS] (generation 2) sends every Nth reply to a block read, and every Nth to a\n"
-    "block write, MS milliseconds late (default 1200);\n"
+    "block write, MS milliseconds late (default 1200); with once: only the Nth of each;\n"
     "--silent stops answering after the connection (generations 3 and 4) or at once (2).\n"
     "--password TEXT is the login password of generation 4 (default 8619, the password a new\n"
     "station of QV Init starts with).\n"
@@ -150,8 +153,11 @@ bool ParseArgs(int argc, char** argv, Options& o) {
         } else if (arg == "--commit-fault" && value(v)) {
             o.commitFault = std::atoi(v.c_str());
         } else if (arg == "--late-reply" && value(v)) {
+            constexpr std::string_view kOnce = "once:";
+            o.lateEvery = !v.starts_with(kOnce);
+            if (!o.lateEvery) v.erase(0, kOnce.size());
             const std::size_t colon = v.find(':');
-            if (!ParseCount(v.substr(0, colon), o.lateEvery) || o.lateEvery == 0 || o.lateEvery > 65535) return false;
+            if (!ParseCount(v.substr(0, colon), o.lateNth) || o.lateNth == 0 || o.lateNth > 65535) return false;
             if (colon != std::string::npos && (!ParseCount(v.substr(colon + 1), o.lateMs) || o.lateMs > 60000))
                 return false;
         } else if (arg == "--silent") {
@@ -185,7 +191,7 @@ bool ParseArgs(int argc, char** argv, Options& o) {
         }
     }
     if (o.link.empty()) o.link = DefaultLink();
-    if (o.lateEvery > 0 && (o.generation != 2 || o.modem)) return false;
+    if (o.lateNth > 0 && (o.generation != 2 || o.modem)) return false;
     return true;
 }
 
@@ -305,10 +311,11 @@ int main(int argc, char** argv) {
     qv::sim::DeviceSimulator& simulator = *made;
     simulator.SetTrace(options.trace);
     if (options.silent && options.generation == 2 && !options.modem) simulator.SetSilent(true);
-    if (options.lateEvery > 0) {
-        const int every = static_cast<int>(options.lateEvery);
-        for (const int command : {qv::sim::Gen2Persona::kReadBlock8, qv::sim::Gen2Persona::kWriteBlock8})
-            simulator.AddFault({qv::sim::Fault::Kind::Delay, every, command, static_cast<int>(options.lateMs), every});
+    if (options.lateNth > 0) {
+        const int nth = static_cast<int>(options.lateNth);
+        for (const qv::sim::Fault& fault :
+             qv::sim::LateBlockReplies(nth, options.lateEvery ? nth : 0, static_cast<int>(options.lateMs)))
+            simulator.AddFault(fault);
     }
     // The device's memory as it is now: behind the modem, once a call made it.
     auto deviceMemory = [&]() -> Memory {
