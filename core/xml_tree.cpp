@@ -891,14 +891,18 @@ private:
             if (saveTag) journal_.SaveTag(node);
         };
         if (tag.find_first_not_of(" \t\r\n", node->nameLength_) == std::string::npos) {
-            // A bare node takes the attributes as written.
+            // A bare node takes the attributes as written, but for a "/"
+            // after the last value: it separates nothing, and kept it would
+            // close the element where the node is written with content.
             const size_t from = start.rest.find_first_not_of(" \t\r\n,");
-            if (from != std::string_view::npos || tag.size() != node->nameLength_) {
+            std::string_view taken = from == std::string_view::npos ? std::string_view() : start.rest.substr(from);
+            if (taken.ends_with('/')) taken.remove_suffix(1);
+            if (!taken.empty() || tag.size() != node->nameLength_) {
                 beforeChange();
                 tag.resize(node->nameLength_);
-                if (from != std::string_view::npos) {
+                if (!taken.empty()) {
                     tag += ' ';
-                    tag.append(start.rest.substr(from));
+                    tag.append(taken);
                 }
             }
             return;

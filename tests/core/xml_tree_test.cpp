@@ -420,18 +420,33 @@ TEST(XmlTreeRead, ADeclarationWithAStrayQuoteIsKeptAsRead) {
     EXPECT_EQ(Save(*again), saved);
 }
 
+// An empty-element tag merged into a root with a child: the root keeps its
+// tag as written, and is written back with the child, so that what stood
+// before its "/" must not close it then.
 TEST(XmlTreeRead, EmptyElementTagIsTrimmedBeforeItsSlash) {
-    // The root keeps its tag as written; control characters before the "/"
-    // were kept, written in a start tag and trimmed by the next reading.
-    auto doc = CreateXmlDocument("EEPROMmap");
-    doc->AddChild("information");
-    const std::string file = kDecl + std::string("<EEPROMmap a=,, b\x01\0\x01/>\r\n", 24);
-    std::string error;
-    ASSERT_TRUE(Load(*doc, file, XmlLoadMode::Merge, &error)) << error;
-    const std::string saved = Save(*doc);
-    auto again = CreateXmlNode("");
-    ASSERT_TRUE(Load(*again, saved, XmlLoadMode::Replace, &error)) << error;
-    EXPECT_EQ(Save(*again), saved);
+    const struct {
+        const char* what;
+        std::string tag;
+    } cases[] = {
+        // Control characters before the "/" were kept, written in a start
+        // tag and trimmed by the next reading.
+        {"control characters", std::string("<EEPROMmap a=,, b\x01\0\x01/>", 22)},
+        // A "/" after the last value was kept and closed the root.
+        {"a slash after a quoted value", "<EEPROMmap a=\"x\"//>"},
+        {"a slash after an unquoted value", "<EEPROMmap a=x//>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto doc = CreateXmlDocument("EEPROMmap");
+        doc->AddChild("information");
+        std::string error;
+        ASSERT_TRUE(Load(*doc, kDecl + c.tag + "\r\n", XmlLoadMode::Merge, &error)) << error;
+        const std::string saved = Save(*doc);
+        auto again = CreateXmlNode("");
+        ASSERT_TRUE(Load(*again, saved, XmlLoadMode::Replace, &error)) << error;
+        EXPECT_EQ(again->ChildCount(), 1u);
+        EXPECT_EQ(Save(*again), saved);
+    }
 }
 
 // The "/" of an empty-element tag ends an unquoted value that runs to it;
