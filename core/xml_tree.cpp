@@ -100,58 +100,105 @@ size_t FirstWordLength(std::string_view s) {
     return i;
 }
 
-bool IsAttrStop(char c) { return c == '\n' || c == '\r' || c == ' ' || c == '/' || c == '>'; }
+// Blanks, tabs and line breaks between the items of a start tag.
+bool IsTagSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// An attribute's name runs to a blank, "=", a comma, "/" or ">".
+bool EndsAttributeName(char c) { return IsTagSpace(c) || c == '=' || c == ',' || c == '/' || c == '>'; }
+
+bool IsControl(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+}
+
+// The attribute whose name starts at `from` (no separator), read the one way
+// that both the reader of a file and the lookup behind Get/SetAttribute read
+// it: its name runs to a blank, "=", a comma, "/" or ">"; blanks may stand
+// between the name and its "="; a quoted value runs to its closing quote, an
+// unquoted one to a blank or "/". A name without "=" is bare, wherever it
+// stands. `fault` tells why a file may not hold it (none when it may): the
+// reader refuses such a tag, so that a node never holds an attribute that
+// the lookup reads otherwise than the reader did. The lookup reads on: a
+// doubled quote continues a quoted value, an open quote runs to the end.
+XmlAttributeLocation ReadAttribute(std::string_view tag, size_t from, const char*& fault) {
+    fault = nullptr;
+    const auto faulty = [&fault](const char* why) {
+        if (!fault) fault = why;
+    };
+    const size_t n = tag.size();
+    size_t i = from;
+    while (i < n && !EndsAttributeName(tag[i])) ++i;
+    XmlAttributeLocation loc{XmlAttributeLocation::Bare, from, i, i, i};
+    const std::string_view name = tag.substr(from, i - from);
+    if (name.empty()) faulty("attribute without a name");
+    if (std::any_of(name.begin(), name.end(), IsControl)) faulty("a control character in an attribute name");
+    if (name.find('"') != std::string_view::npos) faulty("a quote inside an attribute name");
+    if (name.find('<') != std::string_view::npos) faulty("'<' inside a start tag");
+    size_t eq = i;
+    while (eq < n && IsTagSpace(tag[eq])) ++eq;
+    if (eq == n || tag[eq] != '=') {
+        if (i < n && tag[i] == '/') faulty("'/' inside an attribute name");
+        return loc;
+    }
+    i = loc.valueStart = eq + 1;
+    if (i < n && tag[i] == '"') {
+        loc.kind = XmlAttributeLocation::Quoted;
+        for (++i;;) {
+            const size_t q = tag.find('"', i);
+            if (q == std::string_view::npos) {
+                faulty("unterminated attribute value");
+                i = n;
+                break;
+            }
+            i = q + 1;
+            if (i < n && tag[i] == '"') {
+                faulty("unexpected character after an attribute value");
+                ++i;
+                continue;
+            }
+            break;
+        }
+        if (i < n && !IsTagSpace(tag[i]) && tag[i] != ',' && tag[i] != '/')
+            faulty("unexpected character after an attribute value");
+    } else {
+        loc.kind = XmlAttributeLocation::Unquoted;
+        while (i < n && !IsTagSpace(tag[i]) && tag[i] != '/' && tag[i] != '>') {
+            // Where a tag is cut from the file a '"' after '=' opens a quoted
+            // value: an unquoted value holding such marks would not read
+            // back as the same tag.
+            const char c = tag[i];
+            if (c == '"' || c == '=' || c == '<') faulty("a quote, '=' or '<' in an unquoted attribute value");
+            ++i;
+        }
+        if (i == loc.valueStart) faulty("attribute without a value");
+    }
+    loc.end = i;
+    return loc;
+}
 
 // Walks the attributes of `tag` from position `from` (just after the name)
 // until `stop` takes one. Items are separated by blanks or commas, as in
 // "<Item,id=\"1\">".
 template <typename Stop>
 XmlAttributeLocation WalkAttributes(std::string_view tag, size_t from, Stop stop) {
-    XmlAttributeLocation loc;
     const size_t n = tag.size();
     size_t i = from;
     while (i < n) {
         const char c = tag[i];
-        if (c == '\n' || c == '\r' || c == ' ' || c == '/' || c == '=' || c == ',') {
+        if (IsTagSpace(c) || c == '/' || c == '=' || c == ',') {
             ++i;
             continue;
         }
-        const size_t start = i;
-        while (i < n && !IsAttrStop(tag[i]) && tag[i] != '=' && tag[i] != ',') ++i;
-        if (i == start) {  // a stray '>' in the tag text
+        const char* fault = nullptr;
+        const XmlAttributeLocation found = ReadAttribute(tag, i, fault);
+        if (found.nameEnd == found.start) {  // a stray '>' in the tag text
             ++i;
             continue;
         }
-        const size_t nameEnd = i;
-        XmlAttributeLocation::Kind kind = XmlAttributeLocation::Bare;
-        size_t valueStart = nameEnd;
-        if (i < n && tag[i] == '=') {
-            valueStart = ++i;
-            if (i < n && tag[i] == '"') {
-                kind = XmlAttributeLocation::Quoted;
-                ++i;
-                for (;;) {
-                    const size_t q = tag.find('"', i);
-                    if (q == std::string_view::npos) {
-                        i = n;
-                        break;
-                    }
-                    i = q + 1;
-                    if (i < n && tag[i] == '"') {  // a doubled quote continues the value
-                        ++i;
-                        continue;
-                    }
-                    break;
-                }
-            } else {
-                kind = XmlAttributeLocation::Unquoted;
-                while (i < n && !IsAttrStop(tag[i])) ++i;
-            }
-        }
-        const XmlAttributeLocation found{kind, start, nameEnd, valueStart, i};
-        if (stop(tag.substr(start, nameEnd - start), found)) return found;
+        i = found.end;
+        if (stop(tag.substr(found.start, found.nameEnd - found.start), found)) return found;
     }
-    return loc;
+    return {};
 }
 
 // Finds an attribute by name.
@@ -185,57 +232,30 @@ std::string_view QuotedInner(std::string_view tag, const XmlAttributeLocation& l
 
 // Reads the attributes of a start tag (`rest`: what follows the name) into
 // `out`; nullptr when they read, else why not. Items are separated by blanks
-// or commas. In a self-closing tag (`closedBySlash`) the "/" ends an unquoted
-// value that runs to the end. Both the reader and the lookup of a child read
-// a tag through this alone, so that they never see different attributes.
+// or commas, each read by ReadAttribute. In a self-closing tag
+// (`closedBySlash`) the "/" ends an unquoted value that runs to the end. Both
+// the reader and the lookup of a child read a tag through this alone, so
+// that they never see different attributes.
 const char* ParseAttributes(std::string_view rest, bool closedBySlash, std::vector<XmlTagAttr>& out) {
     out.clear();
     const size_t n = rest.size();
     size_t i = 0;
-    const auto isEnd = [](char c) { return c == '\r' || c == '\n' || c == ' ' || c == '/'; };
-    const auto isSeparator = [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == ','; };
     for (;;) {
-        while (i < n && isSeparator(rest[i])) ++i;
+        while (i < n && (IsTagSpace(rest[i]) || rest[i] == ',')) ++i;
         if (i == n) return nullptr;
-        const size_t nameStart = i;
-        // A name without "=" followed by blanks joins the next name; a
-        // comma ends it as a bare name.
-        while (i < n && rest[i] != '=' && rest[i] != ',') {
-            if (rest[i] == '/') return "'/' inside an attribute name";
-            if (rest[i] == '"') return "a quote inside an attribute name";
-            ++i;
-        }
-        const std::string_view name = Trim(rest.substr(nameStart, i - nameStart));
-        if (name.empty()) return "attribute without a name";
+        const char* fault = nullptr;
+        const XmlAttributeLocation loc = ReadAttribute(rest, i, fault);
+        if (fault) return fault;
+        const std::string_view name = rest.substr(loc.start, loc.nameEnd - loc.start);
         // Names compare without regard to case: a second one would be read
         // as the first, and a keyed entry saved under another key.
         for (const XmlTagAttr& earlier : out) {
             if (SameNoCase(earlier.name, name)) return "an attribute named twice";
         }
-        if (i == n || rest[i] == ',') {
-            out.push_back({name, {}});
-            continue;
-        }
-        if (++i == n) return "attribute without a value";
-        const size_t valueStart = i;
-        if (rest[i] == '"') {
-            const size_t q = rest.find('"', i + 1);
-            if (q == std::string_view::npos) return "unterminated attribute value";
-            i = q + 1;
-            if (i < n && !isEnd(rest[i]) && rest[i] != ',') return "unexpected character after an attribute value";
-        } else {
-            while (i < n && !isEnd(rest[i])) {
-                // Where a tag is cut from the file a '"' after '=' opens a
-                // quoted value: an unquoted value holding such marks would
-                // not read back as the same tag.
-                const char c = rest[i];
-                if (c == '"' || c == '=' || c == '<' || c == '>') return "a quote or '=' in an unquoted attribute value";
-                ++i;
-            }
-            if (i == valueStart) return "attribute without a value";
-            if (i == n && !closedBySlash) return "unquoted attribute value at the end of the tag";
-        }
-        out.push_back({name, rest.substr(valueStart, i - valueStart)});
+        if (loc.kind == XmlAttributeLocation::Unquoted && loc.end == n && !closedBySlash)
+            return "unquoted attribute value at the end of the tag";
+        out.push_back({name, rest.substr(loc.valueStart, loc.end - loc.valueStart)});
+        i = loc.end;
         if (i < n && rest[i] == '/') ++i;
     }
 }
@@ -871,14 +891,18 @@ private:
             if (saveTag) journal_.SaveTag(node);
         };
         if (tag.find_first_not_of(" \t\r\n", node->nameLength_) == std::string::npos) {
-            // A bare node takes the attributes as written.
+            // A bare node takes the attributes as written, but for a "/"
+            // after the last value: it separates nothing, and kept it would
+            // close the element where the node is written with content.
             const size_t from = start.rest.find_first_not_of(" \t\r\n,");
-            if (from != std::string_view::npos || tag.size() != node->nameLength_) {
+            std::string_view taken = from == std::string_view::npos ? std::string_view() : start.rest.substr(from);
+            if (taken.ends_with('/')) taken.remove_suffix(1);
+            if (!taken.empty() || tag.size() != node->nameLength_) {
                 beforeChange();
                 tag.resize(node->nameLength_);
-                if (from != std::string_view::npos) {
+                if (!taken.empty()) {
                     tag += ' ';
-                    tag.append(start.rest.substr(from));
+                    tag.append(taken);
                 }
             }
             return;

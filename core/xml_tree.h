@@ -142,8 +142,10 @@ public:
     // Reads the whole stream from its start into this node. On failure the
     // tree is left as it was and `error`, when given, says why and where.
     // An element name with a control character, a quote, "=", "<" or ">"
-    // fails the load: what a load gives is always written back so that it
-    // reads again as the same tree.
+    // fails the load, and so does an attribute name with a control
+    // character, a quote or "<": what a load gives is always written back so
+    // that it reads again as the same tree. The reader reads each attribute
+    // as the lookup (FindAttribute) does: a name without "=" is bare.
     bool LoadFromStreamEx(std::istream& stream, XmlLoadMode mode, std::string* error = nullptr);
     bool LoadFromStream(std::istream& stream, std::string* error = nullptr) {
         return LoadFromStreamEx(stream, XmlLoadMode::Replace, error);

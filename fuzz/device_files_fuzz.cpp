@@ -1,14 +1,18 @@
-// The communicator modules' configuration files as anyone may send them: a
-// memory dump of the device, or the configuration part of an XML file. What
-// a module takes from either survives its own files: saved as a dump or as
-// XML and loaded again, it lays out the same bytes, and the XML file saves
-// the same text again (but for the option bits that the format has no
-// element for).
+// The device modules' configuration files as anyone may send them: a
+// memory dump of a communicator, or the configuration part of an XML file
+// of a communicator, a QV6 with firmware 2.x or a QVA7 (whose action lists
+// and events carry attributes the module sets). What a module takes from
+// either survives its own files: every file the program saves loads again
+// to the same settings; saved as a dump or as XML and loaded again, it lays
+// out the same bytes, and the XML file saves the same text again (but for
+// the option bits that the format has no element for).
 // The settings report of what was loaded lets no text of the file through
 // as markup.
 //
-// Input: a byte choosing the device and the kind of file, then the dump's
-// data or the configuration part of the XML file.
+// Input: a byte choosing the device and the kind of file (bit 6: a QV6 or
+// QVA7 file, by bit 0; else a communicator by the low bits, and bit 7: XML
+// rather than a dump), then the dump's data or the configuration part of
+// the XML file.
 #include <array>
 #include <cctype>
 #include <filesystem>
@@ -23,10 +27,13 @@
 #include "app/plugged_memory_map.h"
 #include "core/xml_tree.h"
 #include "devices/basic/basic_devices.h"
+#include "devices/qv6/qv6v2_module.h"
+#include "devices/qv6/qva7_module.h"
 #include "fuzz/fuzz_controller.h"
 #include "fuzz/fuzz_util.h"
 #include "link/comm_port.h"
 #include "link/distributor.h"
+#include "platform/wall_clock.h"
 #include "tests/app/app_fakes.h"
 #include "tests/app/rig_module.h"
 #include "core/language.h"
@@ -44,6 +51,11 @@ constexpr std::array<TDevice, 4> kDevices = {{
     {0x01DA02, 2, 0, "01DA0_123_01"},
     {0x01DA03, 1, 8, "01DA0_123_01"},
     {0x03D302, 1, 5, "03__D3__02"},
+}};
+// Files only: their dumps have a target of their own (qv6_dumps).
+constexpr std::array<TDevice, 2> kQv6Devices = {{
+    {qv::kQv6Id, 2, 0, "A0__D3__02_v2"},
+    {qv::kQva7Id, 2, 0, "A2__D3__80"},
 }};
 
 // Whether two layouts are the same but for what the XML format has no
@@ -65,14 +77,16 @@ bool SameBeyondFormat(const TDevice& device, const std::vector<std::uint8_t>& a,
     return true;
 }
 
-// A controller without windows with the communicator modules enabled.
+// A controller without windows with the modules of the devices above enabled.
 struct TProgram : qv::fuzz::TFuzzController {
-    TProgram() : TFuzzController(Modules(), {"01DA0_123_01", "03__D3__02"}) {}
+    TProgram() : TFuzzController(Modules(), {"01DA0_123_01", "03__D3__02", "A0__D3__02_v2", "A2__D3__80"}) {}
 
     static const qv::TModuleFactories& Modules() {
         static const qv::TModuleFactories modules = [] {
             qv::TModuleFactories m;
             qv::RegisterBasicDevices(m);
+            qv::RegisterQv6Devices(m);
+            qv::RegisterQva7Devices(m);
             return m;
         }();
         return modules;
@@ -103,10 +117,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)languageMade;
+    // The clock the QVA7 lays out at every write: every layout of a run the same.
+    static qv::FakeWallClock wallClock(1700000000);
+    static qv::ScopedWallClock useClock(wallClock);
     qv::fuzz::TInput in(data, size);
     const std::uint8_t choice = in.Byte();
-    const TDevice& device = kDevices[choice % kDevices.size()];
-    const bool dump = (choice & 0x80) == 0;
+    const bool qv6 = (choice & 0x40) != 0;
+    const TDevice& device = qv6 ? kQv6Devices[choice % kQv6Devices.size()] : kDevices[choice % kDevices.size()];
+    const bool dump = !qv6 && (choice & 0x80) == 0;
     const std::string_view body = in.Rest();
 
     // What the controllers write is saved once, when the input is done.
@@ -128,11 +146,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     first.controller.Settings()->RequestCommit();
     const std::vector<std::uint8_t> laidOut = first.Bytes();
     const std::string saved = first.SaveXml();
-    const std::filesystem::path dumped = qv::fuzz::ScratchFolder() / "saved.eep";
-    QV_FUZZ_CHECK(first.controller.SaveEepFile(dumped));
 
     // The program's own dump brings back what was loaded.
-    {
+    if (!qv6) {
+        const std::filesystem::path dumped = qv::fuzz::ScratchFolder() / "saved.eep";
+        QV_FUZZ_CHECK(first.controller.SaveEepFile(dumped));
         TProgram reloaded;
         QV_FUZZ_CHECK(reloaded.controller.LoadEepFile(dumped));
         reloaded.controller.Settings()->RequestCommit();
@@ -143,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TProgram second;
     QV_FUZZ_CHECK(second.LoadXml(saved));
     second.controller.Settings()->RequestCommit();
-    QV_FUZZ_CHECK(SameBeyondFormat(device, second.Bytes(), laidOut));
+    QV_FUZZ_CHECK(qv6 ? second.Bytes() == laidOut : SameBeyondFormat(device, second.Bytes(), laidOut));
     QV_FUZZ_CHECK(second.SaveXml() == saved);
 
     // No text of the file reaches the report as markup: every tag of the

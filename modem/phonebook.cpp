@@ -139,8 +139,13 @@ bool VOrvModemPhonebookStorage::NextWrite(TPhonebookWrite& Write) {
             w.erase = true;
             w.parameters = std::to_string(w.index);
         } else {
-            // Only dial characters go out; a wish that is no number is dropped.
-            if (!ParsePhoneWithType(number, w.number, w.type) || w.number.empty() || !IsPhonebookNumber(w.number)) {
+            // Only dial characters go out; a wished number that is none is
+            // dropped. The number the phone holds goes back as it came, even
+            // one without digits ("+" reads as none of type 145): a text
+            // change is written with it.
+            const bool wished = r.WantedNumberMark() && PhoneInOneForm(r.WantedNumber()) != PhoneInOneForm(r.Number());
+            if (!ParsePhoneWithType(number, w.number, w.type) || (wished && w.number.empty()) ||
+                !IsPhonebookNumber(w.number)) {
                 r.DropWishes();
                 continue;
             }

@@ -420,18 +420,33 @@ TEST(XmlTreeRead, ADeclarationWithAStrayQuoteIsKeptAsRead) {
     EXPECT_EQ(Save(*again), saved);
 }
 
+// An empty-element tag merged into a root with a child: the root keeps its
+// tag as written, and is written back with the child, so that what stood
+// before its "/" must not close it then.
 TEST(XmlTreeRead, EmptyElementTagIsTrimmedBeforeItsSlash) {
-    // The root keeps its tag as written; control characters before the "/"
-    // were kept, written in a start tag and trimmed by the next reading.
-    auto doc = CreateXmlDocument("EEPROMmap");
-    doc->AddChild("information");
-    const std::string file = kDecl + std::string("<EEPROMmap a=,, b\x01\0\x01/>\r\n", 24);
-    std::string error;
-    ASSERT_TRUE(Load(*doc, file, XmlLoadMode::Merge, &error)) << error;
-    const std::string saved = Save(*doc);
-    auto again = CreateXmlNode("");
-    ASSERT_TRUE(Load(*again, saved, XmlLoadMode::Replace, &error)) << error;
-    EXPECT_EQ(Save(*again), saved);
+    const struct {
+        const char* what;
+        std::string tag;
+    } cases[] = {
+        // Control characters before the "/" were kept, written in a start
+        // tag and trimmed by the next reading.
+        {"control characters", std::string("<EEPROMmap a=,, b\x01\0\x01/>", 22)},
+        // A "/" after the last value was kept and closed the root.
+        {"a slash after a quoted value", "<EEPROMmap a=\"x\"//>"},
+        {"a slash after an unquoted value", "<EEPROMmap a=x//>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto doc = CreateXmlDocument("EEPROMmap");
+        doc->AddChild("information");
+        std::string error;
+        ASSERT_TRUE(Load(*doc, kDecl + c.tag + "\r\n", XmlLoadMode::Merge, &error)) << error;
+        const std::string saved = Save(*doc);
+        auto again = CreateXmlNode("");
+        ASSERT_TRUE(Load(*again, saved, XmlLoadMode::Replace, &error)) << error;
+        EXPECT_EQ(again->ChildCount(), 1u);
+        EXPECT_EQ(Save(*again), saved);
+    }
 }
 
 // The "/" of an empty-element tag ends an unquoted value that runs to it;
@@ -502,7 +517,10 @@ TEST_P(XmlTreeKeyedMerge, EveryInputKeepsItsOwnName) {
     };
     const Case cases[] = {
         {"a tab before the '='", "DigitalInput name\t=\"2\"", 2},
-        {"a NUL before the '='", std::string("DigitalInput name\0=\"2\"", 22), 2},
+        // A control character would be dropped by one reading and kept by
+        // another: the name is refused.
+        {"a NUL before the '='", std::string("DigitalInput name\0=\"2\"", 22), -1},
+        {"a control character before the name", "DigitalInput \x01name=\"2\"", -1},
         {"a key that is not UTF-8", "DigitalInput name=\"2\xF8\"", 0},
         {"an empty key", "DigitalInput name=\"\"", 0},
         {"a bare key", "DigitalInput name", 0},
@@ -512,8 +530,8 @@ TEST_P(XmlTreeKeyedMerge, EveryInputKeepsItsOwnName) {
         {"the key twice in two cases", "DigitalInput name=\"2\" NAME=\"8\"", -1},
         {"another attribute twice", "DigitalInput x=\"1\" name=\"2\" x=\"1\"", -1},
         {"no key", "DigitalInput other=\"1\"", 8},
-        // "x name" is one name up to its "=": not the key.
-        {"a name that ends in the key's", "DigitalInput x name=\"5\"", 8},
+        // A name without "=" is bare: the key follows it.
+        {"a bare name before the key", "DigitalInput x name=\"5\"", 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -543,6 +561,55 @@ TEST_P(XmlTreeKeyedMerge, EveryInputKeepsItsOwnName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FewAndManyChildren, XmlTreeKeyedMerge, ::testing::Values(0, 20));
+
+// A file merged into an element the program built bare, whose attribute the
+// program then reads and sets as an action list does its "Enabled": the
+// reader and the lookup read each name alike, so the program's own file
+// loads again to the same value. A tag either would read otherwise is
+// refused with its line and byte.
+TEST(XmlTreeRead, TheReaderAndTheLookupReadANameAlike) {
+    const auto build = [] {
+        auto doc = CreateXmlDocument("EEPROMmap");
+        doc->AddChild("Event");
+        return doc;
+    };
+    struct Case {
+        const char* what;
+        std::string tag;
+        const char* enabled;  // what the program reads; nullptr: the file is refused
+    };
+    const Case cases[] = {
+        {"a control character before the name", "<Event \x01" "Enabled=\"1\"/>", nullptr},
+        {"a control character inside the name", "<Event Ena\x7F" "bled=\"1\"/>", nullptr},
+        {"a start tag holding '<'", "<Event id=\"74\" Enabled   <Event id=\"62\" Enabled=\"1\"/>", nullptr},
+        {"a bare name before the next", "<Event id=\"74\" Enabled   Other id=\"62\" Enabled=\"1\"/>", nullptr},
+        {"a bare name, then the attribute", "<Event x Enabled=\"1\"/>", "1"},
+        {"blanks and a tab before the '='", "<Event Enabled \t=\"1\"/>", "1"},
+        {"a bare attribute", "<Event Enabled/>", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto doc = build();
+        const std::string file = kDecl + "<EEPROMmap>\r\n  " + c.tag + "\r\n</EEPROMmap>";
+        std::string error;
+        const bool loaded = Load(*doc, file, XmlLoadMode::Merge, &error);
+        ASSERT_EQ(loaded, c.enabled != nullptr) << error;
+        if (!loaded) {
+            const size_t tagEnd = file.find("/>") + 2;
+            EXPECT_NE(error.find("(line 3, byte " + std::to_string(tagEnd) + ")"), std::string::npos) << error;
+            EXPECT_EQ(Save(*doc), Save(*build()));
+            continue;
+        }
+        VOrvXmlNode* event = doc->GetNode("Event");
+        EXPECT_EQ(event->GetAttributeStr("Enabled", "absent"), c.enabled);
+        event->SetAttributeStr("Enabled", "0");
+        const std::string saved = Save(*doc);
+        auto again = build();
+        ASSERT_TRUE(Load(*again, saved, XmlLoadMode::Merge, &error)) << error << "\n" << saved;
+        EXPECT_EQ(again->GetNode("Event")->GetAttributeStr("Enabled"), "0");
+        EXPECT_EQ(Save(*again), saved);
+    }
+}
 
 TEST(XmlTreeRead, TextsAreTrimmedAndDecodedLeniently) {
     test::ExpectDebugAlerts alerts(1);  // the text ends inside a reference

@@ -34,6 +34,20 @@ struct Gen34Line : sim::Gen3Controller {
         return script.RunUntil([this] { return comp.GetConnState() == TConnState::Connected; }, 10000);
     }
     TPersona& Persona() { return static_cast<TPersona&>(device.persona()); }
+    // Reads the first `length` bytes of the memory, the traffic cleared
+    // before: whether the read ended finished with the device's bytes.
+    bool Read(int length) {
+        device.ClearTraffic();
+        image.ExpectRead(length);
+        comp.SetLengthReading(length);
+        comp.ReadEEPROM();
+        if (!script.RunUntil([this] { return Ended(reads); }, 60000)) return false;
+        if (reads != std::vector{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}) return false;
+        for (int a = 0; a < length; ++a) {
+            if (image.mirror[static_cast<std::size_t>(a)] != device.memory()[static_cast<std::size_t>(a)]) return false;
+        }
+        return true;
+    }
 
     sim::DeviceCore device;
     ScriptRig<TComp> script;

@@ -298,6 +298,23 @@ TEST(Gen3ScriptedDevice, WritesTheImageThroughTheBufferWithSumsAndCommits) {
     }
 }
 
+// A read asks for the memory in blocks of 28 bytes, the last one shorter:
+// the requests as the device must receive them, and the bytes they bring.
+TEST(Gen3ScriptedDevice, AReadAsksForBlocksOf28Bytes) {
+    Gen3Line rig;
+    rig.device.memory() = sim::RandomMemory(4);
+    ASSERT_TRUE(rig.Connect());
+    ASSERT_TRUE(rig.Read(64));
+    // ReadBlock 05; then area 01, the address low and high, the count, each
+    // byte as two digits low digit first; the checksum; CR.
+    const std::vector<std::string> requests = {
+        "\x05" "10" "00" "00" "C1" "\x9B\r",  // bytes 0 to 27
+        "\x05" "10" "C1" "00" "C1" "\xAF\r",  // bytes 28 to 55
+        "\x05" "10" "83" "00" "80" "\x9A\r",  // bytes 56 to 63
+    };
+    EXPECT_EQ(test::FramesOf(rig.device.BytesToDevice(), 0x05), requests);
+}
+
 // Only scattered bytes must be written. The commit copies the device's buffer
 // whole, so a segment must never span bytes that were not sent into it: the
 // device keeps its own bytes everywhere else.

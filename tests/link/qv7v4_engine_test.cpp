@@ -271,6 +271,25 @@ TEST(Gen4Login, ChallengeRepliesAreTakenByTheirTag) {
     EXPECT_EQ(line.methods, std::vector<int>{1});
 }
 
+// A read asks for the memory in blocks of 28 bytes with 32-bit addresses,
+// the last block shorter: the requests as the device must receive them, and
+// the bytes they bring.
+TEST(Gen4Read, AReadAsksForBlocksOf28Bytes) {
+    Gen4Line line;
+    line.device.memory() = sim::RandomMemory(5);
+    ASSERT_TRUE(line.Connect());
+    ASSERT_TRUE(line.Read(64));
+    // ReadBlock 05; then area 01, the address in four bytes from the low
+    // one, the count, each byte as two digits low digit first; the
+    // checksum; CR.
+    const std::vector<std::string> requests = {
+        "\x05" "10" "00" "00" "00" "00" "C1" "\x5B\r",  // bytes 0 to 27
+        "\x05" "10" "C1" "00" "00" "00" "C1" "\x6F\r",  // bytes 28 to 55
+        "\x05" "10" "83" "00" "00" "00" "80" "\x5A\r",  // bytes 56 to 63
+    };
+    EXPECT_EQ(test::FramesOf(line.device.BytesToDevice(), 0x05), requests);
+}
+
 // Connected, the engine asks for the parameters every 10 s. A reply later
 // than its time-out is asked for again and counted per time-out: a late
 // one keeps the connection (no new login, no new question); a silent

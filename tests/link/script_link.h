@@ -68,6 +68,18 @@ inline int CountFrames(std::string_view bytes, std::uint8_t command) {
     return n;
 }
 
+// The frames of `bytes` that carry `command`, each with its CR.
+inline std::vector<std::string> FramesOf(std::string_view bytes, std::uint8_t command) {
+    std::vector<std::string> frames;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t end = bytes.find('\r', at);
+        if (end == std::string_view::npos) break;
+        if (end > at && static_cast<std::uint8_t>(bytes[at]) == command) frames.emplace_back(bytes.substr(at, end + 1 - at));
+        at = end + 1;
+    }
+    return frames;
+}
+
 // The scripted link bound to a channel tree's root on a fake clock, with a
 // simulated device behind it that answers on the ticks.
 class ScriptLine {

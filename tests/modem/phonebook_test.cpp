@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,7 @@ TEST(ModemPhonebook, WritesWhatAUserWishes) {
         std::vector<CardFault> faults = {};
         std::size_t sent = 1;     // writes that go out
         bool refused = false;     // the storage takes no writes afterwards
+        std::optional<sim::SimPhonebookEntry> onCard = {};  // the entry the card holds before
     };
     const std::vector<Case> cases = {
         {"a new number keeps the text", 2, true, "+420777888999", false, {}, "+CPBW=2,\"420777888999\",145,\"Bob\"",
@@ -211,11 +213,17 @@ TEST(ModemPhonebook, WritesWhatAUserWishes) {
         // Three plus signs in a quoted string are text, written and read.
         {"+++ in the text", 7, true, "+123", true, "a+++b", "+CPBW=7,\"123\",145,\"a+++b\"", true,
          {"123", 145, "a+++b"}, "+123", "a+++b", false},
+        // A number of no digits but its "+" goes back as the card holds it.
+        {"a new text beside a number that is only '+'", 5, false, {}, true, "New", "+CPBW=5,\"\",145,\"New\"", true,
+         {"", 145, "New"}, "", "New", false, {}, 1, false, sim::SimPhonebookEntry{"+", 145, "Old"}},
+        {"that number wished again with a new text", 5, true, "+", true, "New", "+CPBW=5,\"\",145,\"New\"", true,
+         {"", 145, "New"}, "", "New", false, {}, 1, false, sim::SimPhonebookEntry{"+", 145, "Old"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         sim::GsmModemOptions o;
         o.card.faults = c.faults;
+        if (c.onCard) o.card.phonebooks.front().entries[c.index] = *c.onCard;
         GsmSession s(o, Work);
         ASSERT_TRUE(s.RunUntil([&] { return Settled(s); }, 120000));
         std::vector<std::pair<VOrvItemOperation, int>> told;

@@ -91,10 +91,27 @@ TEST(Qv2Layout, UnboundFlagBitsAreKept) {
     EXPECT_EQ(0xE0, laid[33]);
 }
 
-TEST(Qv2Layout, TextsWithAZeroByteAreRefused) {
-    Qv2 m;
-    EXPECT_FALSE(m.layout.Text(qv2Inits, qv2TextDeviceOn)->AssignBytes(std::string("on\0off", 6)));
-    EXPECT_EQ(EmptyConfiguration(), m.Laid());
+// A 0 byte ends a text, and a number in its inverted semi-octet form, in the
+// memory: one inside would cut the value there and shift what follows it.
+// Such values are refused and the configuration stays as it was.
+TEST(Qv2Layout, TextsAndNumbersWithAZeroByteInsideAreRefused) {
+    const struct {
+        const char* what;
+        int group, index;
+        std::string bytes;
+    } cases[] = {
+        {"an event text", qv2Inits, qv2TextDeviceOn, std::string("on\0off", 6)},
+        // Count, type, digits and the end byte, inverted: a pair of filler
+        // digits inverts to 0.
+        {"a number with a 0 among its digits", qv2TelNumbers, 2, std::string("\xF9\x6E\x00\xDE\x00", 5)},
+        {"a number without its end byte", qv2TelNumbers, 2, std::string("\xF9\x6E\xDE", 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Qv2 m;
+        EXPECT_FALSE(m.layout.Text(c.group, c.index)->AssignBytes(c.bytes));
+        EXPECT_EQ(EmptyConfiguration(), m.Laid());
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // tests/devices/kit/modules.h.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -14,10 +15,13 @@
 
 #include "core/language.h"
 #include "devices/kit/communicator_report.h"
+#include "devices/kit/named_bindings.h"
 #include "devices/kit/pointer_layout.h"
 #include "platform/wall_clock.h"
 #include "settings/byte_strings.h"
+#include "settings/edit_bindings.h"
 #include "settings/layout.h"
+#include "settings/record_layout.h"
 #include "tests/devices/kit/modules.h"
 #include "tests/devices/kit/html_checks.h"
 #include "tests/devices/kit/module_rig.h"
@@ -146,6 +150,75 @@ TEST_P(ModuleConformance, FilesFromElsewhereAreRefusedOrHarmless) {
         ASSERT_TRUE(reader.Read(laid));
         EXPECT_EQ(text, reader.FixtureText());
         EXPECT_EQ(laid, reader.Laid());
+    }
+}
+
+// The edits of `value` among the module's bindings.
+template <class TEdit, class TValue>
+std::vector<const TEdit*> EditsOf(const TNamedBindings& bindings, const TValue* value) {
+    std::vector<const TEdit*> edits;
+    for (const std::string& name : bindings.ControlNames()) {
+        const auto* edit = dynamic_cast<const TEdit*>(bindings.Find(name));
+        if (edit && edit->GetOwner() == value && std::find(edits.begin(), edits.end(), edit) == edits.end())
+            edits.push_back(edit);
+    }
+    return edits;
+}
+
+// Typed into `edit`: the ends of `range` are taken as they are; a value
+// beyond an end is refused (the edit keeps its value) or limited to that
+// end, in error either way.
+template <class TEdit>
+void CheckRangeEnds(const TEdit& edit, const TRecordRange& range, int lowest, int highest) {
+    using TNumber = typename TEdit::TNumber;
+    const auto typed = [&edit](int v, bool& error) {
+        error = false;
+        return edit.TextToValue(edit.ValueText(static_cast<TNumber>(v)), error);
+    };
+    for (const int end : {range.minimum, range.maximum}) {
+        bool error = true;
+        EXPECT_EQ(static_cast<TNumber>(end), typed(end, error)) << end << " is refused";
+        EXPECT_FALSE(error) << end;
+    }
+    const struct {
+        int value, end;
+        bool exists;
+    } beyond[] = {{range.minimum - 1, range.minimum, range.minimum > lowest},
+                  {range.maximum + 1, range.maximum, range.maximum < highest}};
+    for (const auto& b : beyond) {
+        if (!b.exists) continue;
+        bool error = false;
+        const TNumber got = typed(b.value, error);
+        EXPECT_TRUE(error) << b.value << " is taken";
+        EXPECT_TRUE(got == static_cast<TNumber>(b.end) || got == edit.GetViewValue()) << b.value << " gives " << +got;
+    }
+}
+
+// Every range an option declares holds where its value is typed: the
+// highest and lowest values are taken, the next beyond them refused or
+// limited to the end. A range no edit keeps declares nothing.
+TEST_P(ModuleConformance, DeclaredRangesHoldAtTheirEnds) {
+    ModuleRig m(F());
+    ASSERT_TRUE(m.Plug());
+    if (!m.module->Layout()) GTEST_SKIP() << "the module declares no option bytes";
+    const TNamedBindings& bindings = *m.module->Bindings();
+    for (const TOptionByte& o : m.L().Spec().Options) {
+        if (o.Range.minimum == 0 && o.Range.maximum == TRecordRange::kWhole) continue;
+        SCOPED_TRACE(o.Name);
+        const bool isSigned = o.Range.minimum < 0;
+        if (o.Kind == TOptionByte::Word) {
+            TRecordRange range = o.Range;
+            if (range.maximum == TRecordRange::kWhole) range.maximum = isSigned ? 32767 : 65535;
+            const auto edits = EditsOf<VSettingWord2TEdit>(bindings, m.L().Word(o.Address));
+            EXPECT_FALSE(edits.empty()) << "no edit keeps the range";
+            for (const auto* edit : edits) CheckRangeEnds(*edit, range, isSigned ? -32768 : 0, isSigned ? 32767 : 65535);
+        } else {
+            TRecordRange range = o.Range;
+            if (range.maximum == TRecordRange::kWhole) range.maximum = isSigned ? 127 : 255;
+            const auto edits = EditsOf<VSettingByte2TEdit>(bindings, m.L().Option(o.Address));
+            EXPECT_FALSE(edits.empty()) << "no edit keeps the range";
+            for (const auto* edit : edits) CheckRangeEnds(*edit, range, isSigned ? -128 : 0, isSigned ? 127 : 255);
+        }
     }
 }
 
