@@ -20,6 +20,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/device_controller.h"
 #include "core/app_info_store.h"
 #include "core/gui/app_info.h"
@@ -240,6 +242,8 @@ TFormMonitoring::TFormMonitoring(VOrvAppInfo* appInfo, const VOrvLanguage* langu
     outputReason_ = new QLabel(out);
     outputReason_->setObjectName("LabelDOutReason");
     outputReason_->setWordWrap(true);
+    // It wraps to the buttons' width instead of widening the side panel.
+    outputReason_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     outputReason_->hide();
     outLayout->addWidget(change_);
     outLayout->addWidget(impulse_);
@@ -417,7 +421,15 @@ void TFormMonitoring::ShowOutputCommands() {
         impulse_->setEnabled(commands.Enabled);
     }
     const QString reason = ToQString(commands.Reason);
-    if (outputReason_->text() != reason) outputReason_->setText(reason);
+    if (outputReason_->text() != reason) {
+        outputReason_->setText(reason);
+        // Wrapped at blanks, its longest word still fits: the panel widens
+        // for it where a language needs that.
+        int longest = 0;
+        for (const QString& word : reason.split(' ', Qt::SkipEmptyParts))
+            longest = std::max(longest, outputReason_->fontMetrics().horizontalAdvance(word));
+        outputReason_->setMinimumWidth(longest);
+    }
     if (outputReason_->isHidden() != reason.isEmpty()) outputReason_->setHidden(reason.isEmpty());
 }
 
