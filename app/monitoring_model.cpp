@@ -110,6 +110,26 @@ bool RequestOutputImpulse(TQvUniversal_Monitoring& item) {
     return true;
 }
 
+TMonOutputCommands MonitoringOutputCommands(TQVUniversal* driver, const TQvUniversal_Monitoring* item,
+                                            const TMonTranslate& translate) {
+    if (!item || MonitoringSidePanel(item, translate).Page != TMonPage::DOut) return {};
+    if (!dynamic_cast<const TQvUniversal_Monitoring_DOut*>(item->Value.get()))
+        return {false, translate("OutputNotSwitchable", "Tento v\xFDstup nelze p\xF8" "ep\xEDnat.")};
+    // A request set where it cannot reach the device would be lost without a word.
+    auto* component = dynamic_cast<TQVGen34Component*>(driver);
+    switch (component ? component->OutputAccess() : TQvOutputAccess::NotConnected) {
+        case TQvOutputAccess::Ready:
+            return {true, {}};
+        case TQvOutputAccess::NotMonitored:
+            return {false, translate("OutputsNotMonitored",
+                                     "V\xFDstupy lze p\xF8" "ep\xEDnat jen za b\xEChu monitorov\xE1n\xED.")};
+        case TQvOutputAccess::NotConnected:
+        default:
+            return {false, translate("OutputsNotConnected",
+                                     "V\xFDstupy lze p\xF8" "ep\xEDnat jen u p\xF8ipojen\xE9ho za\xF8\xEDzen\xED.")};
+    }
+}
+
 std::string MonitoringAgeText(double now, double updatedAt) {
     if (updatedAt == 0) return "-";
     // `now` is the last refresh's clock reading: a value received since is

@@ -54,6 +54,16 @@ TMonSide MonitoringSidePanel(const TQvUniversal_Monitoring* item, const TMonTran
 bool RequestOutputChange(TQvUniversal_Monitoring& item);
 bool RequestOutputImpulse(TQvUniversal_Monitoring& item);
 
+// What "Změnit" and "Impuls" can do for the focused item: switch it, or
+// stand disabled with the reason why. An item of another page has no
+// commands (and no reason).
+struct TMonOutputCommands {
+    bool Enabled = false;
+    std::string Reason;  // the text shown below the buttons; empty while enabled
+};
+TMonOutputCommands MonitoringOutputCommands(TQVUniversal* driver, const TQvUniversal_Monitoring* item,
+                                            const TMonTranslate& translate);
+
 // The item's index within its device group (0 for items without one).
 std::int32_t MonitoringIndex(const TQvUniversal_Monitoring& item);
 

@@ -47,6 +47,13 @@
 
 namespace qv {
 
+// Whether an output request set on a monitoring item now reaches the device.
+enum class TQvOutputAccess : std::uint8_t {
+    Ready,         // sent with the next scheduling pass (after a running job)
+    NotConnected,  // the items are an earlier connection's, or the engine connects anew
+    NotMonitored,  // no monitoring is asked for: no pass sends anything
+};
+
 // The component of either generation: the device's parameters and
 // monitoring items, and the box for an error the controller did not take.
 class TQVGen34Component : public TQVMemoryComponent {
@@ -59,6 +66,16 @@ public:
     TQvMonitoringItems MonitoringItems;
     // Shows an error the controller did not take: text, caption, icon flags.
     std::function<void(const std::string& text, const std::string& caption, unsigned flags)> ShowMessage;
+
+    // A request made on an item while the engine is not connected would be
+    // dropped with the items when it connects; without monitoring no cycle
+    // would send it.
+    TQvOutputAccess OutputAccess() {
+        const TConnState s = GetConnState();
+        if (s != TConnState::Connected && s != TConnState::Busy) return TQvOutputAccess::NotConnected;
+        if (!GetMonitoringRequest() || !GetWantMonitoring()) return TQvOutputAccess::NotMonitored;
+        return TQvOutputAccess::Ready;
+    }
 
 protected:
     using TQVMemoryComponent::TQVMemoryComponent;
@@ -135,6 +152,9 @@ protected:
     // The parameters of the device's last status frame (generation 3), for
     // the monitoring table's rows without an item.
     virtual const TQvBytes& StatusParams() const;
+    // Connected and idle, the engine is about to start a cycle that the
+    // device will owe its replies: the device's silence goes on counting.
+    virtual bool CycleDue() const { return false; }
 
     // The states both generations keep alike: idle, and the replies to the
     // protocol and version queries.

@@ -221,9 +221,9 @@ bool TQVGen34Internal<TState>::Quiet() const {
     const S state = GetState();
     // Attempts that fail one after another while a request lasts are one
     // wait on the device; connected and idle, a paced device still owes its
-    // status frames.
+    // status frames, and cycles that follow one another are one wait.
     if (state == S::GivenUp || state == S::Idle) return !AnyRequest();
-    return state == S::Connected && !Paced();
+    return state == S::Connected && !Paced() && !CycleDue();
 }
 
 template <class TState>
@@ -896,6 +896,16 @@ void TQVGen34Internal<TState>::MonitorCycle(std::uint32_t t, std::string_view f,
         if (p.size() >= 4 && p[0] == qvcmd::PollValues)
             for (auto& s : PollSlots)
                 if (s.state == 1 && s.group == p[2] && s.index == p[3]) s.state = 0;
+        // A refused output is not sent again, or a device that keeps refusing
+        // holds the cycle for ever (each refusal is a reply); the item's poll
+        // then shows the state the output kept. A refusal that names no output
+        // refuses every one awaiting its reply.
+        if (!p.empty() && p[0] == qvcmd::SetOutputs) {
+            for (auto& s : PollSlots)
+                if (s.state == 1 && !s.request.empty() && (p.size() < 4 || (s.group == p[2] && s.index == p[3])))
+                    s.state = 0;
+            Owner->DoDebug(0, ErrorReplyText(f, generation_));
+        }
     }
     if (IsReply(f, qvcmd::SetOutputs, 9)) {
         Stamp = t;

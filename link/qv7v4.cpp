@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "core/hex_text.h"
 #include "link/frame.h"
 #include "link/qv6v3_shared_impl.h"
@@ -317,6 +319,15 @@ void TQV7v4Internal::Login(std::uint32_t t, std::string_view f, bool& again) {
 
 // --------------------------------------------------- connected, keep-alive
 
+bool TQV7v4Internal::CycleDue() const {
+    if (!Owner->GetMonitoringRequest() || !Owner->GetWantMonitoring() || Owner->GetJobsHeld() || !MonInfoLoaded)
+        return false;
+    return std::any_of(Owner34->MonitoringItems.begin(), Owner34->MonitoringItems.end(), [](const auto& item) {
+        const auto* out = dynamic_cast<const TQvUniversal_Monitoring_DOut*>(item->Value.get());
+        return out && (out->HasRequest() || out->PulseRunning);
+    });
+}
+
 void TQV7v4Internal::Connected(std::uint32_t t, std::string_view f, bool& again) {
     switch (GetState()) {
         case S::Connected: {
@@ -331,8 +342,9 @@ void TQV7v4Internal::Connected(std::uint32_t t, std::string_view f, bool& again)
             if (Retries != kJustConnected && !job && !Elapsed(ConnectGap(), t)) return;
             if (job && Owner->GetWriteRequest()) return StartWrite(t);
             if (job) return StartRead(t);
-            if (!held && MonitoringDue && Elapsed(ConnectGap(), t)) {
-                // The one monitoring cycle of this connection.
+            if (!held && (MonitoringDue || CycleDue()) && Elapsed(ConnectGap(), t)) {
+                // The monitoring cycle of this connection, or one that sends
+                // an output's request or follows its pulse.
                 MonitoringDue = false;
                 Stamp = t;
                 Retries = 4;

@@ -5,7 +5,10 @@
 // 32-bit addresses and lengths; the engine never waits for status frames
 // nor closes single queries (as generation 3 over a modem), keeps the
 // connection alive with GetParameters every 10 seconds, and runs one
-// monitoring cycle per connection.
+// monitoring cycle per connection. A cycle alone sends what the user asks
+// of an output: an output with a request to send, or whose pulse runs,
+// makes another cycle due, so that a switch reaches the device and its
+// outcome (the pulse's end too) comes back. Nothing else polls again.
 //
 // The login is kept from every eye: while it runs, the bytes the engine's
 // channel receives and the answer it sends reach the terminal and any trace
@@ -165,6 +168,9 @@ private:
     void Connected(std::uint32_t t, std::string_view f, bool& again) override;
 
     std::uint32_t ConnectGap() const { return OverModem() ? kConnectGapModem : kConnectGapDirect; }
+    // An output has a request to send, or a pulse whose end is to be seen,
+    // and a cycle would poll it.
+    bool CycleDue() const override;
     void SendLoginAnswer();
     void WipeLogin() noexcept;
 

@@ -113,6 +113,9 @@ BasicConf="Základní nastavení"
 MainConf="Hlavní nastavení"
 Operator="GSM operátor"
 Error="Chyba!"
+OutputsNotConnected="Výstupy lze přepínat jen u připojeného zařízení."
+OutputsNotMonitored="Výstupy lze přepínat jen za běhu monitorování."
+OutputNotSwitchable="Tento výstup nelze přepínat."
 
 [FormAutodetect]
 FormAutodetect="Vyhledání portu"
@@ -241,6 +244,9 @@ BasicConf="Grundeinstellung"
 MainConf="Haupteinstellung"
 Operator="GSM-Betreiber"
 Error="Fehler!"
+OutputsNotConnected="Ausgänge lassen sich nur bei verbundenem Gerät schalten."
+OutputsNotMonitored="Ausgänge lassen sich nur bei laufender Überwachung schalten."
+OutputNotSwitchable="Dieser Ausgang lässt sich nicht schalten."
 
 [FormAutodetect]
 FormAutodetect="Portsuche"
@@ -369,6 +375,9 @@ BasicConf="Basic settings"
 MainConf="Main settings"
 Operator="GSM operator"
 Error="Error!"
+OutputsNotConnected="Outputs can be switched only while the device is connected."
+OutputsNotMonitored="Outputs can be switched only while monitoring runs."
+OutputNotSwitchable="This output cannot be switched."
 
 [FormAutodetect]
 FormAutodetect="Port search"

@@ -20,6 +20,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/device_controller.h"
 #include "core/app_info_store.h"
 #include "core/gui/app_info.h"
@@ -232,15 +234,23 @@ TFormMonitoring::TFormMonitoring(VOrvAppInfo* appInfo, const VOrvLanguage* langu
     }
     QWidget* out = pages_->widget(static_cast<int>(TMonPage::DOut));
     auto* outLayout = new QVBoxLayout(out);
-    auto* change = new QPushButton(ToQString("Zm\xECnit"), out);
-    change->setObjectName("BtnDOutChange");
-    auto* impulse = new QPushButton("Impuls", out);
-    impulse->setObjectName("BtnDOutImpulse");
-    outLayout->addWidget(change);
-    outLayout->addWidget(impulse);
+    change_ = new QPushButton(ToQString("Zm\xECnit"), out);
+    change_->setObjectName("BtnDOutChange");
+    impulse_ = new QPushButton("Impuls", out);
+    impulse_->setObjectName("BtnDOutImpulse");
+    // Why the buttons stand disabled; the window fills it.
+    outputReason_ = new QLabel(out);
+    outputReason_->setObjectName("LabelDOutReason");
+    outputReason_->setWordWrap(true);
+    // It wraps to the buttons' width instead of widening the side panel.
+    outputReason_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    outputReason_->hide();
+    outLayout->addWidget(change_);
+    outLayout->addWidget(impulse_);
+    outLayout->addWidget(outputReason_);
     outLayout->addStretch();
-    connect(change, &QPushButton::clicked, this, [this] { BtnDOutChangeClick(); });
-    connect(impulse, &QPushButton::clicked, this, [this] { BtnDOutImpulseClick(); });
+    connect(change_, &QPushButton::clicked, this, [this] { BtnDOutChangeClick(); });
+    connect(impulse_, &QPushButton::clicked, this, [this] { BtnDOutImpulseClick(); });
 
     undock_ = new QPushButton(this);
     undock_->setObjectName("BtnUndock");
@@ -377,6 +387,8 @@ void TFormMonitoring::UpdateItems(TQVUniversal*, bool regroup) {
         model_->SetNow(LocalNow());
         values_->viewport()->update();
     }
+    // The connection may have changed what the buttons can do.
+    ShowOutputCommands();
     lastRefresh_ = GetTickCount();
 }
 
@@ -397,6 +409,28 @@ void TFormMonitoring::VSTValuesChange() {
     page_ = side.Page;
     pages_->setCurrentIndex(static_cast<int>(side.Page));
     groupSheet_->setTitle(ToQString(side.Caption));
+    ShowOutputCommands();
+}
+
+void TFormMonitoring::ShowOutputCommands() {
+    const TMonOutputCommands commands = MonitoringOutputCommands(
+        driver_, FocusedItem(), [this](std::string_view key, std::string_view builtIn) { return Text(key, builtIn); });
+    // Changed only when it changes: the main tick calls this.
+    if (change_->isEnabled() != commands.Enabled) {
+        change_->setEnabled(commands.Enabled);
+        impulse_->setEnabled(commands.Enabled);
+    }
+    const QString reason = ToQString(commands.Reason);
+    if (outputReason_->text() != reason) {
+        outputReason_->setText(reason);
+        // Wrapped at blanks, its longest word still fits: the panel widens
+        // for it where a language needs that.
+        int longest = 0;
+        for (const QString& word : reason.split(' ', Qt::SkipEmptyParts))
+            longest = std::max(longest, outputReason_->fontMetrics().horizontalAdvance(word));
+        outputReason_->setMinimumWidth(longest);
+    }
+    if (outputReason_->isHidden() != reason.isEmpty()) outputReason_->setHidden(reason.isEmpty());
 }
 
 void TFormMonitoring::RefreshTexts() {
@@ -406,10 +440,12 @@ void TFormMonitoring::RefreshTexts() {
 }
 
 void TFormMonitoring::BtnDOutChangeClick() {
+    if (!change_->isEnabled()) return;
     if (TQvUniversal_Monitoring* item = FocusedItem()) RequestOutputChange(*item);
 }
 
 void TFormMonitoring::BtnDOutImpulseClick() {
+    if (!impulse_->isEnabled()) return;
     if (TQvUniversal_Monitoring* item = FocusedItem()) RequestOutputImpulse(*item);
 }
 

@@ -115,7 +115,7 @@ public:
     void ItemShowAllClick();
     void ItemShowFilteredClick();
     void ItemShowMiniClick();
-    // Output commands on the focused item.
+    // Output commands on the focused item; they do nothing while disabled.
     void BtnDOutChangeClick();
     void BtnDOutImpulseClick();
     void BtnUndockClick();
@@ -129,6 +129,10 @@ public:
     QPushButton* UndockButton() const { return undock_; }
     QStackedWidget* Pages() const { return pages_; }
     TMonPage CurrentPage() const { return page_; }
+    // The output commands and why they stand disabled (hidden while empty).
+    QPushButton* ChangeButton() const { return change_; }
+    QPushButton* ImpulseButton() const { return impulse_; }
+    QLabel* OutputReason() const { return outputReason_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -144,6 +148,9 @@ private:
     void Dock(QTabWidget& pages);
     void SetView(bool sidePanel, bool extraColumns);
     void ShowTree(bool shown);
+    // Enables the output commands where a request reaches the device, and
+    // says why not where it cannot.
+    void ShowOutputCommands();
 
     VOrvAppInfo* appInfo_;
     const VOrvLanguage* language_;
@@ -158,6 +165,9 @@ private:
     QGroupBox* groupSheet_ = nullptr;
     QStackedWidget* pages_ = nullptr;
     QPushButton* undock_ = nullptr;
+    QPushButton* change_ = nullptr;
+    QPushButton* impulse_ = nullptr;
+    QLabel* outputReason_ = nullptr;
     QPointer<QTabWidget> dockPageControl_;
     QPointer<QTabWidget> dockedIn_;
     TMonPage page_ = TMonPage::Unknown;

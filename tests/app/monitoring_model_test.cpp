@@ -112,6 +112,41 @@ TEST(MonitoringModel, OutputCommands) {
     EXPECT_FALSE(RequestOutputImpulse(input));
 }
 
+// The buttons are there for an output that a request reaches; an input's
+// page has none. A component that is not connected holds only what the next
+// connection replaces: its outputs cannot be switched, and the page says so.
+TEST(MonitoringModel, OutputCommandsStandDisabledWithTheirReason) {
+    Items a;
+    auto& output = a.Add<TQvUniversal_Monitoring_DOut>(0x1000, 0);
+    auto& bare = a.Add<TQvUniversal_Monitoring_DIn>(0x1001, 1);  // an output kind without an output value
+    auto& input = a.Add(0, 0);
+    auto idle = MakeComponent<TQV6v3>();
+    const auto lookup = [](std::string_view key, std::string_view builtIn) {
+        return std::string(key) + "|" + std::string(builtIn);
+    };
+    struct Case {
+        const char* what;
+        TQVUniversal* driver;
+        const TQvUniversal_Monitoring* item;
+        std::string reason;  // empty: no commands at all
+    };
+    const Case cases[] = {
+        {"nothing focused", idle.get(), nullptr, ""},
+        {"an input", idle.get(), &input, ""},
+        {"not connected", idle.get(), &output,
+         "OutputsNotConnected|V\xFDstupy lze p\xF8" "ep\xEDnat jen u p\xF8ipojen\xE9ho za\xF8\xEDzen\xED."},
+        {"no component", nullptr, &output,
+         "OutputsNotConnected|V\xFDstupy lze p\xF8" "ep\xEDnat jen u p\xF8ipojen\xE9ho za\xF8\xEDzen\xED."},
+        {"not an output's value", idle.get(), &bare, "OutputNotSwitchable|Tento v\xFDstup nelze p\xF8" "ep\xEDnat."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TMonOutputCommands commands = MonitoringOutputCommands(c.driver, c.item, lookup);
+        EXPECT_FALSE(commands.Enabled);
+        EXPECT_EQ(commands.Reason, c.reason);
+    }
+}
+
 TEST(MonitoringModel, AgeColumn) {
     constexpr double kSecond = 1.0 / 86400;
     EXPECT_EQ(MonitoringAgeText(45000.5, 0), "-");

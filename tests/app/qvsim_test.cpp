@@ -1,5 +1,5 @@
 // qvsim, the simulator program: it answers on the linked terminal, keeps its
-// memory in the file and cleans up on SIGTERM.
+// memory in the file, changes an input on SIGUSR1 and cleans up on SIGTERM.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -105,6 +105,23 @@ std::string Ask(int fd, const std::string& frame) {
 std::string FileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A generation-4 login over the raw terminal: the device's result (0:
+// accepted), or -1 when a reply is missing.
+int LogIn(int fd, const std::string& password) {
+    sim::Bytes request(34, 0);
+    request[0] = 0x74;
+    const std::optional<sim::Bytes> challenge = sim::DecodeParamsStrict(Ask(fd, sim::MakeCommandFrame(0x11, request)));
+    if (!challenge || challenge->size() < 23) return -1;
+    TQvLoginBytes asked{}, answer{};
+    std::copy(challenge->begin() + 1, challenge->begin() + 23, asked.begin());
+    ComputeLoginAnswer(asked, password, answer);
+    sim::Bytes reply = {0x84};
+    reply.insert(reply.end(), answer.begin(), answer.end());
+    const std::optional<sim::Bytes> result = sim::DecodeParamsStrict(Ask(fd, sim::MakeCommandFrame(0x12, reply)));
+    if (!result || result->size() < 3) return -1;
+    return (*result)[2];
 }
 
 TEST(Qvsim, PlaysTheDeviceOnTheLinkAndKeepsItsMemoryInTheFile) {
@@ -231,22 +248,39 @@ TEST(Qvsim, AGeneration4DeviceTakesThePasswordOfANewStation) {
         const int fd = OpenRaw(link);
         ASSERT_GE(fd, 0);
 
-        sim::Bytes request(34, 0);
-        request[0] = 0x74;
-        const std::optional<sim::Bytes> challenge = sim::DecodeParamsStrict(Ask(fd, sim::MakeCommandFrame(0x11, request)));
-        ASSERT_TRUE(challenge && challenge->size() >= 23);
-        TQvLoginBytes asked{}, answer{};
-        std::copy(challenge->begin() + 1, challenge->begin() + 23, asked.begin());
-        ComputeLoginAnswer(asked, password, answer);
-        sim::Bytes reply = {0x84};
-        reply.insert(reply.end(), answer.begin(), answer.end());
-        const std::optional<sim::Bytes> result = sim::DecodeParamsStrict(Ask(fd, sim::MakeCommandFrame(0x12, reply)));
-        ASSERT_TRUE(result && result->size() >= 3);
-        EXPECT_EQ((*result)[2] == 0, c.accepted) << int((*result)[2]);
+        const int result = LogIn(fd, password);
+        ASSERT_GE(result, 0);
+        EXPECT_EQ(result == 0, c.accepted) << result;
         ::close(fd);
         sim.Signal(SIGTERM);
         EXPECT_EQ(sim.Wait(10000), 0);
     }
+}
+
+// SIGUSR1 changes the device's first input, which its next poll reports:
+// on, then off again.
+TEST(Qvsim, SigUsr1ChangesTheFirstInput) {
+    test::TempDir dir;
+    const fs::path link = dir / "tty";
+    Qvsim sim({"--gen", "4", "--link", link.string(), "--password", "Heslo1"});
+    ASSERT_TRUE(WaitFor([&] { return fs::is_symlink(link); }, 10000)) << "no link";
+    const int fd = OpenRaw(link);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(LogIn(fd, "Heslo1"), 0);
+    // PollValues: tag, group 1, index 0, count 1; the reply's last byte is the input.
+    auto input = [&] {
+        const std::optional<sim::Bytes> reply =
+            sim::DecodeParamsStrict(Ask(fd, sim::MakeCommandFrame(0x0A, {0x50, 1, 0, 1})));
+        return reply && reply->size() == 4 ? (*reply)[3] : -1;
+    };
+    EXPECT_EQ(input(), 0);
+    for (const int expected : {1, 0}) {
+        sim.Signal(SIGUSR1);
+        EXPECT_TRUE(WaitFor([&] { return input() == expected; }, 5000)) << expected;
+    }
+    ::close(fd);
+    sim.Signal(SIGTERM);
+    EXPECT_EQ(sim.Wait(10000), 0);
 }
 
 TEST(Qvsim, RefusesAMemoryFileOfAnotherSizeAndAnOccupiedPath) {

@@ -18,11 +18,13 @@
 #include <string>
 
 #include "app/gui/monitoring_window.h"
+#include "link/qv7v4.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/program/program_harness.h"
 #include "tests/program/sample_device.h"
 #include "tests/sim/device_simulator.h"
 #include "tests/sim/sim_gen3_device.h"
+#include "tests/sim/sim_gen4_device.h"
 
 QV_QT_APP("screen_1024x740.json");
 
@@ -30,13 +32,6 @@ namespace qv {
 namespace {
 
 using test::ProgramHarness;
-
-// A device whose inputs the test sets as they change at the device.
-class MonitoredDevice : public sim::Gen3DevicePersona {
-public:
-    using sim::Gen3DevicePersona::Gen3DevicePersona;
-    void SetValue(int group, int index, sim::Bytes value) { options_.values[{group, index}] = std::move(value); }
-};
 
 // The item row whose name column reads `name`, below any group; invalid
 // when there is none.
@@ -82,7 +77,7 @@ TEST(MonitoringPage, DocksIntoTheFrameFollowsAnInputAndSwitchesAnOutput) {
         options.mon_info.assign(block.begin(), block.end());
         for (int i = 0; i < 11; ++i) options.values[{1, i}] = {0};
         for (int i = 0; i < 8; ++i) options.values[{0, i}] = {0};
-        sim::DeviceSimulator device(std::make_unique<MonitoredDevice>(options));
+        sim::DeviceSimulator device(std::make_unique<sim::Gen3DevicePersona>(options));
         device.SetMemory(*memory);
         device.Start();
 
@@ -137,7 +132,7 @@ TEST(MonitoringPage, DocksIntoTheFrameFollowsAnInputAndSwitchesAnOutput) {
         }
 
         // The door opens at the device.
-        device.WithPersona<MonitoredDevice>([](MonitoredDevice& p) { p.SetValue(1, 2, {1}); });
+        device.WithPersona<sim::Gen3DevicePersona>([](sim::Gen3DevicePersona& p) { p.ToggleInput(2); });
         EXPECT_TRUE(test::RunLoopUntil([&] { return ValueOf(monitoring, "Door") == "open"; }, 10000))
             << ValueOf(monitoring, "Door");
 
@@ -149,12 +144,94 @@ TEST(MonitoringPage, DocksIntoTheFrameFollowsAnInputAndSwitchesAnOutput) {
         monitoring.findChild<QPushButton*>("BtnDOutChange")->click();
         EXPECT_TRUE(test::RunLoopUntil([&] { return ValueOf(monitoring, "Light") == "on"; }, 10000))
             << ValueOf(monitoring, "Light");
-        EXPECT_EQ(device.WithPersona<MonitoredDevice>([](MonitoredDevice& p) { return p.OutputSets(); }),
+        EXPECT_EQ(device.WithPersona<sim::Gen3DevicePersona>([](sim::Gen3DevicePersona& p) { return p.OutputSets(); }),
                   (std::vector<sim::OutputSet>{{0, 0, {0x01}}}));
 
         program.Find<QAbstractButton>("BtnConnect")->click();  // disconnects
         test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 5000);
     }
+}
+
+// A QVA7 of generation 4 is asked for its values in one cycle a connection:
+// Change and Pulse make the next cycle, which switches the output on the
+// device and brings back its state, a pulse to its end, and every input as
+// it is now. While the program connects anew, the page still shows the
+// last values, but its buttons stand disabled and it says why.
+TEST(MonitoringPage, SwitchesAQva7OutputOnGeneration4AndSaysWhyItCannotWhileConnecting) {
+    const std::optional<sim::Memory> memory =
+        test::SampleDeviceMemory(test::ShippedDataDir() / "samples" / "A2-D3-80.xml");
+    ASSERT_TRUE(memory);
+    sim::Gen4DeviceOptions options;
+    options.password = "8619";  // a new station's: the question's Yes logs in
+    const auto block = BuiltInMonInfoBlock();
+    options.mon_info.assign(block.begin(), block.end());
+    for (int i = 0; i < 11; ++i) options.values[{1, i}] = {0};
+    for (int i = 0; i < 8; ++i) options.values[{0, i}] = {0};
+    auto device = test::StartedDevice(std::make_unique<sim::Gen4DevicePersona>(options), *memory);
+    auto sets = [&] {
+        return device->WithPersona<sim::Gen4DevicePersona>([](sim::Gen4DevicePersona& p) { return p.OutputSets(); });
+    };
+
+    ProgramHarness program({"/PORT=" + device->SlavePath()});
+    ASSERT_TRUE(program.Start());
+    program.ChooseLanguage("English");
+    TFormMonitoring& monitoring = program.Windows().Monitoring();
+    VUniModule& session = *program.Main().Session();
+    ASSERT_EQ(program.ConnectAndRead(), "The configuration was read from the device successfully");
+    program.FramePages()->setCurrentWidget(&monitoring);
+    ASSERT_TRUE(test::RunLoopUntil([&] { return ValueOf(monitoring, "Light") == "off"; }, 10000))
+        << Dump(monitoring);
+    // The connection's cycle has polled every item.
+    auto* driver = dynamic_cast<TQV7v4*>(monitoring.Driver());
+    ASSERT_NE(driver, nullptr);
+    ASSERT_TRUE(test::RunLoopUntil([&] {
+        return driver->Engine4().GetState() == TQV7v4State::Connected &&
+               monitoring.Model().CellText(ItemRow(monitoring, "Light").siblingAtColumn(4)) != "-";
+    }, 10000));
+    EXPECT_EQ(ValueOf(monitoring, "Dig. input 1"), "0");
+
+    const QModelIndex light = ItemRow(monitoring, "Light");
+    ASSERT_TRUE(light.isValid());
+    monitoring.Values()->setCurrentIndex(light);
+    ASSERT_EQ(monitoring.CurrentPage(), TMonPage::DOut);
+    QPushButton* change = monitoring.findChild<QPushButton*>("BtnDOutChange");
+    QPushButton* pulse = monitoring.findChild<QPushButton*>("BtnDOutImpulse");
+    EXPECT_TRUE(change->isEnabled());
+    EXPECT_TRUE(pulse->isEnabled());
+    EXPECT_FALSE(monitoring.OutputReason()->isVisibleTo(&monitoring));
+
+    // The first input changes at the device (what qvsim's SIGUSR1 does):
+    // the connection's cycle is over, so the page shows it with the cycle
+    // that the next switch makes.
+    device->WithPersona<sim::Gen4DevicePersona>([](sim::Gen4DevicePersona& p) { p.ToggleInput(0); });
+    change->click();
+    EXPECT_TRUE(test::RunLoopUntil([&] { return ValueOf(monitoring, "Light") == "on"; }, 10000))
+        << ValueOf(monitoring, "Light");
+    EXPECT_TRUE(test::RunLoopUntil([&] { return ValueOf(monitoring, "Dig. input 1") == "1"; }, 2000));
+    EXPECT_EQ(sets(), (std::vector<sim::OutputSet>{{0, 0, {0x01}}}));
+
+    // A pulse: shown while it runs, followed to its end.
+    pulse->click();
+    EXPECT_TRUE(test::RunLoopUntil([&] { return ValueOf(monitoring, "Light") == "P"; }, 10000))
+        << ValueOf(monitoring, "Light");
+    EXPECT_TRUE(test::RunLoopUntil([&] { return ValueOf(monitoring, "Light") == "on"; }, 10000))
+        << ValueOf(monitoring, "Light");
+    EXPECT_EQ(sets(), (std::vector<sim::OutputSet>{{0, 0, {0x01}}, {0, 0, {0x03}}}));
+
+    // The device falls silent: its keep-alive goes unanswered and the
+    // program tries to connect and log in anew. Meanwhile the page shows the
+    // last values, but its buttons stand disabled and it says why.
+    device->SetSilent(true);
+    ASSERT_TRUE(test::RunLoopUntil([&] { return !change->isEnabled(); }, 20000));
+    EXPECT_EQ(monitoring.CurrentPage(), TMonPage::DOut);
+    EXPECT_EQ(ValueOf(monitoring, "Light"), "on");
+    EXPECT_FALSE(pulse->isEnabled());
+    EXPECT_TRUE(monitoring.OutputReason()->isVisibleTo(&monitoring));
+    EXPECT_EQ(monitoring.OutputReason()->text(), "Outputs can be switched only while the device is connected.");
+    monitoring.BtnDOutChangeClick();  // as a click that came before the button was disabled
+    ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 10000))
+        << MetaStateName(session.GetMetaState());
+    EXPECT_EQ(sets().size(), 2u) << "nothing was sent meanwhile";
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ constexpr TFilled kFilledByProgram[] = {
     {"FormProgress", "LabelCaption"},    {"FormMsgBox", "Label1"},          {"FormMsgBox", "FormMsgBox"},
     {"FormPhoneList", "FormPhoneList"},  {"FormPhonePrefixList", "FormPhonePrefixList"},
     {"FormUserList", "FormUserList"},    {"FormAnaIn", "FormAnaIn"},        {"FormMonitoring", "GroupSheet"},
+    {"FormMonitoring", "LabelDOutReason"},
 };
 
 bool FilledByProgram(const std::string& section, const std::string& key) {

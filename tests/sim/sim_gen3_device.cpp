@@ -92,6 +92,25 @@ void Gen3DevicePersona::OnFrame(SimContext& ctx, std::string_view frame) {
     }
 }
 
+void Gen3DevicePersona::EndPulses(double now) {
+    for (auto it = pulse_ends_.begin(); it != pulse_ends_.end();) {
+        if (it->second > now) {
+            ++it;
+            continue;
+        }
+        Bytes& value = options_.values[it->first];
+        if (!value.empty()) value[0] &= static_cast<std::uint8_t>(~2u);
+        it = pulse_ends_.erase(it);
+    }
+}
+
+std::optional<bool> Gen3DevicePersona::ToggleInput(int index) {
+    const auto it = options_.values.find({1, index});
+    if (it == options_.values.end() || it->second.empty()) return std::nullopt;
+    it->second[0] ^= 1;
+    return (it->second[0] & 1) != 0;
+}
+
 bool Gen3DevicePersona::OnMemoryCommand(SimContext& ctx, std::uint8_t command, const Bytes& p) {
     const auto w = static_cast<std::size_t>(address_bytes_);
     auto error = [&](const Bytes& details) { ErrorReply(ctx, command, details); };
@@ -154,6 +173,7 @@ bool Gen3DevicePersona::OnMemoryCommand(SimContext& ctx, std::uint8_t command, c
         }
         case 0x0A: {  // tag, group, index, count
             if (p.size() != 4) return error({1}), true;
+            EndPulses(ctx.NowMs());
             Bytes r = {p[0], p[1], p[2]};
             for (int k = 0; k < p[3]; ++k) {
                 const auto it = options_.values.find({p[1], p[2] + k});
@@ -166,8 +186,14 @@ bool Gen3DevicePersona::OnMemoryCommand(SimContext& ctx, std::uint8_t command, c
         }
         case 0x0B: {  // tag, group, index, request bytes
             if (p.size() < 4) return error({1}), true;
+            if (!options_.output_refusal.empty()) return error(options_.output_refusal), true;
             outputs_.push_back({p[1], p[2], Bytes(p.begin() + 3, p.end())});
             options_.values[{p[1], p[2]}] = Bytes(p.begin() + 3, p.end());
+            // Value 2 asks for a pulse: it shows until it ends.
+            if (p[3] & 2)
+                pulse_ends_[{p[1], p[2]}] = ctx.NowMs() + options_.pulse_ms;
+            else
+                pulse_ends_.erase({p[1], p[2]});
             ReplyWith(ctx, command, {p[0], p[1], p[2]});
             return true;
         }

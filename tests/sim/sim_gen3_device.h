@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -32,6 +33,12 @@ struct Gen3DeviceOptions {
     std::set<int> wrong_buffer_sum;
     std::set<int> commit_error;
     bool silent_after_connect = false;
+    // A pulse asked of an output runs this long; then the output shows its
+    // state alone again.
+    double pulse_ms = 1000;
+    // Not empty: every output set is refused with an error reply carrying
+    // these bytes after the command.
+    Bytes output_refusal;
 };
 
 struct OutputSet {
@@ -46,6 +53,10 @@ public:
     double OnTick(SimContext& ctx) override;
 
     const std::vector<OutputSet>& OutputSets() const { return outputs_; }
+    // Digital input `index` (device group 1) changes at the device, as a
+    // contact that closes or opens: its new state, or none when the device
+    // reports no such input.
+    std::optional<bool> ToggleInput(int index);
     int Commits() const { return commits_; }
     int BadGuards() const { return bad_guards_; }
     // Command codes of the valid requests, in order.
@@ -82,6 +93,9 @@ private:
     int commits_ = 0;
     int bad_guards_ = 0;
     std::vector<OutputSet> outputs_;
+    // When the running pulses end, by (group, index).
+    std::map<std::pair<int, int>, double> pulse_ends_;
+    void EndPulses(double now);
 };
 
 }  // namespace qv::sim

@@ -72,6 +72,9 @@ const char kUsage[] =
     "--silent stops answering after the connection (generations 3 and 4) or at once (2).\n"
     "--password TEXT is the login password of generation 4 (default 8619, the password a new\n"
     "station of QV Init starts with).\n"
+    "A device of generation 3 or 4 reports eleven inputs and eight outputs to the monitoring\n"
+    "window, all off. SIGUSR1 (kill -USR1 PID) changes its first input: on, at the next signal\n"
+    "off again. A pulse asked of an output lasts a second.\n"
     "--modem puts a GSM modem on the terminal: a data call to any number reaches the device.\n"
     "  --connect-delay MS   the dial connects after MS milliseconds (default 0)\n"
     "  --bearer BAUD        the call's data pass at BAUD bits per second (default at once)\n"
@@ -209,7 +212,7 @@ std::unique_ptr<qv::sim::Persona> MakePersona(const Options& o) {
         if (o.commitFault > 0) g.commit_error.insert(o.commitFault);
         g.silent_after_connect = o.silent;
         // Eleven inputs and eight outputs for the monitoring window, all off;
-        // an output switched there stays switched.
+        // an output switched there stays switched, SIGUSR1 changes input 1.
         const auto block = qv::BuiltInMonInfoBlock();
         g.mon_info.assign(block.begin(), block.end());
         for (int i = 0; i < 11; ++i) g.values[{1, i}] = {0};
@@ -269,6 +272,25 @@ bool MakeLink(const std::string& target, const std::string& link) {
     return true;
 }
 
+// SIGUSR1: the device's first input changes, as a contact at a real device
+// would. Behind the modem the device is there once a call has reached it.
+void ChangeInput(qv::sim::DeviceSimulator& simulator, const Options& o) {
+    std::optional<bool> on = simulator.WithPersona<qv::sim::Persona>([&](qv::sim::Persona& persona) {
+        qv::sim::Persona* device = &persona;
+        if (o.modem) {
+            qv::sim::DeviceCore* behind = static_cast<qv::sim::GsmModemPersona&>(persona).Device();
+            device = behind ? &behind->persona() : nullptr;
+        }
+        auto* monitored = dynamic_cast<qv::sim::Gen3DevicePersona*>(device);
+        return monitored ? monitored->ToggleInput(0) : std::nullopt;
+    });
+    if (on)
+        std::cout << "qvsim: input 1 " << (*on ? "on" : "off") << std::endl;
+    else
+        std::cout << "qvsim: no input to change" << (o.modem ? " before a call reached the device" : "")
+                  << std::endl;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -289,13 +311,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // SIGINT and SIGTERM end the run; they are taken by sigtimedwait below.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // SIGINT, SIGTERM and SIGHUP end the run, SIGUSR1 changes an input; they
+    // are taken by sigtimedwait below.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    sigaddset(&signals, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     std::unique_ptr<qv::sim::DeviceSimulator> made;
     if (options.modem) {
@@ -331,13 +355,16 @@ int main(int argc, char** argv) {
 
     const timespec poll{0, 200 * 1000 * 1000};
     for (;;) {
-        const int signal = ::sigtimedwait(&stopSignals, nullptr, &poll);
+        const int signal = ::sigtimedwait(&signals, nullptr, &poll);
         const Memory now = deviceMemory();
         if (now != memory) {
             memory = now;
             SaveMemory(options.memoryFile, memory);
         }
-        if (signal > 0) break;
+        if (signal == SIGUSR1)
+            ChangeInput(simulator, options);
+        else if (signal > 0)
+            break;
     }
     simulator.Stop();
     memory = deviceMemory();

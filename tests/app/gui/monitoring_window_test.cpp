@@ -1,7 +1,9 @@
 #include "app/gui/monitoring_window.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTreeView>
@@ -12,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "app/gui/app_gui_texts.h"
 #include "core/app_info_store.h"
 #include "core/gui/qt_text.h"
 #include "link/qv6v2.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
 #include "tests/core/gui/qt_app.h"
+#include "tests/core/language_test_util.h"
 #include "tests/sim/gen3_rig.h"
 #include "tests/test_util.h"
 
@@ -99,6 +103,55 @@ TEST(MonitoringWindow, ShowsAGeneration3DevicesGroupsAndSwitchesAnOutput) {
     form.SetDriver(nullptr);
     rig.comp->OnChangeMonitoring = nullptr;
     EXPECT_EQ(form.Model().rowCount(), 0);
+}
+
+// A component that is not connected still holds the items of its last
+// connection: the output's buttons stand disabled and the page says why, in
+// each built-in language, its words whole however narrow the panel.
+TEST(MonitoringWindow, AnOutputThatCannotBeSwitchedSaysWhyInEachLanguage) {
+    const TBuiltInTexts texts = AppGuiTexts();
+    test::LoadedLanguage language(test::LanguageSetUp().Part({texts.Czech, texts.German, texts.English}));
+    auto driver = MakeComponent<TQV6v3>();
+    auto output = std::make_unique<TQV6v3_Monitoring>();
+    output->TypeCode = 0x1000;
+    output->IdText = "1000 0";
+    output->Value = std::make_unique<TQvUniversal_Monitoring_DOut>();
+    TQvUniversal_Monitoring_DOut& value = static_cast<TQvUniversal_Monitoring_DOut&>(*output->Value);
+    driver->MonitoringItems.push_back(std::move(output));
+    TFormMonitoring form(nullptr, &*language);
+    form.show();
+    form.SetDriver(driver.get());
+    form.UpdateItems(nullptr, true);
+    const QModelIndex row = FindRow(form, 1, "1000 0");
+    ASSERT_TRUE(row.isValid());
+    form.Values()->setCurrentIndex(row);
+    ASSERT_EQ(form.CurrentPage(), TMonPage::DOut);
+    const struct {
+        const char* language;
+        const char* reason;  // UTF-8
+    } cases[] = {
+        {"\xC8" "esky", "Výstupy lze přepínat jen u připojeného zařízení."},
+        {"Deutsch", "Ausgänge lassen sich nur bei verbundenem Gerät schalten."},
+        {"English", "Outputs can be switched only while the device is connected."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        language->SetLanguageByName(c.language);
+        form.RefreshTexts();
+        QApplication::processEvents();
+        EXPECT_FALSE(form.ChangeButton()->isEnabled());
+        EXPECT_FALSE(form.ImpulseButton()->isEnabled());
+        QLabel& reason = *form.OutputReason();
+        EXPECT_TRUE(reason.isVisibleTo(&form));
+        EXPECT_EQ(reason.text(), QString::fromUtf8(c.reason));
+        for (const QString& word : reason.text().split(' '))
+            EXPECT_LE(reason.fontMetrics().horizontalAdvance(word), reason.contentsRect().width()) << FromQString(word);
+    }
+    // A click that came before the button was disabled asks nothing.
+    form.BtnDOutChangeClick();
+    form.BtnDOutImpulseClick();
+    EXPECT_FALSE(value.HasRequest());
+    form.SetDriver(nullptr);
 }
 
 TEST(MonitoringWindow, AGeneration2DriverLeavesConnectPlease) {
