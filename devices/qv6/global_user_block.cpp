@@ -305,6 +305,7 @@ TParseResult VMostGlobalUserList2Eep::Parse(VConfigByteArray& image, int& positi
         const bool parsedHere = i >= firstParsed ? !ref.Owner : adopted[static_cast<std::size_t>(i)];
         if (parsedHere && !list.EntriesValid(ref.Users)) return TParseResult::Failed;
     }
+    list.OrderFromParse = true;
     list.Changed(&list);
     list.MarkDirty();
     return TParseResult::Parsed;
