@@ -144,6 +144,24 @@ std::uint16_t EncodeLogTime(std::string_view hours, std::string_view minutes,
     return PackLogTime(static_cast<std::uint64_t>(std::floor((total + 50.0) / 100.0)));
 }
 
+std::vector<std::uint16_t> LogTimeWordsShowing(std::int64_t shownMs) {
+    std::vector<std::uint16_t> words;
+    if (shownMs < 0) return words;
+    constexpr std::int64_t kMaxMantissa = 0x0FFF;
+    for (int exponent = 0; exponent < 16; ++exponent) {
+        // A word's milliseconds are mantissa x unit, within half a unit of
+        // what its texts show.
+        const std::int64_t unit = std::int64_t{100} << (2 * exponent);
+        const std::int64_t half = unit / 2;
+        const std::int64_t low = shownMs <= half ? 0 : (shownMs - half + unit - 1) / unit;
+        const std::int64_t high = std::min((shownMs + half) / unit, kMaxMantissa);
+        for (std::int64_t mantissa = low; mantissa <= high; ++mantissa)
+            words.push_back(static_cast<std::uint16_t>(mantissa << 4 | exponent));
+    }
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
 TLogTimeTexts DecodeLogTime(std::uint16_t word) {
     // 64-bit throughout: the largest word is about 4.4e14 ms.
     const long long mantissa = word >> 4;

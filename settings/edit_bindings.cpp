@@ -134,6 +134,16 @@ constexpr std::string_view kExactValue = "x-value";
 }  // namespace
 
 template <typename TDependant, typename TValueSetting>
+bool TNumberEdit<TDependant, TValueSetting>::FindValueOfText(const std::string& text, TNumber& value) const {
+    for (std::uint32_t candidate = 0; candidate <= std::numeric_limits<TNumber>::max(); ++candidate) {
+        if (ValueText(static_cast<TNumber>(candidate)) != text) continue;
+        value = static_cast<TNumber>(candidate);
+        return true;
+    }
+    return false;
+}
+
+template <typename TDependant, typename TValueSetting>
 bool TNumberEdit<TDependant, TValueSetting>::LoadFromXml() {
     if (!XmlNode) return true;
     const std::string text = XmlNode->GetText();
@@ -151,12 +161,7 @@ bool TNumberEdit<TDependant, TValueSetting>::LoadFromXml() {
         // A value the edit would refuse (one a device held beyond the edit's
         // range) is saved like any other: the text a value is saved as reads
         // back as that value.
-        bool found = false;
-        for (std::uint32_t candidate = 0; !found && candidate <= std::numeric_limits<TNumber>::max(); ++candidate) {
-            found = ValueText(static_cast<TNumber>(candidate)) == text;
-            if (found) v = static_cast<TNumber>(candidate);
-        }
-        if (!found) return false;
+        if (!FindValueOfText(text, v)) return false;
         this->ErrorFlag = false;
     }
     Number()->LoadValue(v);
@@ -580,6 +585,32 @@ std::uint16_t VSettingWord2LogTime::TextToValue(const std::string& text, bool& e
 void VSettingWord2LogTime::ValueToText(std::uint16_t value, std::string& text) const {
     const TLogTimeTexts texts = DecodeLogTime(value);
     text = texts.Hours + ":" + texts.Minutes + ":" + texts.Seconds;
+}
+
+bool VSettingWord2LogTime::FindValueOfText(const std::string& text, std::uint16_t& value) const {
+    // Only a text of the form the words' texts have ("hours:minutes:
+    // seconds.tenth", digits only) can be one; its duration names the few
+    // words to try.
+    constexpr std::string_view kSeparators = "::.";
+    std::int64_t parts[4] = {};
+    std::size_t at = 0;
+    for (std::size_t p = 0; p < 4; ++p) {
+        // No word shows a part of more than 12 digits; fewer cannot overflow.
+        const std::size_t begin = at;
+        while (at < text.size() && at - begin < 12 && text[at] >= '0' && text[at] <= '9')
+            parts[p] = parts[p] * 10 + (text[at++] - '0');
+        if (at == begin) return false;
+        if (p < kSeparators.size() && (at >= text.size() || text[at++] != kSeparators[p])) return false;
+    }
+    if (at != text.size()) return false;
+    if (parts[3] > 9) return false;
+    const std::int64_t ms = parts[0] * 3600000 + parts[1] * 60000 + parts[2] * 1000 + parts[3] * 100;
+    for (const std::uint16_t word : LogTimeWordsShowing(ms)) {
+        if (ValueText(word) != text) continue;
+        value = word;
+        return true;
+    }
+    return false;
 }
 
 // --- VSettingWord2IntervalShrinked --------------------------------------------

@@ -27,6 +27,10 @@ public:
     virtual TNumber TextToValue(const std::string& text, bool& error) const = 0;
     virtual void ValueToText(TNumber value, std::string& text) const = 0;
     std::string ValueText(TNumber value) const;
+    // The smallest value whose text is `text`, whether or not the edit takes
+    // it; false when no value has that text. Every value is tried unless the
+    // format knows which values can give the text.
+    virtual bool FindValueOfText(const std::string& text, TNumber& value) const;
 
     void SetXmlNode(VOrvXmlNode* node) { XmlNode = node; }
 
@@ -221,6 +225,8 @@ public:
     // The file text.
     std::uint16_t TextToValue(const std::string& text, bool& error) const override;
     void ValueToText(std::uint16_t value, std::string& text) const override;
+    // Tries only the few words whose texts may show the text's duration.
+    bool FindValueOfText(const std::string& text, std::uint16_t& value) const override;
 
     bool HasError(bool strict) const override;
     bool UpdateView() override;

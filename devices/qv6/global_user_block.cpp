@@ -203,6 +203,10 @@ int VMostGlobalUserList2Eep::Measure(VConfigByteArray& image, int position, bool
 TParseResult VMostGlobalUserList2Eep::Parse(VConfigByteArray& image, int& position, int /*length*/) {
     VMostGlobalUserList& list = list_;
     list.RememberForLoad();
+    // The lists nobody holds (an earlier parse's, given up ones) go now, as
+    // the next layout would drop them: reads that follow one another without
+    // a layout do not pile them up.
+    list.CompactRefLists();
     const int start = position;
     const int length = image.GetShowingByte(start) | image.GetShowingByte(start + 1) << 8;
     const int end = start + length;
@@ -305,6 +309,7 @@ TParseResult VMostGlobalUserList2Eep::Parse(VConfigByteArray& image, int& positi
         const bool parsedHere = i >= firstParsed ? !ref.Owner : adopted[static_cast<std::size_t>(i)];
         if (parsedHere && !list.EntriesValid(ref.Users)) return TParseResult::Failed;
     }
+    list.OrderFromParse = true;
     list.Changed(&list);
     list.MarkDirty();
     return TParseResult::Parsed;

@@ -194,6 +194,7 @@ std::vector<int>& VMostGlobalUserList::EditRefListUsers(int index) {
 int VMostGlobalUserList::AddRefList(IMostUserRefHolder* owner) {
     TMostUserRefList list;
     list.Owner = owner;
+    list.Made = MadeLists++;
     RefLists.push_back(std::move(list));
     LayoutChanged();
     return RefListCount() - 1;
@@ -322,18 +323,42 @@ int VMostGlobalUserList::RefIndexOf(const IMostUserRefHolder* holder) const {
     return -1;
 }
 
-void VMostGlobalUserList::CompactRefLists() {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < RefLists.size(); ++i) {
-        if (!RefLists[i].Owner) continue;
-        if (kept != i) {
-            RefLists[kept] = std::move(RefLists[i]);
-            RefLists[kept].Owner->SetRefIndex(static_cast<int>(kept));
+void VMostGlobalUserList::CompactRefLists(bool madeOrder) {
+    // Where the last parse found its lists, in the memory's order: a holder
+    // whose list stands there keeps that place, so that a configuration read
+    // or loaded from a dump and written unchanged gives back its bytes. The
+    // lists made since follow, in the order they were made.
+    std::vector<int> parsed;
+    if (OrderFromParse && !madeOrder) {
+        for (std::size_t j = static_cast<std::size_t>(std::max(FirstParsedList, 0)); j < RefLists.size(); ++j) {
+            if (!RefLists[j].Owner) parsed.push_back(RefLists[j].Address);
         }
-        ++kept;
+        std::sort(parsed.begin(), parsed.end());
     }
-    RefLists.resize(kept);
-    FirstParsedList = static_cast<int>(kept);
+    OrderFromParse = false;
+    std::vector<std::size_t> kept;
+    kept.reserve(RefLists.size());
+    for (std::size_t i = 0; i < RefLists.size(); ++i) {
+        if (RefLists[i].Owner) kept.push_back(i);
+    }
+    if (madeOrder) {
+        std::stable_sort(kept.begin(), kept.end(),
+                         [this](std::size_t a, std::size_t b) { return RefLists[a].Made < RefLists[b].Made; });
+    } else if (!parsed.empty()) {
+        const auto place = [&](std::size_t i) {
+            const int address = RefLists[i].Address;
+            return std::binary_search(parsed.begin(), parsed.end(), address) ? address : kAddrUnset;
+        };
+        std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) { return place(a) < place(b); });
+    }
+    std::vector<TMostUserRefList> lists;
+    lists.reserve(kept.size());
+    for (const std::size_t i : kept) lists.push_back(std::move(RefLists[i]));
+    RefLists = std::move(lists);
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        if (kept[k] != k) RefLists[k].Owner->SetRefIndex(static_cast<int>(k));
+    }
+    FirstParsedList = RefListCount();
 }
 
 bool VMostGlobalUserList::EntriesValid(const std::vector<int>& entries) const {
@@ -429,6 +454,10 @@ bool VMostGlobalUserList::LoadFromXml() {
     // Every reference list empties; its holder loads it again afterwards.
     for (int u = UserCount() - 1; u >= 0; --u) DeleteUser(u);
     for (TMostUserRefList& list : RefLists) list.Users.clear();
+    // The lists are laid out in the order their holders were made and load
+    // them, whatever order a memory read before gave them: a file lays out
+    // the same bytes whenever it is loaded.
+    CompactRefLists(true);
     Users_.clear();
     for (std::size_t k = 0; k < XmlNode->ChildCount(); ++k) {
         const VOrvXmlNode& child = *XmlNode->Child(static_cast<ptrdiff_t>(k));
@@ -478,7 +507,8 @@ bool VMostGlobalUserList::SaveToXml() {
 }
 
 std::function<void()> VMostGlobalUserList::LoadUndo() {
-    return [this, base = VSetting::LoadUndo(), users = Users_, lists = RefLists, first = FirstParsedList]() mutable {
+    return [this, base = VSetting::LoadUndo(), users = Users_, lists = RefLists, first = FirstParsedList,
+            fromParse = OrderFromParse]() mutable {
         // Lists made since by a holder stay, after the restored ones.
         for (std::size_t i = lists.size(); i < RefLists.size(); ++i) {
             if (RefLists[i].Owner) lists.push_back(std::move(RefLists[i]));
@@ -486,6 +516,7 @@ std::function<void()> VMostGlobalUserList::LoadUndo() {
         RefLists = std::move(lists);
         Users_ = std::move(users);
         FirstParsedList = std::min(first, RefListCount());
+        OrderFromParse = fromParse;
         for (std::size_t i = 0; i < RefLists.size(); ++i) {
             if (RefLists[i].Owner) RefLists[i].Owner->SetRefIndex(static_cast<int>(i));
         }

@@ -127,6 +127,9 @@ struct TMostUserRefList {
     std::vector<int> Snapshot;
     // Used only while the block is laid out.
     int Canonical = 0;
+    // When its holder made it, counted from the first list: a file loads
+    // the lists in this order.
+    unsigned Made = 0;
 };
 
 class VMostGlobalUserList2Eep;
@@ -235,8 +238,10 @@ private:
     bool ValidRefIndex(int index, const char* operation) const;
     // The block must be laid out again.
     void LayoutChanged();
-    // Drops the lists nobody holds and tells the holders that moved.
-    void CompactRefLists();
+    // Drops the lists nobody holds and tells the holders that moved. The
+    // others keep their order; after a parse they take the order the memory
+    // stored them in; with `madeOrder` the order their holders made them in.
+    void CompactRefLists(bool madeOrder = false);
     bool EntriesValid(const std::vector<int>& entries) const;
     bool RevertUsers();
 
@@ -249,6 +254,10 @@ private:
     std::vector<TMostUserRefList> RefLists;
     // Where the lists of the last parse begin.
     int FirstParsedList = 0;
+    // A parse was kept and no layout has placed the lists since: the next
+    // one places them as the memory held them.
+    bool OrderFromParse = false;
+    unsigned MadeLists = 0;
     TMostUserRefList Scratch;
 };
 

@@ -534,6 +534,26 @@ TEST_F(Bindings, LogTimeInThreeEdits) {
     EXPECT_FALSE(seconds->visible || minutes->visible || hours->visible);
 }
 
+// A file's text finds the word that trying every word in turn finds (the
+// smallest whose text it is), for the text of every word; texts no word
+// shows find none.
+TEST_F(Bindings, LogTimeTextFindsTheSmallestWordShowingIt) {
+    auto* binding = top.Make<VSettingWord>()->MakeDependant<VSettingWord2LogTime>();
+    std::map<std::string, std::uint16_t> smallest;
+    for (unsigned w = 0; w <= 0xFFFF; ++w) smallest.emplace(binding->ValueText(static_cast<std::uint16_t>(w)), w);
+    for (const auto& [text, word] : smallest) {
+        std::uint16_t found = 0;
+        ASSERT_TRUE(binding->FindValueOfText(text, found)) << text;
+        ASSERT_EQ(word, found) << text;
+    }
+    for (const char* text : {"", "0:0:0", "0:0:0.1 ", "0:00:00.1", "1:5:00.0", "0:0:0.10", "0:0:0,1", "-1:0:0.1",
+                             "100:0:0", "122138132:30:00.1", "1234567890123:00:00.0"}) {
+        ASSERT_EQ(0u, smallest.count(text)) << text;
+        std::uint16_t found = 0;
+        EXPECT_FALSE(binding->FindValueOfText(text, found)) << text;
+    }
+}
+
 // --- The temperature scale -------------------------------------------------------
 
 TEST_F(Bindings, TemperatureScaleZonesFollowTheThresholds) {

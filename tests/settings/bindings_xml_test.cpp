@@ -248,6 +248,40 @@ TEST_F(BindingsXml, ValuesADeviceHeldComeBackThroughTheFile) {
     }
 }
 
+// Another program's file gives a value beyond the edit's range by its text
+// alone, without "x-value": the value whose text it is loads.
+TEST_F(BindingsXml, AValueBeyondTheEditLoadsFromItsTextAlone) {
+    const struct {
+        const char* what;
+        std::uint16_t delay;
+        std::uint8_t retries;
+        const char* saved;  // as the program saves it
+        const char* text;   // without the exact value
+    } cases[] = {
+        {"the erased delay word", 0xFFFF, 17, "<Delay x-value=\"65535\">", "<Delay>122138132:30:00.0</Delay>"},
+        {"a delay of 931 hours", 0x7FF7, 17, "<Delay x-value=\"32759\">", "<Delay>931:40:00.0</Delay>"},
+        {"retries beyond 31", 0x3840, 200, "<Retries x-value=\"200\">", "<Retries>200</Retries>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::Configuration dumped(services);
+        test::LoadSampleValues(dumped.graph);
+        dumped.graph.Words[0]->LoadValue(c.delay);
+        dumped.graph.Bytes[9]->LoadValue(c.retries);
+        dumped.top.RequestCommit();
+        std::string file = dumped.Save();
+        const size_t at = file.find(c.saved);
+        ASSERT_NE(at, std::string::npos) << file;
+        const std::string element(c.saved);
+        file.replace(at, element.size(), element.substr(0, element.find(' ')) + ">");
+        ASSERT_NE(file.find(c.text), std::string::npos) << file;
+
+        test::Configuration loaded(services);
+        EXPECT_TRUE(loaded.Load(file));
+        EXPECT_EQ(dumped.graph.Values(), loaded.graph.Values());
+    }
+}
+
 TEST_F(BindingsXml, CommandListRefusesALongCommandWithItsErrorFlag) {
     test::Configuration config(services);
     config.graph.Strings[6]->LoadBytes(std::string("\x01" "z", 2) + '\0');

@@ -75,10 +75,12 @@ TDeviceFrame::TDeviceFrame(const TDeviceFrameServices& services, const TFrameSpe
     : services_(services), spec_(spec) {
     widget_ = new TFrameWidget(*this);
     widget_->setObjectName(QString::fromLatin1(spec.FrameName));
+    AddOwn(widget_);
     auto* layout = new QVBoxLayout(widget_);
     layout->setContentsMargins(0, 0, 0, 0);
     pageControl_ = new QTabWidget(widget_);
     pageControl_->setObjectName(QString::fromLatin1(spec.PageControlName));
+    AddOwn(pageControl_);
     pageControlObject_ = pageControl_;
     // Every tab in view rather than scrolled: the page control asks for the
     // width of all its tabs.
@@ -197,6 +199,7 @@ void TDeviceFrame::DockDrop(QObject* sender, QObject* source, int, int) {
 QWidget* TDeviceFrame::AddSheet(const TSheetSpec& s) {
     auto* sheet = new QWidget;
     sheet->setObjectName(QString::fromLatin1(s.Name));
+    AddOwn(sheet);
     sheet->setProperty("imageIndex", s.Image);
     const int index = pageControl_->addTab(sheet, QString::fromUtf8(s.Caption));
     if (services_.TabImage) pageControl_->setTabIcon(index, services_.TabImage(s.Image));
@@ -291,6 +294,7 @@ void TDeviceFrame::AddControls(std::span<const TControlSpec> specs) {
             }
         }
         w->setObjectName(QString::fromLatin1(c.Name));
+        AddOwn(w);
         w->setGeometry(c.Left, c.Top, c.Width, c.Height);
         w->setVisible(!c.Hidden);
         Designed(w, !c.Hidden);
@@ -362,6 +366,7 @@ void TDeviceFrame::CloneRows(const TRowSpec& rows) {
             const std::string name =
                 field < 0 ? RowText(rows.LabelControl, i) : RowControlName(rows, field, i);
             copy->setObjectName(QString::fromStdString(name));
+            AddOwn(copy);
             const int step = rows.Pitch * i;
             copy->setGeometry(templ->geometry().translated(rows.Rightward ? step : 0, rows.Rightward ? 0 : step));
             copy->setFont(templ->font());
@@ -380,6 +385,7 @@ void TDeviceFrame::MakeGroupChecks(const TRowSpec& rows) {
         if (!templ || !label) throw EQvError(std::string("frame without the column of ") + column.Name);
         auto* check = new QCheckBox(label->parentWidget());
         check->setObjectName(QString::fromLatin1(column.Name));
+        AddOwn(check);
         check->setGeometry(templ->x(), label->y() + kGroupCheckOffset, templ->width(), templ->height());
         check->setTristate(true);
         check->setToolTip(ToQString(column.Hint));
@@ -479,6 +485,26 @@ void TDeviceFrame::FitContainer(QWidget* container) {
         const QRect fitted(item.left, item.design.top(), item.width, item.design.height());
         if (item.w->geometry() != fitted) item.w->setGeometry(fitted);
     }
+}
+
+void TDeviceFrame::AddOwn(QWidget* control) {
+    const QString name = control->objectName();
+    if (name.isEmpty()) return;
+    // A name given twice is searched for, as any other.
+    if (twice_.contains(name)) return;
+    const auto known = own_.constFind(name);
+    if (known != own_.cend() && *known && *known != control) {
+        own_.remove(name);
+        twice_.insert(name);
+        return;
+    }
+    own_.insert(name, control);
+}
+
+QWidget* TDeviceFrame::Own(const QString& name) const {
+    QWidget* control = own_.value(name);
+    // Renamed, or moved out of the frame, it is searched for.
+    return control && widget_ && control->objectName() == name && widget_->isAncestorOf(control) ? control : nullptr;
 }
 
 QWidget* TDeviceFrame::Named(const std::string& name) {

@@ -20,9 +20,11 @@
 // freed by its parent first is not freed again.
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QTabWidget>
 #include <QWidget>
@@ -170,8 +172,10 @@ public:
     const TDeviceFrameServices& Services() const { return services_; }
 
     // A control of the frame by its name; none when it has no such control.
+    // The frame's own controls are found at once, others searched for.
     template <class T>
     T* Control(const QString& name) const {
+        if (auto* own = qobject_cast<T*>(Own(name))) return own;
         return widget_ ? widget_->findChild<T*>(name) : nullptr;
     }
     template <class T>
@@ -224,6 +228,12 @@ private:
     // The control of that name, remembered once found (the bindings ask for
     // the same names again whenever rows scroll).
     QWidget* Named(const std::string& name);
+    // The frame made `control` under its name, which no other control of
+    // its own has.
+    void AddOwn(QWidget* control);
+    // The control the frame made under that name while it is still in the
+    // frame under it; none for a name two of its controls were given.
+    QWidget* Own(const QString& name) const;
     void Designed(QWidget* control, bool pushes);
     void FitContainer(QWidget* container);
     bool Filter(QObject* watched, QEvent* event);
@@ -245,6 +255,11 @@ private:
     };
     std::unordered_map<const QWidget*, TDesign> design_;
     std::unordered_map<std::string, QPointer<QWidget>> named_;
+    // The controls the frame made, by name (the bindings and the frame's
+    // tables ask for hundreds of them; a search of the frame's tree each
+    // time took a good part of a plug), and the names given twice.
+    QHash<QString, QPointer<QWidget>> own_;
+    QSet<QString> twice_;
     bool fitting_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/qv6/action_list.h"
@@ -312,6 +313,87 @@ TEST(Qv6v2Module, ADumpFileNamesTheDeviceAndLoadsBack) {
     b.Commit();
     EXPECT_EQ("Sklad", b.Q().StationName()->GetBytes());
     EXPECT_EQ(laid, b.Laid());
+}
+
+// The golden configurations as a device or another program may store them:
+// the same settings, the user block's reference lists in another order than
+// our layout gives them (the subsets' lists last), typed over the golden
+// image at their address, and every pointer to them following.
+struct TListsReordered {
+    size_t At;                                   // the first list
+    std::vector<int> Lists;                      // count, then user record addresses
+    std::vector<std::pair<size_t, int>> Words;   // the pointers: where, which list
+};
+Bytes Reordered(Bytes image, const TListsReordered& r) {
+    const auto put = [&image](size_t at, int byte) { image.at(at) = static_cast<std::uint8_t>(byte); };
+    for (size_t i = 0; i < r.Lists.size(); ++i) put(r.At + i, r.Lists[i]);
+    for (const auto& [at, word] : r.Words) {
+        put(at, word & 0xFF);
+        put(at + 1, word >> 8);
+    }
+    const std::uint16_t crc = test::Qv6Crc(image, 36, image.size());
+    put(34, crc & 0xFF);
+    put(35, crc >> 8);
+    return image;
+}
+const TListsReordered kQv6v2ListsReordered = {
+    337,
+    {0,                   // 337 nobody: the call on power failure
+     2, 63, 1, 14, 1,     // 338 users 3 (319), 1 (270): the SMS of input 1
+     1, 35, 1,            // 343 user 2 (291): UsersCanConfig, the call of input 1
+     2, 14, 1, 63, 1},    // 346 users 1, 3: UsersNotify, the SMS of event 4
+    {{70, 346}, {72, 343},                                  // UsersNotify, UsersCanConfig
+     {695, 338}, {714, 343}, {727, 346}, {743, 337}}};      // the actions, in the bodies' order
+const TListsReordered kQva7ListsReordered = {
+    609,
+    {0,                   // 609 nobody: the call on power failure
+     1, 188, 1,           // 610 user 1 (444): the call of analogue input 1
+     2, 241, 1, 188, 1,   // 613 users 3 (497), 1: the SMS of input 1
+     1, 211, 1,           // 618 user 2 (467): UsersCanConfig, the call of input 1, the SMS of analogue input 1
+     2, 188, 1, 241, 1},  // 621 users 1, 3: UsersNotify, the SMS of event 4
+    {{70, 621}, {72, 618},
+     {1232, 613}, {1251, 618}, {1264, 621}, {1280, 618}, {1298, 610}, {1310, 609}}};
+
+// Read from the device or loaded from a dump and written unchanged, such an
+// image gives back its own bytes, again at the next write; the lists of a
+// file loaded after it take our order again.
+TEST(Qv6v2Module, AnUnchangedReadOrDumpWritesTheBytesItCameFrom) {
+    const struct {
+        const test::TModuleFixture& fixture;
+        Bytes image;
+    } cases[] = {{test::Qv6v2Fixture(), Reordered(test::Qv6v2GoldenImage(), kQv6v2ListsReordered)},
+                 {test::Qva7Fixture(), Reordered(test::Qva7Fixture().GoldenImage(), kQva7ListsReordered)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture.Name);
+        const Bytes golden = c.fixture.GoldenImage();
+        ASSERT_EQ(golden.size(), c.image.size());
+        ASSERT_NE(golden, c.image);
+
+        ModuleRig reader(c.fixture);
+        ASSERT_TRUE(reader.Plug());
+        ASSERT_TRUE(reader.Read(c.image));
+        EXPECT_EQ(std::vector<std::string>{}, test::ByteDifferences(c.image, reader.Laid()));
+        EXPECT_EQ(c.image, reader.Laid());
+        if (c.fixture.GoldenXml) {
+            ASSERT_TRUE(reader.LoadXml(c.fixture.GoldenXml()));
+        } else {
+            c.fixture.GoldenFill(*reader.module);
+        }
+        EXPECT_EQ(std::vector<std::string>{}, test::ByteDifferences(golden, reader.Laid()));
+
+        // A dump of the same length: its head, then the image.
+        ModuleRig source(c.fixture);
+        ASSERT_TRUE(source.Plug());
+        ASSERT_TRUE(source.Read(golden));
+        const auto dump = source.h.dir / "dump.eep";
+        ASSERT_TRUE(source.h.controller->SaveEepFile(dump));
+        const auto other = source.h.dir / "other.eep";
+        test::WriteFile(other, test::ReadFile(dump).substr(0, 14) + std::string(c.image.begin(), c.image.end()));
+        ModuleRig loader(c.fixture);
+        ASSERT_TRUE(loader.Plug());
+        ASSERT_TRUE(loader.h.controller->LoadEepFile(other));
+        EXPECT_EQ(std::vector<std::string>{}, test::ByteDifferences(c.image, loader.Laid()));
+    }
 }
 
 // The reserved-input byte counts digital inputs: a memory or a dump whose

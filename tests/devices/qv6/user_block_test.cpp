@@ -143,6 +143,28 @@ TEST(UserBlock, AListGivenUpIsNotWrittenAgainAndTheHoldersAfterItMove) {
     EXPECT_EQ(second->Users(), std::vector<int>({1, 1}));
 }
 
+// Reads one after another without a layout between them: the lists each
+// parse leaves to be adopted go at the next one, and the block lays out as
+// it was read.
+TEST(UserBlock, ReadsInARowDoNotPileUpTheirLists) {
+    UserBlockRig written(false, 0x0100);
+    written.layout.AddUser("A", "", "", "");
+    written.layout.AddUser("B", "", "", "");
+    written.layout.SetMembers(written.layout.notify, {1});
+    written.layout.SetMembers(written.layout.canConfig, {0, 1});
+    const Bytes bytes = written.Laid();
+
+    UserBlockRig read(false, 0x0100);
+    std::vector<int> counts;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(read.Interpret(bytes), static_cast<int>(bytes.size()));
+        counts.push_back(read.Users().RefListCount());
+    }
+    EXPECT_EQ(std::vector<int>(3, 4), counts);  // the two subsets' and the two the last read left
+    EXPECT_EQ(bytes, read.Laid());
+    EXPECT_EQ(2, read.Users().RefListCount());
+}
+
 // --- parses that are refused ------------------------------------------------
 
 struct RefusedCase {

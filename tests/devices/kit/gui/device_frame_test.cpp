@@ -135,5 +135,28 @@ TEST(DeviceFrame, AMovedControlStaysMoved) {
     EXPECT_EQ(QPoint(2, 200), s.C<QWidget>("GroupG")->pos());
 }
 
+// A control is found by the name and the kind it has now, while it is in the
+// frame: renamed, taken out of the frame or asked for as another kind it is
+// not; one another part of the program put into the frame is found too.
+TEST(DeviceFrame, ControlsAreFoundByTheNameTheyHaveInTheFrame) {
+    Shown s;
+    auto* edit = s.C<QLineEdit>("EditA");
+    ASSERT_NE(nullptr, edit);
+    EXPECT_EQ(nullptr, s.C<QCheckBox>("EditA"));
+    edit->setObjectName("EditRenamed");
+    EXPECT_EQ(nullptr, s.C<QWidget>("EditA"));
+    EXPECT_EQ(edit, s.C<QLineEdit>("EditRenamed"));
+
+    QWidget* label = s.C<QLabel>("LabelB");
+    ASSERT_NE(nullptr, label);
+    label->setParent(nullptr);
+    EXPECT_EQ(nullptr, s.C<QWidget>("LabelB"));
+    delete label;
+
+    auto* other = new QLabel(s.Sheet());
+    other->setObjectName("LabelB");
+    EXPECT_EQ(other, s.C<QLabel>("LabelB"));
+}
+
 }  // namespace
 }  // namespace qv
