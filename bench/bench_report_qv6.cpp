@@ -55,8 +55,9 @@ std::string FilledConfiguration() {
         xml += "<DigitalInput name=\"" + std::to_string(i) + "\">" + Element("Name", "Vstup" + std::to_string(i)) +
                Element("StateL", "klid") + Element("StateH", "poplach") + Element("InStateMessage", "True") +
                Element("Negate", "False") + Element("TransitionTimeLH", "0:00:01") +
-               Element("TransitionTimeHL", "0:00:01") + "<ActionsLH Enabled=\"1\">" + Actions(lists++) +
-               "</ActionsLH><ActionsHL Enabled=\"0\">" + Actions(lists++) + "</ActionsHL></DigitalInput>";
+               Element("TransitionTimeHL", "0:00:01") + "<ActionsLH Enabled=\"1\">" + Actions(lists) +
+               "</ActionsLH><ActionsHL Enabled=\"0\">" + Actions(lists + 1) + "</ActionsHL></DigitalInput>";
+        lists += 2;
     }
     xml += "</DigitalInputs><DigitalOutputs>";
     for (int i = 1; i <= 8; ++i) {
