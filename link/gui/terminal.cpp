@@ -119,14 +119,16 @@ void VOrvTerminal::BuildForm(QWidget* owner) {
     directButton_ = button("Přímo", "Odeslat bez odřádkování");
     clearButton_ = button("Vymazat", "Vymazat historii");
     undockButton_ = button("Uvolnit okno", "Uvolnit okno terminálu");
-    auto timing = [form](const char* text) {
-        auto* e = new QLineEdit(QString::fromLatin1(text), form);
+    // The timing fields hold no text of their own: each shows once it has
+    // a time to show.
+    auto timing = [form] {
+        auto* e = new QLineEdit(form);
         e->setReadOnly(true);
         e->hide();
         return e;
     };
-    inTime_ = timing("DebugInTime");
-    outTime_ = timing("DebugOutTime");
+    inTime_ = timing();
+    outTime_ = timing();
 
     connect(sendButton_, &QPushButton::clicked, this, [this] { SendWithTerminator(); });
     connect(directButton_, &QPushButton::clicked, this, [this] { SendDirect(); });
@@ -226,8 +228,7 @@ void VOrvTerminal::SetCaption(const std::string& Value) {
 void VOrvTerminal::SetDebugWindowsVisible(bool Value) {
     debugWindowsVisible_ = Value;
     if (!form_) return;
-    inTime_->setVisible(Value);
-    outTime_->setVisible(Value);
+    for (QLineEdit* field : {inTime_, outTime_}) field->setVisible(Value && !field->text().isEmpty());
 }
 
 bool VOrvTerminal::Floating() const { return form_ && !page_; }
@@ -404,8 +405,11 @@ void VOrvTerminal::AddData(std::string_view Data, int LineType) {
             }
         log_.Append(bytes, LogFileMaxLen);
     }
-    if (out.Timing != TTermTiming::None)
-        (out.Timing == TTermTiming::Receive ? inTime_ : outTime_)->setText(QString::number(out.TimingMs));
+    if (out.Timing != TTermTiming::None) {
+        QLineEdit* field = out.Timing == TTermTiming::Receive ? inTime_ : outTime_;
+        field->setText(QString::number(out.TimingMs));
+        field->setVisible(debugWindowsVisible_);
+    }
 }
 
 void VOrvTerminal::EndLine() {
