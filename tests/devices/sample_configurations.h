@@ -6,6 +6,7 @@
 // compare, so that a shipped sample always is what the program writes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,35 @@ inline std::vector<TSampleValue> AlarmCommunicatorValues() {
         {"Bypasses/Bypass[@name=quiet1]/master", "True"},
         {"Bypasses/Bypass[@name=quiet1]/Start", "1 22:00:00"},
         {"Bypasses/Bypass[@name=quiet1]/Stop", "2 6:00:00"},
+    };
+}
+
+// The alarm communicator's 8-input variant: a small office with an
+// entrance, a smoke detector and a tamper contact on the last input, a siren
+// output, an overheating warning, the device code and the time in event
+// messages, five SMS attempts and a credit check.
+inline std::vector<TSampleValue> AlarmCommunicator8Values() {
+    return {
+        {"General/InMessageSendTime", "True"},
+        {"General/SmsSendAttempts", "5"},
+        {"General/Temperature/BoundLow", "10"},
+        {"General/Temperature/BoundHigh", "30"},
+        {"General/Temperature/Options/SendOnTransitionMH", "True"},
+        {"General/Temperature/MessageTextMH", "Office above 30 C"},
+        {"General/Credit/TestAfter", "50"},
+        {"General/Credit/Question", "*101#"},
+        {"General/Credit/Destination", "+420600000002"},
+        {"General/InitStrings/PIN", "4321"},
+        {"General/InitStrings/SCA", "+420600000000"},
+        {"General/InitStrings/DeviceCode", "OFFICE"},
+        {"DigitalInputs/DigitalInput[@name=1]/MessageLH", "Entrance opened"},
+        {"DigitalInputs/DigitalInput[@name=1]/SendOnTransitionLH", "True"},
+        {"DigitalInputs/DigitalInput[@name=2]/MessageLH", "Smoke alarm"},
+        {"DigitalInputs/DigitalInput[@name=2]/SendOnTransitionLH", "True"},
+        {"DigitalInputs/DigitalInput[@name=8]/MessageLH", "Tamper"},
+        {"DigitalInputs/DigitalInput[@name=8]/SendOnTransitionLH", "True"},
+        {"DigitalOutputs/PulseLength", "10"},
+        {"DigitalOutputs/DigitalOutput[@name=1]/ImpulseCommand", "SIREN"},
     };
 }
 
@@ -306,6 +336,7 @@ inline const std::vector<TSampleConfiguration>& SampleConfigurations() {
         {0x01DA02, "01-DA-02.xml", "Sample QV2", CommunicatorValues("Sample QV2", "T0")},
         {0x03D302, "03-D3-02.xml", "Sample QV4", CommunicatorValues("Sample QV4", "T1")},
         {0x08D302, "08-D3-02.xml", "Door opened", AlarmCommunicatorValues(), "EditDinMessLH0"},
+        {0x0108D302, "08-D3-02-01.xml", "Entrance opened", AlarmCommunicator8Values(), "EditDinMessLH0"},
         {0x30D382, "30-D3-82.xml", "Sample DE Doru", TerminalUnitValues()},
         {0xA0D302, "A0-D3-02.xml", "Sample QV6", Qv6Values()},
         {0xA0D302, "A0-D3-02-v1.xml", "Sample QV6", QV6V1Values(), "EditStationName", 1},
@@ -367,10 +398,16 @@ inline bool MakeSampleConfiguration(const TSampleConfiguration& sample, const st
     FormatSettings() = TFormatSettings();
     SampleController c;
     bool plugged = false;
-    // The first entry of the device: a variant of it (another top byte)
-    // follows it in the menu.
+    // The device's entry that offers the version; a variant is an entry of
+    // its own, tagged with its variant byte on top, and so is a device
+    // whose firmware lines are other modules.
+    auto offers = [&sample](const TNewConfigDevice& device) {
+        return std::any_of(device.Versions.begin(), device.Versions.end(), [&sample](const TNewConfigVersion& v) {
+            return sample.Major < 0 || v.Tag >> 8 == sample.Major;
+        });
+    };
     for (const TNewConfigDevice& device : c.controller.NewConfigMenu())
-        if ((device.Tag & 0xFFFFFF) == sample.Device && !device.Versions.empty()) {
+        if (device.Tag == sample.Device && offers(device)) {
             c.controller.CreateNewClick(device.Tag, MenuVersion(device, sample.Major));
             plugged = c.controller.ActiveModule() != nullptr;
             break;
