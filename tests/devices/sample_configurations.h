@@ -284,6 +284,32 @@ inline std::vector<TSampleValue> Qva37Values() {
     };
 }
 
+// The analogue-input unit A2-D3-80 with firmware 1.x: a valve on the first
+// output, a tank level on analogue input 1 that reports rising above its
+// upper level, one phone that commands.
+inline std::vector<TSampleValue> Qva37A2Values() {
+    const std::string ain = "AnalogInputs/AnalogInput[@name=1]/";
+    return {
+        {"General/InitStrings/StationName", "SampleQVA37"},
+        {"General/InitStrings/PIN", "2468"},
+        {"PhoneNumbers/User[@name=T1]/Phone", "+420600000003"},
+        {"PhoneNumbers/User[@name=T1]/AcceptSMSFrom", "True"},
+        {"DigitalOutputs/DigitalOutput[@name=1]/Name", "Valve"},
+        {"DigitalOutputs/DigitalOutput[@name=1]/StateL", "closed"},
+        {"DigitalOutputs/DigitalOutput[@name=1]/StateH", "open"},
+        {ain + "Name", "Tank"},
+        {ain + "StateL", "low"},
+        {ain + "StateM", "normal"},
+        {ain + "StateH", "full"},
+        {ain + "Level1", "2.0 V"},
+        {ain + "Hyst1", "0.2 V"},
+        {ain + "Level2", "8.0 V"},
+        {ain + "Hyst2", "0.2 V"},
+        {ain + "SendOnTransitionMH", "True"},
+        {ain + "TextOnTransitionMH", "Tank full"},
+    };
+}
+
 // The QVA7 with firmware 2.x: the QV6's answering station, a door input
 // remembered across power-off, a light that comes back on at power-on and a
 // named tank level on the first analogue input.
@@ -344,6 +370,7 @@ inline const std::vector<TSampleConfiguration>& SampleConfigurations() {
         {0xA3D380, "A3-D3-80.xml", "SampleQVA37K", Qva37Values()},
         {0x23D382, "23-D3-82.xml", "SampleHOLVIK", HolvikValues()},
         {0xA2D380, "A2-D3-80.xml", "Sample QVA7", Qva7Values(), "EditStationName", 2},
+        {0xA2D380, "A2-D3-80-v1.xml", "SampleQVA37", Qva37A2Values(), "EditStationName", 1},
     };
     return samples;
 }
@@ -364,6 +391,7 @@ struct SampleController {
         store.Enable("A0__D3__02");
         store.Enable("A0__D3__02_v2");
         store.Enable("19__D3__82");
+        store.Enable("A2__D3__80_v1");
         store.Enable("A3__D3__80_v1");
         store.Enable("23__D3__82");
         store.Enable("A2__D3__80");
