@@ -1,6 +1,7 @@
 #include "link/gui/terminal.h"
 
 #include "core/gui/control_helpers.h"
+#include "core/gui/forms.h"
 #include "core/gui/qt_text.h"
 #include "core/hex_text.h"
 #include "platform/clock.h"
@@ -92,6 +93,8 @@ void VOrvTerminal::BuildForm(QWidget* owner) {
     form->move(formLeft_, formTop_);
     form->resize(kDesignWidth, kDesignHeight);
     form->setAttribute(Qt::WA_AlwaysShowToolTips);
+    // Docked, it is translated in its own section like a floating form.
+    form->setProperty(kDockableFormProperty, true);
 
     output_ = new QPlainTextEdit(form);
     output_->setReadOnly(true);
@@ -171,6 +174,7 @@ void VOrvTerminal::NameControls() {
     undockButton_->setObjectName(n + "_BtnUndock");
     inTime_->setObjectName(n + "_DebugInTime");
     outTime_->setObjectName(n + "_DebugOutTime");
+    if (page_) page_->setObjectName(n + "_Page");
 }
 
 QWidget* VOrvTerminal::Form() const { return form_; }
@@ -319,6 +323,8 @@ void VOrvTerminal::ApplyDocking() {
             form_->setWindowState(Qt::WindowNoState);
             if (!page_) {
                 page_ = new QWidget;
+                // Named: translation passes over what has no name, and what it holds.
+                page_->setObjectName(objectName() + "_Page");
                 auto* layout = new QVBoxLayout(page_);
                 layout->setContentsMargins(0, 0, 0, 0);
                 form_->setParent(page_, Qt::Widget);

@@ -350,6 +350,53 @@ TEST(ProgramTexts, AfterARestartTheTerminalShowsNoStrayField) {
     EXPECT_FALSE(out->isVisibleTo(form));
 }
 
+// The terminal, docked in a frame and floating, follows each language
+// chosen, as the rest of the window does.
+TEST(ProgramTexts, TheTerminalFollowsTheLanguageDockedAndFloating) {
+    ProgramHarness program;
+    program.info->WriteInteger("Options\\General", "UserExpLevel", 2);
+    program.info->WriteInteger("Options\\General", "Terminal", 1);
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.CreateNew(0x08D302));
+    VOrvTerminal& terminal = program.Main().Terminal();
+    QWidget* form = terminal.Form();
+    auto* send = form->findChild<QAbstractButton*>("VOrvTerminal1_SendLinebutton");
+    auto* clear = form->findChild<QAbstractButton*>("VOrvTerminal1_Clear");
+    ASSERT_NE(send, nullptr);
+    ASSERT_NE(clear, nullptr);
+    struct Case {
+        std::string language;
+        const char* send;
+        const char* clear;
+        const char* clearHint;
+        const char* caption;  // the window's, or the page's tab
+    };
+    const Case cases[] = {
+        {"Deutsch", "Senden", "L\xF6schen", "Verlauf l\xF6schen", "Terminal"},
+        {"\xC8" "esky", "Odeslat", "Vymazat", "Vymazat historii", "Termin\xE1l"},
+        {"English", "Send", "Clear", "Clear the history", "Terminal"},
+        {"\xC8" "esky", "Odeslat", "Vymazat", "Vymazat historii", "Termin\xE1l"},
+    };
+    for (const bool docked : {true, false}) {
+        terminal.SetDocked(docked);
+        ASSERT_EQ(form->isWindow(), !docked);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.language + (docked ? " docked" : " floating"));
+            program.ChooseLanguage(c.language);
+            EXPECT_EQ(FromQString(send->text()), c.send);
+            EXPECT_EQ(FromQString(clear->text()), c.clear);
+            EXPECT_EQ(FromQString(clear->toolTip()), c.clearHint);
+            if (docked) {
+                QTabWidget* pages = program.FramePages();
+                ASSERT_NE(pages, nullptr);
+                EXPECT_EQ(FromQString(pages->tabText(pages->indexOf(form->parentWidget()))), c.caption);
+            } else {
+                EXPECT_EQ(FromQString(form->windowTitle()), c.caption);
+            }
+        }
+    }
+}
+
 // Every text a user can read in a window: captions, labels, buttons, group
 // titles, page tabs, menus, column headers, list items and hints. Data the
 // user or the device gives (edits, the port and service-centre lists, the
