@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/app_info_store.h"
+#include "core/format.h"
 #include "platform/settings_store.h"
 
 namespace qv {
@@ -41,10 +42,11 @@ bool StationNameTaken(const std::vector<TStationEntry>& stations, std::size_t ex
     return false;
 }
 
-std::string NewStationName(const std::vector<TStationEntry>& stations) {
+std::string NewStationName(const std::vector<TStationEntry>& stations, const std::string& pattern) {
+    // A pattern without a number (a language file's) still gives new names.
+    const bool numbered = FormatMsg(pattern, {1}) != FormatMsg(pattern, {2});
     for (std::size_t n = stations.size();; ++n) {
-        std::string name = "Station ";
-        name += std::to_string(n);
+        const std::string name = numbered ? FormatMsg(pattern, {n}) : FormatMsg(pattern, {}) + " " + std::to_string(n);
         if (!StationNameTaken(stations, stations.size(), name)) return name;
     }
 }
@@ -53,7 +55,7 @@ std::string DefaultStationPassword(VOrvAppInfo& info) {
     return info.ReadMachineString(kProjectKey, "DefaultStationPassword", kBuiltInPassword);
 }
 
-std::vector<TStationEntry> LoadStations(VOrvAppInfo& info, IStationSecrets& secrets) {
+std::vector<TStationEntry> LoadStations(VOrvAppInfo& info, IStationSecrets& secrets, const std::string& defaultName) {
     std::vector<TStationEntry> stations;
     for (std::string& name : info.ReadValueNames(kStationsKey)) {
         const std::string value = info.ReadString(kStationsKey, name, "");
@@ -66,7 +68,7 @@ std::vector<TStationEntry> LoadStations(VOrvAppInfo& info, IStationSecrets& secr
         s.Name = std::move(name);
         stations.push_back(std::move(s));
     }
-    if (stations.empty()) stations.push_back({"Stanice", 0, {}, DefaultStationPassword(info)});
+    if (stations.empty()) stations.push_back({defaultName, 0, {}, DefaultStationPassword(info)});
     stations.front().PhoneNumber =
         info.ReadString(kGeneralKey, kRemotePhoneValue, stations.front().PhoneNumber);
     return stations;

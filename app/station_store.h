@@ -39,20 +39,22 @@ bool SameStationName(const std::string& a, const std::string& b);
 // Whether another station than the one at `except` already has the name.
 bool StationNameTaken(const std::vector<TStationEntry>& stations, std::size_t except, const std::string& name);
 
-// The name of a station added to the list: "Station N" with N the number of
-// stations, or the next number not taken.
-std::string NewStationName(const std::vector<TStationEntry>& stations);
+// The name of a station added to the list: `pattern` (the language's, "%1"
+// standing for the number) with the number of stations, or the next number
+// not taken.
+std::string NewStationName(const std::vector<TStationEntry>& stations, const std::string& pattern);
 
 // The password a new station starts with: "DefaultStationPassword" of
 // "Options\Project", the machine-wide value first, the user's over it.
 std::string DefaultStationPassword(VOrvAppInfo& info);
 
-// The stations in stored order; one default "Stanice" when none is stored. A
+// The stations in stored order; one named `defaultName` (the language's
+// word for a station) when none is stored. A
 // "RemotePhoneNumber" of "Options\General" left by earlier versions becomes the
 // first station's number. A password found in the stored value itself (an
 // older form, or a hand edit) is taken and moves to the secret store at the
 // next save.
-std::vector<TStationEntry> LoadStations(VOrvAppInfo& info, IStationSecrets& secrets);
+std::vector<TStationEntry> LoadStations(VOrvAppInfo& info, IStationSecrets& secrets, const std::string& defaultName);
 
 // Replaces the stored list, keeps each station's password in `secrets` and
 // removes the secrets of stations no longer listed (a renamed station's secret

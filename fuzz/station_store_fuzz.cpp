@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         qv::VOrvAppInfo info(&store);
         info.SetAppName("QV Init");
         qv::TFileStationSecrets secrets(secretsFile);
-        stations = qv::LoadStations(info, secrets);
+        stations = qv::LoadStations(info, secrets, "Stanice");
         QV_FUZZ_CHECK(!stations.empty());
         // Every station listed from the file reads its value there.
         if (!info.ReadValueNames("Options\\Stations").empty()) {
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qv::VOrvAppInfo info(&store);
     info.SetAppName("QV Init");
     qv::TFileStationSecrets secrets(secretsFile);
-    const std::vector<qv::TStationEntry> again = qv::LoadStations(info, secrets);
+    const std::vector<qv::TStationEntry> again = qv::LoadStations(info, secrets, "Stanice");
     QV_FUZZ_CHECK(again == stations);
     // Every station's value is its connection and number, never a password.
     for (const qv::TStationEntry& s : stations) {

@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/codepage.h"
+#include "core/format.h"
 #include "core/hex_text.h"
+#include "core/text_source.h"
 
 namespace qv {
-
-namespace {
-
-std::string Cp1250(const char32_t* text) { return EncodeCodePage(CodePage::Cp1250, text); }
-
-}  // namespace
 
 std::uint8_t FrameChecksum(std::string_view payload) {
     unsigned sum = 1;
@@ -137,34 +132,36 @@ std::optional<std::uint32_t> ReadLittleEndian(std::span<const std::uint8_t> para
     return value;
 }
 
-std::string ErrorReplyText(std::string_view frame, int generation) {
-    static const std::string inMemory = Cp1250(U" v paměti EEPROM");
-    static const std::string notConfig = Cp1250(U"Zařízení není v konfiguračním režimu (chyba ");
-    static const std::string authRequired = Cp1250(U"Je vyžadována autentizace (chyba ");
+std::string ErrorReplyText(std::string_view frame, int generation, const TTextLookup& texts) {
+    auto text = [&texts](const char* key, std::u32string_view czech, const std::string& figures) {
+        const std::string def = BuiltInText(czech);
+        return FormatMsg(texts ? texts(key, def) : def, {figures});
+    };
     const std::vector<std::uint8_t> p = DecodeParams(frame);
     if (generation == 3) {
         if (p.size() >= 5 && p[0] == qvcmd::CommitBlock && p[1] == 5 && p[2] == 0)
-            return "Nelze zapisovat na adresu " + Hex4(p[3] | (p[4] << 8)) +
-                   inMemory;
+            return text("QVuni_CannotWriteEeprom", U"Nelze zapisovat na adresu %1 v paměti EEPROM",
+                        Hex4(p[3] | (p[4] << 8)));
     } else if (generation == 4 && p.size() >= 2) {
-        const unsigned code = p[0] * 256u + p[1];
+        const std::string code = Hex4(p[0] * 256u + p[1]);
         switch (p[1]) {
             case 1:
-                return notConfig + Hex4(code) + ")";
+                return text("QVuni_NotConfigMode", U"Zařízení není v konfiguračním režimu (chyba %1)", code);
             case 5:
                 if (p.size() > 4 && p[2] == 0)
-                    return "Nelze zapisovat na adresu " + Hex4(p[4] * 256u + p[3]) +
-                           inMemory + " (chyba 090500)";
+                    return text("QVuni_CannotWriteEeprom4",
+                                U"Nelze zapisovat na adresu %1 v paměti EEPROM (chyba 090500)",
+                                Hex4(p[4] * 256u + p[3]));
                 break;
             case 6:
-                return authRequired + Hex4(code) + ")";
+                return text("QVuni_AuthRequired", U"Je vyžadována autentizace (chyba %1)", code);
             default:
                 break;
         }
     }
     // The parameter digits exactly as received, between command and checksum.
     const std::string_view digits = frame.size() >= 3 ? frame.substr(1, frame.size() - 3) : std::string_view();
-    return "Neznama chyba " + std::string(digits);
+    return text("QVuni_UnknownError", U"Neznama chyba %1", std::string(digits));
 }
 
 std::optional<TFrameCut> CutFrame(std::string_view buffer, bool lineClear) {

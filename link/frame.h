@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -150,8 +151,13 @@ void AppendLittleEndian(std::vector<std::uint8_t>& params, std::uint32_t value, 
 std::optional<std::uint32_t> ReadLittleEndian(std::span<const std::uint8_t> params, std::size_t offset,
                                               int bytes);
 
-// The text of an error reply (0x90) of a device of protocol generation 3 or 4.
-std::string ErrorReplyText(std::string_view frame, int generation);
+// A message by its key in the language's "Texts" section, with the
+// built-in Czech wording as the default.
+using TTextLookup = std::function<std::string(const std::string& key, const std::string& def)>;
+
+// The text of an error reply (0x90) of a device of protocol generation 3 or
+// 4, in the language `texts` answers (without it, the built-in Czech).
+std::string ErrorReplyText(std::string_view frame, int generation, const TTextLookup& texts = {});
 
 // Where the next frame ends in a buffer: the wanted length, and whether the
 // checksum is wrong; `failed` is empty for frames too short to hold one.

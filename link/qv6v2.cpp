@@ -40,7 +40,6 @@ constexpr std::size_t kWriteReplyLength = 3;
 constexpr std::size_t kVersionReplyLength = 13;
 
 constexpr const char* kResetFailed = "Zarizeni nelze vyresetovat.";
-constexpr const char* kFailureCaption = "Chyba";
 // A block unanswered after its repetitions, or a line that does not come
 // clean: the device does not answer.
 constexpr const char* kNoAnswerKey = "QVuni_DeviceDead";
@@ -94,7 +93,7 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
             SetState(S::Idle);
         } else if (Elapsed(kResetTimeout, TheTime)) {
             AskAgainOrGiveUp(TheTime, AskFrom(S::SendReset), [&] {
-                if (FailureText.empty()) FailureText = kResetFailed;
+                if (FailureText.empty()) FailureText = owner->TranslateText("QVuni_CannotReset", kResetFailed);
                 SetState(S::Idle);
             });
         }
@@ -104,7 +103,7 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
         if (!FailureText.empty()) {
             const std::string text = std::move(FailureText);
             FailureText.clear();
-            if (owner->OnShowFailure) owner->OnShowFailure(owner, kFailureCaption, text);
+            if (owner->OnShowFailure) owner->OnShowFailure(owner, owner->FailureCaption(), text);
         } else if (AnyRequest()) {
             SetState(S::OpenConnection);
             owner->DoScriptNotifyConnect(TConnState::Connecting);

@@ -194,6 +194,12 @@ protected:
     void DeviceDead();
 
     bool OverModem() const { return Owner->GetActivity() == qvuniOverModem; }
+    // The texts of error replies come in the component's language.
+    TTextLookup ReplyTexts() const {
+        return [owner = Owner](const std::string& key, const std::string& def) {
+            return owner->TranslateText(key, def);
+        };
+    }
     bool Gen4() const { return generation_ == 4; }
     // Generation 3 on a direct link: the device paces the exchange with its
     // status frames and BeginMode acknowledgements.

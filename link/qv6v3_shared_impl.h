@@ -335,7 +335,7 @@ void TQVGen34Internal<TState>::IdleStep(std::uint32_t t) {
             const auto flags = static_cast<unsigned>(ErrorSeverity);
             ErrorKey.clear();
             ErrorSeverity = 0;
-            if (Owner34->ShowMessage) Owner34->ShowMessage(key, "Chyba", flags);
+            if (Owner34->ShowMessage) Owner34->ShowMessage(key, Owner->FailureCaption(), flags);
         }
     } else if (AnyRequest()) {
         SetState(S::AskProtocol);
@@ -610,7 +610,7 @@ void TQVGen34Internal<TState>::Writing(std::uint32_t t, std::string_view f, bool
             }
             if (IsFrame(f, qvcmd::ErrorReply, 5)) {
                 ErrorSeverity = kSeverityWarning;
-                ErrorKey = ErrorReplyText(f, generation_);
+                ErrorKey = ErrorReplyText(f, generation_, ReplyTexts());
                 Owner->DoDebug(0, ErrorKey);
                 EndWrite(t, TScriptState::Failed);
                 return;
@@ -795,7 +795,7 @@ void TQVGen34Internal<TState>::Monitoring(std::uint32_t t, std::string_view f, b
                 // The device refuses its information: the connection ends and
                 // the error is reported from the idle state.
                 ErrorSeverity = kSeverityWarning;
-                ErrorKey = ErrorReplyText(f, generation_);
+                ErrorKey = ErrorReplyText(f, generation_, ReplyTexts());
                 Owner->DoDebug(0, ErrorKey);
                 SetState(S::GivenUp);
                 Stamp = t;

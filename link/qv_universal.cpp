@@ -200,6 +200,11 @@ std::string TQVUniversal::TranslateMonitoring(const std::string& key, const std:
     return language_->LookupConverted(languageSectionMonitoring_, key, fallback);
 }
 
+std::string TQVUniversal::TranslateText(const std::string& key, const std::string& fallback) const {
+    // As the controller looks up the messages it queues.
+    return language_ ? language_->GetText("Texts", key, fallback) : fallback;
+}
+
 // --------------------------------------------------------- TQVMemoryComponent
 
 std::uint8_t TQVMemoryComponent::GetMirrorByte(int adr) { return OnGetMirrorByte ? OnGetMirrorByte(adr) : 0; }

@@ -227,6 +227,10 @@ public:
     void DoError(int& severity, const std::string& key);
     void DoDebug(int level, const std::string& text);
     std::string TranslateMonitoring(const std::string& key, const std::string& fallback) const;
+    // A message of the language's "Texts" section; `fallback` without a language.
+    std::string TranslateText(const std::string& key, const std::string& fallback) const;
+    // The caption of a failure the component shows itself.
+    std::string FailureCaption() const { return TranslateText("QVuni_Error", "Chyba"); }
 
     // Kept by the engines as a transfer runs.
     // The position as it stands, without the move of GetPosition.

@@ -56,7 +56,7 @@ RGroupProtocol_Count="2"
 RGroupProtocol_0="Verze QV2"
 RGroupProtocol_1="Verze QV5"
 CheckCheckEEREAD="Kontrolovat čtení"
-CheckSpoilCRC="Bad CRC"
+CheckSpoilCRC="Chybné CRC"
 CheckWriteFull="Zapisovat celou paměť"
 GroupBox1="Seznam stanic"
 BtnViaAdd_Hint="Přidat stanici"
@@ -136,6 +136,8 @@ NotFound="Nenalezeno"
 StationNameTaken="Stanice s tímto názvem už v seznamu je. Název zůstává původní."
 StationNameChars="Název stanice obsahuje znak, který program neumí uložit. Název zůstává původní."
 ValuesNotLoaded="Tyto hodnoty souboru nelze přečíst, jejich nastavení zůstávají beze změny:"
+DefaultStationName="Stanice"
+NewStationName="Stanice %1"
 )lng";
 
 constexpr const char* kGerman = R"lng(
@@ -267,6 +269,8 @@ NotFound="Nicht gefunden"
 StationNameTaken="Eine Station dieses Namens ist bereits in der Liste. Der Name bleibt unverändert."
 StationNameChars="Der Stationsname enthält ein Zeichen, das das Programm nicht speichern kann. Der Name bleibt unverändert."
 ValuesNotLoaded="Diese Werte der Datei sind nicht lesbar, ihre Einstellungen bleiben unverändert:"
+DefaultStationName="Station"
+NewStationName="Station %1"
 )lng";
 
 constexpr const char* kEnglish = R"lng(
@@ -398,6 +402,8 @@ NotFound="Not found"
 StationNameTaken="A station of this name is already in the list. The name stays as it was."
 StationNameChars="The station name holds a character the program cannot store. The name stays as it was."
 ValuesNotLoaded="These values of the file cannot be read; their settings stay as they were:"
+DefaultStationName="Station"
+NewStationName="Station %1"
 )lng";
 
 }  // namespace

@@ -122,7 +122,7 @@ void TFormOptions::BuildControls() {
 
     CheckCheckEEREAD = Named<QCheckBox>("CheckCheckEEREAD", U("Kontrolovat čtení"));
     CheckCheckEEREAD->setChecked(true);
-    CheckSpoilCRC = Named<QCheckBox>("CheckSpoilCRC", U("Bad CRC"));
+    CheckSpoilCRC = Named<QCheckBox>("CheckSpoilCRC", U("Chybné CRC"));
     CheckWriteFull = Named<QCheckBox>("CheckWriteFull", U("CheckWriteFull"));
     CheckWriteFull->hide();
 
@@ -364,7 +364,8 @@ void TFormOptions::NameEdited() {
 }
 
 void TFormOptions::AddStation() {
-    stations_.push_back({NewStationName(stations_), 0, {}, DefaultStationPassword(services_.Info)});
+    stations_.push_back({NewStationName(stations_, services_.Texts.Text("Texts", "NewStationName", "Stanice %1")), 0,
+                         {}, DefaultStationPassword(services_.Info)});
     SetRowCount();
     VSTStations->setCurrentRow(static_cast<int>(stations_.size()) - 1);
     if (EditStationName->isEnabled() && EditStationName->isVisible()) EditStationName->setFocus(Qt::OtherFocusReason);
@@ -380,7 +381,8 @@ void TFormOptions::RemoveStation() {
 
 void TFormOptions::LoadStations() {
     ++suppress_;
-    stations_ = qv::LoadStations(services_.Info, services_.Secrets);
+    stations_ = qv::LoadStations(services_.Info, services_.Secrets,
+                                 services_.Texts.Text("Texts", "DefaultStationName", "Stanice"));
     --suppress_;
     {
         const QSignalBlocker block(VSTStations);

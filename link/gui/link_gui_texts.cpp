@@ -6,9 +6,9 @@
 namespace qv {
 namespace {
 
-// The terminal's controls. Floating, its form is a window of its own and is
-// translated in the form's section; docked as a page of a device frame, it
-// is part of the main window and translated in that window's section.
+// The terminal's controls, translated in the form's own section whether it
+// floats or is docked as a page of a device frame; that page, and so its
+// tab, is the main window's.
 constexpr std::string_view kTerminalCzech = R"lng(VOrvTerminal1_RGroupMode="Režim"
 VOrvTerminal1_SendLinebutton="Odeslat"
 VOrvTerminal1_SendLinebutton_Hint="Odeslat s odřádkováním"
@@ -47,7 +47,9 @@ std::string Terminal(std::string_view caption, std::string_view controls) {
     text += caption;
     text += "\"\n";
     text += controls;
-    return text + SectionsWithKeys({"FormMain"}, controls);
+    text += "[FormMain]\nVOrvTerminal1_Page=\"";
+    text += caption;
+    return text + "\"\n";
 }
 
 }  // namespace

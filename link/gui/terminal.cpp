@@ -1,6 +1,7 @@
 #include "link/gui/terminal.h"
 
 #include "core/gui/control_helpers.h"
+#include "core/gui/forms.h"
 #include "core/gui/qt_text.h"
 #include "core/hex_text.h"
 #include "platform/clock.h"
@@ -92,6 +93,8 @@ void VOrvTerminal::BuildForm(QWidget* owner) {
     form->move(formLeft_, formTop_);
     form->resize(kDesignWidth, kDesignHeight);
     form->setAttribute(Qt::WA_AlwaysShowToolTips);
+    // Docked, it is translated in its own section like a floating form.
+    form->setProperty(kDockableFormProperty, true);
 
     output_ = new QPlainTextEdit(form);
     output_->setReadOnly(true);
@@ -119,14 +122,16 @@ void VOrvTerminal::BuildForm(QWidget* owner) {
     directButton_ = button("Přímo", "Odeslat bez odřádkování");
     clearButton_ = button("Vymazat", "Vymazat historii");
     undockButton_ = button("Uvolnit okno", "Uvolnit okno terminálu");
-    auto timing = [form](const char* text) {
-        auto* e = new QLineEdit(QString::fromLatin1(text), form);
+    // The timing fields hold no text of their own: each shows once it has
+    // a time to show.
+    auto timing = [form] {
+        auto* e = new QLineEdit(form);
         e->setReadOnly(true);
         e->hide();
         return e;
     };
-    inTime_ = timing("DebugInTime");
-    outTime_ = timing("DebugOutTime");
+    inTime_ = timing();
+    outTime_ = timing();
 
     connect(sendButton_, &QPushButton::clicked, this, [this] { SendWithTerminator(); });
     connect(directButton_, &QPushButton::clicked, this, [this] { SendDirect(); });
@@ -169,6 +174,7 @@ void VOrvTerminal::NameControls() {
     undockButton_->setObjectName(n + "_BtnUndock");
     inTime_->setObjectName(n + "_DebugInTime");
     outTime_->setObjectName(n + "_DebugOutTime");
+    if (page_) page_->setObjectName(n + "_Page");
 }
 
 QWidget* VOrvTerminal::Form() const { return form_; }
@@ -226,8 +232,7 @@ void VOrvTerminal::SetCaption(const std::string& Value) {
 void VOrvTerminal::SetDebugWindowsVisible(bool Value) {
     debugWindowsVisible_ = Value;
     if (!form_) return;
-    inTime_->setVisible(Value);
-    outTime_->setVisible(Value);
+    for (QLineEdit* field : {inTime_, outTime_}) field->setVisible(Value && !field->text().isEmpty());
 }
 
 bool VOrvTerminal::Floating() const { return form_ && !page_; }
@@ -318,6 +323,8 @@ void VOrvTerminal::ApplyDocking() {
             form_->setWindowState(Qt::WindowNoState);
             if (!page_) {
                 page_ = new QWidget;
+                // Named: translation passes over what has no name, and what it holds.
+                page_->setObjectName(objectName() + "_Page");
                 auto* layout = new QVBoxLayout(page_);
                 layout->setContentsMargins(0, 0, 0, 0);
                 form_->setParent(page_, Qt::Widget);
@@ -404,8 +411,11 @@ void VOrvTerminal::AddData(std::string_view Data, int LineType) {
             }
         log_.Append(bytes, LogFileMaxLen);
     }
-    if (out.Timing != TTermTiming::None)
-        (out.Timing == TTermTiming::Receive ? inTime_ : outTime_)->setText(QString::number(out.TimingMs));
+    if (out.Timing != TTermTiming::None) {
+        QLineEdit* field = out.Timing == TTermTiming::Receive ? inTime_ : outTime_;
+        field->setText(QString::number(out.TimingMs));
+        field->setVisible(debugWindowsVisible_);
+    }
 }
 
 void VOrvTerminal::EndLine() {

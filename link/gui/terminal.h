@@ -64,8 +64,8 @@ public:
     // ---- properties
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& Value);
-    // Shows the two timing fields; while set, the output is repainted after
-    // every change.
+    // Shows the two timing fields, each once it has a time; while set, the
+    // output is repainted after every change.
     bool DebugWindowsVisible() const { return debugWindowsVisible_; }
     void SetDebugWindowsVisible(bool Value);
     // Docked into ParentPageControl (when one is set), else floating.

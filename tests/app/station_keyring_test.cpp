@@ -52,20 +52,20 @@ void KeyringChecks() {
     ASSERT_TRUE(SaveStations(info, *keyring, {{pump, 1, "123", "p\xE1ss"}, {"New", 0, "", "x"}}));
     EXPECT_EQ(SecretTool("Old"), std::nullopt);
     EXPECT_EQ(SecretTool("New"), "x");
-    const std::vector<TStationEntry> back = LoadStations(info, *keyring);
+    const std::vector<TStationEntry> back = LoadStations(info, *keyring, "Stanice");
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back[0].Password, "p\xE1ss");
 
     // A password left in the stored value by an earlier version moves into
     // the keyring at the next save and leaves the settings file.
     info.WriteString("Options\\Stations", "Legacy", "1;clear;9");
-    const std::vector<TStationEntry> legacy = LoadStations(info, *keyring);
+    const std::vector<TStationEntry> legacy = LoadStations(info, *keyring, "Stanice");
     ASSERT_EQ(legacy.size(), 3u);
     EXPECT_EQ(legacy[2], (TStationEntry{"Legacy", 1, "9", "clear"}));
     ASSERT_TRUE(SaveStations(info, *keyring, legacy));
     EXPECT_EQ(SecretTool("Legacy"), "clear");
     EXPECT_EQ(test::ReadFile(dir / "user/settings.ini").find("clear"), std::string::npos);
-    EXPECT_EQ(LoadStations(info, *keyring), legacy);
+    EXPECT_EQ(LoadStations(info, *keyring, "Stanice"), legacy);
 
     ASSERT_TRUE(SaveStations(info, *keyring, {}));
     EXPECT_EQ(SecretTool("Legacy"), std::nullopt);

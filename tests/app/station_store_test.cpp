@@ -68,7 +68,7 @@ TEST(StationStore, LoadsWhatIsStored) {
         Fixture f;
         if (!c.user.empty()) Fixture::Put(f.where.UserFile, c.user);
         if (!c.machine.empty()) Fixture::Put(f.where.MachineFile, c.machine);
-        EXPECT_EQ(LoadStations(f.info, f.secrets), c.expected) << c.what;
+        EXPECT_EQ(LoadStations(f.info, f.secrets, "Stanice"), c.expected) << c.what;
     }
 }
 
@@ -78,7 +78,7 @@ TEST(StationStore, SaveKeepsPasswordsOutOfTheSettingsFile) {
     Fixture f;
     Fixture::Put(f.where.UserFile, std::string(kOptions) + "Stations]\nHome=\"1;s3cret;123\"\nWork=\"2;;456\"\n" +
                                        kOptions + "General]\nRemotePhoneNumber=\"999\"\n");
-    std::vector<S> list = LoadStations(f.info, f.secrets);
+    std::vector<S> list = LoadStations(f.info, f.secrets, "Stanice");
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0], (S{"Home", 1, "999", "s3cret"}));
     list[1].Password = "pa;ss\"word";
@@ -90,7 +90,7 @@ TEST(StationStore, SaveKeepsPasswordsOutOfTheSettingsFile) {
     EXPECT_EQ(saved.find("RemotePhoneNumber"), std::string::npos) << saved;
     EXPECT_NE(saved.find("Home=\"1;;999\""), std::string::npos) << saved;
     EXPECT_EQ(Mode(f.secrets.File()), 0600u);
-    EXPECT_EQ(LoadStations(f.info, f.secrets), list);
+    EXPECT_EQ(LoadStations(f.info, f.secrets, "Stanice"), list);
 }
 
 TEST(StationStore, RenamedAndRemovedStationsTakeTheirSecretsAlong) {
@@ -107,7 +107,7 @@ TEST(StationStore, RenamedAndRemovedStationsTakeTheirSecretsAlong) {
     // An emptied list is stored as no stations and comes back as the default.
     ASSERT_TRUE(SaveStations(f.info, f.secrets, {}));
     EXPECT_EQ(f.secrets.Lookup("D"), std::nullopt);
-    EXPECT_EQ(LoadStations(f.info, f.secrets), (std::vector<S>{{"Stanice", 0, "", "8619"}}));
+    EXPECT_EQ(LoadStations(f.info, f.secrets, "Stanice"), (std::vector<S>{{"Stanice", 0, "", "8619"}}));
 }
 
 // Names of a list saved by hand: in Windows-1250 (not UTF-8), or with a
@@ -132,10 +132,10 @@ TEST(StationStore, NamesOfAnotherEncodingAreReadAndKept) {
         Fixture f;
         f.store.OnReport = nullptr;
         Fixture::Put(f.where.UserFile, std::string(kOptions) + "Stations]\n" + c.stored);
-        std::vector<S> list = LoadStations(f.info, f.secrets);
+        std::vector<S> list = LoadStations(f.info, f.secrets, "Stanice");
         EXPECT_EQ(list, c.expected);
         ASSERT_TRUE(SaveStations(f.info, f.secrets, list));
-        EXPECT_EQ(LoadStations(f.info, f.secrets), c.expected);
+        EXPECT_EQ(LoadStations(f.info, f.secrets, "Stanice"), c.expected);
         // Written back in UTF-8.
         EXPECT_NE(f.UserFile().find(c.written), std::string::npos) << f.UserFile();
     }
@@ -161,14 +161,20 @@ TEST(StationStore, ADamagedSecretsFileIsKeptBeforeItIsReplaced) {
     EXPECT_FALSE(fs::exists(f.secrets.File().string() + ".damaged-2"));
 }
 
+// A new station is named in the language's pattern with the next number
+// not taken; a pattern without the number (a language file's) still gives
+// names of their own.
 TEST(StationStore, NamesStayUnique) {
     const std::vector<S> list = {{"Station 2", 0, "", ""}, {"Home", 0, "", ""}};
     EXPECT_TRUE(StationNameTaken(list, 0, "HOME"));
     EXPECT_FALSE(StationNameTaken(list, 1, "home"));  // its own name
     EXPECT_FALSE(StationNameTaken(list, 0, "Work"));
-    EXPECT_EQ(NewStationName(list), "Station 3");
-    EXPECT_EQ(NewStationName({{"station 1", 0, "", ""}}), "Station 2");
-    EXPECT_EQ(NewStationName({}), "Station 0");
+    EXPECT_EQ(NewStationName(list, "Station %1"), "Station 3");
+    EXPECT_EQ(NewStationName({{"station 1", 0, "", ""}}, "Station %1"), "Station 2");
+    EXPECT_EQ(NewStationName({}, "Station %1"), "Station 0");
+    EXPECT_EQ(NewStationName({{"Stanice 1", 0, "", ""}}, "Stanice %1"), "Stanice 2");
+    EXPECT_EQ(NewStationName({}, "%1. Station"), "0. Station");
+    EXPECT_EQ(NewStationName({{"Post 1", 0, "", ""}}, "Post"), "Post 2");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // compare, so that a shipped sample always is what the program writes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,35 @@ inline std::vector<TSampleValue> AlarmCommunicatorValues() {
         {"Bypasses/Bypass[@name=quiet1]/master", "True"},
         {"Bypasses/Bypass[@name=quiet1]/Start", "1 22:00:00"},
         {"Bypasses/Bypass[@name=quiet1]/Stop", "2 6:00:00"},
+    };
+}
+
+// The alarm communicator's 8-input variant: a small office with an
+// entrance, a smoke detector and a tamper contact on the last input, a siren
+// output, an overheating warning, the device code and the time in event
+// messages, five SMS attempts and a credit check.
+inline std::vector<TSampleValue> AlarmCommunicator8Values() {
+    return {
+        {"General/InMessageSendTime", "True"},
+        {"General/SmsSendAttempts", "5"},
+        {"General/Temperature/BoundLow", "10"},
+        {"General/Temperature/BoundHigh", "30"},
+        {"General/Temperature/Options/SendOnTransitionMH", "True"},
+        {"General/Temperature/MessageTextMH", "Office above 30 C"},
+        {"General/Credit/TestAfter", "50"},
+        {"General/Credit/Question", "*101#"},
+        {"General/Credit/Destination", "+420600000002"},
+        {"General/InitStrings/PIN", "4321"},
+        {"General/InitStrings/SCA", "+420600000000"},
+        {"General/InitStrings/DeviceCode", "OFFICE"},
+        {"DigitalInputs/DigitalInput[@name=1]/MessageLH", "Entrance opened"},
+        {"DigitalInputs/DigitalInput[@name=1]/SendOnTransitionLH", "True"},
+        {"DigitalInputs/DigitalInput[@name=2]/MessageLH", "Smoke alarm"},
+        {"DigitalInputs/DigitalInput[@name=2]/SendOnTransitionLH", "True"},
+        {"DigitalInputs/DigitalInput[@name=8]/MessageLH", "Tamper"},
+        {"DigitalInputs/DigitalInput[@name=8]/SendOnTransitionLH", "True"},
+        {"DigitalOutputs/PulseLength", "10"},
+        {"DigitalOutputs/DigitalOutput[@name=1]/ImpulseCommand", "SIREN"},
     };
 }
 
@@ -254,6 +284,32 @@ inline std::vector<TSampleValue> Qva37Values() {
     };
 }
 
+// The analogue-input unit A2-D3-80 with firmware 1.x: a valve on the first
+// output, a tank level on analogue input 1 that reports rising above its
+// upper level, one phone that commands.
+inline std::vector<TSampleValue> Qva37A2Values() {
+    const std::string ain = "AnalogInputs/AnalogInput[@name=1]/";
+    return {
+        {"General/InitStrings/StationName", "SampleQVA37"},
+        {"General/InitStrings/PIN", "2468"},
+        {"PhoneNumbers/User[@name=T1]/Phone", "+420600000003"},
+        {"PhoneNumbers/User[@name=T1]/AcceptSMSFrom", "True"},
+        {"DigitalOutputs/DigitalOutput[@name=1]/Name", "Valve"},
+        {"DigitalOutputs/DigitalOutput[@name=1]/StateL", "closed"},
+        {"DigitalOutputs/DigitalOutput[@name=1]/StateH", "open"},
+        {ain + "Name", "Tank"},
+        {ain + "StateL", "low"},
+        {ain + "StateM", "normal"},
+        {ain + "StateH", "full"},
+        {ain + "Level1", "2.0 V"},
+        {ain + "Hyst1", "0.2 V"},
+        {ain + "Level2", "8.0 V"},
+        {ain + "Hyst2", "0.2 V"},
+        {ain + "SendOnTransitionMH", "True"},
+        {ain + "TextOnTransitionMH", "Tank full"},
+    };
+}
+
 // The QVA7 with firmware 2.x: the QV6's answering station, a door input
 // remembered across power-off, a light that comes back on at power-on and a
 // named tank level on the first analogue input.
@@ -306,6 +362,7 @@ inline const std::vector<TSampleConfiguration>& SampleConfigurations() {
         {0x01DA02, "01-DA-02.xml", "Sample QV2", CommunicatorValues("Sample QV2", "T0")},
         {0x03D302, "03-D3-02.xml", "Sample QV4", CommunicatorValues("Sample QV4", "T1")},
         {0x08D302, "08-D3-02.xml", "Door opened", AlarmCommunicatorValues(), "EditDinMessLH0"},
+        {0x0108D302, "08-D3-02-01.xml", "Entrance opened", AlarmCommunicator8Values(), "EditDinMessLH0"},
         {0x30D382, "30-D3-82.xml", "Sample DE Doru", TerminalUnitValues()},
         {0xA0D302, "A0-D3-02.xml", "Sample QV6", Qv6Values()},
         {0xA0D302, "A0-D3-02-v1.xml", "Sample QV6", QV6V1Values(), "EditStationName", 1},
@@ -313,6 +370,7 @@ inline const std::vector<TSampleConfiguration>& SampleConfigurations() {
         {0xA3D380, "A3-D3-80.xml", "SampleQVA37K", Qva37Values()},
         {0x23D382, "23-D3-82.xml", "SampleHOLVIK", HolvikValues()},
         {0xA2D380, "A2-D3-80.xml", "Sample QVA7", Qva7Values(), "EditStationName", 2},
+        {0xA2D380, "A2-D3-80-v1.xml", "SampleQVA37", Qva37A2Values(), "EditStationName", 1},
     };
     return samples;
 }
@@ -333,6 +391,7 @@ struct SampleController {
         store.Enable("A0__D3__02");
         store.Enable("A0__D3__02_v2");
         store.Enable("19__D3__82");
+        store.Enable("A2__D3__80_v1");
         store.Enable("A3__D3__80_v1");
         store.Enable("23__D3__82");
         store.Enable("A2__D3__80");
@@ -367,10 +426,16 @@ inline bool MakeSampleConfiguration(const TSampleConfiguration& sample, const st
     FormatSettings() = TFormatSettings();
     SampleController c;
     bool plugged = false;
-    // The first entry of the device: a variant of it (another top byte)
-    // follows it in the menu.
+    // The device's entry that offers the version; a variant is an entry of
+    // its own, tagged with its variant byte on top, and so is a device
+    // whose firmware lines are other modules.
+    auto offers = [&sample](const TNewConfigDevice& device) {
+        return std::any_of(device.Versions.begin(), device.Versions.end(), [&sample](const TNewConfigVersion& v) {
+            return sample.Major < 0 || v.Tag >> 8 == sample.Major;
+        });
+    };
     for (const TNewConfigDevice& device : c.controller.NewConfigMenu())
-        if ((device.Tag & 0xFFFFFF) == sample.Device && !device.Versions.empty()) {
+        if (device.Tag == sample.Device && offers(device)) {
             c.controller.CreateNewClick(device.Tag, MenuVersion(device, sample.Major));
             plugged = c.controller.ActiveModule() != nullptr;
             break;

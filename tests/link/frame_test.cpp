@@ -205,28 +205,51 @@ TEST(Frame, LittleEndianParameters) {
               (Bytes{0, 0, 0, 0x23, 0x01, 20, 0, 0x40, kCommitGuard[0], kCommitGuard[1]}));
 }
 
+// Each reply's text: the built-in Czech without a language; with one, the
+// language's text of the reply's key, the figures put in its place.
 TEST(Frame, ErrorReplyTexts) {
     auto cp = [](const char32_t* text) { return EncodeCodePage(CodePage::Cp1250, text); };
     struct Case {
         int generation;
         std::string frame;
-        std::string expected;
+        std::string czech;
+        const char* key;
+        std::string figures;
     };
     const Case cases[] = {
-        {3, Frame(0x90, {0x09, 0x05, 0x00, 0x34, 0x12}),
-         "Nelze zapisovat na adresu 1234" + cp(U" v paměti EEPROM")},
+        {3, Frame(0x90, {0x09, 0x05, 0x00, 0x34, 0x12}), "Nelze zapisovat na adresu 1234" + cp(U" v paměti EEPROM"),
+         "QVuni_CannotWriteEeprom", "1234"},
         // too few parameter bytes for the address: the raw digits
-        {3, Frame(0x90, {0x09, 0x05, 0x00, 0x34}), "Neznama chyba 90500043"},
-        {3, Frame(0x90, {0x05, 0x01}), "Neznama chyba 5010"},
-        {4, Frame(0x90, {0x0E, 0x01}), cp(U"Zařízení není v konfiguračním režimu (chyba 0E01)")},
+        {3, Frame(0x90, {0x09, 0x05, 0x00, 0x34}), "Neznama chyba 90500043", "QVuni_UnknownError", "90500043"},
+        {3, Frame(0x90, {0x05, 0x01}), "Neznama chyba 5010", "QVuni_UnknownError", "5010"},
+        // a generation-4 code means nothing to generation 3
+        {3, Frame(0x90, {0x11, 0x06}), "Neznama chyba 1160", "QVuni_UnknownError", "1160"},
+        {4, Frame(0x90, {0x0E, 0x01}), cp(U"Zařízení není v konfiguračním režimu (chyba 0E01)"), "QVuni_NotConfigMode",
+         "0E01"},
         {4, Frame(0x90, {0x04, 0x05, 0x00, 0xCD, 0x0A}),
-         "Nelze zapisovat na adresu 0ACD" + cp(U" v paměti EEPROM (chyba 090500)")},
-        {4, Frame(0x90, {0x04, 0x05, 0x00, 0xCD}), "Neznama chyba 405000DC"},
-        {4, Frame(0x90, {0x11, 0x06}), cp(U"Je vyžadována autentizace (chyba 1106)")},
-        {4, Frame(0x90, {0x11}), "Neznama chyba 11"},
-        {4, std::string("\x90\x0D", 2), "Neznama chyba "},
+         "Nelze zapisovat na adresu 0ACD" + cp(U" v paměti EEPROM (chyba 090500)"), "QVuni_CannotWriteEeprom4", "0ACD"},
+        {4, Frame(0x90, {0x04, 0x05, 0x00, 0xCD}), "Neznama chyba 405000DC", "QVuni_UnknownError", "405000DC"},
+        {4, Frame(0x90, {0x11, 0x06}), cp(U"Je vyžadována autentizace (chyba 1106)"), "QVuni_AuthRequired", "1106"},
+        {4, Frame(0x90, {0x11}), "Neznama chyba 11", "QVuni_UnknownError", "11"},
+        {4, std::string("\x90\x0D", 2), "Neznama chyba ", "QVuni_UnknownError", ""},
+        // a device's digits that look like a placeholder stay as sent
+        {4, std::string("\x90" "%1%%\x00\x0D", 7), std::string("Neznama chyba %1%%", 18), "QVuni_UnknownError",
+         "%1%%"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ErrorReplyText(c.frame, c.generation), c.expected) << c.frame;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        EXPECT_EQ(ErrorReplyText(c.frame, c.generation), c.czech);
+        std::string asked;
+        const TTextLookup language = [&](const std::string& key, const std::string&) {
+            asked = key;
+            return "<" + key + ": %1>";
+        };
+        EXPECT_EQ(ErrorReplyText(c.frame, c.generation, language), "<" + std::string(c.key) + ": " + c.figures + ">");
+        EXPECT_EQ(asked, c.key);
+        // The default a language lacking the key falls back to is the Czech.
+        EXPECT_EQ(ErrorReplyText(c.frame, c.generation, [](const std::string&, const std::string& d) { return d; }),
+                  c.czech);
+    }
 }
 
 TEST(Frame, CutFrame) {

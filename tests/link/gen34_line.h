@@ -23,6 +23,7 @@ namespace qv::test {
 
 template <class TComp, class TPersona, class TOptions>
 struct Gen34Line : sim::Gen3Controller {
+    using Options = TOptions;
     explicit Gen34Line(TOptions options = {}) : device(std::make_unique<TPersona>(std::move(options))) {
         script.Attach(device);
         Attach(comp);

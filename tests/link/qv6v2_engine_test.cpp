@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/language.h"
 #include "link/frame.h"
+#include "tests/core/language_test_util.h"
 #include "tests/link/script_link.h"
 #include "tests/sim/fake_controller.h"
 #include "tests/sim/sim_frame.h"
@@ -525,30 +527,39 @@ TEST(Gen2Script, SilentDeviceGetsHelloUntilTheRequestIsWithdrawn) {
     EXPECT_TRUE(line.failures.empty());
 }
 
+// Without a language the failure is the built-in Czech; with one, the
+// language's.
 TEST(Gen2Script, DeadDeviceFailsTheReadAndReportsTheResetOnce) {
-    Gen2Line line;
-    line.device.AddFault({Fault::Kind::GoSilent, 5, Gen2Persona::kReadBlock8});
-    line.controller.ClearImage();
-    line.gen2.SetLengthReading(2048);
-    line.gen2.ReadEEPROM();
-    ASSERT_TRUE(line.RunTransfer(line.controller.readStates));
-    EXPECT_EQ(line.controller.readStates,
-              (std::vector<TScriptState>{TScriptState::Started, TScriptState::Failed, TScriptState::Idle}));
-    // The silent block was sent, then GetParameters to make the line clean,
-    // without answer: the read fails with its reason; the four blocks before
-    // it were read.
-    EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{0, 8, 16, 24, 32}));
-    EXPECT_EQ(test::CountFrames(line.device.BytesToDevice(), 0x03), 2);
-    EXPECT_EQ(line.errors, std::vector<std::string>{kNoAnswer});
-    EXPECT_EQ(line.controller.UnconfirmedCount(), 2048 - 32);
-    // Then five resets without answer, and the failure shown once.
-    ASSERT_TRUE(line.rig.RunUntil([&] { return !line.failures.empty(); }, 5000));
-    line.rig.Run(300);
-    EXPECT_EQ(line.failures, (std::vector<std::string>{"Chyba: Zarizeni nelze vyresetovat."}));
-    const std::string reset = sim::MakeFrame(
-        std::string{static_cast<char>(0x06), static_cast<char>(kResetGuard[0]), static_cast<char>(kResetGuard[1])});
-    EXPECT_EQ(test::Occurrences(line.device.BytesToDevice(), reset), 5);
-    EXPECT_EQ(line.gen2.GetConnState(), TConnState::Idle);
+    test::LoadedLanguage english;
+    english->SetLanguageByName("English");
+    for (VOrvLanguage* language : {static_cast<VOrvLanguage*>(nullptr), &*english}) {
+        SCOPED_TRACE(language ? "English" : "no language");
+        Gen2Line line;
+        line.gen2.SetLanguage(language);
+        line.device.AddFault({Fault::Kind::GoSilent, 5, Gen2Persona::kReadBlock8});
+        line.controller.ClearImage();
+        line.gen2.SetLengthReading(2048);
+        line.gen2.ReadEEPROM();
+        ASSERT_TRUE(line.RunTransfer(line.controller.readStates));
+        EXPECT_EQ(line.controller.readStates,
+                  (std::vector<TScriptState>{TScriptState::Started, TScriptState::Failed, TScriptState::Idle}));
+        // The silent block was sent, then GetParameters to make the line clean,
+        // without answer: the read fails with its reason; the four blocks before
+        // it were read.
+        EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{0, 8, 16, 24, 32}));
+        EXPECT_EQ(test::CountFrames(line.device.BytesToDevice(), 0x03), 2);
+        EXPECT_EQ(line.errors, std::vector<std::string>{kNoAnswer});
+        EXPECT_EQ(line.controller.UnconfirmedCount(), 2048 - 32);
+        // Then five resets without answer, and the failure shown once.
+        ASSERT_TRUE(line.rig.RunUntil([&] { return !line.failures.empty(); }, 5000));
+        line.rig.Run(300);
+        EXPECT_EQ(line.failures, (std::vector<std::string>{language ? "Error: The device cannot be reset."
+                                                                    : "Chyba: Zarizeni nelze vyresetovat."}));
+        const std::string reset = sim::MakeFrame(std::string{static_cast<char>(0x06), static_cast<char>(kResetGuard[0]),
+                                                             static_cast<char>(kResetGuard[1])});
+        EXPECT_EQ(test::Occurrences(line.device.BytesToDevice(), reset), 5);
+        EXPECT_EQ(line.gen2.GetConnState(), TConnState::Idle);
+    }
 }
 
 // The device takes 16-bit addresses: a range that reaches past them (a read

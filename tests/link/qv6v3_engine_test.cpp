@@ -12,6 +12,7 @@
 
 #include "core/codepage.h"
 #include "link/frame.h"
+#include "tests/core/language_test_util.h"
 #include "tests/link/gen34_line.h"
 #include "tests/link/script_link.h"
 
@@ -244,6 +245,45 @@ TEST_F(Gen3Script, EachSegmentStartsAfterTheOneCommittedBefore) {
 }
 
 using test::Gen3Line;
+
+// A device's error reply reaches the controller in the component's
+// language: a refused commit on generation 3 and 4, in German and English.
+template <class TLine>
+std::string RefusedCommitText(VOrvLanguage& language, typename TLine::Options options) {
+    options.commit_error = {1};
+    TLine line(options);
+    line.comp.SetLanguage(&language);
+    if (!line.Connect()) return "not connected";
+    line.image.ExpectWrite(sim::RandomMemory(2), sim::kMemorySize);
+    line.comp.SetLengthWriting(sim::kMemorySize);
+    line.comp.WriteEEPROM();
+    if (!line.script.RunUntil([&] { return sim::Gen3Controller::Ended(line.writes); }, 60000)) return "not ended";
+    return line.errors.size() == 1 ? line.errors[0].second : "errors: " + std::to_string(line.errors.size());
+}
+
+TEST(Gen34ScriptedDevice, ARefusedCommitIsReportedInTheComponentsLanguage) {
+    test::LoadedLanguage language;
+    struct Case {
+        const char* language;
+        std::string gen3, gen4;
+    };
+    const Case cases[] = {
+        {"Deutsch", "Auf die Adresse 0000 im EEPROM-Speicher kann nicht geschrieben werden",
+         "Auf die Adresse 0000 im EEPROM-Speicher kann nicht geschrieben werden (Fehler 090500)"},
+        {"English", "Cannot write to address 0000 of the EEPROM memory",
+         "Cannot write to address 0000 of the EEPROM memory (error 090500)"},
+        {"\xC8" "esky", EncodeCodePage(CodePage::Cp1250, U"Nelze zapisovat na adresu 0000 v paměti EEPROM"),
+         EncodeCodePage(CodePage::Cp1250, U"Nelze zapisovat na adresu 0000 v paměti EEPROM (chyba 090500)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        language->SetLanguageByName(c.language);
+        ASSERT_EQ(language->LanguageName(), c.language);
+        EXPECT_EQ(RefusedCommitText<Gen3Line>(*language, {}), c.gen3);
+        EXPECT_EQ(RefusedCommitText<test::Gen4Line>(*language, {}), c.gen4);
+    }
+}
+
 
 struct WriteCase {
     const char* name;

@@ -6,14 +6,17 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
 
 #include <cctype>
+#include <cwctype>
 #include <map>
 #include <regex>
 #include <set>
@@ -24,7 +27,10 @@
 #include "app/gui/msg_box_window.h"
 #include "app/gui/options_window.h"
 #include "app/gui/progress_window.h"
+#include "core/codepage.h"
 #include "core/gui/qt_text.h"
+#include "link/frame.h"
+#include "link/gui/terminal.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/program/program_harness.h"
 
@@ -202,12 +208,194 @@ TEST(ProgramTexts, TheBuiltInLanguagesHaveTheSameKeys) {
     }
 }
 
+// The value of a language line ("Key=value"), decoded from the line's code
+// page: the quoted pieces and character codes as a lookup gives them, or
+// the bare text.
+std::u32string LineValue(const std::string& line, CodePage page) {
+    const std::size_t eq = line.find('=');
+    std::string value = line.substr(eq + 1);
+    while (!value.empty() && static_cast<unsigned char>(value.back()) <= ' ') value.pop_back();
+    return DecodeCodePage(page, value);
+}
+
+// What a Czech text left in a German or English one shows: a letter of
+// Czech (those Windows-1252 has) or a letter the code page lost ("pam?ti").
+bool LooksCzech(const std::u32string& text) {
+    static const std::u32string czech = U"áéíóúýšžÁÉÍÓÚÝŠŽ";
+    if (text.find_first_of(czech) != std::u32string::npos) return true;
+    for (std::size_t i = 1; i + 1 < text.size(); ++i)
+        if (text[i] == U'?' && std::iswalpha(static_cast<wint_t>(text[i - 1])) &&
+            std::iswalpha(static_cast<wint_t>(text[i + 1])))
+            return true;
+    return false;
+}
+
+// No German or English built-in text is a Czech one left over: the
+// sections of every part of the program, messages and device replies
+// included.
+TEST(ProgramTexts, NoGermanOrEnglishTextIsCzech) {
+    ProgramHarness program;
+    ASSERT_TRUE(program.Start());
+    const VOrvLanguage& language = program.Language();
+    for (const int32_t id : {0x0407, 0x0809}) {
+        const LanguageRecord* record = language.FindRecord(id);
+        ASSERT_NE(record, nullptr);
+        std::string section, found;
+        for (const std::string& line : record->Lines) {
+            if (line.size() >= 2 && line.front() == '[' && line.find(']') != std::string::npos) {
+                section = line.substr(1, line.find(']') - 1);
+                continue;
+            }
+            if (section == "General" || line.starts_with(";") || line.find('=') == std::string::npos) continue;
+            const std::u32string value = LineValue(line, CodePage::Cp1252);
+            if (LooksCzech(value)) found += "  [" + section + "] " + line + "\n";
+        }
+        EXPECT_EQ(found, "") << record->Name;
+    }
+}
+
 // Czech letters, Windows-1250 bytes: none belongs in a German or English
 // window.
 bool HasCzechLetter(const std::string& text) {
     static const std::string czech = "\xE1\xE8\xEF\xE9\xEC\xED\xF2\xF3\xF8\x9A\x9D\xFA\xF9\xFD\x9E"
                                      "\xC1\xC8\xCF\xC9\xCC\xCD\xD2\xD3\xD8\x8A\x8D\xDA\xD9\xDD\x8E";
     return text.find_first_of(czech) != std::string::npos;
+}
+
+// What a user reads of the device and of the options in each language: the
+// device's error replies, the components' own failures, the station a first
+// start makes and the one Add makes, the spoiled-checksum switch. German and
+// English each have their own: none is the Czech text, none holds a Czech
+// letter.
+TEST(ProgramTexts, DeviceRepliesAndStationsHaveTextsOfEachLanguage) {
+    ProgramHarness program;
+    ASSERT_TRUE(program.Start());
+    auto frame = [](std::initializer_list<std::uint8_t> params) {
+        return BuildFrame(CommandPayload(qvcmd::ErrorReply, std::vector<std::uint8_t>(params)));
+    };
+    // Each reply the engines put in words, and one they do not know.
+    const std::pair<int, std::string> replies[] = {
+        {3, frame({0x09, 0x05, 0x00, 0x00, 0x02})}, {4, frame({0x09, 0x05, 0x00, 0x00, 0x02})},
+        {4, frame({0x0E, 0x01})},                   {4, frame({0x11, 0x06})},
+        {4, frame({0x07, 0x07})},
+    };
+    TFormOptions& options = program.Windows().Options();
+    std::map<std::string, std::vector<std::string>> texts;  // by language
+    for (const std::string& name : test::BuiltInLanguageNames()) {
+        program.ChooseLanguage(name);
+        const ITextSource& language = program.Main().Texts();
+        std::vector<std::string>& shown = texts[name];
+        for (const auto& [generation, reply] : replies)
+            shown.push_back(ErrorReplyText(reply, generation, [&](const std::string& key, const std::string& def) {
+                return language.Text("Texts", key, def);
+            }));
+        // The components' own failures and the controller's, as their
+        // keys give them.
+        for (const char* key : {"QVuni_Error", "QVuni_CannotReset", "QVuni_DeviceBusy", "EepWriteHeadMissing"})
+            shown.push_back(language.Text("Texts", key, ""));
+        // A first start's station, and the one Add makes.
+        options.LoadStations();
+        options.BtnViaAdd->click();
+        for (const TStationEntry& station : options.Stations()) shown.push_back(station.Name);
+        shown.push_back(FromQString(options.CheckSpoilCRC->text()));
+    }
+    const std::vector<std::string>& czech = texts[test::BuiltInLanguageNames()[0]];
+    for (const char* name : {"Deutsch", "English"}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string>& other = texts[name];
+        ASSERT_EQ(other.size(), czech.size());
+        for (std::size_t i = 0; i < czech.size(); ++i) {
+            EXPECT_FALSE(other[i].empty()) << i;
+            EXPECT_NE(other[i], czech[i]) << i;
+            EXPECT_FALSE(HasCzechLetter(other[i])) << other[i];
+        }
+    }
+}
+
+// The terminal shown at the expert level, and the program started again:
+// the docked terminal shows its controls, and its timing fields only once
+// they have a time; never a field with a name for its text.
+TEST(ProgramTexts, AfterARestartTheTerminalShowsNoStrayField) {
+    ProgramHarness program;
+    ASSERT_TRUE(program.Start());
+    TFormOptions& options = program.Windows().Options();
+    options.show();
+    options.RGroupExpLevel->SetItemIndex(2);
+    options.RGroupTerminal->SetItemIndex(1);
+    options.BtnOK->click();
+    program.Main().close();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return program.Main().Closed(); }, 20000));
+    program.program.reset();
+
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.CreateNew(0x08D302));
+    VOrvTerminal& terminal = program.Main().Terminal();
+    ASSERT_TRUE(terminal.Visible());
+    ASSERT_TRUE(terminal.DebugWindowsVisible());
+    QWidget* form = terminal.Form();
+    auto* in = form->findChild<QLineEdit*>("VOrvTerminal1_DebugInTime");
+    auto* out = form->findChild<QLineEdit*>("VOrvTerminal1_DebugOutTime");
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(form->findChild<QWidget*>("VOrvTerminal1_SendLinebutton")->isVisibleTo(form));
+    EXPECT_FALSE(in->isVisibleTo(form));
+    EXPECT_FALSE(out->isVisibleTo(form));
+    for (const QLineEdit* edit : form->findChildren<QLineEdit*>())
+        EXPECT_FALSE(edit->isVisibleTo(form) && edit->text().startsWith("Debug")) << edit->objectName().toStdString();
+    // Traffic gives the receive field a time.
+    terminal.AddData("x", 0);
+    EXPECT_TRUE(in->isVisibleTo(form));
+    bool number = false;
+    in->text().toInt(&number);
+    EXPECT_TRUE(number) << in->text().toStdString();
+    EXPECT_FALSE(out->isVisibleTo(form));
+}
+
+// The terminal, docked in a frame and floating, follows each language
+// chosen, as the rest of the window does.
+TEST(ProgramTexts, TheTerminalFollowsTheLanguageDockedAndFloating) {
+    ProgramHarness program;
+    program.info->WriteInteger("Options\\General", "UserExpLevel", 2);
+    program.info->WriteInteger("Options\\General", "Terminal", 1);
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.CreateNew(0x08D302));
+    VOrvTerminal& terminal = program.Main().Terminal();
+    QWidget* form = terminal.Form();
+    auto* send = form->findChild<QAbstractButton*>("VOrvTerminal1_SendLinebutton");
+    auto* clear = form->findChild<QAbstractButton*>("VOrvTerminal1_Clear");
+    ASSERT_NE(send, nullptr);
+    ASSERT_NE(clear, nullptr);
+    struct Case {
+        std::string language;
+        const char* send;
+        const char* clear;
+        const char* clearHint;
+        const char* caption;  // the window's, or the page's tab
+    };
+    const Case cases[] = {
+        {"Deutsch", "Senden", "L\xF6schen", "Verlauf l\xF6schen", "Terminal"},
+        {"\xC8" "esky", "Odeslat", "Vymazat", "Vymazat historii", "Termin\xE1l"},
+        {"English", "Send", "Clear", "Clear the history", "Terminal"},
+        {"\xC8" "esky", "Odeslat", "Vymazat", "Vymazat historii", "Termin\xE1l"},
+    };
+    for (const bool docked : {true, false}) {
+        terminal.SetDocked(docked);
+        ASSERT_EQ(form->isWindow(), !docked);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.language + (docked ? " docked" : " floating"));
+            program.ChooseLanguage(c.language);
+            EXPECT_EQ(FromQString(send->text()), c.send);
+            EXPECT_EQ(FromQString(clear->text()), c.clear);
+            EXPECT_EQ(FromQString(clear->toolTip()), c.clearHint);
+            if (docked) {
+                QTabWidget* pages = program.FramePages();
+                ASSERT_NE(pages, nullptr);
+                EXPECT_EQ(FromQString(pages->tabText(pages->indexOf(form->parentWidget()))), c.caption);
+            } else {
+                EXPECT_EQ(FromQString(form->windowTitle()), c.caption);
+            }
+        }
+    }
 }
 
 // Every text a user can read in a window: captions, labels, buttons, group

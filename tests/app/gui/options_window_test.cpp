@@ -235,7 +235,11 @@ TEST(OptionsWindow, StationListEditing) {
     // A site default password for new stations, from the machine layer.
     Rig r({}, std::string(kOptions) + "Project]\nDefaultStationPassword=\"4711\"\n");
     r.form.show();
-    EXPECT_EQ(r.ListedNames(), std::vector<std::string>{"Stanice"});
+    // Names come from the language (the fake texts show the key before the
+    // Czech default).
+    const std::string station0 = "{NewStationName}Stanice 0", station1 = "{NewStationName}Stanice 1",
+                      station2 = "{NewStationName}Stanice 2";
+    EXPECT_EQ(r.ListedNames(), std::vector<std::string>{"{DefaultStationName}Stanice"});
     EXPECT_EQ(r.form.VSTStations->currentRow(), 0);
     EXPECT_EQ(r.form.EditPassword->echoMode(), QLineEdit::Password);
     EXPECT_EQ(r.form.Password(), "4711");
@@ -251,7 +255,7 @@ TEST(OptionsWindow, StationListEditing) {
 
     r.form.BtnViaAdd->click();
     r.form.BtnViaAdd->click();
-    EXPECT_EQ(r.ListedNames(), (std::vector<std::string>{"Station 0", "Station 1"}));
+    EXPECT_EQ(r.ListedNames(), (std::vector<std::string>{station0, station1}));
     EXPECT_EQ(r.form.VSTStations->currentRow(), 1);
     EXPECT_EQ(r.form.Password(), "4711");
     r.form.ComboVia->setCurrentIndex(2);
@@ -261,19 +265,19 @@ TEST(OptionsWindow, StationListEditing) {
     // A name another station has (in any case) is refused and the edit
     // goes back; a name of its own is taken.
     r.h.boxes.Expect("StationNameTaken", IDOK);
-    r.Rename("STATION 0");
-    EXPECT_EQ(r.form.EditStationName->text(), "Station 1");
+    r.Rename("{newstationname}STANICE 0");
+    EXPECT_EQ(FromQString(r.form.EditStationName->text()), station1);
     // A name with a character the program's texts lack is refused too: it
     // would be stored as another name.
     r.h.boxes.Expect("StationNameChars", IDOK);
     r.Rename("Home \xE2\x98\x8E");
-    EXPECT_EQ(r.form.EditStationName->text(), "Station 1");
-    EXPECT_EQ(r.ListedNames(), (std::vector<std::string>{"Station 0", "Station 1"}));
+    EXPECT_EQ(FromQString(r.form.EditStationName->text()), station1);
+    EXPECT_EQ(r.ListedNames(), (std::vector<std::string>{station0, station1}));
     r.Rename("Čerpadlo");
-    EXPECT_EQ(r.ListedNames(), (std::vector<std::string>{"Station 0", "\xC8" "erpadlo"}));
+    EXPECT_EQ(r.ListedNames(), (std::vector<std::string>{station0, "\xC8" "erpadlo"}));
     // A third station takes the next free number.
     r.form.BtnViaAdd->click();
-    EXPECT_EQ(r.StationNames().back(), "Station 2");
+    EXPECT_EQ(r.StationNames().back(), station2);
 
     // Removing a middle station focuses the one that took its place.
     r.form.VSTStations->setCurrentRow(0);
@@ -288,10 +292,10 @@ TEST(OptionsWindow, StationListEditing) {
     EXPECT_EQ(file.find("p;w"), std::string::npos) << file;
     EXPECT_EQ(file.find("4711"), std::string::npos) << file;
     EXPECT_EQ(r.secrets.Lookup("\xC8" "erpadlo"), "p;w");
-    EXPECT_EQ(r.secrets.Lookup("Station 2"), "4711");
+    EXPECT_EQ(r.secrets.Lookup(station2), "4711");
 
     r.form.LoadStations();
-    EXPECT_EQ(r.StationNames(), (std::vector<std::string>{"\xC8" "erpadlo", "Station 2"}));
+    EXPECT_EQ(r.StationNames(), (std::vector<std::string>{"\xC8" "erpadlo", station2}));
     EXPECT_EQ(r.form.Password(), "p;w");
 }
 

@@ -98,8 +98,8 @@ TEST(Terminal, ControlsAreNamedAfterTheComponent) {
     const std::pair<const char*, const char*> named[] = {
         {"_RichEdit", ""},         {"_ManualLine", ""},      {"_HexManualLine", ""},
         {"_RGroupMode", "Režim"},  {"_SendLinebutton", "Odeslat"}, {"_BtnDirect", "Přímo"},
-        {"_Clear", "Vymazat"},     {"_BtnUndock", "Uvolnit okno"}, {"_DebugInTime", "DebugInTime"},
-        {"_DebugOutTime", "DebugOutTime"},
+        {"_Clear", "Vymazat"},     {"_BtnUndock", "Uvolnit okno"}, {"_DebugInTime", ""},
+        {"_DebugOutTime", ""},
     };
     for (const auto& [suffix, text] : named) {
         auto* control = t.Control<QWidget>(suffix);
@@ -157,18 +157,37 @@ TEST(Terminal, OutputIsPlainTextInTheLineTypesColours) {
     EXPECT_EQ(t.Text(), "+ y");
 }
 
+// A timing field shows once it has a time: never empty, never a name of
+// its own.
 TEST(Terminal, TimingFieldsShowTheTimeSinceTheLastTraffic) {
     Terminal t;
+    auto* in = t.Control<QLineEdit>("_DebugInTime");
+    auto* out = t.Control<QLineEdit>("_DebugOutTime");
     t.term.SetDebugWindowsVisible(true);
-    EXPECT_TRUE(t.Control<QLineEdit>("_DebugInTime")->isVisible());
+    EXPECT_FALSE(in->isVisible());
+    EXPECT_FALSE(out->isVisible());
+    t.term.AddLine("status", 8);  // a status line times nothing
+    EXPECT_FALSE(in->isVisible());
     t.term.AddData("r", 0);
     bool number = false;
-    const int ms = t.Control<QLineEdit>("_DebugInTime")->text().toInt(&number);
+    const int ms = in->text().toInt(&number);
     EXPECT_TRUE(number);
     EXPECT_GE(ms, 2000);  // the first output counts from 2 s before the start
-    EXPECT_EQ(t.Control<QLineEdit>("_DebugOutTime")->text(), "DebugOutTime");
+    EXPECT_TRUE(in->isVisible());
+    EXPECT_FALSE(out->isVisible());
+    EXPECT_EQ(out->text(), "");
     t.term.AddData("s", 1);
-    EXPECT_TRUE(t.Control<QLineEdit>("_DebugOutTime")->text().toInt(&number) >= 0 && number);
+    EXPECT_TRUE(out->text().toInt(&number) >= 0 && number);
+    EXPECT_TRUE(out->isVisible());
+    // Hidden with the option, times or not, and shown again with it.
+    t.term.SetDebugWindowsVisible(false);
+    EXPECT_FALSE(in->isVisible());
+    EXPECT_FALSE(out->isVisible());
+    t.term.AddData("r", 0);
+    EXPECT_FALSE(in->isVisible());
+    t.term.SetDebugWindowsVisible(true);
+    EXPECT_TRUE(in->isVisible());
+    EXPECT_TRUE(out->isVisible());
 }
 
 TEST(Terminal, AFullOutputKeepsItsNewestLinesInOneCut) {
@@ -463,7 +482,11 @@ TEST(Terminal, LoadingAppliesTheStoredProperties) {
         EXPECT_EQ(tabs.count(), docked ? 1 : 0);
         EXPECT_TRUE(form->isVisible());
         EXPECT_TRUE(form->findChild<QWidget*>("VOrvTerminal1_HexManualLine")->isVisible());
-        EXPECT_TRUE(form->findChild<QWidget*>("VOrvTerminal1_DebugInTime")->isVisible());
+        // The timing fields wait for a time to show.
+        auto* timing = form->findChild<QWidget*>("VOrvTerminal1_DebugInTime");
+        EXPECT_FALSE(timing->isVisible());
+        term.AddData("r", 0);
+        EXPECT_TRUE(timing->isVisible());
         EXPECT_EQ(form->font(), font);
         if (!docked) {
             EXPECT_LE(form->frameGeometry().right(), 1023);

@@ -1,0 +1,114 @@
+// A device's refusal as a user meets it: the program connected to a
+// simulated device that refuses to commit what it is written, in each
+// language. The device's reply reaches the message window in the language
+// chosen, and no message on the way falls back to the Czech wording.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+
+#include <algorithm>
+#include <set>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/codepage.h"
+#include "core/gui/qt_text.h"
+#include "tests/core/gui/qt_app.h"
+#include "tests/program/program_harness.h"
+#include "tests/program/sample_device.h"
+#include "tests/sim/sim_gen3_device.h"
+#include "tests/sim/sim_gen4_device.h"
+
+QV_QT_APP("screen_1024x740.json");
+
+namespace qv {
+namespace {
+
+using test::ProgramHarness;
+
+// Czech letters, Windows-1250 bytes.
+bool HasCzechLetter(const std::string& text) {
+    static const std::string czech = "\xE1\xE8\xEF\xE9\xEC\xED\xF2\xF3\xF8\x9A\x9D\xFA\xF9\xFD\x9E"
+                                     "\xC1\xC8\xCF\xC9\xCC\xCD\xD2\xD3\xD8\x8A\x8D\xDA\xD9\xDD\x8E";
+    return text.find_first_of(czech) != std::string::npos;
+}
+
+// Write, as the user clicks it, and every message the write ends with, each
+// taken off the queue as the user does with OK.
+std::vector<std::string> WriteAndRead(ProgramHarness& program) {
+    program.Find<QAbstractButton>("WriteEEPROM")->click();
+    TFormMsgBox& messages = program.Windows().MsgBox();
+    std::vector<std::string> shown;
+    if (!test::RunLoopUntil([&] { return messages.isVisible(); }, 30000)) return shown;
+    for (int i = 0; i < 20 && messages.isVisible(); ++i) {
+        shown.push_back(FromQString(messages.Label1->text()));
+        messages.BtnOk->click();
+        test::RunLoopFor(20);
+    }
+    return shown;
+}
+
+std::string Cp1250(const char32_t* text) { return EncodeCodePage(CodePage::Cp1250, text); }
+
+TEST(DeviceReplies, ARefusedCommitIsReportedInTheChosenLanguage) {
+    struct Language {
+        std::string name;  // as the chooser lists it
+        std::string gen3, gen4;
+    };
+    const Language languages[] = {
+        {"Deutsch", "Auf die Adresse 0000 im EEPROM-Speicher kann nicht geschrieben werden",
+         "Auf die Adresse 0000 im EEPROM-Speicher kann nicht geschrieben werden (Fehler 090500)"},
+        {"English", "Cannot write to address 0000 of the EEPROM memory",
+         "Cannot write to address 0000 of the EEPROM memory (error 090500)"},
+        {"\xC8" "esky", Cp1250(U"Nelze zapisovat na adresu 0000 v paměti EEPROM"),
+         Cp1250(U"Nelze zapisovat na adresu 0000 v paměti EEPROM (chyba 090500)")},
+    };
+    // Every commit refused: each write fails at its first.
+    const std::set<int> refused = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (const bool gen4 : {false, true}) {
+        SCOPED_TRACE(gen4 ? "generation 4" : "generation 3");
+        const char* sample = gen4 ? "A2-D3-80.xml" : "01-DA-02.xml";
+        std::unique_ptr<sim::Persona> persona;
+        if (gen4) {
+            sim::Gen4DeviceOptions options;
+            options.password = "8619";  // the password a new station offers
+            options.commit_error = refused;
+            persona = std::make_unique<sim::Gen4DevicePersona>(options);
+        } else {
+            sim::Gen3DeviceOptions options = test::SampleDeviceOptions(0x01DA02, 0x0200);
+            options.commit_error = refused;
+            persona = std::make_unique<sim::Gen3DevicePersona>(options);
+        }
+        const auto device = test::SampleDevice(std::move(persona), sample);
+        ProgramHarness program({"/PORT=" + device->SlavePath(), (test::ShippedDataDir() / "samples" / sample).string()});
+        ASSERT_TRUE(program.Start());
+        ASSERT_TRUE(test::ConnectDevice(program));
+        for (const Language& language : languages) {
+            SCOPED_TRACE(language.name);
+            program.ChooseLanguage(language.name);
+            ASSERT_EQ(program.Language().LanguageName(), language.name);
+            // What a message looks up by its key and the language lacks (a
+            // ready text is looked up as its own key too, and kept).
+            std::vector<std::string> missing;
+            program.Language().OnTextMissing = [&](std::string_view section, std::string_view key, std::string_view) {
+                if (section == "Texts" && key.find(' ') == std::string_view::npos) missing.emplace_back(key);
+            };
+            const std::vector<std::string> shown = WriteAndRead(program);
+            program.Language().OnTextMissing = nullptr;
+            const std::string& reply = gen4 ? language.gen4 : language.gen3;
+            EXPECT_NE(std::find(shown.begin(), shown.end(), reply), shown.end())
+                << testing::PrintToString(shown);
+            EXPECT_EQ(shown.size(), 2u) << "the reply and the failed write: " << testing::PrintToString(shown);
+            if (language.name != languages[2].name)
+                for (const std::string& text : shown) EXPECT_FALSE(HasCzechLetter(text)) << text;
+            EXPECT_EQ(missing, std::vector<std::string>{});
+        }
+        program.Find<QAbstractButton>("BtnConnect")->click();  // disconnects
+        test::RunLoopUntil([&] { return program.Main().Session()->GetMetaState() == TMetaState::StateDiscon; }, 5000);
+    }
+}
+
+}  // namespace
+}  // namespace qv
