@@ -5,7 +5,7 @@
 
 #include <QAction>
 #include <QFileDialog>
-#include <QFileSystemModel>
+#include <QDir>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -92,19 +92,13 @@ TEST(ShippedSamples, LoadSampleListsAndPlugsThe8InputVariant) {
     ProgramHarness program;
     ASSERT_TRUE(program.Start());
     QStringList listed;
-    int looks = 0;
+    // The folder is listed from the disk, not from the dialog's model, which
+    // fills itself from a thread of its own and may not have done so yet.
     test::WhenModal([](QWidget* modal) { return qobject_cast<QFileDialog*>(modal) != nullptr; },
                     [&](QWidget* modal) {
                         auto* dialog = qobject_cast<QFileDialog*>(modal);
-                        auto* files = dialog->findChild<QFileSystemModel*>();
-                        if (!files) return false;
-                        const QModelIndex dir = files->index(dialog->directory().absolutePath());
-                        listed.clear();
-                        for (int row = 0; row < files->rowCount(dir); ++row)
-                            listed << files->index(row, 0, dir).data().toString();
+                        listed = dialog->directory().entryList(QDir::Files);
                         if (!listed.contains("08-D3-02-01.xml")) {
-                            // Still being read; after 5 s the file is not there.
-                            if (++looks < 1000) return false;
                             dialog->reject();
                             return true;
                         }
