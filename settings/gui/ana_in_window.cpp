@@ -20,6 +20,7 @@
 #include "settings/analogue_inputs.h"
 #include "settings/gui/control_adapters.h"
 #include "settings/gui/list_window_parts.h"
+#include "settings/gui/window_owner.h"
 
 namespace qv {
 namespace {
@@ -235,8 +236,7 @@ void TFormAnaIn::ShowInput(VOneAnaInputB* b, VOneAnaInputW* w) {
         Shown()->BindDialog(*this);
         WatchKeys();
     }
-    show();
-    raise();
+    ShowOver(this, OpenerWindow());
 }
 
 void TFormAnaIn::Release() {

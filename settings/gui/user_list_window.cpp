@@ -17,6 +17,7 @@
 #include "core/message_box.h"
 #include "settings/global_users.h"
 #include "settings/gui/list_window_parts.h"
+#include "settings/gui/window_owner.h"
 #include "settings/user_lists.h"
 
 namespace qv {
@@ -226,10 +227,7 @@ void TFormUserList::UpdateCaption() {
 
 void TFormUserList::SetOwner(TListOwnerNotify notify) { PassOwner(Owner, std::move(notify)); }
 
-void TFormUserList::ShowWindow() {
-    show();
-    raise();
-}
+void TFormUserList::ShowWindow() { ShowOver(this, OpenerWindow()); }
 
 void TFormUserList::closeEvent(QCloseEvent* event) {
     SetOwner(nullptr);
