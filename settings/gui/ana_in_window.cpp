@@ -117,7 +117,8 @@ TTransition MakeTransition(QWidget* window, const std::string& up, const std::st
 }  // namespace
 
 TFormAnaIn::TFormAnaIn(TListWindows* windows, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // A dialog: kept over the window that opens it.
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       Windows(windows) {
     setObjectName(QStringLiteral("FormAnaIn"));

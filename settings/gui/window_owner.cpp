@@ -9,7 +9,13 @@
 
 namespace qv {
 
-QWidget* OpenerWindow() { return QApplication::activeWindow(); }
+QWidget* OpenerWindow() {
+    QWidget* window = QApplication::activeWindow();
+    // One that has just closed (a chooser whose choice opens the next
+    // window) hands the user back to the window it stood over.
+    while (window && !window->isVisible()) window = OwnerOf(window);
+    return window;
+}
 
 void StandOver(QWidget* window, QWidget* opener) {
     if (!window || !opener) return;

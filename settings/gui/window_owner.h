@@ -10,7 +10,8 @@ class QWidget;
 namespace qv {
 
 // The window the user works in, where the click that opens a window came
-// from; none while the program has no active window.
+// from (or, where that window has just closed, the one it stood over);
+// none while the program has no active window.
 QWidget* OpenerWindow();
 
 // Makes `window` stand over the window of `opener`. Without an opener, with
