@@ -8,7 +8,8 @@ namespace {
 
 // The terminal's controls. Floating, its form is a window of its own and is
 // translated in the form's section; docked as a page of a device frame, it
-// is part of the main window and translated in that window's section.
+// is part of the main window and translated in that window's section, the
+// page's tab too.
 constexpr std::string_view kTerminalCzech = R"lng(VOrvTerminal1_RGroupMode="Režim"
 VOrvTerminal1_SendLinebutton="Odeslat"
 VOrvTerminal1_SendLinebutton_Hint="Odeslat s odřádkováním"
@@ -18,6 +19,7 @@ VOrvTerminal1_Clear="Vymazat"
 VOrvTerminal1_Clear_Hint="Vymazat historii"
 VOrvTerminal1_BtnUndock="Uvolnit okno"
 VOrvTerminal1_BtnUndock_Hint="Uvolnit okno terminálu"
+VOrvTerminal1_Page="Terminal"
 )lng";
 
 constexpr std::string_view kTerminalGerman = R"lng(VOrvTerminal1_RGroupMode="Modus"
@@ -29,6 +31,7 @@ VOrvTerminal1_Clear="Löschen"
 VOrvTerminal1_Clear_Hint="Verlauf löschen"
 VOrvTerminal1_BtnUndock="Fenster lösen"
 VOrvTerminal1_BtnUndock_Hint="Das Terminalfenster lösen"
+VOrvTerminal1_Page="Terminal"
 )lng";
 
 constexpr std::string_view kTerminalEnglish = R"lng(VOrvTerminal1_RGroupMode="Mode"
@@ -40,6 +43,7 @@ VOrvTerminal1_Clear="Clear"
 VOrvTerminal1_Clear_Hint="Clear the history"
 VOrvTerminal1_BtnUndock="Undock"
 VOrvTerminal1_BtnUndock_Hint="Undock the terminal window"
+VOrvTerminal1_Page="Terminal"
 )lng";
 
 std::string Terminal(std::string_view caption, std::string_view controls) {

@@ -25,6 +25,9 @@ namespace {
 
 using test::ProgramHarness;
 
+// The terminal's undock button in the built-in languages, in their order.
+const char* const kUndock[] = {"Uvolnit okno", "Fenster lösen", "Undock"};
+
 // What the frame shows as the user meets it: every page tab whole, no bar
 // to scroll the frame, the terminal's page among the pages.
 void ExpectWholeFrame(ProgramHarness& program) {
@@ -51,7 +54,9 @@ void ExpectWholeFrame(ProgramHarness& program) {
 // window grows to the frame with the terminal's page; hidden again, the
 // window gives the room back.
 TEST(DockedTerminal, TheWindowGrowsToTheFrameWithTheTerminalPageInEveryLanguage) {
-    for (const std::string& language : test::BuiltInLanguageNames()) {
+    const std::vector<std::string>& languages = test::BuiltInLanguageNames();
+    for (std::size_t l = 0; l < languages.size(); ++l) {
+        const std::string& language = languages[l];
         SCOPED_TRACE(language);
         ProgramHarness program;
         program.info->WriteInteger(kOptionsGeneralKey, "UserExpLevel", 2);
@@ -64,6 +69,17 @@ TEST(DockedTerminal, TheWindowGrowsToTheFrameWithTheTerminalPageInEveryLanguage)
         options.RGroupTerminal->SetItemIndex(1);
         options.RGroupLevelsClick();
         ExpectWholeFrame(program);
+        // Its page open, in the next language: its buttons in that language, whole.
+        QTabWidget* pages = program.FramePages();
+        pages->setCurrentWidget(program.Main().Terminal().Form()->parentWidget());
+        const std::size_t next = (l + 1) % languages.size();
+        program.ChooseLanguage(languages[next]);
+        test::RunLoopFor(30);
+        auto* undock = program.Main().Terminal().Form()->findChild<QAbstractButton*>("VOrvTerminal1_BtnUndock");
+        ASSERT_NE(undock, nullptr);
+        EXPECT_EQ(undock->text(), QString::fromUtf8(kUndock[next]));
+        ExpectWholeFrame(program);
+        program.ChooseLanguage(language);
         options.RGroupTerminal->SetItemIndex(0);
         options.RGroupLevelsClick();
         test::RunLoopFor(30);
