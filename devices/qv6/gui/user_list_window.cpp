@@ -118,6 +118,8 @@ TFormQV6UserList::TFormQV6UserList(VOrvAppInfoGui* appInfo, QWidget* parent)
     VSTAvailable->header()->resizeSection(0, 100);
     VSTAvailable->header()->resizeSection(1, 80);
     VSTAvailable->header()->resizeSection(2, 68);
+    // The window stands around all the users' columns.
+    KeepColumnsInView(VSTAvailable);
 
     auto* left = new QVBoxLayout;
     left->addWidget(LabelAvailable);
