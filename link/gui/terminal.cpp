@@ -209,8 +209,10 @@ void VOrvTerminal::LayOutControls() {
     directButton_->setGeometry(FromBottom(secondLeft, 388, second, 25, h));
     clearButton_->setGeometry(FromBottom(kButtonsLeft, 420, first, 25, h));
     undockButton_->setGeometry(FromBottom(secondLeft, 420, second, 25, h));
-    inTime_->setGeometry(FromBottom(fieldsLeft, 389, 140, 21, h));
-    outTime_->setGeometry(FromBottom(fieldsLeft, 421, 140, 21, h));
+    // The timing fields (numbers) take what is left up to the window's edge.
+    const int fieldsWidth = std::clamp(w - 2 - fieldsLeft, 0, 140);
+    inTime_->setGeometry(FromBottom(fieldsLeft, 389, fieldsWidth, 21, h));
+    outTime_->setGeometry(FromBottom(fieldsLeft, 421, fieldsWidth, 21, h));
 }
 
 void VOrvTerminal::LayOutSendLines() {

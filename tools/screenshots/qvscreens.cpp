@@ -103,9 +103,10 @@ bool SaveConnected(qv::test::ProgramHarness& program, const QDir& folder) {
         const QString tag = kLanguageTags[l];
         program.ChooseLanguage(languages[l]);
         pages->setCurrentWidget(&monitoring);
+        qv::test::RunLoopFor(300);  // the read's regroup; the rows' ages count on
         monitoring.Values()->expandAll();
         FirstOutputRow(monitoring);
-        qv::test::RunLoopFor(300);  // the rows' ages have counted on
+        qv::test::RunLoopFor(20);
         Save(program.Main(), folder, "Connected_A2D380_Monitoring_" + tag);
         pages->setCurrentWidget(terminal.Form()->parentWidget());
         qv::test::RunLoopFor(20);
