@@ -99,16 +99,43 @@ void TranslateTreeColumns(const VOrvLanguageGui& language, QObject* component, c
 }
 
 // A scroll area as large as its content: the main window is as large as
-// its frame wherever the screen allows it.
+// its frame wherever the screen allows it, also when the frame grows or
+// shrinks while it stands (a page docked into it, the terminal's).
 class TFittingScrollArea final : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
+    // Runs once the loop turns after the content asked for another size.
+    std::function<void()> OnContentResized;
+
     QSize sizeHint() const override {
         const QWidget* content = widget();
         if (!content) return QScrollArea::sizeHint();
         const int frame = 2 * frameWidth();
         return content->sizeHint().expandedTo(content->minimumSize()) + QSize(frame, frame);
     }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest && OnContentResized && !posted_) {
+            // Measured once the content's layout has taken the request.
+            posted_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    posted_ = false;
+                    const QSize wanted = sizeHint();
+                    if (wanted == fitted_) return;
+                    fitted_ = wanted;
+                    OnContentResized();
+                },
+                Qt::QueuedConnection);
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    QSize fitted_;
+    bool posted_ = false;
 };
 
 // Until a progress window is attached: the main window is disabled while a
@@ -359,7 +386,9 @@ void TFormMain::BuildControls() {
 
     // The frame stands in a view that scrolls when the work area is too
     // small for the whole window.
-    frameScroll_ = new TFittingScrollArea(central);
+    auto* fitting = new TFittingScrollArea(central);
+    fitting->OnContentResized = [this] { FitToWorkArea(); };
+    frameScroll_ = fitting;
     frameScroll_->setObjectName("ScrollFrame");
     frameScroll_->setFrameShape(QFrame::NoFrame);
     frameScroll_->setWidgetResizable(true);

@@ -52,6 +52,13 @@ constexpr TColumn kColumns[TMonitoringTree::kColumns] = {
 constexpr const char* kPageNames[] = {"SheetDIn", "SheetDOut", "SheetWord", "SheetString",
                                       "SheetEnum", "SheetDWORD", "Sheet_Unknown"};
 
+// The tree of values, which tells the width its rows' texts need.
+class TValuesView : public QTreeView {
+public:
+    using QTreeView::QTreeView;
+    using QTreeView::sizeHintForColumn;
+};
+
 // Draws the read-only edit background behind the value cells of item rows.
 class TMonitoringDelegate : public QStyledItemDelegate {
 public:
@@ -205,7 +212,7 @@ TFormMonitoring::TFormMonitoring(VOrvAppInfo* appInfo, const VOrvLanguage* langu
     large.setPointSizeF(large.pointSizeF() * 1.8);
     connectPlease_->setFont(large);
     connectPlease_->setWordWrap(true);
-    values_ = new QTreeView(panel_);
+    values_ = new TValuesView(panel_);
     values_->setObjectName("VSTValues");
     panelLayout->addWidget(connectPlease_, 0, 0);
     panelLayout->addWidget(values_, 0, 0);
@@ -218,8 +225,13 @@ TFormMonitoring::TFormMonitoring(VOrvAppInfo* appInfo, const VOrvLanguage* langu
     values_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     values_->setRootIsDecorated(true);
     values_->header()->setStretchLastSection(false);
-    for (int c = 0; c < TMonitoringTree::kColumns; ++c) values_->setColumnWidth(c, kColumns[c].Width);
+    for (int c = 0; c < TMonitoringTree::kColumns; ++c) {
+        baseWidths_[c] = kColumns[c].Width;
+        values_->setColumnWidth(c, kColumns[c].Width);
+    }
     connect(values_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { VSTValuesChange(); });
+    // Rows opened show texts the columns may not have room for yet.
+    connect(values_, &QTreeView::expanded, this, [this] { FitColumns(false); });
 
     groupSheet_ = new QGroupBox(this);
     groupSheet_->setObjectName("GroupSheet");
@@ -382,9 +394,12 @@ void TFormMonitoring::UpdateItems(TQVUniversal*, bool regroup) {
         for (int r = 0; r < model_->rowCount(); ++r) values_->setFirstColumnSpanned(r, QModelIndex(), true);
         ShowTree(tree_.HasItems());
         if (!tree_.HasItems()) VSTValuesChange();
+        FitColumns(true);
     }
     if (tree_.HasItems()) {
         model_->SetNow(LocalNow());
+        // A value or an age may have grown longer than its column.
+        if (!regroup) FitColumns(false);
         values_->viewport()->update();
     }
     // The connection may have changed what the buttons can do.
@@ -435,8 +450,20 @@ void TFormMonitoring::ShowOutputCommands() {
 
 void TFormMonitoring::RefreshTexts() {
     if (IsDocked()) setWindowTitle(ToQString(Text(kSection, FromQString(windowTitle()))));
+    FitColumns(true);
     values_->viewport()->update();
     VSTValuesChange();
+}
+
+void TFormMonitoring::FitColumns(bool fresh) {
+    // The headings are translated as captions are: measured, not trusted.
+    QHeaderView* header = values_->header();
+    for (int c = 0; c < TMonitoringTree::kColumns; ++c) {
+        if (values_->isColumnHidden(c)) continue;
+        const int needed = std::max(header->sectionSizeHint(c), static_cast<TValuesView*>(values_)->sizeHintForColumn(c));
+        const int width = std::max(fresh ? baseWidths_[c] : values_->columnWidth(c), needed);
+        if (width != values_->columnWidth(c)) values_->setColumnWidth(c, width);
+    }
 }
 
 void TFormMonitoring::BtnDOutChangeClick() {
@@ -452,6 +479,7 @@ void TFormMonitoring::BtnDOutImpulseClick() {
 void TFormMonitoring::SetView(bool sidePanel, bool extraColumns) {
     values_->setColumnHidden(4, !extraColumns);
     values_->setColumnHidden(5, !extraColumns);
+    if (extraColumns) FitColumns(false);
     if (sidePanel == sidePanelShown_) return;
     // The tree keeps its width: the window grows or shrinks by the panel.
     const int delta = groupSheet_->width() + layout()->spacing();
@@ -475,9 +503,11 @@ void TFormMonitoring::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!parentWidget()) shown_ = true;
     if (!appInfo_) return;
-    for (int c = 0; c < TMonitoringTree::kColumns; ++c)
-        values_->setColumnWidth(
-            c, appInfo_->ReadInteger(kWidthsKey, "VSTValues_" + std::to_string(c), values_->columnWidth(c)));
+    for (int c = 0; c < TMonitoringTree::kColumns; ++c) {
+        baseWidths_[c] = appInfo_->ReadInteger(kWidthsKey, "VSTValues_" + std::to_string(c), baseWidths_[c]);
+        values_->setColumnWidth(c, baseWidths_[c]);
+    }
+    FitColumns(false);
 }
 
 void TFormMonitoring::changeEvent(QEvent* event) {

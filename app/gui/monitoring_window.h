@@ -147,6 +147,9 @@ private:
     TQvUniversal_Monitoring* FocusedItem() const;
     void Dock(QTabWidget& pages);
     void SetView(bool sidePanel, bool extraColumns);
+    // Each shown column as wide as its heading and its rows' texts; with
+    // `fresh` from its base width, else only wider.
+    void FitColumns(bool fresh);
     void ShowTree(bool shown);
     // Enables the output commands where a request reaches the device, and
     // says why not where it cannot.
@@ -171,6 +174,8 @@ private:
     QPointer<QTabWidget> dockPageControl_;
     QPointer<QTabWidget> dockedIn_;
     TMonPage page_ = TMonPage::Unknown;
+    // The widths the columns start from: the design's, or the user's stored.
+    int baseWidths_[TMonitoringTree::kColumns] = {};
     std::uint32_t lastRefresh_ = 0;
     bool sidePanelShown_ = true;
     bool shown_ = false;

@@ -5,6 +5,7 @@
 #include "core/color.h"
 #include "core/gui/control_helpers.h"
 #include "core/gui/qt_text.h"
+#include "settings/gui/window_owner.h"
 
 namespace qv {
 
@@ -49,6 +50,8 @@ TFormProgress::TFormProgress(QWidget* mainWindow)
 
 void TFormProgress::setVisible(bool visible) {
     LayOutBeforeCreation(this, visible);
+    // Over the main window, whose transfer it shows.
+    if (visible && !isVisible()) StandOver(this, main_);
     QFrame::setVisible(visible);
 }
 

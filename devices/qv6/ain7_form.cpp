@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/diagnostics.h"
+#include "core/format.h"
 #include "core/message_box.h"
 #include "core/text_source.h"
 #include "devices/qv6/action_list_form.h"
@@ -24,6 +25,8 @@ constexpr char32_t kNewStateName[] = U"kuku!";
 constexpr char32_t kEmptyName[] = U"(prázdné jméno)";
 constexpr char32_t kTransitionRow[] = U" ... přechod ... ";
 constexpr char32_t kNoWay[] = U"Kéž ti ruka upadne!";
+constexpr char32_t kCaption[] = U"Analogový vstup %1: %2";
+constexpr char32_t kCaptionNoName[] = U"Analogový vstup %1";
 
 void SetEnabledIf(IBoundControl* control, bool enabled) {
     if (control) control->SetEnabled(enabled);
@@ -127,6 +130,7 @@ void TAnaIn7WindowBase::FormDestroy() {
 
 void TAnaIn7WindowBase::Retranslated() {
     if (!Input || !Input->GetOwnerTables()) return;
+    ShowCaption();
     if (auto* b = Input->KindBinding()) b->BindControl(Combo(qv7ai::kComboAinKind));
     UpdateLevStat();
     UpdateLinear();
@@ -154,6 +158,7 @@ void TAnaIn7WindowBase::Leave(bool commit) {
         if (auto* l = input->PrefixLabel()) l->BindControl(nullptr);
         if (auto* l = input->PostfixLabel()) l->BindControl(nullptr);
         if (auto* s = input->PostfixString()) s->OnChange = nullptr;
+        if (auto* s = input->NameString()) s->OnChange = nullptr;
         BindListButtons(-1);
     }
     Input = nullptr;
@@ -203,10 +208,25 @@ void TAnaIn7WindowBase::ShowInput(VOneAnaInput7* input) {
             s->OnChange = [this](VSettingVarByteArray*, const std::string&) { PostfixChanged(); };
         }
         PostfixChanged();
+        // The name is edited in the frame's row while the window is open.
+        if (auto* s = Input->NameString()) {
+            s->OnChange = [this](VSettingVarByteArray*, const std::string&) { ShowCaption(); };
+        }
     }
     UpdateLevStat();
     UpdateLinear();
+    ShowCaption();
     ShowWindow();
+}
+
+void TAnaIn7WindowBase::ShowCaption() {
+    if (!Input) return;
+    const int number = Input->GetIndex() + 1;
+    const VSettingVarByteArray* name = Input->NameString();
+    if (name && !name->GetBytes().empty())
+        SetCaption(FormatMsg(WindowText("TextCaption", kCaption), {number, name->GetBytes()}));
+    else
+        SetCaption(FormatMsg(WindowText("TextCaptionNoName", kCaptionNoName), {number}));
 }
 
 void TAnaIn7WindowBase::ReleaseInput(VOneAnaInput7* input) {

@@ -102,6 +102,8 @@ protected:
     virtual TControlPtr<IComboControl> Combo(const std::string& name) = 0;
     virtual void ShowWindow() = 0;
     virtual void HideWindow() = 0;
+    // The window's caption, which names the input shown.
+    virtual void SetCaption(const std::string& caption) = 0;
     virtual IMessageBox* Boxes() const = 0;
     // A text of the window's language section; `builtIn` without one.
     virtual std::string WindowText(const std::string& key, std::u32string_view builtIn) const;
@@ -123,6 +125,8 @@ private:
     void DecimalsChanged(int decimals);
     void PostfixChanged();
     void SetHeader(int column, const std::string& text);
+    // The input's number and, when it has one, its name.
+    void ShowCaption();
     // The transition's list buttons; -1 gives every binding no button.
     void BindListButtons(int transition);
     void EnableTransition(bool enabled);

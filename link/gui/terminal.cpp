@@ -58,6 +58,9 @@ constexpr int kDesignWidth = 400;
 constexpr int kDesignHeight = 450;
 constexpr int kLineHeight = 21;
 constexpr int kLineTop = 358;  // the hex line's place, or the text line's without it
+// The buttons' columns start here, each at least this wide.
+constexpr int kButtonsLeft = 96;
+constexpr int kButtonWidth = 75;
 
 
 // The control's place with its bottom edge kept at the same distance from
@@ -201,12 +204,20 @@ void VOrvTerminal::LayOutControls() {
     textLine_->setGeometry(2, textTop, w - 4, kLineHeight);
     output_->setGeometry(0, 0, w - 2, std::max(0, textTop - 2));
     modeGroup_->setGeometry(FromBottom(8, 381, 81, 61, h));
-    sendButton_->setGeometry(FromBottom(96, 388, 75, 25, h));
-    directButton_->setGeometry(FromBottom(176, 388, 75, 25, h));
-    clearButton_->setGeometry(FromBottom(96, 420, 75, 25, h));
-    undockButton_->setGeometry(FromBottom(176, 420, 75, 25, h));
-    inTime_->setGeometry(FromBottom(258, 389, 140, 21, h));
-    outTime_->setGeometry(FromBottom(258, 421, 140, 21, h));
+    // Captions are measured: each column of buttons is as wide as its
+    // widest caption (75 at the least) and what stands right of it moves on.
+    const int first = std::max({kButtonWidth, sendButton_->sizeHint().width(), clearButton_->sizeHint().width()});
+    const int second = std::max({kButtonWidth, directButton_->sizeHint().width(), undockButton_->sizeHint().width()});
+    const int secondLeft = kButtonsLeft + first + 5;
+    const int fieldsLeft = secondLeft + second + 7;
+    sendButton_->setGeometry(FromBottom(kButtonsLeft, 388, first, 25, h));
+    directButton_->setGeometry(FromBottom(secondLeft, 388, second, 25, h));
+    clearButton_->setGeometry(FromBottom(kButtonsLeft, 420, first, 25, h));
+    undockButton_->setGeometry(FromBottom(secondLeft, 420, second, 25, h));
+    // The timing fields (numbers) take what is left up to the window's edge.
+    const int fieldsWidth = std::clamp(w - 2 - fieldsLeft, 0, 140);
+    inTime_->setGeometry(FromBottom(fieldsLeft, 389, fieldsWidth, 21, h));
+    outTime_->setGeometry(FromBottom(fieldsLeft, 421, fieldsWidth, 21, h));
 }
 
 void VOrvTerminal::LayOutSendLines() {
@@ -602,6 +613,11 @@ bool VOrvTerminal::eventFilter(QObject* Watched, QEvent* Event) {
             break;
         case QEvent::WindowActivate:
             if (Floating()) KeepCaptionOnScreen(form_);
+            break;
+        case QEvent::LayoutRequest:
+        case QEvent::Show:
+            // A caption changed (the language) or the window shows.
+            LayOutControls();
             break;
         default:
             break;

@@ -20,6 +20,7 @@
 #include "settings/analogue_inputs.h"
 #include "settings/gui/control_adapters.h"
 #include "settings/gui/list_window_parts.h"
+#include "settings/gui/window_owner.h"
 
 namespace qv {
 namespace {
@@ -116,7 +117,8 @@ TTransition MakeTransition(QWidget* window, const std::string& up, const std::st
 }  // namespace
 
 TFormAnaIn::TFormAnaIn(TListWindows* windows, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // A dialog: kept over the window that opens it.
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       Windows(windows) {
     setObjectName(QStringLiteral("FormAnaIn"));
@@ -235,8 +237,7 @@ void TFormAnaIn::ShowInput(VOneAnaInputB* b, VOneAnaInputW* w) {
         Shown()->BindDialog(*this);
         WatchKeys();
     }
-    show();
-    raise();
+    ShowOver(this, OpenerWindow());
 }
 
 void TFormAnaIn::Release() {

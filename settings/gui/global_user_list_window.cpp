@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "settings/gui/list_window_parts.h"
+#include "settings/gui/tree_control.h"
 
 namespace qv {
 
@@ -24,6 +25,7 @@ TFormGlobalUserList::TFormGlobalUserList(TListWindows* windows, QWidget* parent)
     VST->setSelectionMode(QAbstractItemView::ExtendedSelection);
     VST->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     VST->setHeaderLabels({Czech("Tel. číslo"), Czech("Jméno"), Czech("Heslo"), Czech("Prefix")});
+    KeepColumnsInView(VST);
     auto edit = [this](const char* name) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));

@@ -18,6 +18,7 @@
 
 #include "core/gui/qt_text.h"
 #include "settings/gui/list_window_parts.h"
+#include "settings/gui/window_owner.h"
 #include "settings/phone_lists.h"
 
 namespace qv {
@@ -207,10 +208,7 @@ void TFormPhoneList::UpdateCaption() {
 
 void TFormPhoneList::SetOwner(TListOwnerNotify notify) { PassOwner(Owner, std::move(notify)); }
 
-void TFormPhoneList::ShowWindow() {
-    show();
-    raise();
-}
+void TFormPhoneList::ShowWindow() { ShowOver(this, OpenerWindow()); }
 
 void TFormPhoneList::closeEvent(QCloseEvent* event) {
     SetOwner(nullptr);

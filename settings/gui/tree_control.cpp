@@ -557,6 +557,37 @@ void FitPhoneColumn(QTreeView* tree, int column) {
     if (tree->header()->sectionSize(column) < width) tree->header()->resizeSection(column, width);
 }
 
+void KeepColumnsInView(QTreeView* tree) {
+    if (!tree) return;
+    QHeaderView* header = tree->header();
+    const auto fit = [tree, header] {
+        int last = -1;
+        for (int i = header->count() - 1; i >= 0 && last < 0; --i)
+            if (!header->isSectionHidden(header->logicalIndex(i))) last = header->logicalIndex(i);
+        int columns = 0;
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i)) continue;
+            // A stretched last section takes what is left: its caption counts.
+            columns += i == last && header->stretchLastSection() ? header->sectionSizeHint(i) : header->sectionSize(i);
+        }
+        const int scrollBar = tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+        const int width = columns + 2 * tree->frameWidth() + scrollBar;
+        if (tree->minimumWidth() != width) tree->setMinimumWidth(width);
+        // Its window grows to the room its layout then takes (a window's own
+        // least size stays the least).
+        QWidget* window = tree->window();
+        if (window == tree || !window->layout()) return;
+        const QSize least = window->minimumSize().expandedTo(window->layout()->totalMinimumSize());
+        if (least != window->minimumSize()) window->setMinimumSize(least);
+    };
+    QObject::connect(header, &QHeaderView::sectionResized, tree, fit);
+    QObject::connect(header, &QHeaderView::sectionCountChanged, tree, fit);
+    QObject::connect(header, &QHeaderView::geometriesChanged, tree, fit);
+    if (QAbstractItemModel* model = tree->model())
+        QObject::connect(model, &QAbstractItemModel::headerDataChanged, tree, fit);
+    fit();
+}
+
 QLineEdit* TreeCellEdit(QTreeView* tree) {
     if (!tree) return nullptr;
     auto* adapter = dynamic_cast<TTreeAdapter*>(tree->property(kTreeMark).value<QObject*>());

@@ -35,6 +35,11 @@ void SetTreeColumns(QTreeView* tree, const QStringList& captions);
 // keeps ("+" and its most digits), so that no number shows cut.
 void FitPhoneColumn(QTreeView* tree, int column);
 
+// Keeps every column of a table in view: the table is at least as wide as
+// its columns (the last as its caption needs), whatever their captions or
+// widths become, so that its window lays itself out around them.
+void KeepColumnsInView(QTreeView* tree);
+
 // The edit the adapter connected to the tree edits with, while an adapter is
 // connected (for tests).
 QLineEdit* TreeCellEdit(QTreeView* tree);

@@ -17,6 +17,8 @@
 #include "core/message_box.h"
 #include "settings/global_users.h"
 #include "settings/gui/list_window_parts.h"
+#include "settings/gui/tree_control.h"
+#include "settings/gui/window_owner.h"
 #include "settings/user_lists.h"
 
 namespace qv {
@@ -107,6 +109,7 @@ TFormUserList::TFormUserList(TListWindows* windows, IMessageBox* messages, QWidg
     SelectedModel = new TUserTreeModel({Czech("Jméno"), Czech("Tel. číslo")}, this);
     VST = MakeTree(this, "VST", GlobalModel);
     VST->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    KeepColumnsInView(VST);
     VST2 = MakeTree(this, "VST2", SelectedModel);
     VST2->setSelectionBehavior(QAbstractItemView::SelectRows);
     VST2->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -226,10 +229,7 @@ void TFormUserList::UpdateCaption() {
 
 void TFormUserList::SetOwner(TListOwnerNotify notify) { PassOwner(Owner, std::move(notify)); }
 
-void TFormUserList::ShowWindow() {
-    show();
-    raise();
-}
+void TFormUserList::ShowWindow() { ShowOver(this, OpenerWindow()); }
 
 void TFormUserList::closeEvent(QCloseEvent* event) {
     SetOwner(nullptr);

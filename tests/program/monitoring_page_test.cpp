@@ -20,6 +20,7 @@
 #include "app/gui/monitoring_window.h"
 #include "link/qv7v4.h"
 #include "tests/core/gui/qt_app.h"
+#include "tests/core/gui/text_fit.h"
 #include "tests/program/program_harness.h"
 #include "tests/program/sample_device.h"
 #include "tests/sim/device_simulator.h"
@@ -115,12 +116,17 @@ TEST(MonitoringPage, DocksIntoTheFrameFollowsAnInputAndSwitchesAnOutput) {
         EXPECT_TRUE(ItemRow(monitoring, "Signal strength").isValid()) << Dump(monitoring);
         EXPECT_EQ(pages->tabText(pages->indexOf(&monitoring)), "Monitoring");
         EXPECT_EQ(monitoring.findChild<QMenu*>("MenuView")->title(), "View");
+        // Every heading and cell whole, the groups open.
+        monitoring.Values()->expandAll();
+        test::RunLoopFor(150);  // the ages count on
+        EXPECT_EQ(test::CutReport(test::FindCutTexts(&monitoring)), "");
         // Another language, chosen while it is a page.
         program.ChooseLanguage("Deutsch");
         EXPECT_EQ(pages->tabText(pages->indexOf(&monitoring)), QString::fromUtf8("Überwachung"));
         EXPECT_EQ(monitoring.Model().CellText(monitoring.Model().index(0, 0)), "Betriebsinformationen");
         EXPECT_EQ(monitoring.findChild<QMenu*>("MenuView")->title(), "Ansicht");
         EXPECT_TRUE(ItemRow(monitoring, "Signalst\xE4rke").isValid()) << Dump(monitoring);
+        EXPECT_EQ(test::CutReport(test::FindCutTexts(&monitoring)), "");
         program.ChooseLanguage("English");
         // The group captions span their rows.
         for (int g = 0; g < monitoring.Model().rowCount(); ++g)

@@ -6,11 +6,11 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
 
+#include <cstdlib>
 #include <string>
 
 #include "devices/kit/row_spec.h"
@@ -20,6 +20,7 @@
 #include "devices/qv6/qva7_module.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/program/program_harness.h"
+#include "settings/gui/window_owner.h"
 
 QV_QT_APP("screen_1024x740.json");
 
@@ -45,22 +46,16 @@ TEST(Qva7Levels, EveryRowOpensItsInputAndTheWindowEditsItsLevelsAndLists) {
     ASSERT_NE(window, nullptr);
     program.FramePages()->setCurrentWidget(program.Find<QWidget>("SheetAIns"));
 
-    // The eight rows, and the last input once the rows are scrolled to it.
-    struct Case {
-        int position, row, input;
-    };
-    for (const Case c : {Case{0, 0, 0}, Case{0, 1, 1}, Case{0, 2, 2}, Case{0, 3, 3}, Case{0, 4, 4}, Case{0, 5, 5},
-                         Case{0, 6, 6}, Case{0, 7, 7}, Case{5, 7, 12}}) {
-        SCOPED_TRACE(c.input);
-        program.Find<QScrollBar>("SBarAnaIn")->setValue(c.position);
-        QToolButton* button = LevelsButton(program, c.row);
+    // Every row opens its input.
+    for (int input = 0; input < 13; ++input) {
+        SCOPED_TRACE(input);
+        QToolButton* button = LevelsButton(program, input);
         ASSERT_NE(button, nullptr);
         button->click();
         ASSERT_TRUE(test::RunLoopUntil([&] { return window->isVisible(); }, 2000));
-        EXPECT_EQ(window->ShownInput(), module->AnaInput(c.input));
+        EXPECT_EQ(window->ShownInput(), module->AnaInput(input));
         EXPECT_TRUE(button->isChecked() || button->isDown());
     }
-    program.Find<QScrollBar>("SBarAnaIn")->setValue(0);
     LevelsButton(program, 0)->click();
     ASSERT_EQ(window->ShownInput(), module->AnaInput(0));
 
@@ -102,6 +97,45 @@ TEST(Qva7Levels, EveryRowOpensItsInputAndTheWindowEditsItsLevelsAndLists) {
     ASSERT_EQ(loaded->AnalogueTables()->Transitions(0).size(), 3u);
     EXPECT_EQ(loaded->AnalogueTables()->Transitions(0)[0].Level, 250);
     EXPECT_EQ(loaded->AnalogueTables()->Names(0).size(), 4u);
+}
+
+// The window opens in the middle of the frame whose button opened it and
+// stands over it; its title names the input in the language chosen, and
+// follows the name the user types in the row.
+TEST(Qva7Levels, TheWindowOpensOverTheFrameAndNamesItsInput) {
+    ProgramHarness program({(test::ShippedDataDir() / "samples/A2-D3-80.xml").string()});
+    ASSERT_TRUE(program.Start());
+    auto* window = dynamic_cast<TFormAnaIn7*>(program.program->Qv6Windows().AnaIn7);
+    ASSERT_NE(window, nullptr);
+    program.FramePages()->setCurrentWidget(program.Find<QWidget>("SheetAIns"));
+    struct Case {
+        const char* language;
+        int input;
+        const char* title;  // UTF-8
+    };
+    for (const Case c : {Case{"\xC8" "esky", 0, "Analogový vstup 1: Tank"}, Case{"Deutsch", 2, "Analogeingang 3"},
+                         Case{"English", 0, "Analogue input 1: Tank"}}) {
+        SCOPED_TRACE(c.language);
+        program.ChooseLanguage(c.language);
+        test::RunLoopFor(10);
+        LevelsButton(program, c.input)->click();
+        ASSERT_TRUE(test::RunLoopUntil([&] { return window->isVisible(); }, 2000));
+        test::RunLoopFor(10);  // the translation a language change left queued
+        EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(OwnerOf(window), &program.Main());
+        window->BtnClose->click();
+    }
+    // First shown in the middle of the main window (placed nowhere before).
+    const QRect main = program.Main().frameGeometry();
+    EXPECT_LE(std::abs(window->frameGeometry().center().x() - main.center().x()), 1);
+    EXPECT_LE(std::abs(window->frameGeometry().center().y() - main.center().y()), 1);
+
+    // Named in the row while the window shows it.
+    LevelsButton(program, 1)->click();
+    auto* name = program.Find<QLineEdit>(RowControlName(kQva7AnalogueRows, 1, 1).c_str());
+    ASSERT_NE(name, nullptr);
+    name->setText("Pressure");
+    EXPECT_EQ(window->windowTitle(), QString("Analogue input 2: Pressure"));
 }
 
 }  // namespace

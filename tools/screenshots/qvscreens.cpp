@@ -13,12 +13,17 @@
 #include <QTabWidget>
 #include <QTreeView>
 
+#include <optional>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "link/gui/terminal.h"
+#include "link/qv_monitoring.h"
 #include "tests/core/gui/text_fit.h"
 #include "tests/program/program_harness.h"
+#include "tests/program/sample_device.h"
 
 namespace {
 
@@ -50,6 +55,71 @@ void ShowOneUser(QTabWidget& pages) {
     users->setFocus();
     users->setCurrentIndex(users->model()->index(0, 1));
     qv::test::RunLoopFor(10);
+}
+
+// An output's row of the monitoring tree (the side panel then shows the
+// output's buttons); invalid when there is none.
+QModelIndex FirstOutputRow(qv::TFormMonitoring& monitoring) {
+    qv::TMonitoringItemModel& model = monitoring.Model();
+    for (int g = 0; g < model.rowCount(); ++g) {
+        const QModelIndex group = model.index(g, 0);
+        for (int r = 0; r < model.rowCount(group); ++r) {
+            monitoring.Values()->setCurrentIndex(model.index(r, 0, group));
+            if (monitoring.CurrentPage() == qv::TMonPage::DOut) return model.index(r, 0, group);
+        }
+    }
+    return {};
+}
+
+// The expert's QV Init connected to a simulated QVA7 that holds its sample:
+// the monitoring page with every group open, the terminal as a page and as
+// a window of its own, in each language.
+bool SaveConnected(qv::test::ProgramHarness& program, const QDir& folder) {
+    const std::optional<qv::sim::Memory> memory =
+        qv::test::SampleDeviceMemory(qv::test::ShippedDataDir() / "samples" / "A2-D3-80.xml");
+    if (!memory) return false;
+    qv::sim::Gen3DeviceOptions options = qv::test::SampleDeviceOptions(0xA2D380, 0x0200);
+    const auto block = qv::BuiltInMonInfoBlock();
+    options.mon_info.assign(block.begin(), block.end());
+    for (int i = 0; i < 11; ++i) options.values[{1, i}] = {0};
+    for (int i = 0; i < 8; ++i) options.values[{0, i}] = {0};
+    std::unique_ptr<qv::sim::DeviceSimulator> device =
+        qv::test::StartedDevice(std::make_unique<qv::sim::Gen3DevicePersona>(options), *memory);
+    // The user picks the device's port, the expert level and the terminal.
+    program.PortBox()->SetText(device->SlavePath());
+    emit program.PortBox()->textActivated(QString::fromStdString(device->SlavePath()));
+    qv::TFormOptions& levels = program.Windows().Options();
+    levels.RGroupExpLevel->SetItemIndex(2);
+    levels.RGroupTerminal->SetItemIndex(1);
+    levels.RGroupLevelsClick();
+    program.Main().SetConfigSaved(true);
+    if (program.ConnectAndRead().empty()) return false;
+    QTabWidget* pages = program.FramePages();
+    qv::TFormMonitoring& monitoring = program.Windows().Monitoring();
+    qv::VOrvTerminal& terminal = program.Main().Terminal();
+    if (!pages || !terminal.Form()) return false;
+    const std::vector<std::string>& languages = qv::test::BuiltInLanguageNames();
+    for (std::size_t l = 0; l < languages.size(); ++l) {
+        const QString tag = kLanguageTags[l];
+        program.ChooseLanguage(languages[l]);
+        pages->setCurrentWidget(&monitoring);
+        qv::test::RunLoopFor(300);  // the read's regroup; the rows' ages count on
+        monitoring.Values()->expandAll();
+        FirstOutputRow(monitoring);
+        qv::test::RunLoopFor(20);
+        Save(program.Main(), folder, "Connected_A2D380_Monitoring_" + tag);
+        pages->setCurrentWidget(terminal.Form()->parentWidget());
+        qv::test::RunLoopFor(20);
+        Save(program.Main(), folder, "Connected_A2D380_Terminal_" + tag);
+        terminal.SetDocked(false);
+        qv::test::RunLoopFor(20);
+        Save(*terminal.Form(), folder, "Terminal_" + tag);
+        terminal.SetDocked(true);
+        qv::test::RunLoopFor(20);
+    }
+    program.Find<QAbstractButton>("BtnConnect")->click();  // disconnects
+    qv::test::RunLoopFor(200);
+    return true;
 }
 
 }  // namespace
@@ -119,6 +189,10 @@ int main(int argc, char** argv) {
                      QString("Frame_%1_%2_%3_%4").arg(id).arg(i).arg(pages->widget(i)->objectName(), tag));
             }
         }
+    }
+    if (!SaveConnected(program, folder)) {
+        std::fprintf(stderr, "qvscreens: the simulated QVA7 could not be connected and read\n");
+        return 1;
     }
     std::printf("%d cut text(s); pictures in %s\n", cutCount, qPrintable(folder.absolutePath()));
     return 0;

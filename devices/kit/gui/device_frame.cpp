@@ -440,6 +440,7 @@ void TDeviceFrame::FitContainer(QWidget* container) {
         QRect design;
         bool pushes;
         int width;  // as fitted
+        int caption;  // the width its caption needs; 0 without one
         int left = 0;
     };
     std::vector<TItem> items;
@@ -448,7 +449,8 @@ void TDeviceFrame::FitContainer(QWidget* container) {
         const auto designed = w ? design_.find(w) : design_.end();
         if (designed == design_.end()) continue;
         const QRect design = designed->second.Rect;
-        int width = std::max(design.width(), NeededWidth(w));
+        const int caption = NeededWidth(w);
+        int width = std::max(design.width(), caption);
         // A group holds what grew inside it, with its right margin.
         if (qobject_cast<QGroupBox*>(w)) {
             int contentRight = 0, designRight = 0;
@@ -462,11 +464,12 @@ void TDeviceFrame::FitContainer(QWidget* container) {
             const int margin = std::max(kMinGap, design.width() - designRight);
             if (contentRight > 0) width = std::max(width, contentRight + margin);
         }
-        items.push_back({w, design, designed->second.Pushes, width});
+        items.push_back({w, design, designed->second.Pushes, width, qobject_cast<QLabel*>(w) ? caption : 0});
     }
     // Columns from the left: each control starts where it was designed, or
     // a few pixels right of every control before it on its line that grew
-    // or moved; a column of controls designed at one place moves as one.
+    // or moved, or of a caption whose text would run into its own; a column
+    // of controls designed at one place moves as one.
     std::map<int, std::vector<TItem*>> columns;
     for (TItem& item : items) columns[item.design.left()].push_back(&item);
     for (auto& [left, column] : columns) {
@@ -474,7 +477,8 @@ void TDeviceFrame::FitContainer(QWidget* container) {
         for (TItem* c : column) {
             for (const TItem& p : items) {
                 if (!p.pushes || p.design.left() >= left || p.design.right() >= c->design.right()) continue;
-                if (p.left == p.design.left() && p.width == p.design.width()) continue;
+                const bool runsInto = p.caption > 0 && c->caption > 0 && p.left + p.caption + kMinGap > left;
+                if (p.left == p.design.left() && p.width == p.design.width() && !runsInto) continue;
                 if (!OverlapVertically(p.design, c->design)) continue;
                 columnLeft = std::max(columnLeft, p.left + p.width + kMinGap);
             }

@@ -25,6 +25,7 @@
 #include "settings/gui/control_adapters.h"
 #include "settings/gui/list_window_parts.h"
 #include "settings/gui/tree_control.h"
+#include "settings/gui/window_owner.h"
 
 namespace qv {
 namespace {
@@ -148,14 +149,14 @@ TControlPtr<IButtonControl> TFormActionList::Button(const std::string& name) {
 void TFormActionList::SetTitle(const std::string& title) { LabelMain->setText(ToQString(title)); }
 
 void TFormActionList::Show() {
-    // Without a place of its own, it opens over the window whose button
-    // opened it.
+    // Over the window whose button opened it (the frame's, or the levels
+    // window's); without a place of its own, in its middle.
+    QWidget* opener = OpenerWindow();
     if (!placed_ && !isVisible()) {
         placed_ = true;
-        if (!appInfo_ || !appInfo_->HasStoredPlacement(this)) CenterFormOver(this, QApplication::activeWindow());
+        if (!appInfo_ || !appInfo_->HasStoredPlacement(this)) CenterFormOver(this, opener);
     }
-    show();
-    RaiseForm(this);
+    ShowOver(this, opener);
     activateWindow();
 }
 
@@ -233,6 +234,11 @@ int TFormChooser::Execute() {
     if (!VirtualStringTree1->currentItem() && VirtualStringTree1->topLevelItemCount() > 0)
         VirtualStringTree1->setCurrentItem(VirtualStringTree1->topLevelItem(0));
     VirtualStringTree1->setFocus();
+    // Over the window that asks, in its middle.
+    if (QWidget* opener = OpenerWindow()) {
+        StandOver(this, opener);
+        CenterFormOver(this, opener);
+    }
     if (exec() != QDialog::Accepted) return -1;
     QTreeWidgetItem* focused = VirtualStringTree1->currentItem();
     return focused ? VirtualStringTree1->indexOfTopLevelItem(focused) : -1;

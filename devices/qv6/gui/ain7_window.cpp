@@ -26,6 +26,7 @@
 #include "settings/gui/control_adapters.h"
 #include "settings/gui/list_window_parts.h"
 #include "settings/gui/tree_control.h"
+#include "settings/gui/window_owner.h"
 
 namespace qv {
 namespace {
@@ -297,8 +298,14 @@ void TFormAnaIn7::TranslateColumns() {
     SetTreeColumns(VSTLinear, captions);
 }
 
+void TFormAnaIn7::SetCaption(const std::string& caption) {
+    captioning_ = true;
+    setWindowTitle(ToQString(caption));
+    captioning_ = false;
+}
+
 void TFormAnaIn7::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::WindowTitleChange) {
+    if (event->type() == QEvent::WindowTitleChange && !captioning_) {
         // The title comes first; the rest of the form once the loop turns.
         TranslateColumns();
         QTimer::singleShot(0, this, [this] {
@@ -315,8 +322,10 @@ void TFormAnaIn7::showEvent(QShowEvent* event) {
 }
 
 void TFormAnaIn7::ShowWindow() {
-    show();
-    raise();
+    // Over the frame whose button opened it; without a place of its own,
+    // in its middle.
+    QWidget* opener = OpenerWindow();
+    ShowOver(this, opener ? opener : parentWidget());
     activateWindow();
 }
 

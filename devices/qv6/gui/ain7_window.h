@@ -70,6 +70,7 @@ protected:
     TControlPtr<IComboControl> Combo(const std::string& name) override;
     void ShowWindow() override;
     void HideWindow() override;
+    void SetCaption(const std::string& caption) override;
     IMessageBox* Boxes() const override { return boxes_; }
     std::string WindowText(const std::string& key, std::u32string_view builtIn) const override;
     // However it closes: the input is left (and the configuration committed).
@@ -84,6 +85,7 @@ private:
 
     IMessageBox* boxes_;
     QPointer<VOrvAppInfoGui> appInfo_;
+    bool captioning_ = false;  // the title changes to name the input
 };
 
 }  // namespace qv

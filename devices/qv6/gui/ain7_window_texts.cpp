@@ -35,6 +35,8 @@ TextTransition=" ... přechod ... "
 TextEmptyName="(prázdné jméno)"
 TextNewState="kuku!"
 TextCannotRemove="Kéž ti ruka upadne!"
+TextCaption="Analogový vstup %1: %2"
+TextCaptionNoName="Analogový vstup %1"
 )lng";
 
 constexpr const char* kAin7German = R"lng(
@@ -68,6 +70,8 @@ TextTransition=" ... Übergang ... "
 TextEmptyName="(leerer Name)"
 TextNewState="neuer Zustand"
 TextCannotRemove="Hier kann nichts mehr entfernt werden."
+TextCaption="Analogeingang %1: %2"
+TextCaptionNoName="Analogeingang %1"
 )lng";
 
 constexpr const char* kAin7English = R"lng(
@@ -101,6 +105,8 @@ TextTransition=" ... transition ... "
 TextEmptyName="(empty name)"
 TextNewState="new state"
 TextCannotRemove="Nothing more can be removed here."
+TextCaption="Analogue input %1: %2"
+TextCaptionNoName="Analogue input %1"
 )lng";
 
 }  // namespace

@@ -15,12 +15,14 @@
 #include "controls/gui/vst_editor.h"
 #include "core/diagnostics.h"
 #include "core/gui/app_info.h"
+#include "core/gui/control_helpers.h"
 #include "core/gui/form_translation.h"
 #include "core/gui/qt_text.h"
 #include "core/language.h"
 #include "devices/qv6/gui/qv6_glyphs.h"
 #include "settings/gui/control_adapters.h"
 #include "settings/gui/tree_control.h"
+#include "settings/gui/window_owner.h"
 
 namespace qv {
 namespace {
@@ -116,6 +118,8 @@ TFormQV6UserList::TFormQV6UserList(VOrvAppInfoGui* appInfo, QWidget* parent)
     VSTAvailable->header()->resizeSection(0, 100);
     VSTAvailable->header()->resizeSection(1, 80);
     VSTAvailable->header()->resizeSection(2, 68);
+    // The window stands around all the users' columns.
+    KeepColumnsInView(VSTAvailable);
 
     auto* left = new QVBoxLayout;
     left->addWidget(LabelAvailable);
@@ -185,7 +189,19 @@ void TFormQV6UserList::FocusAvailable() { VSTAvailable->setFocus(Qt::OtherFocusR
 
 void TFormQV6UserList::SetCaption(const std::string& caption) { setWindowTitle(ToQString(caption)); }
 
-void TFormQV6UserList::ShowModal() { exec(); }
+void TFormQV6UserList::ShowModal() {
+    // Over the window whose button opened it (the frame's, or the action
+    // list's for an action's editor); without a place of its own, in its
+    // middle.
+    if (QWidget* opener = OpenerWindow()) {
+        StandOver(this, opener);
+        if (!testAttribute(Qt::WA_Moved)) {
+            if (layout()) layout()->activate();
+            CenterFormOver(this, opener);
+        }
+    }
+    exec();
+}
 
 void TFormQV6UserList::TranslateColumns() {
     SetTreeColumns(VSTAvailable, Columns("VSTAvailable", {"Telefon", "Jméno", "Heslo", "Prefix"}));

@@ -24,8 +24,10 @@
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QWidget>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -178,27 +180,43 @@ inline std::vector<TTextRoom> TextRooms(const QWidget* w) {
         return rooms;
     }
     if (const auto* header = qobject_cast<const QHeaderView*>(w)) {
+        // A heading has its section, as far as the view shows it: a section
+        // past the view's edge is cut there (or not seen at all).
         if (header->orientation() != Qt::Horizontal || !header->model()) return rooms;
+        const int inView = header->viewport()->width();
         for (int logical = 0; logical < header->count(); ++logical) {
             if (header->isSectionHidden(logical)) continue;
             const QString text = header->model()->headerData(logical, Qt::Horizontal).toString();
             if (text.isEmpty()) continue;
-            rooms.push_back({text, THeadingMeasure::Width(*header, logical), header->sectionSize(logical)});
+            const int left = header->sectionViewportPosition(logical);
+            const int shownWidth = std::max(0, std::min(left + header->sectionSize(logical), inView) - std::max(left, 0));
+            rooms.push_back({text, THeadingMeasure::Width(*header, logical), shownWidth});
         }
         return rooms;
     }
     if (const auto* view = qobject_cast<const QAbstractItemView*>(w)) {
-        // The cells of the rows in view (top level), as the view draws them.
+        // The cells of the rows, the expanded rows' children too, as the view
+        // draws them and as far as its width shows them (a row scrolled out
+        // of view has the columns of those in view).
         const QAbstractItemModel* model = view->model();
         if (!model) return rooms;
+        const auto* tree = qobject_cast<const QTreeView*>(view);
         const QRect inView = view->viewport()->rect();
-        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
-            for (int column = 0; column < model->columnCount(view->rootIndex()); ++column) {
-                const QModelIndex index = model->index(row, column, view->rootIndex());
-                const QRect cell = view->visualRect(index);
-                const QString text = model->data(index).toString();
-                if (text.isEmpty() || cell.isEmpty() || !cell.intersects(inView)) continue;
-                rooms.push_back({text, view->sizeHintForIndex(index).width(), cell.width()});
+        std::vector<QModelIndex> parents{view->rootIndex()};
+        while (!parents.empty()) {
+            const QModelIndex parent = parents.back();
+            parents.pop_back();
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                for (int column = 0; column < model->columnCount(parent); ++column) {
+                    const QModelIndex index = model->index(row, column, parent);
+                    if (column == 0 && tree && tree->isExpanded(index)) parents.push_back(index);
+                    const QRect cell = view->visualRect(index);
+                    const QString text = model->data(index).toString();
+                    if (text.isEmpty() || cell.isEmpty()) continue;
+                    const int shownWidth =
+                        std::max(0, std::min(cell.right(), inView.right()) - std::max(cell.left(), inView.left()) + 1);
+                    rooms.push_back({text, view->sizeHintForIndex(index).width(), shownWidth});
+                }
             }
         }
         return rooms;
@@ -225,8 +243,54 @@ inline std::string ControlName(const QWidget* w) {
     return name.toStdString();
 }
 
+// The least room between two captions on one line: a blank's width at the
+// least (less reads as one word, "Neg.Name").
+inline int CaptionGap(const QWidget* w) { return std::max(3, w->fontMetrics().horizontalAdvance(QLatin1Char(' '))); }
+
+// Where a one-line label draws its caption, in its parent's coordinates
+// (as far as the label shows it); empty for a label without one.
+inline QRect CaptionRect(const QLabel* label) {
+    if (label->text().isEmpty() || !label->pixmap().isNull() || label->wordWrap() ||
+        label->inherits("qv::TRotateLabel"))
+        return {};
+    const int m = label->margin();
+    const QRect room = label->contentsRect().adjusted(m, m, -m, -m);
+    const QRect text = label->style()->itemTextRect(label->fontMetrics(), room, label->alignment(), label->isEnabled(),
+                                                    WithoutMnemonic(label->text()));
+    return text.translated(label->pos()).intersected(label->geometry());
+}
+
+// Captions of one parent that run into each other on a line: the text of
+// one ends less than a blank before the next begins.
+inline void FindCaptionsRunTogether(QWidget* parent, const QWidget* root, std::vector<TCutText>& cut) {
+    struct TCaption {
+        const QLabel* Label;
+        QRect Rect;
+    };
+    std::vector<TCaption> captions;
+    for (QObject* o : parent->children()) {
+        const auto* label = qobject_cast<const QLabel*>(o);
+        if (!label || !label->isVisibleTo(root)) continue;
+        const QRect rect = CaptionRect(label);
+        if (!rect.isEmpty()) captions.push_back({label, rect});
+    }
+    for (const TCaption& a : captions)
+        for (const TCaption& b : captions) {
+            if (&a == &b || a.Rect.left() > b.Rect.left() || (a.Rect.left() == b.Rect.left() && &a > &b)) continue;
+            if (a.Rect.top() > b.Rect.bottom() || b.Rect.top() > a.Rect.bottom()) continue;
+            const int gap = b.Rect.left() - (a.Rect.right() + 1);
+            const int needed = CaptionGap(a.Label);
+            if (gap >= needed) continue;
+            cut.push_back({root->window()->objectName().toStdString(),
+                           a.Label->objectName().toStdString() + " + " + b.Label->objectName().toStdString(),
+                           (WithoutMnemonic(a.Label->text()) + QLatin1Char('|') + WithoutMnemonic(b.Label->text()))
+                               .toStdString(),
+                           needed, gap});
+        }
+}
+
 // Every cut text of the shown controls of `root` (itself included) that
-// stand in its window.
+// stand in its window, and the captions that run into each other.
 inline std::vector<TCutText> FindCutTexts(QWidget* root) {
     // A text set just before the check has its layout pass still queued; a
     // loaded machine may not have run it yet.
@@ -242,6 +306,7 @@ inline std::vector<TCutText> FindCutTexts(QWidget* root) {
             cut.push_back({root->window()->objectName().toStdString(), ControlName(w), room.Text.toStdString(),
                            room.Needed, room.Has});
         }
+        FindCaptionsRunTogether(w, root, cut);
     }
     return cut;
 }

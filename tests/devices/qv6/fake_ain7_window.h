@@ -31,6 +31,7 @@ public:
     FakeWidget& operator[](const std::string& name) { return *W(name); }
 
     bool shown = false;
+    std::string caption;
 
 protected:
     TControlPtr<ITextControl> Text(const std::string& name) override { return Fake<FakeText>(W(name)); }
@@ -39,6 +40,7 @@ protected:
     TControlPtr<IComboControl> Combo(const std::string& name) override { return Fake<FakeCombo>(W(name)); }
     void ShowWindow() override { shown = true; }
     void HideWindow() override { shown = false; }
+    void SetCaption(const std::string& text) override { caption = text; }
     IMessageBox* Boxes() const override { return boxes_; }
 
 private:

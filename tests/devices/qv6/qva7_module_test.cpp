@@ -341,25 +341,21 @@ TEST(Qva7Frame, RememberAndStartupColumnsEditTheirChannels) {
     EXPECT_EQ(0x00, q.OutputValues(3).Flags->GetValue());
 }
 
-// Eight rows show the 13 analogue inputs; the scroll bar moves them.
-TEST(Qva7Frame, EightAnalogueRowsScrollOverThirteenInputs) {
+// A row for each of the 13 analogue inputs; the scroll bar stays hidden.
+TEST(Qva7Frame, ThirteenAnalogueRowsShowEveryInput) {
     ModuleRig m(test::Qva7Fixture(), {.framed = true});
     ASSERT_TRUE(m.Plug());
     VPluggedMemoryMapA2__D3__80& q = test::Qva7(*m.module);
     for (int n = 0; n < 13; ++n) q.AnaInput(n)->NameString()->LoadBytes("A" + std::to_string(n + 1));
     m.Commit();
-    EXPECT_TRUE(m.W("SBarAnaIn").visible);
-    EXPECT_EQ(0, m.widgets.count("LabelAin8"));
-    EXPECT_EQ(5, m.module->ScrollRows(kQva7AnalogueRows, 5));
-    for (int row = 0; row < 8; ++row) {
-        EXPECT_EQ(std::to_string(row + 6), m.W("LabelAin" + std::to_string(row)).text) << row;
-        EXPECT_EQ("A" + std::to_string(row + 6), m.W("EditAinName" + std::to_string(row)).text) << row;
+    EXPECT_FALSE(m.W("SBarAnaIn").visible);
+    EXPECT_EQ(0, m.widgets.count("LabelAin13"));
+    for (int row = 0; row < 13; ++row) {
+        EXPECT_EQ(std::to_string(row + 1), m.W("LabelAin" + std::to_string(row)).text) << row;
+        EXPECT_EQ("A" + std::to_string(row + 1), m.W("EditAinName" + std::to_string(row)).text) << row;
     }
-    // Past the last full page: the last eight.
-    EXPECT_EQ(5, m.module->ScrollRows(kQva7AnalogueRows, 12));
-    m.module->ScrollRows(kQva7AnalogueRows, 0);
-    EXPECT_EQ("1", m.W("LabelAin0").text);
-    EXPECT_EQ("A1", m.W("EditAinName0").text);
+    // Nothing to scroll.
+    EXPECT_EQ(0, m.module->ScrollRows(kQva7AnalogueRows, 5));
 }
 
 }  // namespace

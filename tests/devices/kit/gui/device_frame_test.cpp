@@ -97,6 +97,33 @@ TEST(DeviceFrame, CaptionsGetTheRoomTheirTextsNeed) {
     EXPECT_EQ(editA.x(), s.C<QWidget>("EditB")->x());
 }
 
+// Headings designed to touch: the first one's caption, whole in its own
+// width, would run into the next one's text. The next moves on with the
+// column it heads; a heading further on keeps its place.
+constexpr TControlSpec kTouching[] = {
+    {L::Label, "LabelNeg", "SheetA", "Neg.", 38, 8, 28, 18},
+    {L::Label, "LabelName", "SheetA", "Name", 64, 8, 120, 18},
+    {L::Edit, "EditName", "SheetA", "", 64, 30, 120, 21},
+    {L::Label, "LabelFar", "SheetA", "Far", 260, 8, 60, 18},
+};
+const std::span<const TControlSpec> kTouchingTables[] = {kTouching};
+const TFrameSpec kTouchingFrame = {"FrameTouching", "PageControlTouching", kSheets, kTouchingTables, {}};
+
+TEST(DeviceFrame, ACaptionThatWouldRunIntoTheNextPushesItOn) {
+    TDeviceFrame frame{TDeviceFrameServices{}, kTouchingFrame};
+    frame.Widget()->resize(600, 400);
+    frame.Widget()->show();
+    QCoreApplication::processEvents();
+    auto* neg = frame.Control<QLabel>("LabelNeg");
+    auto* name = frame.Control<QLabel>("LabelName");
+    ASSERT_LE(neg->sizeHint().width(), 28) << "the caption fits its own width";
+    ASSERT_GT(38 + neg->sizeHint().width() + 4, 64) << "and reaches the next caption";
+    EXPECT_EQ(name->x(), 38 + 28 + 4);
+    EXPECT_EQ(frame.Control<QWidget>("EditName")->x(), name->x()) << "the column moves as one";
+    EXPECT_EQ(frame.Control<QWidget>("LabelFar")->x(), 260);
+    EXPECT_EQ(test::CutReport(test::FindCutTexts(frame.Control<QWidget>("SheetA"))), "");
+}
+
 // A group holds what grew inside it and moves its neighbour on the line.
 TEST(DeviceFrame, AGroupGrowsWithItsContent) {
     Shown s;

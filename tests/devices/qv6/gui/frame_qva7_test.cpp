@@ -110,8 +110,9 @@ TEST(FrameQVA7, TheStartupComboAndTheRememberCheckShowAndEditTheFlags) {
     EXPECT_EQ(0x02, f.module->OutputValues(2).Flags->GetValue());
 }
 
-// Eight rows 23 pixels apart over the 13 inputs: the bar moves them.
-TEST(FrameQVA7, EightAnalogueRowsScrollOverTheThirteenInputs) {
+// A row 23 pixels apart for each of the 13 inputs, all on the page: the
+// page has room for them, and no bar scrolls a part of them.
+TEST(FrameQVA7, ThirteenAnalogueRowsShowEveryInput) {
     Framed f;
     ASSERT_TRUE(f.Plug());
     for (int n = 0; n < 13; ++n) f.module->AnaInput(n)->NameString()->LoadBytes("A" + std::to_string(n + 1));
@@ -120,24 +121,24 @@ TEST(FrameQVA7, EightAnalogueRowsScrollOverTheThirteenInputs) {
     for (const char* pattern : {"LabelAin", "EditAinName", "CheckAinMentS", "CheckAinMentV", "CheckAinStartup",
                                 "SBtnAinLev"}) {
         const QRect row0 = f.Find<QWidget>(std::string(pattern) + "0")->geometry();
-        for (int r = 1; r < 8; ++r) {
+        for (int r = 1; r < 13; ++r) {
             auto* w = f.Find<QWidget>(std::string(pattern) + std::to_string(r));
             ASSERT_NE(nullptr, w) << pattern << r;
             EXPECT_EQ(row0.translated(0, 23 * r), w->geometry()) << pattern << r;
             EXPECT_EQ(row0.y(), first.y());
         }
-        EXPECT_EQ(nullptr, f.Find<QWidget>(std::string(pattern) + "8")) << pattern;
+        EXPECT_EQ(nullptr, f.Find<QWidget>(std::string(pattern) + "13")) << pattern;
     }
     auto* bar = f.Find<QScrollBar>(std::string("SBarAnaIn"));
     ASSERT_NE(nullptr, bar);
-    // Max 12 with a page of 8: the first shown input goes from 0 to 5.
-    EXPECT_EQ(5, bar->maximum());
-    EXPECT_FALSE(bar->isHidden());
-    bar->setValue(5);
-    f.Tick();
-    for (int r = 0; r < 8; ++r) {
-        EXPECT_EQ(std::to_string(r + 6), f.Find<QLabel>("LabelAin" + std::to_string(r))->text().toStdString());
-        EXPECT_EQ("A" + std::to_string(r + 6),
+    EXPECT_TRUE(bar->isHidden());
+    auto* sheet = f.Find<QWidget>(std::string("SheetAIns"));
+    ASSERT_NE(nullptr, sheet);
+    EXPECT_LE(f.Find<QWidget>(std::string("EditAinName12"))->geometry().bottom(), sheet->height())
+        << "the last row stands on the page";
+    for (int r = 0; r < 13; ++r) {
+        EXPECT_EQ(std::to_string(r + 1), f.Find<QLabel>("LabelAin" + std::to_string(r))->text().toStdString());
+        EXPECT_EQ("A" + std::to_string(r + 1),
                   f.Find<QLineEdit>("EditAinName" + std::to_string(r))->text().toStdString());
     }
     // The levels button shows the kind's picture.

@@ -1,0 +1,63 @@
+#include "settings/gui/window_owner.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QWidget>
+#include <QWindow>
+
+#include "core/gui/control_helpers.h"
+
+namespace qv {
+
+QWidget* OpenerWindow() {
+    QWidget* window = QApplication::activeWindow();
+    // One that has just closed (a chooser whose choice opens the next
+    // window) hands the user back to the window it stood over.
+    while (window && !window->isVisible()) window = OwnerOf(window);
+    return window;
+}
+
+void StandOver(QWidget* window, QWidget* opener) {
+    if (!window || !opener) return;
+    opener = opener->window();
+    if (opener == window) return;
+    // Made now (laid out first, as a first show would).
+    LayOutBeforeCreation(window, true);
+    window->winId();
+    opener->winId();
+    QWindow* own = window->windowHandle();
+    QWindow* over = opener->windowHandle();
+    if (!own || !over || own->transientParent() == over) return;
+    // Never a circle of owners.
+    for (const QWindow* w = over; w; w = w->transientParent())
+        if (w == own) return;
+    const bool shown = window->isVisible();
+    if (shown) window->hide();
+    own->setTransientParent(over);
+    if (shown) window->show();
+}
+
+void ShowOver(QWidget* window, QWidget* opener) {
+    if (!window) return;
+    StandOver(window, opener);
+    // Moved is set by every placing, a stored placement's too.
+    if (opener && !window->isVisible() && !window->testAttribute(Qt::WA_Moved)) {
+        // At the size it shows with.
+        if (QLayout* layout = window->layout()) layout->activate();
+        if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
+        CenterFormOver(window, opener->window());
+    }
+    window->show();
+    RaiseForm(window);
+}
+
+QWidget* OwnerOf(const QWidget* window) {
+    const QWindow* own = window ? window->windowHandle() : nullptr;
+    const QWindow* over = own ? own->transientParent() : nullptr;
+    if (!over) return nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == over) return top;
+    return nullptr;
+}
+
+}  // namespace qv
