@@ -300,7 +300,7 @@ void TFormMain::BuildControls() {
     btnConnect_ = button("BtnConnect", U"Připojit");
     readEEPROM_ = button("ReadEEPROM", U"Číst");
     writeEEPROM_ = button("WriteEEPROM", U"Zapsat");
-    btnPrerusit_ = button("BtnPrerusit", U"Přerušit");
+    btnPrerusit_ = button("BtnPrerusit", U"Zastavit");
     btnPrerusit_->setEnabled(false);
     readEEPROM_->setEnabled(false);
     writeEEPROM_->setEnabled(false);
@@ -333,7 +333,7 @@ void TFormMain::BuildControls() {
     comboComm_->installEventFilter(this);
     if (comboComm_->lineEdit()) comboComm_->lineEdit()->installEventFilter(this);
     bar->addWidget(comboComm_);
-    btnDisCon_ = new QPushButton(ToQString(BuiltInText(U"Připojit")), central);
+    btnDisCon_ = new QPushButton(ToQString(StateText(*texts_, state_text::kPortConnect)), central);
     btnDisCon_->setObjectName("BtnDisCon");
     bar->addWidget(btnDisCon_);
     labelComm_ = new QLabel(central);
@@ -931,6 +931,7 @@ void TFormMain::ChangeLanguage() {
     FitToWorkArea();
     PlaceHelpMenu();
     if (session_) session_->PortStateChanged(port_.GetState());
+    ShowButtonHints();
     if (peers_.LanguageChanged) peers_.LanguageChanged();
     if (session_) {
         session_->UpdateState();
@@ -1010,7 +1011,8 @@ TFramePlacement TFormMain::PlaceFrame(IModuleFrame& Frame) {
 
 void TFormMain::SetConnectButton(const std::string& Caption, const std::string& Hint) {
     SetTextIfChanged(*btnConnect_, ToQString(Caption));
-    btnConnect_->setToolTip(ToQString(Hint));
+    connectHint_ = Hint;
+    ShowButtonHints();
 }
 
 void TFormMain::SetPortLabelText(const std::string& Text) { SetTextIfChanged(*labelComm_, ToQString(Text)); }
@@ -1020,11 +1022,27 @@ void TFormMain::SetPortLabelColor(TColor Color) { SetColorIfChanged(*labelComm_,
 void TFormMain::SetPortButton(const std::string& Caption) { SetTextIfChanged(*btnDisCon_, ToQString(Caption)); }
 void TFormMain::SetPortBoxEnabled(bool Enabled) { comboComm_->setEnabled(Enabled); }
 void TFormMain::SetButtons(const TButtonStates& Buttons) {
+    buttons_ = Buttons;
     btnConnect_->setEnabled(Buttons.Connect);
     btnDisCon_->setEnabled(Buttons.Port);
     readEEPROM_->setEnabled(Buttons.Read);
     writeEEPROM_->setEnabled(Buttons.Write);
     btnPrerusit_->setEnabled(Buttons.Abort);
+    ShowButtonHints();
+}
+
+// A button that cannot run its action says why as its hint: a disabled
+// button takes no click, but shows its hint.
+void TFormMain::ShowButtonHints() {
+    const auto hint = [this](QWidget& button, TButtonReason why, const std::string& own) {
+        const QString text = ToQString(why == TButtonReason::None ? own : ButtonReasonText(*texts_, why));
+        if (button.toolTip() != text) button.setToolTip(text);
+    };
+    hint(*btnConnect_, buttons_.ConnectWhy, connectHint_);
+    hint(*btnDisCon_, buttons_.PortWhy, {});
+    hint(*readEEPROM_, buttons_.ReadWhy, {});
+    hint(*writeEEPROM_, buttons_.WriteWhy, {});
+    hint(*btnPrerusit_, buttons_.AbortWhy, {});
 }
 
 void TFormMain::SetStatePicture(int Index) {

@@ -266,6 +266,7 @@ private:
     void FinishClose();
 
     void ChangeLanguage();
+    void ShowButtonHints();
     // The window cannot be resized: it takes the size its controls need,
     // at most the desktop's work area (the frame then scrolls).
     void FitToWorkArea();
@@ -327,6 +328,8 @@ private:
     TMainOptions options_;
 
     // Controls.
+    TButtonStates buttons_;
+    std::string connectHint_;
     QPushButton* btnConnect_ = nullptr;
     QPushButton* btnDisCon_ = nullptr;
     QPushButton* btnPrerusit_ = nullptr;
