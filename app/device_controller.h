@@ -252,6 +252,9 @@ public:
     bool SaveXml(const std::filesystem::path& file);
     bool LoadEepFile(const std::filesystem::path& file);
     bool SaveEepFile(const std::filesystem::path& file);
+    // The name of the configuration's device (its variant's), as the
+    // information block gives it.
+    std::string CurrentDeviceName();
 
     // ---- the status line and the Connect button's texts, for tests
     std::string StatusLine() const;

@@ -105,9 +105,17 @@ bool TConfigFileCommands::SaveFile(const std::filesystem::path& file) {
     return true;
 }
 
-std::string TConfigFileCommands::ProposedReportName() const {
+std::string TConfigFileCommands::ProposedName() const {
     VPluggedMemoryMap* module = controller_.ActiveModule();
-    return module ? SafeBaseName(module->ConfigName()) : std::string();
+    if (!module) return {};
+    std::string name = controller_.CurrentDeviceName();
+    // A device named after two models ("BX4607/4616") keeps both.
+    std::replace(name.begin(), name.end(), '/', '-');
+    std::string station = module->StationText();
+    const std::size_t first = station.find_first_not_of(' ');
+    station = first == std::string::npos ? std::string() : station.substr(first, station.find_last_not_of(' ') - first + 1);
+    if (!station.empty()) name += " - " + station;
+    return SafeBaseName(name);
 }
 
 bool TConfigFileCommands::SaveReport(const std::filesystem::path& file) {

@@ -785,16 +785,14 @@ bool TFormMain::SaveQuestion() {
     // The last file used may hold another configuration, even another
     // device's: only the configuration's own file is offered, else Yes
     // asks for a file.
-    const bool own = !configOrigin_.empty() && configOrigin_ == file;
+    const bool own = OwnFileIsProposed();
     std::string text = AppText("CfgChanged", U"Konfigurace zařízení byla změněna. Chcete ji uložit do souboru");
     text += own ? "\r\n" + file.string() + " ?" : "?";
     // Unattended, the question gets No: the user's file is never rewritten.
     switch (MessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION)) {
         case IDYES:
-            // A save that failed keeps the configuration and the program. A
-            // new file is proposed under the configuration's own name.
-            return own ? SaveFile(file)
-                       : SaveAs(configDir_ / ((files_ ? files_->ProposedReportName() : std::string()) + ".xml"));
+            // A save that failed keeps the configuration and the program.
+            return own ? SaveFile(file) : SaveAs();
         case IDNO:
             configSaved_ = true;
             return true;
@@ -1168,7 +1166,7 @@ constexpr TFileDialogSpec kSaveDialog2{"SaveDialog2", U"Uložit zprávu o nastav
 }  // namespace
 
 std::filesystem::path TFormMain::RunFileDialog(const TFileDialogSpec& Spec, bool Save,
-                                               const std::filesystem::path& Proposed) {
+                                               const std::filesystem::path& Folder, const std::string& File) {
     const std::string section = Name() + language_->FormsSuffix();
     QFileDialog dialog(this, ToQString(language_->LookupConverted(section, Spec.Name, BuiltInText(Spec.Title))));
     dialog.setObjectName(Spec.Name);
@@ -1176,32 +1174,54 @@ std::filesystem::path TFormMain::RunFileDialog(const TFileDialogSpec& Spec, bool
     dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(Spec.Suffix);
-    if (!Proposed.parent_path().empty()) dialog.setDirectory(QString::fromStdString(Proposed.parent_path().string()));
-    if (Proposed.has_filename()) dialog.selectFile(QString::fromStdString(Proposed.filename().string()));
+    if (!Folder.empty()) dialog.setDirectory(QString::fromStdString(Folder.string()));
+    if (!File.empty()) dialog.selectFile(QString::fromStdString(File));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst().toStdString();
 }
 
+namespace {
+
+// A load dialog names a file only when it is there: the folder's files are
+// offered, not a name nothing holds.
+std::string ExistingName(const std::filesystem::path& folder, const std::string& name) {
+    std::error_code ec;
+    return !name.empty() && std::filesystem::is_regular_file(folder / name, ec) ? name : std::string();
+}
+
+}  // namespace
+
 void TFormMain::MenuFileLoadDevCfgClick() {
     if (!EnsureDir(configDir_, *this, *texts_)) return;
-    const std::filesystem::path file = RunFileDialog(kOpenDialog1, false, ConfigFile());
+    const std::filesystem::path file =
+        RunFileDialog(kOpenDialog1, false, configDir_, ExistingName(configDir_, configName_));
     if (file.empty()) return;
     if (LoadFile(file, true)) RememberConfigFile(file);
 }
 
 void TFormMain::MenuLoadExampleClick() {
-    const std::filesystem::path file = RunFileDialog(kOpenDialogExa, false, exampleDir_ / exampleName_);
+    const std::filesystem::path file =
+        RunFileDialog(kOpenDialogExa, false, exampleDir_, ExistingName(exampleDir_, exampleName_));
     if (file.empty()) return;
     exampleDir_ = file.parent_path();
     exampleName_ = file.filename().string();
     LoadFile(file, true);
 }
 
-void TFormMain::MenuFileSaveDevCfgClick() { SaveAs(ConfigFile()); }
+void TFormMain::MenuFileSaveDevCfgClick() { SaveAs(); }
 
-bool TFormMain::SaveAs(const std::filesystem::path& Proposed) {
+bool TFormMain::OwnFileIsProposed() const { return !configOrigin_.empty() && configOrigin_ == ConfigFile(); }
+
+std::string TFormMain::ProposedFileName() const {
+    // The configuration's own file; else a name from its device and station.
+    if (OwnFileIsProposed()) return configName_;
+    const std::string name = files_ ? files_->ProposedName() : std::string();
+    return name.empty() ? std::string() : name + ".xml";
+}
+
+bool TFormMain::SaveAs() {
     if (!EnsureDir(configDir_, *this, *texts_)) return false;
-    std::filesystem::path file = RunFileDialog(kSaveDialog1, true, Proposed);
+    std::filesystem::path file = RunFileDialog(kSaveDialog1, true, configDir_, ProposedFileName());
     if (file.empty()) return false;
     if (!file.has_extension()) file += ".xml";
     RememberConfigFile(file);
@@ -1210,8 +1230,7 @@ bool TFormMain::SaveAs(const std::filesystem::path& Proposed) {
 
 void TFormMain::MenuSaveReportClick() {
     if (!files_ || !session_ || !session_->ActiveModule()) return;
-    const std::filesystem::path file =
-        RunFileDialog(kSaveDialog2, true, reportDir_ / (files_->ProposedReportName() + ".html"));
+    const std::filesystem::path file = RunFileDialog(kSaveDialog2, true, reportDir_, files_->ProposedName() + ".html");
     if (file.empty()) return;
     reportDir_ = file.parent_path();
     files_->SaveReport(file);
