@@ -974,13 +974,19 @@ void TFormMain::ShowMemoryLabels(int Total, int Used, int Free, TColor FreeColor
 }
 
 void TFormMain::MarkWriteButton(bool LayoutFailed) {
-    if (writeEEPROM_->font().bold() != LayoutFailed) {
-        QFont font = writeEEPROM_->font();
-        font.setBold(LayoutFailed);
-        writeEEPROM_->setFont(font);
+    if (writeEEPROM_->font().bold() == LayoutFailed) return;
+    QFont font = writeEEPROM_->font();
+    font.setBold(LayoutFailed);
+    writeEEPROM_->setFont(font);
+    // Only the colours of an enabled button: a disabled one keeps the
+    // style's greyed text, or it would look as if it could be pressed.
+    QPalette marked;
+    if (LayoutFailed) {
+        marked = writeEEPROM_->palette();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            marked.setColor(group, QPalette::ButtonText, QColor(255, 0, 255));
     }
-    SetColorIfChanged(*writeEEPROM_, QPalette::ButtonText,
-                      LayoutFailed ? QColor(255, 0, 255) : palette().color(QPalette::ButtonText));
+    writeEEPROM_->setPalette(marked);
 }
 
 void TFormMain::ShowDevice(const std::string& DeviceName, const std::string& Version) {

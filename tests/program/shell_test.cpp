@@ -115,6 +115,12 @@ TEST(Shell, AbortIsEnabledOnlyWhileATransferRuns) {
     const Buttons configured{true, true, true, false};
     ASSERT_EQ(session.ActiveModule(), nullptr);
     EXPECT_EQ(ButtonsOf(program), (Buttons{true, true, false, false}));
+    // A disabled Write is greyed as every disabled button is.
+    const QPalette& write = program.Find<QAbstractButton>("WriteEEPROM")->palette();
+    EXPECT_EQ(write.color(QPalette::Disabled, QPalette::ButtonText),
+              program.Main().palette().color(QPalette::Disabled, QPalette::ButtonText));
+    EXPECT_NE(write.color(QPalette::Disabled, QPalette::ButtonText),
+              write.color(QPalette::Active, QPalette::ButtonText));
     const auto hint = [&](const char* name) { return Shown(program.Find<QAbstractButton>(name)->toolTip()); };
     EXPECT_EQ(hint("WriteEEPROM"), "No configuration is loaded: there is nothing to write to the device.");
     EXPECT_EQ(hint("BtnPrerusit"), "No read or write is under way.");
