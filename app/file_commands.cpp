@@ -7,6 +7,7 @@
 #include "app/config_file_format.h"
 #include "app/device_controller.h"
 #include "core/codepage.h"
+#include "core/hex_text.h"
 #include "core/message_sink.h"
 #include "core/text_source.h"
 #include "core/utf8.h"
@@ -111,9 +112,7 @@ std::string TConfigFileCommands::ProposedName() const {
     std::string name = controller_.CurrentDeviceName();
     // A device named after two models ("BX4607/4616") keeps both.
     std::replace(name.begin(), name.end(), '/', '-');
-    std::string station = module->StationText();
-    const std::size_t first = station.find_first_not_of(' ');
-    station = first == std::string::npos ? std::string() : station.substr(first, station.find_last_not_of(' ') - first + 1);
+    const std::string station = TrimControls(module->StationText());
     if (!station.empty()) name += " - " + station;
     return SafeBaseName(name);
 }
