@@ -90,6 +90,17 @@ std::vector<std::uint8_t> SaveEmptyConfiguration(const std::filesystem::path& fo
     return data;
 }
 
+// The program `timeout` started (its one child, once it runs the program),
+// or 0.
+pid_t ProgramOf(pid_t pid) {
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    pid_t child = 0;
+    children >> child;
+    std::string name;
+    std::ifstream(("/proc/" + std::to_string(child) + "/comm").c_str()) >> name;
+    return child > 0 && name == "qvinit" ? child : 0;
+}
+
 struct RunResult {
     int code = -1;  // -1: did not end within the bound, or ended by a signal
     std::string err;
@@ -157,6 +168,8 @@ protected:
                 break;
             }
             if (std::chrono::steady_clock::now() > end) {
+                // The program first: killed, `timeout` would leave it running.
+                if (const pid_t program = ProgramOf(pid)) ::kill(program, SIGKILL);
                 ::kill(pid, SIGKILL);
                 ::waitpid(pid, &status, 0);
                 break;
@@ -169,17 +182,6 @@ protected:
 
     test::TempDir dir;
 };
-
-// The program `timeout` started (its one child, once it runs the program),
-// or 0.
-pid_t ProgramOf(pid_t pid) {
-    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-    pid_t child = 0;
-    children >> child;
-    std::string name;
-    std::ifstream(("/proc/" + std::to_string(child) + "/comm").c_str()) >> name;
-    return child > 0 && name == "qvinit" ? child : 0;
-}
 
 // Whether a process has taken `signal` over (its handler is set).
 bool Catches(pid_t pid, int signal) {
