@@ -113,9 +113,24 @@ std::string MetaStateName(TMetaState state);
 int StatePictureIndex(TMetaState state, std::uint32_t ticks);
 // Whether a connection state counts as offline for the port label.
 bool IsOfflineState(TMetaState state);
+
+struct TStateText;
+
+// Where a modem call stands while the controller prepares and dials it.
+enum class TModemStage : std::uint8_t {
+    Preparing,  // the modem is made ready (SIM, network, bearer)
+    Dialling,   // the number is dialled
+    Busy,       // the call ended: the station is busy
+    NoCarrier,  // the call ended: no carrier
+    Ended,      // the call ended otherwise, or the modem refused the dial
+};
+// The port label's text for it.
+const TStateText& ModemStageText(TModemStage stage);
+
 // The buttons in a connection state, given whether a read or write is asked
-// for and whether a configuration is plugged that a write would send.
-TButtonStates ButtonStatesIn(TMetaState state, bool transferAsked, bool configured);
+// for, whether one is running (its end not reported yet) and whether a
+// configuration is plugged that a write would send.
+TButtonStates ButtonStatesIn(TMetaState state, bool transferAsked, bool transferRunning, bool configured);
 
 // What the module base and the windows use of the controller; a module's
 // own code reaches it only as its IModuleHost.
@@ -237,6 +252,9 @@ public:
     bool SaveXml(const std::filesystem::path& file);
     bool LoadEepFile(const std::filesystem::path& file);
     bool SaveEepFile(const std::filesystem::path& file);
+    // The name of the configuration's device (its variant's), as the
+    // information block gives it.
+    std::string CurrentDeviceName();
 
     // ---- the status line and the Connect button's texts, for tests
     std::string StatusLine() const;
@@ -362,6 +380,7 @@ private:
     int dialGuard_ = 0;
     // The modem was asked to dial since it answered the detection.
     bool dialled_ = false;
+    TModemStage modemStage_ = TModemStage::Preparing;
     bool portChosenByUser_ = false;
     TModemBounds modemBounds_;
     // The modem state being timed, and since when.

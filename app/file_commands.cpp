@@ -7,6 +7,7 @@
 #include "app/config_file_format.h"
 #include "app/device_controller.h"
 #include "core/codepage.h"
+#include "core/hex_text.h"
 #include "core/message_sink.h"
 #include "core/text_source.h"
 #include "core/utf8.h"
@@ -105,9 +106,15 @@ bool TConfigFileCommands::SaveFile(const std::filesystem::path& file) {
     return true;
 }
 
-std::string TConfigFileCommands::ProposedReportName() const {
+std::string TConfigFileCommands::ProposedName() const {
     VPluggedMemoryMap* module = controller_.ActiveModule();
-    return module ? SafeBaseName(module->ConfigName()) : std::string();
+    if (!module) return {};
+    std::string name = controller_.CurrentDeviceName();
+    // A device named after two models ("BX4607/4616") keeps both.
+    std::replace(name.begin(), name.end(), '/', '-');
+    const std::string station = TrimControls(module->StationText());
+    if (!station.empty()) name += " - " + station;
+    return SafeBaseName(name);
 }
 
 bool TConfigFileCommands::SaveReport(const std::filesystem::path& file) {

@@ -36,9 +36,11 @@ public:
     // By the extension; another extension is refused with "UnknownSuffix".
     bool SaveFile(const std::filesystem::path& file);
 
-    // The report dialog's proposal: the plugged module's configuration name,
-    // made safe; empty while no module is plugged.
-    std::string ProposedReportName() const;
+    // The name a configuration or its report is proposed to be saved under,
+    // without the extension: the device's name and, where the configuration
+    // holds one, its station's ("QV6 - Pump house"), made safe; empty while
+    // no module is plugged.
+    std::string ProposedName() const;
     // Generates the plugged module's report into `file` (or the page of an
     // unsupported device when it has no report object) and opens it.
     bool SaveReport(const std::filesystem::path& file);

@@ -26,7 +26,10 @@ int main(int argc, char** argv) {
     setup.DataDir = QV_DATA_DIR;
     qv::TProgram program(std::move(setup));
     qv::TFormMain& formMain = program.Main();
-    formMain.OnClosed = [] { QApplication::quit(); };
+    // Not quit(): it asks every window to close first, and a window that
+    // stays (the terminal docks, the monitoring window minimises, the
+    // message window shows its next entry) would keep the program running.
+    formMain.OnClosed = [] { QCoreApplication::exit(0); };
     // The start-up benchmark times exec to the first main tick by this line.
     if (std::getenv("QVINIT_REPORT_FIRST_TICK")) {
         formMain.OnMainTick = [reported = false]() mutable {

@@ -132,6 +132,9 @@ public:
     void Unplug() override;
     void ReservedHook() override {}
     std::string ConfigName() override;
+    // The station name the configuration holds (Windows-1250, outside data);
+    // empty for a device that has none.
+    virtual std::string StationText() { return {}; }
     IModuleFrame* GetFrame() override = 0;
     void UpdateView() override {}
     void AdjustLayout() override {}

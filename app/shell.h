@@ -66,13 +66,29 @@ struct TNewConfigDevice {
 };
 using TNewConfigMenu = std::vector<TNewConfigDevice>;
 
-// The main window's buttons, each enabled exactly while its action can run.
+// Why a button of the main window cannot run its action now.
+enum class TButtonReason : std::uint8_t {
+    None,           // it can: the button is enabled
+    Closing,        // the program is closing
+    LinkEnding,     // the link to the device is being ended
+    NothingLoaded,  // no configuration a write would send
+    Transfer,       // a read or write is asked for or running
+    NoTransfer,     // no read or write to abort
+};
+
+// The main window's buttons, each enabled exactly while its action can run;
+// a disabled one says why.
 struct TButtonStates {
     bool Connect = false;  // connects, disconnects or cancels, by the state
     bool Port = false;     // opens or closes the port itself
     bool Read = false;
     bool Write = false;
     bool Abort = false;    // withdraws the read or write asked for
+    TButtonReason ConnectWhy = TButtonReason::None;
+    TButtonReason PortWhy = TButtonReason::None;
+    TButtonReason ReadWhy = TButtonReason::None;
+    TButtonReason WriteWhy = TButtonReason::None;
+    TButtonReason AbortWhy = TButtonReason::None;
     bool operator==(const TButtonStates&) const = default;
 };
 

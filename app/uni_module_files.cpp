@@ -123,6 +123,11 @@ bool VUniModule::LoadXml(std::istream& stream) {
     return true;
 }
 
+std::string VUniModule::CurrentDeviceName() {
+    const VConfigByteArray_EEPROMid& header = image_->EEPROMid;
+    return GetDeviceName(CurrentId(), header.VersionMajor * 256 + header.VersionMinor);
+}
+
 void VUniModule::FillInformation() {
     settings_->DoOperation(OpSaveToXml);
     VOrvXmlNode* info = xmlRoot_->FindChild("information");
@@ -134,8 +139,7 @@ void VUniModule::FillInformation() {
     info->AddChild("EepromSize")->SetText(std::to_string(image_->GetMemorySize()));
     const VConfigByteArray_EEPROMid& header = image_->EEPROMid;
     info->AddChild("Device")->SetText(DeviceText(header.GetId(), image_->DeviceVariant));
-    info->AddChild("DeviceName")->SetText(
-        GetDeviceName(CurrentId(), header.VersionMajor * 256 + header.VersionMinor));
+    info->AddChild("DeviceName")->SetText(CurrentDeviceName());
     info->AddChild("Version")->SetText(std::to_string(header.VersionMajor) + "." +
                                        std::to_string(header.VersionMinor));
 }

@@ -38,35 +38,53 @@ TAtExit(F) -> TAtExit<F>;
 
 }  // namespace
 
-TButtonStates ButtonStatesIn(TMetaState state, bool transferAsked, bool configured) {
+TButtonStates ButtonStatesIn(TMetaState state, bool transferAsked, bool transferRunning, bool configured) {
+    using R = TButtonReason;
     TButtonStates b;
+    // A read or write asked for, or one still running, holds the image:
+    // another would clear or overwrite what it reads or sends.
+    const bool transfer = transferAsked || transferRunning;
     switch (state) {
         case S::StateNo:
         case S::StateDeleting:
         case S::StateDeleted:
             // The program is closing: nothing starts any more.
-            return b;
+            b.ConnectWhy = b.PortWhy = b.ReadWhy = b.WriteWhy = b.AbortWhy = R::Closing;
+            break;
         case S::StateDisconnecting_:
         case S::StateDisconnectingModem:
             // The link ends: a read or write asked for now would be
             // withdrawn with it, and nothing runs to abort.
-            b.Connect = b.Port = true;
-            return b;
+            b.ReadWhy = b.WriteWhy = b.AbortWhy = R::LinkEnding;
+            break;
         case S::StateDiscon:
-            // A read or write connects first; with the port closed nothing runs.
-            b.Connect = b.Port = b.Read = true;
-            b.Write = configured;
-            return b;
         case S::StateNormal:
         case S::StateWork:
         case S::StateConnecting_:
         case S::StateConnectingModem:
-            b.Connect = b.Port = b.Read = true;
-            b.Write = configured;
-            b.Abort = transferAsked;
-            return b;
+            // Disconnected, a read or write connects first.
+            b.ReadWhy = transfer ? R::Transfer : R::None;
+            b.WriteWhy = transfer ? R::Transfer : configured ? R::None : R::NothingLoaded;
+            b.AbortWhy = transferAsked ? R::None : R::NoTransfer;
+            break;
     }
+    b.Connect = b.ConnectWhy == R::None;
+    b.Port = b.PortWhy == R::None;
+    b.Read = b.ReadWhy == R::None;
+    b.Write = b.WriteWhy == R::None;
+    b.Abort = b.AbortWhy == R::None;
     return b;
+}
+
+const TStateText& ModemStageText(TModemStage stage) {
+    switch (stage) {
+        case TModemStage::Preparing: break;
+        case TModemStage::Dialling: return state_text::kPortDialing;
+        case TModemStage::Busy: return state_text::kPortCallBusy;
+        case TModemStage::NoCarrier: return state_text::kPortNoCarrier;
+        case TModemStage::Ended: return state_text::kPortCallEnded;
+    }
+    return state_text::kPortInitModem;
 }
 
 std::string StationDialString(const std::string& number) {
@@ -441,11 +459,13 @@ void VUniModule::DialNumber(const std::string& number) {
     call->SetWantedPhone(number);
     call->SetWantedCallType(kDataCall);
     call->Dial();
+    modemStage_ = TModemStage::Dialling;
 }
 
 void VUniModule::ShowButtons() {
     const bool asked = driver_ && (driver_->GetReadRequest() || driver_->GetWriteRequest());
-    const TButtonStates buttons = ButtonStatesIn(metaState_, asked, ActiveModule() != nullptr);
+    const TButtonStates buttons =
+        ButtonStatesIn(metaState_, asked, transfer_ != TTransfer::None, ActiveModule() != nullptr);
     if (shownButtons_ == buttons) return;
     shownButtons_ = buttons;
     ctx_.Shell.SetButtons(buttons);
@@ -472,7 +492,7 @@ void VUniModule::ShowStateTexts() {
             break;
         case S::StateConnectingModem:
             button = StateText(ctx_.Texts, state_text::kConnectCancel);
-            port = StateText(ctx_.Texts, state_text::kPortInitModem);
+            port = StateText(ctx_.Texts, ModemStageText(modemStage_));
             clearReads = true;
             break;
         case S::StateDiscon:
@@ -545,6 +565,7 @@ void VUniModule::Tick() {
         } else {
             metaState_ = IsModemResult(result) ? S::StateConnectingModem : S::StateDisconnecting_;
             dialled_ = false;
+            modemStage_ = TModemStage::Preparing;
             UpdateState();
         }
     }
@@ -723,6 +744,10 @@ void VUniModule::ModemCallChanged(IModemCall* call, const std::string& number, i
                 // A refused dial: the modem's words as it gave them.
                 if (reason == vsmcfNone && !refusal.empty())
                     text = FormatMsg(Text("CallRefused", U"Modem odmítl vytočit číslo: %1"), {refusal});
+                // The port label tells how the call ended while its box is up.
+                modemStage_ = reason == vsmcfBUSY        ? TModemStage::Busy
+                              : reason == vsmcfNOCARRIER ? TModemStage::NoCarrier
+                                                         : TModemStage::Ended;
                 UpdateState();
                 if (!text.empty()) ctx_.Boxes.MessageBox(text, MB_OK | MB_ICONINFORMATION);
                 break;

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "app/device_controller.h"
+#include "app/state_texts.h"
 #include "core/format.h"
 #include "link/qv6v2.h"
 
@@ -34,8 +35,7 @@ void VUniModule::ReadEEPROM() {
 void VUniModule::WriteEEPROM() {
     if (!ActiveModule()) {
         // Nothing is laid out: a write would send a configuration of nothing.
-        ctx_.Messages.ShowError(
-            Text("NothingToWrite", U"Není nahrána žádná konfigurace, do zařízení není co zapsat."));
+        ctx_.Messages.ShowError(StateText(ctx_.Texts, state_text::kWhyNothingLoaded));
         if (ctx_.MainWindow.BatchMode()) ctx_.Shell.EndUnattendedRun(2);
         return;
     }

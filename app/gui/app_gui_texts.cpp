@@ -21,7 +21,7 @@ MenuHelp="Nápověda"
 MenuAbout="O aplikaci..."
 ReadEEPROM="Číst"
 WriteEEPROM="Zapsat"
-BtnPrerusit="Přerušit"
+BtnPrerusit="Zastavit"
 ComboComm_Hint="Sériový port zařízení; dvojklik otevře vyhledání portu"
 LabelComm_Hint="Stav portu; dvojklik otevře vyhledání portu"
 LabelMainMessage="Začněte volbou Soubor - Vytvořit novou konfiguraci, nebo připojte zařízení a stiskněte tlačítko Připojit"
@@ -138,6 +138,14 @@ StationNameChars="Název stanice obsahuje znak, který program neumí uložit. N
 ValuesNotLoaded="Tyto hodnoty souboru nelze přečíst, jejich nastavení zůstávají beze změny:"
 DefaultStationName="Stanice"
 NewStationName="Stanice %1"
+CommPortDialing="Vytáčím číslo"
+CommPortCallBusy="Obsazeno"
+CommPortNoCarrier="Nedostupné"
+CommPortCallEnded="Hovor skončil"
+HintClosing="Program se ukončuje."
+HintLinkEnding="Spojení se zařízením se právě ukončuje."
+HintTransferRunning="Právě probíhá čtení nebo zápis."
+HintNoTransfer="Neprobíhá žádné čtení ani zápis."
 )lng";
 
 constexpr const char* kGerman = R"lng(
@@ -154,7 +162,7 @@ MenuHelp="Hilfe"
 MenuAbout="Über das Programm..."
 ReadEEPROM="Lesen"
 WriteEEPROM="Schreiben"
-BtnPrerusit="Abbrechen"
+BtnPrerusit="Stopp"
 ComboComm_Hint="Serieller Port des Geräts; ein Doppelklick öffnet die Portsuche"
 LabelComm_Hint="Zustand des Ports; ein Doppelklick öffnet die Portsuche"
 LabelMainMessage="Beginnen Sie mit Datei - Neue Konfiguration, oder schließen Sie ein Gerät an und drücken Sie Verbinden"
@@ -271,6 +279,14 @@ StationNameChars="Der Stationsname enthält ein Zeichen, das das Programm nicht 
 ValuesNotLoaded="Diese Werte der Datei sind nicht lesbar, ihre Einstellungen bleiben unverändert:"
 DefaultStationName="Station"
 NewStationName="Station %1"
+CommPortDialing="Nummer wird gewählt"
+CommPortCallBusy="Besetzt"
+CommPortNoCarrier="Nicht erreichbar"
+CommPortCallEnded="Anruf beendet"
+HintClosing="Das Programm wird beendet."
+HintLinkEnding="Die Verbindung zum Gerät wird gerade beendet."
+HintTransferRunning="Gerade läuft ein Lesen oder Schreiben."
+HintNoTransfer="Es läuft kein Lesen oder Schreiben."
 )lng";
 
 constexpr const char* kEnglish = R"lng(
@@ -404,6 +420,14 @@ StationNameChars="The station name holds a character the program cannot store. T
 ValuesNotLoaded="These values of the file cannot be read; their settings stay as they were:"
 DefaultStationName="Station"
 NewStationName="Station %1"
+CommPortDialing="Dialling the number"
+CommPortCallBusy="Busy"
+CommPortNoCarrier="Unreachable"
+CommPortCallEnded="Call ended"
+HintClosing="The program is closing."
+HintLinkEnding="The connection to the device is being ended."
+HintTransferRunning="A read or write is under way."
+HintNoTransfer="No read or write is under way."
 )lng";
 
 }  // namespace

@@ -327,7 +327,7 @@ void TFormMain::BuildControls() {
     btnConnect_ = button("BtnConnect", U"Připojit");
     readEEPROM_ = button("ReadEEPROM", U"Číst");
     writeEEPROM_ = button("WriteEEPROM", U"Zapsat");
-    btnPrerusit_ = button("BtnPrerusit", U"Přerušit");
+    btnPrerusit_ = button("BtnPrerusit", U"Zastavit");
     btnPrerusit_->setEnabled(false);
     readEEPROM_->setEnabled(false);
     writeEEPROM_->setEnabled(false);
@@ -360,7 +360,7 @@ void TFormMain::BuildControls() {
     comboComm_->installEventFilter(this);
     if (comboComm_->lineEdit()) comboComm_->lineEdit()->installEventFilter(this);
     bar->addWidget(comboComm_);
-    btnDisCon_ = new QPushButton(ToQString(BuiltInText(U"Připojit")), central);
+    btnDisCon_ = new QPushButton(ToQString(StateText(*texts_, state_text::kPortConnect)), central);
     btnDisCon_->setObjectName("BtnDisCon");
     bar->addWidget(btnDisCon_);
     labelComm_ = new QLabel(central);
@@ -814,16 +814,14 @@ bool TFormMain::SaveQuestion() {
     // The last file used may hold another configuration, even another
     // device's: only the configuration's own file is offered, else Yes
     // asks for a file.
-    const bool own = !configOrigin_.empty() && configOrigin_ == file;
+    const bool own = OwnFileIsProposed();
     std::string text = AppText("CfgChanged", U"Konfigurace zařízení byla změněna. Chcete ji uložit do souboru");
     text += own ? "\r\n" + file.string() + " ?" : "?";
     // Unattended, the question gets No: the user's file is never rewritten.
     switch (MessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION)) {
         case IDYES:
-            // A save that failed keeps the configuration and the program. A
-            // new file is proposed under the configuration's own name.
-            return own ? SaveFile(file)
-                       : SaveAs(configDir_ / ((files_ ? files_->ProposedReportName() : std::string()) + ".xml"));
+            // A save that failed keeps the configuration and the program.
+            return own ? SaveFile(file) : SaveAs();
         case IDNO:
             configSaved_ = true;
             return true;
@@ -960,6 +958,7 @@ void TFormMain::ChangeLanguage() {
     FitToWorkArea();
     PlaceHelpMenu();
     if (session_) session_->PortStateChanged(port_.GetState());
+    ShowButtonHints();
     if (peers_.LanguageChanged) peers_.LanguageChanged();
     if (session_) {
         session_->UpdateState();
@@ -1004,13 +1003,19 @@ void TFormMain::ShowMemoryLabels(int Total, int Used, int Free, TColor FreeColor
 }
 
 void TFormMain::MarkWriteButton(bool LayoutFailed) {
-    if (writeEEPROM_->font().bold() != LayoutFailed) {
-        QFont font = writeEEPROM_->font();
-        font.setBold(LayoutFailed);
-        writeEEPROM_->setFont(font);
+    if (writeEEPROM_->font().bold() == LayoutFailed) return;
+    QFont font = writeEEPROM_->font();
+    font.setBold(LayoutFailed);
+    writeEEPROM_->setFont(font);
+    // Only the colours of an enabled button: a disabled one keeps the
+    // style's greyed text, or it would look as if it could be pressed.
+    QPalette marked;
+    if (LayoutFailed) {
+        marked = writeEEPROM_->palette();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            marked.setColor(group, QPalette::ButtonText, QColor(255, 0, 255));
     }
-    SetColorIfChanged(*writeEEPROM_, QPalette::ButtonText,
-                      LayoutFailed ? QColor(255, 0, 255) : palette().color(QPalette::ButtonText));
+    writeEEPROM_->setPalette(marked);
 }
 
 void TFormMain::ShowDevice(const std::string& DeviceName, const std::string& Version) {
@@ -1039,7 +1044,8 @@ TFramePlacement TFormMain::PlaceFrame(IModuleFrame& Frame) {
 
 void TFormMain::SetConnectButton(const std::string& Caption, const std::string& Hint) {
     SetTextIfChanged(*btnConnect_, ToQString(Caption));
-    btnConnect_->setToolTip(ToQString(Hint));
+    connectHint_ = Hint;
+    ShowButtonHints();
 }
 
 void TFormMain::SetPortLabelText(const std::string& Text) { SetTextIfChanged(*labelComm_, ToQString(Text)); }
@@ -1049,11 +1055,27 @@ void TFormMain::SetPortLabelColor(TColor Color) { SetColorIfChanged(*labelComm_,
 void TFormMain::SetPortButton(const std::string& Caption) { SetTextIfChanged(*btnDisCon_, ToQString(Caption)); }
 void TFormMain::SetPortBoxEnabled(bool Enabled) { comboComm_->setEnabled(Enabled); }
 void TFormMain::SetButtons(const TButtonStates& Buttons) {
+    buttons_ = Buttons;
     btnConnect_->setEnabled(Buttons.Connect);
     btnDisCon_->setEnabled(Buttons.Port);
     readEEPROM_->setEnabled(Buttons.Read);
     writeEEPROM_->setEnabled(Buttons.Write);
     btnPrerusit_->setEnabled(Buttons.Abort);
+    ShowButtonHints();
+}
+
+// A button that cannot run its action says why as its hint: a disabled
+// button takes no click, but shows its hint.
+void TFormMain::ShowButtonHints() {
+    const auto hint = [this](QWidget& button, TButtonReason why, const std::string& own) {
+        const QString text = ToQString(why == TButtonReason::None ? own : ButtonReasonText(*texts_, why));
+        if (button.toolTip() != text) button.setToolTip(text);
+    };
+    hint(*btnConnect_, buttons_.ConnectWhy, connectHint_);
+    hint(*btnDisCon_, buttons_.PortWhy, {});
+    hint(*readEEPROM_, buttons_.ReadWhy, {});
+    hint(*writeEEPROM_, buttons_.WriteWhy, {});
+    hint(*btnPrerusit_, buttons_.AbortWhy, {});
 }
 
 void TFormMain::SetStatePicture(int Index) {
@@ -1179,7 +1201,7 @@ constexpr TFileDialogSpec kSaveDialog2{"SaveDialog2", U"Uložit zprávu o nastav
 }  // namespace
 
 std::filesystem::path TFormMain::RunFileDialog(const TFileDialogSpec& Spec, bool Save,
-                                               const std::filesystem::path& Proposed) {
+                                               const std::filesystem::path& Folder, const std::string& File) {
     const std::string section = Name() + language_->FormsSuffix();
     QFileDialog dialog(this, ToQString(language_->LookupConverted(section, Spec.Name, BuiltInText(Spec.Title))));
     dialog.setObjectName(Spec.Name);
@@ -1187,32 +1209,54 @@ std::filesystem::path TFormMain::RunFileDialog(const TFileDialogSpec& Spec, bool
     dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(Spec.Suffix);
-    if (!Proposed.parent_path().empty()) dialog.setDirectory(QString::fromStdString(Proposed.parent_path().string()));
-    if (Proposed.has_filename()) dialog.selectFile(QString::fromStdString(Proposed.filename().string()));
+    if (!Folder.empty()) dialog.setDirectory(QString::fromStdString(Folder.string()));
+    if (!File.empty()) dialog.selectFile(QString::fromStdString(File));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst().toStdString();
 }
 
+namespace {
+
+// A load dialog names a file only when it is there: the folder's files are
+// offered, not a name nothing holds.
+std::string ExistingName(const std::filesystem::path& folder, const std::string& name) {
+    std::error_code ec;
+    return !name.empty() && std::filesystem::is_regular_file(folder / name, ec) ? name : std::string();
+}
+
+}  // namespace
+
 void TFormMain::MenuFileLoadDevCfgClick() {
     if (!EnsureDir(configDir_, *this, *texts_)) return;
-    const std::filesystem::path file = RunFileDialog(kOpenDialog1, false, ConfigFile());
+    const std::filesystem::path file =
+        RunFileDialog(kOpenDialog1, false, configDir_, ExistingName(configDir_, configName_));
     if (file.empty()) return;
     if (LoadFile(file, true)) RememberConfigFile(file);
 }
 
 void TFormMain::MenuLoadExampleClick() {
-    const std::filesystem::path file = RunFileDialog(kOpenDialogExa, false, exampleDir_ / exampleName_);
+    const std::filesystem::path file =
+        RunFileDialog(kOpenDialogExa, false, exampleDir_, ExistingName(exampleDir_, exampleName_));
     if (file.empty()) return;
     exampleDir_ = file.parent_path();
     exampleName_ = file.filename().string();
     LoadFile(file, true);
 }
 
-void TFormMain::MenuFileSaveDevCfgClick() { SaveAs(ConfigFile()); }
+void TFormMain::MenuFileSaveDevCfgClick() { SaveAs(); }
 
-bool TFormMain::SaveAs(const std::filesystem::path& Proposed) {
+bool TFormMain::OwnFileIsProposed() const { return !configOrigin_.empty() && configOrigin_ == ConfigFile(); }
+
+std::string TFormMain::ProposedFileName() const {
+    // The configuration's own file; else a name from its device and station.
+    if (OwnFileIsProposed()) return configName_;
+    const std::string name = files_ ? files_->ProposedName() : std::string();
+    return name.empty() ? std::string() : name + ".xml";
+}
+
+bool TFormMain::SaveAs() {
     if (!EnsureDir(configDir_, *this, *texts_)) return false;
-    std::filesystem::path file = RunFileDialog(kSaveDialog1, true, Proposed);
+    std::filesystem::path file = RunFileDialog(kSaveDialog1, true, configDir_, ProposedFileName());
     if (file.empty()) return false;
     if (!file.has_extension()) file += ".xml";
     RememberConfigFile(file);
@@ -1221,8 +1265,7 @@ bool TFormMain::SaveAs(const std::filesystem::path& Proposed) {
 
 void TFormMain::MenuSaveReportClick() {
     if (!files_ || !session_ || !session_->ActiveModule()) return;
-    const std::filesystem::path file =
-        RunFileDialog(kSaveDialog2, true, reportDir_ / (files_->ProposedReportName() + ".html"));
+    const std::filesystem::path file = RunFileDialog(kSaveDialog2, true, reportDir_, files_->ProposedName() + ".html");
     if (file.empty()) return;
     reportDir_ = file.parent_path();
     files_->SaveReport(file);

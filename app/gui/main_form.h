@@ -262,10 +262,16 @@ private:
     bool SaveQuestion();
     // The save dialog proposing a file, then the save; false when cancelled
     // or not saved.
-    bool SaveAs(const std::filesystem::path& Proposed);
+    bool SaveAs();
+    // Whether the configuration was loaded from or saved to the file the
+    // dialogs remember (so Save proposes that file).
+    bool OwnFileIsProposed() const;
+    // The file name the save dialog proposes in the configuration folder.
+    std::string ProposedFileName() const;
     void FinishClose();
 
     void ChangeLanguage();
+    void ShowButtonHints();
     // The window cannot be resized: it takes the size its controls need,
     // at most the desktop's work area (the frame then scrolls).
     void FitToWorkArea();
@@ -282,10 +288,11 @@ private:
     void MenuLoadExampleClick();
     void MenuFileSaveDevCfgClick();
     void MenuSaveReportClick();
-    // Runs a file dialog with its translated title and filter, proposing a
-    // file; the chosen file, or none.
-    std::filesystem::path RunFileDialog(const TFileDialogSpec& Spec, bool Save,
-                                        const std::filesystem::path& Proposed);
+    // Runs a file dialog with its translated title and filter, in `Folder`
+    // with the file `File` proposed (none: no name); the chosen file, or
+    // none.
+    std::filesystem::path RunFileDialog(const TFileDialogSpec& Spec, bool Save, const std::filesystem::path& Folder,
+                                        const std::string& File);
     bool LoadFile(const std::filesystem::path& File, bool ReportMissing);
     bool SaveFile(const std::filesystem::path& File);
 
@@ -327,6 +334,8 @@ private:
     TMainOptions options_;
 
     // Controls.
+    TButtonStates buttons_;
+    std::string connectHint_;
     QPushButton* btnConnect_ = nullptr;
     QPushButton* btnDisCon_ = nullptr;
     QPushButton* btnPrerusit_ = nullptr;

@@ -248,7 +248,12 @@ void VDeviceModule::Unplug() {
 std::string VDeviceModule::ConfigName() {
     if (built_ && built_->StationGroup < 0 && built_->ConfigName) return built_->ConfigName;
     if (!layout_ || !built_ || built_->StationGroup < 0) return VPluggedMemoryMap::ConfigName();
-    return StationConfigName(layout_->Text(built_->StationGroup, built_->StationIndex)->GetBytes());
+    return StationConfigName(StationText());
+}
+
+std::string VDeviceModule::StationText() {
+    if (!layout_ || !built_ || built_->StationGroup < 0) return {};
+    return layout_->Text(built_->StationGroup, built_->StationIndex)->GetBytes();
 }
 
 void RegisterDeviceModule(TModuleFactories& factories, const TModuleSpec& spec, VDeviceModule::TFrameMaker frameMaker) {

@@ -138,6 +138,7 @@ public:
     int construct(std::uint32_t id, int major, int minor, bool build) override;
     void Unplug() override;
     std::string ConfigName() override;
+    std::string StationText() override;
     IModuleFrame* GetFrame() override { return frame_ ? frame_->Frame() : nullptr; }
     // The base, then the controls shown above the basic level only.
     void UpdateView() override;

@@ -469,6 +469,10 @@ std::string VPluggedMemoryMapA0__D3__02_v2::ConfigName() {
     return Station ? StationConfigName(Station->GetBytes()) : VDeviceModule::ConfigName();
 }
 
+std::string VPluggedMemoryMapA0__D3__02_v2::StationText() {
+    return Station ? Station->GetBytes() : VDeviceModule::StationText();
+}
+
 void VPluggedMemoryMapA0__D3__02_v2::Clear() {
     Station = nullptr;
     ReservedByte = nullptr;

@@ -118,6 +118,7 @@ public:
     int construct(std::uint32_t id, int major, int minor, bool build) override;
     // The station name without ".", "<", ">", '"' and "'".
     std::string ConfigName() override;
+    std::string StationText() override;
     void Unplug() override;
     // Inputs 0..10 (8 PWR WATCH, 9 BOX PWR, 10 BATT); none otherwise.
     VOneDigInput* GetDigInput(int index) override;

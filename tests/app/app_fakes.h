@@ -414,6 +414,7 @@ public:
         VPluggedMemoryMap::Unplug();
     }
     std::string ConfigName() override { return configName; }
+    std::string StationText() override { return stationName; }
     IModuleFrame* GetFrame() override { return withFrame ? frame_.get() : nullptr; }
     void UpdateView() override { ++viewUpdates; }
     bool ImportXml(VOrvXmlNode& root, std::istream& stream, const VConfigByteArray_EEPROMid& header) override {
@@ -434,6 +435,7 @@ public:
     std::function<std::string(std::uint32_t, int)> nameFn;
     BuildFn buildFn;
     std::string configName = "Unknown";
+    std::string stationName;
     bool withFrame = true;
     int asked = 0, builds = 0, unplugs = 0, viewUpdates = 0, imports = 0;
 

@@ -90,6 +90,17 @@ std::vector<std::uint8_t> SaveEmptyConfiguration(const std::filesystem::path& fo
     return data;
 }
 
+// The program `timeout` started (its one child, once it runs the program),
+// or 0.
+pid_t ProgramOf(pid_t pid) {
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    pid_t child = 0;
+    children >> child;
+    std::string name;
+    std::ifstream(("/proc/" + std::to_string(child) + "/comm").c_str()) >> name;
+    return child > 0 && name == "qvinit" ? child : 0;
+}
+
 struct RunResult {
     int code = -1;  // -1: did not end within the bound, or ended by a signal
     std::string err;
@@ -157,6 +168,8 @@ protected:
                 break;
             }
             if (std::chrono::steady_clock::now() > end) {
+                // The program first: killed, `timeout` would leave it running.
+                if (const pid_t program = ProgramOf(pid)) ::kill(program, SIGKILL);
                 ::kill(pid, SIGKILL);
                 ::waitpid(pid, &status, 0);
                 break;
@@ -169,17 +182,6 @@ protected:
 
     test::TempDir dir;
 };
-
-// The program `timeout` started (its one child, once it runs the program),
-// or 0.
-pid_t ProgramOf(pid_t pid) {
-    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-    pid_t child = 0;
-    children >> child;
-    std::string name;
-    std::ifstream(("/proc/" + std::to_string(child) + "/comm").c_str()) >> name;
-    return child > 0 && name == "qvinit" ? child : 0;
-}
 
 // Whether a process has taken `signal` over (its handler is set).
 bool Catches(pid_t pid, int signal) {
@@ -502,6 +504,82 @@ TEST_F(QvinitRun, TerminationDuringTheWriteEndsWithThree) {
                               });
     EXPECT_EQ(run.code, 3) << run.err;
     EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+}
+
+// The windows the stored options show (the terminal at the expert level,
+// floating or docked in the frame, the monitoring page of the QVA7 frame)
+// never hold an unattended run: a missing file ends it with 2, a written
+// file with 1, and a termination signal while /READ= waits ends it with 3
+// within a second.
+TEST_F(QvinitRun, EveryRunEndsWhateverWindowsTheStoredOptionsShow) {
+    const std::filesystem::path sample = std::filesystem::path(QV_TEST_SOURCE_DIR) / "../data/samples/A2-D3-80.xml";
+    const auto qva7 = [] {
+        sim::Gen3DeviceOptions options;
+        options.device_id = 0xA2D380;
+        options.version = 0x0200;
+        options.status_interval_ms = 50;
+        return std::make_unique<sim::DeviceSimulator>(std::make_unique<sim::Gen3DevicePersona>(options));
+    };
+    struct Windows {
+        const char* what;
+        bool docked;
+        int signal;
+    };
+    const Windows cases[] = {
+        {"terminal floating", false, SIGTERM},
+        {"terminal docked", true, SIGINT},
+    };
+    for (const Windows& w : cases) {
+        SCOPED_TRACE(w.what);
+        {
+            SettingsStore settings(SettingsLocation{dir / "store/user/settings.ini", {}});
+            VOrvAppInfo info(&settings);
+            info.SetAppName("QV Init");
+            info.WriteInteger("Options\\General", "UserExpLevel", 2);
+            info.WriteInteger("Options\\General", "Terminal", 1);
+            info.WriteInteger("Options\\Forms\\VOrvTerminal1_Form", "Docked", w.docked ? 1 : 0);
+            info.WriteInteger("Options\\Forms\\VOrvTerminal1_Form", "Left", 40);
+            info.WriteInteger("Options\\Forms\\VOrvTerminal1_Form", "Top", 30);
+        }
+
+        const RunResult missing = Run({"/PORT=" + (dir / "no-such-port").string(),
+                                       "/WRITE=" + (dir / "missing.xml").string()},
+                                      std::chrono::seconds(30));
+        EXPECT_EQ(missing.code, 2) << missing.err;
+        EXPECT_NE(missing.err.find("could not be loaded"), std::string::npos) << missing.err;
+
+        {
+            const std::unique_ptr<sim::DeviceSimulator> device = qva7();
+            device->Start();
+            const RunResult written =
+                Run({"/PORT=" + device->SlavePath(), "/WRITE=" + sample.string()}, std::chrono::seconds(30));
+            EXPECT_EQ(written.code, 1) << written.err;
+        }
+
+        const std::unique_ptr<sim::DeviceSimulator> device = qva7();
+        device->Start();
+        std::chrono::steady_clock::time_point signalled{};
+        const RunResult read = Run({sample.string(), "/PORT=" + device->SlavePath(), "/READ=1"},
+                                   std::chrono::seconds(30), [&](pid_t pid) {
+                                       // Connected, with the frame and its docked pages up.
+                                       const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                                       pid_t program = 0;
+                                       while (std::chrono::steady_clock::now() < end &&
+                                              !((program = ProgramOf(pid)) && Catches(program, w.signal) &&
+                                                !device->BytesToDevice().empty()))
+                                           std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                       std::this_thread::sleep_for(std::chrono::seconds(1));
+                                       signalled = std::chrono::steady_clock::now();
+                                       ::kill(pid, w.signal);
+                                   });
+        const auto took = std::chrono::steady_clock::now() - signalled;
+        EXPECT_EQ(read.code, 3) << read.err;
+        EXPECT_LT(took, std::chrono::seconds(1)) << read.err;
+        EXPECT_NE(read.err.find(w.signal == SIGINT ? "interrupted: SIGINT" : "interrupted: SIGTERM"),
+                  std::string::npos)
+            << read.err;
+        EXPECT_EQ(read.err.find("Sanitizer"), std::string::npos) << read.err;
+    }
 }
 
 // A first run that shows an error box at its start (a file of the command

@@ -87,7 +87,7 @@ TEST(ReportCommand, OneAbsoluteArgumentAndNoShell) {
         auto* report = new FakeReport;
         h.AddModule("08__D3__02", {{0x08D302, {0x0100}}}, [](std::uint32_t, int, int) { return kScoreSupported; },
                     [&](test::FakeModule& m) {
-                        m.configName = "../a; touch X $(id)";
+                        m.stationName = "../a; touch X $(id)";
                         if (withReport) m.buildFn = [report](test::FakeModule& mm, VConfigByteArray&, VSettingTop&) {
                             mm.SetReport(std::unique_ptr<ISettingsReport>(report));
                         };
@@ -96,7 +96,7 @@ TEST(ReportCommand, OneAbsoluteArgumentAndNoShell) {
         VUniModule& controller = h.Make();
         TXdgUrlOpener opener;
         TConfigFileCommands commands(controller, opener);
-        EXPECT_EQ(commands.ProposedReportName(), "");
+        EXPECT_EQ(commands.ProposedName(), "");
         ASSERT_FALSE(controller.PlugMemoryMap(0x08D302, 1, 0, false));
 
         const auto bin = h.dir / "bin";
@@ -109,8 +109,8 @@ TEST(ReportCommand, OneAbsoluteArgumentAndNoShell) {
         ScopedEnv record("QV_TEST_ARGS", args.string());
         ScopedCwd cwd(h.dir.path());
 
-        const std::string name = commands.ProposedReportName();
-        EXPECT_EQ(name, "a; touch X $(id)");
+        const std::string name = commands.ProposedName();
+        EXPECT_EQ(name, "(08-D3-02) - ..a; touch X $(id)");
         std::filesystem::create_directories(h.dir / "reports");
         const auto relative = std::filesystem::path("reports") / (name + ".htm");
         ASSERT_TRUE(commands.SaveReport(relative));

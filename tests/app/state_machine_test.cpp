@@ -275,6 +275,56 @@ TEST(StateMachine, ACallCarriesTheDetectionAndItsEndIsReported) {
     EXPECT_EQ(m.boxes.flags.back(), MB_OK | MB_ICONINFORMATION);
 }
 
+// While a call is prepared and dialled the port label follows the modem:
+// preparing, dialling, and how the call ended while its box is up, until
+// the hang-up.
+TEST(StateMachine, ThePortLabelFollowsTheModemThroughDiallingAndTheCallsEnd) {
+    struct Case {
+        int reason;
+        const char* box;    // the key of the box that tells the end
+        const char* label;  // the port label meanwhile
+    };
+    const Case cases[] = {
+        {vsmcfBUSY, "CallBusy", "{CommPortCallBusy}Obsazeno"},
+        {vsmcfNOCARRIER, "CallNoCarrier", "{CommPortNoCarrier}Nedostupné"},
+        {vsmcfLost, "CallLost", "{CommPortCallEnded}Hovor skončil"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        Dialling m;
+        m.WithArguments({"/PHONE=123"});
+        m.ToConnectingModem(false);
+        EXPECT_EQ(m.app.portLabel, "{CommPortInitModem}Inicializuji modem");
+        ASSERT_EQ(m.Call(), nullptr);
+
+        m.modem.ready = true;
+        m.modem.OnIdle(&m.modem, 0);
+        m.controller->Tick();
+        ASSERT_NE(m.Call(), nullptr);
+        EXPECT_EQ(m.app.portLabel, "{CommPortDialing}Vytáčím číslo");
+        for (const int state : {vsmcsDialing, vsmcsAlerting}) {
+            m.Call()->state = state;
+            m.modem.ChangedCall(&m.modem, m.Call(), "123", kDataCall, state);
+            m.controller->Tick();
+            EXPECT_EQ(m.app.portLabel, "{CommPortDialing}Vytáčím číslo") << CallStateName(state);
+        }
+
+        m.Call()->state = vsmcsFinished;
+        m.Call()->reason = c.reason;
+        m.boxes.Expect(c.box, IDOK);
+        m.modem.ChangedCall(&m.modem, m.Call(), "123", kDataCall, vsmcsFinished);
+        m.controller->Tick();
+        EXPECT_EQ(m.state(), S::StateConnectingModem);
+        EXPECT_EQ(m.app.portLabel, c.label);
+
+        m.modem.calls.clear();
+        m.modem.ChangedCall(&m.modem, nullptr, "123", kDataCall, vsmcsFreed);
+        m.controller->Tick();
+        EXPECT_NE(m.state(), S::StateConnectingModem);
+        EXPECT_NE(m.app.portLabel, c.label);
+    }
+}
+
 // A dial the modem refuses ends without a reason of its own: the box shows
 // the modem's words as it gave them.
 TEST(StateMachine, ADialTheModemRefusesShowsTheModemsWords) {
@@ -439,7 +489,7 @@ TEST(StateMachine, PortLabelByState) {
     m.controller->PortStateChanged(TCommState::Open);
     EXPECT_EQ(m.app.portLabel, "{CommPortOK}Připojeno");
     EXPECT_EQ(m.app.portLabelColor, RGBColor(0, 0, 255));
-    EXPECT_EQ(m.app.portButton, "{CommPortDisconnect}Odpojit");
+    EXPECT_EQ(m.app.portButton, "{CommPortDisconnect}Zavřít");
     EXPECT_FALSE(m.app.portBoxEnabled);
     m.controller->ConnectClick();
     m.controller->PortStateChanged(TCommState::Open);
@@ -447,13 +497,14 @@ TEST(StateMachine, PortLabelByState) {
     EXPECT_EQ(m.app.portLabel, "{CommPortDiscDev}Odpojuji zařízení");
     m.controller->PortStateChanged(TCommState::Closed);
     EXPECT_TRUE(m.app.portBoxEnabled);
-    EXPECT_EQ(m.app.portButton, "{CommPortConnect}Připojit");
+    EXPECT_EQ(m.app.portButton, "{CommPortConnect}Otevřít");
 }
 
 // Each button of the main window is enabled exactly while its action can
-// run: Read and Write (with a configuration to send) while disconnected,
-// connecting or connected; Abort only while a read or write is asked for on
-// a link that is up or coming up; nothing while the program closes.
+// run, and a disabled one says why: Read and Write (with a configuration to
+// send) while disconnected, connecting or connected and no read or write is
+// asked for or still running; Abort only while one is asked for on a link
+// that is up or coming up; nothing while the program closes.
 TEST(StateMachine, EachButtonIsEnabledExactlyWhileItsActionCanRun) {
     struct Reach {
         Dialling& m;
@@ -461,6 +512,19 @@ TEST(StateMachine, EachButtonIsEnabledExactlyWhileItsActionCanRun) {
         void Busy() {
             m.protocol().Set(TConnState::Busy);
             m.controller->Tick();
+        }
+        // The component reports the read it runs.
+        void ReadStarts() {
+            m.protocol().DoScriptNotifyRead(TScriptState::Started);
+            m.controller->Tick();
+        }
+        // A read running, and Abort pressed.
+        void ReadAborted() {
+            Connected();
+            m.controller->ReadEEPROM();
+            Busy();
+            ReadStarts();
+            m.controller->Abort();
         }
         // The component ends its connection; a real engine withdraws what
         // it could not finish.
@@ -477,24 +541,30 @@ TEST(StateMachine, EachButtonIsEnabledExactlyWhileItsActionCanRun) {
             m.controller->Tick();
         }
     };
+    using R = TButtonReason;
+    // Why each button cannot run; None: it is enabled.
+    struct Why {
+        R connect = R::None, port = R::None, read = R::None, write = R::None, abort = R::None;
+    };
     struct Case {
         const char* what;
         bool plugged;
         std::function<void(Reach&)> reach;
         S state;
-        TButtonStates buttons;
+        Why why;
     };
-    const TButtonStates idle{.Connect = true, .Port = true, .Read = true};
-    const TButtonStates configured{.Connect = true, .Port = true, .Read = true, .Write = true};
-    const TButtonStates transfer{.Connect = true, .Port = true, .Read = true, .Write = true, .Abort = true};
-    const TButtonStates leaving{.Connect = true, .Port = true};
-    const TButtonStates closing{};
+    const Why nothingLoaded{.write = R::NothingLoaded, .abort = R::NoTransfer};
+    const Why configured{.abort = R::NoTransfer};
+    const Why transfer{.read = R::Transfer, .write = R::Transfer};
+    const Why leaving{.read = R::LinkEnding, .write = R::LinkEnding, .abort = R::LinkEnding};
+    const Why closing{R::Closing, R::Closing, R::Closing, R::Closing, R::Closing};
     const Case cases[] = {
-        {"disconnected, nothing to write", false, [](Reach&) {}, S::StateDiscon, idle},
+        {"disconnected, nothing to write", false, [](Reach&) {}, S::StateDiscon, nothingLoaded},
         {"disconnected with a configuration", true, [](Reach&) {}, S::StateDiscon, configured},
         {"connecting", true, [](Reach& r) { r.m.controller->ConnectClick(); }, S::StateConnecting_, configured},
-        {"connecting to read", false, [](Reach& r) { r.m.controller->ReadEEPROM(); }, S::StateConnecting_,
-         TButtonStates{.Connect = true, .Port = true, .Read = true, .Abort = true}},
+        {"connecting, nothing to write", false, [](Reach& r) { r.m.controller->ConnectClick(); },
+         S::StateConnecting_, nothingLoaded},
+        {"connecting to read", false, [](Reach& r) { r.m.controller->ReadEEPROM(); }, S::StateConnecting_, transfer},
         {"connected", true, [](Reach& r) { r.Connected(); }, S::StateNormal, configured},
         {"connected, the component busy on its own", true,
          [](Reach& r) {
@@ -502,13 +572,30 @@ TEST(StateMachine, EachButtonIsEnabledExactlyWhileItsActionCanRun) {
              r.Busy();
          },
          S::StateWork, configured},
-        {"reading", true,
+        {"reading: no write, no second read", true,
          [](Reach& r) {
              r.Connected();
              r.m.controller->ReadEEPROM();
              r.Busy();
+             r.ReadStarts();
          },
          S::StateWork, transfer},
+        {"writing", true,
+         [](Reach& r) {
+             r.Connected();
+             r.m.controller->WriteEEPROM();
+             r.Busy();
+         },
+         S::StateWork, transfer},
+        {"a read aborted, its end not reported yet", true, [](Reach& r) { r.ReadAborted(); }, S::StateWork,
+         Why{.read = R::Transfer, .write = R::Transfer, .abort = R::NoTransfer}},
+        {"a read aborted and ended", true,
+         [](Reach& r) {
+             r.ReadAborted();
+             r.m.protocol().DoScriptNotifyRead(TScriptState::Interrupted);
+             r.m.controller->Tick();
+         },
+         S::StateWork, configured},
         {"a write aborted", true,
          [](Reach& r) {
              r.Connected();
@@ -584,11 +671,17 @@ TEST(StateMachine, EachButtonIsEnabledExactlyWhileItsActionCanRun) {
         Reach reach{m};
         c.reach(reach);
         ASSERT_EQ(m.state(), c.state);
-        EXPECT_EQ(m.app.buttons.Connect, c.buttons.Connect);
-        EXPECT_EQ(m.app.buttons.Port, c.buttons.Port);
-        EXPECT_EQ(m.app.buttons.Read, c.buttons.Read);
-        EXPECT_EQ(m.app.buttons.Write, c.buttons.Write);
-        EXPECT_EQ(m.app.buttons.Abort, c.buttons.Abort);
+        const TButtonStates& shown = m.app.buttons;
+        EXPECT_EQ(shown.ConnectWhy, c.why.connect);
+        EXPECT_EQ(shown.PortWhy, c.why.port);
+        EXPECT_EQ(shown.ReadWhy, c.why.read);
+        EXPECT_EQ(shown.WriteWhy, c.why.write);
+        EXPECT_EQ(shown.AbortWhy, c.why.abort);
+        EXPECT_EQ(shown.Connect, c.why.connect == R::None);
+        EXPECT_EQ(shown.Port, c.why.port == R::None);
+        EXPECT_EQ(shown.Read, c.why.read == R::None);
+        EXPECT_EQ(shown.Write, c.why.write == R::None);
+        EXPECT_EQ(shown.Abort, c.why.abort == R::None);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 
 #include <algorithm>
 #include <string>
@@ -98,8 +99,9 @@ TEST(ProgramModemCall, AUserReadsAndWritesARemoteDeviceOverAGsmDataCall) {
             return session.GetMetaState() == TMetaState::StateNormal;
         },
         60000));
-    EXPECT_NE(std::find(portLabels.begin(), portLabels.end(), "Initialising the modem"), portLabels.end())
-        << portLabels.front();
+    const auto dialling = std::find(portLabels.begin(), portLabels.end(), "Dialling the number");
+    EXPECT_NE(std::find(portLabels.begin(), dialling, "Initialising the modem"), dialling) << portLabels.front();
+    EXPECT_NE(dialling, portLabels.end());
     EXPECT_EQ(Shown(portLabel->text()), "Connected") << "the device answers over the call";
     ASSERT_FALSE(program.boxes.texts.empty());
     EXPECT_NE(program.boxes.texts.front().find("602 123 456"), std::string::npos) << program.boxes.texts.front();
@@ -143,28 +145,51 @@ TEST(ProgramModemCall, AUserReadsAndWritesARemoteDeviceOverAGsmDataCall) {
     EXPECT_FALSE(Holds(written, "Sample QV2"));
 }
 
-// A dial the modem refuses: the user sees the modem's own words in a box, in
-// the chosen language's sentence, and the program goes back to disconnected.
-TEST(ProgramModemCall, ADialTheModemRefusesShowsTheModemsReason) {
-    sim::GsmModemOptions options;
-    options.dialFault = sim::DialFault::CmeError;
-    sim::DeviceSimulator modem(std::make_unique<sim::GsmModemPersona>(options));
-    modem.Start();
+// A call that does not come about: the user sees the reason in a box, in the
+// chosen language's sentence (a refused dial with the modem's own words),
+// the port label tells the same while the box is up, and the program goes
+// back to disconnected.
+TEST(ProgramModemCall, ACallThatFailsSaysWhyInItsBoxAndThePortLabel) {
+    struct Case {
+        sim::DialFault fault;
+        const char* box;
+        const char* label;
+    };
+    const Case cases[] = {
+        {sim::DialFault::Busy, "The called station is busy.", "Busy"},
+        {sim::DialFault::CmeError, "The modem refused to dial: +CME ERROR: no network service", "Call ended"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        sim::GsmModemOptions options;
+        options.dialFault = c.fault;
+        sim::DeviceSimulator modem(std::make_unique<sim::GsmModemPersona>(options));
+        modem.Start();
 
-    ProgramHarness program({"/PORT=" + modem.SlavePath(), "/PHONE=123"});
-    ASSERT_TRUE(program.Start());
-    program.ChooseLanguage("English");
-    VUniModule& session = *program.Main().Session();
-    program.Find<QAbstractButton>("BtnConnect")->click();
-    ASSERT_TRUE(test::RunLoopUntil(
-        [&] {
-            return std::any_of(program.boxes.texts.begin(), program.boxes.texts.end(),
-                               [](const std::string& t) { return t.find("refused") != std::string::npos; });
-        },
-        60000));
-    EXPECT_TRUE(std::find(program.boxes.texts.begin(), program.boxes.texts.end(),
-                          "The modem refused to dial: +CME ERROR: no network service") != program.boxes.texts.end());
-    EXPECT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 30000));
+        ProgramHarness program({"/PORT=" + modem.SlavePath(), "/PHONE=123"});
+        ASSERT_TRUE(program.Start());
+        program.ChooseLanguage("English");
+        program.boxes.answerAfterMs = 300;
+        VUniModule& session = *program.Main().Session();
+        auto* portLabel = program.Find<QLabel>("LabelComm");
+        std::vector<std::string> labels;
+        std::string labelWithBox;
+        program.Find<QAbstractButton>("BtnConnect")->click();
+        ASSERT_TRUE(test::RunLoopUntil(
+            [&] {
+                const std::string label = Shown(portLabel->text());
+                if (labels.empty() || labels.back() != label) labels.push_back(label);
+                if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) labelWithBox = label;
+                return !program.boxes.texts.empty();
+            },
+            60000));
+        EXPECT_EQ(program.boxes.texts, std::vector<std::string>{c.box});
+        EXPECT_EQ(labelWithBox, c.label);
+        const auto dialling = std::find(labels.begin(), labels.end(), "Dialling the number");
+        EXPECT_NE(std::find(labels.begin(), dialling, "Initialising the modem"), dialling) << labels.front();
+        EXPECT_NE(dialling, labels.end()) << labels.back();
+        EXPECT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 30000));
+    }
 }
 
 }  // namespace

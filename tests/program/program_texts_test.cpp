@@ -62,6 +62,9 @@ constexpr TFilled kFilledByProgram[] = {
     {"FormMain", "LabelVersion"},        {"FormMain", "LabelVersion_Hint"}, {"FormAbout", "LabelDate"},
     {"FormAbout", "LabelVersion"},       {"FormAbout", "LabelCompany"},     {"FormAbout", "ProductName"},
     {"FormProgress", "LabelCaption"},    {"FormMsgBox", "Label1"},          {"FormMsgBox", "FormMsgBox"},
+    // A disabled button's hint says why it is (texts of "Texts").
+    {"FormMain", "BtnDisCon_Hint"},      {"FormMain", "ReadEEPROM_Hint"},   {"FormMain", "WriteEEPROM_Hint"},
+    {"FormMain", "BtnPrerusit_Hint"},
     {"FormPhoneList", "FormPhoneList"},  {"FormPhonePrefixList", "FormPhonePrefixList"},
     {"FormUserList", "FormUserList"},    {"FormAnaIn", "FormAnaIn"},        {"FormMonitoring", "GroupSheet"},
     {"FormMonitoring", "LabelDOutReason"},

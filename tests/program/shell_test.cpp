@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,9 @@ Buttons ButtonsOf(ProgramHarness& program) {
 }
 
 // Abort is there while a transfer runs and only then: not once the read or
-// the write ended, nor when the link went, nor in the next connection.
+// the write ended, nor when the link went, nor in the next connection. Read
+// and Write are not while a transfer runs, nor Write with nothing loaded;
+// each disabled button says why.
 TEST(Shell, AbortIsEnabledOnlyWhileATransferRuns) {
     auto device = test::SampleDevice(std::make_unique<sim::Gen3DevicePersona>(Communicator()), "01-DA-02.xml");
     ProgramHarness program({"/PORT=" + device->SlavePath()});
@@ -110,16 +113,32 @@ TEST(Shell, AbortIsEnabledOnlyWhileATransferRuns) {
     program.ChooseLanguage("English");
     VUniModule& session = *program.Main().Session();
     const Buttons configured{true, true, true, false};
-    EXPECT_EQ(ButtonsOf(program), (Buttons{true, true, session.ActiveModule() != nullptr, false}));
+    ASSERT_EQ(session.ActiveModule(), nullptr);
+    EXPECT_EQ(ButtonsOf(program), (Buttons{true, true, false, false}));
+    // A disabled Write is greyed as every disabled button is.
+    const QPalette& write = program.Find<QAbstractButton>("WriteEEPROM")->palette();
+    EXPECT_EQ(write.color(QPalette::Disabled, QPalette::ButtonText),
+              program.Main().palette().color(QPalette::Disabled, QPalette::ButtonText));
+    EXPECT_NE(write.color(QPalette::Disabled, QPalette::ButtonText),
+              write.color(QPalette::Active, QPalette::ButtonText));
+    const auto hint = [&](const char* name) { return Shown(program.Find<QAbstractButton>(name)->toolTip()); };
+    EXPECT_EQ(hint("WriteEEPROM"), "No configuration is loaded: there is nothing to write to the device.");
+    EXPECT_EQ(hint("BtnPrerusit"), "No read or write is under way.");
+    EXPECT_EQ(hint("ReadEEPROM"), "");
 
     ASSERT_TRUE(test::ConnectDevice(program));
     EXPECT_EQ(ButtonsOf(program), configured);
 
-    // Abort while each transfer runs, and only then.
-    bool abortDuring = false;
+    // Abort while each transfer runs, and only then; no second transfer.
+    bool abortDuring = false, otherDuring = false;
+    std::set<std::string> hintsDuring;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (program.Windows().Progress().isVisible()) abortDuring = abortDuring || Enabled(program, "BtnPrerusit");
+        if (!program.Windows().Progress().isVisible()) return;
+        abortDuring = abortDuring || Enabled(program, "BtnPrerusit");
+        otherDuring = otherDuring || Enabled(program, "ReadEEPROM") || Enabled(program, "WriteEEPROM");
+        hintsDuring.insert(hint("ReadEEPROM"));
+        hintsDuring.insert(hint("WriteEEPROM"));
     });
     watch.start(2);
     TFormMsgBox& messages = program.Windows().MsgBox();
@@ -130,12 +149,15 @@ TEST(Shell, AbortIsEnabledOnlyWhileATransferRuns) {
     for (const Transfer& t : {Transfer{"ReadEEPROM", "The configuration was read from the device successfully"},
                               Transfer{"WriteEEPROM", "The device was programmed successfully"}}) {
         SCOPED_TRACE(t.button);
-        abortDuring = false;
+        abortDuring = otherDuring = false;
+        hintsDuring.clear();
         program.Find<QAbstractButton>(t.button)->click();
         ASSERT_TRUE(test::RunLoopUntil([&] { return messages.isVisible(); }, 20000));
         EXPECT_EQ(Shown(messages.Label1->text()), t.result);
         messages.BtnOk->click();
         EXPECT_TRUE(abortDuring);
+        EXPECT_FALSE(otherDuring);
+        EXPECT_EQ(hintsDuring, std::set<std::string>{"A read or write is under way."});
         test::RunLoopFor(300);
         EXPECT_EQ(ButtonsOf(program), configured) << MetaStateName(session.GetMetaState());
     }

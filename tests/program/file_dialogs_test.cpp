@@ -1,0 +1,174 @@
+// What the main window's file dialogs offer. Load and Load sample open on
+// their folders and name a file only when it is there. Save, the close
+// question's save and the report propose one name: the device's and, where
+// the configuration holds one, its station's, in the configuration folder
+// (also for a sample); a configuration loaded from the user's own file
+// proposes that file.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/gui/qt_text.h"
+#include "tests/core/gui/qt_app.h"
+#include "tests/program/program_harness.h"
+
+QV_QT_APP("screen_1024x740.json");
+
+namespace qv {
+namespace {
+
+using test::ProgramHarness;
+using test::WhenModal;
+
+// A file dialog as it opened: its folder and the file name it proposes.
+struct Offered {
+    std::filesystem::path folder;
+    std::string name;
+};
+
+// Runs the menu command `action`; its file dialog is read, then `act`
+// (none: the dialog is cancelled).
+Offered DialogOf(ProgramHarness& program, const char* action,
+                 const std::function<void(QFileDialog&)>& act = {}) {
+    Offered offered;
+    WhenModal([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+              [&](QWidget* w) {
+                  auto* dialog = qobject_cast<QFileDialog*>(w);
+                  offered.folder = dialog->directory().absolutePath().toStdString();
+                  if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
+                      offered.name = edit->text().toStdString();
+                  if (act)
+                      act(*dialog);
+                  else
+                      dialog->reject();
+                  return true;
+              });
+    QAction* command = program.Main().findChild<QAction*>(action);
+    EXPECT_NE(command, nullptr) << action;
+    if (command) command->trigger();
+    test::RunLoopFor(50);
+    return offered;
+}
+
+// Opens `file` through the dialog of `action`.
+void LoadThrough(ProgramHarness& program, const char* action, const std::filesystem::path& file) {
+    DialogOf(program, action, [&](QFileDialog& dialog) {
+        dialog.selectFile(QString::fromStdString(file.string()));
+        static_cast<QDialog&>(dialog).accept();
+    });
+}
+
+// The configuration folder the store remembers, with the name the program
+// proposed there before (a file that is not there).
+std::filesystem::path RememberedFolder(ProgramHarness& program) {
+    const std::filesystem::path folder = program.dir / "configurations";
+    std::filesystem::create_directories(folder);
+    program.info->WriteString("Options\\Project", "ConfigFile", (folder / "QV Init.xml").string());
+    return folder;
+}
+
+TEST(FileDialogs, LoadDialogsOpenOnTheirFoldersWithoutAMadeUpName) {
+    ProgramHarness again;
+    const std::filesystem::path config = RememberedFolder(again);
+    ASSERT_TRUE(again.Start());
+    const Offered load = DialogOf(again, "MenuFileLoadDevCfg");
+    EXPECT_EQ(load.folder, config);
+    EXPECT_EQ(load.name, "");
+    const Offered sample = DialogOf(again, "MenuLoadExample");
+    EXPECT_EQ(sample.folder, std::filesystem::canonical(test::ShippedDataDir() / "samples"));
+    EXPECT_EQ(sample.name, "");
+
+    // A file that is there is offered again.
+    std::filesystem::copy_file(test::ShippedDataDir() / "samples/A2-D3-80.xml", config / "tank.xml");
+    LoadThrough(again, "MenuFileLoadDevCfg", config / "tank.xml");
+    ASSERT_NE(again.Main().Session()->ActiveModule(), nullptr);
+    const Offered next = DialogOf(again, "MenuFileLoadDevCfg");
+    EXPECT_EQ(next.folder, config);
+    EXPECT_EQ(next.name, "tank.xml");
+}
+
+TEST(FileDialogs, SaveProposesOneNameFromTheDeviceAndItsStation) {
+    struct Case {
+        const char* what;
+        std::function<void(ProgramHarness&)> make;
+        const char* proposed;
+    };
+    const auto created = [](std::uint32_t device, int major) {
+        return [device, major](ProgramHarness& program) { ASSERT_TRUE(program.CreateNew(device, major)); };
+    };
+    const auto sample = [](const char* name) {
+        return [name](ProgramHarness& program) {
+            LoadThrough(program, "MenuLoadExample", test::ShippedDataDir() / "samples" / name);
+            ASSERT_NE(program.Main().Session()->ActiveModule(), nullptr);
+        };
+    };
+    const auto named = [](std::uint32_t device, const char* station) {
+        return [device, station](ProgramHarness& program) {
+            ASSERT_TRUE(program.CreateNew(device, -1));
+            auto* edit = program.Find<QLineEdit>("EditStationName");
+            ASSERT_NE(edit, nullptr);
+            edit->setFocus();
+            edit->setText(QString::fromUtf8(station));
+            test::RunLoopFor(50);
+        };
+    };
+    const Case cases[] = {
+        {"a new QVA7, no station yet", created(0xA2D380, 2), "QVA7.xml"},
+        {"a new QV6", created(0xA0D302, 2), "QV6.xml"},
+        {"a new communicator", created(0x01DA02, -1), "QV2 Siemens xC35.xml"},
+        {"a new alarm communicator, a slash in its name", created(0x08D302, -1), "BX4607-4616 (24).xml"},
+        {"a device without a station", created(0x19D382, -1), "RADOZ3.xml"},
+        {"a station typed", named(0xA2D380, "Tank farm"), "QVA7 - Tank farm.xml"},
+        {"a station of blanks", named(0xA0D302, "   "), "QV6.xml"},
+        {"a station with a path in it", named(0x01DA02, "../../etc/x"), "QV2 Siemens xC35 - ....etcx.xml"},
+        {"the QV6 sample", sample("A0-D3-02.xml"), "QV6 - Sample QV6.xml"},
+        {"the QVA7 sample", sample("A2-D3-80.xml"), "QVA7 - Sample QVA7.xml"},
+        {"the sample without a station", sample("19-D3-82.xml"), "RADOZ3.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramHarness program;
+        const std::filesystem::path folder = RememberedFolder(program);
+        ASSERT_TRUE(program.Start());
+        program.ChooseLanguage("English");
+        c.make(program);
+        const Offered save = DialogOf(program, "MenuFileSaveDevCfg");
+        EXPECT_EQ(save.name, c.proposed);
+        EXPECT_EQ(save.folder, folder) << "never the samples' folder";
+        const Offered report = DialogOf(program, "MenuSaveReport");
+        EXPECT_EQ(report.name, std::filesystem::path(c.proposed).replace_extension(".html").string());
+    }
+}
+
+// Saved once, a configuration proposes its own file; so does one loaded
+// from the user's file, also when the close question asks for a file.
+TEST(FileDialogs, AConfigurationsOwnFileIsProposed) {
+    ProgramHarness program;
+    RememberedFolder(program);
+    ASSERT_TRUE(program.Start());
+    const std::filesystem::path folder = program.dir / "mine";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(test::ShippedDataDir() / "samples/A0-D3-02.xml", folder / "pump.xml");
+    LoadThrough(program, "MenuFileLoadDevCfg", folder / "pump.xml");
+    ASSERT_NE(program.Main().Session()->ActiveModule(), nullptr);
+    EXPECT_EQ(DialogOf(program, "MenuFileSaveDevCfg").name, "pump.xml");
+
+    ASSERT_TRUE(program.CreateNew(0xA2D380, 2));
+    EXPECT_EQ(DialogOf(program, "MenuFileSaveDevCfg").name, "QVA7.xml") << "a new configuration has no file";
+    DialogOf(program, "MenuFileSaveDevCfg", [&](QFileDialog& dialog) {
+        dialog.selectFile(QString::fromStdString((folder / "tank.xml").string()));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    ASSERT_TRUE(std::filesystem::exists(folder / "tank.xml"));
+    EXPECT_EQ(DialogOf(program, "MenuFileSaveDevCfg").name, "tank.xml");
+}
+
+}  // namespace
+}  // namespace qv
