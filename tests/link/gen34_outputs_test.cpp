@@ -20,6 +20,7 @@ namespace {
 
 using sim::Fault;
 using test::CountFrames;
+using test::FramesOf;
 using test::Gen4Line;
 
 constexpr std::uint8_t kPollValues = 0x0A, kSetOutputs = 0x0B;
@@ -64,18 +65,6 @@ std::string Text(TQVGen34Component& comp, std::uint8_t group, std::int32_t index
     std::string text;
     if (TQV6v3_Monitoring* item = Item(comp, group, index)) item->Value->GetText(text);
     return text;
-}
-
-// Every frame of `bytes` with `command`, whole.
-std::vector<std::string> Frames(std::string_view bytes, std::uint8_t command) {
-    std::vector<std::string> frames;
-    for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t end = bytes.find('\r', at);
-        if (end == std::string_view::npos) break;
-        if (end > at && static_cast<std::uint8_t>(bytes[at]) == command) frames.emplace_back(bytes.substr(at, end + 1 - at));
-        at = end + 1;
-    }
-    return frames;
 }
 
 // Connected to a monitored generation-4 device, with the connection's
@@ -125,7 +114,7 @@ TEST(Gen4Outputs, AChangeAndAPulseAfterTheConnectionsCycleReachTheDeviceAndComeB
     line.device.ClearTraffic();
     Output(line.comp, 5)->RequestImpulse();
     ASSERT_TRUE(line.script.RunUntil([&] { return Text(line.comp, 0, 5) == "P"; }, 2000));
-    EXPECT_EQ(Frames(line.device.BytesToDevice(), kSetOutputs), std::vector<std::string>{kOutput5Pulse});
+    EXPECT_EQ(FramesOf(line.device.BytesToDevice(), kSetOutputs), std::vector<std::string>{kOutput5Pulse});
     ASSERT_TRUE(line.script.RunUntil([&] { return Text(line.comp, 0, 5) == "0"; }, 1500));
     ASSERT_TRUE(line.script.RunUntil([&] { return line.State() == TQV7v4State::Connected; }, 2000));
     ExpectNoMorePolls(line);
@@ -176,7 +165,7 @@ TEST(Gen4Outputs, LostLateDoubledRefusedOrMissingRepliesEndTheCycleWithinItsBoun
                                          1000));
         ASSERT_TRUE(line.script.RunUntil([&] { return line.State() == TQV7v4State::Connected; }, c.bound));
         EXPECT_LE(line.script.clock.Ticks() - askedAt, c.bound);
-        const std::vector<std::string> sent = Frames(line.device.BytesToDevice(), kSetOutputs);
+        const std::vector<std::string> sent = FramesOf(line.device.BytesToDevice(), kSetOutputs);
         EXPECT_GE(static_cast<int>(sent.size()), c.minSent);
         EXPECT_LE(static_cast<int>(sent.size()), c.maxSent);
         for (const std::string& frame : sent) EXPECT_EQ(frame, kOutput3On);
