@@ -2,15 +2,43 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
 #include "core/gui/control_helpers.h"
 
 namespace qv {
+namespace {
+
+// The window that was active last. A window system takes the activation from
+// a window as it hides and gives it to the next one only later: between the
+// two no window is active, and a window opened then (by a chooser's choice)
+// is still opened from the one the user worked in.
+QPointer<QWidget>& LastActive() {
+    static QPointer<QWidget> window;
+    return window;
+}
+
+void TrackActiveWindow() {
+    static const bool tracking = [] {
+        if (!qApp) return false;
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow* focused) {
+            if (!focused) return;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->windowHandle() == focused) LastActive() = top;
+        });
+        return true;
+    }();
+    (void)tracking;
+}
+
+}  // namespace
 
 QWidget* OpenerWindow() {
+    TrackActiveWindow();
     QWidget* window = QApplication::activeWindow();
+    if (!window) window = LastActive();
     // One that has just closed (a chooser whose choice opens the next
     // window) hands the user back to the window it stood over.
     while (window && !window->isVisible()) window = OwnerOf(window);
@@ -18,6 +46,7 @@ QWidget* OpenerWindow() {
 }
 
 void StandOver(QWidget* window, QWidget* opener) {
+    TrackActiveWindow();
     if (!window || !opener) return;
     opener = opener->window();
     if (opener == window) return;
