@@ -190,6 +190,11 @@ void TFormQV6UserList::FocusAvailable() { VSTAvailable->setFocus(Qt::OtherFocusR
 void TFormQV6UserList::SetCaption(const std::string& caption) { setWindowTitle(ToQString(caption)); }
 
 void TFormQV6UserList::ShowModal() {
+    // The columns' captions first: the tables, and so the window, are as
+    // wide as their columns from the first show on.
+    TranslateColumns();
+    if (layout()) layout()->activate();
+    resize(size().expandedTo(minimumSize()));
     // Over the window whose button opened it (the frame's, or the action
     // list's for an action's editor); without a place of its own, in its
     // middle.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -154,6 +155,33 @@ TEST(UserListWindow, TheButtonOpensItModallyAndOkCommitsTheSelection) {
     EXPECT_FALSE(rig.image.layout.notify->IsModified());
     EXPECT_FALSE(rig.button.isChecked());
     EXPECT_TRUE(SameImage(rig.button.icon(), QV6Glyph("GLYPH_USERS_N")));
+}
+
+// A window system maps a window at the size it has when it shows: the
+// tables are as wide as their columns by then, so nothing grows after it and
+// nothing overlaps the buttons beside the tables.
+TEST(UserListWindow, ShowsAtTheSizeItsColumnsNeed) {
+    struct TSizeAtShow : QObject {
+        QSize size;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show && size.isEmpty()) size = static_cast<QWidget*>(watched)->size();
+            return false;
+        }
+    } atShow;
+    WindowRig rig(3);
+    ASSERT_NE(rig.host.Obtain(qv6uw::kWindowClass), nullptr);
+    rig.Window().installEventFilter(&atShow);
+    QSize least;
+    QRect table, buttons;
+    rig.OpenModal([&](TFormQV6UserList& window) {
+        least = window.layout()->totalMinimumSize();
+        table = QRect(window.VSTAvailable->mapTo(&window, QPoint()), window.VSTAvailable->size());
+        buttons = QRect(window.BtnSelect->mapTo(&window, QPoint()), window.BtnSelect->size());
+        window.BtnCancel->click();
+    });
+    EXPECT_GE(atShow.size.width(), least.width());
+    EXPECT_GE(atShow.size.height(), least.height());
+    EXPECT_FALSE(table.intersects(buttons)) << "the table runs under the >> button";
 }
 
 TEST(UserListWindow, EscapeAndTheCloseBoxLeaveTheListAsItWas) {
