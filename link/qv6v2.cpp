@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/text_source.h"
 #include "core/ticks.h"
 #include "link/frame.h"
 
@@ -43,6 +44,7 @@ constexpr const char* kResetFailed = "Zarizeni nelze vyresetovat.";
 // A block unanswered after its repetitions, or a line that does not come
 // clean: the device does not answer.
 constexpr const char* kNoAnswerKey = "QVuni_DeviceDead";
+constexpr std::u32string_view kNoAnswerText = U"Zařízení přestalo komunikovat. Ověřte propojení a napájení.";
 
 }  // namespace
 
@@ -256,11 +258,12 @@ void TQV6v2Internal::EndTransfer(bool writing, TScriptState result) {
     }
 }
 
-void TQV6v2Internal::FailTransfer(bool writing, const std::string& key) {
-    // The reason before the result, as the other engines report it.
+void TQV6v2Internal::FailTransfer(bool writing, const std::string& key, std::u32string_view text) {
+    // The reason before the result, as the other engines report it; one
+    // nobody took is shown by the engine itself, in words, not as its key.
     int severity = kSeverityError;
     owner->DoError(severity, key);
-    if (severity != 0 && FailureText.empty()) FailureText = key;
+    if (severity != 0 && FailureText.empty()) FailureText = owner->TranslateText(key, BuiltInText(text));
     EndTransfer(writing, TScriptState::Failed);
 }
 
@@ -276,7 +279,7 @@ void TQV6v2Internal::AskBlockAgain(std::uint32_t TheTime, bool writing, bool rep
     // before the block is asked again.
     LineUnsure = true;
     if (repetition && ++BlockRetries > static_cast<std::int32_t>(kGen2BlockRepeats)) {
-        FailTransfer(writing, kNoAnswerKey);
+        FailTransfer(writing, kNoAnswerKey, kNoAnswerText);
         return;
     }
     BlockState = 2;
@@ -322,7 +325,7 @@ void TQV6v2Internal::Transfer(std::uint32_t TheTime, std::string_view frame, boo
             if (!requested) {
                 EndTransfer(writing, TScriptState::Interrupted);
             } else if (TicksElapsed(ResyncStamp, kGen2ResyncTimeout, TheTime)) {
-                FailTransfer(writing, kNoAnswerKey);
+                FailTransfer(writing, kNoAnswerKey, kNoAnswerText);
             }
             return;
         }

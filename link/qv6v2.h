@@ -102,7 +102,7 @@ private:
     void AskBlockAgain(std::uint32_t TheTime, bool writing, bool repetition = true);
     void StartResync(std::uint32_t TheTime);
     void EndTransfer(bool writing, TScriptState result);
-    void FailTransfer(bool writing, const std::string& key);
+    void FailTransfer(bool writing, const std::string& key, std::u32string_view text);
     void Cut(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction);
 
     TQV6v2* owner;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/language.h"
+#include "core/text_source.h"
 #include "link/frame.h"
 #include "tests/core/language_test_util.h"
 #include "tests/link/script_link.h"
@@ -525,6 +526,28 @@ TEST(Gen2Script, SilentDeviceGetsHelloUntilTheRequestIsWithdrawn) {
     EXPECT_TRUE(line.rig.RunUntil([&] { return line.gen2.GetConnState() == TConnState::Idle; }, 600));
     EXPECT_EQ(line.device.BytesToDevice().find('\x06'), std::string::npos);
     EXPECT_TRUE(line.failures.empty());
+}
+
+// A reason no handler takes is shown by the engine in words, in the
+// language when it has one, never as its key.
+TEST(Gen2Script, AReasonNobodyTakesIsShownInWords) {
+    test::LoadedLanguage english;
+    english->SetLanguageByName("English");
+    for (VOrvLanguage* language : {static_cast<VOrvLanguage*>(nullptr), &*english}) {
+        SCOPED_TRACE(language ? "English" : "no language");
+        Gen2Line line;
+        line.gen2.SetLanguage(language);
+        line.gen2.OnError = nullptr;
+        line.device.AddFault({Fault::Kind::GoSilent, 5, Gen2Persona::kReadBlock8});
+        line.controller.ClearImage();
+        line.gen2.SetLengthReading(2048);
+        line.gen2.ReadEEPROM();
+        ASSERT_TRUE(line.RunTransfer(line.controller.readStates));
+        ASSERT_TRUE(line.rig.RunUntil([&] { return !line.failures.empty(); }, 5000));
+        EXPECT_EQ(line.failures.front(),
+                  language ? "Error: The device stopped responding. Please check the cables and power supply."
+                           : BuiltInText(U"Chyba: Zařízení přestalo komunikovat. Ověřte propojení a napájení."));
+    }
 }
 
 // Without a language the failure is the built-in Czech; with one, the
