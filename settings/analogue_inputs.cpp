@@ -1,5 +1,7 @@
 #include "settings/analogue_inputs.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 #include "core/format.h"
@@ -14,6 +16,38 @@ namespace qv {
 namespace {
 
 bool IsSet(const VSettingBit* b) { return b && b->GetValue() != 0; }
+
+// A word level rule as it is.
+template <typename TRule>
+using TRuledLevels = TRule;
+
+// A word level rule that leaves the four levels alone while all of them
+// stand at 0, and acts as the rule otherwise.
+template <typename TRule>
+class TZeroLevelsKept final : public TRule {
+public:
+    TZeroLevelsKept(VSettingWord* value, VSettingWord* a, VSettingWord* b, VSettingWord* c, int minimum,
+                    int maximum)
+        : TRule(value, a, b, c, minimum, maximum), Four{value, a, b, c} {}
+    bool ApplyConstraint() override {
+        const bool allZero =
+            std::all_of(Four.begin(), Four.end(), [](const VSettingWord* w) { return w->GetValue() == 0; });
+        return !allZero && TRule::ApplyConstraint();
+    }
+
+private:
+    std::array<VSettingWord*, 4> Four;
+};
+
+// The four rules of word levels, each on its own value with the other three.
+template <template <typename> class TLevelRule>
+void MakeWordLevelRules(VSettingWord* level1, VSettingWord* hyst1, VSettingWord* level2, VSettingWord* hyst2,
+                        int rawMin, int rawMax) {
+    level1->MakeDependant<TLevelRule<VSW_ConstraintAnaInputLMLevel>>(hyst1, level2, hyst2, rawMin, rawMax);
+    hyst1->MakeDependant<TLevelRule<VSW_ConstraintAnaInputLMHyst>>(level1, level2, hyst2, rawMin, rawMax);
+    level2->MakeDependant<TLevelRule<VSW_ConstraintAnaInputMHLevel>>(level1, hyst1, hyst2, rawMin, rawMax);
+    hyst2->MakeDependant<TLevelRule<VSW_ConstraintAnaInputMHHyst>>(level1, hyst1, level2, rawMin, rawMax);
+}
 
 struct THint {
     const char* key;
@@ -397,7 +431,7 @@ VOneAnaInputW::VOneAnaInputW(IMessageSink& messages, int index, VESGZeltGroup* t
                              VSettingBit* mentionValue, VSettingBit* swap, std::nullptr_t, VSettingBit* sendLM,
                              VSettingBit* sendML, VSettingBit* sendMH, VSettingBit* sendHM, VSettingByte* extra,
                              TRange range, int rawMin, int rawMax, VOrvXmlNode* node, int /*reserved*/,
-                             std::string groupName)
+                             std::string groupName, TZeroLevels zeroLevels)
     : VOneAnaInput(messages, index, textsGroup, {name, stateL, stateM, stateH, textLM, textML, textMH, textHM},
                    {mentionValue, mentionState, swap, sendLM, sendML, sendMH, sendHM}, extra, std::move(groupName)),
       LevelValues{level1, hyst1, level2, hyst2},
@@ -405,12 +439,14 @@ VOneAnaInputW::VOneAnaInputW(IMessageSink& messages, int index, VESGZeltGroup* t
       RawMin(rawMin),
       RawMax(rawMax) {
     MakeBindings(node, "ValueInState", "MentionInState");
-    // As the byte levels': the rules hold from the first commit on.
+    // As the byte levels': the rules hold from the first commit on, unless
+    // the device keeps four levels at 0 as levels not yet set.
     if (level1 && hyst1 && level2 && hyst2) {
-        level1->MakeDependant<VSW_ConstraintAnaInputLMLevel>(hyst1, level2, hyst2, rawMin, rawMax);
-        hyst1->MakeDependant<VSW_ConstraintAnaInputLMHyst>(level1, level2, hyst2, rawMin, rawMax);
-        level2->MakeDependant<VSW_ConstraintAnaInputMHLevel>(level1, hyst1, hyst2, rawMin, rawMax);
-        hyst2->MakeDependant<VSW_ConstraintAnaInputMHHyst>(level1, hyst1, level2, rawMin, rawMax);
+        if (zeroLevels == TZeroLevels::Kept) {
+            MakeWordLevelRules<TZeroLevelsKept>(level1, hyst1, level2, hyst2, rawMin, rawMax);
+        } else {
+            MakeWordLevelRules<TRuledLevels>(level1, hyst1, level2, hyst2, rawMin, rawMax);
+        }
     }
 }
 

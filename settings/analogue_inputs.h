@@ -195,6 +195,13 @@ private:
     bool HideSwap = false;
 };
 
+// How the level rules of word levels meet an input whose four levels all
+// stand at 0.
+enum class TZeroLevels {
+    Ruled,  // put in order like any others
+    Kept,   // the device's new configuration, its levels not yet set: left so
+};
+
 class VOneAnaInputW : public VOneAnaInput {
 public:
     // Without a node no XML bindings are made; `reserved` is not used.
@@ -205,7 +212,8 @@ public:
                   VSettingVarByteArray* textHM, VSettingVarByteArray* stateH, VSettingBit* mentionState,
                   VSettingBit* mentionValue, VSettingBit* swap, std::nullptr_t, VSettingBit* sendLM,
                   VSettingBit* sendML, VSettingBit* sendMH, VSettingBit* sendHM, VSettingByte* extra, TRange range,
-                  int rawMin, int rawMax, VOrvXmlNode* node, int reserved, std::string groupName);
+                  int rawMin, int rawMax, VOrvXmlNode* node, int reserved, std::string groupName,
+                  TZeroLevels zeroLevels = TZeroLevels::Ruled);
     ~VOneAnaInputW() override;
 
     void DetailClick() override;

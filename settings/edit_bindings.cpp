@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
+#include "core/ascii.h"
 #include "core/diagnostics.h"
 #include "core/hex_text.h"
 #include "core/value_text.h"
@@ -131,12 +134,27 @@ namespace {
 // hold either), as its decimal number.
 constexpr std::string_view kExactValue = "x-value";
 
+// Whether two texts are the same but for their decimal separators.
+bool SameButForDecimalSeparators(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const auto separator = [](char c) { return c == ',' || c == '.'; };
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && !(separator(a[i]) && separator(b[i]))) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+template <typename TDependant, typename TValueSetting>
+bool TNumberEdit<TDependant, TValueSetting>::IsTextOf(const std::string& text, TNumber value) const {
+    return SameButForDecimalSeparators(ValueText(value), text);
+}
 
 template <typename TDependant, typename TValueSetting>
 bool TNumberEdit<TDependant, TValueSetting>::FindValueOfText(const std::string& text, TNumber& value) const {
     for (std::uint32_t candidate = 0; candidate <= std::numeric_limits<TNumber>::max(); ++candidate) {
-        if (ValueText(static_cast<TNumber>(candidate)) != text) continue;
+        if (!IsTextOf(text, static_cast<TNumber>(candidate))) continue;
         value = static_cast<TNumber>(candidate);
         return true;
     }
@@ -147,11 +165,12 @@ template <typename TDependant, typename TValueSetting>
 bool TNumberEdit<TDependant, TValueSetting>::LoadFromXml() {
     if (!XmlNode) return true;
     const std::string text = XmlNode->GetText();
-    // Taken only where it still stands for the text: a person who edited
-    // the text meant the text.
+    // Taken only where the text still stands for it, in the language the
+    // file was saved in or any other: a person who edited the text meant
+    // the text.
     std::int32_t exact = -1;
     if (ParseDecimalInt32(XmlNode->GetAttributeStr(kExactValue), exact) && exact >= 0 &&
-        exact <= std::numeric_limits<TNumber>::max() && ValueText(static_cast<TNumber>(exact)) == text) {
+        exact <= std::numeric_limits<TNumber>::max() && IsTextOf(text, static_cast<TNumber>(exact))) {
         this->ErrorFlag = false;
         Number()->LoadValue(static_cast<TNumber>(exact));
         return true;
@@ -268,9 +287,25 @@ std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
 
 }  // namespace
 
+std::string VSettingByte2ValidityPeriod::UnitLettersOf(const std::string& text) const {
+    std::vector<std::string> candidates{UnitLetters()};
+    if (GetTop()) {
+        for (std::string& letters : GetTop()->Services().Texts.TextInEveryLanguage(
+                 "General", "TimeUnitNames", std::string(kDefaultTimeUnits)))
+            candidates.push_back(std::move(letters));
+    }
+    const auto writes = [&text](const std::string& letters) {
+        return std::all_of(text.begin(), text.end(), [&letters](char c) {
+            return IsDigit(c) || c == ' ' || c == '-' || letters.find(c) != std::string::npos;
+        });
+    };
+    const auto found = std::find_if(candidates.begin(), candidates.end(), writes);
+    return found != candidates.end() ? *found : candidates.front();
+}
+
 std::uint8_t VSettingByte2ValidityPeriod::TextToValue(const std::string& text, bool& error) const {
     error = false;
-    std::int64_t s = TextHMStoInt(text, error, UnitLetters(), 4);  // a bare number is days
+    std::int64_t s = TextHMStoInt(text, error, UnitLettersOf(text), 4);  // a bare number is days
     if (s <= 0) {
         error = true;
         s = kDefaultPeriod;

@@ -27,9 +27,13 @@ public:
     virtual TNumber TextToValue(const std::string& text, bool& error) const = 0;
     virtual void ValueToText(TNumber value, std::string& text) const = 0;
     std::string ValueText(TNumber value) const;
-    // The smallest value whose text is `text`, whether or not the edit takes
-    // it; false when no value has that text. Every value is tried unless the
-    // format knows which values can give the text.
+    // Whether `text` is the text of `value` in one of the languages: they
+    // write a number's fraction after a comma or a point.
+    bool IsTextOf(const std::string& text, TNumber value) const;
+    // The smallest value whose text is `text` in one of the languages,
+    // whether or not the edit takes it; false when no value has that text.
+    // Every value is tried unless the format knows which values can give
+    // the text.
     virtual bool FindValueOfText(const std::string& text, TNumber& value) const;
 
     void SetXmlNode(VOrvXmlNode* node) { XmlNode = node; }
@@ -39,7 +43,8 @@ public:
     // A text that is no valid value loads nothing and fails, unless it is
     // the text a value beyond the edit's range is saved as. A value its text
     // does not give back is saved with its number in the attribute
-    // "x-value", which loads it while the text is still its text.
+    // "x-value", which loads it while the text is still its text in one of
+    // the languages: a file loads to the same values whatever the language.
     bool LoadFromXml() override;
     bool SaveToXml() override;
     const VOrvXmlNode* ValueNode() const override { return XmlNode; }
@@ -128,6 +133,12 @@ public:
 
 private:
     std::string UnitLetters() const;
+    // The unit letters `text` is written in: those of the first language,
+    // the current one first, that has every letter of it as it stands, so
+    // that a file saved in one language reads the same in every other;
+    // the current language's (which also read letters in the other case)
+    // when none has.
+    std::string UnitLettersOf(const std::string& text) const;
 };
 
 // Tenths with one decimal and a unit suffix; "$10" reads as 16.0.

@@ -151,7 +151,9 @@ struct TD30AnaSettings {
 };
 
 // An analogue input as a row: its bits, texts, level and hysteresis edits
-// in the range file's units, and the details button.
+// in the range file's units, and the details button. The unit's new
+// configuration holds all four levels at 0, not yet set; they stay so, in a
+// file saved and loaded again too, until one of them is set.
 class TD30AnaRecord final : public VOneAnaInputW, public IRowRecord {
 public:
     TD30AnaRecord(IMessageSink& messages, int index, const TD30AnaSettings& s, const TAnalogueRange& range,
@@ -160,7 +162,7 @@ public:
                         s.Texts[5], s.Texts[2], s.Levels[2], s.Levels[3], s.Texts[6], s.Texts[7], s.Texts[3],
                         s.Bits[0], s.Bits[1], s.Bits[2], nullptr, s.Bits[3], s.Bits[4], s.Bits[5], s.Bits[6], nullptr,
                         TRange{range.Unit, range.Decimals, range.Low, range.High}, range.RawMin, range.RawMax, node,
-                        0, "ainW" + std::to_string(index)) {}
+                        0, "ainW" + std::to_string(index), TZeroLevels::Kept) {}
 
     bool BindRow(IControlSource* controls, int row) override {
         TRowControlFinder find(controls, kD30AnaRows, row);

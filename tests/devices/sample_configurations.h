@@ -479,14 +479,11 @@ inline bool MakeSampleConfiguration(const TSampleConfiguration& sample, const st
     return true;
 }
 
-// The configuration bytes a device holds once a sample was written to it:
-// the sample loaded as the program loads a file, saved as a memory dump,
-// and the dump's data bytes. Empty when the sample does not load.
-inline std::vector<std::uint8_t> SampleMemory(const std::filesystem::path& sample) {
-    SampleController c;
-    std::ifstream in(sample, std::ios::binary);
-    const std::filesystem::path dump = c.dir / "sample.eep";
-    if (!c.controller.LoadXml(in) || !c.controller.SaveEepFile(dump)) return {};
+// The configuration bytes of the configuration `controller` holds, as a
+// write sends them: saved as a memory dump, the dump's data bytes. Empty
+// when it cannot be saved.
+inline std::vector<std::uint8_t> ConfigurationBytes(VUniModule& controller, const std::filesystem::path& dump) {
+    if (!controller.SaveEepFile(dump)) return {};
     std::ifstream eep(dump, std::ios::binary);
     VConfigByteArray_EEPROMid header;
     if (!header.LoadFromFile(eep)) return {};
@@ -494,6 +491,16 @@ inline std::vector<std::uint8_t> SampleMemory(const std::filesystem::path& sampl
     std::vector<std::uint8_t> data(header.DataLength);
     eep.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
     return eep ? data : std::vector<std::uint8_t>{};
+}
+
+// The configuration bytes a device holds once a sample was written to it:
+// the sample loaded as the program loads a file, saved as a memory dump,
+// and the dump's data bytes. Empty when the sample does not load.
+inline std::vector<std::uint8_t> SampleMemory(const std::filesystem::path& sample) {
+    SampleController c;
+    std::ifstream in(sample, std::ios::binary);
+    if (!c.controller.LoadXml(in)) return {};
+    return ConfigurationBytes(c.controller, c.dir / "sample.eep");
 }
 
 }  // namespace qv::test

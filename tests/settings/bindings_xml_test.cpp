@@ -282,6 +282,65 @@ TEST_F(BindingsXml, AValueBeyondTheEditLoadsFromItsTextAlone) {
     }
 }
 
+// What of the program's languages a file meets: the decimal separator and
+// the letters of durations.
+struct TFileLanguage {
+    const char* name;
+    char separator;
+    const char* units;
+};
+constexpr TFileLanguage kFileLanguages[] = {
+    {"Czech", ',', "tRMDhms"}, {"German", ',', "WJMTSms"}, {"English", '.', "wYMDhms"}};
+
+// The services and format settings speak `language`; the other languages'
+// texts are there for what a file saved in them says.
+void Speak(test::FakeServices& services, const TFileLanguage& language) {
+    FormatSettings().DecimalSeparator = language.separator;
+    const auto texts = [](const char* units) {
+        return [units](const std::string& section, const std::string& key, const std::string& def) {
+            return section == "General" && key == "TimeUnitNames" ? std::string(units) : def;
+        };
+    };
+    services.plainText = texts(language.units);
+    services.suffixedText = texts(language.units);
+    services.otherLanguages.clear();
+    for (const TFileLanguage& other : kFileLanguages)
+        if (&other != &language) services.otherLanguages.push_back(texts(other.units));
+}
+
+// A file saved in any language loads to the same values in every other: a
+// value beyond its edit, kept beside its text whatever the text's decimal
+// separator ("x-value"), and validity periods in each language's letters.
+TEST_F(BindingsXml, AFileLoadsToTheSameValuesInEveryLanguage) {
+    constexpr int kInterval = 3, kValidity = 5;
+    const struct {
+        const char* what;
+        std::uint8_t interval, validity;
+    } cases[] = {
+        {"25.0 s beyond the edit's 20.0 s, a validity of 1 h 30 min", 250, 17},
+        {"a validity of 5 weeks", 125, 197},
+    };
+    for (const auto& c : cases) {
+        for (const TFileLanguage& savedIn : kFileLanguages) {
+            Speak(services, savedIn);
+            test::Configuration saved(services);
+            test::LoadSampleValues(saved.graph);
+            saved.graph.Bytes[kInterval]->LoadValue(c.interval);
+            saved.graph.Bytes[kValidity]->LoadValue(c.validity);
+            saved.top.RequestCommit();
+            const std::vector<std::string> values = saved.graph.Values();
+            const std::string file = saved.Save();
+            for (const TFileLanguage& loadedIn : kFileLanguages) {
+                SCOPED_TRACE(std::string(c.what) + ", saved in " + savedIn.name + ", loaded in " + loadedIn.name);
+                Speak(services, loadedIn);
+                test::Configuration loaded(services);
+                EXPECT_TRUE(loaded.Load(file));
+                EXPECT_EQ(values, loaded.graph.Values());
+            }
+        }
+    }
+}
+
 TEST_F(BindingsXml, CommandListRefusesALongCommandWithItsErrorFlag) {
     test::Configuration config(services);
     config.graph.Strings[6]->LoadBytes(std::string("\x01" "z", 2) + '\0');

@@ -129,13 +129,32 @@ TEST_F(Formats, ValidityPeriodExamples) {
     ExpectRoundTrips(*b, 0, 255);
 }
 
+// The language's letters show a period; a text reads as the first language
+// whose letters it is written in says, the language's own first, so that
+// a file saved in one language reads the same in the others (weeks "t" in
+// Czech, hours "S" in German); a text in no language's letters as they
+// stand reads in the language's own, in either case.
 TEST_F(Formats, ValidityPeriodUsesTheLanguagesUnitLetters) {
-    services.suffixedText = [](const std::string& section, const std::string& key, const std::string& def) {
-        return section == "General" && key == "TimeUnitNames" ? "wXYdhms" : def;
+    const auto letters = [](const char* units) {
+        return [units](const std::string& section, const std::string& key, const std::string& def) {
+            return section == "General" && key == "TimeUnitNames" ? std::string(units) : def;
+        };
     };
+    services.suffixedText = letters("wXYdhms");
+    services.plainText = letters("wXYdhms");
     const auto* b = Byte<VSettingByte2ValidityPeriod>(0);
     EXPECT_EQ(b->ValueText(197), "5w");
-    ExpectReads(*b, {{"1w", 173, false}, {"1t", 0, true}});
+    EXPECT_EQ(b->ValueText(17), "1h 30m");
+    ExpectReads(*b, {{"1w", 173, false}, {"1t", 0, true}, {"1H 30M", 17, false}});
+    services.otherLanguages = {letters("tRMDhms"), letters("WJMTSms")};
+    ExpectReads(*b, {{"1w", 173, false},
+                     {"1t", 173, false},
+                     {"1W", 173, false},
+                     {"1S 30m", 17, false},
+                     {"1h 30m", 17, false},
+                     {"1H 30M", 17, false},
+                     {"40T", 198, false},
+                     {"1t 1S", 0, true}});
 }
 
 // Periods of 3GPP TS 23.040, 9.2.3.12.1, computed apart from the binding.

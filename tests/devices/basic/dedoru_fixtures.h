@@ -3,6 +3,7 @@
 // of the module keeps, with analogue levels on steps the range's texts show.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,25 +24,33 @@
 
 namespace qv::test {
 
-// A new 30-D3-82 configuration: 20 pointers, 42 A5, the checksum, 19
-// reserved bytes, the used length 524, the options (validity period 169,
-// every level 1 at -1, FF FF from 163: the level rules put it below level
-// 2 at 0), 279 empty texts and numbers.
+// A new 30-D3-82 configuration as the device defines it, 524 bytes: what
+// is not listed is 0 (the reserved bytes, every bit, level, hysteresis and
+// impulse length, and the 279 empty texts and numbers from 245 on, one 0
+// byte each).
 inline std::vector<std::uint8_t> D30EmptyConfiguration() {
-    std::vector<std::uint8_t> b = {0xF5, 0x00, 0x15, 0x01, 0x35, 0x01, 0x55, 0x01, 0x75, 0x01, 0x95, 0x01, 0x9D,
-                                   0x01, 0xA5, 0x01, 0xAD, 0x01, 0xB5, 0x01, 0xBE, 0x01, 0xC7, 0x01, 0xD0, 0x01,
-                                   0xD9, 0x01, 0xE2, 0x01, 0xEB, 0x01, 0xF4, 0x01, 0xFD, 0x01, 0x04, 0x02, 0x40,
-                                   0x00, 0x42, 0xA5, 0x6D};
-    b.insert(b.end(), 19, 0);
-    b.push_back(0x02);
-    b.push_back(0x0C);
-    b.insert(b.end(), 64, 0);
-    b.push_back(0x00);
-    b.push_back(0x00);
-    b.push_back(0xA9);
-    b.insert(b.end(), 245 - b.size(), 0);
-    for (std::size_t at = 163; at < 181; ++at) b[at] = 0xFF;
-    b.insert(b.end(), 279, 0);
+    std::vector<std::uint8_t> b(524, 0x00);
+    const std::pair<std::size_t, std::vector<std::uint8_t>> runs[] = {
+        // 0: pointers, low byte first: input names 245, states H 277,
+        // states L 309, messages L->H 341, messages H->L 373
+        {0, {0xF5, 0x00, 0x15, 0x01, 0x35, 0x01, 0x55, 0x01, 0x75, 0x01}},
+        // 10: output names 405, states H 413, states L 421, impulses 429
+        {10, {0x95, 0x01, 0x9D, 0x01, 0xA5, 0x01, 0xAD, 0x01}},
+        // 18: analogue names 437, states L 446, M 455, H 464, messages M->L
+        // 473, L->M 482, H->M 491, M->H 500
+        {18, {0xB5, 0x01, 0xBE, 0x01, 0xC7, 0x01, 0xD0, 0x01, 0xD9, 0x01, 0xE2, 0x01, 0xEB, 0x01, 0xF4, 0x01}},
+        // 34: inits 509, numbers 516; 38: options 64
+        {34, {0xFD, 0x01, 0x04, 0x02, 0x40, 0x00}},
+        // 40, 41: the fixed bytes; 42: the checksum of 0 .. 41
+        {40, {0x42, 0xA5, 0x6D}},
+        // 43 .. 61: reserved; 62: the used length 524, high byte first
+        {62, {0x02, 0x0C}},
+        // 64 .. 127: reserved; 128, 129: options; 130: validity period 3 days
+        {130, {0xA9}},
+        // 131 .. 162: bits; 163 .. 234: the levels and hystereses of the
+        // nine analogue inputs, not yet set; 235 .. 244: bits and impulses
+    };
+    for (const auto& [at, bytes] : runs) std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<long>(at));
     return b;
 }
 

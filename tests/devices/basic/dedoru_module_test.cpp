@@ -63,31 +63,54 @@ struct D30 : D30Folder, test::ModuleRig {
 };
 
 // The layout alone: 524 bytes, the checksum also spoiled as the options
-// window may ask. Without the module's analogue records no level rule acts:
-// the level words stay 0.
+// window may ask.
 TEST(D30Layout, TheEmptyLayoutAndItsSpoiledChecksum) {
     test::LayoutRig rig{kD30Layout};
     Bytes empty = test::D30EmptyConfiguration();
     ASSERT_EQ(static_cast<size_t>(kD30EmptyLength), empty.size());
-    std::fill(empty.begin() + 163, empty.begin() + 181, 0);
     EXPECT_EQ(empty, rig.Laid());
     rig.services.spoilCrc = true;
     empty[42] = 0xEC;
     EXPECT_EQ(empty, rig.Laid());
 }
 
-// The module's new configuration is the layout's, with the levels the
-// level rules make of the zero words it starts with, so that what it saves
-// loads back to the same bytes.
-TEST(D30Module, ANewConfigurationHasTheLevelsTheRulesMake) {
+// The module's new configuration is the device's: every level and
+// hysteresis word 0, levels not yet set (163 .. 234). Saved, it loads back
+// to the same bytes, into a new configuration and into one whose levels
+// were set.
+TEST(D30Module, ANewConfigurationIsTheDevicesAndLoadsBackAsSaved) {
     D30 m;
     const Bytes laid = m.Laid();
     const Bytes empty = test::D30EmptyConfiguration();
     ASSERT_EQ(empty.size(), laid.size());
-    for (size_t a = 0; a < laid.size(); ++a) EXPECT_EQ(empty[a], laid[a]) << "address " << a;
-    D30 loaded;
-    ASSERT_TRUE(loaded.LoadXml(m.SaveXml()));
-    EXPECT_EQ(laid, loaded.Laid());
+    for (const std::string& diff : test::ByteDifferences(empty, laid)) ADD_FAILURE() << diff;
+    const std::string file = m.SaveXml();
+    for (const bool set : {false, true}) {
+        SCOPED_TRACE(set ? "into set levels" : "into a new configuration");
+        D30 loaded;
+        if (set) {
+            loaded.Fill();
+            ASSERT_NE(empty, loaded.Laid());
+        }
+        ASSERT_TRUE(loaded.LoadXml(file));
+        for (const std::string& diff : test::ByteDifferences(empty, loaded.Laid())) ADD_FAILURE() << diff;
+    }
+}
+
+// The levels follow their rules as soon as one of an input's four is set:
+// input 1's level 1 typed at 60 % (raw 6553, 99 19 at 163) lifts its level
+// 2 just above it (6554, 9A 19 at 181). The other inputs' levels stay 0.
+TEST(D30Module, LevelsOnceSetFollowTheirRules) {
+    ScopedFormatSettings keep;
+    FormatSettings().DecimalSeparator = '.';
+    D30 m;
+    m.Type("EditAinLMLevel0", "60 %");
+    Bytes expected = test::D30EmptyConfiguration();
+    expected[163] = 0x99;  // input 1, level 1
+    expected[164] = 0x19;
+    expected[181] = 0x9A;  // input 1, level 2
+    expected[182] = 0x19;
+    for (const std::string& diff : test::ByteDifferences(expected, m.Laid())) ADD_FAILURE() << diff;
 }
 
 TEST(D30Module, ScoresAndNames) {
