@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "app/unattended.h"
-#include "tests/app/controller_harness.h"
-#include "tests/app/rig_module.h"
+#include "tests/app/connected_harness.h"
 
 namespace qv {
 namespace {
@@ -26,33 +25,12 @@ constexpr std::uint32_t kOther = 0xA2D380;
 // Connected to a generation-3 fake that reported `reported` (version 1.0),
 // with a configuration of the 08-D3-02 1.0 loaded before; `atConnect` answers
 // the question about another device.
-struct Connected : test::ControllerHarness {
-    explicit Connected(std::uint32_t reported = kDevice, int atConnect = IDYES) {
-        AddModule("08__D3__02", {{kDevice, {0x0100, 0x0105, 0x0200}}, {kOther, {0x0100, 0x0200}}},
-                  [](std::uint32_t, int, int) { return kScoreSupported; },
-                  [this](FakeModule& m) {
-                      m.nameFn = [](std::uint32_t id, int) { return id == kOther ? "QVA7" : "Alarm"; };
-                      m.buildFn = [this](FakeModule& mm, VConfigByteArray& image, VSettingTop& settings) {
-                          layout.Build(mm.GetOwner(), image, settings);
-                      };
-                  });
-        Make();
-        controller->Start();
-        EXPECT_FALSE(controller->PlugMemoryMap(kDevice, 1, 0, false));
-        controller->ConnectClick();
-        protocols.detect->SetDetectResult(3);
-        protocols.detect->Set(TConnState::Connected);
-        controller->Tick();
-        // The engines report the device before they report the connection.
-        if (reported != kDevice) boxes.Expect("ConnectingDiffDev", atConnect);
-        protocol().SetDevice(reported, 0x0100);
-        protocol().Set(TConnState::Connected);
-        controller->Tick();
-        EXPECT_EQ(controller->GetMetaState(), S::StateNormal);
-    }
-    FakeProtocol& protocol() { return *protocols.protocol; }
-
-    test::RigLayout layout;
+struct Connected : test::ConnectedHarness {
+    explicit Connected(std::uint32_t reported = kDevice, int atConnect = IDYES)
+        : ConnectedHarness({.listed = {{kDevice, {0x0100, 0x0105, 0x0200}}, {kOther, {0x0100, 0x0200}}},
+                            .names = [](std::uint32_t id, int) { return id == kOther ? "QVA7" : "Alarm"; },
+                            .reported = reported,
+                            .atOtherDevice = atConnect}) {}
 };
 
 // The refusal's whole text, as the test's texts give it: every piece with
