@@ -278,6 +278,18 @@ private:
 
     TPlugResult Plug(std::uint32_t id, int major, int minor, bool connecting);
     TPlugResult AskBeforeReplacing(std::uint32_t id, int major, int minor, bool connecting, const std::string& name);
+    // The name the first enabled module that knows the device gives it;
+    // empty when none does.
+    std::string ModuleDeviceName(std::uint32_t id, int versionCode) const;
+    // That the device found is another than the configuration's (named),
+    // or of another version than it (both versions given): what the
+    // questions at connecting and the refusal of a write begin with.
+    std::string OtherDeviceFound(const std::string& name) const;
+    std::string OtherVersionFound(int major, int minor) const;
+    // Why the configuration may not be written to the connected device (it
+    // is another device's, or another major version's); empty when it may,
+    // or while no device is connected and settled (the plugging decides).
+    std::string WriteRefusal() const;
     void ReplaceModule(int candidate, int score, std::uint32_t id, int major, int minor);
     void PlaceFrame(VPluggedMemoryMap& module);
     void BuildNewConfigMenu();
@@ -368,7 +380,7 @@ private:
     bool headPhase_ = false;      // ... and has begun to
     std::vector<std::uint8_t> head_;  // the real head, put back for the head phase
     int writeLength_ = 0;
-    bool writeLayoutFailed_ = false;
+    bool writeAbandoned_ = false;  // refused or not laid out: the write ends as failed
     bool readCutShort_ = false;   // a used length beyond the memory ended the read
 
     // The device report waiting for its plug; its component is held meanwhile.

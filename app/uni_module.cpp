@@ -204,15 +204,21 @@ std::string VUniModule::Text(const std::string& key, std::u32string_view builtIn
 
 // ---------------------------------------------------------------- names
 
-std::string VUniModule::GetDeviceName(std::uint32_t id, int versionCode) {
-    if (IdBytes(id) == kNoDevice) return "-";
+std::string VUniModule::ModuleDeviceName(std::uint32_t id, int versionCode) const {
     for (const auto& module : maps_) {
         bool known = false;
         std::string name;
         module->DeviceName(id, versionCode, known, name);
         if (known) return name;
     }
-    std::string name = "(";
+    return {};
+}
+
+std::string VUniModule::GetDeviceName(std::uint32_t id, int versionCode) {
+    if (IdBytes(id) == kNoDevice) return "-";
+    std::string name = ModuleDeviceName(id, versionCode);
+    if (!name.empty()) return name;
+    name = "(";
     name += DeviceIdText(id);
     name += ')';
     return name;
@@ -426,20 +432,28 @@ VUniModule::TPlugResult VUniModule::AskBeforeReplacing(std::uint32_t id, int maj
     }
     if (otherDevice) {
         const std::string text =
-            Text("ConnectingDiffDev", U"Bylo nalezeno jiné zařízení (" + DecodeCodePage(CodePage::Cp1250, name) +
-                                          U"), než pro které je nahrána konfigurace.") +
-            "\n" + Text("ReloadConfig", U"Přejete si nahradit stávající mapu paměti?");
+            OtherDeviceFound(name) + "\n" + Text("ReloadConfig", U"Přejete si nahradit stávající mapu paměti?");
         const int answer = ctx_.Boxes.MessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDNO) return TPlugResult::KeptCurrent;
         if (answer != IDYES) return TPlugResult::Refused;
     } else if (otherMajor) {
-        const std::string text = Text("ConnectingDiffVer1", U"Bylo nalezeno zařízení jiné verze (") + versions +
-                                 Text("ConnectingDiffVer2", U"), než pro jakou je nahrána aktuální konfigurace (") +
-                                 currentVersion + ").\n" +
-                                 Text("ReloadConfig", U"Přejete si nahradit stávající mapu paměti?");
+        const std::string text =
+            OtherVersionFound(major, minor) + "\n" + Text("ReloadConfig", U"Přejete si nahradit stávající mapu paměti?");
         if (ctx_.Boxes.MessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return TPlugResult::Refused;
     }
     return TPlugResult::Plugged;
+}
+
+std::string VUniModule::OtherDeviceFound(const std::string& name) const {
+    return Text("ConnectingDiffDev", U"Bylo nalezeno jiné zařízení (" + DecodeCodePage(CodePage::Cp1250, name) +
+                                         U"), než pro které je nahrána konfigurace.");
+}
+
+std::string VUniModule::OtherVersionFound(int major, int minor) const {
+    const VConfigByteArray_EEPROMid& header = image_->EEPROMid;
+    return Text("ConnectingDiffVer1", U"Bylo nalezeno zařízení jiné verze (") + VersionText(major, minor) +
+           Text("ConnectingDiffVer2", U"), než pro jakou je nahrána aktuální konfigurace (") +
+           VersionText(header.VersionMajor, header.VersionMinor) + ").";
 }
 
 void VUniModule::ReplaceModule(int candidate, int score, std::uint32_t id, int major, int minor) {

@@ -5,6 +5,7 @@
 
 #include "app/device_controller.h"
 #include "app/state_texts.h"
+#include "app/unattended.h"
 #include "core/format.h"
 #include "link/qv6v2.h"
 
@@ -39,6 +40,14 @@ void VUniModule::WriteEEPROM() {
         if (ctx_.MainWindow.BatchMode()) ctx_.Shell.EndUnattendedRun(2);
         return;
     }
+    // Disconnected, the write connects first and the plugging asks about
+    // the device it finds.
+    const std::string refusal = IsOffline() ? std::string() : WriteRefusal();
+    if (!refusal.empty()) {
+        ctx_.Messages.ShowError(refusal);
+        if (ctx_.MainWindow.BatchMode()) ctx_.Shell.FailUnattendedRun(TRunFailure::DeviceRefused);
+        return;
+    }
     image_->ClearMirrorStates();
     if (metaState_ == S::StateDiscon) {
         metaState_ = S::StateConnecting_;
@@ -46,6 +55,27 @@ void VUniModule::WriteEEPROM() {
     }
     driver_->WriteEEPROM();
     ShowButtons();
+}
+
+std::string VUniModule::WriteRefusal() const {
+    // A device its component has not reported yet, or one whose plug still
+    // waits, is the plugging's to settle: its questions replace the
+    // configuration or end the write.
+    if (!driver_ || driver_->GetDeviceId() == 0 || pendingDevice_) return {};
+    // Another device's configuration, or another major version's, lands
+    // where the device keeps something else: the device would take it for
+    // its own.
+    std::string why;
+    if (!HoldsDevice(connectedId_)) {
+        std::string name = ModuleDeviceName(connectedId_, connectedMajor_ * 256 + connectedMinor_);
+        if (name.empty()) name = DeviceIdText(connectedId_);
+        why = OtherDeviceFound(name);
+    } else if (image_->EEPROMid.VersionMajor != connectedMajor_) {
+        why = OtherVersionFound(connectedMajor_, connectedMinor_);
+    } else {
+        return {};
+    }
+    return why + "\n" + Text("EepWriteRefused", U"Konfigurace nebyla do zařízení zapsána.");
 }
 
 void VUniModule::Abort() {
@@ -160,13 +190,17 @@ bool VUniModule::StartWriteLayout() {
 
 void VUniModule::ScriptNotifyWrite(TQVUniversal* sender, TScriptState state) {
     switch (state) {
-        case TScriptState::Started:
+        case TScriptState::Started: {
             transfer_ = TTransfer::Write;
-            writeLayoutFailed_ = false;
-            if (!StartWriteLayout()) {
+            writeAbandoned_ = false;
+            // The configuration may have changed since the write was asked
+            // for: the last look before the first byte goes.
+            const std::string refusal = WriteRefusal();
+            if (!refusal.empty()) ctx_.Queue.Add(refusal, ctx_.AppName, MB_ICONERROR);
+            if (!refusal.empty() || !StartWriteLayout()) {
                 // The component ends the write at its next step; its end
                 // reports this failure.
-                writeLayoutFailed_ = true;
+                writeAbandoned_ = true;
                 sender->CancelReadWrite();
                 return;
             }
@@ -174,6 +208,7 @@ void VUniModule::ScriptNotifyWrite(TQVUniversal* sender, TScriptState state) {
             sender->SetLengthWriting(writeLength_);
             ctx_.Progress.Start(Text("ProgressWriting", U"Průběh zápisu"), writeLength_ + image_->HeaderLength, 100);
             break;
+        }
         case TScriptState::Finished:
         case TScriptState::Failed:
         case TScriptState::Interrupted: {
@@ -183,8 +218,8 @@ void VUniModule::ScriptNotifyWrite(TQVUniversal* sender, TScriptState state) {
             // device with a zeroed head: its configuration is not whole.
             const bool headMissing = headPending_ && state == TScriptState::Finished;
             headPending_ = false;
-            const bool failed = writeLayoutFailed_ || headMissing;
-            writeLayoutFailed_ = false;
+            const bool failed = writeAbandoned_ || headMissing;
+            writeAbandoned_ = false;
             if (headMissing)
                 ctx_.Queue.Add(Text("EepWriteHeadMissing",
                                     U"Zápis skončil dříve, než byla zapsána hlavička konfigurace: konfigurace "

@@ -18,6 +18,8 @@ namespace {
 
 bool IsAsciiAlnum(char c) { return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+bool IsPhonebookDialChar(char c) { return IsDigit(c) || std::string_view("*#pw,").find(c) != std::string_view::npos; }
+
 // A plain decimal number of at most six digits (blanks around allowed), else
 // Default.
 int PhonebookNumberItem(std::string_view item, int Default = -1) {
@@ -46,9 +48,11 @@ bool IsPhonebookStorageName(std::string_view Name) {
 bool IsPhonebookNumber(std::string_view Number) {
     // "+" is the international prefix: a dial string has it nowhere else.
     if (!Number.empty() && Number.front() == '+') Number.remove_prefix(1);
-    return std::all_of(Number.begin(), Number.end(), [](char c) {
-        return IsDigit(c) || std::string_view("*#pw,").find(c) != std::string_view::npos;
-    });
+    return std::all_of(Number.begin(), Number.end(), IsPhonebookDialChar);
+}
+
+bool IsPhonebookCardNumber(std::string_view Number) {
+    return std::all_of(Number.begin(), Number.end(), [](char c) { return c == '+' || IsPhonebookDialChar(c); });
 }
 
 // ------------------------------------------------------------------ record
@@ -68,25 +72,32 @@ void VOrvModemPhonebookRecord::SetText(const std::string& Value) {
 void VOrvModemPhonebookRecord::SetWantedNumber(const std::string& Value) {
     wantedNumberMark_ = true;
     wantedNumber_ = Value;
+    refusal_ = TPhonebookRefusal::None;
+    refusalText_.clear();
     storage_->WriteCheck = true;
 }
 
 void VOrvModemPhonebookRecord::SetWantedText(const std::string& Value) {
     wantedTextMark_ = true;
     wantedText_ = Value;
+    refusal_ = TPhonebookRefusal::None;
+    refusalText_.clear();
     storage_->WriteCheck = true;
 }
 
-void VOrvModemPhonebookRecord::DropWishes() {
+void VOrvModemPhonebookRecord::Refuse(TPhonebookRefusal Why, std::string Text) {
     wantedNumberMark_ = false;
     wantedTextMark_ = false;
+    refusal_ = Why;
+    refusalText_ = std::move(Text);
     storage_->Owner().RecordChanged(vioChanged, *this);
 }
 
 bool VOrvModemPhonebookRecord::NeedsWrite() const {
+    if (wantedNumberMark_ && wantedNumber_.empty()) return !number_.empty() || !text_.empty();
     // A number spelt otherwise than the phone shows it is the same number.
     if (wantedNumberMark_ && PhoneInOneForm(wantedNumber_) != PhoneInOneForm(number_)) return true;
-    return wantedTextMark_ && (!wantedNumberMark_ || !wantedNumber_.empty()) && wantedText_ != text_;
+    return wantedTextMark_ && wantedText_ != text_;
 }
 
 // ----------------------------------------------------------------- storage
@@ -132,24 +143,31 @@ bool VOrvModemPhonebookStorage::NextWrite(TPhonebookWrite& Write) {
     for (std::size_t i = 0; i < records_.size(); ++i) {
         VOrvModemPhonebookRecord& r = *records_[i];
         if (!r.NeedsWrite()) continue;
-        const std::string& number = r.WantedNumberMark() ? r.WantedNumber() : r.Number();
         TPhonebookWrite w;
         w.index = r.Index();
-        if (number.empty()) {
+        if (r.WantedNumberMark() && r.WantedNumber().empty()) {
+            // Only a wish to erase erases: an entry whose number reads empty
+            // keeps its place when its text changes.
             w.erase = true;
             w.parameters = std::to_string(w.index);
         } else {
-            // Only dial characters go out; a wished number that is none is
-            // dropped. The number the phone holds goes back as it came, even
-            // one without digits ("+" reads as none of type 145): a text
-            // change is written with it.
+            // A wished number goes out only as a number. The number the phone
+            // holds goes back as it came with a new text, also one the phone
+            // keeps beside no digits ("+", "12+3", none): it is not ours to
+            // mend, and without it the text cannot be written.
             const bool wished = r.WantedNumberMark() && PhoneInOneForm(r.WantedNumber()) != PhoneInOneForm(r.Number());
-            if (!ParsePhoneWithType(number, w.number, w.type) || (wished && w.number.empty()) ||
-                !IsPhonebookNumber(w.number)) {
-                r.DropWishes();
+            const bool parsed = ParsePhoneWithType(wished ? r.WantedNumber() : r.Number(), w.number, w.type);
+            if (wished && (!parsed || w.number.empty() || !IsPhonebookNumber(w.number))) {
+                r.Refuse(TPhonebookRefusal::NotANumber);
+                continue;
+            }
+            if (!wished && (!parsed || !IsPhonebookCardNumber(w.number))) {
+                r.Refuse(TPhonebookRefusal::CardNumber);
                 continue;
             }
             if (w.type == 0) w.type = 129;
+            // "+" alone reads as no digits of type 145: it goes back as "+".
+            if (w.number.empty() && w.type == 145) w.number = "+";
             w.text = r.WantedTextMark() ? r.WantedText() : r.Text();
             w.parameters = std::to_string(w.index) + ",\"" + w.number + "\"," + std::to_string(w.type) + "," +
                            EscapeAtString(w.text);
@@ -427,8 +445,9 @@ void VOrvModemPerif_Phonebook::WriteEnded(TFinalKind Kind, const std::string& Re
         return;
     }
     // Any other refusal would be written again after every pause: the wish
-    // goes.
-    if (VOrvModemPhonebookRecord* r = current->FindRecord(index)) r->DropWishes();
+    // goes, with the phone's answer as its reason.
+    if (VOrvModemPhonebookRecord* r = current->FindRecord(index))
+        r->Refuse(TPhonebookRefusal::PhoneRefused, TrimControls(ResultLine));
 }
 
 void VOrvModemPerif_Phonebook::Final(std::uint32_t TheTime, const std::string& Line, bool& Handled) {

@@ -7,7 +7,8 @@
 //
 // Nothing the modem sends reaches a command unchecked: storage names are used
 // only when they are 1 to 8 letters or digits, numbers only when they are
-// made of dial characters, and texts go out with the string escapes of V.250
+// made of dial characters ("+" only in front, but where the phone's own
+// number has it), and texts go out with the string escapes of V.250
 // (a quote as \22, a backslash as \5C, any byte outside 20h-7Eh as \hh),
 // which are read back from the phone's answers the same way.
 #pragma once
@@ -38,6 +39,17 @@ bool IsPhonebookStorageName(std::string_view Name);
 // A number the handler writes: digits and "*", "#", "p", "w", ",", and "+"
 // at its start.
 bool IsPhonebookNumber(std::string_view Number);
+// A number the phone holds, written back beside a new text as it came: the
+// same characters, "+" anywhere ("12+3").
+bool IsPhonebookCardNumber(std::string_view Number);
+
+// Why the handler gave up what a user wished for an entry.
+enum class TPhonebookRefusal : std::uint8_t {
+    None,
+    NotANumber,    // the wished number is none a phonebook takes
+    CardNumber,    // a new text: the number the phone holds cannot go back into a command
+    PhoneRefused,  // the phone answered the write with an error (RefusalText: its result)
+};
 
 // One entry of a storage.
 class VOrvModemPhonebookRecord {
@@ -63,11 +75,15 @@ public:
     bool WantedTextMark() const { return wantedTextMark_; }
     const std::string& WantedText() const { return wantedText_; }
     void SetWantedText(const std::string& Value);
-    // Drops both wishes; told (changed).
-    void DropWishes();
+    // Drops both wishes, keeping why; told (changed). A new wish clears the
+    // reason.
+    void Refuse(TPhonebookRefusal Why, std::string Text = {});
+    TPhonebookRefusal Refusal() const { return refusal_; }
+    const std::string& RefusalText() const { return refusalText_; }
 
     // A wish differs from what the phone has (numbers compared in one form,
-    // PhoneInOneForm).
+    // PhoneInOneForm); a wish to erase (an empty wanted number) while the
+    // entry holds a number or a text.
     bool NeedsWrite() const;
 
 private:
@@ -76,6 +92,8 @@ private:
     std::string number_, text_;
     bool wantedNumberMark_ = false, wantedTextMark_ = false;
     std::string wantedNumber_, wantedText_;
+    TPhonebookRefusal refusal_ = TPhonebookRefusal::None;
+    std::string refusalText_;
 };
 
 // What the next write of a storage sends, and what the entry holds once the
@@ -126,8 +144,9 @@ public:
     void FreeRecord(int Index);
 
     // The first entry (in index order) that needs writing, while the write
-    // check is on; none left turns the check off. An entry whose wanted
-    // number is no number loses its wishes instead (told, changed).
+    // check is on; none left turns the check off. Only a wish to erase
+    // erases: a new text goes with the number the phone holds. An entry
+    // whose wish cannot go out is refused instead (told, changed, with why).
     bool NextWrite(TPhonebookWrite& Write);
 
 private:

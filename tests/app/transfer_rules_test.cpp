@@ -8,8 +8,7 @@
 
 #include "link/qv6v2.h"
 #include "link/qv6v3.h"
-#include "tests/app/controller_harness.h"
-#include "tests/app/rig_module.h"
+#include "tests/app/connected_harness.h"
 
 namespace qv {
 namespace {
@@ -18,32 +17,8 @@ using S = TMetaState;
 using test::FakeModule;
 using test::FakeProtocol;
 
-constexpr std::uint32_t kId = 0x08D302;
-
 // Connected to a generation-3 fake, with the rig module plugged.
-struct Connected : test::ControllerHarness {
-    explicit Connected(std::function<void(FakeModule&, VConfigByteArray&, VSettingTop&)> build = {}) {
-        AddModule("08__D3__02", {{kId, {0x0100}}}, [](std::uint32_t, int, int) { return kScoreSupported; },
-                  [this, build](FakeModule& m) {
-                      m.buildFn = build ? build : [this](FakeModule& mm, VConfigByteArray& image, VSettingTop& settings) {
-                          layout.Build(mm.GetOwner(), image, settings);
-                      };
-                  });
-        Make();
-        controller->Start();
-        EXPECT_FALSE(controller->PlugMemoryMap(kId, 1, 0, false));
-        controller->ConnectClick();
-        protocols.detect->SetDetectResult(3);
-        protocols.detect->Set(TConnState::Connected);
-        controller->Tick();
-        protocol().Set(TConnState::Connected);
-        controller->Tick();
-        EXPECT_EQ(controller->GetMetaState(), S::StateNormal);
-    }
-    FakeProtocol& protocol() { return *protocols.protocol; }
-
-    test::RigLayout layout;
-};
+using Connected = test::ConnectedHarness;
 
 TEST(TransferRules, AWriteSendsItsHeadLastAndTheGaugeCountsIt) {
     Connected c;
@@ -88,9 +63,9 @@ TEST(TransferRules, AWriteSendsItsHeadLastAndTheGaugeCountsIt) {
 
 TEST(TransferRules, AWriteWhoseLayoutFailsEndsAsAFailure) {
     for (const bool batch : {false, true}) {
-        Connected c([](FakeModule& m, VConfigByteArray& image, VSettingTop&) {
+        Connected c({.build = [](FakeModule& m, VConfigByteArray& image, VSettingTop&) {
             image.GetRoot()->addSubSetting(m.MakeEepSetting<VESReserved>(3000));
-        });
+        }});
         c.app.batchMode = batch;
         c.controller->WriteEEPROM();
         FakeProtocol& p = c.protocol();

@@ -214,10 +214,10 @@ TEST(ModemPhonebook, WritesWhatAUserWishes) {
         {"+++ in the text", 7, true, "+123", true, "a+++b", "+CPBW=7,\"123\",145,\"a+++b\"", true,
          {"123", 145, "a+++b"}, "+123", "a+++b", false},
         // A number of no digits but its "+" goes back as the card holds it.
-        {"a new text beside a number that is only '+'", 5, false, {}, true, "New", "+CPBW=5,\"\",145,\"New\"", true,
-         {"", 145, "New"}, "", "New", false, {}, 1, false, sim::SimPhonebookEntry{"+", 145, "Old"}},
-        {"that number wished again with a new text", 5, true, "+", true, "New", "+CPBW=5,\"\",145,\"New\"", true,
-         {"", 145, "New"}, "", "New", false, {}, 1, false, sim::SimPhonebookEntry{"+", 145, "Old"}},
+        {"a new text beside a number that is only '+'", 5, false, {}, true, "New", "+CPBW=5,\"+\",145,\"New\"", true,
+         {"+", 145, "New"}, "+", "New", false, {}, 1, false, sim::SimPhonebookEntry{"+", 145, "Old"}},
+        {"that number wished again with a new text", 5, true, "+", true, "New", "+CPBW=5,\"+\",145,\"New\"", true,
+         {"+", 145, "New"}, "+", "New", false, {}, 1, false, sim::SimPhonebookEntry{"+", 145, "Old"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,7 +254,87 @@ TEST(ModemPhonebook, WritesWhatAUserWishes) {
         EXPECT_EQ(after->NeedsWrite(), c.refused);
         EXPECT_EQ(Storage(s, "SM")->WriteRefused, c.refused);
         EXPECT_EQ(after->WantedNumberMark() || after->WantedTextMark(), !c.dropped);
+        EXPECT_EQ(after->Refusal() != TPhonebookRefusal::None, c.dropped) << "a dropped wish says why";
         if (c.dropped) EXPECT_EQ(told.back(), std::make_pair(vioChanged, c.index));
+    }
+}
+
+// A new text goes out with the number the card holds, whatever the card
+// keeps there, as often as it changes: it never erases the entry. A wish
+// that cannot go out, or that the card refuses, is refused with its reason;
+// only a wish to erase erases. The command lines are as the card gets them.
+TEST(ModemPhonebook, ATextChangeKeepsTheEntryAndARefusalSaysWhy) {
+    constexpr int kIndex = 5;
+    const std::string kErase = "(erase)";  // a wish to erase, not a text
+    struct Case {
+        const char* what;
+        sim::SimPhonebookEntry onCard;
+        std::vector<std::string> wishes;  // one after the other, each once the last is done
+        std::vector<std::string> lines;   // the writes the card gets
+        std::optional<sim::SimPhonebookEntry> after;
+        TPhonebookRefusal refusal = TPhonebookRefusal::None;
+        std::string refusalText = {};
+    };
+    const std::vector<Case> cases = {
+        {"a '+' inside the number", {"12+3", 129, "Old"}, {"New"},
+         {"AT+CPBW=5,\"12+3\",129,\"New\"\r"}, sim::SimPhonebookEntry{"12+3", 129, "New"}},
+        {"'+' alone, twice", {"+", 145, "Old"}, {"New", "Newer"},
+         {"AT+CPBW=5,\"+\",145,\"New\"\r", "AT+CPBW=5,\"+\",145,\"Newer\"\r"},
+         sim::SimPhonebookEntry{"+", 145, "Newer"}},
+        {"no number, twice", {"", 145, "Old"}, {"New", "Newer"},
+         {"AT+CPBW=5,\"\",129,\"New\"\r", "AT+CPBW=5,\"\",129,\"Newer\"\r"},
+         sim::SimPhonebookEntry{"", 129, "Newer"}},
+        {"a number no command may carry", {"12;3", 129, "Old"}, {"New"}, {}, sim::SimPhonebookEntry{"12;3", 129, "Old"},
+         TPhonebookRefusal::CardNumber},
+        {"a text the card refuses", {"602111222", 129, "Bob"}, {"A text far too long for it"},
+         {"AT+CPBW=5,\"602111222\",129,\"A text far too long for it\"\r"},
+         sim::SimPhonebookEntry{"602111222", 129, "Bob"}, TPhonebookRefusal::PhoneRefused, "+CME ERROR: text string too long"},
+        {"a wish to erase an entry of a text alone", {"", 129, "Note"}, {kErase}, {"AT+CPBW=5\r"}, std::nullopt},
+        {"a new text, then a wish to erase", {"+", 145, "Old"}, {"New", kErase},
+         {"AT+CPBW=5,\"+\",145,\"New\"\r", "AT+CPBW=5\r"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::GsmModemOptions o;
+        o.card.phonebooks.front().entries[kIndex] = c.onCard;
+        GsmSession s(o, Work);
+        ASSERT_TRUE(s.RunUntil([&] { return Settled(s); }, 120000));
+        VOrvModemPhonebookStorage& sm = *Storage(s, "SM");
+        std::vector<VOrvItemOperation> told;
+        s.modem.ChangedPhonebookRecord = [&](const void*, VOrvItemOperation op, VOrvModemPhonebookRecord* r) {
+            if (r->Index() == kIndex) told.push_back(op);
+        };
+        for (const std::string& wish : c.wishes) {
+            VOrvModemPhonebookRecord* r = sm.FindRecord(kIndex);
+            ASSERT_NE(r, nullptr);
+            if (wish == kErase)
+                r->SetWantedNumber("");
+            else
+                r->SetWantedText(wish);
+            ASSERT_TRUE(s.RunUntil([&] {
+                const auto* now = sm.FindRecord(kIndex);
+                return (!now || !now->NeedsWrite()) && !Handler(s).IsBusy();
+            }));
+        }
+        s.Run(20000);
+        std::vector<std::string> writes;
+        for (const std::string& line : s.sim.CommandLines())
+            if (line.find("+CPBW=") != std::string::npos && line.find("+CPBW=?") == std::string::npos)
+                writes.push_back(line);
+        EXPECT_EQ(writes, c.lines);
+        const auto& entries = SimStorage(s, "SM").entries;
+        ASSERT_EQ(entries.count(kIndex) == 1, c.after.has_value());
+        const VOrvModemPhonebookRecord* r = sm.FindRecord(kIndex);
+        ASSERT_EQ(r != nullptr, c.after.has_value());
+        if (!c.after) continue;
+        EXPECT_EQ(entries.at(kIndex), *c.after);
+        EXPECT_EQ(r->Refusal(), c.refusal);
+        EXPECT_EQ(r->RefusalText(), c.refusalText);
+        if (c.refusal != TPhonebookRefusal::None) {
+            EXPECT_FALSE(r->WantedTextMark());
+            ASSERT_FALSE(told.empty());
+            EXPECT_EQ(told.back(), vioChanged) << "the refusal is told";
+        }
     }
 }
 
