@@ -783,6 +783,9 @@ bool TFormMain::FormClose() {
             SaveOptions();
         }
         closeRequested_ = true;
+        // The tick may have gone to rest while the question stood: the
+        // close's further steps run on it.
+        WakeTick();
         if (session_) session_->Shutdown();
         // An unattended run opened no options window: a first run stays one.
         if (!batchMode_) ClearFirstTime(*appInfo_);
