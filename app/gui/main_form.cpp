@@ -72,6 +72,10 @@ namespace {
 // The main tick's period while something needs it.
 constexpr int kTickPeriod = 10;
 
+// How long a close forced by a second termination signal waits for the link
+// to end before it closes the port and the window anyway.
+constexpr std::uint32_t kForcedCloseMs = 3000;
+
 // Stored folders may still use the original "\" separator.
 std::filesystem::path StoredPath(std::string text) {
     for (char& c : text)
@@ -758,11 +762,13 @@ void TFormMain::closeEvent(QCloseEvent* Event) {
 }
 
 bool TFormMain::FormCloseQuery() {
+    // A forced close asks nothing, and a question that stands is let go.
+    if (closeForced_) return true;
     if (inQuery_) return false;
     if (askedOnClose_) return true;
     askedOnClose_ = true;
     inQuery_ = true;
-    const bool go = SaveQuestion();
+    const bool go = SaveQuestion() || closeForced_;
     if (!go) askedOnClose_ = false;
     inQuery_ = false;
     return go;
@@ -778,8 +784,12 @@ bool TFormMain::FormClose() {
         if (run_.Active()) run_.Interrupt("the window was closed");
         if (!SaveOptions()) {
             // Told once; a store that cannot be written must not keep the
-            // program from ending.
-            ShowError(AppText("CannotWriteCfg", U"Nelze zapsat konfiguraci programu"));
+            // program from ending, nor a box a forced close.
+            const std::string text = AppText("CannotWriteCfg", U"Nelze zapsat konfiguraci programu");
+            if (closeForced_)
+                ShowDeveloperError(text);
+            else
+                ShowError(text);
             SaveOptions();
         }
         closeRequested_ = true;
@@ -791,10 +801,12 @@ bool TFormMain::FormClose() {
         if (!batchMode_) ClearFirstTime(*appInfo_);
         return false;
     }
-    if (session_ && !session_->Shutdown()) return false;
+    // A forced close waits for the link to end only so long.
+    const bool overdue = closeForced_ && TicksElapsed(closeForcedAt_, kForcedCloseMs, GetTickCount());
+    if (session_ && !session_->Shutdown() && !overdue) return false;
     if (port_.IsOpen()) {
         port_.Close();
-        if (port_.IsOpen()) return false;
+        if (port_.IsOpen() && !overdue) return false;
     }
     FinishClose();
     return true;
@@ -853,10 +865,31 @@ bool TFormMain::SaveOptions() {
 void TFormMain::RequestClose(const std::string& Why) {
     WakeTick();
     if (run_.Active()) run_.Interrupt(Why);
+    if (++closeSignals_ > 1 && !closeForced_) {
+        closeForced_ = true;
+        closeForcedAt_ = GetTickCount();
+    }
     // A modal window (the first run's options, a question) would hold the
-    // main tick that carries the close out: it is cancelled.
-    if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
-    close();
+    // main tick that carries the close out: it is cancelled. The save
+    // question stays for the first signal: the user may still keep the
+    // changes.
+    if (closeForced_ || !inQuery_) RejectModalWindows();
+    if (!running_) {
+        // Noted now: the start then shows nothing more.
+        close();
+        return;
+    }
+    // Once the signals that came with this one are counted (the question
+    // this close may ask would hold them) and the loops of the windows let
+    // go have returned.
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+void TFormMain::RejectModalWindows() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog && dialog->isVisible() && dialog->isModal()) dialog->reject();
+    }
 }
 
 

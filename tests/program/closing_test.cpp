@@ -1,15 +1,20 @@
 // Closing the program with a changed configuration, as its user meets it:
-// the close question answered from the keyboard.
+// the close question answered from the keyboard, and termination signals
+// (the first closes as the window's close button does, a second ends the
+// program without saving).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -17,8 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "app/gui/termination_signals.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/program/program_harness.h"
+#include "tests/program/sample_device.h"
 
 QV_QT_APP("screen_1024x740.json");
 
@@ -189,6 +196,93 @@ TEST(Closing, TheCloseQuestionAnsweredFromTheKeyboardEndsTheProgram) {
         EXPECT_NE(asked.find(changed.file.string()), std::string::npos) << asked;
         EXPECT_EQ(changed.StationSaved(), answer.saved);
         EXPECT_FALSE(main.isVisible());
+    }
+}
+
+// Termination signals with a changed configuration, connected to a device:
+// the first closes as the window's close button does, so the question
+// stands (asked by the signal, or already by the close button) and is left
+// for an answer; a second ends the program without saving, the connection
+// ended and the port closed. Two that come together ask nothing. Without
+// changes one signal closes at once. The options are stored each time.
+TEST(Closing, ASecondSignalEndsTheProgramWithoutSaving) {
+    struct Case {
+        const char* what;
+        bool closeButtonFirst;
+        int first;
+        int second;  // 0: one signal is enough
+        bool together;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"SIGTERM twice", false, SIGTERM, SIGTERM, false, true},
+        {"the close button, then SIGINT and SIGTERM", true, SIGINT, SIGTERM, false, true},
+        {"two SIGTERMs at once", false, SIGTERM, SIGTERM, true, true},
+        {"SIGTERM, nothing changed", false, SIGTERM, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto device =
+            test::SampleDevice(std::make_unique<sim::Gen3DevicePersona>(test::SampleDeviceOptions(0x01DA02, 0x0200)),
+                               "01-DA-02.xml");
+        TChangedProgram program(device->SlavePath());
+        if (c.changed) {
+            ASSERT_TRUE(program.StartAndChange());
+        } else {
+            ASSERT_TRUE(program.program.Start());
+        }
+        TFormMain& main = program.program.Main();
+        ASSERT_TRUE(test::ConnectDevice(program.program));
+        ASSERT_TRUE(main.Port().IsOpen());
+
+        TTerminationSignals termination;
+        termination.OnSignal = [&main](int signal) { main.RequestClose(signal == SIGINT ? "SIGINT" : "SIGTERM"); };
+        std::vector<std::string> asked;
+        QPointer<QMessageBox> question;
+        bool stood = false;
+        bool anyBox = false;
+        QElapsedTimer standing;
+        TRescue rescue(40000);
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] { anyBox = anyBox || StandingBox(); });
+        watch.start(2);
+        TSteps steps;
+        if (c.closeButtonFirst) {
+            steps.Then([] { return true; }, [&] { program.CloseButton(); });
+            steps.Then([] { return StandingBox() != nullptr; }, [&] { question = StandingBox(); });
+        }
+        steps.Then([] { return true; }, [&] {
+            std::raise(c.first);
+            if (c.together) std::raise(c.second);
+        });
+        if (c.second && !c.together) {
+            steps.Then([&] { return StandingBox() != nullptr; },
+                       [&] {
+                           if (!question) question = StandingBox();
+                           asked.push_back(question->text().toStdString());
+                           standing.start();
+                       });
+            // Left up for an answer, and the same question: a while is
+            // enough to see it go.
+            steps.Then([&] { return !question || !question->isVisible() || standing.elapsed() > 500; },
+                       [&] { stood = question && question->isVisible() && StandingBox() == question; });
+            steps.Then([] { return true; }, [&] { std::raise(c.second); });
+        }
+        ASSERT_TRUE(test::RunLoopUntil([&] { return main.Closed(); }, 30000))
+            << "reached step " << steps.Reached() << (StandingBox() ? ", a box stands" : "");
+        EXPECT_TRUE(steps.Done());
+        EXPECT_FALSE(rescue.rescued) << "a window stayed up";
+        if (c.second && !c.together) {
+            EXPECT_TRUE(stood) << "the first signal took the question away";
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_NE(asked[0].find(program.file.string()), std::string::npos) << asked[0];
+        }
+        if (c.together || !c.changed) EXPECT_FALSE(anyBox) << "nothing is asked";
+        if (c.changed) EXPECT_FALSE(program.StationSaved());
+        EXPECT_FALSE(main.Port().IsOpen());
+        EXPECT_EQ(main.Session()->GetMetaState(), TMetaState::StateDeleted);
+        EXPECT_EQ(program.program.info->ReadString("Options\\General", "CommPort", ""), device->SlavePath())
+            << "the options are stored";
     }
 }
 
