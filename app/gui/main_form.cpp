@@ -62,6 +62,7 @@
 #include "settings/gui/phone_list_window.h"
 #include "settings/gui/settings_gui_texts.h"
 #include "settings/gui/user_list_window.h"
+#include "settings/gui/window_owner.h"
 #include "settings/list_windows.h"
 #include "settings/setting.h"
 
@@ -642,8 +643,10 @@ void TFormMain::WakeTick() {
 
 void TFormMain::Timer1Timer() {
     // An unattended run opens no window: the options wait for the first
-    // interactive start; nor does a run that is closing.
-    if (firstRun_ && !batchMode_ && !closeRequested_) {
+    // interactive start; nor does a run that is closing. They open over
+    // this window once the window manager has placed it, not over where
+    // it stood before.
+    if (firstRun_ && !batchMode_ && !closeRequested_ && IsPlaced(this)) {
         firstRun_ = false;
         if (peers_.ShowOptionsModal) peers_.ShowOptionsModal();
     }
