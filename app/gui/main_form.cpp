@@ -62,6 +62,7 @@
 #include "settings/gui/phone_list_window.h"
 #include "settings/gui/settings_gui_texts.h"
 #include "settings/gui/user_list_window.h"
+#include "settings/gui/window_owner.h"
 #include "settings/list_windows.h"
 #include "settings/setting.h"
 
@@ -71,6 +72,10 @@ namespace {
 
 // The main tick's period while something needs it.
 constexpr int kTickPeriod = 10;
+
+// How long a close forced by a second termination signal waits for the link
+// to end before it closes the port and the window anyway.
+constexpr std::uint32_t kForcedCloseMs = 3000;
 
 // Stored folders may still use the original "\" separator.
 std::filesystem::path StoredPath(std::string text) {
@@ -638,8 +643,10 @@ void TFormMain::WakeTick() {
 
 void TFormMain::Timer1Timer() {
     // An unattended run opens no window: the options wait for the first
-    // interactive start; nor does a run that is closing.
-    if (firstRun_ && !batchMode_ && !closeRequested_) {
+    // interactive start; nor does a run that is closing. They open over
+    // this window once the window manager has placed it, not over where
+    // it stood before.
+    if (firstRun_ && !batchMode_ && !closeRequested_ && IsPlaced(this)) {
         firstRun_ = false;
         if (peers_.ShowOptionsModal) peers_.ShowOptionsModal();
     }
@@ -758,11 +765,13 @@ void TFormMain::closeEvent(QCloseEvent* Event) {
 }
 
 bool TFormMain::FormCloseQuery() {
+    // A forced close asks nothing, and a question that stands is let go.
+    if (closeForced_) return true;
     if (inQuery_) return false;
     if (askedOnClose_) return true;
     askedOnClose_ = true;
     inQuery_ = true;
-    const bool go = SaveQuestion();
+    const bool go = SaveQuestion() || closeForced_;
     if (!go) askedOnClose_ = false;
     inQuery_ = false;
     return go;
@@ -778,20 +787,29 @@ bool TFormMain::FormClose() {
         if (run_.Active()) run_.Interrupt("the window was closed");
         if (!SaveOptions()) {
             // Told once; a store that cannot be written must not keep the
-            // program from ending.
-            ShowError(AppText("CannotWriteCfg", U"Nelze zapsat konfiguraci programu"));
+            // program from ending, nor a box a forced close.
+            const std::string text = AppText("CannotWriteCfg", U"Nelze zapsat konfiguraci programu");
+            if (closeForced_)
+                ShowDeveloperError(text);
+            else
+                ShowError(text);
             SaveOptions();
         }
         closeRequested_ = true;
+        // The tick may have gone to rest while the question stood: the
+        // close's further steps run on it.
+        WakeTick();
         if (session_) session_->Shutdown();
         // An unattended run opened no options window: a first run stays one.
         if (!batchMode_) ClearFirstTime(*appInfo_);
         return false;
     }
-    if (session_ && !session_->Shutdown()) return false;
+    // A forced close waits for the link to end only so long.
+    const bool overdue = closeForced_ && TicksElapsed(closeForcedAt_, kForcedCloseMs, GetTickCount());
+    if (session_ && !session_->Shutdown() && !overdue) return false;
     if (port_.IsOpen()) {
         port_.Close();
-        if (port_.IsOpen()) return false;
+        if (port_.IsOpen() && !overdue) return false;
     }
     FinishClose();
     return true;
@@ -850,10 +868,31 @@ bool TFormMain::SaveOptions() {
 void TFormMain::RequestClose(const std::string& Why) {
     WakeTick();
     if (run_.Active()) run_.Interrupt(Why);
+    if (++closeSignals_ > 1 && !closeForced_) {
+        closeForced_ = true;
+        closeForcedAt_ = GetTickCount();
+    }
     // A modal window (the first run's options, a question) would hold the
-    // main tick that carries the close out: it is cancelled.
-    if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
-    close();
+    // main tick that carries the close out: it is cancelled. The save
+    // question stays for the first signal: the user may still keep the
+    // changes.
+    if (closeForced_ || !inQuery_) RejectModalWindows();
+    if (!running_) {
+        // Noted now: the start then shows nothing more.
+        close();
+        return;
+    }
+    // Once the signals that came with this one are counted (the question
+    // this close may ask would hold them) and the loops of the windows let
+    // go have returned.
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+void TFormMain::RejectModalWindows() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog && dialog->isVisible() && dialog->isModal()) dialog->reject();
+    }
 }
 
 

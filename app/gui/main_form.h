@@ -223,7 +223,10 @@ public:
     void StepMain();
     // The session manager asks whether the session may end.
     void CommitData(QSessionManager& Manager);
-    // A termination signal: the same close as the window's close button.
+    // A termination signal. The first closes as the window's close button
+    // does (a save question that stands stays up for an answer); a second
+    // ends the program without saving: it lets every modal window go, asks
+    // nothing, and waits a few seconds at most for the link to end.
     void RequestClose(const std::string& Why);
 
     // Called once per main tick, after the tick (tests, benchmarks).
@@ -260,6 +263,8 @@ private:
     bool FormCloseQuery();
     bool FormClose();
     bool SaveQuestion();
+    // Rejects every modal window that stands, nested ones too.
+    static void RejectModalWindows();
     // The save dialog proposing a file, then the save; false when cancelled
     // or not saved.
     bool SaveAs();
@@ -379,6 +384,10 @@ private:
     bool optionsFailureTold_ = false;
     bool inTimer1_ = false;
     bool closePosted_ = false;
+    // Termination signals received; a second forces the close.
+    int closeSignals_ = 0;
+    bool closeForced_ = false;
+    std::uint32_t closeForcedAt_ = 0;
     bool translatePosted_ = false;
     int edition_ = 0;
     std::filesystem::path defaultDir_;

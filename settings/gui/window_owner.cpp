@@ -89,4 +89,9 @@ QWidget* OwnerOf(const QWidget* window) {
     return nullptr;
 }
 
+bool IsPlaced(const QWidget* window) {
+    // Mapped once it is exposed, which follows the window manager's placing.
+    return window && window->window()->isVisible() && window->window()->testAttribute(Qt::WA_Mapped);
+}
+
 }  // namespace qv

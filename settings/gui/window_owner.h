@@ -27,4 +27,10 @@ void ShowOver(QWidget* window, QWidget* opener);
 // The window `window` stands over; none.
 QWidget* OwnerOf(const QWidget* window);
 
+// Whether the window system shows the window of `window` where it placed it.
+// A window manager places a window some time after it is shown; until then
+// the window stands where the program asked, and a window centred over it
+// would open there.
+bool IsPlaced(const QWidget* window);
+
 }  // namespace qv

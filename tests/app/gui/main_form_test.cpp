@@ -36,6 +36,7 @@
 #include "controls/gui/image_list.h"
 #include "app/gui/termination_signals.h"
 #include "core/gui/app_info.h"
+#include "platform/clock.h"
 #include "tests/app/app_fakes.h"
 #include "tests/core/gui/box_answerer.h"
 #include "tests/core/gui/qt_app.h"
@@ -161,50 +162,82 @@ TEST_F(MainFormTest, UnattendedRunOpensNoWindowAndLeavesTheStoreAsItWas) {
     EXPECT_EQ(UserFile(), before) << "nothing stored, and a first run stays one";
 }
 
-TEST_F(MainFormTest, TerminationSignalAsksTheSaveQuestionAndCancelOrAFailedSaveKeepsTheProgram) {
+// A termination signal asks the save question as a close does: Cancel, or
+// Yes with a save that fails, keeps the program; a second signal then ends
+// it, asking nothing and saving nothing. No ends it at once.
+TEST_F(MainFormTest, TerminationSignalAsksTheSaveQuestionAndASecondEndsTheProgramWithoutSaving) {
     // The configuration's file cannot be created: its folder is a file.
     test::WriteFile(dir / "blocker", "x");
     scratch.appInfo.WriteString("Options\\Project", "ConfigFile", (dir / "blocker/cfg.xml").string());
-    TFormMain& main = Make();
-    TTerminationSignals termination;
-    termination.OnSignal = [&](int) { main.RequestClose("signal"); };
-    Start();
+    struct Case {
+        const char* what;
+        std::deque<QMessageBox::StandardButton> answers;
+        std::size_t boxes;  // the question, and the save's error
+        bool stays;
+    };
+    const Case cases[] = {
+        {"Cancel", {QMessageBox::Cancel}, 1, true},
+        {"Yes, and the save fails", {QMessageBox::Yes, QMessageBox::Ok}, 2, true},
+        {"No", {QMessageBox::No}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFormMain& main = Make();
+        TTerminationSignals termination;
+        termination.OnSignal = [&](int) { main.RequestClose("signal"); };
+        Start();
+        main.ConfigChanged();
 
-    main.ConfigChanged();
-    {
-        BoxAnswerer boxes({QMessageBox::Cancel});
+        BoxAnswerer boxes(c.answers);
         std::raise(SIGTERM);
-        ASSERT_TRUE(test::RunLoopUntil([&] { return boxes.texts.size() == 1; }));
-        const int seen = ticks;
-        test::RunLoopUntil([&] { return ticks > seen + 3; });
+        ASSERT_TRUE(test::RunLoopUntil([&] { return boxes.texts.size() == c.boxes || main.Closed(); }));
         // The configuration never was in that file: it is not offered.
         EXPECT_EQ(boxes.texts[0].find("cfg.xml"), std::string::npos) << boxes.texts[0];
-    }
-    EXPECT_FALSE(main.Closed());
-    EXPECT_FALSE(main.CloseRequested());
-    EXPECT_TRUE(main.isVisible());
-
-    {
-        // Yes: the save (its folder cannot be made) fails, its error is
-        // shown, and the program stays.
-        BoxAnswerer boxes({QMessageBox::Yes, QMessageBox::Ok});
-        std::raise(SIGINT);
-        ASSERT_TRUE(test::RunLoopUntil([&] { return boxes.texts.size() == 2; }))
-            << (boxes.texts.empty() ? std::string() : boxes.texts[0]);
-        test::RunLoopFor(50);
-        EXPECT_EQ(boxes.texts.size(), 2u);
-    }
-    EXPECT_FALSE(main.Closed());
-    EXPECT_FALSE(main.CloseRequested());
-    EXPECT_FALSE(main.ConfigSaved());
-
-    {
-        // No: the changes are dropped and the program closes over its ticks.
-        BoxAnswerer boxes({QMessageBox::No});
-        std::raise(SIGTERM);
+        if (c.stays) {
+            test::RunLoopFor(50);
+            EXPECT_FALSE(main.Closed());
+            EXPECT_FALSE(main.CloseRequested());
+            EXPECT_TRUE(main.isVisible());
+            std::raise(SIGINT);
+        }
         ASSERT_TRUE(test::RunLoopUntil([&] { return main.Closed(); }));
-        EXPECT_EQ(boxes.texts.size(), 1u);
+        EXPECT_EQ(boxes.texts.size(), c.boxes) << "asked again";
+        EXPECT_EQ(main.ConfigSaved(), !c.stays) << "only No drops the changes";
     }
+}
+
+// A second signal ends the program also where the link does not end (a
+// device that keeps it up): the close waits for it a few seconds at most.
+TEST_F(MainFormTest, ASecondSignalEndsTheProgramAlsoWhenTheLinkDoesNotEnd) {
+    FakeClock clock(5000);
+    ScopedClock scopedClock(clock);
+    TFormMain& main = Make();
+    Start();
+    VUniModule& session = *main.Session();
+    session.ConnectClick();
+    protocols.detect->SetDetectResult(3);
+    protocols.detect->Set(TConnState::Connected);
+    // The component is made and connects within the step, as an engine's
+    // reply would come before the next.
+    session.Tick();
+    ASSERT_NE(protocols.protocol, nullptr);
+    protocols.protocol->Set(TConnState::Connected);
+    session.Tick();
+    ASSERT_EQ(session.GetMetaState(), TMetaState::StateNormal);
+
+    main.RequestClose("SIGTERM");
+    ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDeleting; }));
+    int seen = ticks;
+    ASSERT_TRUE(test::RunLoopUntil([&] { return ticks > seen + 5; }));
+    EXPECT_FALSE(main.Closed()) << "one signal waits for the link";
+
+    main.RequestClose("SIGTERM");
+    seen = ticks;
+    ASSERT_TRUE(test::RunLoopUntil([&] { return ticks > seen + 5; }));
+    EXPECT_FALSE(main.Closed()) << "a second waits a little too";
+    clock.Advance(10000);
+    ASSERT_TRUE(test::RunLoopUntil([&] { return main.Closed(); }));
+    EXPECT_EQ(session.GetMetaState(), TMetaState::StateDeleting);
 }
 
 // A first run whose start shows an error box (a file of the command line
