@@ -87,6 +87,20 @@ struct Connected {
     bool ok = false;
 };
 
+// A whole read, whose bytes must be the device's.
+void MeasureRead(const std::string& name, Connected& c, const sim::Memory& expected) {
+    TQV6v2& gen2 = *c.component;
+    c.controller.ClearImage();
+    Measure(
+        name, false, *c.link,
+        [&] {
+            gen2.SetLengthReading(kSize);
+            gen2.ReadEEPROM();
+        },
+        c.controller.readStates);
+    if (!(c.controller.ConfirmedMirror() == expected)) std::fprintf(stderr, "%s differs from the device\n", name.c_str());
+}
+
 }  // namespace
 
 int main() {
@@ -94,20 +108,11 @@ int main() {
     {
         Connected c(memory);
         if (!c.ok) return 1;
-        TQV6v2& gen2 = *c.component;
-        c.controller.ClearImage();
-        Measure(
-            "gen2_read_19200", false, *c.link,
-            [&] {
-                gen2.SetLengthReading(kSize);
-                gen2.ReadEEPROM();
-            },
-            c.controller.readStates);
-        if (!(c.controller.ConfirmedMirror() == memory)) std::fprintf(stderr, "read differs from the device\n");
-
+        MeasureRead("gen2_read_19200", c, memory);
         sim::Memory inverted = memory;
         for (auto& b : inverted) b = static_cast<std::uint8_t>(~b);
         c.controller.SetShowing(inverted);
+        TQV6v2& gen2 = *c.component;
         Measure(
             "gen2_write_19200", true, *c.link,
             [&] {
@@ -123,16 +128,7 @@ int main() {
         erased.fill(0xFF);
         Connected c(erased);
         if (!c.ok) return 1;
-        TQV6v2& gen2 = *c.component;
-        c.controller.ClearImage();
-        Measure(
-            "gen2_read_erased_19200", false, *c.link,
-            [&] {
-                gen2.SetLengthReading(kSize);
-                gen2.ReadEEPROM();
-            },
-            c.controller.readStates);
-        if (!(c.controller.ConfirmedMirror() == erased)) std::fprintf(stderr, "erased read differs from the device\n");
+        MeasureRead("gen2_read_erased_19200", c, erased);
     }
     return 0;
 }

@@ -134,6 +134,18 @@ struct Gen2Line {
 
 constexpr const char* kNoAnswer = "QVuni_DeviceDead";
 
+// The connection on a line the test answers by hand: each answer once its
+// request is out.
+bool ConnectByHand(test::ScriptRig<TQV6v2>& rig) {
+    for (const auto& exchange : {std::pair{test::Frame(0x01), test::Frame(0x81)},
+                                 {test::Frame(0x02), test::Frame(0x82, {0x02, 0xD3, 0xA0, 0x01, 0x02})},
+                                 {test::Frame(0x03), test::Frame(0x83, {0x04, 0x02})}}) {
+        if (!rig.RunUntil([&] { return rig.link.sent.ends_with(exchange.first); }, 100)) return false;
+        rig.Deliver(exchange.second);
+    }
+    return true;
+}
+
 TEST(Gen2Script, LostAndLateRepliesAreRepeatedAndNeverCreditedToAnotherBlock) {
     struct Case {
         const char* what;
@@ -325,13 +337,7 @@ TEST(Gen2Script, ABlockIsAskedAgainAsItIsAndTheNextOnlyOnceAFenceProvedItsCopies
     gen2.StartMonitoring();
     gen2.SetLengthWriting(16);
     gen2.WriteEEPROM();
-    // The connection, each answer once its request is out.
-    for (const auto& exchange : {std::pair{test::Frame(0x01), test::Frame(0x81)},
-                                 {test::Frame(0x02), test::Frame(0x82, {0x02, 0xD3, 0xA0, 0x01, 0x02})},
-                                 {test::Frame(0x03), test::Frame(0x83, {0x04, 0x02})}}) {
-        ASSERT_TRUE(rig.RunUntil([&] { return rig.link.sent.ends_with(exchange.first); }, 100));
-        rig.Deliver(exchange.second);
-    }
+    ASSERT_TRUE(ConnectByHand(rig));
     ASSERT_TRUE(rig.RunUntil([&] { return !controller.writeStates.empty(); }, 100));
 
     // Block 0 written with 11 22 .. 88 (address 0, 8 bytes), block 8 with 12 23 .. 89.
@@ -842,12 +848,7 @@ TEST(Gen2Script, AWriteBlockInDoubtIsReadBackAndWrittenAgainWhenUnwritten) {
     for (int a = 0; a < 16; ++a) controller.image.setShowingByte(a, values[a]);
     gen2.SetLengthWriting(24);
     gen2.WriteEEPROM();
-    for (const auto& exchange : {std::pair{test::Frame(0x01), test::Frame(0x81)},
-                                 {test::Frame(0x02), test::Frame(0x82, {0x02, 0xD3, 0xA0, 0x01, 0x02})},
-                                 {test::Frame(0x03), test::Frame(0x83, {0x04, 0x02})}}) {
-        ASSERT_TRUE(rig.RunUntil([&] { return rig.link.sent.ends_with(exchange.first); }, 100));
-        rig.Deliver(exchange.second);
-    }
+    ASSERT_TRUE(ConnectByHand(rig));
     auto write = [&](int address) {
         std::vector<std::uint8_t> params = {static_cast<std::uint8_t>(address), 0};
         params.insert(params.end(), values.begin() + address, values.begin() + address + 8);
