@@ -2,8 +2,8 @@
 // a connection and several transfers on one kept connection (reads and
 // writes, with and without the read check, 64, 256 and 2048 bytes, erased
 // and filled memory), where every reply may come on time, late by up to 8 s,
-// not at all, twice (the copy right behind) or damaged, and every request
-// may be lost. Seeded and repeatable: a failing schedule prints its seed and
+// not at all, twice (the copy right behind) or damaged, every request may be
+// lost, and the device may drop out for a run of exchanges. Seeded and repeatable: a failing schedule prints its seed and
 // how to run it alone.
 //
 // What must hold under every schedule:
@@ -38,7 +38,7 @@ using sim::Memory;
 constexpr std::uint32_t kTickMs = test::ScriptLine::kTickMs;
 constexpr std::uint32_t kBaud = 19200;
 
-enum class Profile { Clean, Losses, Late, Mixed };
+enum class Profile { Clean, Losses, Late, Mixed, Outages };
 
 const char* Name(Profile p) {
     switch (p) {
@@ -46,6 +46,7 @@ const char* Name(Profile p) {
     case Profile::Losses: return "losses";
     case Profile::Late: return "late";
     case Profile::Mixed: return "mixed";
+    case Profile::Outages: return "outages";
     }
     return "?";
 }
@@ -59,7 +60,7 @@ struct Job {
 class Schedule {
 public:
     explicit Schedule(std::uint32_t seed) : seed(seed), random_(seed) {
-        profile = static_cast<Profile>(Draw(4));
+        profile = static_cast<Profile>(Draw(5));
         static const double kRates[] = {0.02, 0.1, 0.3, 0.6};
         rate = kRates[Draw(4)];
         paced = Draw(2) == 0;
@@ -76,6 +77,7 @@ public:
         if (!faultsOn || profile == Profile::Clean) return fate;
         switch (profile) {
         case Profile::Losses:
+        case Profile::Outages:
             fate.drop = dropReply_;
             break;
         case Profile::Late:
@@ -106,6 +108,14 @@ public:
             return false;
         }
         if (profile == Profile::Mixed) return Chance(rate / 4);
+        if (profile == Profile::Outages) {
+            // Now and then the device drops out for a run of exchanges.
+            if (outage_ == 0 && Chance(rate / 2)) outage_ = 4 + Draw(12);
+            if (outage_ == 0) return false;
+            --outage_;
+            dropReply_ = true;
+            return false;
+        }
         return false;
     }
 
@@ -142,6 +152,7 @@ private:
 
     std::mt19937 random_;
     int inRow_ = 0;
+    int outage_ = 0;
     bool dropReply_ = false;
 };
 
