@@ -1,15 +1,18 @@
 // A full generation-2 read and write of the 2048-byte memory over a
-// simulated device paced at 19200 baud, each as a ratio of its time to two
-// floors of the line at 10 bits a byte: every byte on the line one way after
-// the other (the figure "ratio"), and the busier direction alone, as a
-// full-duplex line could carry both at once ("duplex_ratio"). Below 1 the
-// first figure hides time the engine waits; the second shows it.
-#include <algorithm>
+// simulated device paced at 19200 baud, and a read of an erased device, each
+// as a ratio of its time (from its start to its result) to two floors of
+// the line at 10 bits a byte, counted from one exchange a block: every byte
+// on the line one way after the other (the figure "ratio", the series
+// floor), and the busier direction alone, as a full-duplex line could carry
+// both at once ("duplex_ratio"). Below 1 the first figure hides time the
+// engine waits; the second shows it. An exchange beyond one a block shows in
+// both.
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bench_line.h"
 #include "bench_util.h"
 #include "link/qv6v2.h"
 #include "tests/sim/device_simulator.h"
@@ -23,21 +26,15 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kBaud = 19200;
+constexpr int kSize = 2048, kBlock = 8;
 
-struct LineBytes {
-    double toDevice = 0, fromDevice = 0;
-};
-
-LineBytes Count(const sim::DeviceSimulator& device) {
-    LineBytes n;
-    for (const auto& r : device.Traffic())
-        (r.direction == sim::Direction::ToDevice ? n.toDevice : n.fromDevice) += static_cast<double>(r.bytes.size());
-    return n;
+// One exchange a block: ReadBlock8 (the address) and its 8 bytes, or
+// WriteBlock8 (the address and 8 bytes) and its acknowledgement.
+bench::LineBytes Floor(bool writing) {
+    bench::LineBytes line;
+    for (int a = 0; a < kSize; a += kBlock) writing ? line.Exchange(2 + kBlock, 0) : line.Exchange(2, kBlock);
+    return line;
 }
-
-struct Ratios {
-    double halfDuplex, fullDuplex;
-};
 
 bool Finished(const std::vector<TScriptState>& states) {
     for (TScriptState s : states)
@@ -45,75 +42,93 @@ bool Finished(const std::vector<TScriptState>& states) {
     return false;
 }
 
-// Runs one transfer and returns its time as ratios of the wire-time floors.
-Ratios Measure(sim::DeviceSimulator& device, sim::SimLink& link, const std::function<void()>& start,
-               const std::vector<TScriptState>& states) {
-    device.ClearTraffic();
+// Runs one transfer and reports its time as ratios of the floors.
+void Measure(const std::string& name, bool writing, sim::SimLink& link, const std::function<void()>& start,
+             const std::vector<TScriptState>& states) {
     const double t0 = bench::NowMs();
     start();
-    if (!link.RunUntil([&] { return Finished(states); }, 120s)) std::fprintf(stderr, "transfer did not finish\n");
+    if (!link.RunUntil([&] { return Finished(states); }, 120s)) std::fprintf(stderr, "%s did not finish\n", name.c_str());
     const double elapsed = bench::NowMs() - t0;
-    device.WaitIdle(1000);
-    const LineBytes bytes = Count(device);
+    const bench::LineBytes floor = Floor(writing);
     const double byteMs = 10.0 * 1000.0 / kBaud;
-    return {elapsed / ((bytes.toDevice + bytes.fromDevice) * byteMs),
-            elapsed / (std::max(bytes.toDevice, bytes.fromDevice) * byteMs)};
+    bench::Report(name + "_ratio", elapsed / (floor.Both() * byteMs), "x");
+    bench::Report(name + "_duplex_ratio", elapsed / (floor.Busier() * byteMs), "x");
+}
+
+// A device holding `memory`, and the engine connected to it, with nothing
+// to do but stay so.
+struct Connected {
+    explicit Connected(const sim::Memory& memory) : device(std::make_unique<sim::Gen2Persona>()), link(nullptr) {
+        device.SetMemory(memory);
+        device.SetBaud(kBaud);
+        device.Start();
+        link = std::make_unique<sim::SimLink>(device.SlavePath());
+        if (!link->Open()) {
+            std::fprintf(stderr, "cannot open %s: %s\n", device.SlavePath().c_str(), link->port.LastError().c_str());
+            return;
+        }
+        component = MakeComponent<TQV6v2>();
+        component->SetDistributor(&link->root);
+        controller.Attach(*component);
+        component->StartMonitoring();
+        ok = link->RunUntil([&] { return component->GetConnState() == TConnState::Connected; }, 10s);
+        if (!ok) std::fprintf(stderr, "no connection\n");
+    }
+    ~Connected() {
+        if (component) component->StopRequests(true);
+        component.reset();
+        link.reset();
+        device.Stop();
+    }
+    sim::DeviceSimulator device;
+    std::unique_ptr<sim::SimLink> link;
+    TQVComponentPtr<TQV6v2> component;
+    sim::FakeController controller;
+    bool ok = false;
+};
+
+// A whole read, whose bytes must be the device's.
+void MeasureRead(const std::string& name, Connected& c, const sim::Memory& expected) {
+    TQV6v2& gen2 = *c.component;
+    c.controller.ClearImage();
+    Measure(
+        name, false, *c.link,
+        [&] {
+            gen2.SetLengthReading(kSize);
+            gen2.ReadEEPROM();
+        },
+        c.controller.readStates);
+    if (!(c.controller.ConfirmedMirror() == expected)) std::fprintf(stderr, "%s differs from the device\n", name.c_str());
 }
 
 }  // namespace
 
 int main() {
     const sim::Memory memory = sim::RandomMemory(7);
-
-    sim::DeviceSimulator device(std::make_unique<sim::Gen2Persona>());
-    device.SetMemory(memory);
-    device.SetBaud(kBaud);
-    device.Start();
-    sim::SimLink link(device.SlavePath());
-    if (!link.Open()) {
-        std::fprintf(stderr, "cannot open %s: %s\n", device.SlavePath().c_str(), link.port.LastError().c_str());
-        return 1;
+    {
+        Connected c(memory);
+        if (!c.ok) return 1;
+        MeasureRead("gen2_read_19200", c, memory);
+        sim::Memory inverted = memory;
+        for (auto& b : inverted) b = static_cast<std::uint8_t>(~b);
+        c.controller.SetShowing(inverted);
+        TQV6v2& gen2 = *c.component;
+        Measure(
+            "gen2_write_19200", true, *c.link,
+            [&] {
+                gen2.SetLengthWriting(kSize);
+                gen2.WriteEEPROM();
+            },
+            c.controller.writeStates);
+        if (!(c.device.GetMemory() == inverted)) std::fprintf(stderr, "write differs from the image\n");
     }
-    sim::FakeController controller;
-    auto component = MakeComponent<TQV6v2>();
-    TQV6v2& gen2 = *component;
-    gen2.SetDistributor(&link.root);
-    controller.Attach(gen2);
-
-    // Connected, with nothing to do but stay so.
-    gen2.StartMonitoring();
-    if (!link.RunUntil([&] { return gen2.GetConnState() == TConnState::Connected; }, 10s)) {
-        std::fprintf(stderr, "no connection\n");
-        return 1;
+    {
+        // An erased device: every block equal to the one before.
+        sim::Memory erased;
+        erased.fill(0xFF);
+        Connected c(erased);
+        if (!c.ok) return 1;
+        MeasureRead("gen2_read_erased_19200", c, erased);
     }
-
-    controller.ClearImage();
-    const Ratios read = Measure(
-        device, link,
-        [&] {
-            gen2.SetLengthReading(2048);
-            gen2.ReadEEPROM();
-        },
-        controller.readStates);
-    if (!(controller.ConfirmedMirror() == memory)) std::fprintf(stderr, "read differs from the device\n");
-    bench::Report("gen2_read_19200_ratio", read.halfDuplex, "x");
-    bench::Report("gen2_read_19200_duplex_ratio", read.fullDuplex, "x");
-
-    sim::Memory inverted = memory;
-    for (auto& b : inverted) b = static_cast<std::uint8_t>(~b);
-    controller.SetShowing(inverted);
-    const Ratios write = Measure(
-        device, link,
-        [&] {
-            gen2.SetLengthWriting(2048);
-            gen2.WriteEEPROM();
-        },
-        controller.writeStates);
-    if (!(device.GetMemory() == inverted)) std::fprintf(stderr, "write differs from the image\n");
-    bench::Report("gen2_write_19200_ratio", write.halfDuplex, "x");
-    bench::Report("gen2_write_19200_duplex_ratio", write.fullDuplex, "x");
-
-    gen2.StopRequests(true);
-    component.reset();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "link/qv6v2.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "core/text_source.h"
@@ -28,23 +29,27 @@ constexpr int kMaskWritable = 4;  // a valid byte to write inside the memory
 constexpr int kMaskMirrorValid = 32;
 constexpr int kMaskReadOnce = 64;
 
-constexpr std::uint32_t kResetTimeout = 300;
-constexpr std::uint32_t kReplyTimeout = 500;
 constexpr std::int32_t kBlockSize = 8;
 constexpr std::int32_t kAddressSpace = 0x10000;
-constexpr std::int32_t kResetAttempts = 4;
-constexpr std::int32_t kHelloAttempts = 10;
-
-// Exact lengths of the block replies: a read answers 8 bytes as 16 digits.
-constexpr std::size_t kReadReplyLength = 1 + 2 * kBlockSize + 2;
-constexpr std::size_t kWriteReplyLength = 3;
-constexpr std::size_t kVersionReplyLength = 13;
 
 constexpr const char* kResetFailed = "Zarizeni nelze vyresetovat.";
-// A block unanswered after its repetitions, or a line that does not come
-// clean: the device does not answer.
+// A request unanswered to its patience: the device does not answer.
 constexpr const char* kNoAnswerKey = "QVuni_DeviceDead";
 constexpr std::u32string_view kNoAnswerText = U"Zařízení přestalo komunikovat. Ověřte propojení a napájení.";
+
+std::string CommandFrame(std::uint8_t command, const std::vector<std::uint8_t>& params = {}) {
+    return BuildFrame(CommandPayload(command, params));
+}
+
+std::string ResetFrame() {
+    const char payload[] = {static_cast<char>(kResetDevice), static_cast<char>(kResetGuard[0]),
+                            static_cast<char>(kResetGuard[1])};
+    return BuildFrame(std::string_view(payload, sizeof payload));
+}
+
+std::vector<std::uint8_t> AddressParams(std::int32_t address) {
+    return {static_cast<std::uint8_t>(address & 0xFF), static_cast<std::uint8_t>((address >> 8) & 0xFF)};
+}
 
 }  // namespace
 
@@ -70,34 +75,83 @@ void TQV6v2Internal::SendDecode(VOrvGeneralDistributor* Sender, TDistributorChan
     Cut(Sender, Channel, kDirSend);
 }
 
+void TQV6v2Internal::TimerPoll(VOrvGeneralDistributor* Sender, std::uint32_t TheTime) {
+    TQVStepEngine::TimerPoll(Sender, TheTime);
+    // What is received from now on was read after everything sent so far.
+    Line_.EndHandOver();
+}
+
+void TQV6v2Internal::Send(std::uint32_t TheTime, std::string_view frame) {
+    if (!owner->LinkOpen()) return;
+    SendRaw(frame);
+    Line_.Sent(frame, TheTime);
+}
+
+void TQV6v2Internal::Ask(std::uint32_t TheTime, std::string frame, bool fence) {
+    // The same request again continues its step; another one starts one.
+    if (Asking.frame != frame || Asking.fence != fence) {
+        Asking = TAsking{};
+        Asking.first = TheTime;
+    }
+    Asking.frame = std::move(frame);
+    Asking.fence = fence;
+    Asking.last = TheTime;
+    ++Asking.sends;
+    Send(TheTime, Asking.frame);
+}
+
+TQV6v2Internal::TWait TQV6v2Internal::Wait(std::uint32_t TheTime, const TGen2AskRule& rule) const {
+    if (TicksElapsed(Asking.first, rule.patience, TheTime)) return TWait::GiveUp;
+    if (PhaseBound > 0 && TicksElapsed(PhaseStart, PhaseBound, TheTime)) return TWait::GiveUp;
+    if (TicksElapsed(Asking.last, rule.interval, TheTime) && Asking.sends < rule.sends) return TWait::AskAgain;
+    return TWait::Waiting;
+}
+
+bool TQV6v2Internal::Answered() const { return Answer && !Asking.frame.empty() && Answer->frame == Asking.frame; }
+
 void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, bool& again) {
-    // A GetParameters reply, in whatever state, is one a clean line waits for.
-    if (ResyncsOwed > 0 && IsReply(frame, kGetParameters)) --ResyncsOwed;
+    // Every reply, in whatever state, goes through the line first: it
+    // answers the request it answers, or none.
+    Reply.clear();
+    Answer.reset();
+    std::uint8_t stray = 0;
+    if (!frame.empty() && TGen2Line::ReplyFits(frame)) {
+        TGen2Answer answer = Line_.Take(frame, TheTime);
+        if (answer.request) {
+            Reply.assign(frame);
+            Answer = std::move(answer.request);
+        } else {
+            stray = FrameByte(frame, 0);
+        }
+    }
     switch (GetState()) {
     // ---- the reset that ends every connection
     case S::ResetStart:
-        Retries = kResetAttempts;
-        SetState(S::SendReset);
+        Asking = TAsking{};
+        PhaseBound = 0;
+        // A connection that no Hello reply opened has nothing to end.
+        SetState(std::exchange(SkipReset, false) ? S::Idle : S::SendReset);
         again = true;
         break;
-    case S::SendReset: {
-        const char payload[] = {static_cast<char>(kResetDevice), static_cast<char>(kResetGuard[0]),
-                                static_cast<char>(kResetGuard[1])};
-        Ask(TheTime, S::AwaitReset, [&] { SendFrame(std::string_view(payload, sizeof payload)); });
+    case S::SendReset:
+        Ask(TheTime, ResetFrame());
+        SetState(S::AwaitReset);
         break;
-    }
     case S::AwaitReset:
-        if (IsReply(frame, kResetDevice)) {
-            // The device answers in order: nothing asked before is owed now.
-            ResyncsOwed = 0;
-            LineUnsure = false;
+        if (Answered()) {
+            Asking = TAsking{};
             owner->DoChangeMonitoring(true);
             SetState(S::Idle);
-        } else if (Elapsed(kResetTimeout, TheTime)) {
-            AskAgainOrGiveUp(TheTime, AskFrom(S::SendReset), [&] {
+        } else {
+            switch (Wait(TheTime, kGen2Reset)) {
+            case TWait::Waiting: break;
+            case TWait::AskAgain: SetState(S::SendReset); break;
+            case TWait::GiveUp:
                 if (FailureText.empty()) FailureText = owner->TranslateText("QVuni_CannotReset", kResetFailed);
+                Asking = TAsking{};
                 SetState(S::Idle);
-            });
+                break;
+            }
         }
         break;
     // ---- idle
@@ -113,75 +167,81 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
         break;
     // ---- opening the connection
     case S::OpenConnection:
+        Asking = TAsking{};
+        PhaseStart = TheTime;
+        PhaseBound = Gen2ConnectBoundMs();
+        RefreshRate();
         SetState(S::SendHello);
-        Retries = kHelloAttempts;
         break;
     case S::SendHello:
         if (!AnyRequest()) {
+            Asking = TAsking{};
+            PhaseBound = 0;
             SetState(S::Idle);
         } else {
-            Ask(TheTime, S::AwaitHello, [&] { SendCommand(kHello, {}); });
+            Ask(TheTime, CommandFrame(kHello));
+            SetState(S::AwaitHello);
         }
         break;
     case S::AwaitHello:
-        if (IsReply(frame, kHello)) {
-            ResyncsOwed = 0;
-            LineUnsure = false;
+        if (Answered()) {
+            Asking = TAsking{};
             SetState(S::AskVersion);
-            Retries = 4;
-        } else if (Elapsed(kReplyTimeout, TheTime)) {
-            // Hello is repeated until the requests are withdrawn: after every
-            // eleventh time-out the attempt is reported failed, and goes on.
-            AskAgainOrGiveUp(TheTime, AskFrom(S::SendHello), [&] {
-                owner->DoScriptNotifyConnect(TConnState::Idle);
-                Retries = kHelloAttempts;
+        } else {
+            switch (Wait(TheTime, kGen2Hello)) {
+            case TWait::Waiting: break;
+            case TWait::AskAgain:
                 SetState(S::SendHello);
-            });
-            again = true;
+                again = true;
+                break;
+            case TWait::GiveUp:
+                // Withdrawn meanwhile: idle without a reset, as at a time-out.
+                if (!AnyRequest()) {
+                    SetState(S::SendHello);
+                    again = true;
+                } else {
+                    GiveUpConnection(false);
+                }
+                break;
+            }
         }
         break;
     case S::AskVersion:
         if (!AnyRequest()) {
             SetState(S::ResetStart);
         } else {
-            Ask(TheTime, S::AwaitVersion, [&] { SendCommand(kGetVersion, {}); });
+            Ask(TheTime, CommandFrame(kGetVersion));
+            SetState(S::AwaitVersion);
         }
         break;
     case S::AwaitVersion:
-        if (IsReply(frame, kGetVersion, kVersionReplyLength)) {
-            const TDeviceVersion device = DecodeVersionReply(frame);
+        if (Answered()) {
+            Asking = TAsking{};
+            const TDeviceVersion device = DecodeVersionReply(Reply);
             owner->SetDevice(device.id, device.version);
-            if (!AnyRequest()) {
-                SetState(S::ResetStart);
-            } else {
-                SetState(S::AskParameters);
-                Retries = 4;
-            }
-        } else if (Elapsed(kReplyTimeout, TheTime)) {
-            // The connection starts again from Hello.
-            SetState(S::OpenConnection);
-            again = true;
+            SetState(AnyRequest() ? S::AskParameters : S::ResetStart);
+        } else {
+            AwaitConnecting(TheTime, S::AskVersion, again);
         }
         break;
     case S::AskParameters:
         if (!AnyRequest()) {
             SetState(S::ResetStart);
         } else {
-            Ask(TheTime, S::AwaitParameters, [&] { SendCommand(kGetParameters, {}); });
+            Ask(TheTime, CommandFrame(kGetParameters));
+            SetState(S::AwaitParameters);
         }
         break;
     case S::AwaitParameters:
-        if (IsReply(frame, kGetParameters)) {
+        if (Answered()) {
+            Asking = TAsking{};
             SetState(S::ReportConnected);
-            Retries = 4;
-        } else if (Elapsed(kReplyTimeout, TheTime)) {
-            // The connection starts again from Hello.
-            SetState(S::OpenConnection);
-            again = true;
+        } else {
+            AwaitConnecting(TheTime, S::AskParameters, again);
         }
         break;
     case S::ReportConnected:
-        PreviousReply.clear();
+        PhaseBound = 0;
         SetState(S::Connected);
         owner->DoScriptNotifyConnect(TConnState::Connected);
         Stamp = TheTime;
@@ -206,16 +266,12 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
             owner->DoScriptNotifyWrite(TScriptState::Interrupted);
             SetState(S::WriteEnd);
         } else {
+            StartTransfer(TheTime, true);
             SetState(S::WriteBlocks);
-            owner->SetPosition(0);
-            // A block left over from an earlier transfer is not this one's
-            // (the line it may have left unsure is made clean first).
-            BlockState = 0;
-            Resyncing = false;
         }
         break;
     case S::WriteBlocks:
-        Transfer(TheTime, frame, true);
+        Transfer(TheTime, true, stray);
         break;
     case S::WriteEnd:
         owner->EndWriteRequest();
@@ -225,17 +281,15 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
     // ---- reading
     case S::ReadStart:
         if (owner->GetReadRequest()) {
+            StartTransfer(TheTime, false);
             SetState(S::ReadBlocks);
-            owner->SetPosition(0);
-            BlockState = 0;
-            Resyncing = false;
         } else {
             owner->DoScriptNotifyRead(TScriptState::Interrupted);
             SetState(S::ReadEnd);
         }
         break;
     case S::ReadBlocks:
-        Transfer(TheTime, frame, false);
+        Transfer(TheTime, false, stray);
         break;
     case S::ReadEnd:
         owner->EndReadRequest();
@@ -247,8 +301,75 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
     }
 }
 
+void TQV6v2Internal::RefreshRate() {
+    if (const std::uint32_t rate = owner->GetLineRate()) {
+        Line_.SetRate(rate);
+        return;
+    }
+    VOrvTopDistributor* top = owner->Node()->GetTopDistributor();
+    const TLineRate rate = LineRateOf(top ? top->GetComHandler() : nullptr);
+    Line_.SetRate(rate.bitsPerSecond, rate.bitsPerByte);
+}
+
+void TQV6v2Internal::AwaitConnecting(std::uint32_t TheTime, S askState, bool& again) {
+    switch (Wait(TheTime, kGen2Ask)) {
+    case TWait::Waiting: break;
+    case TWait::AskAgain:
+        // The same request again: whichever of them a reply answers, it
+        // answers the same question.
+        SetState(askState);
+        again = true;
+        break;
+    case TWait::GiveUp:
+        if (AnyRequest())
+            GiveUpConnection(true);
+        else
+            SetState(S::ResetStart);
+        break;
+    }
+}
+
+void TQV6v2Internal::ReportNoAnswer() {
+    // One nobody took is shown by the engine itself, in words, not as its key.
+    int severity = kSeverityError;
+    owner->DoError(severity, kNoAnswerKey);
+    if (severity != 0 && FailureText.empty())
+        FailureText = owner->TranslateText(kNoAnswerKey, BuiltInText(kNoAnswerText));
+}
+
+void TQV6v2Internal::GiveUpConnection(bool opened) {
+    // The reason, then the failure notice; nothing starts again by itself,
+    // so an unattended run ends here too. The controller sees the
+    // connection end (resetting, then idle) as at any withdrawal.
+    ReportNoAnswer();
+    owner->DoScriptNotifyConnect(TConnState::Idle);
+    owner->EndReadRequest();
+    owner->EndWriteRequest();
+    owner->StopRequests(true);
+    SkipReset = !opened;
+    SetState(S::ResetStart);
+}
+
+void TQV6v2Internal::StartTransfer(std::uint32_t TheTime, bool writing) {
+    owner->SetPosition(0);
+    Asking = TAsking{};
+    LastWritten.reset();
+    Doubts.clear();
+    Unwritten = 0;
+    RefreshRate();
+    // Every block may be asked twice (the read check, a write's read-back).
+    const std::int32_t length = writing ? owner->GetLengthWriting() : owner->GetLengthReading();
+    const auto blocks = static_cast<std::uint32_t>(std::max(length, 0) + kBlockSize - 1) / kBlockSize;
+    PhaseStart = TheTime;
+    PhaseBound = Gen2TransferBoundMs(2 * blocks);
+}
+
 void TQV6v2Internal::EndTransfer(bool writing, TScriptState result) {
-    Resyncing = false;
+    // A request still owed stays on the line: its reply may yet come.
+    Asking = TAsking{};
+    PhaseBound = 0;
+    LastWritten.reset();
+    Doubts.clear();
     if (writing) {
         owner->DoScriptNotifyWrite(result);
         SetState(S::WriteEnd);
@@ -258,144 +379,84 @@ void TQV6v2Internal::EndTransfer(bool writing, TScriptState result) {
     }
 }
 
-void TQV6v2Internal::FailTransfer(bool writing, const std::string& key, std::u32string_view text) {
-    // The reason before the result, as the other engines report it; one
-    // nobody took is shown by the engine itself, in words, not as its key.
-    int severity = kSeverityError;
-    owner->DoError(severity, key);
-    if (severity != 0 && FailureText.empty()) FailureText = owner->TranslateText(key, BuiltInText(text));
+void TQV6v2Internal::FailTransfer(bool writing) {
+    // The reason before the result, as the other engines report it.
+    ReportNoAnswer();
     EndTransfer(writing, TScriptState::Failed);
 }
 
-void TQV6v2Internal::StartResync(std::uint32_t TheTime) {
-    SendCommand(kGetParameters, {});
-    ++ResyncsOwed;
-    Resyncing = true;
-    ResyncStamp = TheTime;
-}
-
-void TQV6v2Internal::AskBlockAgain(std::uint32_t TheTime, bool writing, bool repetition) {
-    // What the block's request got may still come: the line is made clean
-    // before the block is asked again.
-    LineUnsure = true;
-    if (repetition && ++BlockRetries > static_cast<std::int32_t>(kGen2BlockRepeats)) {
-        FailTransfer(writing, kNoAnswerKey, kNoAnswerText);
+void TQV6v2Internal::TakeBlockReply(bool writing) {
+    const std::uint8_t command = FrameByte(Answer->frame, 0);
+    const std::vector<std::uint8_t> asked = DecodeParams(Answer->frame);
+    if (asked.size() < 2 || (command != kReadBlock8 && command != kWriteBlock8)) return;
+    // The reply belongs to the request it answers, and so to its address.
+    const std::int32_t address = asked[0] | (asked[1] << 8);
+    if (command == kWriteBlock8) {
+        TDoubt written{address, std::vector<std::uint8_t>(asked.begin() + 2, asked.end())};
+        for (std::size_t i = 0; i < written.bytes.size(); ++i)
+            owner->SetMirrorByte(address + static_cast<std::int32_t>(i), written.bytes[i], 1);
+        LastWritten = std::move(written);
         return;
     }
-    BlockState = 2;
-    StartResync(TheTime);
-}
-
-void TQV6v2Internal::TakeBlockReply(std::uint32_t TheTime, std::string_view frame, bool writing) {
-    const std::uint8_t code = FrameByte(frame, 0);
-    if (code == ReplyTo(kWriteBlock8) && BlockCommand == kWriteBlock8 && frame.size() == kWriteReplyLength) {
-        for (std::int32_t i = 0; i < BlockLength; ++i)
-            owner->SetMirrorByte(BlockStart + i, owner->GetShowingByte(BlockStart + i), 1);
-        PreviousReply.clear();
-    } else if (code == ReplyTo(kReadBlock8) && BlockCommand == kReadBlock8 && frame.size() == kReadReplyLength) {
-        if (frame == PreviousReply && BlockStart != PreviousStart) {
-            // The reply to the block before, doubled, would shift every
-            // block after it by one: the block is asked again on a clean
-            // line, which the reply then comes from. A repetition it is not.
-            AskBlockAgain(TheTime, writing, false);
-            return;
-        }
-        const std::vector<std::uint8_t> bytes = DecodeParams(frame);
-        const auto n = std::min(static_cast<std::int32_t>(bytes.size()), BlockLength);
-        for (std::int32_t i = 0; i < n; ++i) owner->SetMirrorByte(BlockStart + i, bytes[i], 0);
-        const std::int32_t total = writing ? owner->GetLengthWriting() : owner->GetLengthReading();
+    const std::vector<std::uint8_t> bytes = DecodeParams(Reply);
+    const std::int32_t total = writing ? owner->GetLengthWriting() : owner->GetLengthReading();
+    const bool current = Answered();
+    const std::int32_t length = current ? BlockLength : std::clamp(total - address, 0, kBlockSize);
+    const auto n = std::min(static_cast<std::int32_t>(bytes.size()), length);
+    for (std::int32_t i = 0; i < n; ++i) owner->SetMirrorByte(address + i, bytes[i], 0);
+    if (current) {
         const std::int32_t done = (writing ? owner->StoredPosition() : BlockStart) + n;
         owner->SetProgress(total > 0 ? done * 100 / total : 50);
-        PreviousReply.assign(frame);
-        PreviousStart = BlockStart;
-    } else {
-        return;  // not the answer to this block's request
     }
-    BlockState = 0;
+    // A block in doubt read back: written as sent, or to be written again.
+    const auto doubt = std::find_if(Doubts.begin(), Doubts.end(), [&](const TDoubt& d) { return d.start == address; });
+    if (doubt == Doubts.end()) return;
+    const bool same =
+        bytes.size() >= doubt->bytes.size() && std::equal(doubt->bytes.begin(), doubt->bytes.end(), bytes.begin());
+    Doubts.erase(doubt);
+    if (same) return;
+    ++Unwritten;
+    if (address < owner->StoredPosition()) owner->SetPosition(address);
 }
 
-void TQV6v2Internal::Transfer(std::uint32_t TheTime, std::string_view frame, bool writing) {
-    const bool requested = writing ? owner->GetWriteRequest() : owner->GetReadRequest();
-    const S transferring = GetState();
+void TQV6v2Internal::TakeStray(std::uint8_t code, bool writing) {
+    // A write acknowledgement that answers nothing: the one taken for the
+    // block written last may have been it, doubled. That block is read back
+    // before the write finishes.
+    if (!writing || code != ReplyTo(kWriteBlock8) || !LastWritten) return;
+    const std::int32_t start = LastWritten->start;
+    if (std::none_of(Doubts.begin(), Doubts.end(), [&](const TDoubt& d) { return d.start == start; }))
+        Doubts.push_back(*LastWritten);
+}
 
-    // 0. Making the line clean: every frame until the GetParameters replies
-    // are in answers an earlier request and is dropped.
-    if (Resyncing) {
-        if (ResyncsOwed > 0) {
-            if (!requested) {
-                EndTransfer(writing, TScriptState::Interrupted);
-            } else if (TicksElapsed(ResyncStamp, kGen2ResyncTimeout, TheTime)) {
-                FailTransfer(writing, kNoAnswerKey, kNoAnswerText);
-            }
-            return;
-        }
-        Resyncing = false;
-        LineUnsure = false;
-        // The first reply on a clean line is its request's.
-        PreviousReply.clear();
-        frame = {};
+std::string TQV6v2Internal::NextBlock(bool writing) {
+    if (writing && !Doubts.empty()) {
+        BlockStart = Doubts.front().start;
+        BlockLength = kBlockSize;
+        return CommandFrame(kReadBlock8, AddressParams(BlockStart));
     }
-
-    // 1. The reply to the pending block.
-    if (!frame.empty() && requested && BlockState == 1) {
-        TakeBlockReply(TheTime, frame, writing);
-        if (GetState() != transferring || Resyncing) return;
-    }
-
-    // 2. A block without reply is asked again, at most kGen2BlockRepeats times;
-    // a withdrawn request is not, and its reply may still come.
-    if (BlockState == 1 && TicksElapsed(BlockStamp, kGen2BlockTimeout, TheTime)) {
-        if (requested) {
-            AskBlockAgain(TheTime, writing);
-        } else {
-            LineUnsure = true;
-            EndTransfer(writing, TScriptState::Interrupted);
+    BlockStart = owner->GetPosition();
+    const std::int32_t total = writing ? owner->GetLengthWriting() : owner->GetLengthReading();
+    BlockLength = std::clamp(total - BlockStart, 0, kBlockSize);
+    if (writing && BlockLength > 0 && BlockLength < kBlockSize) {
+        // The device writes whole blocks: the last one reaches back over
+        // bytes that have a valid value to write.
+        while (BlockLength < kBlockSize && BlockStart > 0 && (owner->GetActionMask(BlockStart - 1) & kMaskWritable)) {
+            --BlockStart;
+            ++BlockLength;
         }
-        return;
-    }
-
-    // 3. The next block.
-    if (requested && BlockState == 0) {
-        BlockStart = owner->GetPosition();
-        BlockLength = std::clamp((writing ? owner->GetLengthWriting() : owner->GetLengthReading()) - BlockStart, 0, kBlockSize);
-        if (writing && BlockLength > 0 && BlockLength < kBlockSize) {
-            // The device writes whole blocks: the last one reaches back over
-            // bytes that have a valid value to write.
-            while (BlockLength < kBlockSize && BlockStart > 0 &&
-                   (owner->GetActionMask(BlockStart - 1) & kMaskWritable)) {
-                --BlockStart;
-                ++BlockLength;
-            }
-            if (BlockLength < kBlockSize) {
-                EndTransfer(true, TScriptState::Failed);
-                return;
-            }
-        }
-        // The device takes 16-bit addresses: a block beyond them would wrap
-        // round to address 0 and be credited to the wrong bytes.
-        if (BlockLength > 0 && BlockStart + BlockLength > kAddressSpace) {
-            EndTransfer(writing, TScriptState::Failed);
-            return;
+        if (BlockLength < kBlockSize) {
+            EndTransfer(true, TScriptState::Failed);
+            return {};
         }
     }
-
-    // 4. Send it.
-    if (BlockState == 1) return;
-    if (BlockLength < 1 || !requested) {
-        // 5. Nothing left to send.
-        EndTransfer(writing, requested ? TScriptState::Finished : TScriptState::Interrupted);
-        return;
+    if (BlockLength < 1) return {};
+    // The device takes 16-bit addresses: a block beyond them would wrap
+    // round to address 0 and be credited to the wrong bytes.
+    if (BlockStart + BlockLength > kAddressSpace) {
+        EndTransfer(writing, TScriptState::Failed);
+        return {};
     }
-    // A transfer after one that ended on a time-out starts on a clean line.
-    if (LineUnsure) {
-        StartResync(TheTime);
-        return;
-    }
-    if (BlockState == 0) BlockRetries = 0;
-    BlockState = 1;
-    BlockStamp = TheTime;
-    std::vector<std::uint8_t> params = {static_cast<std::uint8_t>(BlockStart & 0xFF),
-                                        static_cast<std::uint8_t>((BlockStart >> 8) & 0xFF)};
     bool writable = true;
     bool mustWrite = false;
     for (std::int32_t i = 0; i < BlockLength; ++i) {
@@ -406,7 +467,7 @@ void TQV6v2Internal::Transfer(std::uint32_t TheTime, std::string_view frame, boo
             // would be overwritten.
             if ((mask & (kMaskReadOnce | kMaskMirrorValid)) == kMaskMirrorValid) {
                 EndTransfer(writing, TScriptState::Failed);
-                return;
+                return {};
             }
             writable = false;
         }
@@ -416,13 +477,81 @@ void TQV6v2Internal::Transfer(std::uint32_t TheTime, std::string_view frame, boo
     const bool sendWrite = writing ? writable && mustWrite
                                    : writable && BlockLength == kBlockSize &&
                                          (owner->GetActionMask(BlockStart) & kMaskToWrite);
-    if (sendWrite) {
-        for (std::int32_t i = 0; i < BlockLength; ++i) params.push_back(owner->GetShowingByte(BlockStart + i));
-        BlockCommand = kWriteBlock8;
-    } else {
-        BlockCommand = kReadBlock8;
+    std::vector<std::uint8_t> params = AddressParams(BlockStart);
+    if (!sendWrite) return CommandFrame(kReadBlock8, params);
+    for (std::int32_t i = 0; i < BlockLength; ++i) params.push_back(owner->GetShowingByte(BlockStart + i));
+    return CommandFrame(kWriteBlock8, params);
+}
+
+void TQV6v2Internal::Transfer(std::uint32_t TheTime, bool writing, std::uint8_t stray) {
+    const S transferring = GetState();
+    const bool requested = writing ? owner->GetWriteRequest() : owner->GetReadRequest();
+
+    // 1. The reply of this step counts for the request it answers. (Taken
+    // before the controller hears of it: a step may run inside its handlers.)
+    const bool answered = Answered();
+    if (Answer) TakeBlockReply(writing);
+    if (GetState() != transferring) return;
+    if (stray) TakeStray(stray, writing);
+    if (Unwritten > static_cast<std::int32_t>(kGen2BlockRepeats)) {
+        FailTransfer(writing);
+        return;
     }
-    SendCommand(BlockCommand, params);
+    if (answered && !Asking.fence) Asking = TAsking{};
+
+    // 2. Withdrawn: a block asked waits for its answer or its time-out, and
+    // is not asked again.
+    const bool blockAsked = !Asking.frame.empty() && !Asking.fence;
+    if (!requested) {
+        if (blockAsked && !TicksElapsed(Asking.last, kGen2Block.interval, TheTime)) return;
+        EndTransfer(writing, TScriptState::Interrupted);
+        return;
+    }
+
+    // 3. The block asked: asked again until answered, to its patience.
+    if (blockAsked) {
+        switch (Wait(TheTime, kGen2Block)) {
+        case TWait::Waiting: return;
+        case TWait::AskAgain: Ask(TheTime, Asking.frame); return;
+        case TWait::GiveUp: FailTransfer(writing); return;
+        }
+    }
+
+    // 4. The next request: a block, or a block in doubt read back.
+    const std::string next = NextBlock(writing);
+    if (GetState() != transferring) return;
+    if (next.empty()) {
+        EndTransfer(writing, TScriptState::Finished);
+        return;
+    }
+    // 5. A fence asked: the next request goes once its reply proves every
+    // request that kept it back answered or lost.
+    if (Asking.fence) {
+        if (answered) {
+            const bool proven = Asking.proves && Asking.fenceFor == next;
+            Asking = TAsking{};
+            if (proven) {
+                Ask(TheTime, next);
+                return;
+            }
+        } else {
+            switch (Wait(TheTime, kGen2Ask)) {
+            case TWait::Waiting: return;
+            case TWait::AskAgain: Ask(TheTime, Asking.frame, true); return;
+            case TWait::GiveUp: FailTransfer(writing); return;
+            }
+        }
+    }
+    // Another request of its kind is owed that asks something else: a fence
+    // first.
+    if (!Line_.MaySend(next)) {
+        const TGen2Line::TFence fence = Line_.FenceFor(next);
+        Ask(TheTime, CommandFrame(fence.command), true);
+        Asking.fenceFor = next;
+        Asking.proves = fence.proves;
+        return;
+    }
+    Ask(TheTime, next);
 }
 
 TQV6v2::TQV6v2(TQVComponentKey key) : TQVMemoryComponent(key) { Engine = std::make_unique<TQV6v2Internal>(this); }

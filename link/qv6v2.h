@@ -2,13 +2,20 @@
 // the identification and version, and reads or writes the configuration
 // memory in blocks of 8 bytes, one request at a time. It resets the device
 // at the end of every connection.
+//
+// Every phase (the reset, the connection, the transfers and the kept
+// connection between them) goes through one model of the line (TGen2Line):
+// a reply counts for the request it answers, however late it comes.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "link/gen2_line.h"
 #include "link/qv_step_engine.h"
 #include "link/qv_universal.h"
 
@@ -16,26 +23,46 @@ namespace qv {
 
 class TQV6v2;
 
-// Block transfers. A block's reply is awaited kGen2BlockTimeout ms, and a
-// block without reply is asked again at most kGen2BlockRepeats times. A reply
-// names no address: after a time-out the engine first makes the line clean.
-// It asks GetParameters, whose reply no block request gets, and drops every
-// frame until that reply is in; the device answers in order, so every reply
-// to an earlier request has come by then or is lost. It waits for that reply
-// kGen2ResyncTimeout ms: a block reply may come up to the sum of both late.
-inline constexpr std::uint32_t kGen2BlockTimeout = 1000;
-inline constexpr std::uint32_t kGen2ResyncTimeout = 4000;
-inline constexpr std::uint32_t kGen2BlockRepeats = 3;
+// How a request is asked until it is answered: again every `interval` ms
+// after its last send while fewer than `sends` went out; the step gives up
+// once `patience` ms have passed since its first send and nothing answered.
+struct TGen2AskRule {
+    std::uint32_t interval;
+    std::int32_t sends;
+    std::uint32_t patience;
+};
 
-// The longest a transfer of `blocks` block requests (one a block of 8 bytes,
-// two with the read check) runs from its start to its result, ending right or
-// failed with a reason: a clean line first (after a transfer that failed),
-// then per block its request and every repetition, each awaited for its
-// time-out and followed by a clean line, and one more such request where a
-// reply equals the block before it (it may be that reply doubled).
-constexpr std::uint32_t Gen2TransferBoundMs(std::uint32_t blocks) {
-    return kGen2ResyncTimeout + blocks * (kGen2BlockRepeats + 2) * (kGen2BlockTimeout + kGen2ResyncTimeout);
+// Hello every 500 ms; the attempt fails after the eleventh time-out.
+inline constexpr TGen2AskRule kGen2Hello{500, 11, 5500};
+// GetVersion and GetParameters, and the fences made of them or of Hello:
+// 500 ms, four times again, and a reply up to 5 s late still counts.
+inline constexpr TGen2AskRule kGen2Ask{500, 5, 5000};
+// A block: 1000 ms, three times again, and a reply up to 5 s late still
+// counts.
+inline constexpr TGen2AskRule kGen2Block{1000, 4, 5000};
+// The reset: 300 ms, four times again.
+inline constexpr TGen2AskRule kGen2Reset{300, 5, 1500};
+
+// Declared bounds. A phase ends (connected, finished, failed with its
+// reason) at the engine's first step after its bound, counted from its
+// start: the connection from its Connecting notice, a transfer from its
+// Started notice, the reset from its first request.
+//
+// The connection: Hello, then GetVersion, then GetParameters, each to its
+// patience.
+constexpr std::uint32_t Gen2ConnectBoundMs() {
+    return kGen2Hello.patience + 2 * kGen2Ask.patience;
 }
+// A transfer of `requests` block requests (one a block; two where a block
+// is read twice, with the read check or a write's read-back): each may wait
+// for a fence and then for its own reply, each to its patience; and up to
+// kGen2BlockRepeats blocks written again after a read-back found them
+// unwritten.
+inline constexpr std::uint32_t kGen2BlockRepeats = 3;
+constexpr std::uint32_t Gen2TransferBoundMs(std::uint32_t requests) {
+    return (requests + kGen2BlockRepeats) * (kGen2Ask.patience + kGen2Block.patience);
+}
+constexpr std::uint32_t Gen2ResetBoundMs() { return kGen2Reset.patience; }
 
 // The engine's states; 7, 8 and 20 are not used.
 enum class TQV6v2State : std::uint8_t {
@@ -90,44 +117,80 @@ public:
     explicit TQV6v2Internal(TQV6v2* owner);
     ~TQV6v2Internal() override;
 
+    void TimerPoll(VOrvGeneralDistributor* Sender, std::uint32_t TheTime) override;
     void RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
     void SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) override;
 
+    // What the engine knows of the line.
+    const TGen2Line& Line() const { return Line_; }
+
 private:
+    // One request asked until answered (TGen2AskRule).
+    struct TAsking {
+        std::string frame;
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        std::int32_t sends = 0;
+        // A fence, the request it is for, and whether its reply proves
+        // every request that kept that one back answered or lost.
+        bool fence = false;
+        std::string fenceFor;
+        bool proves = false;
+    };
+    enum class TWait { Waiting, AskAgain, GiveUp };
+    // A write block whose acknowledgement is in doubt: the bytes sent.
+    struct TDoubt {
+        std::int32_t start;
+        std::vector<std::uint8_t> bytes;
+    };
+
     void RunState(std::uint32_t TheTime, std::string_view frame, bool& again) override;
-    void Transfer(std::uint32_t TheTime, std::string_view frame, bool writing);
-    void TakeBlockReply(std::uint32_t TheTime, std::string_view frame, bool writing);
-    // Asks the pending block again on a clean line; a repetition counts
-    // against kGen2BlockRepeats, and the transfer fails past them.
-    void AskBlockAgain(std::uint32_t TheTime, bool writing, bool repetition = true);
-    void StartResync(std::uint32_t TheTime);
+    void Send(std::uint32_t TheTime, std::string_view frame);
+    // Sends `frame`: the request of a new step, or the same request (or
+    // fence) asked again.
+    void Ask(std::uint32_t TheTime, std::string frame, bool fence = false);
+    TWait Wait(std::uint32_t TheTime, const TGen2AskRule& rule) const;
+    // Whether the reply of this step answers the request being asked.
+    bool Answered() const;
+    // The line's rate, from the component or its serial port.
+    void RefreshRate();
+    void AwaitConnecting(std::uint32_t TheTime, S askState, bool& again);
+    // The reason of a request unanswered to its patience.
+    void ReportNoAnswer();
+    // Ends a connection not made within its bound; `opened`: a Hello was
+    // answered, so the device is reset.
+    void GiveUpConnection(bool opened);
+    void StartTransfer(std::uint32_t TheTime, bool writing);
+    void Transfer(std::uint32_t TheTime, bool writing, std::uint8_t stray);
+    void TakeBlockReply(bool writing);
+    void TakeStray(std::uint8_t code, bool writing);
+    // The next block request of the transfer (a block in doubt read back
+    // first); empty when none is left, or when it ended the transfer.
+    std::string NextBlock(bool writing);
     void EndTransfer(bool writing, TScriptState result);
-    void FailTransfer(bool writing, const std::string& key, std::u32string_view text);
+    void FailTransfer(bool writing);
     void Cut(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction);
 
     TQV6v2* owner;
+    TGen2Line Line_;
 
-    std::string FailureText;       // shown when the engine is next idle
-    std::uint8_t BlockState = 0;   // 0 none pending, 1 sent and awaited, 2 timed out
-    std::uint32_t BlockStamp = 0;
+    std::string FailureText;  // shown when the engine is next idle
+    bool SkipReset = false;   // the connection ends without a reset
+    TAsking Asking;           // the request asked now; no frame: none
+    // The reply of the running step and the request it answered.
+    std::string Reply;
+    std::optional<TGen2Request> Answer;
+    // The running phase (connection or transfer) and its bound.
+    std::uint32_t PhaseStart = 0;
+    std::uint32_t PhaseBound = 0;
     std::int32_t BlockStart = 0;
     std::int32_t BlockLength = 0;  // 0 to 8
-    std::int32_t BlockRetries = 0;
-    // A reply names no address: only a reply of the kind the pending block's
-    // request gets counts for it, and only on a clean line.
-    std::uint8_t BlockCommand = 0;
-    // A block reply may still be on its way: the line is made clean before
-    // the next block request.
-    bool LineUnsure = false;
-    bool Resyncing = false;
-    std::uint32_t ResyncStamp = 0;
-    // GetParameters asked to make the line clean whose replies have not come:
-    // the line is clean once all have (a reply lost keeps it unsure).
-    std::int32_t ResyncsOwed = 0;
-    // The block reply taken last, with its block, while no time-out came
-    // since: a reply equal to it for another block may be it doubled.
-    std::string PreviousReply;
-    std::int32_t PreviousStart = -1;
+    // The write block acknowledged last in this transfer, and the blocks in
+    // doubt (read back before the write finishes), with the read-backs that
+    // found a block unwritten.
+    std::optional<TDoubt> LastWritten;
+    std::vector<TDoubt> Doubts;
+    std::int32_t Unwritten = 0;
 };
 
 class TQV6v2 : public TQVMemoryComponent {
@@ -138,10 +201,18 @@ public:
     // caption and an OK button; the application supplies it.
     std::function<void(TQV6v2* Sender, const std::string& Caption, const std::string& Text)> OnShowFailure;
 
+    // The line's rate in bits a second when the link does not tell it (a
+    // line the tests play); 0: as the serial port is set.
+    void SetLineRate(std::uint32_t bitsPerSecond) { lineRate_ = bitsPerSecond; }
+    std::uint32_t GetLineRate() const { return lineRate_; }
+
     TQV6v2Internal& engine() { return static_cast<TQV6v2Internal&>(*Engine); }
 
 protected:
     ~TQV6v2() override = default;
+
+private:
+    std::uint32_t lineRate_ = 0;
 };
 
 }  // namespace qv

@@ -193,6 +193,66 @@ TEST(Qvsim, SendsTheChosenBlockRepliesLate) {
     }
 }
 
+// --lost-reply and --double-reply: the chosen block replies never come, or
+// come twice, the copy right behind; with --all-replies every reply counts,
+// Hello's too. Replies keep their order, so the bytes the device sends for
+// a row of requests show each one's fate.
+TEST(Qvsim, LosesOrDoublesTheChosenReplies) {
+    test::TempDir dir;
+    const fs::path link = dir / "tty";
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<int> copies;  // of the replies to Hello and to four block reads
+    };
+    const Case cases[] = {
+        {{"--lost-reply", "2"}, {1, 1, 0, 1, 0}},
+        {{"--double-reply", "once:3"}, {1, 1, 1, 2, 1}},
+        {{"--lost-reply", "2", "--all-replies"}, {1, 0, 1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        std::string what;
+        for (const std::string& o : c.options) what += o + " ";
+        SCOPED_TRACE(what);
+        std::vector<std::string> args = {"--gen", "2", "--link", link.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        Qvsim sim(args);
+        ASSERT_TRUE(WaitFor([&] { return fs::is_symlink(link); }, 10000)) << "no link";
+        const int fd = OpenRaw(link);
+        ASSERT_GE(fd, 0);
+        std::string requests = sim::MakeCommandFrame(0x01);
+        std::string expected;
+        for (int i = 0; i < c.copies[0]; ++i) expected += sim::MakeCommandFrame(0x81);
+        for (int b = 0; b < 4; ++b) {
+            requests += sim::MakeCommandFrame(0x04, {static_cast<std::uint8_t>(8 * b), 0x00});
+            for (int i = 0; i < c.copies[b + 1]; ++i) expected += sim::MakeCommandFrame(0x84, sim::Bytes(8, 0xFF));
+        }
+        ASSERT_EQ(::write(fd, requests.data(), requests.size()), static_cast<ssize_t>(requests.size()));
+        std::string replies;
+        // Whatever comes within the deadline: no more than expected may.
+        const auto end = Clock::now() + std::chrono::seconds(3);
+        while (Clock::now() < end) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char buffer[256];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) replies.append(buffer, static_cast<std::size_t>(n));
+        }
+        EXPECT_EQ(sim::Printable(replies), sim::Printable(expected));
+        ::close(fd);
+        sim.Signal(SIGTERM);
+        EXPECT_EQ(sim.Wait(10000), 0);
+    }
+    // Only a generation-2 device on its own line has these faults.
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--gen", "3", "--lost-reply", "2"},
+                                                 {"--gen", "2", "--double-reply", "2:100"},
+                                                 {"--gen", "4", "--all-replies"}}) {
+        std::vector<std::string> args = wrong;
+        args.insert(args.end(), {"--link", link.string()});
+        Qvsim refused(args);
+        EXPECT_EQ(refused.Wait(10000), 2) << wrong[2];
+    }
+}
+
 TEST(Qvsim, PlaysTheDeviceBehindAGsmModem) {
     test::TempDir dir;
     const fs::path memory = dir / "device.bin";

@@ -1,12 +1,14 @@
 // The generation-2 engine against a simulated device on a fake clock: whole
-// write blocks, lost, late and damaged replies, a device that stays silent
-// or dies, and ranges the device cannot address. Each runs in milliseconds.
+// write blocks, lost, late, doubled and damaged replies, a device that stays
+// silent or dies, ranges the device cannot address, and the cases that once
+// ended a transfer wrong or stalled a connection. Each runs in milliseconds.
 #include "link/qv6v2.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,8 @@ std::vector<int> Every8(int count) {
     return out;
 }
 
+constexpr std::uint32_t kBaud = 19200;
+
 bool Ended(const std::vector<TScriptState>& states) {
     return !states.empty() && states.back() == TScriptState::Idle;
 }
@@ -39,10 +43,16 @@ bool Ended(const std::vector<TScriptState>& states) {
 // A generation-2 device on the scripted link, the engine under its tree and
 // a controller over a real image.
 struct Gen2Line {
-    // With `readCheck` the controller counts a byte read when two reads agree.
-    explicit Gen2Line(bool readCheck = false)
+    // With `readCheck` the controller counts a byte read when two reads
+    // agree; `paced`, the device's bytes take their time at 19200 baud, and
+    // the engine knows the rate.
+    explicit Gen2Line(bool readCheck = false, bool paced = false)
         : device(std::make_unique<Gen2Persona>()), memory(sim::RandomMemory(1)), controller(readCheck) {
         device.memory() = memory;
+        if (paced) {
+            device.SetByteMs(10.0 * 1000.0 / kBaud);
+            gen2.SetLineRate(kBaud);
+        }
         rig.Attach(device);
         controller.Attach(gen2);
         gen2.OnShowFailure = [this](TQV6v2*, const std::string& caption, const std::string& text) {
@@ -123,6 +133,18 @@ struct Gen2Line {
 };
 
 constexpr const char* kNoAnswer = "QVuni_DeviceDead";
+
+// The connection on a line the test answers by hand: each answer once its
+// request is out.
+bool ConnectByHand(test::ScriptRig<TQV6v2>& rig) {
+    for (const auto& exchange : {std::pair{test::Frame(0x01), test::Frame(0x81)},
+                                 {test::Frame(0x02), test::Frame(0x82, {0x02, 0xD3, 0xA0, 0x01, 0x02})},
+                                 {test::Frame(0x03), test::Frame(0x83, {0x04, 0x02})}}) {
+        if (!rig.RunUntil([&] { return rig.link.sent.ends_with(exchange.first); }, 100)) return false;
+        rig.Deliver(exchange.second);
+    }
+    return true;
+}
 
 TEST(Gen2Script, LostAndLateRepliesAreRepeatedAndNeverCreditedToAnotherBlock) {
     struct Case {
@@ -218,7 +240,8 @@ TEST(Gen2Script, LateLostAndDoubledBlockRepliesEndRightWithinTheBound) {
 // Under block replies late past their time-out in other patterns, with and
 // without the read check, each transfer ends with the device's bytes, or
 // fails with its reason within its bound: it never finishes with a wrong
-// byte.
+// byte. A reply counts for its request however late it comes: only one later
+// than a block's patience (5 s) fails the transfer.
 TEST(Gen2Script, LateRepliesEndRightOrFailedNeverFinishedWithAWrongByte) {
     struct Case {
         const char* what;
@@ -237,14 +260,14 @@ TEST(Gen2Script, LateRepliesEndRightOrFailedNeverFinishedWithAWrongByte) {
         {"read twice each, every 5th reply 2.5 s late", false, true, 2500, 5, 5, TScriptState::Finished},
         {"read, one reply 4.9 s late", false, false, 4900, 3, 0, TScriptState::Finished},
         {"read, one reply 5.5 s late", false, false, 5500, 3, 0, TScriptState::Failed},
-        {"read, every reply 1.3 s late", false, false, 1300, 1, 1, TScriptState::Failed},
-        {"read, every reply from the 3rd 1.5 s late", false, false, 1500, 3, 1, TScriptState::Failed},
-        {"read, every reply 3.5 s late", false, false, 3500, 1, 1, TScriptState::Failed},
+        {"read, every reply 1.3 s late", false, false, 1300, 1, 1, TScriptState::Finished},
+        {"read, every reply from the 3rd 1.5 s late", false, false, 1500, 3, 1, TScriptState::Finished},
+        {"read, every reply 3.5 s late", false, false, 3500, 1, 1, TScriptState::Finished},
         {"write, one reply 1.0 s late", true, false, 1000, 2, 0, TScriptState::Finished},
         {"write, one reply 1.5 s late", true, false, 1500, 2, 0, TScriptState::Finished},
         {"write, every 3rd reply 1.3 s late", true, false, 1300, 1, 3, TScriptState::Finished},
         {"write read back, every 2nd reply 2.1 s late", true, true, 2100, 2, 2, TScriptState::Finished},
-        {"write, every reply 1.2 s late", true, false, 1200, 1, 1, TScriptState::Failed},
+        {"write, every reply 1.2 s late", true, false, 1200, 1, 1, TScriptState::Finished},
         {"write, every reply 6 s late", true, false, 6000, 1, 1, TScriptState::Failed},
     };
     constexpr int kLength = 64;
@@ -288,12 +311,16 @@ TEST(Gen2Script, BlocksEqualToTheOneBeforeReadRight) {
     }
 }
 
-// The engine on a line the test answers by hand. After a time-out it asks
-// GetParameters and nothing else until that reply is in, dropping whatever
-// comes before it; then it asks the block again, whose answer counts as it
-// comes. A line that does not come clean fails the transfer with its reason,
-// and the next transfer waits for every GetParameters reply still owed.
-TEST(Gen2Script, AfterATimeOutTheBlockIsAskedAgainOnlyOnACleanLine) {
+// The engine on a line the test answers by hand. A block without reply is
+// asked again as it is: whichever of its requests a reply answers, it
+// answers the same question, so a late reply counts for the block. The next
+// block waits for a fence (GetParameters) whose reply proves every copy of
+// the block before it answered or lost; what answers no request meanwhile
+// is dropped. A fence without reply is asked again every 500 ms and fails
+// the transfer with its reason after its patience; the next transfer on the
+// kept connection fences anew, and the replies of the failed one, however
+// late, count for their own requests.
+TEST(Gen2Script, ABlockIsAskedAgainAsItIsAndTheNextOnlyOnceAFenceProvedItsCopies) {
     test::ScriptRig<TQV6v2> rig;
     TQV6v2& gen2 = rig.comp();
     sim::FakeController controller;
@@ -303,26 +330,23 @@ TEST(Gen2Script, AfterATimeOutTheBlockIsAskedAgainOnlyOnACleanLine) {
         errors.push_back(key);
         severity = 0;
     };
-    const std::vector<std::uint8_t> block = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
     Memory values{};
-    std::copy(block.begin(), block.end(), values.begin());
-    controller.SetShowing(values, 0, 8);
+    for (int a = 0; a < 16; ++a) values[a] = static_cast<std::uint8_t>(0x11 * (a % 8 + 1) + a / 8);
+    controller.SetShowing(values, 0, 16);
     // Monitoring keeps the connection between the transfers.
     gen2.StartMonitoring();
-    gen2.SetLengthWriting(8);
+    gen2.SetLengthWriting(16);
     gen2.WriteEEPROM();
-    // The connection, each answer once its request is out.
-    for (const auto& exchange : {std::pair{test::Frame(0x01), test::Frame(0x81)},
-                                 {test::Frame(0x02), test::Frame(0x82, {0x02, 0xD3, 0xA0, 0x01, 0x02})},
-                                 {test::Frame(0x03), test::Frame(0x83, {0x04, 0x02})}}) {
-        ASSERT_TRUE(rig.RunUntil([&] { return rig.link.sent.ends_with(exchange.first); }, 100));
-        rig.Deliver(exchange.second);
-    }
+    ASSERT_TRUE(ConnectByHand(rig));
     ASSERT_TRUE(rig.RunUntil([&] { return !controller.writeStates.empty(); }, 100));
 
-    std::vector<std::uint8_t> writeParams = {0, 0};
-    writeParams.insert(writeParams.end(), block.begin(), block.end());
-    const std::string write = test::Frame(Gen2Persona::kWriteBlock8, writeParams);
+    // Block 0 written with 11 22 .. 88 (address 0, 8 bytes), block 8 with 12 23 .. 89.
+    auto write = [&](int address) {
+        std::vector<std::uint8_t> params = {static_cast<std::uint8_t>(address), 0};
+        params.insert(params.end(), values.begin() + address, values.begin() + address + 8);
+        return test::Frame(Gen2Persona::kWriteBlock8, params);
+    };
+    const std::string ack = test::Frame(0x85);
     const std::string getParameters = test::Frame(0x03);
     const std::string parameters = test::Frame(0x83, {0x04, 0x02});
     std::size_t seen = 0;
@@ -338,84 +362,97 @@ TEST(Gen2Script, AfterATimeOutTheBlockIsAskedAgainOnlyOnACleanLine) {
         EXPECT_EQ(sim::Printable(sent()), "");
     };
 
-    ASSERT_TRUE(rig.RunUntil([&] { return rig.link.sent.ends_with(write); }, 100));
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.link.sent.ends_with(write(0)); }, 100));
     seen = rig.link.sent.size();
     silentFor(1000);  // the time-out
     rig.Run(10);
+    EXPECT_EQ(sim::Printable(sent()), sim::Printable(write(0))) << "asked again as it is";
+    // The first request's acknowledgement, late: block 0 is written. Block 8
+    // waits for a fence, since the second request for block 0 is still owed.
+    rig.Run(100);
+    rig.Deliver(ack);
     EXPECT_EQ(sim::Printable(sent()), sim::Printable(getParameters));
-    // The late acknowledgement and a damaged frame are dropped; the line is
-    // clean only with the GetParameters reply, however long it takes.
-    rig.Run(1100);
-    rig.Deliver(test::Frame(0x85));
-    std::string damaged = test::Frame(0x83, {0x04, 0x02});
+    // A damaged frame and a reply that answers nothing are dropped; the
+    // second acknowledgement answers the second request.
+    std::string damaged = parameters;
     damaged[1] ^= 0x01;
     rig.Deliver(damaged);
-    silentFor(2700);
+    rig.Deliver(test::Frame(0x81));
+    silentFor(200);
+    rig.Deliver(ack);
+    silentFor(100);
     rig.Deliver(parameters);
-    EXPECT_EQ(sim::Printable(sent()), sim::Printable(write));
-    // The answer to the block asked on a clean line is its own.
-    rig.Deliver(test::Frame(0x85));
+    EXPECT_EQ(sim::Printable(sent()), sim::Printable(write(8)));
+    rig.Deliver(ack);
     rig.Run(20);
     EXPECT_EQ(controller.writeStates,
               (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
     const Memory mirror = controller.ConfirmedMirror();
-    EXPECT_TRUE(std::equal(block.begin(), block.end(), mirror.begin()));
+    EXPECT_TRUE(std::equal(values.begin(), values.begin() + 16, mirror.begin()));
     EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(gen2.engine().Line().Unsure()) << "the frame of a kind not owed";
 
-    // Again, with a line that does not come clean: the write fails with its
-    // reason once the GetParameters reply is kGen2ResyncTimeout ms late.
+    // Again, and the fence gets no reply: asked again every 500 ms, five
+    // times, the write fails with its reason 5 s after the fence's first.
     controller.writeStates.clear();
     for (auto& v : values) v ^= 0xFF;
-    controller.SetShowing(values, 0, 8);
-    writeParams = {0, 0};
-    writeParams.insert(writeParams.end(), values.begin(), values.begin() + 8);
-    const std::string write2 = test::Frame(Gen2Persona::kWriteBlock8, writeParams);
-    gen2.SetLengthWriting(8);
+    controller.SetShowing(values, 0, 16);
+    gen2.SetLengthWriting(16);
     gen2.WriteEEPROM();
-    // A read follows at once, as a user asks it after a failed write.
-    gen2.OnScriptNotifyWrite = [&](TQVUniversal*, TScriptState state) {
-        controller.writeStates.push_back(state);
-        if (state != TScriptState::Failed) return;
-        controller.ClearImage();
-        gen2.SetLengthReading(8);
-        gen2.ReadEEPROM();
-    };
-    ASSERT_TRUE(rig.RunUntil([&] { return rig.link.sent.ends_with(write2); }, 100));
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.link.sent.ends_with(write(0)); }, 100));
     seen = rig.link.sent.size();
     silentFor(1000);
     rig.Run(10);
+    EXPECT_EQ(sim::Printable(sent()), sim::Printable(write(0)));
+    rig.Run(100);
+    rig.Deliver(ack);
     EXPECT_EQ(sim::Printable(sent()), sim::Printable(getParameters));
-    rig.Run(kGen2ResyncTimeout - 10);
-    EXPECT_EQ(controller.writeStates, std::vector<TScriptState>{TScriptState::Started});
-    rig.Run(20);
-    EXPECT_EQ(controller.writeStates, (std::vector<TScriptState>{TScriptState::Started, TScriptState::Failed}));
+    for (int i = 0; i < 4; ++i) {
+        silentFor(500);
+        rig.Run(10);
+        EXPECT_EQ(sim::Printable(sent()), sim::Printable(getParameters));
+    }
+    ASSERT_TRUE(rig.RunUntil([&] { return Ended(controller.writeStates); }, kGen2Ask.patience));
+    EXPECT_EQ(controller.writeStates,
+              (std::vector<TScriptState>{TScriptState::Started, TScriptState::Failed, TScriptState::Idle}));
     EXPECT_EQ(errors, std::vector<std::string>{kNoAnswer});
-    // The read makes the line clean first: the reply owed from the write and
-    // its own, whatever comes between them, before the block is asked.
+    EXPECT_EQ(sim::Printable(sent()), "");
+    // The next write on the kept connection fences again before block 8.
+    // The device now answers everything, in order: the second request for
+    // block 0, the five fences, then the new fence; the first fence reply
+    // proves the copy answered, and block 8 goes.
+    controller.writeStates.clear();
+    controller.SetMirror(values);
+    values[8] ^= 0x0F;
+    controller.SetShowing(values, 0, 16);
+    gen2.SetLengthWriting(16);
+    gen2.WriteEEPROM();
     ASSERT_TRUE(rig.RunUntil([&] { return rig.link.sent.size() > seen; }, 100));
     EXPECT_EQ(sim::Printable(sent()), sim::Printable(getParameters));
-    EXPECT_EQ(controller.readStates, std::vector<TScriptState>{TScriptState::Started});
-    rig.Deliver(parameters);
-    rig.Deliver(test::Frame(0x85));
+    rig.Deliver(ack);
     silentFor(100);
     rig.Deliver(parameters);
-    EXPECT_EQ(sim::Printable(sent()), sim::Printable(test::Frame(Gen2Persona::kReadBlock8, {0, 0})));
-    rig.Deliver(test::Frame(0x84, block));
+    EXPECT_EQ(sim::Printable(sent()), sim::Printable(write(8)));
+    for (int i = 0; i < 5; ++i) rig.Deliver(parameters);
+    silentFor(100);
+    rig.Deliver(ack);
     rig.Run(20);
-    EXPECT_EQ(controller.readStates,
+    EXPECT_EQ(controller.writeStates,
               (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
-    const Memory read = controller.ConfirmedMirror();
-    EXPECT_TRUE(std::equal(block.begin(), block.end(), read.begin()));
+    EXPECT_TRUE(std::equal(values.begin(), values.begin() + 16, controller.ConfirmedMirror().begin()));
+    EXPECT_TRUE(gen2.engine().Line().Owed().empty());
 }
 
-// The last request of a write that failed is answered late, into the read
-// that follows at once: the read starts on a clean line, so the late answer
-// (another block's) never passes for its first block.
+// The requests of a write that failed are answered late, into the read that
+// follows at once: the read's first block waits for a fence that proves
+// them answered or lost, so a late answer (another block's) never passes for
+// it; and the late answers count for the block they answer.
 TEST(Gen2Script, AFailedTransfersLateReplyNeverReachesTheNextOne) {
     Gen2Line line;
     // The write's second block is only read (nothing to write in it); its
-    // four requests are answered 1.5 s late, and the write fails.
-    line.device.AddFault({Fault::Kind::Delay, 1, Gen2Persona::kReadBlock8, 1500, 1, 4});
+    // four requests are answered 6 s late, past the block's patience, and
+    // the write fails.
+    line.device.AddFault({Fault::Kind::Delay, 1, Gen2Persona::kReadBlock8, 6000, 1, 4});
     line.controller.ClearImage();
     const Memory changed = line.Changed(8);
     for (int a = 0; a < 8; ++a) line.controller.image.setShowingByte(a, changed[a]);
@@ -435,7 +472,8 @@ TEST(Gen2Script, AFailedTransfersLateReplyNeverReachesTheNextOne) {
     EXPECT_EQ(line.errors, std::vector<std::string>{kNoAnswer});
     EXPECT_EQ(line.controller.readStates,
               (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
-    EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{8, 8, 8, 8, 0, 8}));
+    // Block 8 is known from the write's late answers.
+    EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{8, 8, 8, 8, 0}));
     EXPECT_EQ(line.KnownBytesRight(16), 16);
     Memory expected = line.memory;
     std::copy(changed.begin(), changed.begin() + 8, expected.begin());
@@ -443,7 +481,8 @@ TEST(Gen2Script, AFailedTransfersLateReplyNeverReachesTheNextOne) {
 }
 
 // The same after a read withdrawn while its block's reply is late: the read
-// ends interrupted without a reason, and the next one starts on a clean line.
+// ends interrupted without a reason, and the late reply counts for its own
+// block in the next read, which asks it no more.
 TEST(Gen2Script, AWithdrawnReadsLateReplyNeverReachesTheNextOne) {
     Gen2Line line;
     line.device.AddFault({Fault::Kind::Delay, 2, Gen2Persona::kReadBlock8, 1500});
@@ -459,7 +498,7 @@ TEST(Gen2Script, AWithdrawnReadsLateReplyNeverReachesTheNextOne) {
                                                  TScriptState::Idle, TScriptState::Started, TScriptState::Finished,
                                                  TScriptState::Idle}));
     EXPECT_TRUE(line.errors.empty());
-    EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{0, 8, 0, 8}));
+    EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{0, 8, 0}));
     EXPECT_EQ(line.KnownBytesRight(16), 16);
 }
 
@@ -508,24 +547,64 @@ TEST(Gen2Script, WriteBlocksAreWholeOrTheWriteFails) {
     }
 }
 
-TEST(Gen2Script, SilentDeviceGetsHelloUntilTheRequestIsWithdrawn) {
+// A silent device gets Hello every 500 ms; after the eleventh time-out the
+// attempt is reported failed, as ever, and now the connection ends there,
+// with its reason: the requests are withdrawn, so that nothing (an
+// unattended run included) waits for ever. No Hello reply opened the
+// connection: there is nothing to reset.
+TEST(Gen2Script, ASilentDeviceGetsElevenHellosAndTheConnectionFailsWithItsReason) {
     Gen2Line line;
     line.device.SetSilent(true);
     line.gen2.SetLengthReading(2048);
     line.gen2.ReadEEPROM();
-    // Hello every 500 ms; after the eleventh time-out the attempt is
-    // reported failed, and Hello goes on.
     ASSERT_TRUE(line.rig.RunUntil([&] { return line.controller.connectNotes.size() >= 2; }, 10000));
     EXPECT_EQ(line.controller.connectNotes, (std::vector<TConnState>{TConnState::Connecting, TConnState::Idle}));
-    EXPECT_EQ(test::Occurrences(line.device.BytesToDevice(), "\x01\x02\r"), 12);
-    EXPECT_EQ(line.gen2.GetConnState(), TConnState::Connecting);
+    EXPECT_EQ(test::Occurrences(line.device.BytesToDevice(), "\x01\x02\r"), 11);
+    EXPECT_LE(line.rig.clock.Ticks() - 1000, Gen2ConnectBoundMs());
+    EXPECT_EQ(line.errors, std::vector<std::string>{kNoAnswer});
+    EXPECT_FALSE(line.gen2.AnyRequest());
+    EXPECT_EQ(line.gen2.GetLengthReading(), 0);
+    ASSERT_TRUE(line.rig.RunUntil([&] { return line.gen2.GetConnState() == TConnState::Idle; }, 5000));
+    EXPECT_EQ(line.controller.connStates,
+              (std::vector<TConnState>{TConnState::Connecting, TConnState::Resetting, TConnState::Idle}));
+    EXPECT_EQ(test::CountFrames(line.device.BytesToDevice(), 0x06), 0);
+    line.rig.Run(5000);
+    EXPECT_EQ(test::CountFrames(line.device.BytesToDevice(), 0x01), 11) << "nothing starts again by itself";
     EXPECT_TRUE(line.controller.readStates.empty());
-    // Withdrawn while opening the connection: idle again once the Hello
-    // waited for has timed out, without a reset.
+}
+
+// A device that answers Hello but never GetVersion: asked five times, and
+// the connection fails with its reason once a reply could no longer count
+// (5 s); the device is reset, as at the end of every connection.
+TEST(Gen2Script, AConnectionOpenedButNeverCompletedFailsWithItsReasonAndAReset) {
+    Gen2Line line;
+    line.device.AddFault({Fault::Kind::GoSilent, 1, Gen2Persona::kGetVersion});
+    line.gen2.SetLengthReading(2048);
+    line.gen2.ReadEEPROM();
+    ASSERT_TRUE(line.rig.RunUntil([&] { return line.controller.connectNotes.size() >= 2; }, 20000));
+    EXPECT_EQ(line.controller.connectNotes, (std::vector<TConnState>{TConnState::Connecting, TConnState::Idle}));
+    EXPECT_LE(line.rig.clock.Ticks() - 1000, Gen2ConnectBoundMs());
+    EXPECT_EQ(test::CountFrames(line.device.BytesToDevice(), 0x02), 5);
+    EXPECT_EQ(line.errors, std::vector<std::string>{kNoAnswer});
+    ASSERT_TRUE(line.rig.RunUntil([&] { return line.gen2.GetConnState() == TConnState::Idle; }, 5000));
+    EXPECT_EQ(test::CountFrames(line.device.BytesToDevice(), 0x06), 5);
+    EXPECT_FALSE(line.gen2.AnyRequest());
+}
+
+// Withdrawn while opening the connection: idle again once the Hello waited
+// for has timed out, without a reset.
+TEST(Gen2Script, AConnectionWithdrawnWhileSilentEndsWithoutAReset) {
+    Gen2Line line;
+    line.device.SetSilent(true);
+    line.gen2.SetLengthReading(2048);
+    line.gen2.ReadEEPROM();
+    ASSERT_TRUE(line.rig.RunUntil([&] { return test::CountFrames(line.device.BytesToDevice(), 0x01) == 3; }, 10000));
     line.gen2.StopRequests(true);
     EXPECT_TRUE(line.rig.RunUntil([&] { return line.gen2.GetConnState() == TConnState::Idle; }, 600));
     EXPECT_EQ(line.device.BytesToDevice().find('\x06'), std::string::npos);
+    EXPECT_EQ(line.controller.connectNotes, std::vector<TConnState>{TConnState::Connecting});
     EXPECT_TRUE(line.failures.empty());
+    EXPECT_TRUE(line.errors.empty());
 }
 
 // A reason no handler takes is shown by the engine in words, in the
@@ -566,11 +645,11 @@ TEST(Gen2Script, DeadDeviceFailsTheReadAndReportsTheResetOnce) {
         ASSERT_TRUE(line.RunTransfer(line.controller.readStates));
         EXPECT_EQ(line.controller.readStates,
                   (std::vector<TScriptState>{TScriptState::Started, TScriptState::Failed, TScriptState::Idle}));
-        // The silent block was sent, then GetParameters to make the line clean,
-        // without answer: the read fails with its reason; the four blocks before
-        // it were read.
-        EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{0, 8, 16, 24, 32}));
-        EXPECT_EQ(test::CountFrames(line.device.BytesToDevice(), 0x03), 2);
+        // The silent block was asked four times, a second apart, without
+        // answer: the read fails with its reason; the four blocks before it
+        // were read.
+        EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{0, 8, 16, 24, 32, 32, 32, 32}));
+        EXPECT_EQ(test::CountFrames(line.device.BytesToDevice(), 0x03), 1);
         EXPECT_EQ(line.errors, std::vector<std::string>{kNoAnswer});
         EXPECT_EQ(line.controller.UnconfirmedCount(), 2048 - 32);
         // Then five resets without answer, and the failure shown once.
@@ -611,6 +690,229 @@ TEST(Gen2Script, RangesPastSixteenBitAddressesFailInsteadOfWrapping) {
         const std::string sent = line.device.BytesToDevice();
         EXPECT_EQ(test::CountFrames(sent, Gen2Persona::kReadBlock8), 0);
         EXPECT_EQ(test::CountFrames(sent, Gen2Persona::kWriteBlock8), 0);
+    }
+}
+
+// ---- The cases that ended a transfer wrong, stalled a connection or cost a
+// clean line, each as it was met.
+
+// The device's first 25 replies come 3.6 s late, then on time: the repeated
+// Hello, GetVersion and GetParameters never take an earlier request's answer
+// for their own, and a read of 64 bytes ends with the device's bytes.
+TEST(Gen2Script, RepliesLateWhileConnectingNeverFinishAReadWithAnotherBlocksBytes) {
+    Gen2Line line;
+    line.device.AddFault({Fault::Kind::Delay, 1, -1, 3600, 1, 25});
+    const auto& states = line.Start(false, line.memory, 64);
+    ASSERT_TRUE(line.RunTransfer(states, Gen2ConnectBoundMs() + Gen2TransferBoundMs(8)));
+    EXPECT_EQ(line.controller.connectNotes, (std::vector<TConnState>{TConnState::Connecting, TConnState::Connected}));
+    EXPECT_EQ(states, (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+    EXPECT_EQ(line.KnownBytesRight(64), 64);
+}
+
+// A block reply and the fence's reply after it both lost: the lost fence
+// reply is proven lost by a later one and poisons nothing; the read, and
+// a read and a write after it on the same connection, end right at once.
+TEST(Gen2Script, ALostFenceReplyNeverPoisonsTheKeptConnection) {
+    Gen2Line line;
+    line.gen2.StartMonitoring();  // keeps the connection between the transfers
+    line.device.AddFault({Fault::Kind::Drop, 3, Gen2Persona::kReadBlock8, 0, 0, 1});
+    line.device.AddFault({Fault::Kind::Drop, 2, Gen2Persona::kGetParameters, 0, 0, 1});
+    const auto& reads = line.Start(false, line.memory, 64);
+    ASSERT_TRUE(line.rig.RunUntil([&] { return Ended(reads); }, Gen2ConnectBoundMs() + Gen2TransferBoundMs(8)));
+    EXPECT_EQ(reads, (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+    EXPECT_EQ(line.KnownBytesRight(64), 64);
+    // The device answers every request at once: no time-out is waited for.
+    for (const bool writing : {false, true}) {
+        SCOPED_TRACE(writing ? "a write after it" : "a read after it");
+        const Memory changed = line.Changed(64);
+        auto& states = writing ? line.controller.writeStates : line.controller.readStates;
+        states.clear();
+        const std::uint32_t start = line.rig.clock.Ticks();
+        line.Start(writing, changed, 64);
+        ASSERT_TRUE(line.rig.RunUntil([&] { return Ended(states); }, 60000));
+        EXPECT_EQ(states,
+                  (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+        EXPECT_LT(line.rig.clock.Ticks() - start, 500u);
+        if (writing) EXPECT_TRUE(line.device.memory() == changed);
+        EXPECT_EQ(line.KnownBytesRight(64), 64);
+    }
+    EXPECT_TRUE(line.errors.empty());
+}
+
+// At least the tolerance of asking a block again three times, with a fence
+// in the way: a block's reply lost three times over, and the reply of the
+// fence before the next block three times over, and still the read
+// completes. An erased device, whose blocks repeat, the same; and with 2 %
+// of the replies lost at random, whole reads of an erased and a filled
+// device, three each, all end right.
+TEST(Gen2Script, LostRepliesAreToleratedAtLeastAsTheBlocksThreeRepetitions) {
+    for (const bool erased : {false, true}) {
+        SCOPED_TRACE(erased ? "erased" : "filled");
+        Gen2Line line;
+        if (erased) line.device.memory().fill(0xFF);
+        line.memory = line.device.memory();
+        line.device.AddFault({Fault::Kind::Drop, 3, Gen2Persona::kReadBlock8, 0, 1, 3});
+        line.device.AddFault({Fault::Kind::Drop, 2, Gen2Persona::kGetParameters, 0, 1, 3});
+        const auto& states = line.Start(false, line.memory, 64);
+        ASSERT_TRUE(line.RunTransfer(states, 60000));
+        EXPECT_EQ(states,
+                  (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+        EXPECT_EQ(line.KnownBytesRight(64), 64);
+        EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{0, 8, 16, 16, 16, 16, 24, 32, 40, 48, 56}));
+        EXPECT_TRUE(line.errors.empty());
+    }
+    for (const bool erased : {false, true}) {
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(std::string(erased ? "erased" : "filled") + ", 2 % lost, seed " + std::to_string(seed));
+            Gen2Line line;
+            if (erased) line.device.memory().fill(0xFF);
+            line.memory = line.device.memory();
+            std::mt19937 random(seed);
+            line.device.SetReplyFates([&](int) {
+                sim::ReplyFate fate;
+                fate.drop = std::uniform_int_distribution<int>(0, 99)(random) < 2;
+                return fate;
+            });
+            const auto& states = line.Start(false, line.memory, 2048);
+            ASSERT_TRUE(line.RunTransfer(states, 200000));
+            EXPECT_EQ(states,
+                      (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+            EXPECT_EQ(line.KnownBytesRight(2048), 2048);
+        }
+    }
+}
+
+// Every fifth reply 2.1 s late, from the first: GetVersion's reply is the
+// late one at each attempt. A late reply counts for its request, so the
+// connection is made within its bound, and a read and a write on it end
+// right.
+TEST(Gen2Script, AConnectionWithEveryFifthReplyLateConnectsWithinItsBound) {
+    Gen2Line line;
+    line.gen2.StartMonitoring();
+    line.device.AddFault({Fault::Kind::Delay, 2, -1, 2100, 5});
+    ASSERT_TRUE(line.rig.RunUntil([&] { return line.controller.connectNotes.size() >= 2; }, 600000));
+    EXPECT_EQ(line.controller.connectNotes, (std::vector<TConnState>{TConnState::Connecting, TConnState::Connected}));
+    EXPECT_LE(line.rig.clock.Ticks() - 1000, Gen2ConnectBoundMs());
+    for (const bool writing : {false, true}) {
+        SCOPED_TRACE(writing ? "write" : "read");
+        const Memory changed = line.Changed(256);
+        const auto& states = line.Start(writing, changed, 256);
+        ASSERT_TRUE(line.rig.RunUntil([&] { return Ended(states); }, Gen2TransferBoundMs(64)));
+        EXPECT_EQ(states,
+                  (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+        if (writing) EXPECT_TRUE(line.device.memory() == changed);
+        EXPECT_EQ(line.KnownBytesRight(256), 256);
+    }
+}
+
+// The acknowledgement of block 0x18 comes twice, the copy right behind, and
+// the write of block 0x20 never reaches the device: the copy is no
+// acknowledgement of block 0x20, which is written again, and the write ends
+// with every block written. On a line whose rate the engine knows, and on
+// one that moves bytes at once.
+TEST(Gen2Script, ADoubledAcknowledgementNeverFinishesAWriteWithABlockUnwritten) {
+    for (const bool paced : {false, true}) {
+        SCOPED_TRACE(paced ? "at 19200 baud" : "at once");
+        Gen2Line line(false, paced);
+        line.device.AddFault({Fault::Kind::Double, 4, Gen2Persona::kWriteBlock8, 0, 0, 1});
+        bool lost = false;
+        line.device.SetRequestLoss([&](std::string_view request) {
+            // WriteBlock8 at 0x0020: "0200" after the command byte.
+            if (lost || request.substr(0, 5) != "\x05" "0200") return false;
+            return lost = true;
+        });
+        const Memory changed = line.Changed(64);
+        const auto& states = line.Start(true, changed, 64);
+        ASSERT_TRUE(line.RunTransfer(states, Gen2TransferBoundMs(16)));
+        EXPECT_TRUE(lost);
+        EXPECT_EQ(states,
+                  (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+        EXPECT_TRUE(line.device.memory() == changed);
+        EXPECT_TRUE(line.gen2.engine().Line().Unsure()) << "the copy answered nothing";
+    }
+}
+
+// A write acknowledgement that answers no request puts the block
+// acknowledged last in doubt: the acknowledgement taken for it may have been
+// another's, and this one its own. The block is read back before the write
+// finishes, and written again when the device does not hold it.
+TEST(Gen2Script, AWriteBlockInDoubtIsReadBackAndWrittenAgainWhenUnwritten) {
+    test::ScriptRig<TQV6v2> rig;
+    TQV6v2& gen2 = rig.comp();
+    sim::FakeController controller;
+    controller.Attach(gen2);
+    controller.ClearImage();
+    // Blocks 0 and 8 to write; block 16 has no value to write and is read.
+    Memory values{};
+    for (int a = 0; a < 16; ++a) values[a] = static_cast<std::uint8_t>(0xA0 + a);
+    for (int a = 0; a < 16; ++a) controller.image.setShowingByte(a, values[a]);
+    gen2.SetLengthWriting(24);
+    gen2.WriteEEPROM();
+    ASSERT_TRUE(ConnectByHand(rig));
+    auto write = [&](int address) {
+        std::vector<std::uint8_t> params = {static_cast<std::uint8_t>(address), 0};
+        params.insert(params.end(), values.begin() + address, values.begin() + address + 8);
+        return test::Frame(Gen2Persona::kWriteBlock8, params);
+    };
+    auto read = [](int address) {
+        return test::Frame(Gen2Persona::kReadBlock8, {static_cast<std::uint8_t>(address), 0});
+    };
+    const std::string ack = test::Frame(0x85);
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.link.sent.ends_with(write(0)); }, 100));
+    std::size_t seen = rig.link.sent.size();
+    auto sent = [&] {
+        const std::string out = rig.link.sent.substr(seen);
+        seen = rig.link.sent.size();
+        return out;
+    };
+    rig.Run(20);
+    rig.Deliver(ack);
+    EXPECT_EQ(sim::Printable(sent()), sim::Printable(write(8)));
+    rig.Run(20);
+    rig.Deliver(ack);
+    EXPECT_EQ(sim::Printable(sent()), sim::Printable(read(16)));
+    // An acknowledgement while none is owed.
+    rig.Run(20);
+    rig.Deliver(ack);
+    EXPECT_EQ(sim::Printable(sent()), "");
+    rig.Run(20);
+    rig.Deliver(test::Frame(0x84, std::vector<std::uint8_t>(8, 0x5A)));
+    EXPECT_EQ(sim::Printable(sent()), sim::Printable(read(8))) << "block 8 read back";
+    // The device does not hold what block 8 was written with: written again.
+    rig.Run(20);
+    rig.Deliver(test::Frame(0x84, std::vector<std::uint8_t>(8, 0x00)));
+    EXPECT_EQ(sim::Printable(sent()), sim::Printable(write(8)));
+    EXPECT_EQ(controller.writeStates, std::vector<TScriptState>{TScriptState::Started});
+    rig.Run(20);
+    rig.Deliver(ack);
+    rig.Run(20);
+    EXPECT_EQ(controller.writeStates,
+              (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+    EXPECT_TRUE(std::equal(values.begin(), values.begin() + 16, controller.ConfirmedMirror().begin()));
+    EXPECT_TRUE(gen2.engine().Line().Unsure());
+}
+
+// A clean read of an erased device costs what one of a filled device does:
+// one exchange a block (two with the read check), no more.
+TEST(Gen2Script, ACleanReadOfAnErasedDeviceCostsOneExchangeABlock) {
+    for (const bool readCheck : {false, true}) {
+        SCOPED_TRACE(readCheck ? "read check" : "single read");
+        std::optional<std::uint32_t> filledMs;
+        for (const bool erased : {false, true}) {
+            SCOPED_TRACE(erased ? "erased" : "filled");
+            Gen2Line line(readCheck, true);
+            if (erased) line.device.memory().fill(0xFF);
+            line.memory = line.device.memory();
+            const auto& states = line.Start(false, line.memory, 2048);
+            const std::optional<std::uint32_t> ms = line.TimedTransfer(states, 60000);
+            ASSERT_TRUE(ms);
+            EXPECT_EQ(line.KnownBytesRight(2048), 2048);
+            EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8).size(), readCheck ? 512u : 256u);
+            EXPECT_TRUE(line.gen2.engine().Line().Owed().empty());
+            EXPECT_EQ(static_cast<Gen2Persona&>(line.device.persona()).Count(Gen2Persona::kGetParameters), 1);
+            if (filledMs) EXPECT_EQ(*ms, *filledMs);
+            filledMs = ms;
+        }
     }
 }
 

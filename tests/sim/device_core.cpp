@@ -89,22 +89,32 @@ void DeviceCore::Emit(int request, std::string bytes, bool counted, double now, 
                 due += fs.fault.delay_ms;
                 break;
             case Fault::Kind::CorruptChecksum:
-                if (bytes.size() >= 3) {
-                    char& sum = bytes[bytes.size() - 2];
-                    char wrong = static_cast<char>(sum ^ 0x01);
-                    if (wrong == '\r') wrong = static_cast<char>(sum ^ 0x02);
-                    sum = wrong;
-                }
+                Damage(bytes);
                 break;
             case Fault::Kind::Double:
                 twice = true;
                 break;
             }
         }
+        if (fates_) {
+            const ReplyFate fate = fates_(request);
+            drop = drop || fate.drop;
+            twice = twice || fate.twice;
+            if (fate.damage) Damage(bytes);
+            due += fate.late_ms;
+        }
         if (drop) return;
         if (twice) Enqueue(bytes, due, gap_ms);
     }
     Enqueue(bytes, due, gap_ms);
+}
+
+void DeviceCore::Damage(std::string& bytes) {
+    if (bytes.size() < 3) return;
+    char& sum = bytes[bytes.size() - 2];
+    char wrong = static_cast<char>(sum ^ 0x01);
+    if (wrong == '\r') wrong = static_cast<char>(sum ^ 0x02);
+    sum = wrong;
 }
 
 void DeviceCore::Enqueue(const std::string& bytes, double start, double gap_ms) {
@@ -145,7 +155,7 @@ void DeviceCore::Run(double now) {
         if (c == persona_->LineEnd()) {
             const std::string line = std::move(line_);
             line_.clear();
-            persona_->OnLine(ctx, line);
+            if (!lose_ || !lose_(line)) persona_->OnLine(ctx, line);
         } else if (line_.size() > kMaxLine) {
             line_.clear();
         }

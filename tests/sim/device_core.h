@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +50,15 @@ struct Fault {
     int delay_ms = 0;
     int every = 0;
     int times = 0;
+};
+
+// What becomes of one reply, as a test's schedule draws it: not sent, sent
+// twice (the copy right behind), with a wrong checksum, or late.
+struct ReplyFate {
+    bool drop = false;
+    bool twice = false;
+    bool damage = false;
+    int late_ms = 0;
 };
 
 // What a persona may do from its handlers.
@@ -101,6 +111,10 @@ public:
     void SetReplyDelayMs(double ms) { reply_delay_ms_ = ms; }
     void AddFault(const Fault& fault) { faults_.push_back({fault, 0}); }
     void SetSilent(bool silent) { silent_ = silent; }
+    // Schedules a test draws: the fate of each counted reply (on top of the
+    // faults), and whether a request line is lost on its way to the device.
+    void SetReplyFates(std::function<ReplyFate(int request)> fates) { fates_ = std::move(fates); }
+    void SetRequestLoss(std::function<bool(std::string_view line)> lose) { lose_ = std::move(lose); }
     bool IsSilent() const { return silent_; }
     // Prints the traffic to stderr as it passes (also on with QV_SIM_TRACE set).
     void SetTrace(bool on) { trace_ = on; }
@@ -144,6 +158,8 @@ private:
 
     void Emit(int request, std::string bytes, bool counted, double now, double gap_ms = 0);
     void Enqueue(const std::string& bytes, double start, double gap_ms);
+    // A wrong checksum (never a carriage return).
+    static void Damage(std::string& bytes);
     void Log(Direction direction, std::string_view bytes, double now);
     std::string Bytes(Direction direction) const;
 
@@ -153,6 +169,8 @@ private:
     bool silent_ = false;
     bool trace_ = false;
     std::vector<FaultState> faults_;
+    std::function<ReplyFate(int)> fates_;
+    std::function<bool(std::string_view)> lose_;
     std::deque<Timed> input_;
     double last_input_due_ = 0;
     std::string line_;

@@ -4,11 +4,16 @@
 
 namespace qv::sim {
 
-std::vector<Fault> LateBlockReplies(int nth, int every, int ms) {
+std::vector<Fault> Gen2ReplyFaults(Fault::Kind kind, int nth, int every, int ms, bool allReplies) {
+    if (allReplies) return {{kind, nth, -1, ms, every}};
     std::vector<Fault> faults;
     for (const int command : {Gen2Persona::kReadBlock8, Gen2Persona::kWriteBlock8})
-        faults.push_back({Fault::Kind::Delay, nth, command, ms, every});
+        faults.push_back({kind, nth, command, ms, every});
     return faults;
+}
+
+std::vector<Fault> LateBlockReplies(int nth, int every, int ms) {
+    return Gen2ReplyFaults(Fault::Kind::Delay, nth, every, ms);
 }
 
 std::vector<int> Gen2Persona::BlockAddresses(std::uint8_t command) const {

@@ -16,9 +16,12 @@ struct Gen2Options {
     Bytes parameters = {0x04, 0x02};
 };
 
-// Block replies that come `ms` late: the nth reply to a block read and the
-// nth to a block write, and with `every` each every-th after them too (the
-// faults of qvsim's --late-reply).
+// Faults of `kind` on block replies: the nth reply to a block read and the
+// nth to a block write, and with `every` each every-th after them too; with
+// `allReplies` the nth reply of any kind and each every-th after it (the
+// faults of qvsim's --late-reply, --lost-reply and --double-reply).
+std::vector<Fault> Gen2ReplyFaults(Fault::Kind kind, int nth, int every, int ms = 0, bool allReplies = false);
+// Block replies that come `ms` late.
 std::vector<Fault> LateBlockReplies(int nth, int every, int ms);
 
 class Gen2Persona : public DevicePersona {

@@ -45,11 +45,16 @@ struct Options {
     std::string password = "8619";
     int sumFault = 0;
     int commitFault = 0;
-    // Generation 2: the lateNth block reply comes lateMs late, and with
-    // lateEvery each lateNth after it too.
-    long lateNth = 0;
-    bool lateEvery = true;
+    // Generation 2: the Nth block reply (with allReplies the Nth reply of
+    // any kind) comes lateMs late, is lost, or comes twice, and unless only
+    // once each Nth after it too.
+    struct ReplyFault {
+        long nth = 0;
+        bool every = true;
+    };
+    ReplyFault late, lost, doubled;
     long lateMs = 1200;
+    bool allReplies = false;
     bool silent = false;
     bool trace = false;
     // The GSM modem in front of the device.
@@ -60,7 +65,8 @@ struct Options {
 const char kUsage[] =
     "usage: qvsim [--gen 2|3|4] [--id HEX] [--version MAJOR.MINOR] [--link PATH]\n"
     "             [--memory FILE] [--password TEXT] [--sum-fault N] [--commit-fault N]\n"
-    "             [--late-reply [once:]N[:MS]] [--silent] [--trace]\n"
+    "             [--late-reply [once:]N[:MS]] [--lost-reply [once:]N] [--double-reply [once:]N]\n"
+    "             [--all-replies] [--silent] [--trace]\n"
     "       qvsim --modem [the options above] [--connect-delay MS] [--bearer BAUD]\n"
     "             [--call-fault busy|no-carrier|no-answer|no-dialtone|error|cme-error|silent]\n"
     "             [--drop-after N] [--vanish-after N] [--pin CODE] [--no-network]\n"
@@ -69,6 +75,8 @@ const char kUsage[] =
     "--sum-fault N and --commit-fault N (generations 3 and 4) spoil the Nth buffer sum or commit;\n"
     "--late-reply N[:MS] (generation 2) sends every Nth reply to a block read, and every Nth to a\n"
     "block write, MS milliseconds late (default 1200); with once: only the Nth of each;\n"
+    "--lost-reply N never sends them, --double-reply N sends them twice, the copy right behind;\n"
+    "--all-replies counts every reply for these (Hello, version, parameters and the reset too);\n"
     "--silent stops answering after the connection (generations 3 and 4) or at once (2).\n"
     "--password TEXT is the login password of generation 4 (default 8619, the password a new\n"
     "station of QV Init starts with).\n"
@@ -115,6 +123,19 @@ std::string DefaultLink() {
     return "/tmp/qvsim-tty-" + std::to_string(::getuid());
 }
 
+// [once:]N, and with `ms` an optional :MS after it (handed back as text).
+bool ParseReplyFault(std::string v, Options::ReplyFault& fault, std::string* ms) {
+    constexpr std::string_view kOnce = "once:";
+    fault.every = !v.starts_with(kOnce);
+    if (!fault.every) v.erase(0, kOnce.size());
+    const std::size_t colon = v.find(':');
+    if (!ParseCount(v.substr(0, colon), fault.nth) || fault.nth == 0 || fault.nth > 65535) return false;
+    if (colon == std::string::npos) return true;
+    if (!ms) return false;
+    *ms = v.substr(colon + 1);
+    return !ms->empty();
+}
+
 bool ParseVersion(const std::string& text, std::uint16_t& version) {
     unsigned major = 0, minor = 0;
     char dot = 0;
@@ -156,13 +177,15 @@ bool ParseArgs(int argc, char** argv, Options& o) {
         } else if (arg == "--commit-fault" && value(v)) {
             o.commitFault = std::atoi(v.c_str());
         } else if (arg == "--late-reply" && value(v)) {
-            constexpr std::string_view kOnce = "once:";
-            o.lateEvery = !v.starts_with(kOnce);
-            if (!o.lateEvery) v.erase(0, kOnce.size());
-            const std::size_t colon = v.find(':');
-            if (!ParseCount(v.substr(0, colon), o.lateNth) || o.lateNth == 0 || o.lateNth > 65535) return false;
-            if (colon != std::string::npos && (!ParseCount(v.substr(colon + 1), o.lateMs) || o.lateMs > 60000))
-                return false;
+            std::string ms;
+            if (!ParseReplyFault(v, o.late, &ms)) return false;
+            if (!ms.empty() && (!ParseCount(ms, o.lateMs) || o.lateMs > 60000)) return false;
+        } else if (arg == "--lost-reply" && value(v)) {
+            if (!ParseReplyFault(v, o.lost, nullptr)) return false;
+        } else if (arg == "--double-reply" && value(v)) {
+            if (!ParseReplyFault(v, o.doubled, nullptr)) return false;
+        } else if (arg == "--all-replies") {
+            o.allReplies = true;
         } else if (arg == "--silent") {
             o.silent = true;
         } else if (arg == "--trace") {
@@ -194,7 +217,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
         }
     }
     if (o.link.empty()) o.link = DefaultLink();
-    if (o.lateNth > 0 && (o.generation != 2 || o.modem)) return false;
+    const bool replyFaults = o.late.nth > 0 || o.lost.nth > 0 || o.doubled.nth > 0;
+    if ((replyFaults || o.allReplies) && (o.generation != 2 || o.modem)) return false;
     return true;
 }
 
@@ -335,11 +359,14 @@ int main(int argc, char** argv) {
     qv::sim::DeviceSimulator& simulator = *made;
     simulator.SetTrace(options.trace);
     if (options.silent && options.generation == 2 && !options.modem) simulator.SetSilent(true);
-    if (options.lateNth > 0) {
-        const int nth = static_cast<int>(options.lateNth);
-        for (const qv::sim::Fault& fault :
-             qv::sim::LateBlockReplies(nth, options.lateEvery ? nth : 0, static_cast<int>(options.lateMs)))
-            simulator.AddFault(fault);
+    using Kind = qv::sim::Fault::Kind;
+    for (const auto& [fault, kind] : {std::pair{options.late, Kind::Delay}, {options.lost, Kind::Drop},
+                                      {options.doubled, Kind::Double}}) {
+        if (fault.nth == 0) continue;
+        const int nth = static_cast<int>(fault.nth);
+        for (const qv::sim::Fault& f : qv::sim::Gen2ReplyFaults(kind, nth, fault.every ? nth : 0,
+                                                               static_cast<int>(options.lateMs), options.allReplies))
+            simulator.AddFault(f);
     }
     // The device's memory as it is now: behind the modem, once a call made it.
     auto deviceMemory = [&]() -> Memory {

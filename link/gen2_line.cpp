@@ -1,0 +1,144 @@
+#include "link/gen2_line.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "link/comm_port.h"
+#include "link/frame.h"
+#include "platform/serial_port.h"
+
+namespace qv {
+
+namespace {
+
+// Generation-2 commands that a fence may be made of, in the order they are
+// taken: each is answered without changing anything in the device.
+constexpr std::uint8_t kLineFences[] = {qvcmd::GetParameters, qvcmd::GetVersion, 0x01 /* Hello */};
+
+constexpr std::uint8_t kLineReadReply = 0x84;
+constexpr std::uint8_t kLineWriteReply = 0x85;
+constexpr std::uint8_t kLineVersionReply = 0x82;
+
+// A block read answers its 8 bytes as 16 digits; GetVersion six digits of
+// identification and four of version.
+constexpr std::size_t kLineReadReplyLength = 1 + 2 * 8 + 2;
+constexpr std::size_t kLineVersionReplyLength = 1 + 6 + 4 + 2;
+
+std::size_t LeastReplyLength(std::uint8_t reply) {
+    switch (reply) {
+    case kLineReadReply: return kLineReadReplyLength;
+    case kLineVersionReply: return kLineVersionReplyLength;
+    default: return kMinFrame;
+    }
+}
+
+// Unix98 pseudo-terminal slaves: character majors 136 to 143.
+bool IsPseudoTerminal(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    const unsigned major = ::major(st.st_rdev);
+    return major >= 136 && major <= 143;
+}
+
+}  // namespace
+
+void TGen2Line::SetRate(std::uint32_t bitsPerSecond, std::uint32_t bitsPerByte) {
+    bitsPerSecond_ = bitsPerSecond;
+    bitsPerByte_ = bitsPerByte;
+}
+
+std::uint8_t TGen2Line::ReplyCode(std::string_view frame) { return ReplyTo(FrameByte(frame, 0)); }
+
+bool TGen2Line::ReplyFits(std::string_view frame) {
+    const std::uint8_t code = FrameByte(frame, 0);
+    switch (code) {
+    case kLineReadReply: return frame.size() == kLineReadReplyLength;
+    case kLineWriteReply: return frame.size() == kMinFrame;
+    case kLineVersionReply: return frame.size() >= kLineVersionReplyLength;
+    case 0x81:
+    case 0x83:
+    case 0x86: return frame.size() >= kMinFrame;
+    default: return false;
+    }
+}
+
+std::uint32_t TGen2Line::WireMs(std::string_view request) const {
+    if (bitsPerSecond_ == 0) return 0;
+    const std::uint64_t bits =
+        static_cast<std::uint64_t>(request.size() + LeastReplyLength(ReplyCode(request))) * bitsPerByte_;
+    return static_cast<std::uint32_t>(bits * 1000 / bitsPerSecond_);
+}
+
+void TGen2Line::Sent(std::string_view frame, std::uint32_t now) {
+    owed_.push_back({std::string(frame), ReplyCode(frame), now, batch_, WireMs(frame)});
+}
+
+TGen2Answer TGen2Line::Take(std::string_view reply, std::uint32_t now) {
+    TGen2Answer answer;
+    const std::uint8_t code = FrameByte(reply, 0);
+    const auto it = std::find_if(owed_.begin(), owed_.end(), [&](const TGen2Request& r) { return r.reply == code; });
+    // A reply handed over with the bytes during whose reading the request
+    // went out was on the line before it; one sooner than the wire time
+    // cannot have come back yet. Either is a copy of an earlier reply.
+    if (it == owed_.end() || it->batch == batch_ || now - it->sent < it->wireMs) {
+        unsure_ = true;
+        return answer;
+    }
+    answer.request = *it;
+    answer.lost = static_cast<int>(it - owed_.begin());
+    owed_.erase(owed_.begin(), it + 1);
+    return answer;
+}
+
+bool TGen2Line::MaySend(std::string_view frame) const {
+    const std::uint8_t code = ReplyCode(frame);
+    return std::none_of(owed_.begin(), owed_.end(),
+                        [&](const TGen2Request& r) { return r.reply == code && r.frame != frame; });
+}
+
+bool TGen2Line::Owes(std::uint8_t reply) const {
+    return std::any_of(owed_.begin(), owed_.end(), [&](const TGen2Request& r) { return r.reply == reply; });
+}
+
+TGen2Line::TFence TGen2Line::FenceFor(std::string_view frame) const {
+    const std::uint8_t code = ReplyCode(frame);
+    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    // The last owed request that keeps `frame` back.
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < owed_.size(); ++i)
+        if (owed_[i].reply == code && owed_[i].frame != frame) last = i;
+    auto earliest = [&](std::uint8_t command) {
+        for (std::size_t i = 0; i < owed_.size(); ++i)
+            if (owed_[i].reply == ReplyTo(command)) return i;
+        return kNone;
+    };
+    TFence latest{kLineFences[0], false};
+    std::size_t latestAt = 0;
+    for (const std::uint8_t command : kLineFences) {
+        const std::size_t at = earliest(command);
+        if (at == kNone || at > last) return {command, true};
+        if (at >= latestAt) {
+            latest.command = command;
+            latestAt = at;
+        }
+    }
+    return latest;
+}
+
+TLineRate LineRateOf(const VOrvCommunicationComponent* link) {
+    const auto* port = dynamic_cast<const TVRQComm32*>(link);
+    if (!port) return {};
+    const std::optional<std::string> path = SerialDevicePath(port->CommPort());
+    if (path && IsPseudoTerminal(*path)) return {};
+    TLineRate rate;
+    rate.bitsPerSecond = BaudRateValue(port->BaudRate());
+    // A start bit, the data bits, the parity bit and at least one stop bit.
+    rate.bitsPerByte = 1 + (4 + static_cast<std::uint32_t>(port->DataBits())) +
+                       (port->Parity() == TParity::None ? 0 : 1) + 1;
+    return rate;
+}
+
+}  // namespace qv

@@ -1,0 +1,215 @@
+// The model of a generation-2 line: which request a reply answers, what it
+// proves lost, which copies it refuses, what may be sent and which fence
+// proves what.
+#include "link/gen2_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "link/comm_port.h"
+#include "link/frame.h"
+#include "tests/platform/pty_pair.h"
+
+namespace qv {
+namespace {
+
+std::string Request(std::uint8_t command, std::vector<std::uint8_t> params = {}) {
+    return BuildFrame(CommandPayload(command, params));
+}
+std::string ReadOf(int address) {
+    return Request(0x04, {static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(address >> 8)});
+}
+std::string WriteOf(int address, std::uint8_t value) {
+    std::vector<std::uint8_t> p = {static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(address >> 8)};
+    p.insert(p.end(), 8, value);
+    return Request(0x05, p);
+}
+const std::string kHello = Request(0x01);
+const std::string kVersion = Request(0x02);
+const std::string kParameters = Request(0x03);
+std::string ReadReply(std::uint8_t value) { return Request(0x84, std::vector<std::uint8_t>(8, value)); }
+const std::string kWriteReply = Request(0x85);
+const std::string kParametersReply = Request(0x83, {0x04, 0x02});
+const std::string kHelloReply = Request(0x81);
+
+// The requests still owed, by their frames.
+std::vector<std::string> Owed(const TGen2Line& line) {
+    std::vector<std::string> out;
+    for (const TGen2Request& r : line.Owed()) out.push_back(r.frame);
+    return out;
+}
+
+// Each sent in its own hand-over, one ms apart, on a line of unknown rate.
+void SendAll(TGen2Line& line, const std::vector<std::string>& frames, std::uint32_t& now) {
+    for (const std::string& f : frames) {
+        line.Sent(f, now++);
+        line.EndHandOver();
+    }
+}
+
+TEST(Gen2Line, AReplyAnswersTheEarliestOwedRequestOfItsKindAndProvesTheOnesBeforeItLost) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> sent;
+        std::string reply;
+        std::string answers;  // empty: none
+        int lost;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"the only request", {ReadOf(0)}, ReadReply(1), ReadOf(0), 0, {}},
+        {"the block before the fence", {ReadOf(0), kParameters}, ReadReply(1), ReadOf(0), 0, {kParameters}},
+        {"the fence proves the block lost", {ReadOf(0), kParameters}, kParametersReply, kParameters, 1, {}},
+        {"the earliest of two asking the same", {ReadOf(8), kParameters, ReadOf(8)}, ReadReply(1), ReadOf(8), 0,
+         {kParameters, ReadOf(8)}},
+        {"a later kind proves everything before", {kHello, kVersion, kParameters, WriteOf(0, 1)}, kWriteReply,
+         WriteOf(0, 1), 3, {}},
+        {"the earliest fence of two", {ReadOf(0), kParameters, ReadOf(0), kParameters}, kParametersReply, kParameters,
+         1, {ReadOf(0), kParameters}},
+        {"a reply of a kind not owed", {ReadOf(0), kParameters}, kHelloReply, "", 0, {ReadOf(0), kParameters}},
+        {"a read reply while only a write is owed", {WriteOf(0, 1)}, ReadReply(1), "", 0, {WriteOf(0, 1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TGen2Line line;
+        std::uint32_t now = 1000;
+        SendAll(line, c.sent, now);
+        const TGen2Answer answer = line.Take(c.reply, now + 500);
+        EXPECT_EQ(answer.request ? answer.request->frame : "", c.answers);
+        EXPECT_EQ(answer.lost, c.lost);
+        EXPECT_EQ(Owed(line), c.left);
+        EXPECT_EQ(line.Unsure(), c.answers.empty());
+    }
+}
+
+// A reply doubled right behind its original is refused for the request sent
+// next: it came with the bytes during whose reading that request went out,
+// or sooner than the request and its reply take on the line.
+TEST(Gen2Line, ACopyRightBehindItsOriginalAnswersNoRequestSentSince) {
+    struct Case {
+        const char* what;
+        std::uint32_t rate;     // 0: unknown
+        bool sameHandOver;      // the reply came with the bytes being read when the request went out
+        std::uint32_t afterMs;  // since the request
+        bool answers;
+    };
+    // A block read and its reply: 7 + 19 bytes of 10 bits, 13.5 ms at 19200.
+    const Case cases[] = {
+        {"the same hand-over, at once", 0, true, 0, false},
+        {"the same hand-over, whatever the time", 19200, true, 40, false},
+        {"a later hand-over at once, rate unknown", 0, false, 0, true},
+        {"sooner than the wire time", 19200, false, 12, false},
+        {"just at the wire time", 19200, false, 13, true},
+        {"at 9600 the wire time is twice as long", 9600, false, 26, false},
+        {"later", 19200, false, 1000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TGen2Line line;
+        line.SetRate(c.rate);
+        line.Sent(ReadOf(8), 5000);
+        if (!c.sameHandOver) line.EndHandOver();
+        const TGen2Answer answer = line.Take(ReadReply(0x11), 5000 + c.afterMs);
+        EXPECT_EQ(answer.request.has_value(), c.answers);
+        EXPECT_EQ(line.Owed().size(), c.answers ? 0u : 1u);
+        EXPECT_EQ(line.Unsure(), !c.answers);
+    }
+}
+
+TEST(Gen2Line, WireTimesOfTheRequestsAndTheirShortestReplies) {
+    TGen2Line line;
+    EXPECT_EQ(line.WireMs(ReadOf(0)), 0u);  // rate unknown
+    line.SetRate(19200);
+    EXPECT_EQ(line.WireMs(ReadOf(0)), 13u);         // 7 + 19 bytes
+    EXPECT_EQ(line.WireMs(WriteOf(0, 1)), 13u);     // 23 + 3 bytes
+    EXPECT_EQ(line.WireMs(kVersion), 8u);           // 3 + 13 bytes
+    EXPECT_EQ(line.WireMs(kHello), 3u);             // 3 + 3 bytes
+    line.SetRate(9600, 11);                         // with a parity bit
+    EXPECT_EQ(line.WireMs(ReadOf(0)), 29u);
+}
+
+TEST(Gen2Line, NeverTwoOwedRequestsOfOneKindAskingDifferentThings) {
+    TGen2Line line;
+    std::uint32_t now = 0;
+    EXPECT_TRUE(line.MaySend(ReadOf(0)));
+    SendAll(line, {ReadOf(0)}, now);
+    EXPECT_TRUE(line.MaySend(ReadOf(0))) << "the same block again";
+    EXPECT_FALSE(line.MaySend(ReadOf(8))) << "another block";
+    EXPECT_TRUE(line.MaySend(WriteOf(8, 1))) << "another kind";
+    EXPECT_TRUE(line.MaySend(kParameters));
+    SendAll(line, {WriteOf(8, 1)}, now);
+    EXPECT_FALSE(line.MaySend(WriteOf(8, 2))) << "the same block with other bytes";
+    line.Take(kWriteReply, now + 100);
+    EXPECT_TRUE(line.MaySend(ReadOf(8))) << "the write's reply proved the read lost";
+}
+
+TEST(Gen2Line, AFenceIsOfAKindWhoseReplyProvesEveryRequestThatKeepsTheNextBack) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> sent;
+        std::uint8_t fence;
+        bool proves;
+    };
+    const Case cases[] = {
+        {"nothing of a fence kind owed", {ReadOf(0)}, 0x03, true},
+        {"GetParameters owed after the block", {ReadOf(0), kParameters}, 0x03, true},
+        {"GetParameters owed before the block", {kParameters, ReadOf(0)}, 0x02, true},
+        {"GetParameters and GetVersion before it", {kParameters, kVersion, ReadOf(0)}, 0x01, true},
+        {"one of them after the last copy", {kParameters, ReadOf(0), kVersion, ReadOf(0), kHello}, 0x01, true},
+        {"every fence kind owed before: the one owed latest", {kHello, kParameters, kVersion, ReadOf(0)}, 0x02,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TGen2Line line;
+        std::uint32_t now = 0;
+        SendAll(line, c.sent, now);
+        const TGen2Line::TFence fence = line.FenceFor(ReadOf(8));
+        EXPECT_EQ(fence.command, c.fence);
+        EXPECT_EQ(fence.proves, c.proves);
+        if (!c.proves) continue;
+        // Its reply, credited as the line credits it, leaves nothing that
+        // keeps the next block back.
+        SendAll(line, {Request(fence.command)}, now);
+        std::vector<std::uint8_t> params;
+        if (fence.command == 0x02) params.assign(5, 0);  // identification and version
+        const std::string reply = Request(static_cast<std::uint8_t>(fence.command | 0x80), params);
+        ASSERT_TRUE(line.Take(reply, now + 100).request);
+        EXPECT_TRUE(line.MaySend(ReadOf(8)));
+    }
+}
+
+TEST(Gen2Line, RepliesOfTheLengthTheirKindHas) {
+    EXPECT_TRUE(TGen2Line::ReplyFits(ReadReply(1)));
+    EXPECT_FALSE(TGen2Line::ReplyFits(Request(0x84, std::vector<std::uint8_t>(7, 1))));
+    EXPECT_TRUE(TGen2Line::ReplyFits(kWriteReply));
+    EXPECT_FALSE(TGen2Line::ReplyFits(Request(0x85, {1})));
+    EXPECT_TRUE(TGen2Line::ReplyFits(Request(0x82, std::vector<std::uint8_t>(5, 0))));
+    EXPECT_FALSE(TGen2Line::ReplyFits(Request(0x82, std::vector<std::uint8_t>(4, 0)) + "0"));  // 12 bytes
+    EXPECT_TRUE(TGen2Line::ReplyFits(kParametersReply));
+    EXPECT_TRUE(TGen2Line::ReplyFits(kHelloReply));
+    EXPECT_TRUE(TGen2Line::ReplyFits(Request(0x86)));
+    EXPECT_FALSE(TGen2Line::ReplyFits(kHello)) << "a request is no reply";
+    EXPECT_FALSE(TGen2Line::ReplyFits(Request(0x8C, {1, 2}))) << "not a generation-2 reply";
+}
+
+// The rate is the serial port's; a pseudo-terminal moves bytes at once,
+// whatever it is set to, and a link that is no serial port tells none.
+TEST(Gen2Line, TheLineRateIsTheSerialPortsButNoneOnAPseudoTerminal) {
+    EXPECT_EQ(LineRateOf(nullptr).bitsPerSecond, 0u);
+    TVRQComm32 port;
+    port.SetAutoReconnect(false);
+    port.SetCommPort("/dev/no-such-port");
+    port.SetBaudRate(TBaudRate::___9600);
+    port.SetParity(TParity::Even);
+    EXPECT_EQ(LineRateOf(&port).bitsPerSecond, 9600u);
+    EXPECT_EQ(LineRateOf(&port).bitsPerByte, 11u);
+    test::PtyPair pty;
+    port.SetCommPort(pty.SlavePath());
+    EXPECT_EQ(LineRateOf(&port).bitsPerSecond, 0u);
+}
+
+}  // namespace
+}  // namespace qv
