@@ -427,15 +427,32 @@ private:
 
     void Indent(size_t depth) { buf_.append(depth * 2, ' '); }
 
-    // Text is trimmed when it is read, so blanks at its ends go out as
-    // character references to survive the round trip.
+    // The reader trims blanks and control characters at a text's ends,
+    // drops line breaks and takes "<" for a tag: those go out as character
+    // references, so that a text reads back as it was set (SetText escapes
+    // all but the blanks itself; a raw text may hold any).
     void Text(std::string_view raw) {
         size_t b = 0, e = raw.size();
-        while (b < e && raw[b] == ' ') ++b;
-        while (e > b && raw[e - 1] == ' ') --e;
-        for (size_t i = 0; i < b; ++i) Put("&#032;");
-        Put(raw.substr(b, e - b));
-        for (size_t i = e; i < raw.size(); ++i) Put("&#032;");
+        while (b < e && IsBlankOrControl(raw[b])) ++b;
+        while (e > b && IsBlankOrControl(raw[e - 1])) --e;
+        for (size_t i = 0; i < b; ++i) Reference(raw[i]);
+        for (std::string_view rest = raw.substr(b, e - b); !rest.empty();) {
+            const size_t k = rest.find_first_of("<\r\n");
+            Put(rest.substr(0, k));
+            if (k == std::string_view::npos) break;
+            if (rest[k] == '<') Put("&lt;");
+            else Reference(rest[k]);
+            rest.remove_prefix(k + 1);
+        }
+        for (size_t i = e; i < raw.size(); ++i) Reference(raw[i]);
+    }
+
+    // "&#", three decimal digits and ";", as the escaping writes them.
+    void Reference(char c) {
+        const auto u = static_cast<unsigned char>(c);
+        const char text[] = {'&', '#', static_cast<char>('0' + u / 100), static_cast<char>('0' + u / 10 % 10),
+                             static_cast<char>('0' + u % 10), ';'};
+        Put(std::string_view(text, sizeof text));
     }
 
     // A start tag followed by content: an unquoted value that ends the tag

@@ -101,6 +101,28 @@ TEST(XmlTreeWrite, EachKindOfNodeHasItsForm) {
     EXPECT_EQ(Save(*bare), "<bare>\r\n</bare>\r\n");
 }
 
+// A text set raw (as a file writes it) that the reader would take otherwise:
+// "<" opens a tag, line breaks are dropped, blanks and control characters
+// at the ends are trimmed. The writer writes them as references, so that
+// the text reads back as it was set and the file keeps its elements.
+TEST(XmlTreeWrite, ARawTextReadsBackAsItWasSet) {
+    const std::string raws[] = {"a<b", "two\r\nlines", "\ttab first", "last\x01", "  both ends\t ", "&amp; &#065;"};
+    for (const std::string& raw : raws) {
+        SCOPED_TRACE(raw);
+        auto doc = CreateXmlDocument("r");
+        doc->AddChild("t")->SetRawText(raw);
+        doc->AddChild("u")->SetText("after");
+        const std::string saved = Save(*doc);
+        auto again = CreateXmlNode("");
+        std::string error;
+        ASSERT_TRUE(Load(*again, saved, XmlLoadMode::Replace, &error)) << error << "\n" << saved;
+        ASSERT_EQ(again->ChildCount(), 2u) << saved;
+        EXPECT_EQ(again->Child(0)->GetText(), doc->Child(0)->GetText());
+        EXPECT_EQ(again->Child(1)->GetText(), "after");
+        EXPECT_EQ(Save(*again), saved);
+    }
+}
+
 // A configuration-like tree with attributes and texts full of characters
 // that must be escaped, Windows-1250 letters and blanks at the ends.
 struct TreeMaker {
