@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/utf8.h"
 #include "core/xml_tree.h"
 #include "fuzz/fuzz_util.h"
 
@@ -48,7 +49,10 @@ inline void ReadEverything(const VOrvXmlNode& node) {
 inline constexpr std::string_view kProgramAttributes[] = {"Enabled", "id", "name", "x-value", "x-content"};
 
 // What the program reads of a tree: each element's name, text and the
-// attributes it asks for, in tree order.
+// attributes it asks for, in tree order. An attribute counts by its
+// characters: the writer quotes an unquoted value that ends a tag with
+// content, its bytes taken in the system code page, so that the characters
+// stay (a quoted value keeps its bytes, which the second save checks).
 inline void Reading(const VOrvXmlNode& node, std::string& out) {
     out += node.UpperName();
     out += '\n';
@@ -56,7 +60,7 @@ inline void Reading(const VOrvXmlNode& node, std::string& out) {
     for (const std::string_view name : kProgramAttributes) {
         out += '\n';
         out += node.FindAttribute(name).kind == XmlAttributeLocation::Absent ? std::string("-")
-                                                                             : "=" + node.GetAttributeStr(name);
+                                                                             : "=" + WideToUtf8(node.GetAttribute(name));
     }
     out += '\n';
     for (size_t i = 0; i < node.ChildCount(); ++i) Reading(*node.Child(static_cast<ptrdiff_t>(i)), out);
