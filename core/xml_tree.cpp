@@ -1263,10 +1263,17 @@ void VOrvXmlNode::SetAttributeRaw(std::string_view name, std::string_view writte
 void VOrvXmlNode::RemoveAttribute(std::string_view name) {
     const XmlAttributeLocation loc = FindAttribute(name);
     if (loc.kind == XmlAttributeLocation::Absent) return;
-    size_t start = loc.start;
+    size_t start = loc.start, end = loc.end;
     while (start > nameLength_ && IsTagSeparator(tag_[start - 1])) --start;
     std::string tag = tag_;
-    tag.erase(start, loc.end - start);
+    if (start == nameLength_) {
+        // The first attribute: the separators after it go too, and the next
+        // one follows the name after one blank, as the reader puts it there.
+        while (end < tag.size() && IsTagSeparator(tag[end])) ++end;
+        tag.replace(start, end - start, end < tag.size() ? " " : "");
+    } else {
+        tag.erase(start, end - start);
+    }
     CheckAttributeEdit(tag, name, nullptr);
     tag_ = std::move(tag);
 }

@@ -121,8 +121,9 @@ public:
     // `written` is the value as it stands in the file, quotes included; empty
     // makes the attribute a bare name.
     void SetAttributeRaw(std::string_view name, std::string_view written, bool appendWhenAbsent = true);
-    // Removes the attribute with the blanks or comma before it; nothing when
-    // there is none.
+    // Removes the attribute with the blanks or comma before it (the first
+    // one with those after it, the next then standing after one blank);
+    // nothing when there is none.
     void RemoveAttribute(std::string_view name);
 
     // Extension values.

@@ -940,6 +940,10 @@ TEST(XmlTreeNode, RemoveAttributeTakesItsSeparatorAlong) {
         {"a x=\"1\" y=2", "y", "a x=\"1\""},
         {"a,x=\"1\" y", "y", "a,x=\"1\""},
         {"a,x=\"1\"", "x", "a"},
+        // The next attribute follows the name after one blank, as the
+        // reader puts it: a comma there changed at the next save and load.
+        {"a x=\"1\", y=2", "x", "a y=2"},
+        {"a\tx=\"1\"\r\n,y=2", "x", "a y=2"},
         {"a\r\n  x=\"1\"", "x", "a"},
         {"a x=\"1\"", "z", "a x=\"1\""},
         {"xa", "xa", "xa"},  // the name is no attribute
