@@ -850,16 +850,44 @@ private:
             return strayQuote;
         });
         if (strayQuote) return decl;
+        // Nor is it moved where the reader would end the moved declaration
+        // elsewhere (a "<" or a doubled quote can pair quotes otherwise once
+        // items move), or would move it again when it reads it back.
+        std::optional<std::string> moved = EncodingMoved(decl);
+        if (!moved || TagEnd("?xml" + *moved + "?>") != moved->size() + 5 || EncodingMoved(*moved)) return decl;
+        return std::move(*moved);
+    }
+
+    // The declaration with "encoding" moved before "standalone"; nullopt
+    // when it needs no move.
+    static std::optional<std::string> EncodingMoved(std::string decl) {
         const XmlAttributeLocation s = LocateAttribute(decl, 0, "standalone");
         const XmlAttributeLocation e = LocateAttribute(decl, 0, "encoding");
         if (s.kind != XmlAttributeLocation::Quoted || e.kind != XmlAttributeLocation::Quoted ||
             s.start > e.start)
-            return decl;
+            return std::nullopt;
         const std::string encoding = decl.substr(e.start, e.end - e.start);
         const size_t cut = (e.start > 0 && decl[e.start - 1] == ' ') ? e.start - 1 : e.start;
         decl.erase(cut, e.end - cut);
         decl.insert(s.start, encoding + " ");
         return decl;
+    }
+
+    // Where ReadTagBody ends a tag that is not a comment: at the first ">"
+    // outside a quoted value, a quote opening one only right after "=".
+    static size_t TagEnd(std::string_view tag) {
+        bool inQuote = false;
+        for (size_t i = 0; i < tag.size(); ++i) {
+            const char c = tag[i];
+            if (inQuote) {
+                if (c == '"') inQuote = false;
+            } else if (c == '>') {
+                return i;
+            } else if (c == '"' && i > 0 && tag[i - 1] == '=') {
+                inQuote = true;
+            }
+        }
+        return std::string_view::npos;
     }
 
     // A tag outside the root element: only blanks, line breaks and the

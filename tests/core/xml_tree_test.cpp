@@ -429,19 +429,29 @@ TEST(XmlTreeRead, ReorderedDeclarationKeepsItsClosingMark) {
 }
 
 TEST(XmlTreeRead, ADeclarationWithAStrayQuoteIsKeptAsRead) {
-    // The quote after "=" opens no value of its own; moving "encoding" in
-    // front of "standalone" left it open, and the saved file ended inside
-    // its declaration.
-    const std::string file =
-        "<?xml version=\"1.0\" standalone=\"yes\" \n=\"\n encoding=\"UTF-8\"?>\r\n<r>t</r>\r\n";
-    auto doc = CreateXmlNode("");
-    std::string error;
-    ASSERT_TRUE(Load(*doc, file, XmlLoadMode::Replace, &error)) << error;
-    const std::string saved = Save(*doc);
-    EXPECT_EQ(saved.substr(0, saved.find('>') + 1), file.substr(0, file.find('>') + 1));
-    auto again = CreateXmlNode("");
-    ASSERT_TRUE(Load(*again, saved, XmlLoadMode::Replace, &error)) << error;
-    EXPECT_EQ(Save(*again), saved);
+    const std::string declarations[] = {
+        // The quote after "=" opens no value of its own; moving "encoding"
+        // in front of "standalone" left it open, and the saved file ended
+        // inside its declaration.
+        "<?xml version=\"1.0\" standalone=\"yes\" \n=\"\n encoding=\"UTF-8\"?>",
+        // The reader pairs the quotes otherwise than the lookup does; once
+        // moved, the declaration ended elsewhere and the file no longer
+        // opened (found by the fuzz targets).
+        "<?xmlstandalone=\"\"e==\"\nencoding=\"?>",
+        "<?xmlstandalone=\"\"\"=\"encoding=\"?>",
+    };
+    for (const std::string& declaration : declarations) {
+        SCOPED_TRACE(declaration);
+        const std::string file = declaration + "\r\n<r>t</r>\r\n";
+        auto doc = CreateXmlNode("");
+        std::string error;
+        ASSERT_TRUE(Load(*doc, file, XmlLoadMode::Replace, &error)) << error;
+        const std::string saved = Save(*doc);
+        EXPECT_EQ(saved.substr(0, declaration.size()), declaration);
+        auto again = CreateXmlNode("");
+        ASSERT_TRUE(Load(*again, saved, XmlLoadMode::Replace, &error)) << error;
+        EXPECT_EQ(Save(*again), saved);
+    }
 }
 
 // An empty-element tag merged into a root with a child: the root keeps its
