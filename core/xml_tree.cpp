@@ -79,18 +79,6 @@ std::string_view TrimTag(std::string_view s) {
     return s.substr(0, e);
 }
 
-// Whether the writer can put an element name back so that it reads again as
-// the same: control characters would be trimmed or hide a comment, a quote,
-// "=", "<" or ">" would end the tag or open a value.
-bool IsWritableName(std::string_view name) {
-    if (name.empty()) return false;
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F || c == '"' || c == '\'' || c == '=' || c == '<' || c == '>') return false;
-    }
-    return true;
-}
-
 // A name is the first word of a tag text: it ends at a blank, comma, tab or
 // line break.
 size_t FirstWordLength(std::string_view s) {
@@ -102,6 +90,10 @@ size_t FirstWordLength(std::string_view s) {
 
 // Blanks, tabs and line breaks between the items of a start tag.
 bool IsTagSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// What separates the items of a start tag: blanks, tabs, line breaks and
+// commas, as in "<Item,id=\"1\">".
+bool IsTagSeparator(char c) { return IsTagSpace(c) || c == ','; }
 
 // An attribute's name runs to a blank, "=", a comma, "/" or ">".
 bool EndsAttributeName(char c) { return IsTagSpace(c) || c == '=' || c == ',' || c == '/' || c == '>'; }
@@ -115,11 +107,11 @@ bool IsControl(char c) {
 // that both the reader of a file and the lookup behind Get/SetAttribute read
 // it: its name runs to a blank, "=", a comma, "/" or ">"; blanks may stand
 // between the name and its "="; a quoted value runs to its closing quote, an
-// unquoted one to a blank or "/". A name without "=" is bare, wherever it
-// stands. `fault` tells why a file may not hold it (none when it may): the
-// reader refuses such a tag, so that a node never holds an attribute that
-// the lookup reads otherwise than the reader did. The lookup reads on: a
-// doubled quote continues a quoted value, an open quote runs to the end.
+// unquoted one to a blank, "/" or ">". A name without "=" is bare, wherever
+// it stands. `fault` tells why the grammar of a start tag (below) does not
+// take the name or the value (none when it does); what may follow them the
+// grammar checks itself. The lookup reads on: a doubled quote continues a
+// quoted value, an open quote runs to the end.
 XmlAttributeLocation ReadAttribute(std::string_view tag, size_t from, const char*& fault) {
     fault = nullptr;
     const auto faulty = [&fault](const char* why) {
@@ -136,10 +128,7 @@ XmlAttributeLocation ReadAttribute(std::string_view tag, size_t from, const char
     if (name.find('<') != std::string_view::npos) faulty("'<' inside a start tag");
     size_t eq = i;
     while (eq < n && IsTagSpace(tag[eq])) ++eq;
-    if (eq == n || tag[eq] != '=') {
-        if (i < n && tag[i] == '/') faulty("'/' inside an attribute name");
-        return loc;
-    }
+    if (eq == n || tag[eq] != '=') return loc;
     i = loc.valueStart = eq + 1;
     if (i < n && tag[i] == '"') {
         loc.kind = XmlAttributeLocation::Quoted;
@@ -158,16 +147,16 @@ XmlAttributeLocation ReadAttribute(std::string_view tag, size_t from, const char
             }
             break;
         }
-        if (i < n && !IsTagSpace(tag[i]) && tag[i] != ',' && tag[i] != '/')
-            faulty("unexpected character after an attribute value");
     } else {
         loc.kind = XmlAttributeLocation::Unquoted;
         while (i < n && !IsTagSpace(tag[i]) && tag[i] != '/' && tag[i] != '>') {
             // Where a tag is cut from the file a '"' after '=' opens a quoted
             // value: an unquoted value holding such marks would not read
-            // back as the same tag.
+            // back as the same tag. A control character would be trimmed
+            // where the value ends the tag.
             const char c = tag[i];
             if (c == '"' || c == '=' || c == '<') faulty("a quote, '=' or '<' in an unquoted attribute value");
+            if (IsControl(c)) faulty("a control character in an unquoted attribute value");
             ++i;
         }
         if (i == loc.valueStart) faulty("attribute without a value");
@@ -230,18 +219,54 @@ std::string_view QuotedInner(std::string_view tag, const XmlAttributeLocation& l
 }
 
 
+// --- the grammar of a start tag -------------------------------------------------
+//
+// One grammar for a start tag, the one the writer writes. The reader refuses
+// a file whose tag it does not take, and a node keeps no tag text it does not
+// take, whatever edit would give it (the edit throws instead): so whatever
+// the program holds it writes so that it reads again as the same element.
+//
+//   tag text   a name, then attributes, each after one or more separators
+//              (blanks, tabs, line breaks, commas); it ends in no blank or
+//              control character, since the reader trims them
+//   name       bytes other than separators, control characters, '"', "'",
+//              "=", "<", ">" and "/"
+//   attribute  a name alone (bare), or a name, blanks if any, "=" and a
+//              value; no two names alike without regard to case
+//   its name   bytes other than separators, control characters, '"', "<",
+//              "=", ">" and "/"
+//   value      '"', bytes other than '"', '"'; or unquoted: bytes other than
+//              blanks, tabs, line breaks, control characters, '"', "=", "<",
+//              ">" and "/"
+//
+// In a file the tag stands between "<" and ">", and a "/" stands in it only
+// last, before the ">", where it closes the element within its tag; a tag
+// that does not close so may not end in an unquoted value (the writer quotes
+// it there). A comment kept as a node is "!--", its text and "--", holding no
+// "-->" before its end.
+
+// Why `name` cannot name an element (nullptr when it can).
+const char* ElementNameFault(std::string_view name) {
+    if (name.empty()) return "element without a name";
+    for (const char c : name) {
+        if (c == '/') return "'/' inside an element name";
+        if (IsControl(c) || c == '"' || c == '\'' || c == '=' || c == '<' || c == '>')
+            return "element name that cannot be written back";
+    }
+    return nullptr;
+}
+
 // Reads the attributes of a start tag (`rest`: what follows the name) into
-// `out`; nullptr when they read, else why not. Items are separated by blanks
-// or commas, each read by ReadAttribute. In a self-closing tag
-// (`closedBySlash`) the "/" ends an unquoted value that runs to the end. Both
-// the reader and the lookup of a child read a tag through this alone, so
-// that they never see different attributes.
-const char* ParseAttributes(std::string_view rest, bool closedBySlash, std::vector<XmlTagAttr>& out) {
+// `out`; nullptr when the grammar takes them, else why not. In a tag closed
+// by "/" (`closedBySlash`) the "/" ends an unquoted value that runs to the
+// end. The reader and the lookup of a child read a tag's attributes through
+// this alone, so that they never see different attributes.
+const char* ReadTagAttributes(std::string_view rest, bool closedBySlash, std::vector<XmlTagAttr>& out) {
     out.clear();
     const size_t n = rest.size();
     size_t i = 0;
     for (;;) {
-        while (i < n && (IsTagSpace(rest[i]) || rest[i] == ',')) ++i;
+        while (i < n && IsTagSeparator(rest[i])) ++i;
         if (i == n) return nullptr;
         const char* fault = nullptr;
         const XmlAttributeLocation loc = ReadAttribute(rest, i, fault);
@@ -256,8 +281,36 @@ const char* ParseAttributes(std::string_view rest, bool closedBySlash, std::vect
             return "unquoted attribute value at the end of the tag";
         out.push_back({name, rest.substr(loc.valueStart, loc.end - loc.valueStart)});
         i = loc.end;
-        if (i < n && rest[i] == '/') ++i;
+        // A "/" here would close the tag where an edit removes what follows.
+        if (i < n && !IsTagSeparator(rest[i]))
+            return rest[i] == '/' ? "'/' before the end of a start tag" : "unexpected character after an attribute";
     }
+}
+
+// Reads a tag text (without "<", ">" and a closing "/") by the grammar; its
+// attributes go to `attrs`.
+const char* ReadTagText(std::string_view tag, bool closedBySlash, std::vector<XmlTagAttr>& attrs) {
+    const size_t nameLength = FirstWordLength(tag);
+    if (const char* why = ElementNameFault(tag.substr(0, nameLength))) return why;
+    if (IsBlankOrControl(tag.back())) return "a blank or control character at the end of a start tag";
+    return ReadTagAttributes(tag.substr(nameLength), closedBySlash, attrs);
+}
+
+// Why a comment kept as a node would not read back as itself: the reader
+// ends it at the first ">" after "--" (and its opening "!--").
+const char* CommentFault(std::string_view tag) {
+    if (tag.size() < 5 || !tag.ends_with("--")) return "a comment that does not end with \"--\"";
+    for (size_t p = 5; p + 1 < tag.size(); ++p) {
+        if (tag[p] == '>' && tag[p - 1] == '-' && tag[p - 2] == '-') return "\"-->\" inside a comment";
+    }
+    return nullptr;
+}
+
+// Why a node may not hold `tag` as its tag text: a comment, or an element's
+// start tag with its attributes read into `attrs`.
+const char* NodeTagFault(std::string_view tag, std::vector<XmlTagAttr>& attrs) {
+    attrs.clear();
+    return tag.starts_with("!--") ? CommentFault(tag) : ReadTagText(tag, true, attrs);
 }
 
 // Whether bytes are well-formed UTF-8.
@@ -374,15 +427,32 @@ private:
 
     void Indent(size_t depth) { buf_.append(depth * 2, ' '); }
 
-    // Text is trimmed when it is read, so blanks at its ends go out as
-    // character references to survive the round trip.
+    // The reader trims blanks and control characters at a text's ends,
+    // drops line breaks and takes "<" for a tag: those go out as character
+    // references, so that a text reads back as it was set (SetText escapes
+    // all but the blanks itself; a raw text may hold any).
     void Text(std::string_view raw) {
         size_t b = 0, e = raw.size();
-        while (b < e && raw[b] == ' ') ++b;
-        while (e > b && raw[e - 1] == ' ') --e;
-        for (size_t i = 0; i < b; ++i) Put("&#032;");
-        Put(raw.substr(b, e - b));
-        for (size_t i = e; i < raw.size(); ++i) Put("&#032;");
+        while (b < e && IsBlankOrControl(raw[b])) ++b;
+        while (e > b && IsBlankOrControl(raw[e - 1])) --e;
+        for (size_t i = 0; i < b; ++i) Reference(raw[i]);
+        for (std::string_view rest = raw.substr(b, e - b); !rest.empty();) {
+            const size_t k = rest.find_first_of("<\r\n");
+            Put(rest.substr(0, k));
+            if (k == std::string_view::npos) break;
+            if (rest[k] == '<') Put("&lt;");
+            else Reference(rest[k]);
+            rest.remove_prefix(k + 1);
+        }
+        for (size_t i = e; i < raw.size(); ++i) Reference(raw[i]);
+    }
+
+    // "&#", three decimal digits and ";", as the escaping writes them.
+    void Reference(char c) {
+        const auto u = static_cast<unsigned char>(c);
+        const char text[] = {'&', '#', static_cast<char>('0' + u / 100), static_cast<char>('0' + u / 10 % 10),
+                             static_cast<char>('0' + u % 10), ';'};
+        Put(std::string_view(text, sizeof text));
     }
 
     // A start tag followed by content: an unquoted value that ends the tag
@@ -427,7 +497,7 @@ private:
             Put("</");
             Put(std::string_view(node.TagText()).substr(0, node.NameLength()));
             Put(">\r\n");
-        } else if (node.TagText().starts_with("!--")) {
+        } else if (node.IsComment()) {
             Put(">\r\n");
         } else {
             Put("/>\r\n");
@@ -722,7 +792,7 @@ public:
         }
         root->SetDeclaration(declaration);
         StartTag start;
-        if (!ParseStartTag(tag, true, start)) return false;
+        if (!ParseStartTag(tag, start)) return false;
         return ReadElement(root, start, mode == XmlLoadMode::Merge ? Mode::Merge : Mode::Replace, true, 1, kNoKey);
     }
 
@@ -780,16 +850,44 @@ private:
             return strayQuote;
         });
         if (strayQuote) return decl;
+        // Nor is it moved where the reader would end the moved declaration
+        // elsewhere (a "<" or a doubled quote can pair quotes otherwise once
+        // items move), or would move it again when it reads it back.
+        std::optional<std::string> moved = EncodingMoved(decl);
+        if (!moved || TagEnd("?xml" + *moved + "?>") != moved->size() + 5 || EncodingMoved(*moved)) return decl;
+        return std::move(*moved);
+    }
+
+    // The declaration with "encoding" moved before "standalone"; nullopt
+    // when it needs no move.
+    static std::optional<std::string> EncodingMoved(std::string decl) {
         const XmlAttributeLocation s = LocateAttribute(decl, 0, "standalone");
         const XmlAttributeLocation e = LocateAttribute(decl, 0, "encoding");
         if (s.kind != XmlAttributeLocation::Quoted || e.kind != XmlAttributeLocation::Quoted ||
             s.start > e.start)
-            return decl;
+            return std::nullopt;
         const std::string encoding = decl.substr(e.start, e.end - e.start);
         const size_t cut = (e.start > 0 && decl[e.start - 1] == ' ') ? e.start - 1 : e.start;
         decl.erase(cut, e.end - cut);
         decl.insert(s.start, encoding + " ");
         return decl;
+    }
+
+    // Where ReadTagBody ends a tag that is not a comment: at the first ">"
+    // outside a quoted value, a quote opening one only right after "=".
+    static size_t TagEnd(std::string_view tag) {
+        bool inQuote = false;
+        for (size_t i = 0; i < tag.size(); ++i) {
+            const char c = tag[i];
+            if (inQuote) {
+                if (c == '"') inQuote = false;
+            } else if (c == '>') {
+                return i;
+            } else if (c == '"' && i > 0 && tag[i - 1] == '=') {
+                inQuote = true;
+            }
+        }
+        return std::string_view::npos;
     }
 
     // A tag outside the root element: only blanks, line breaks and the
@@ -839,8 +937,8 @@ private:
 
     // A start tag as the reader takes it: its name, whether it closes
     // itself, what follows the name (without the "/" of a self-closing tag
-    // and trimmed like the whole tag: a bare node keeps it as written), and,
-    // when read, its attributes.
+    // and trimmed like the whole tag: a bare node keeps it as written) and
+    // its attributes.
     struct StartTag {
         std::string_view name;
         std::string_view rest;
@@ -848,10 +946,10 @@ private:
         std::vector<XmlTagAttr> attrs;
     };
 
-    // Reads the start tag after "<"; `withAttributes` also its attributes (an
-    // element read in skip mode keeps them unread). A tag that does not read
-    // fails the load with its line and byte.
-    bool ParseStartTag(std::string_view rawTag, bool withAttributes, StartTag& out) {
+    // Reads the start tag after "<" by the grammar of a start tag, also in
+    // an element that is skipped. A tag the grammar does not take fails the
+    // load with its line and byte.
+    bool ParseStartTag(std::string_view rawTag, StartTag& out) {
         std::string_view tag = TrimTag(rawTag);
         if (tag.empty()) return Fail("empty tag");
         if (tag[0] == '/') return Fail("unexpected end tag <" + std::string(tag) + ">");
@@ -859,13 +957,9 @@ private:
         // What stood before the "/" is trimmed as the whole tag is, since the
         // element may be written back with children.
         if (out.selfClosing) tag = TrimTag(tag.substr(0, tag.size() - 1));
+        if (const char* why = ReadTagText(tag, out.selfClosing, out.attrs)) return Fail(why);
         out.name = tag.substr(0, FirstWordLength(tag));
-        // Everything the program holds it can write back and read again.
-        if (!IsWritableName(out.name)) return Fail("element name that cannot be written back");
         out.rest = tag.substr(out.name.size());
-        out.attrs.clear();
-        if (!withAttributes) return true;
-        if (const char* why = ParseAttributes(out.rest, out.selfClosing, out.attrs)) return Fail(why);
         return true;
     }
 
@@ -891,12 +985,10 @@ private:
             if (saveTag) journal_.SaveTag(node);
         };
         if (tag.find_first_not_of(" \t\r\n", node->nameLength_) == std::string::npos) {
-            // A bare node takes the attributes as written, but for a "/"
-            // after the last value: it separates nothing, and kept it would
-            // close the element where the node is written with content.
+            // A bare node takes the attributes as written (the grammar took
+            // them), without the separators before the first.
             const size_t from = start.rest.find_first_not_of(" \t\r\n,");
-            std::string_view taken = from == std::string_view::npos ? std::string_view() : start.rest.substr(from);
-            if (taken.ends_with('/')) taken.remove_suffix(1);
+            const std::string_view taken = from == std::string_view::npos ? std::string_view() : start.rest.substr(from);
             if (!taken.empty() || tag.size() != node->nameLength_) {
                 beforeChange();
                 tag.resize(node->nameLength_);
@@ -967,7 +1059,7 @@ private:
                 if (mode == Mode::Replace) node->AddChild(child);
                 continue;
             }
-            if (!ParseStartTag(child, mode != Mode::Skip, childTag)) return false;
+            if (!ParseStartTag(child, childTag)) return false;
             if (mode == Mode::Skip) {
                 if (!ReadElement(nullptr, childTag, Mode::Skip, false, depth + 1, kNoKey)) return false;
             } else if (mode == Mode::Replace) {
@@ -1006,7 +1098,36 @@ private:
 
 // --- the node ---------------------------------------------------------------
 
+namespace {
+
+[[noreturn]] void RefuseTag(std::string_view tag, const char* why) {
+    throw EQvError("A node cannot hold the start tag <" + std::string(tag) + ">: " + why);
+}
+
+// The attributes of `tag` as the grammar of a start tag reads them; throws
+// EQvError when a node may not hold the tag.
+std::vector<XmlTagAttr> CheckedTag(std::string_view tag) {
+    std::vector<XmlTagAttr> attrs;
+    if (const char* why = NodeTagFault(tag, attrs)) RefuseTag(tag, why);
+    return attrs;
+}
+
+// Throws EQvError unless `tag`, the tag text an attribute edit made, holds
+// the attribute `name` written as `written` (nullptr: does not hold it).
+// A name or value that would not stand alone (a blank in the name, a quote
+// in the value) reads otherwise.
+void CheckAttributeEdit(std::string_view tag, std::string_view name, const std::string_view* written) {
+    const std::vector<XmlTagAttr> attrs = CheckedTag(tag);
+    const auto it = std::find_if(attrs.begin(), attrs.end(), [&](const XmlTagAttr& a) { return SameNoCase(a.name, name); });
+    if (written ? (it == attrs.end() || it->written != *written) : it != attrs.end())
+        RefuseTag(tag, "an attribute name or value that does not stand alone");
+}
+
+}  // namespace
+
 VOrvXmlNode::VOrvXmlNode(std::string tagText) : tag_(std::move(tagText)) {
+    // An empty tag text makes a node to load a file into.
+    if (!tag_.empty()) CheckedTag(tag_);
     nameLength_ = FirstWordLength(tag_);
 }
 
@@ -1025,13 +1146,21 @@ VOrvXmlNode::ChildList& VOrvXmlNode::Children() {
 std::string VOrvXmlNode::UpperName() const { return ToUpper(std::string_view(tag_).substr(0, nameLength_)); }
 
 void VOrvXmlNode::SetName(std::string_view name) {
-    tag_.replace(0, std::min(nameLength_, tag_.size()), name);
+    std::string tag(name);
+    tag.append(tag_, std::min(nameLength_, tag_.size()));
+    CheckedTag(tag);
+    if (FirstWordLength(tag) != name.size()) RefuseTag(tag, "a separator inside an element name");
+    tag_ = std::move(tag);
     nameLength_ = name.size();
 }
 
 void VOrvXmlNode::ReplaceTagText(std::string_view text, size_t start, size_t count) {
     const size_t from = std::min(start == 0 ? 0 : start - 1, tag_.size());
-    tag_.replace(from, std::min(count, tag_.size() - from), text);
+    std::string tag = tag_;
+    tag.replace(from, std::min(count, tag.size() - from), text);
+    CheckedTag(tag);
+    tag_ = std::move(tag);
+    nameLength_ = FirstWordLength(tag_);
 }
 
 std::string VOrvXmlNode::GetText() const {
@@ -1049,6 +1178,8 @@ const std::string& VOrvXmlNode::GetRawText() const {
 
 void VOrvXmlNode::SetRawText(std::string_view raw) {
     if (raw.empty() && !ext_) return;
+    // A comment's text is its tag; a text after it would be its parent's.
+    if (!raw.empty() && IsComment()) throw EQvError("A comment holds no text: <" + tag_ + ">");
     Ext().Text.assign(raw);
 }
 
@@ -1071,6 +1202,7 @@ VOrvXmlNode* VOrvXmlNode::AppendChild(std::unique_ptr<VOrvXmlNode> node) {
 
 VOrvXmlNode* VOrvXmlNode::InsertChild(std::unique_ptr<VOrvXmlNode> node, ptrdiff_t index) {
     if (!node) throw EQvError("InsertChild: no node");
+    if (IsComment()) throw EQvError("A comment holds no elements: <" + tag_ + ">");
     if (index < 0 || static_cast<size_t>(index) > ChildCount())
         throw EQvError("List index out of bounds (" + std::to_string(index) + ")");
     ChildList& list = Children();
@@ -1089,10 +1221,12 @@ void VOrvXmlNode::DeleteChild(ptrdiff_t index) {
 void VOrvXmlNode::Clear(bool cutAttributes) {
     if (ext_) ext_->Text.clear();
     children_.reset();
-    if (cutAttributes) tag_.resize(std::min(nameLength_, tag_.size()));
+    // A comment has no attributes: its tag is its text.
+    if (cutAttributes && !IsComment()) tag_.resize(std::min(nameLength_, tag_.size()));
 }
 
 XmlAttributeLocation VOrvXmlNode::FindAttribute(std::string_view name) const {
+    if (IsComment()) return {};
     return LocateAttribute(tag_, nameLength_, name);
 }
 
@@ -1129,33 +1263,47 @@ void VOrvXmlNode::SetAttributeStr(std::string_view name, std::string_view value,
 
 void VOrvXmlNode::SetAttributeRaw(std::string_view name, std::string_view written, bool appendWhenAbsent) {
     const XmlAttributeLocation loc = FindAttribute(name);
+    std::string tag = tag_;
     switch (loc.kind) {
     case XmlAttributeLocation::Absent:
         if (!appendWhenAbsent) return;
-        tag_ += ' ';
-        tag_.append(name);
+        tag += ' ';
+        tag.append(name);
         if (!written.empty()) {
-            tag_ += '=';
-            tag_.append(written);
+            tag += '=';
+            tag.append(written);
         }
-        return;
+        break;
     case XmlAttributeLocation::Bare:
-        if (!written.empty()) tag_.insert(loc.nameEnd, "=" + std::string(written));
-        return;
+        if (written.empty()) return;
+        tag.insert(loc.nameEnd, "=" + std::string(written));
+        break;
     case XmlAttributeLocation::Unquoted:
     case XmlAttributeLocation::Quoted:
-        if (written.empty()) tag_.erase(loc.nameEnd, loc.end - loc.nameEnd);
-        else tag_.replace(loc.valueStart, loc.end - loc.valueStart, written);
-        return;
+        if (written.empty()) tag.erase(loc.nameEnd, loc.end - loc.nameEnd);
+        else tag.replace(loc.valueStart, loc.end - loc.valueStart, written);
+        break;
     }
+    CheckAttributeEdit(tag, name, &written);
+    tag_ = std::move(tag);
 }
 
 void VOrvXmlNode::RemoveAttribute(std::string_view name) {
     const XmlAttributeLocation loc = FindAttribute(name);
     if (loc.kind == XmlAttributeLocation::Absent) return;
-    size_t start = loc.start;
-    while (start > nameLength_ && (IsBlankOrControl(tag_[start - 1]) || tag_[start - 1] == ',')) --start;
-    tag_.erase(start, loc.end - start);
+    size_t start = loc.start, end = loc.end;
+    while (start > nameLength_ && IsTagSeparator(tag_[start - 1])) --start;
+    std::string tag = tag_;
+    if (start == nameLength_) {
+        // The first attribute: the separators after it go too, and the next
+        // one follows the name after one blank, as the reader puts it there.
+        while (end < tag.size() && IsTagSeparator(tag[end])) ++end;
+        tag.replace(start, end - start, end < tag.size() ? " " : "");
+    } else {
+        tag.erase(start, end - start);
+    }
+    CheckAttributeEdit(tag, name, nullptr);
+    tag_ = std::move(tag);
 }
 
 const std::string& VOrvXmlNode::Declaration() const {
@@ -1202,7 +1350,7 @@ VOrvXmlNode* VOrvXmlNode::FindChild(std::string_view tagText) const {
     const size_t nameLength = FirstWordLength(tagText);
     std::vector<XmlTagAttr> attrs;
     // A tag text whose attributes do not read carries no key.
-    if (ParseAttributes(tagText.substr(nameLength), true, attrs)) attrs.clear();
+    if (ReadTagAttributes(tagText.substr(nameLength), true, attrs)) attrs.clear();
     return FindChildByKey(*this, KeyOf(tagText.substr(0, nameLength), attrs, KeyAttribute()));
 }
 

@@ -6,6 +6,16 @@
 // the program has built (matching elements by name and key attribute and
 // skipping what the tree lacks) or by replacing a subtree with the file's.
 // A small dialect of its own: no namespaces, no CDATA, no entity declarations.
+//
+// A start tag has one grammar, the one the writer writes: a name, then
+// attributes separated by blanks (or commas), each a bare name or
+// name="value" (a value may stand unquoted); in a file a "/" stands in it
+// only last, before ">". The reader refuses a file whose tag it does not
+// take; a node never holds a tag text outside it: an edit that would give
+// one (a name or value that does not stand alone, a "/" or a quote where
+// it would end or open something) throws EQvError and changes nothing. The
+// grammar itself is stated in xml_tree.cpp. A comment kept as a node is
+// "!--", its text and "--"; it holds no attributes, text or children.
 #pragma once
 
 #include <cstddef>
@@ -55,6 +65,8 @@ inline constexpr int kXmlMaxDepth = 1000;
 class VOrvXmlNode {
 public:
     VOrvXmlNode() = default;
+    // Throws EQvError for a tag text the grammar does not take; an empty one
+    // makes a node to load a file into.
     explicit VOrvXmlNode(std::string tagText);
     ~VOrvXmlNode();
     VOrvXmlNode(const VOrvXmlNode&) = delete;
@@ -65,10 +77,12 @@ public:
     size_t NameLength() const { return nameLength_; }
     std::string Name() const { return tag_.substr(0, nameLength_); }
     std::string UpperName() const;
+    bool IsComment() const { return tag_.starts_with("!--"); }
     // Replaces the name, attributes kept.
     void SetName(std::string_view name);
     // Replaces `count` characters from 1-based `start` by `text`; a range
-    // outside the tag text is clipped to it.
+    // outside the tag text is clipped to it. The name is the first word of
+    // the new text.
     void ReplaceTagText(std::string_view text, size_t start, size_t count);
 
     // Text in the current language's code page (unescaped, decoded).
@@ -96,7 +110,7 @@ public:
     // `cutAttributes` the tag text is cut back to the name.
     void Clear(bool cutAttributes);
 
-    // Attributes; names compare without regard to case.
+    // Attributes; names compare without regard to case. A comment has none.
     XmlAttributeLocation FindAttribute(std::string_view name) const;
     // Unquoted values are taken as written in the system code page.
     std::u16string GetAttribute(std::string_view name, std::u16string_view def = {}) const;
@@ -107,8 +121,9 @@ public:
     // `written` is the value as it stands in the file, quotes included; empty
     // makes the attribute a bare name.
     void SetAttributeRaw(std::string_view name, std::string_view written, bool appendWhenAbsent = true);
-    // Removes the attribute with the blanks or comma before it; nothing when
-    // there is none.
+    // Removes the attribute with the blanks or comma before it (the first
+    // one with those after it, the next then standing after one blank);
+    // nothing when there is none.
     void RemoveAttribute(std::string_view name);
 
     // Extension values.
@@ -140,12 +155,12 @@ public:
     // Throws EQvError when the stream fails.
     void SaveToStream(std::ostream& stream) const;
     // Reads the whole stream from its start into this node. On failure the
-    // tree is left as it was and `error`, when given, says why and where.
-    // An element name with a control character, a quote, "=", "<" or ">"
-    // fails the load, and so does an attribute name with a control
-    // character, a quote or "<": what a load gives is always written back so
-    // that it reads again as the same tree. The reader reads each attribute
-    // as the lookup (FindAttribute) does: a name without "=" is bare.
+    // tree is left as it was and `error`, when given, says why and where
+    // (line and byte). A start tag the grammar does not take fails the load,
+    // also in an element the merge skips: what a load gives is always
+    // written back so that it reads again as the same tree. The reader reads
+    // each attribute as the lookup (FindAttribute) does: a name without "="
+    // is bare.
     bool LoadFromStreamEx(std::istream& stream, XmlLoadMode mode, std::string* error = nullptr);
     bool LoadFromStream(std::istream& stream, std::string* error = nullptr) {
         return LoadFromStreamEx(stream, XmlLoadMode::Replace, error);

@@ -1,6 +1,8 @@
 #include "core/xml_tree.h"
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -97,6 +99,28 @@ TEST(XmlTreeWrite, EachKindOfNodeHasItsForm) {
     bare->AddChild("gone");
     bare->DeleteChild(0);
     EXPECT_EQ(Save(*bare), "<bare>\r\n</bare>\r\n");
+}
+
+// A text set raw (as a file writes it) that the reader would take otherwise:
+// "<" opens a tag, line breaks are dropped, blanks and control characters
+// at the ends are trimmed. The writer writes them as references, so that
+// the text reads back as it was set and the file keeps its elements.
+TEST(XmlTreeWrite, ARawTextReadsBackAsItWasSet) {
+    const std::string raws[] = {"a<b", "two\r\nlines", "\ttab first", "last\x01", "  both ends\t ", "&amp; &#065;"};
+    for (const std::string& raw : raws) {
+        SCOPED_TRACE(raw);
+        auto doc = CreateXmlDocument("r");
+        doc->AddChild("t")->SetRawText(raw);
+        doc->AddChild("u")->SetText("after");
+        const std::string saved = Save(*doc);
+        auto again = CreateXmlNode("");
+        std::string error;
+        ASSERT_TRUE(Load(*again, saved, XmlLoadMode::Replace, &error)) << error << "\n" << saved;
+        ASSERT_EQ(again->ChildCount(), 2u) << saved;
+        EXPECT_EQ(again->Child(0)->GetText(), doc->Child(0)->GetText());
+        EXPECT_EQ(again->Child(1)->GetText(), "after");
+        EXPECT_EQ(Save(*again), saved);
+    }
 }
 
 // A configuration-like tree with attributes and texts full of characters
@@ -405,19 +429,29 @@ TEST(XmlTreeRead, ReorderedDeclarationKeepsItsClosingMark) {
 }
 
 TEST(XmlTreeRead, ADeclarationWithAStrayQuoteIsKeptAsRead) {
-    // The quote after "=" opens no value of its own; moving "encoding" in
-    // front of "standalone" left it open, and the saved file ended inside
-    // its declaration.
-    const std::string file =
-        "<?xml version=\"1.0\" standalone=\"yes\" \n=\"\n encoding=\"UTF-8\"?>\r\n<r>t</r>\r\n";
-    auto doc = CreateXmlNode("");
-    std::string error;
-    ASSERT_TRUE(Load(*doc, file, XmlLoadMode::Replace, &error)) << error;
-    const std::string saved = Save(*doc);
-    EXPECT_EQ(saved.substr(0, saved.find('>') + 1), file.substr(0, file.find('>') + 1));
-    auto again = CreateXmlNode("");
-    ASSERT_TRUE(Load(*again, saved, XmlLoadMode::Replace, &error)) << error;
-    EXPECT_EQ(Save(*again), saved);
+    const std::string declarations[] = {
+        // The quote after "=" opens no value of its own; moving "encoding"
+        // in front of "standalone" left it open, and the saved file ended
+        // inside its declaration.
+        "<?xml version=\"1.0\" standalone=\"yes\" \n=\"\n encoding=\"UTF-8\"?>",
+        // The reader pairs the quotes otherwise than the lookup does; once
+        // moved, the declaration ended elsewhere and the file no longer
+        // opened (found by the fuzz targets).
+        "<?xmlstandalone=\"\"e==\"\nencoding=\"?>",
+        "<?xmlstandalone=\"\"\"=\"encoding=\"?>",
+    };
+    for (const std::string& declaration : declarations) {
+        SCOPED_TRACE(declaration);
+        const std::string file = declaration + "\r\n<r>t</r>\r\n";
+        auto doc = CreateXmlNode("");
+        std::string error;
+        ASSERT_TRUE(Load(*doc, file, XmlLoadMode::Replace, &error)) << error;
+        const std::string saved = Save(*doc);
+        EXPECT_EQ(saved.substr(0, declaration.size()), declaration);
+        auto again = CreateXmlNode("");
+        ASSERT_TRUE(Load(*again, saved, XmlLoadMode::Replace, &error)) << error;
+        EXPECT_EQ(Save(*again), saved);
+    }
 }
 
 // An empty-element tag merged into a root with a child: the root keeps its
@@ -431,9 +465,8 @@ TEST(XmlTreeRead, EmptyElementTagIsTrimmedBeforeItsSlash) {
         // Control characters before the "/" were kept, written in a start
         // tag and trimmed by the next reading.
         {"control characters", std::string("<EEPROMmap a=,, b\x01\0\x01/>", 22)},
-        // A "/" after the last value was kept and closed the root.
-        {"a slash after a quoted value", "<EEPROMmap a=\"x\"//>"},
-        {"a slash after an unquoted value", "<EEPROMmap a=x//>"},
+        // (A "/" after the last value, kept, closed the root: such a tag is
+        // refused now, see ASlashStandsOnlyLastInAStartTag.)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -494,6 +527,75 @@ TEST(XmlTreeRead, AnUnquotedValueMayEndAnEmptyElementTag) {
     ASSERT_TRUE(Load(*again, saved, XmlLoadMode::Replace, &error)) << error;
     EXPECT_EQ(again->GetAttribute("v"), doc->GetAttribute("v"));
     EXPECT_EQ(Save(*again), saved);
+}
+
+// A "/" stands in a start tag only last, before ">". A tag that held one
+// between its attributes loaded; once an edit removed what followed it (a
+// number's exact value its text stands for) the program wrote the tag closed
+// with its content after it, and refused its own file, or, on the root
+// element, lost the content without a word. "<a//>" loaded as an element
+// named "a/", written back as "<a/>x</a/>" once it had content. Such files
+// are refused with the line and byte of the tag, in either mode and also
+// in an element a merge skips, and the tree stays as it was.
+TEST(XmlTreeRead, ASlashStandsOnlyLastInAStartTag) {
+    const auto build = [] {
+        auto doc = CreateXmlDocument("EEPROMmap");
+        doc->AddChild("information")->SetText("12");
+        doc->AddChild("SMSSendAttempts")->SetText("3");
+        doc->AddChild("a");
+        return doc;
+    };
+    const struct {
+        const char* what;
+        std::string body;  // the file after its declaration
+        std::string tag;   // the tag refused
+    } refused[] = {
+        {"between attributes", "<EEPROMmap>\r\n  <SMSSendAttempts a=\"1\"/x-value=\"0\">0</SMSSendAttempts>\r\n</EEPROMmap>",
+         "<SMSSendAttempts a=\"1\"/x-value=\"0\">"},
+        {"between the root's attributes",
+         "<EEPROMmap a=\"1\"/x-value=\"0\">\r\n  <information>12</information>\r\n</EEPROMmap>",
+         "<EEPROMmap a=\"1\"/x-value=\"0\">"},
+        {"doubled", "<EEPROMmap>\r\n  <a//>\r\n</EEPROMmap>", "<a//>"},
+        {"inside a name", "<EEPROMmap>\r\n  <a/b>x</a/b>\r\n</EEPROMmap>", "<a/b>"},
+        {"doubled after a quoted value", "<EEPROMmap a=\"x\"//>", "<EEPROMmap a=\"x\"//>"},
+        {"doubled after an unquoted value", "<EEPROMmap a=x//>", "<EEPROMmap a=x//>"},
+        {"after an unquoted value", "<EEPROMmap>\r\n  <a x=1/y=\"2\"/>\r\n</EEPROMmap>", "<a x=1/y=\"2\"/>"},
+        {"after a bare name", "<EEPROMmap>\r\n  <a x/ y=\"2\"/>\r\n</EEPROMmap>", "<a x/ y=\"2\"/>"},
+        {"in an element the merge skips",
+         "<EEPROMmap>\r\n  <unknown>\r\n    <b c=\"1\"/d=\"2\"/>\r\n  </unknown>\r\n</EEPROMmap>", "<b c=\"1\"/d=\"2\"/>"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        const std::string file = kDecl + c.body + "\r\n";
+        const size_t end = file.find(c.tag) + c.tag.size();
+        const std::string where = "(line " + std::to_string(std::count(file.begin(), file.begin() + end, '\n') + 1) +
+                                  ", byte " + std::to_string(end) + ")";
+        for (const XmlLoadMode mode : {XmlLoadMode::Merge, XmlLoadMode::Replace}) {
+            auto doc = build();
+            const std::string before = Save(*doc);
+            std::string error;
+            EXPECT_FALSE(Load(*doc, file, mode, &error));
+            EXPECT_NE(error.find(where), std::string::npos) << error << " " << where;
+            EXPECT_EQ(Save(*doc), before);
+        }
+    }
+
+    // A "/" inside a quoted value, or last, closing the element.
+    const std::string loads[] = {"<a x=\"a/b\">t</a>", "<a x=\"1\"/>", "<a x=\"1\" />", "<a x=1/>", "<a\r\n/>"};
+    for (const std::string& tag : loads) {
+        SCOPED_TRACE(tag);
+        auto doc = build();
+        std::string error;
+        ASSERT_TRUE(Load(*doc, kDecl + "<EEPROMmap>" + tag + "</EEPROMmap>", XmlLoadMode::Merge, &error)) << error;
+        VOrvXmlNode* a = doc->GetNode("a");
+        a->SetText("content");
+        a->RemoveAttribute("x");
+        const std::string saved = Save(*doc);
+        auto again = build();
+        ASSERT_TRUE(Load(*again, saved, XmlLoadMode::Merge, &error)) << error << "\n" << saved;
+        EXPECT_EQ(again->GetNode("a")->GetText(), "content");
+        EXPECT_EQ(Save(*again), saved);
+    }
 }
 
 // A keyed list as a device configuration keeps it: a tag is read one way for
@@ -824,7 +926,6 @@ TEST(XmlTreeNode, SetAttributeRawEditsTheTagText) {
         {"a x=\"1\" y=2", "x", "\"3\"", true, "a x=\"3\" y=2"},
         {"a x=\"1\" y=2", "Y", "\"\"", true, "a x=\"1\" y=\"\""},
         {"a x=\"1\" y=2", "X", "", true, "a x y=2"},
-        {"a x=\"a\"\"b\" y=1", "y", "\"2\"", true, "a x=\"a\"\"b\" y=\"2\""},
         {"a x", "x", "", true, "a x"},
         {"a", "z", "\"q\"", true, "a z=\"q\""},
         {"a", "z", "", true, "a z"},
@@ -849,6 +950,10 @@ TEST(XmlTreeNode, RemoveAttributeTakesItsSeparatorAlong) {
         {"a x=\"1\" y=2", "y", "a x=\"1\""},
         {"a,x=\"1\" y", "y", "a,x=\"1\""},
         {"a,x=\"1\"", "x", "a"},
+        // The next attribute follows the name after one blank, as the
+        // reader puts it: a comma there changed at the next save and load.
+        {"a x=\"1\", y=2", "x", "a y=2"},
+        {"a\tx=\"1\"\r\n,y=2", "x", "a y=2"},
         {"a\r\n  x=\"1\"", "x", "a"},
         {"a x=\"1\"", "z", "a x=\"1\""},
         {"xa", "xa", "xa"},  // the name is no attribute
@@ -858,6 +963,68 @@ TEST(XmlTreeNode, RemoveAttributeTakesItsSeparatorAlong) {
         node.RemoveAttribute(c.name);
         EXPECT_EQ(node.TagText(), c.expected) << c.tag << " / " << c.name;
     }
+}
+
+// A node holds no tag text outside the grammar of a start tag, whatever
+// edit would give it: the edit throws and changes nothing, so that whatever
+// the program holds it writes so that it reads again as it was. A comment
+// kept as a node takes no attribute, text or element.
+TEST(XmlTreeNode, AnEditThatWouldLeaveTheGrammarThrowsAndChangesNothing) {
+    const struct {
+        const char* what;
+        const char* tag;
+        std::function<void(VOrvXmlNode&)> edit;
+    } cases[] = {
+        {"an attribute name with a blank", "e a=\"1\"", [](VOrvXmlNode& n) { n.SetAttributeStr("b c", "2"); }},
+        {"an attribute name with a slash", "e a=\"1\"", [](VOrvXmlNode& n) { n.SetAttributeStr("b/c", "2"); }},
+        {"an attribute name with '='", "e a=\"1\"", [](VOrvXmlNode& n) { n.SetAttributeStr("b=c", "2"); }},
+        {"an attribute name with '>'", "e a=\"1\"", [](VOrvXmlNode& n) { n.SetAttribute("b>", u"2"); }},
+        {"an attribute name with a comma", "e", [](VOrvXmlNode& n) { n.SetAttribute("b,c", u"2"); }},
+        {"an empty attribute name", "e a=\"1\"", [](VOrvXmlNode& n) { n.SetAttributeStr("", "2"); }},
+        {"a value with a second attribute", "e a=\"1\"", [](VOrvXmlNode& n) { n.SetAttributeRaw("a", "\"2\" b=\"3\""); }},
+        {"a value with a slash after it", "e a=\"1\"", [](VOrvXmlNode& n) { n.SetAttributeRaw("a", "\"2\"/"); }},
+        {"an unquoted value with a slash", "e a=\"1\"", [](VOrvXmlNode& n) { n.SetAttributeRaw("b", "2/"); }},
+        {"an unquoted value with a quote", "e a", [](VOrvXmlNode& n) { n.SetAttributeRaw("a", "2\""); }},
+        {"an unquoted value with a control character", "e", [](VOrvXmlNode& n) { n.SetAttributeRaw("a", "2\x01"); }},
+        {"an open quote", "e a=\"1\"", [](VOrvXmlNode& n) { n.SetAttributeRaw("b", "\"2"); }},
+        {"a doubled quote", "e a=\"1\"", [](VOrvXmlNode& n) { n.SetAttributeRaw("a", "\"2\"\"3\""); }},
+        {"a name with a slash", "e a=\"1\"", [](VOrvXmlNode& n) { n.SetName("e/"); }},
+        {"a name with a blank", "e a=\"1\"", [](VOrvXmlNode& n) { n.SetName("e f"); }},
+        {"an empty name", "e a=\"1\"", [](VOrvXmlNode& n) { n.SetName(""); }},
+        {"a slash after the last value", "e a=\"1\"", [](VOrvXmlNode& n) { n.ReplaceTagText("/", 8, 0); }},
+        {"a slash between the values", "e a=\"1\" b", [](VOrvXmlNode& n) { n.ReplaceTagText("/", 8, 1); }},
+        {"a blank at the end", "e a=\"1\"", [](VOrvXmlNode& n) { n.ReplaceTagText(" ", 8, 0); }},
+        {"an attribute on a comment", "!-- note --", [](VOrvXmlNode& n) { n.SetAttributeStr("Enabled", "1"); }},
+        {"a text in a comment", "!-- note --", [](VOrvXmlNode& n) { n.SetText("x"); }},
+        {"an element in a comment", "!-- note --", [](VOrvXmlNode& n) { n.AddChild("x"); }},
+        {"a comment left open", "!-- note --", [](VOrvXmlNode& n) { n.ReplaceTagText("", 9, 3); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VOrvXmlNode node(c.tag);
+        EXPECT_THROW(c.edit(node), EQvError);
+        EXPECT_EQ(node.TagText(), c.tag);
+        EXPECT_EQ(node.GetRawText(), "");
+        EXPECT_FALSE(node.HasChildList());
+    }
+
+    // Nor is a node made with such a tag.
+    const std::string tags[] = {"a//", "a/", "SMSSendAttempts a=\"1\"/x-value=\"0\"", "a x=\"1\"y", "a x=1 ",
+                                "a x=\"1\" x=\"2\"", "!-- open", "!-- a --> b --"};
+    auto root = CreateXmlNode("root");
+    for (const std::string& tag : tags) {
+        EXPECT_THROW(CreateXmlNode(tag), EQvError) << tag;
+        EXPECT_THROW(root->AddChild(tag), EQvError) << tag;
+    }
+    EXPECT_THROW(root->AddChildNamed("a/ x=\"1\""), EQvError);
+    EXPECT_EQ(root->ChildCount(), 0u);
+
+    // A comment has no attributes to find, remove or cut.
+    VOrvXmlNode comment("!-- a b=\"1\" --");
+    EXPECT_EQ(comment.FindAttribute("b").kind, XmlAttributeLocation::Absent);
+    comment.RemoveAttribute("b");
+    comment.Clear(true);
+    EXPECT_EQ(comment.TagText(), "!-- a b=\"1\" --");
 }
 
 TEST(XmlTreeNode, AttributeValuesAreDecodedByHowTheyAreWritten) {
@@ -886,8 +1053,8 @@ TEST(XmlTreeNode, NamesChildrenTextAndExtension) {
     EXPECT_EQ(node->UpperName(), "ENTRY");
     node->ReplaceTagText("2", 11, 1);
     EXPECT_EQ(node->TagText(), "Entry id=\"2\"");
-    node->ReplaceTagText("x", 100, 5);  // clipped to the end
-    EXPECT_EQ(node->TagText(), "Entry id=\"2\"x");
+    node->ReplaceTagText(" x", 100, 5);  // clipped to the end
+    EXPECT_EQ(node->TagText(), "Entry id=\"2\" x");
 
     EXPECT_EQ(node->Child(0), nullptr);
     EXPECT_FALSE(node->HasChildList());

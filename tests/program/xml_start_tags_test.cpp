@@ -1,0 +1,80 @@
+// A configuration file whose start tags carry attributes of another tool,
+// as a user meets it: a tag holding "/" between its attributes loaded, and
+// the program's save then removed the exact value after it and wrote the
+// tag closed, its content behind it, so that the program refused its own
+// file. Such a file is refused when it is loaded; a file with the same
+// attributes separated by a blank loads, is edited and saved, and loads
+// again.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+#include <filesystem>
+#include <string>
+
+#include "app/file_commands.h"
+#include "core/gui/qt_text.h"
+#include "tests/core/gui/qt_app.h"
+#include "tests/program/program_harness.h"
+
+QV_QT_APP("screen_1024x740.json");
+
+namespace qv {
+namespace {
+
+using test::ProgramHarness;
+
+// The shipped 01-DA-02 sample whose SMS attempts (a number edit that saves
+// its exact value where its text does not stand for it) start with `tag`.
+std::filesystem::path SampleWith(const ProgramHarness& program, const std::string& name, const std::string& tag) {
+    std::string text = test::ReadFile(test::ShippedDataDir() / "samples" / "01-DA-02.xml");
+    const std::string element = "<SMSSendAttempts>";
+    const std::size_t at = text.find(element);
+    EXPECT_NE(at, std::string::npos);
+    text.replace(at, element.size(), tag);
+    const std::filesystem::path file = program.dir / name;
+    test::WriteFile(file, text);
+    return file;
+}
+
+TEST(XmlStartTags, ASlashBetweenAttributesIsRefusedAndABlankLoadsEditedAndSavedAgain) {
+    ProgramHarness program;
+    ASSERT_TRUE(program.Start());
+    program.ChooseLanguage("English");
+    VUniModule& session = *program.Main().Session();
+    test::NoUrlOpener opener;
+    TConfigFileCommands files(session, opener);
+    const auto stationName = [&program] { return FromQString(program.Find<QLineEdit>("EditStationName")->text()); };
+
+    const std::filesystem::path blank = SampleWith(program, "blank.xml", "<SMSSendAttempts a=\"1\" x-value=\"0\">");
+    ASSERT_TRUE(files.LoadFile(blank, true));
+    ASSERT_EQ(stationName(), "Sample QV2");
+
+    const std::filesystem::path slash = SampleWith(program, "slash.xml", "<SMSSendAttempts a=\"1\"/x-value=\"0\">");
+    program.boxes.texts.clear();
+    program.Main().SetConfigSaved(true);  // no question before the load
+    EXPECT_FALSE(files.LoadFile(slash, true));
+    ASSERT_EQ(program.boxes.texts.size(), 1u);
+    EXPECT_NE(program.boxes.texts[0].find("slash.xml"), std::string::npos) << program.boxes.texts[0];
+    EXPECT_EQ(stationName(), "Sample QV2");
+
+    // The station name edited as a user does, the file saved and loaded.
+    QLineEdit* edit = program.Find<QLineEdit>("EditStationName");
+    edit->setText("Edited");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    const std::filesystem::path saved = program.dir / "saved.xml";
+    ASSERT_TRUE(files.SaveFile(saved));
+    const std::string written = test::ReadFile(saved);
+    // The exact value its text stands for is removed; the other attribute stays.
+    EXPECT_NE(written.find("<SMSSendAttempts a=\"1\">"), std::string::npos) << written;
+    edit->setText("Not saved");
+    program.Main().SetConfigSaved(true);
+    program.boxes.texts.clear();
+    ASSERT_TRUE(files.LoadFile(saved, true));
+    EXPECT_EQ(program.boxes.texts, std::vector<std::string>{});
+    EXPECT_EQ(stationName(), "Edited");
+}
+
+}  // namespace
+}  // namespace qv
