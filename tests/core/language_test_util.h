@@ -20,11 +20,11 @@ namespace qv::test {
 
 inline const std::string kLngData = std::string(QV_TEST_DATA_DIR) + "/lng/";
 
-// Sets the locale variables for the life of the object.
+// Sets the locale variables for the life of the object (LANGUAGE unset).
 class ScopedUserLocale {
 public:
     explicit ScopedUserLocale(const char* lcAll) {
-        for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) {
             const char* old = std::getenv(var);
             saved_[var] = old ? std::optional<std::string>(old) : std::nullopt;
             ::unsetenv(var);
