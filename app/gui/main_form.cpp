@@ -29,6 +29,7 @@
 #include "app/gui/about_window.h"
 #include "app/gui/app_gui_texts.h"
 #include "app/gui/autodetect_window.h"
+#include "app/gui/file_dialog_locale.h"
 #include "app/gui/monitoring_window.h"
 #include "app/gui/msg_box_window.h"
 #include "app/gui/options_window.h"
@@ -1209,6 +1210,7 @@ std::filesystem::path TFormMain::RunFileDialog(const TFileDialogSpec& Spec, bool
     dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(Spec.Suffix);
+    ShowDatesInLanguage(dialog);
     if (!Folder.empty()) dialog.setDirectory(QString::fromStdString(Folder.string()));
     if (!File.empty()) dialog.selectFile(QString::fromStdString(File));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};

@@ -1,7 +1,15 @@
 // The language the program speaks as a user meets it: a first start takes
-// the language of the desktop's locale.
+// the language of the desktop's locale, and Qt's own file dialogs write the
+// dates and sizes of their lists in the language chosen, not in the
+// desktop's.
 #include <gtest/gtest.h>
 
+#include <QAbstractProxyModel>
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLocale>
 #include <QMenu>
 
 #include <cstdlib>
@@ -105,6 +113,46 @@ TEST(StartLanguage, AFirstStartSpeaksTheLanguageOfTheDesktopsLocale) {
         auto* file = program.Main().findChild<QMenu*>("MenuFile");
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(FromQString(file->title()), menu.at(c.started));
+    }
+}
+
+// The sample dialog's list in each language: the dates and sizes of the
+// samples as the language's locale writes them, whatever the desktop's is.
+TEST(StartLanguage, TheFileDialogsListWritesDatesAndSizesInTheLanguage) {
+    ProgramHarness program;
+    ASSERT_TRUE(program.Start());
+    const QString sample = QString::fromStdString((test::ShippedDataDir() / "samples" / "19-D3-82.xml").string());
+    const QFileInfo info(sample);
+    const std::pair<std::string, QLocale> languages[] = {{kCzech, QLocale(QLocale::Czech, QLocale::CzechRepublic)},
+                                                         {"Deutsch", QLocale(QLocale::German, QLocale::Germany)},
+                                                         {"English", QLocale(QLocale::English, QLocale::UnitedKingdom)}};
+    for (const auto& [name, locale] : languages) {
+        SCOPED_TRACE(name);
+        program.ChooseLanguage(name);
+        QString date, size;
+        bool seen = false;
+        test::WhenModal([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+                        [&](QWidget* w) {
+                            auto* dialog = qobject_cast<QFileDialog*>(w);
+                            auto* files = dialog->findChild<QFileSystemModel*>();
+                            // The model fills itself from a thread of its own.
+                            const QModelIndex row = files ? files->index(sample) : QModelIndex();
+                            if (!row.isValid() || !files->lastModified(row).isValid()) return false;
+                            const auto cell = [&](int column) {
+                                const QModelIndex source = files->index(row.row(), column, row.parent());
+                                auto* proxy = dialog->proxyModel();
+                                return (proxy ? proxy->mapFromSource(source) : source).data().toString();
+                            };
+                            size = cell(1);
+                            date = cell(3);
+                            seen = true;
+                            dialog->reject();
+                            return true;
+                        });
+        program.Main().findChild<QAction*>("MenuLoadExample")->trigger();
+        ASSERT_TRUE(test::RunLoopUntil([&] { return seen; }, 20000));
+        EXPECT_EQ(date, locale.toString(info.lastModified(), QLocale::ShortFormat));
+        EXPECT_EQ(size, locale.formattedDataSize(info.size()));
     }
 }
 
