@@ -247,6 +247,7 @@ TFormMain::TFormMain(TFormMainSetup Setup, QWidget* Parent)
         TranslateTreeColumns(*language, component, section);
     };
     texts_ = std::make_unique<TLanguageTexts>(*language_);
+    run_.SetTexts(texts_.get());
 
     appInfo_ = std::make_unique<VOrvAppInfoGui>(this, store_);
     appInfo_->SetAppName("QV Init");
@@ -776,7 +777,7 @@ bool TFormMain::FormClose() {
     }
     if (!closeStarted_) {
         closeStarted_ = true;
-        if (run_.Active()) run_.Interrupt("the window was closed");
+        if (run_.Active()) run_.Interrupt(run_.WindowClosedText());
         if (!SaveOptions()) {
             // Told once; a store that cannot be written must not keep the
             // program from ending.

@@ -381,7 +381,7 @@ TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
         device.Start();
         const RunResult run = Run({"/PORT=" + device.SlavePath(), "/WRITE=" + file.string()}, std::chrono::seconds(30));
         EXPECT_EQ(run.code, 2) << run.err;
-        EXPECT_NE(run.err.find("no device answered"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("žádné zařízení neodpovědělo"), std::string::npos) << run.err;
     }
 
     // A file that is not there, a port that is not there: nothing is
@@ -393,11 +393,11 @@ TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
     const std::string named = (dir / "jiří.xml").string();
     const RunResult notAscii = Run({"/WRITE=" + named}, std::chrono::seconds(30));
     EXPECT_EQ(notAscii.code, 2) << notAscii.err;
-    EXPECT_NE(notAscii.err.find("could not be loaded: " + named + "\n"), std::string::npos) << notAscii.err;
+    EXPECT_NE(notAscii.err.find("soubor nelze nahrát: " + named + "\n"), std::string::npos) << notAscii.err;
     const RunResult noPort =
         Run({"/PORT=" + (dir / "no-such-port").string(), "/WRITE=" + file.string()}, std::chrono::seconds(30));
     EXPECT_EQ(noPort.code, 2) << noPort.err;
-    EXPECT_NE(noPort.err.find("port could not be opened: " + (dir / "no-such-port").string() + " is not there"),
+    EXPECT_NE(noPort.err.find("port nelze otevřít: " + (dir / "no-such-port").string() + " is not there"),
               std::string::npos)
         << noPort.err;
     // The offscreen platform is not asked for what it cannot do.
@@ -444,7 +444,7 @@ TEST_F(QvinitRun, ADeviceOfAnotherKindOrVersionIsRefusedAndKeepsItsMemory) {
                                           : Run({file.string(), port, "/READ=1"}, std::chrono::seconds(30));
             EXPECT_EQ(run.code, 2) << run.err;
             EXPECT_NE(run.err.find(c.question), std::string::npos) << run.err;
-            EXPECT_NE(run.err.find("the device was refused"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("zařízení bylo odmítnuto"), std::string::npos) << run.err;
             EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
             EXPECT_TRUE(device.GetMemory() == before) << "the device's memory changed\n" << run.err;
         }
@@ -476,7 +476,7 @@ TEST_F(QvinitRun, WritesThroughAModemCall) {
         if (busy) {
             EXPECT_EQ(run.code, 2) << run.err;
             EXPECT_NE(run.err.find("Volaná stanice má obsazeno."), std::string::npos) << run.err;
-            EXPECT_NE(run.err.find("the modem call failed"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("hovor přes modem se nezdařil"), std::string::npos) << run.err;
         } else {
             EXPECT_EQ(run.code, 1) << run.err;
             for (std::size_t a = 0; a < bytes.size(); ++a)
@@ -546,7 +546,7 @@ TEST_F(QvinitRun, EveryRunEndsWhateverWindowsTheStoredOptionsShow) {
                                        "/WRITE=" + (dir / "missing.xml").string()},
                                       std::chrono::seconds(30));
         EXPECT_EQ(missing.code, 2) << missing.err;
-        EXPECT_NE(missing.err.find("could not be loaded"), std::string::npos) << missing.err;
+        EXPECT_NE(missing.err.find("soubor nelze nahrát"), std::string::npos) << missing.err;
 
         {
             const std::unique_ptr<sim::DeviceSimulator> device = qva7();
@@ -575,7 +575,7 @@ TEST_F(QvinitRun, EveryRunEndsWhateverWindowsTheStoredOptionsShow) {
         const auto took = std::chrono::steady_clock::now() - signalled;
         EXPECT_EQ(read.code, 3) << read.err;
         EXPECT_LT(took, std::chrono::seconds(1)) << read.err;
-        EXPECT_NE(read.err.find(w.signal == SIGINT ? "interrupted: SIGINT" : "interrupted: SIGTERM"),
+        EXPECT_NE(read.err.find(w.signal == SIGINT ? "přerušeno: SIGINT" : "přerušeno: SIGTERM"),
                   std::string::npos)
             << read.err;
         EXPECT_EQ(read.err.find("Sanitizer"), std::string::npos) << read.err;
