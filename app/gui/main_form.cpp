@@ -527,6 +527,13 @@ void TFormMain::CreateSession() {
 
 void TFormMain::ApplRunning() {
     if (!session_) CreateSession();
+    // Unattended from the first load on: a box of the start (a file of the
+    // command line or the last configuration that cannot be read) goes to
+    // the standard error output, and the run waits on no window.
+    if (commandLine_.Unattended()) {
+        batchMode_ = true;
+        run_.Begin();
+    }
     LoadOptions();
 
     portPicker_.Start(GetTickCount());

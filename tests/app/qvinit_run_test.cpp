@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -605,6 +607,96 @@ TEST_F(QvinitRun, OneSigtermEndsAFirstRunShowingAnErrorBoxAndNothingIsSaidOfSoun
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.err.find("ALSA"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+}
+
+// The locale variables of the program's runs, for the life of the object.
+class RunLocale {
+public:
+    explicit RunLocale(const char* lang) {
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) {
+            const char* old = std::getenv(name);
+            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            ::unsetenv(name);
+        }
+        ::setenv("LANG", lang, 1);
+    }
+    ~RunLocale() {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                ::setenv(name, value->c_str(), 1);
+            } else {
+                ::unsetenv(name);
+            }
+        }
+    }
+    RunLocale(const RunLocale&) = delete;
+    RunLocale& operator=(const RunLocale&) = delete;
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+// The lines of the run's own ("QV Init: ...").
+std::vector<std::string> RunLines(const std::string& err) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < err.size();) {
+        const std::size_t end = std::min(err.find('\n', start), err.size());
+        const std::string line = err.substr(start, end - start);
+        if (line.rfind("QV Init: ", 0) == 0) lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Without a language stored, under an Austrian German locale, with the
+// terminal docked: the run speaks German on every line, the reason it ends
+// with included, and the offscreen platform's notes stay out of its output.
+// A file of the command line that is not there is said there too: the run
+// is unattended from its first load and waits on no box.
+TEST_F(QvinitRun, AFirstStartSpeaksTheLocalesLanguageOnEveryLine) {
+    SaveEmptyConfiguration(dir.path());
+    {
+        SettingsStore settings(SettingsLocation{dir / "store/user/settings.ini", {}});
+        VOrvAppInfo info(&settings);
+        info.SetAppName("QV Init");
+        info.DeleteValue("Options\\General", "Language");
+        info.WriteInteger("Options\\General", "UserExpLevel", 2);
+        info.WriteInteger("Options\\General", "Terminal", 1);
+        info.WriteInteger("Options\\Forms\\VOrvTerminal1_Form", "Docked", 1);
+    }
+    const RunLocale locale("de_AT.UTF-8");
+    // English words of the run's own lines.
+    const char* const english[] = {"could not", "was lost", "refused", "answered", "failed", "interrupted", "closed"};
+
+    const std::string missing = (dir / "fehlt.xml").string();
+    const RunResult failed = Run({"/WRITE=" + missing}, std::chrono::seconds(30));
+    EXPECT_EQ(failed.code, 2) << failed.err;
+    const std::vector<std::string> lines = RunLines(failed.err);
+    EXPECT_EQ(lines, (std::vector<std::string>{"QV Init: Konfigurationsdatei nicht gefunden: " + missing,
+                                               "QV Init: die Konfigurationsdatei konnte nicht geladen werden: " +
+                                                   missing}))
+        << failed.err;
+
+    const std::string noPort = (dir / "no-such-port").string();
+    const RunResult missingFile = Run({missing, "/PORT=" + noPort, "/READ=1"}, std::chrono::seconds(30));
+    EXPECT_EQ(missingFile.code, 2) << missingFile.err;
+    const std::vector<std::string> said = RunLines(missingFile.err);
+    ASSERT_EQ(said.size(), 2u) << missingFile.err;
+    EXPECT_EQ(said[0], "QV Init: Konfigurationsdatei nicht gefunden: " + missing);
+    EXPECT_EQ(said[1].rfind("QV Init: der Port konnte nicht geöffnet werden: " + noPort, 0), 0u) << said[1];
+    EXPECT_EQ(missingFile.err.find("This plugin does not support"), std::string::npos) << missingFile.err;
+
+    sim::DeviceSimulator device(Device(3));
+    sim::Memory blank;
+    blank.fill(0xFF);
+    device.SetMemory(blank);
+    device.Start();
+    const RunResult written =
+        Run({"/PORT=" + device.SlavePath(), "/WRITE=" + (dir / "cfg.xml").string()}, std::chrono::seconds(30));
+    EXPECT_EQ(written.code, 1) << written.err;
+    EXPECT_EQ(written.err.find("This plugin does not support"), std::string::npos) << written.err;
+    for (const std::string& line : RunLines(written.err))
+        for (const char* word : english) EXPECT_EQ(line.find(word), std::string::npos) << line;
 }
 
 }  // namespace
