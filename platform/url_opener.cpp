@@ -56,10 +56,15 @@ int Spawn(pid_t& Pid, const std::vector<std::string>& Args, int Out) {
     return posix_spawnp(&Pid, argv[0], actions.Get(), nullptr, argv.data(), environ);
 }
 
-void Reap(pid_t Pid) {
+// Whether the child ended in failure: an exit status other than 0 (xdg-open:
+// 3 no program for the target, 4 the program failed). Ended by a signal, it
+// was stopped rather than failed.
+bool Reap(pid_t Pid) {
     int status = 0;
-    while (::waitpid(Pid, &status, 0) < 0 && errno == EINTR) {
+    int waited;
+    while ((waited = ::waitpid(Pid, &status, 0)) < 0 && errno == EINTR) {
     }
+    return waited == Pid && WIFEXITED(status) && WEXITSTATUS(status) != 0;
 }
 
 // The standard output of a short query, or nothing when it fails, times out
@@ -132,7 +137,9 @@ bool TXdgUrlOpener::SchemeAvailable(const std::string& Scheme) {
     return available;
 }
 
-bool TXdgUrlOpener::Open(const std::string& Target, std::string& Error) {
+bool TXdgUrlOpener::Open(const std::string& Target, std::string& Error) { return OpenWatched(Target, Error, {}); }
+
+bool TXdgUrlOpener::OpenWatched(const std::string& Target, std::string& Error, TOpenEnded Ended) {
     // One argument that cannot be taken for an option or hide a second line.
     if (Target.empty() || Target[0] == '-' || HasControlCharacter(Target)) {
         Error = "The address cannot be opened: it is empty or holds characters an address may not hold.";
@@ -146,7 +153,10 @@ bool TXdgUrlOpener::Open(const std::string& Target, std::string& Error) {
         return false;
     }
     // xdg-open may wait for the program it starts; only this thread waits.
-    std::thread(Reap, pid).detach();
+    std::thread([pid, ended = std::move(Ended)] {
+        const bool failed = Reap(pid);
+        if (ended) ended(failed);
+    }).detach();
     return true;
 }
 

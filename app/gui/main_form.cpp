@@ -522,6 +522,10 @@ void TFormMain::CreateSession() {
     session_ = std::make_unique<TQVADCdect>(port_, std::move(context));
     session_->Start();
     files_ = std::make_unique<TConfigFileCommands>(*session_, *setup_.Opener);
+    // A report whose browser cannot start is known on the opener's thread.
+    files_->SetWakeUp([this] {
+        QMetaObject::invokeMethod(this, [this] { if (files_) files_->ShowFailedOpens(); }, Qt::QueuedConnection);
+    });
     if (peers_.ControllerChanged) peers_.ControllerChanged(session_.get());
 }
 
