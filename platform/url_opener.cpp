@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -110,16 +111,16 @@ bool Query(const std::vector<std::string>& Args, std::string& Output) {
 std::string FindOnPath(const std::string& Name) {
     const char* path = std::getenv("PATH");
     if (!path || Name.empty() || Name.find('/') != std::string::npos) return {};
-    std::string dirs = path;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t colon = dirs.find(':', start);
-        std::string dir = dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-        if (dir.empty()) dir = ".";
-        const std::string candidate = dir + "/" + Name;
+    for (std::string_view dirs = path;;) {
+        const std::size_t colon = dirs.find(':');
+        const std::string_view dir = dirs.substr(0, colon);
+        // An empty entry is the current folder.
+        std::string candidate(dir.empty() ? std::string_view(".") : dir);
+        candidate += '/';
+        candidate += Name;
         if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-        if (colon == std::string::npos) return {};
-        start = colon + 1;
+        if (colon == std::string_view::npos) return {};
+        dirs.remove_prefix(colon + 1);
     }
 }
 
