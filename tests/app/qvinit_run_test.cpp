@@ -17,7 +17,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -32,6 +31,7 @@
 #include "devices/qv6/qv6v1_module.h"
 #include "link/distributor.h"
 #include "tests/app/app_fakes.h"
+#include "tests/core/language_test_util.h"
 #include "tests/devices/basic/golden_communicators.h"
 #include "tests/devices/qv6/qv6v2_fixtures.h"
 #include "tests/sim/device_simulator.h"
@@ -609,33 +609,6 @@ TEST_F(QvinitRun, OneSigtermEndsAFirstRunShowingAnErrorBoxAndNothingIsSaidOfSoun
     EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
 }
 
-// The locale variables of the program's runs, for the life of the object.
-class RunLocale {
-public:
-    explicit RunLocale(const char* lang) {
-        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) {
-            const char* old = std::getenv(name);
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            ::unsetenv(name);
-        }
-        ::setenv("LANG", lang, 1);
-    }
-    ~RunLocale() {
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                ::setenv(name, value->c_str(), 1);
-            } else {
-                ::unsetenv(name);
-            }
-        }
-    }
-    RunLocale(const RunLocale&) = delete;
-    RunLocale& operator=(const RunLocale&) = delete;
-
-private:
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
-};
-
 // The lines of the run's own ("QV Init: ...").
 std::vector<std::string> RunLines(const std::string& err) {
     std::vector<std::string> lines;
@@ -664,7 +637,7 @@ TEST_F(QvinitRun, AFirstStartSpeaksTheLocalesLanguageOnEveryLine) {
         info.WriteInteger("Options\\General", "Terminal", 1);
         info.WriteInteger("Options\\Forms\\VOrvTerminal1_Form", "Docked", 1);
     }
-    const RunLocale locale("de_AT.UTF-8");
+    const test::ScopedUserLocale locale(nullptr, nullptr, "de_AT.UTF-8", nullptr);
     // English words of the run's own lines.
     const char* const english[] = {"could not", "was lost", "refused", "answered", "failed", "interrupted", "closed"};
 

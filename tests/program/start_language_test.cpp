@@ -12,14 +12,13 @@
 #include <QLocale>
 #include <QMenu>
 
-#include <cstdlib>
 #include <map>
-#include <optional>
 #include <string>
 
 #include "core/gui/qt_text.h"
 #include "core/language.h"
 #include "tests/core/gui/qt_app.h"
+#include "tests/core/language_test_util.h"
 #include "tests/program/program_harness.h"
 
 QV_QT_APP("screen_1024x740.json");
@@ -28,39 +27,6 @@ namespace qv {
 namespace {
 
 using test::ProgramHarness;
-
-// The locale variables as given for the life of the object (nullptr:
-// unset), as they were afterwards.
-class ScopedLocaleVariables {
-public:
-    ScopedLocaleVariables(const char* lcAll, const char* lcMessages, const char* lang, const char* language) {
-        const std::pair<const char*, const char*> values[] = {
-            {"LC_ALL", lcAll}, {"LC_MESSAGES", lcMessages}, {"LANG", lang}, {"LANGUAGE", language}};
-        for (const auto& [name, value] : values) {
-            const char* old = std::getenv(name);
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-            if (value) {
-                ::setenv(name, value, 1);
-            } else {
-                ::unsetenv(name);
-            }
-        }
-    }
-    ~ScopedLocaleVariables() {
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                ::setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                ::unsetenv(name.c_str());
-            }
-        }
-    }
-    ScopedLocaleVariables(const ScopedLocaleVariables&) = delete;
-    ScopedLocaleVariables& operator=(const ScopedLocaleVariables&) = delete;
-
-private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
 
 constexpr const char* kCzech = "\xC8" "esky";
 
@@ -101,7 +67,7 @@ TEST(StartLanguage, AFirstStartSpeaksTheLanguageOfTheDesktopsLocale) {
         SCOPED_TRACE(std::string("LC_ALL=") + (c.lcAll ? c.lcAll : "-") + " LC_MESSAGES=" +
                      (c.lcMessages ? c.lcMessages : "-") + " LANG=" + (c.lang ? c.lang : "-") +
                      " LANGUAGE=" + (c.language ? c.language : "-"));
-        const ScopedLocaleVariables locale(c.lcAll, c.lcMessages, c.lang, c.language);
+        const test::ScopedUserLocale locale(c.lcAll, c.lcMessages, c.lang, c.language);
         ProgramHarness program;
         ASSERT_TRUE(program.Start());
         const LanguageRecord* current = program.Language().CurrentRecord();
