@@ -9,8 +9,8 @@ class QFileDialog;
 
 namespace qv {
 
-// Dates and sizes of `dialog`'s list in the chosen language; a dialog of
-// the desktop (not Qt's own) writes its own.
+// Dates and sizes of `dialog`'s list in the chosen language, in columns as
+// wide as they need; a dialog of the desktop (not Qt's own) writes its own.
 void ShowDatesInLanguage(QFileDialog& dialog);
 
 }  // namespace qv

@@ -9,8 +9,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLocale>
 #include <QMenu>
+#include <QTreeView>
 
 #include <map>
 #include <string>
@@ -83,7 +86,8 @@ TEST(StartLanguage, AFirstStartSpeaksTheLanguageOfTheDesktopsLocale) {
 }
 
 // The sample dialog's list in each language: the dates and sizes of the
-// samples as the language's locale writes them, whatever the desktop's is.
+// samples as the language's locale writes them, whatever the desktop's is,
+// whole in their columns.
 TEST(StartLanguage, TheFileDialogsListWritesDatesAndSizesInTheLanguage) {
     ProgramHarness program;
     ASSERT_TRUE(program.Start());
@@ -96,7 +100,7 @@ TEST(StartLanguage, TheFileDialogsListWritesDatesAndSizesInTheLanguage) {
         SCOPED_TRACE(name);
         program.ChooseLanguage(name);
         QString date, size;
-        bool seen = false;
+        bool seen = false, sizeFits = false, dateFits = false;
         test::WhenModal([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
                         [&](QWidget* w) {
                             auto* dialog = qobject_cast<QFileDialog*>(w);
@@ -111,6 +115,12 @@ TEST(StartLanguage, TheFileDialogsListWritesDatesAndSizesInTheLanguage) {
                             };
                             size = cell(1);
                             date = cell(3);
+                            // Whole in their columns.
+                            if (auto* list = dialog->findChild<QTreeView*>("treeView")) {
+                                const QFontMetrics metrics(list->font());
+                                sizeFits = list->header()->sectionSize(1) > metrics.horizontalAdvance(size);
+                                dateFits = list->header()->sectionSize(3) > metrics.horizontalAdvance(date);
+                            }
                             seen = true;
                             dialog->reject();
                             return true;
@@ -119,6 +129,8 @@ TEST(StartLanguage, TheFileDialogsListWritesDatesAndSizesInTheLanguage) {
         ASSERT_TRUE(test::RunLoopUntil([&] { return seen; }, 20000));
         EXPECT_EQ(date, locale.toString(info.lastModified(), QLocale::ShortFormat));
         EXPECT_EQ(size, locale.formattedDataSize(info.size()));
+        EXPECT_TRUE(dateFits) << date.toStdString();
+        EXPECT_TRUE(sizeFits) << size.toStdString();
     }
 }
 
