@@ -34,7 +34,8 @@ public:
     BrowserThatEnds(const std::filesystem::path& folder, int status) : mark_(folder / "opened") {
         std::filesystem::create_directories(folder);
         const std::filesystem::path script = folder / "xdg-open";
-        test::WriteFile(script, "#!/bin/sh\necho \"$1\" > '" + mark_.string() + "'\nexit " + std::to_string(status) + "\n");
+        test::WriteFile(script,
+                        "#!/bin/sh\necho \"$1\" > '" + mark_.string() + "'\nexit " + std::to_string(status) + "\n");
         ::chmod(script.c_str(), 0755);
         if (const char* old = std::getenv("PATH")) saved_ = old;
         ::setenv("PATH", (folder.string() + ":/usr/bin:/bin").c_str(), 1);

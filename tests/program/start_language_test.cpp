@@ -13,6 +13,8 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMenu>
+#include <QSettings>
+#include <QStyle>
 #include <QTreeView>
 
 #include <map>
@@ -90,15 +92,21 @@ TEST(StartLanguage, AFirstStartSpeaksTheLanguageOfTheDesktopsLocale) {
 // whole in their columns.
 TEST(StartLanguage, TheFileDialogsListWritesDatesAndSizesInTheLanguage) {
     ProgramHarness program;
+    // Qt's dialog keeps its columns' widths among Qt's settings of the user:
+    // none kept from runs before.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString((program.dir / "qt").string()));
     ASSERT_TRUE(program.Start());
     const QString sample = QString::fromStdString((test::ShippedDataDir() / "samples" / "19-D3-82.xml").string());
     const QFileInfo info(sample);
-    const std::pair<std::string, QLocale> languages[] = {{kCzech, QLocale(QLocale::Czech, QLocale::CzechRepublic)},
-                                                         {"Deutsch", QLocale(QLocale::German, QLocale::Germany)},
-                                                         {"English", QLocale(QLocale::English, QLocale::UnitedKingdom)}};
+    const std::pair<std::string, QLocale> languages[] = {
+        {kCzech, QLocale(QLocale::Czech, QLocale::CzechRepublic)},
+        {"Deutsch", QLocale(QLocale::German, QLocale::Germany)},
+        {"English", QLocale(QLocale::English, QLocale::UnitedKingdom)}};
     for (const auto& [name, locale] : languages) {
         SCOPED_TRACE(name);
         program.ChooseLanguage(name);
+        const QLocale writer = locale;
         QString date, size;
         bool seen = false, sizeFits = false, dateFits = false;
         test::WhenModal([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
@@ -115,11 +123,16 @@ TEST(StartLanguage, TheFileDialogsListWritesDatesAndSizesInTheLanguage) {
                             };
                             size = cell(1);
                             date = cell(3);
-                            // Whole in their columns.
+                            // Whole in their columns, beside the margins a cell keeps.
                             if (auto* list = dialog->findChild<QTreeView*>("treeView")) {
                                 const QFontMetrics metrics(list->font());
-                                sizeFits = list->header()->sectionSize(1) > metrics.horizontalAdvance(size);
-                                dateFits = list->header()->sectionSize(3) > metrics.horizontalAdvance(date);
+                                const int margins =
+                                    2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+                                // The widest a size is written: four digits before the unit grows.
+                                const QString widest = writer.formattedDataSize(Q_INT64_C(1023) * 1024 * 1024 - 1);
+                                const QHeaderView* columns = list->header();
+                                sizeFits = columns->sectionSize(1) >= metrics.horizontalAdvance(widest) + margins;
+                                dateFits = columns->sectionSize(3) >= metrics.horizontalAdvance(date) + margins;
                             }
                             seen = true;
                             dialog->reject();
@@ -130,7 +143,7 @@ TEST(StartLanguage, TheFileDialogsListWritesDatesAndSizesInTheLanguage) {
         EXPECT_EQ(date, locale.toString(info.lastModified(), QLocale::ShortFormat));
         EXPECT_EQ(size, locale.formattedDataSize(info.size()));
         EXPECT_TRUE(dateFits) << date.toStdString();
-        EXPECT_TRUE(sizeFits) << size.toStdString();
+        EXPECT_TRUE(sizeFits);
     }
 }
 
