@@ -292,6 +292,10 @@ private:
     std::string WriteRefusal() const;
     void ReplaceModule(int candidate, int score, std::uint32_t id, int major, int minor);
     void PlaceFrame(VPluggedMemoryMap& module);
+    // The memory labels measure the configuration now: the tick may rest
+    // until the user acts again, and a pass that measured the layout has
+    // already cleared the changed flags the tick looks for.
+    void ShowMemoryFigures();
     void BuildNewConfigMenu();
     void CreateModules();
     void ReadIntlPrefix();

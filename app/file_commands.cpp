@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <optional>
 
 #include "app/config_file_format.h"
 #include "app/device_controller.h"
@@ -60,6 +61,18 @@ std::string SafeBaseName(std::string_view name) {
         out += one;
     }
     return out.empty() ? "Unknown" : out;
+}
+
+TConfigFileCommands::TConfigFileCommands(VUniModule& controller, IUrlOpener& opener)
+    : controller_(controller), opener_(opener), failedOpens_(std::make_shared<TOwnerQueue<std::filesystem::path>>()) {}
+
+TConfigFileCommands::~TConfigFileCommands() { failedOpens_->SetWakeUp(nullptr); }
+
+void TConfigFileCommands::SetWakeUp(std::function<void()> wakeUp) { failedOpens_->SetWakeUp(std::move(wakeUp)); }
+
+void TConfigFileCommands::ShowFailedOpens() {
+    while (std::optional<std::filesystem::path> file = failedOpens_->Take())
+        Refuse("CannotOpenReport", U"Nelze otevřít zprávu ", *file);
 }
 
 bool TConfigFileCommands::Refuse(std::string_view key, std::u32string_view builtIn, const std::filesystem::path& file) {
@@ -137,7 +150,12 @@ bool TConfigFileCommands::SaveReport(const std::filesystem::path& file) {
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
     std::string error;
-    if (ec || !opener_.Open(absolute.string(), error))
+    const std::weak_ptr<TOwnerQueue<std::filesystem::path>> failures = failedOpens_;
+    const auto ended = [failures, file](bool failed) {
+        if (!failed) return;
+        if (const auto queue = failures.lock()) queue->Post(file);
+    };
+    if (ec || !opener_.OpenWatched(absolute.string(), error, ended))
         return Refuse("CannotOpenReport", U"Nelze otevřít zprávu ", file);
     return true;
 }

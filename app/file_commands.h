@@ -4,9 +4,12 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/owner_queue.h"
 #include "platform/url_opener.h"
 
 namespace qv {
@@ -28,7 +31,11 @@ std::string SafeBaseName(std::string_view name);
 class TConfigFileCommands {
 public:
     // The report is opened through `opener` (the desktop's web browser).
-    TConfigFileCommands(VUniModule& controller, IUrlOpener& opener) : controller_(controller), opener_(opener) {}
+    TConfigFileCommands(VUniModule& controller, IUrlOpener& opener);
+    // No report's opener reaches the owner any more.
+    ~TConfigFileCommands();
+    TConfigFileCommands(const TConfigFileCommands&) = delete;
+    TConfigFileCommands& operator=(const TConfigFileCommands&) = delete;
 
     // By the extension (".xml" or ".eep", any case). A missing file plugs the
     // device last reported by the link and, with `reportMissing`, says so.
@@ -42,14 +49,28 @@ public:
     // no module is plugged.
     std::string ProposedName() const;
     // Generates the plugged module's report into `file` (or the page of an
-    // unsupported device when it has no report object) and opens it.
+    // unsupported device when it has no report object) and opens it. An
+    // opener that cannot start is shown at once; one whose browser cannot
+    // start is known only later, on another thread: it wakes the owner
+    // through `SetWakeUp`, whose drain calls ShowFailedOpens.
     bool SaveReport(const std::filesystem::path& file);
+
+    // Called, on an opener's thread, when a failed opening waits to be
+    // shown; it must only make the owner call ShowFailedOpens soon (the
+    // contract of TOwnerQueue's wake-up). Without it, failures wait.
+    void SetWakeUp(std::function<void()> wakeUp);
+    // The owner: shows each report whose browser could not start
+    // ("CannotOpenReport" and the report's path).
+    void ShowFailedOpens();
 
 private:
     bool Refuse(std::string_view key, std::u32string_view builtIn, const std::filesystem::path& file);
 
     VUniModule& controller_;
     IUrlOpener& opener_;
+    // The openers' threads, which may outlive the commands, hold it only
+    // while they post.
+    std::shared_ptr<TOwnerQueue<std::filesystem::path>> failedOpens_;
 };
 
 }  // namespace qv

@@ -11,6 +11,7 @@ namespace {
 constexpr unsigned kButtons = 0x0F;
 constexpr unsigned kIcons = 0xF0;
 
+// The key of section "Common" that names a button: its English word.
 const char* AnswerName(int answer) {
     switch (answer) {
         case IDOK: return "OK";
@@ -19,6 +20,20 @@ const char* AnswerName(int answer) {
         case IDNO: return "No";
         default: return "?";
     }
+}
+
+// The key of section "Texts" of a failure's reason.
+const char* FailureKey(TRunFailure reason) {
+    switch (reason) {
+        case TRunFailure::FileNotLoaded: return "RunFileNotLoaded";
+        case TRunFailure::PortNotOpened: return "RunPortNotOpened";
+        case TRunFailure::DeviceRefused: return "RunDeviceRefused";
+        case TRunFailure::LinkLost: return "RunLinkLost";
+        case TRunFailure::ModemCallFailed: return "RunModemCallFailed";
+        case TRunFailure::NothingFound: return "RunNothingFound";
+        case TRunFailure::TransferFailed: return "RunTransferFailed";
+    }
+    return "RunTransferFailed";
 }
 
 // A file or port name as the command line gave it (its bytes are the
@@ -106,26 +121,39 @@ std::string OneLine(std::string_view text) {
     return WideToUtf8(line);
 }
 
+std::string TUnattendedRun::Own(const char* section, const char* key, std::string_view english) const {
+    const std::string text(english);
+    return texts_ ? OneLine(texts_->Text(section, key, text)) : text;
+}
+
+std::string TUnattendedRun::FailureText(TRunFailure reason) const {
+    return Own("Texts", FailureKey(reason), RunFailureText(reason));
+}
+
+std::string TUnattendedRun::WindowClosedText() const {
+    return Own("Texts", "RunWindowClosed", "the window was closed");
+}
+
 void TUnattendedRun::End(int code) {
     if (ended_) return;
     ended_ = true;
     code_ = code;
     if (code == kExitFailure && lastError_.empty())
-        err_ << "QV Init: " << RunFailureText(TRunFailure::TransferFailed) << '\n' << std::flush;
+        err_ << "QV Init: " << FailureText(TRunFailure::TransferFailed) << '\n' << std::flush;
 }
 
 void TUnattendedRun::Fail(TRunFailure reason, std::string_view detail) {
     if (ended_) return;
-    err_ << "QV Init: " << RunFailureText(reason);
+    lastError_ = FailureText(reason);
+    err_ << "QV Init: " << lastError_;
     if (!detail.empty()) err_ << ": " << AsGiven(detail);
     err_ << '\n' << std::flush;
-    lastError_ = std::string(RunFailureText(reason));
     End(kExitFailure);
 }
 
 void TUnattendedRun::Interrupt(std::string_view why) {
     if (ended_) return;
-    err_ << "QV Init: interrupted: " << why << '\n' << std::flush;
+    err_ << "QV Init: " << Own("Texts", "RunInterrupted", "interrupted") << ": " << why << '\n' << std::flush;
     End(kExitInterrupted);
 }
 
@@ -136,7 +164,12 @@ void TUnattendedRun::Line(std::string_view text, bool isError) {
 }
 
 void TUnattendedRun::Answered(std::string_view text, int answer) {
-    err_ << "QV Init: " << OneLine(text) << " [" << AnswerName(answer) << "]\n" << std::flush;
+    const char* name = AnswerName(answer);
+    err_ << "QV Init: " << OneLine(text) << " [" << Own("Common", name, name) << "]\n" << std::flush;
+}
+
+void TUnattendedRun::Note(const char* key, std::string_view english) {
+    err_ << "QV Init: " << Own("Texts", key, english) << '\n' << std::flush;
 }
 
 int TUnattendedBoxes::MessageBox(const std::string& text, unsigned flags) {
@@ -173,7 +206,7 @@ void TUnattendedMessages::Add(const std::string& text, const std::string& captio
 
 bool TUnattendedOptions::ShowModal(TFocus focus) {
     if (!run_.Active()) return window_.ShowModal(focus);
-    run_.Line("Options window not opened in an unattended run", false);
+    run_.Note("RunOptionsNotOpened", "Options window not opened in an unattended run");
     return false;
 }
 

@@ -33,7 +33,8 @@ enum class TRunFailure {
     TransferFailed,  // the read or write itself failed
 };
 
-// One line of English naming the reason, for the standard error output.
+// One line of English naming the reason, for the standard error output of
+// a run without a language.
 std::string_view RunFailureText(TRunFailure reason);
 
 // The boxes of an unattended run, by what they ask.
@@ -71,6 +72,11 @@ class TUnattendedRun {
 public:
     explicit TUnattendedRun(std::ostream& err) : err_(err) {}
 
+    // The run's own words (reasons, "interrupted", answers) come from the
+    // language from here, as its boxes and messages do: one run speaks one
+    // language. Without it they are English.
+    void SetTexts(const ITextSource* texts) { texts_ = texts; }
+
     // The run is unattended from here: closed now, it ends with code 3.
     void Begin() { active_ = true; }
     bool Active() const { return active_; }
@@ -83,17 +89,29 @@ public:
     // A failure before any transfer, with its reason; `detail` is a file or
     // port name as the command line gave it, written as it is.
     void Fail(TRunFailure reason, std::string_view detail = {});
-    // Abort, SIGINT, SIGTERM or the window closed.
+    // Abort, SIGINT, SIGTERM or the window closed; `why` in the language
+    // (a signal's name, WindowClosedText()).
     void Interrupt(std::string_view why);
+    // Why a run ends when its window is closed, in the language (UTF-8).
+    std::string WindowClosedText() const;
 
     // A box or a message: one line on the standard error output; errors are
     // kept as the reason of a later code 2.
     void Line(std::string_view text, bool isError);
     // A question and the answer it got.
     void Answered(std::string_view text, int answer);
+    // A line of the run's own, in the language: `key` of section "Texts",
+    // `english` without a language.
+    void Note(const char* key, std::string_view english);
 
 private:
+    // `key` of section "Texts" as one UTF-8 line; `english` without a
+    // language.
+    std::string Own(const char* section, const char* key, std::string_view english) const;
+    std::string FailureText(TRunFailure reason) const;
+
     std::ostream& err_;
+    const ITextSource* texts_ = nullptr;
     bool active_ = false;
     bool ended_ = false;
     int code_ = kExitInterrupted;

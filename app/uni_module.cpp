@@ -468,18 +468,19 @@ void VUniModule::ReplaceModule(int candidate, int score, std::uint32_t id, int m
         module.construct(id, major, minor, true);
         ctx_.MainWindow.SetConfigSaved(true);
         module.UpdateView();
-        // The memory labels show the new device at once: the tick may rest
-        // until the user acts again, and a builder that measured its layout
-        // has already cleared the changed flags the tick looks for.
-        if (VEepSettingGroup* root = image_->GetRoot()) {
-            root->MarkChanged();
-            image_->UpdateMemoryLabels();
-        }
+        ShowMemoryFigures();
         image_->DeviceVariant = IdVariant(id);
         PlaceFrame(module);
     }
     image_->SetDeviceId(id, major, minor);
     ShowButtons();
+}
+
+void VUniModule::ShowMemoryFigures() {
+    if (VEepSettingGroup* root = image_->GetRoot()) {
+        root->MarkChanged();
+        image_->UpdateMemoryLabels();
+    }
 }
 
 void VUniModule::PlaceFrame(VPluggedMemoryMap& module) {

@@ -100,9 +100,9 @@ bool VUniModule::LoadXml(std::istream& stream) {
         LoadSettingsFromTree(*settings_, ctx_.Messages, Text("ValuesNotLoaded", kValuesNotLoaded));
         settings_->RequestCommit();
         settings_->RequestCommit();
-        // Measured once, so that the used length and the pointers are known.
-        int position = 0;
-        image_->GetRoot()->Write(*image_, position, true);
+        // Measured, so that the used length and the pointers are known and
+        // the memory labels show the file's figures.
+        ShowMemoryFigures();
         ctx_.MainWindow.SetConfigSaved(true);
         return true;
     }
@@ -120,6 +120,7 @@ bool VUniModule::LoadXml(std::istream& stream) {
     VSettingTop::TQuiet quiet(settings_.get());
     LoadSettingsFromTree(*settings_, ctx_.Messages, Text("ValuesNotLoaded", kValuesNotLoaded));
     settings_->RequestCommit();
+    ShowMemoryFigures();
     return true;
 }
 
@@ -157,7 +158,11 @@ bool VUniModule::SaveXml(const std::filesystem::path& file) {
     return writer.Open() && writer.Write(out.str()) && writer.Commit();
 }
 
-bool VUniModule::LoadEepFile(const std::filesystem::path& file) { return image_->LoadFromEepFile(file); }
+bool VUniModule::LoadEepFile(const std::filesystem::path& file) {
+    if (!image_->LoadFromEepFile(file)) return false;
+    ShowMemoryFigures();
+    return true;
+}
 
 bool VUniModule::SaveEepFile(const std::filesystem::path& file) { return image_->SaveToEepFile(file); }
 

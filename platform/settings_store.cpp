@@ -174,29 +174,6 @@ bool CanWriteBareSection(std::string_view path) {
            !IsBlank(path.front()) && !IsBlank(path.back());
 }
 
-// The identity of a file as last seen, to notice when it was replaced.
-struct FileStamp {
-    bool Exists = false;
-    dev_t Dev = 0;
-    ino_t Ino = 0;
-    off_t Size = 0;
-    std::int64_t MTimeNs = 0;
-    std::int64_t CTimeNs = 0;
-
-    static FileStamp Of(const struct stat& st) {
-        FileStamp s;
-        s.Exists = true;
-        s.Dev = st.st_dev;
-        s.Ino = st.st_ino;
-        s.Size = st.st_size;
-        s.MTimeNs = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
-        s.CTimeNs = std::int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
-        return s;
-    }
-    bool operator==(const FileStamp&) const = default;
-};
-
-
 class Fd {
 public:
     explicit Fd(int fd = -1) : fd_(fd) {}
@@ -478,6 +455,28 @@ private:
             case TChange::EraseKey: tree.EraseKey(Key); break;
             }
         }
+    };
+
+    // The identity of a file as last seen, to notice when it was replaced.
+    struct FileStamp {
+        bool Exists = false;
+        dev_t Dev = 0;
+        ino_t Ino = 0;
+        off_t Size = 0;
+        std::int64_t MTimeNs = 0;
+        std::int64_t CTimeNs = 0;
+
+        static FileStamp Of(const struct stat& st) {
+            FileStamp s;
+            s.Exists = true;
+            s.Dev = st.st_dev;
+            s.Ino = st.st_ino;
+            s.Size = st.st_size;
+            s.MTimeNs = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+            s.CTimeNs = std::int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
+            return s;
+        }
+        bool operator==(const FileStamp&) const = default;
     };
 
     void Refresh();

@@ -65,6 +65,24 @@ const LanguageEntry* FindEntry(int32_t id) {
 
 std::string_view LanguagePart(std::string_view posix) { return posix.substr(0, posix.find('_')); }
 
+// The variants of the languages the program carries texts for: a user whose
+// locale is of one of them, in whatever territory, speaks that one.
+constexpr int32_t kEnglish = 0x0809;
+constexpr int32_t kBuiltInLanguages[] = {0x0405, 0x0407, kEnglish};
+
+int32_t BuiltInVariant(int32_t id) {
+    for (const int32_t builtIn : kBuiltInLanguages)
+        if (id != -1 && (id & 0x3FF) == (builtIn & 0x3FF)) return builtIn;
+    return -1;
+}
+
+// No locale, or the C library's own: the program's texts untranslated,
+// which is English.
+bool IsCLocale(std::string_view name) {
+    name = name.substr(0, name.find_first_of(".@"));
+    return name.empty() || name == "C" || name == "POSIX";
+}
+
 // Locales opened so far, kept for the life of the process; null when the
 // C library lacks the locale.
 class OpenedLocales {
@@ -385,8 +403,8 @@ std::string LocaleData(locale_t loc, int item) {
 }  // namespace
 
 int32_t LanguageIdOfLocaleName(std::string_view name) {
+    if (IsCLocale(name)) return -1;
     name = name.substr(0, name.find_first_of(".@"));
-    if (name.empty() || name == "C" || name == "POSIX") return -1;
     for (const LanguageEntry& e : kLanguages) {
         if (name == e.posix) return e.id;
     }
@@ -398,11 +416,27 @@ int32_t LanguageIdOfLocaleName(std::string_view name) {
 }
 
 int32_t UserDefaultLanguageId() {
+    std::string_view locale;
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(var);
-        if (value && *value) return LanguageIdOfLocaleName(value);
+        if (value && *value) {
+            locale = value;
+            break;
+        }
     }
-    return -1;
+    if (IsCLocale(locale)) return kEnglish;
+    // As gettext reads it: ignored in the C locale, else ahead of the locale.
+    if (const char* preferred = std::getenv("LANGUAGE")) {
+        for (std::string_view list = preferred; !list.empty();) {
+            const size_t colon = list.find(':');
+            const int32_t builtIn = BuiltInVariant(LanguageIdOfLocaleName(list.substr(0, colon)));
+            if (builtIn != -1) return builtIn;
+            list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+        }
+    }
+    const int32_t id = LanguageIdOfLocaleName(locale);
+    const int32_t builtIn = BuiltInVariant(id);
+    return builtIn != -1 ? builtIn : id;
 }
 
 std::string SystemLocaleInfo(int32_t languageId, int item) {

@@ -97,8 +97,15 @@ enum LocaleItem : int {
 // the language's main variant; -1 for "C", "POSIX", empty and unknown names.
 int32_t LanguageIdOfLocaleName(std::string_view name);
 
-// The user's default language: the first non-empty of LC_ALL, LC_MESSAGES
-// and LANG, mapped by LanguageIdOfLocaleName; -1 when none is known.
+// The user's default language, as the locale variables say it: the first
+// non-empty of LC_ALL, LC_MESSAGES and LANG names the locale of messages.
+// The C or POSIX locale, or none, is English. Otherwise LANGUAGE, a list
+// of languages by preference ("de_AT:de:en"), names the language first, as
+// it does for every program translated by gettext: its first entry of a
+// built-in language wins. A locale of a built-in language (Czech, German,
+// English) in any territory counts as the built-in variant (de_AT is
+// 0x0407, en_US 0x0809); another is mapped by LanguageIdOfLocaleName, -1
+// when unknown.
 int32_t UserDefaultLanguageId();
 
 // The system's text of a locale item for a language identifier, in UTF-8.

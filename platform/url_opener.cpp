@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -56,10 +57,15 @@ int Spawn(pid_t& Pid, const std::vector<std::string>& Args, int Out) {
     return posix_spawnp(&Pid, argv[0], actions.Get(), nullptr, argv.data(), environ);
 }
 
-void Reap(pid_t Pid) {
+// Whether the child ended in failure: an exit status other than 0 (xdg-open:
+// 3 no program for the target, 4 the program failed). Ended by a signal, it
+// was stopped rather than failed.
+bool Reap(pid_t Pid) {
     int status = 0;
-    while (::waitpid(Pid, &status, 0) < 0 && errno == EINTR) {
+    int waited;
+    while ((waited = ::waitpid(Pid, &status, 0)) < 0 && errno == EINTR) {
     }
+    return waited == Pid && WIFEXITED(status) && WEXITSTATUS(status) != 0;
 }
 
 // The standard output of a short query, or nothing when it fails, times out
@@ -105,16 +111,16 @@ bool Query(const std::vector<std::string>& Args, std::string& Output) {
 std::string FindOnPath(const std::string& Name) {
     const char* path = std::getenv("PATH");
     if (!path || Name.empty() || Name.find('/') != std::string::npos) return {};
-    std::string dirs = path;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t colon = dirs.find(':', start);
-        std::string dir = dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-        if (dir.empty()) dir = ".";
-        const std::string candidate = dir + "/" + Name;
+    for (std::string_view dirs = path;;) {
+        const std::size_t colon = dirs.find(':');
+        const std::string_view dir = dirs.substr(0, colon);
+        // An empty entry is the current folder.
+        std::string candidate(dir.empty() ? std::string_view(".") : dir);
+        candidate += '/';
+        candidate += Name;
         if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-        if (colon == std::string::npos) return {};
-        start = colon + 1;
+        if (colon == std::string_view::npos) return {};
+        dirs.remove_prefix(colon + 1);
     }
 }
 
@@ -132,7 +138,9 @@ bool TXdgUrlOpener::SchemeAvailable(const std::string& Scheme) {
     return available;
 }
 
-bool TXdgUrlOpener::Open(const std::string& Target, std::string& Error) {
+bool TXdgUrlOpener::Open(const std::string& Target, std::string& Error) { return OpenWatched(Target, Error, {}); }
+
+bool TXdgUrlOpener::OpenWatched(const std::string& Target, std::string& Error, TOpenEnded Ended) {
     // One argument that cannot be taken for an option or hide a second line.
     if (Target.empty() || Target[0] == '-' || HasControlCharacter(Target)) {
         Error = "The address cannot be opened: it is empty or holds characters an address may not hold.";
@@ -146,7 +154,10 @@ bool TXdgUrlOpener::Open(const std::string& Target, std::string& Error) {
         return false;
     }
     // xdg-open may wait for the program it starts; only this thread waits.
-    std::thread(Reap, pid).detach();
+    std::thread([pid, ended = std::move(Ended)] {
+        const bool failed = Reap(pid);
+        if (ended) ended(failed);
+    }).detach();
     return true;
 }
 

@@ -37,9 +37,12 @@ command -v clang++ >/dev/null || { echo "scripts/fuzz.sh needs clang (scripts/de
 build="$root/build/fuzz"
 jobs=$(nproc)
 if [[ "${QV_FUZZ_JOBS:-}" =~ ^[1-9][0-9]*$ ]] && [ "$QV_FUZZ_JOBS" -lt "$jobs" ]; then jobs=$QV_FUZZ_JOBS; fi
+# The build's parallel jobs: CMAKE_BUILD_PARALLEL_LEVEL, else as many as runs.
+build_jobs=$jobs
+if [[ "${CMAKE_BUILD_PARALLEL_LEVEL:-}" =~ ^[1-9][0-9]*$ ]]; then build_jobs=$CMAKE_BUILD_PARALLEL_LEVEL; fi
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O2" -DQV_FUZZ=ON -DQV_SANITIZE=OFF -DQV_BUILD_TESTS=OFF -DQV_WITH_GUI=OFF >/dev/null
-cmake --build "$build" -j"$jobs" --target "${targets[@]/#/fuzz_}"
+cmake --build "$build" -j"$build_jobs" --target "${targets[@]/#/fuzz_}"
 
 run="$build/run"
 # One target: its own working corpus, findings and log.

@@ -29,6 +29,7 @@
 #include "app/gui/about_window.h"
 #include "app/gui/app_gui_texts.h"
 #include "app/gui/autodetect_window.h"
+#include "app/gui/file_dialog_locale.h"
 #include "app/gui/monitoring_window.h"
 #include "app/gui/msg_box_window.h"
 #include "app/gui/options_window.h"
@@ -251,6 +252,7 @@ TFormMain::TFormMain(TFormMainSetup Setup, QWidget* Parent)
         TranslateTreeColumns(*language, component, section);
     };
     texts_ = std::make_unique<TLanguageTexts>(*language_);
+    run_.SetTexts(texts_.get());
 
     appInfo_ = std::make_unique<VOrvAppInfoGui>(this, store_);
     appInfo_->SetAppName("QV Init");
@@ -525,11 +527,22 @@ void TFormMain::CreateSession() {
     session_ = std::make_unique<TQVADCdect>(port_, std::move(context));
     session_->Start();
     files_ = std::make_unique<TConfigFileCommands>(*session_, *setup_.Opener);
+    // A report whose browser cannot start is known on the opener's thread.
+    files_->SetWakeUp([this] {
+        QMetaObject::invokeMethod(this, [this] { if (files_) files_->ShowFailedOpens(); }, Qt::QueuedConnection);
+    });
     if (peers_.ControllerChanged) peers_.ControllerChanged(session_.get());
 }
 
 void TFormMain::ApplRunning() {
     if (!session_) CreateSession();
+    // Unattended from the first load on: a box of the start (a file of the
+    // command line or the last configuration that cannot be read) goes to
+    // the standard error output, and the run waits on no window.
+    if (commandLine_.Unattended()) {
+        batchMode_ = true;
+        run_.Begin();
+    }
     LoadOptions();
 
     portPicker_.Start(GetTickCount());
@@ -784,7 +797,7 @@ bool TFormMain::FormClose() {
     }
     if (!closeStarted_) {
         closeStarted_ = true;
-        if (run_.Active()) run_.Interrupt("the window was closed");
+        if (run_.Active()) run_.Interrupt(run_.WindowClosedText());
         if (!SaveOptions()) {
             // Told once; a store that cannot be written must not keep the
             // program from ending, nor a box a forced close.
@@ -1248,6 +1261,7 @@ std::filesystem::path TFormMain::RunFileDialog(const TFileDialogSpec& Spec, bool
     dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(Spec.Suffix);
+    ShowDatesInLanguage(dialog);
     if (!Folder.empty()) dialog.setDirectory(QString::fromStdString(Folder.string()));
     if (!File.empty()) dialog.selectFile(QString::fromStdString(File));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};

@@ -404,6 +404,7 @@ void VPluggedMemoryMapRadoz3::Forget() {
     AnaInputsW.fill(nullptr);
     CounterChannels.fill(nullptr);
     globalUsers_ = nullptr;
+    station_ = nullptr;
     events_ = nullptr;
     eventUsers_.clear();
     dinCount_ = doutCount_ = ainCount_ = phoneCount_ = counterCount_ = 0;
@@ -426,6 +427,8 @@ std::string VPluggedMemoryMapRadoz3::ConfigName() {
     DeviceName(id, VersionCode(id, 0), known, name);
     return known ? name : Spec().ConfigName;
 }
+
+std::string VPluggedMemoryMapRadoz3::StationText() { return station_ ? station_->GetBytes() : std::string(); }
 
 VOneDigInput* VPluggedMemoryMapRadoz3::DigInputRecord(int index) const {
     return index >= 0 && index < dinCount_ ? DigInputs[static_cast<std::size_t>(index)] : nullptr;
@@ -758,6 +761,7 @@ void VPluggedMemoryMapRadoz3::BindInits(const TModuleBuild& b, VOrvXmlNode& gene
     const int group = events ? int{r3v3Inits} : int{r3Inits};
     VOrvXmlNode& inits = *general.AddChild("InitStrings");
     VSettingVarByteArray* station = l.Text(group, r3StationName);
+    station_ = station;
     b.Edit("EditStationName", station, inits, "StationName");
     // Spaces and the character 0 go (a length-prefixed text would keep it).
     station->MakeDependant<VSVBA_ConstraintSubChars>("", std::string(" \0", 2), true);

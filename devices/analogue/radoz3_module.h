@@ -33,6 +33,7 @@ class VOneAnaInputW;
 class VOneCounter;
 class VOneDigInput;
 class VOneDigOutput;
+class VSettingVarByteArray;
 class VUserList;
 
 inline constexpr std::uint32_t kR3Id = 0x19D382;
@@ -117,6 +118,9 @@ public:
 
     void Unplug() override;
     std::string ConfigName() override;
+    // The station name the configuration holds (its report keeps the
+    // device's name: ConfigName).
+    std::string StationText() override;
 
     // Non-zero exactly while a configuration is built.
     int DInCount() const { return dinCount_; }
@@ -181,6 +185,7 @@ private:
     std::array<VOneAnaInputW*, kR3AnaInputs> AnaInputsW{};
     std::array<VOneCounter*, kR3Counters> CounterChannels{};
     VGlobalUserList* globalUsers_ = nullptr;
+    VSettingVarByteArray* station_ = nullptr;
     VESGZeltGroup* events_ = nullptr;
     std::vector<std::pair<int, VUserList*>> eventUsers_;
     std::vector<std::unique_ptr<TMessageButton>> messageButtons_;

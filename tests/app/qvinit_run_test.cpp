@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -30,6 +31,7 @@
 #include "devices/qv6/qv6v1_module.h"
 #include "link/distributor.h"
 #include "tests/app/app_fakes.h"
+#include "tests/core/language_test_util.h"
 #include "tests/devices/basic/golden_communicators.h"
 #include "tests/devices/qv6/qv6v2_fixtures.h"
 #include "tests/sim/device_simulator.h"
@@ -381,7 +383,7 @@ TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
         device.Start();
         const RunResult run = Run({"/PORT=" + device.SlavePath(), "/WRITE=" + file.string()}, std::chrono::seconds(30));
         EXPECT_EQ(run.code, 2) << run.err;
-        EXPECT_NE(run.err.find("no device answered"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("žádné zařízení neodpovědělo"), std::string::npos) << run.err;
     }
 
     // A file that is not there, a port that is not there: nothing is
@@ -393,11 +395,11 @@ TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
     const std::string named = (dir / "jiří.xml").string();
     const RunResult notAscii = Run({"/WRITE=" + named}, std::chrono::seconds(30));
     EXPECT_EQ(notAscii.code, 2) << notAscii.err;
-    EXPECT_NE(notAscii.err.find("could not be loaded: " + named + "\n"), std::string::npos) << notAscii.err;
+    EXPECT_NE(notAscii.err.find("soubor nelze nahrát: " + named + "\n"), std::string::npos) << notAscii.err;
     const RunResult noPort =
         Run({"/PORT=" + (dir / "no-such-port").string(), "/WRITE=" + file.string()}, std::chrono::seconds(30));
     EXPECT_EQ(noPort.code, 2) << noPort.err;
-    EXPECT_NE(noPort.err.find("port could not be opened: " + (dir / "no-such-port").string() + " is not there"),
+    EXPECT_NE(noPort.err.find("port nelze otevřít: " + (dir / "no-such-port").string() + " is not there"),
               std::string::npos)
         << noPort.err;
     // The offscreen platform is not asked for what it cannot do.
@@ -444,7 +446,7 @@ TEST_F(QvinitRun, ADeviceOfAnotherKindOrVersionIsRefusedAndKeepsItsMemory) {
                                           : Run({file.string(), port, "/READ=1"}, std::chrono::seconds(30));
             EXPECT_EQ(run.code, 2) << run.err;
             EXPECT_NE(run.err.find(c.question), std::string::npos) << run.err;
-            EXPECT_NE(run.err.find("the device was refused"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("zařízení bylo odmítnuto"), std::string::npos) << run.err;
             EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
             EXPECT_TRUE(device.GetMemory() == before) << "the device's memory changed\n" << run.err;
         }
@@ -476,7 +478,7 @@ TEST_F(QvinitRun, WritesThroughAModemCall) {
         if (busy) {
             EXPECT_EQ(run.code, 2) << run.err;
             EXPECT_NE(run.err.find("Volaná stanice má obsazeno."), std::string::npos) << run.err;
-            EXPECT_NE(run.err.find("the modem call failed"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("hovor přes modem se nezdařil"), std::string::npos) << run.err;
         } else {
             EXPECT_EQ(run.code, 1) << run.err;
             for (std::size_t a = 0; a < bytes.size(); ++a)
@@ -546,7 +548,7 @@ TEST_F(QvinitRun, EveryRunEndsWhateverWindowsTheStoredOptionsShow) {
                                        "/WRITE=" + (dir / "missing.xml").string()},
                                       std::chrono::seconds(30));
         EXPECT_EQ(missing.code, 2) << missing.err;
-        EXPECT_NE(missing.err.find("could not be loaded"), std::string::npos) << missing.err;
+        EXPECT_NE(missing.err.find("soubor nelze nahrát"), std::string::npos) << missing.err;
 
         {
             const std::unique_ptr<sim::DeviceSimulator> device = qva7();
@@ -575,7 +577,7 @@ TEST_F(QvinitRun, EveryRunEndsWhateverWindowsTheStoredOptionsShow) {
         const auto took = std::chrono::steady_clock::now() - signalled;
         EXPECT_EQ(read.code, 3) << read.err;
         EXPECT_LT(took, std::chrono::seconds(1)) << read.err;
-        EXPECT_NE(read.err.find(w.signal == SIGINT ? "interrupted: SIGINT" : "interrupted: SIGTERM"),
+        EXPECT_NE(read.err.find(w.signal == SIGINT ? "přerušeno: SIGINT" : "přerušeno: SIGTERM"),
                   std::string::npos)
             << read.err;
         EXPECT_EQ(read.err.find("Sanitizer"), std::string::npos) << read.err;
@@ -605,6 +607,69 @@ TEST_F(QvinitRun, OneSigtermEndsAFirstRunShowingAnErrorBoxAndNothingIsSaidOfSoun
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.err.find("ALSA"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+}
+
+// The lines of the run's own ("QV Init: ...").
+std::vector<std::string> RunLines(const std::string& err) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < err.size();) {
+        const std::size_t end = std::min(err.find('\n', start), err.size());
+        const std::string line = err.substr(start, end - start);
+        if (line.rfind("QV Init: ", 0) == 0) lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Without a language stored, under an Austrian German locale, with the
+// terminal docked: the run speaks German on every line, the reason it ends
+// with included, and the offscreen platform's notes stay out of its output.
+// A file of the command line that is not there is said there too: the run
+// is unattended from its first load and waits on no box.
+TEST_F(QvinitRun, AFirstStartSpeaksTheLocalesLanguageOnEveryLine) {
+    SaveEmptyConfiguration(dir.path());
+    {
+        SettingsStore settings(SettingsLocation{dir / "store/user/settings.ini", {}});
+        VOrvAppInfo info(&settings);
+        info.SetAppName("QV Init");
+        info.DeleteValue("Options\\General", "Language");
+        info.WriteInteger("Options\\General", "UserExpLevel", 2);
+        info.WriteInteger("Options\\General", "Terminal", 1);
+        info.WriteInteger("Options\\Forms\\VOrvTerminal1_Form", "Docked", 1);
+    }
+    const test::ScopedUserLocale locale(nullptr, nullptr, "de_AT.UTF-8", nullptr);
+    // English words of the run's own lines.
+    const char* const english[] = {"could not", "was lost", "refused", "answered", "failed", "interrupted", "closed"};
+
+    const std::string missing = (dir / "fehlt.xml").string();
+    const RunResult failed = Run({"/WRITE=" + missing}, std::chrono::seconds(30));
+    EXPECT_EQ(failed.code, 2) << failed.err;
+    const std::vector<std::string> lines = RunLines(failed.err);
+    EXPECT_EQ(lines, (std::vector<std::string>{"QV Init: Konfigurationsdatei nicht gefunden: " + missing,
+                                               "QV Init: die Konfigurationsdatei konnte nicht geladen werden: " +
+                                                   missing}))
+        << failed.err;
+
+    const std::string noPort = (dir / "no-such-port").string();
+    const RunResult missingFile = Run({missing, "/PORT=" + noPort, "/READ=1"}, std::chrono::seconds(30));
+    EXPECT_EQ(missingFile.code, 2) << missingFile.err;
+    const std::vector<std::string> said = RunLines(missingFile.err);
+    ASSERT_EQ(said.size(), 2u) << missingFile.err;
+    EXPECT_EQ(said[0], "QV Init: Konfigurationsdatei nicht gefunden: " + missing);
+    EXPECT_EQ(said[1].rfind("QV Init: der Port konnte nicht geöffnet werden: " + noPort, 0), 0u) << said[1];
+    EXPECT_EQ(missingFile.err.find("This plugin does not support"), std::string::npos) << missingFile.err;
+
+    sim::DeviceSimulator device(Device(3));
+    sim::Memory blank;
+    blank.fill(0xFF);
+    device.SetMemory(blank);
+    device.Start();
+    const RunResult written =
+        Run({"/PORT=" + device.SlavePath(), "/WRITE=" + (dir / "cfg.xml").string()}, std::chrono::seconds(30));
+    EXPECT_EQ(written.code, 1) << written.err;
+    EXPECT_EQ(written.err.find("This plugin does not support"), std::string::npos) << written.err;
+    for (const std::string& line : RunLines(written.err))
+        for (const char* word : english) EXPECT_EQ(line.find(word), std::string::npos) << line;
 }
 
 }  // namespace

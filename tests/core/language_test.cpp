@@ -87,11 +87,12 @@ TEST(Language, OrderFollowsTheUsersLanguage) {
         std::vector<std::string> order;
     } cases[] = {
         {"cs_CZ.UTF-8", {"Česky", "Deutsch", "English"}},
-        {"de_AT.UTF-8", {"Deutsch", "English", "Česky"}},  // no built-in Austrian German
+        {"de_AT.UTF-8", {"Deutsch", "English", "Česky"}},  // German of any country is German
         {"en_GB.UTF-8", {"English", "Deutsch", "Česky"}},
+        {"en_US.UTF-8", {"English", "Deutsch", "Česky"}},
         {"de_DE.UTF-8", {"Deutsch", "English", "Česky"}},
-        {"sk_SK.UTF-8", {"Deutsch", "English", "Česky"}},
-        {"C", {"Deutsch", "English", "Česky"}},
+        {"sk_SK.UTF-8", {"Deutsch", "English", "Česky"}},  // none of ours: the charsets' order
+        {"C", {"English", "Deutsch", "Česky"}},            // untranslated: English
     };
     for (const auto& c : cases) {
         LoadedLanguage language(LanguageSetUp().Locale(c.locale));

@@ -8,6 +8,7 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/codepage.h"
@@ -20,16 +21,23 @@ namespace qv::test {
 
 inline const std::string kLngData = std::string(QV_TEST_DATA_DIR) + "/lng/";
 
-// Sets the locale variables for the life of the object.
+// Sets the locale variables for the life of the object: LC_ALL alone, or
+// each of LC_ALL, LC_MESSAGES, LANG and LANGUAGE as given (nullptr: unset).
 class ScopedUserLocale {
 public:
-    explicit ScopedUserLocale(const char* lcAll) {
-        for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    explicit ScopedUserLocale(const char* lcAll) : ScopedUserLocale(lcAll, nullptr, nullptr, nullptr) {}
+    ScopedUserLocale(const char* lcAll, const char* lcMessages, const char* lang, const char* language) {
+        const std::pair<const char*, const char*> values[] = {
+            {"LC_ALL", lcAll}, {"LC_MESSAGES", lcMessages}, {"LANG", lang}, {"LANGUAGE", language}};
+        for (const auto& [var, value] : values) {
             const char* old = std::getenv(var);
             saved_[var] = old ? std::optional<std::string>(old) : std::nullopt;
-            ::unsetenv(var);
+            if (value) {
+                ::setenv(var, value, 1);
+            } else {
+                ::unsetenv(var);
+            }
         }
-        if (lcAll) ::setenv("LC_ALL", lcAll, 1);
     }
     ~ScopedUserLocale() {
         for (const auto& [var, value] : saved_) {

@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -131,6 +133,32 @@ TEST(UrlOpener, SchemeAvailableWhenTheDesktopNamesAProgram) {
     EXPECT_FALSE(opener.SchemeAvailable("mailto"));
     EXPECT_EQ(stubs.Asked(), "x-scheme-handler/http\nx-scheme-handler/mailto\n");
     EXPECT_FALSE(opener.SchemeAvailable("bad scheme"));
+}
+
+// How the started opener ended reaches the caller, from another thread: a
+// failure for any exit status but 0 (xdg-open: 3 no program for the target,
+// 4 the program failed), as when the browser cannot start.
+TEST(UrlOpener, AWatchedOpenTellsHowTheOpenerEnded) {
+    test::TempDir dir;
+    const std::filesystem::path script = dir / "xdg-open";
+    test::WriteFile(script, "#!/bin/sh\nexit \"$QV_STUB_STATUS\"\n");
+    ::chmod(script.c_str(), 0755);
+    ScopedEnv path("PATH", dir.path().string() + ":/usr/bin:/bin");
+    for (const int status : {0, 3, 4}) {
+        SCOPED_TRACE(status);
+        ScopedEnv code("QV_STUB_STATUS", std::to_string(status));
+        std::promise<std::pair<bool, std::thread::id>> ended;
+        std::future<std::pair<bool, std::thread::id>> result = ended.get_future();
+        TXdgUrlOpener opener;
+        std::string error;
+        ASSERT_TRUE(opener.OpenWatched("/tmp/report.html", error, [&ended](bool failed) {
+            ended.set_value({failed, std::this_thread::get_id()});
+        })) << error;
+        ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        const auto [failed, thread] = result.get();
+        EXPECT_EQ(failed, status != 0);
+        EXPECT_NE(thread, std::this_thread::get_id());
+    }
 }
 
 }  // namespace

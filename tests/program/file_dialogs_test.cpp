@@ -124,13 +124,14 @@ TEST(FileDialogs, SaveProposesOneNameFromTheDeviceAndItsStation) {
         {"a new QV6", created(0xA0D302, 2), "QV6.xml"},
         {"a new communicator", created(0x01DA02, -1), "QV2 Siemens xC35.xml"},
         {"a new alarm communicator, a slash in its name", created(0x08D302, -1), "BX4607-4616 (24).xml"},
-        {"a device without a station", created(0x19D382, -1), "RADOZ3.xml"},
+        {"a new analogue unit, no station yet", created(0x19D382, -1), "RADOZ3.xml"},
         {"a station typed", named(0xA2D380, "Tank farm"), "QVA7 - Tank farm.xml"},
         {"a station of blanks", named(0xA0D302, "   "), "QV6.xml"},
         {"a station with a path in it", named(0x01DA02, "../../etc/x"), "QV2 Siemens xC35 - ....etcx.xml"},
         {"the QV6 sample", sample("A0-D3-02.xml"), "QV6 - Sample QV6.xml"},
         {"the QVA7 sample", sample("A2-D3-80.xml"), "QVA7 - Sample QVA7.xml"},
-        {"the sample without a station", sample("19-D3-82.xml"), "RADOZ3.xml"},
+        {"the analogue unit's sample", sample("19-D3-82.xml"), "RADOZ3 - SampleRADOZ3.xml"},
+        {"the QVA37 sample", sample("A2-D3-80-v1.xml"), "QVA37 - SampleQVA37.xml"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -90,7 +90,7 @@ public:
         setup.Store = store.get();
         setup.WithSound = false;
         setup.Secrets = std::make_unique<TFileStationSecrets>(dir / "secrets");
-        setup.Opener = std::make_unique<NoUrlOpener>();
+        setup.Opener = opener ? std::move(opener) : std::make_unique<NoUrlOpener>();
         program = std::make_unique<TProgram>(std::move(setup));
         program->Main().OnMainTick = [this] { ++ticks; };
         return *program;
@@ -236,6 +236,9 @@ public:
     }
 
     TempDir dir;
+    // The desktop's opener of reports and links, set before Make; none
+    // opens nothing.
+    std::unique_ptr<IUrlOpener> opener;
     // Questions are answered Yes; other boxes are closed.
     BoxAnswerer boxes{{}, QMessageBox::Yes};
     std::unique_ptr<SettingsStore> store;

@@ -198,7 +198,8 @@ void TFormQV6UserList::ShowModal() {
     // Over the window whose button opened it (the frame's, or the action
     // list's for an action's editor); without a place of its own, in its
     // middle.
-    if (QWidget* opener = OpenerWindow()) {
+    const QPointer<QWidget> opener = OpenerWindow();
+    if (opener) {
         StandOver(this, opener);
         if (!testAttribute(Qt::WA_Moved)) {
             if (layout()) layout()->activate();
@@ -206,6 +207,10 @@ void TFormQV6UserList::ShowModal() {
         }
     }
     exec();
+    // The user goes on where he opened it (an action's editor: in the action
+    // list), not in the main window, its Qt parent, where the activation
+    // went as it closed.
+    if (opener && opener->isVisible()) opener->activateWindow();
 }
 
 void TFormQV6UserList::TranslateColumns() {

@@ -49,22 +49,24 @@ inline void AddFixtureTexts(VOrvLanguage& language, const TModuleFixture& f) {
 }
 
 // The main window's language as LoadedLanguage makes it, with the
-// fixture's texts.
+// fixture's texts: made under a Czech user's locale, which it reads as it
+// is made.
 class FixtureLanguage {
 public:
     explicit FixtureLanguage(const TModuleFixture& f) {
         ScopedUserLocale locale("cs_CZ.UTF-8");
-        SetUpMainLanguage(language_);
-        AddFixtureTexts(language_, f);
-        language_.SetCfgDirectory(empty_.path().string());
-        language_.Loaded();
+        language_ = std::make_unique<VOrvLanguage>();
+        SetUpMainLanguage(*language_);
+        AddFixtureTexts(*language_, f);
+        language_->SetCfgDirectory(empty_.path().string());
+        language_->Loaded();
     }
-    VOrvLanguage* operator->() { return &language_; }
-    VOrvLanguage& operator*() { return language_; }
+    VOrvLanguage* operator->() { return language_.get(); }
+    VOrvLanguage& operator*() { return *language_; }
 
 private:
     TempDir empty_;
-    VOrvLanguage language_;
+    std::unique_ptr<VOrvLanguage> language_;
 };
 
 struct ModuleRig {

@@ -1,0 +1,121 @@
+// The QV6 action list's modal windows as a user meets them: an action's
+// editor opened from the list hands the user back to the list when it
+// closes, and the two choosers (the kind of a new action, the SMS editor's
+// macro) are wide enough for the window manager to show their titles whole
+// in every language.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QStyle>
+#include <QTabWidget>
+
+#include <string>
+
+#include "tests/core/gui/qt_app.h"
+#include "tests/program/program_harness.h"
+
+QV_QT_APP("screen_1024x740.json");
+
+namespace qv {
+namespace {
+
+using test::ProgramHarness;
+using test::WhenModal;
+
+// The sample QV6's action list of the device's switching on, open and
+// active; none when it did not open.
+QWidget* OpenActionList(ProgramHarness& program) {
+    program.FramePages()->setCurrentWidget(program.Find<QWidget>("SheetGeneral"));
+    program.Find<QAbstractButton>("SBtnSwitchOn")->click();
+    auto* list = dynamic_cast<QWidget*>(program.program->Qv6Windows().ActionList);
+    if (!list || !test::RunLoopUntil([&] { return QApplication::activeWindow() == list; }, 10000)) return nullptr;
+    return list;
+}
+
+bool Named(QWidget* window, const char* name) { return window->objectName() == QLatin1String(name); }
+
+TEST(ActionEditorWindows, AClosedEditorHandsTheUserBackToTheActionList) {
+    ProgramHarness program({(test::ShippedDataDir() / "samples/A0-D3-02.xml").string()});
+    ASSERT_TRUE(program.Start());
+    QWidget* list = OpenActionList(program);
+    ASSERT_NE(list, nullptr);
+    // A new SMS action, whose editor opens; closed with OK, then with Storno.
+    for (const char* button : {"BtnOK", "BtnCancel"}) {
+        SCOPED_TRACE(button);
+        bool edited = false;
+        WhenModal([](QWidget* w) { return Named(w, "FormChooseActionKind"); }, [](QWidget* w) {
+            QMetaObject::invokeMethod(w, "accept");
+            return true;
+        });
+        WhenModal([](QWidget* w) { return Named(w, "FormQV6actSMS") && w->isVisible(); }, [&](QWidget* w) {
+            edited = true;
+            w->findChild<QAbstractButton*>(button)->click();
+            return true;
+        });
+        list->findChild<QAbstractButton*>("BtnAdd")->click();
+        ASSERT_TRUE(edited);
+        EXPECT_TRUE(test::RunLoopUntil([&] { return QApplication::activeWindow() == list; }, 10000))
+            << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+                                                            : "none");
+    }
+}
+
+// The width a title needs on a window manager's bar: the title as the
+// platform sets it (with the program's name), in bold, and its icon and
+// three buttons, each at least two thirds of the bar's height.
+int TitleWidth(QWidget* window) {
+    QString shown = window->windowTitle();
+    if (!QGuiApplication::applicationDisplayName().isEmpty())
+        shown += QString::fromUtf8(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(shown) +
+           4 * window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) * 2 / 3;
+}
+
+TEST(ActionEditorWindows, TheChoosersShowTheirTitlesWholeInEveryLanguage) {
+    // As the program names itself on the window manager's bars.
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName("QV Init");
+    ProgramHarness program({(test::ShippedDataDir() / "samples/A0-D3-02.xml").string()});
+    ASSERT_TRUE(program.Start());
+    for (const std::string& language : test::BuiltInLanguageNames()) {
+        SCOPED_TRACE(language);
+        program.ChooseLanguage(language);
+        QWidget* list = OpenActionList(program);
+        ASSERT_NE(list, nullptr);
+        int kindWidth = -1, kindNeeds = 0, macroWidth = -1, macroNeeds = 0;
+        WhenModal([](QWidget* w) { return Named(w, "FormChooseActionKind") && w->isVisible(); }, [&](QWidget* w) {
+            kindWidth = w->width();
+            kindNeeds = TitleWidth(w);
+            QMetaObject::invokeMethod(w, "accept");
+            return true;
+        });
+        WhenModal([](QWidget* w) { return Named(w, "FormQV6actSMS") && w->isVisible(); }, [&](QWidget* editor) {
+            WhenModal([](QWidget* w) { return Named(w, "FormChooseMacro") && w->isVisible(); }, [&](QWidget* w) {
+                macroWidth = w->width();
+                macroNeeds = TitleWidth(w);
+                static_cast<QDialog*>(w)->reject();
+                return true;
+            });
+            editor->findChild<QAbstractButton*>("BBtnMacro")->click();
+            editor->findChild<QAbstractButton*>("BtnCancel")->click();
+            return true;
+        });
+        list->findChild<QAbstractButton*>("BtnAdd")->click();
+        EXPECT_GE(kindWidth, kindNeeds);
+        EXPECT_GE(macroWidth, macroNeeds);
+        list->findChild<QAbstractButton*>("BtnCancel")->click();
+        ASSERT_TRUE(test::RunLoopUntil([&] { return !list->isVisible(); }, 10000));
+    }
+    QGuiApplication::setApplicationDisplayName(displayName);
+}
+
+}  // namespace
+}  // namespace qv
