@@ -11,8 +11,13 @@
 
 namespace qv::test {
 
+// How long a test waits at most for what it checks: far longer than the
+// program takes for it on a machine with every core busy, so that only a
+// fault runs into it.
+inline constexpr int kWaitMs = 30000;
+
 // Runs an event loop until `done` holds or `ms` pass; answers `done`.
-inline bool RunLoopUntil(const std::function<bool()>& done, int ms = 2000) {
+inline bool RunLoopUntil(const std::function<bool()>& done, int ms = kWaitMs) {
     QEventLoop loop;
     QTimer poll;
     QElapsedTimer elapsed;
@@ -25,7 +30,8 @@ inline bool RunLoopUntil(const std::function<bool()>& done, int ms = 2000) {
     return done();
 }
 
-// Runs the event loop for `ms` milliseconds.
+// Runs the event loop for `ms` milliseconds: for what may happen meanwhile,
+// never as a wait for something that must (wait for that with RunLoopUntil).
 inline void RunLoopFor(int ms) {
     RunLoopUntil([] { return false; }, ms);
 }
