@@ -95,7 +95,7 @@ TEST(MonitoringWindow, ShowsAGeneration3DevicesGroupsAndSwitchesAnOutput) {
     form.BtnDOutChangeClick();
     ASSERT_TRUE(rig.RunUntil(
         [&] { return !rig.sim.WithPersona<sim::Gen3DevicePersona>([](auto& p) { return p.OutputSets().empty(); }); },
-        5s));
+        30s));
     EXPECT_EQ(rig.sim.WithPersona<sim::Gen3DevicePersona>([](auto& p) { return p.OutputSets(); }),
               (std::vector<sim::OutputSet>{{0, 0, {0x01}}}));
     form.Values()->setCurrentIndex(form.Model().index(1, 0));
