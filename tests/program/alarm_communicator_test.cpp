@@ -72,8 +72,7 @@ TEST(Program, ReadingEditingAndWritingAnAlarmCommunicator) {
     message->setFocus();
     message->setText(QString::fromUtf8("Zpětná voda"));
     program.Find<QLineEdit>("EditDinMessLH1")->setFocus();
-    // A tick commits the edit.
-    test::RunLoopUntil([&] { return !program.Main().ConfigSaved(); });
+    ASSERT_TRUE(test::RunLoopUntil([&] { return program.EditsCommitted(); }));
     EXPECT_FALSE(program.Main().ConfigSaved());
 
     program.Find<QAbstractButton>("WriteEEPROM")->click();

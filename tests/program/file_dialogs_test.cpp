@@ -119,8 +119,7 @@ TEST(FileDialogs, SaveProposesOneNameFromTheDeviceAndItsStation) {
             ASSERT_NE(edit, nullptr);
             edit->setFocus();
             edit->setText(QString::fromUtf8(station));
-            // A tick commits it.
-            test::RunLoopUntil([&] { return !program.Main().Session()->NeedsTick(); });
+            ASSERT_TRUE(test::RunLoopUntil([&] { return program.EditsCommitted(); }));
         };
     };
     const Case cases[] = {

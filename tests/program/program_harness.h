@@ -30,6 +30,7 @@
 #include "app/gui/progress_window.h"
 #include "app/program/program.h"
 #include "settings/gui/ana_in_window.h"
+#include "settings/setting.h"
 #include "settings/gui/global_user_list_window.h"
 #include "settings/gui/phone_list_window.h"
 #include "settings/gui/user_list_window.h"
@@ -123,6 +124,14 @@ public:
         return false;
     }
     bool CreateNew(const TFrameDevice& device) { return CreateNew(device.Tag, device.Major); }
+
+    // Whether a tick has committed every edit to the settings, so that a
+    // transfer or a file takes what was typed (the configuration counts as
+    // changed as soon as a text changes, before that tick).
+    bool EditsCommitted() {
+        VSettingTop* settings = Main().Session() ? Main().Session()->Settings() : nullptr;
+        return settings && !settings->RefreshPending();
+    }
 
     // The QV6 user-selection window, made as a device frame's button makes
     // it (bound to no list here); of another class, an action's editor. One

@@ -270,8 +270,7 @@ TEST(Shell, TheCloseQuestionOffersOnlyTheConfigurationsOwnFile) {
         station->setFocus();
         station->setText("Edited");
         program.Find<QAbstractButton>("ReadEEPROM")->setFocus();
-        // A tick commits the edit.
-        test::RunLoopUntil([&] { return !program.Main().ConfigSaved(); });
+        test::RunLoopUntil([&] { return program.EditsCommitted(); });
         ASSERT_FALSE(program.Main().ConfigSaved());
 
         std::string proposed;

@@ -82,8 +82,7 @@ TEST(TerminalUnit, ReadEditALevelInItsUnitsWriteAndReport) {
     level->setText("6");
     QFocusEvent out(QEvent::FocusOut);
     QCoreApplication::sendEvent(level, &out);
-    // A tick commits it.
-    ASSERT_TRUE(test::RunLoopUntil([&] { return !program.Main().ConfigSaved(); }));
+    ASSERT_TRUE(test::RunLoopUntil([&] { return program.EditsCommitted(); }));
     EXPECT_TRUE(level->text().startsWith("6")) << FromQString(level->text());
     program.Find<QAbstractButton>("WriteEEPROM")->click();
     ASSERT_TRUE(test::RunLoopUntil([&] { return messages.isVisible(); }, 20000));

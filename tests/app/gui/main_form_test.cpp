@@ -415,7 +415,9 @@ TEST_F(ProgramWindowsTest, TheIdleTickRestsUntilWorkComes) {
     QApplication::sendEvent(edit, &enter);
     // Nothing but the input can bring a tick now.
     ASSERT_TRUE(test::RunLoopUntil([&] { return ticks > before; })) << "the input woke the tick";
-    ASSERT_TRUE(test::RunLoopUntil([&] { return !main.ConfigSaved(); })) << "the edit was committed by a tick";
+    ASSERT_TRUE(test::RunLoopUntil([&] { return !main.Session()->Settings()->RefreshPending(); }))
+        << "the edit was committed by a tick";
+    EXPECT_FALSE(main.ConfigSaved());
     ASSERT_TRUE(test::RunLoopUntil([&] { return !main.Session()->NeedsTick(); }));
     before = ticks;
     test::RunLoopFor(500);
