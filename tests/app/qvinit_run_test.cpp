@@ -84,13 +84,13 @@ TEST_F(QvinitRun, EveryRunEndsWhateverWindowsTheStoredOptionsShow) {
         device->Start();
         const RunResult read = Run({sample.string(), "/PORT=" + device->SlavePath(), "/READ=1"},
                                    kRunBound, [&](pid_t pid) {
-                                       // Connected and polling the device's values for a while,
-                                       // with the frame and its docked pages up.
+                                       // Connected, its exchange with the device gone round a
+                                       // few times, with the frame and its docked pages up.
                                        const auto end = std::chrono::steady_clock::now() + kRunBound;
                                        pid_t program = 0;
                                        while (std::chrono::steady_clock::now() < end &&
                                               !((program = ProgramOf(pid)) && Catches(program, w.signal) &&
-                                                test::CountFrames(device->BytesToDevice(), qvcmd::PollValues) >= 5))
+                                                test::CountFrames(device->BytesToDevice(), qvcmd::BeginMode) >= 5))
                                            std::this_thread::sleep_for(std::chrono::milliseconds(10));
                                        ::kill(pid, w.signal);
                                    });
