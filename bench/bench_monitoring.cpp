@@ -1,6 +1,7 @@
 // The monitoring window's refresh: a repaint request without regrouping and
 // the texts of every cell the tree shows of 256 items, as the main tick does
-// every 100 ms.
+// every 100 ms; each refresh a tenth of a second later than the one before,
+// so that every age the tree shows has changed.
 #include <QApplication>
 #include <QTreeView>
 
@@ -12,10 +13,13 @@
 #include "app/gui/monitoring_window.h"
 #include "bench_util.h"
 #include "link/qv6v3.h"
+#include "platform/wall_clock.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     using namespace qv;
+    FakeWallClock clock(SystemWallClock().Now());
+    ScopedWallClock useClock(clock);
     auto driver = MakeComponent<TQV6v3>();
     constexpr int kItems = 256;
     for (int i = 0; i < kItems; ++i) {
@@ -50,6 +54,7 @@ int main(int argc, char** argv) {
     }
     std::size_t chars = 0;
     const double ms = bench::BestMs(20, 20, [&] {
+        clock.SetMilliseconds(clock.NowMilliseconds() + 100);
         form.UpdateItems(nullptr, false);
         for (const QModelIndex& row : visible)
             for (int c = 0; c < TMonitoringTree::kColumns; ++c)

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -232,6 +233,8 @@ TFormMonitoring::TFormMonitoring(VOrvAppInfo* appInfo, const VOrvLanguage* langu
     connect(values_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { VSTValuesChange(); });
     // Rows opened show texts the columns may not have room for yet.
     connect(values_, &QTreeView::expanded, this, [this] { FitColumns(false); });
+    // So may rows scrolled into view, whose texts changed out of it.
+    connect(values_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { GrowToChangedTexts(); });
 
     groupSheet_ = new QGroupBox(this);
     groupSheet_->setObjectName("GroupSheet");
@@ -316,6 +319,7 @@ void TFormMonitoring::SetDriver(TQVUniversal* driver) {
 void TFormMonitoring::Clear() {
     model_->BeginReset();
     tree_.Clear();
+    measured_.clear();
     model_->EndReset();
     ShowTree(false);
     VSTValuesChange();
@@ -389,6 +393,7 @@ void TFormMonitoring::UpdateItems(TQVUniversal*, bool regroup) {
         tree_.Build(driver_, items, [this](std::string_view key, std::string_view builtIn) {
             return Text(key, builtIn);
         });
+        measured_.clear();
         model_->EndReset();
         // A group's caption stands in the narrow first column: it spans the row.
         for (int r = 0; r < model_->rowCount(); ++r) values_->setFirstColumnSpanned(r, QModelIndex(), true);
@@ -399,7 +404,7 @@ void TFormMonitoring::UpdateItems(TQVUniversal*, bool regroup) {
     if (tree_.HasItems()) {
         model_->SetNow(LocalNow());
         // A value or an age may have grown longer than its column.
-        if (!regroup) FitColumns(false);
+        if (!regroup) GrowToChangedTexts();
         values_->viewport()->update();
     }
     // The connection may have changed what the buttons can do.
@@ -463,6 +468,36 @@ void TFormMonitoring::FitColumns(bool fresh) {
         const int needed = std::max(header->sectionSizeHint(c), static_cast<TValuesView*>(values_)->sizeHintForColumn(c));
         const int width = std::max(fresh ? baseWidths_[c] : values_->columnWidth(c), needed);
         if (width != values_->columnWidth(c)) values_->setColumnWidth(c, width);
+    }
+}
+
+void TFormMonitoring::GrowToChangedTexts() {
+    // A refresh comes ten times a second: measuring every row there then
+    // takes milliseconds, and most texts have not changed.
+    if (!values_->isVisible()) return;
+    measured_.resize(static_cast<std::size_t>(tree_.NodeCount()));
+    const int bottom = values_->viewport()->height();
+    QModelIndex row = values_->indexAt(QPoint(0, 0));
+    while (row.isValid()) {
+        const int node = model_->NodeOf(row);
+        // Group captions span their rows; the row numbers of the first
+        // column stay as the regroup measured them.
+        if (node >= 0 && !values_->isFirstColumnSpanned(row.row(), row.parent())) {
+            std::array<std::string, TMonitoringTree::kColumns>& texts = measured_[static_cast<std::size_t>(node)];
+            for (int c = 1; c < TMonitoringTree::kColumns; ++c) {
+                if (values_->isColumnHidden(c)) continue;
+                const QModelIndex cell = row.siblingAtColumn(c);
+                std::string text = model_->CellText(cell);
+                if (text == texts[static_cast<std::size_t>(c)]) continue;
+                texts[static_cast<std::size_t>(c)] = std::move(text);
+                const int width = values_->sizeHintForIndex(cell).width();
+                if (width > values_->columnWidth(c)) values_->setColumnWidth(c, width);
+            }
+        }
+        const int top = values_->visualRect(row).top();
+        const int next = values_->visualRect(row).bottom() + 1;
+        if (next <= top || next >= bottom) break;
+        row = values_->indexAt(QPoint(0, next));
     }
 }
 

@@ -10,9 +10,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/monitoring_model.h"
 #include "app/shell.h"
@@ -150,6 +152,9 @@ private:
     // Each shown column as wide as its heading and its rows' texts; with
     // `fresh` from its base width, else only wider.
     void FitColumns(bool fresh);
+    // A column widened where a text of the rows in view got wider than it;
+    // only the texts that changed since they were last measured are measured.
+    void GrowToChangedTexts();
     void ShowTree(bool shown);
     // Enables the output commands where a request reaches the device, and
     // says why not where it cannot.
@@ -176,6 +181,8 @@ private:
     TMonPage page_ = TMonPage::Unknown;
     // The widths the columns start from: the design's, or the user's stored.
     int baseWidths_[TMonitoringTree::kColumns] = {};
+    // Per node of the tree, the texts of its cells as last measured.
+    std::vector<std::array<std::string, TMonitoringTree::kColumns>> measured_;
     std::uint32_t lastRefresh_ = 0;
     bool sidePanelShown_ = true;
     bool shown_ = false;

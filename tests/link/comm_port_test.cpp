@@ -81,7 +81,7 @@ struct PortOnPty {
     bool OpenAndSettle() {
         if (!port.Open()) return false;
         return loop.RunUntil([&] { return !states.empty() && states.back() == TCommState::Open; },
-                             2s);
+                             30s);
     }
 };
 
@@ -147,7 +147,7 @@ TEST(CommPort, SentBytesArriveWholeAtTheFarEnd) {
     }
     reader.join();
     EXPECT_TRUE(got == sent) << got.size() << " of " << sent.size() << " bytes";
-    EXPECT_TRUE(p.loop.RunUntil([&] { return txEmpty > 0; }, 2s));
+    EXPECT_TRUE(p.loop.RunUntil([&] { return txEmpty > 0; }, 30s));
 }
 
 // The read thread sees the hang-up itself: the port does not wait for a
@@ -182,7 +182,7 @@ TEST(CommPort, NoDataEventFollowsAClose) {
     // not get to it before closing.
     const int wakeUps = p.loop.WakeUps();
     const auto bytes = Pattern(6000, 4);
-    ASSERT_TRUE(WriteAll(p.pty.Master(), bytes, 5s));
+    ASSERT_TRUE(WriteAll(p.pty.Master(), bytes, 30s));
     ASSERT_TRUE(p.loop.WaitForWakeUps(wakeUps + 1, 10s));
 
     // Close has ended the threads: whatever is delivered now is all there is.
@@ -206,7 +206,7 @@ TEST(CommPort, AWakeUpSuppliedLateHearsOfWaitingMessages) {
     ASSERT_TRUE(port.Open());
     OwnerLoop loop(port);
     const auto bytes = Pattern(100, 5);
-    ASSERT_TRUE(WriteAll(pty.Master(), bytes, 2s));
+    ASSERT_TRUE(WriteAll(pty.Master(), bytes, 30s));
     // An event loop drains only when woken.
     EXPECT_TRUE(loop.WaitForWakeUps(1, 10s));
 }

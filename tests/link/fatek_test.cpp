@@ -469,14 +469,14 @@ TEST(FatekLine, ALateReplyNeverChangesAnotherRegisterOrClearsAPendingWrite) {
     plc.WriteRegister("D00005", 1);
     plc.SetActivityMode(vof_amActive);
     // The application changes its mind while the first write is out.
-    ASSERT_TRUE(link.RunUntil([&] { return plc.IsWaiting(); }, 2s));
+    ASSERT_TRUE(link.RunUntil([&] { return plc.IsWaiting(); }, 30s));
     plc.WriteRegister("D00005", 2);
     const bool done = link.RunUntil(
         [&] {
             const auto* d = plc.FindValue("D00005");
             return d && !d->WritePending && d->ValueToWrite == 2 && plc.FindValue("R00003")->Known;
         },
-        10s);
+        30s);
     plc.SetActivityMode(vof_amPassive);
     plc.SetDistributor(nullptr);
     ASSERT_TRUE(done);

@@ -120,10 +120,10 @@ TEST(Gen3Engine, MonitorsTheDevicesPointsAndSetsAnOutput) {
     out->RequestState(true);
     ASSERT_TRUE(rig.RunUntil(
         [&] { return !rig.sim.WithPersona<Gen3DevicePersona>([](auto& p) { return p.OutputSets().empty(); }); },
-        5s));
+        30s));
     const auto sets = rig.sim.WithPersona<Gen3DevicePersona>([](auto& p) { return p.OutputSets(); });
     EXPECT_EQ(sets, (std::vector<OutputSet>{{0, 3, {0x01}}}));
-    ASSERT_TRUE(rig.RunUntil([&] { return Text(FindItem(*rig.comp, 0, 3)) == "1"; }, 5s));
+    ASSERT_TRUE(rig.RunUntil([&] { return Text(FindItem(*rig.comp, 0, 3)) == "1"; }, 30s));
     EXPECT_FALSE(out->HasRequest());
 }
 

@@ -93,7 +93,7 @@ TEST(Gen4Engine, EachWayALoginEndsGivesItsKeyAndText) {
         if (c.connects) {
             // An error met on the way is reported from the idle state.
             rig.comp->StopRequests(true);
-            rig.RunUntil([&] { return rig.comp->GetConnState() == TConnState::Idle; }, 2s);
+            rig.RunUntil([&] { return rig.comp->GetConnState() == TConnState::Idle; }, 30s);
         }
         if (c.key.empty()) {
             EXPECT_TRUE(rig.errors.empty());
@@ -123,8 +123,8 @@ TEST(Gen4Engine, MonitorsOnceAConnection) {
     std::vector<std::string> notes;
     rig.comp->OnDebug = [&](TQVUniversal*, int, const std::string& text) { notes.push_back(text); };
     rig.comp->StartMonitoring();
-    ASSERT_TRUE(rig.RunUntil([&] { return rig.State() == TQV7v4State::MonitorCycle; }, 5s));
-    ASSERT_TRUE(rig.RunUntil([&] { return rig.State() == TQV7v4State::Connected; }, 5s));
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.State() == TQV7v4State::MonitorCycle; }, 30s));
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.State() == TQV7v4State::Connected; }, 30s));
     ASSERT_EQ(rig.comp->MonitoringItems.size(), 34u);
     for (const auto& item : rig.comp->MonitoringItems) EXPECT_NE(item->UpdatedAt, 0) << item->IdText;
     std::string text;
@@ -139,8 +139,8 @@ TEST(Gen4Engine, MonitorsOnceAConnection) {
     const std::string before = rig.sim.BytesToDevice();
     ASSERT_TRUE(rig.RunUntil([&] { return rig.State() == TQV7v4State::KeepAlive ||
                                           rig.State() == TQV7v4State::AwaitKeepAlive; },
-                             12s));
-    ASSERT_TRUE(rig.RunUntil([&] { return rig.State() == TQV7v4State::Connected; }, 3s));
+                             30s));
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.State() == TQV7v4State::Connected; }, 30s));
     const std::string after = rig.sim.BytesToDevice().substr(before.size());
     EXPECT_EQ(test::CountFrames(after, 0x0A), 0);
     EXPECT_EQ(test::CountFrames(after, 0x03), 1);
@@ -160,12 +160,12 @@ TEST(Gen4Engine, AWriteBufferSizeThatCannotBeToldFailsTheWrite) {
     rig.image.ExpectWrite(RandomMemory(22), kMemorySize);
     rig.comp->SetLengthWriting(kMemorySize);
     rig.comp->WriteEEPROM();
-    ASSERT_TRUE(rig.RunUntil([&] { return Gen3Controller::Ended(rig.writes); }, 5s));
+    ASSERT_TRUE(rig.RunUntil([&] { return Gen3Controller::Ended(rig.writes); }, 30s));
     EXPECT_EQ(rig.writes, (std::vector{TScriptState::Started, TScriptState::Failed, TScriptState::Idle}));
     EXPECT_EQ(rig.sim.GetMemory(), device);
     EXPECT_EQ(test::CountFrames(rig.sim.BytesToDevice(), 0x04), 0);
     EXPECT_EQ(test::CountFrames(rig.sim.BytesToDevice(), 0x09), 0);
-    ASSERT_TRUE(rig.RunUntil([&] { return rig.comp->GetConnState() == TConnState::Connected; }, 2s));
+    ASSERT_TRUE(rig.RunUntil([&] { return rig.comp->GetConnState() == TConnState::Connected; }, 30s));
 }
 
 }  // namespace

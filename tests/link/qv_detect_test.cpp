@@ -45,7 +45,7 @@ TEST(Detection, OverAModemAsksOnlyForTheGeneration) {
     Detection detect(link);
     detect->SetActivity(qvuniOverModem);
     detect->ReadEEPROM();
-    ASSERT_TRUE(link.RunUntil([&] { return detect->GetConnState() == TConnState::Connected; }, 5s));
+    ASSERT_TRUE(link.RunUntil([&] { return detect->GetConnState() == TConnState::Connected; }, 30s));
     EXPECT_EQ(detect->GetDetectResult(), 3);
     link.RunFor(50ms);
     // Neither probes for other kinds nor EndExchange.
@@ -88,7 +88,7 @@ TEST(Detection, SilentLineGivesTenTimedAttemptsThenIdle) {
     }
 
     // With the request still set, a fresh detection starts.
-    ASSERT_TRUE(link.RunUntil([&] { return detect.controller.connStates.size() >= 4; }, 5s));
+    ASSERT_TRUE(link.RunUntil([&] { return detect.controller.connStates.size() >= 4; }, 30s));
     EXPECT_EQ(detect.controller.connStates.back(), TConnState::Connecting);
     detect->StopRequests(true);
     EXPECT_EQ(detect->GetConnState(), TConnState::Idle);

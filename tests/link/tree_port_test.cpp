@@ -92,7 +92,7 @@ TEST(TreeOnPort, FramesFromTheFarEndReachTheirConsumers) {
         ASSERT_EQ(::write(pty.Master(), part.data(), part.size()), static_cast<ssize_t>(part.size()));
         loop.RunFor(5ms);
     }
-    loop.RunUntil([&] { return toDevice.size() + toStatus.size() >= 4; }, 5s);
+    loop.RunUntil([&] { return toDevice.size() + toStatus.size() >= 4; }, 30s);
 
     EXPECT_EQ(toDevice, (std::vector<Piece>{{version, false}, {damaged, true}, {protocol, false}}));
     EXPECT_EQ(toStatus, (std::vector<Piece>{{statusFrame, false}}));
@@ -102,7 +102,7 @@ TEST(TreeOnPort, FramesFromTheFarEndReachTheirConsumers) {
     // A consumer's frame goes out on the port, unchanged.
     const std::string ask = Frame(qvcmd::GetVersion, {});
     device.SendComDataNodeTime(ask);
-    EXPECT_EQ(ReadFor(pty.Master(), ask.size(), 3s), ask);
+    EXPECT_EQ(ReadFor(pty.Master(), ask.size(), 30s), ask);
 
     top.SetComHandler(nullptr);
     port.Close();

@@ -58,7 +58,7 @@ TEST(ModemExtrasOnAPort, AnAlarmIsSetAndReadBack) {
     ASSERT_TRUE(p.RunUntil([&] { return alarm.WantedTime == 0; }));
     p.modem.SendRawLine(GetTickCount(), "AT+CALA?");
     ASSERT_TRUE(p.RunUntil([&] { return p.LinesWith("+CALA?") == 2 && !p.modem.IsCommandCurrent(); }));
-    p.link->RunFor(200ms);
+    p.RunUntil([&] { return alarm.Text() == "Port"; });
     EXPECT_EQ(alarm.Text(), "Port");
     EXPECT_EQ(alarm.Kind(), 1);
     EXPECT_TRUE(SameAlarmTime(alarm.Time(), when));

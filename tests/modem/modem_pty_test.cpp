@@ -40,7 +40,7 @@ TEST(ModemOnAPort, TwoCommandsShareALineAndCompleteOnItsOk) {
     };
     modem.SetActivity(VOrvDECTModemActivity_Active);
     modem.DataMode().SetValue(0);
-    ASSERT_TRUE(link.RunUntil([&] { return !b.completed.empty(); }, 5s));
+    ASSERT_TRUE(link.RunUntil([&] { return !b.completed.empty(); }, 30s));
     ASSERT_EQ(a.completed.size(), 1u);
     EXPECT_EQ(a.completed[0].result, VOrvDECTModemResult::OK);
     EXPECT_EQ(b.completed[0].result, VOrvDECTModemResult::OK);

@@ -55,7 +55,7 @@ TEST(AnalogueInvert, AReadSavedAndWrittenKeepsTheInvertByte) {
         VUniModule& session = *program.Main().Session();
         ASSERT_TRUE(session.SaveXml(file));
         program.Find<QAbstractButton>("BtnConnect")->click();  // disconnects
-        test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 5000);
+        test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; });
     }
     VOrvXmlNode saved;
     std::ifstream in(file, std::ios::binary);

@@ -100,7 +100,7 @@ TEST(AnalogueV3Texts, AWrittenNameIsLengthPrefixedAndReadBack) {
         EXPECT_EQ("", ElementAfter(xml, R"(<DigitalInput name="2">)", "Name"));
 
         program.Find<QAbstractButton>("BtnConnect")->click();  // disconnects
-        test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 5000);
+        test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; });
     }
 }
 

@@ -102,8 +102,8 @@ TEST(ChosenLanguage, TheQva7RightsAndAnalogueInputWindowSpeakIt) {
         program.Find<QPushButton>("BtnAddGlobalUser")->click();
         QTreeView* users = program.Find<QTreeView>("VSTAllUsers");
         users->setCurrentIndex(users->model()->index(0, 0));
-        test::RunLoopFor(10);
         QTreeView* rights = program.Find<QTreeView>("VSTUserRights");
+        test::RunLoopUntil([&] { return rights->model()->rowCount() == 5; });
         ASSERT_EQ(rights->model()->rowCount(), 5);
         for (int g = 0; g < 5; ++g) EXPECT_EQ(Cell(rights, g), BuiltInText(language.Rights[g])) << g;
         const QModelIndex other = rights->model()->index(4, 0);
@@ -120,7 +120,7 @@ TEST(ChosenLanguage, TheQva7RightsAndAnalogueInputWindowSpeakIt) {
         auto* window = dynamic_cast<TFormAnaIn7*>(program.program->Qv6Windows().AnaIn7);
         ASSERT_NE(window, nullptr);
         program.Find<QToolButton>(RowControlName(kQva7AnalogueRows, 5, 0).c_str())->click();
-        ASSERT_TRUE(test::RunLoopUntil([&] { return window->isVisible(); }, 2000));
+        ASSERT_TRUE(test::RunLoopUntil([&] { return window->isVisible(); }));
         window->SBtnLevelAdd->click();
         EXPECT_EQ(Cell(window->VSTLevStat, 2), BuiltInText(language.NewState));
         program.boxes.texts.clear();

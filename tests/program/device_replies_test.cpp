@@ -40,12 +40,14 @@ bool HasCzechLetter(const std::string& text) {
 std::vector<std::string> WriteAndRead(ProgramHarness& program) {
     program.Find<QAbstractButton>("WriteEEPROM")->click();
     TFormMsgBox& messages = program.Windows().MsgBox();
+    const QWidget& progress = program.Windows().Progress();
     std::vector<std::string> shown;
-    if (!test::RunLoopUntil([&] { return messages.isVisible(); }, 30000)) return shown;
+    // The write over (its progress window closed), every message it ends
+    // with is queued.
+    if (!test::RunLoopUntil([&] { return messages.isVisible() && !progress.isVisible(); })) return shown;
     for (int i = 0; i < 20 && messages.isVisible(); ++i) {
         shown.push_back(FromQString(messages.Label1->text()));
         messages.BtnOk->click();
-        test::RunLoopFor(20);
     }
     return shown;
 }
@@ -106,7 +108,7 @@ TEST(DeviceReplies, ARefusedCommitIsReportedInTheChosenLanguage) {
             EXPECT_EQ(missing, std::vector<std::string>{});
         }
         program.Find<QAbstractButton>("BtnConnect")->click();  // disconnects
-        test::RunLoopUntil([&] { return program.Main().Session()->GetMetaState() == TMetaState::StateDiscon; }, 5000);
+        test::RunLoopUntil([&] { return program.Main().Session()->GetMetaState() == TMetaState::StateDiscon; });
     }
 }
 

@@ -28,20 +28,28 @@ using test::ProgramHarness;
 // The terminal's undock button in the built-in languages, in their order.
 const char* const kUndock[] = {"Uvolnit okno", "Fenster lösen", "Undock"};
 
-// What the frame shows as the user meets it: every page tab whole, no bar
-// to scroll the frame, the terminal's page among the pages.
+// What the frame shows as the user meets it, once the window has grown to
+// it: every page tab whole, no bar to scroll the frame, the terminal's page
+// among the pages.
 void ExpectWholeFrame(ProgramHarness& program) {
-    test::RunLoopFor(30);
     QTabWidget* pages = program.FramePages();
     ASSERT_NE(pages, nullptr);
     QWidget* terminal = program.Main().Terminal().Form();
     ASSERT_NE(terminal, nullptr);
-    bool terminalPage = false;
-    for (int i = 0; i < pages->count(); ++i)
-        if (pages->isTabVisible(i) && pages->widget(i)->isAncestorOf(terminal)) terminalPage = true;
-    EXPECT_TRUE(terminalPage) << "the terminal is a page of the frame";
     auto* view = program.Find<QScrollArea>("ScrollFrame");
     ASSERT_NE(view, nullptr);
+    const auto terminalPage = [&] {
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->isTabVisible(i) && pages->widget(i)->isAncestorOf(terminal)) return true;
+        return false;
+    };
+    const auto fits = [&] {
+        return !view->horizontalScrollBar()->isVisible() && !view->verticalScrollBar()->isVisible() &&
+               view->viewport()->width() >= view->widget()->minimumSizeHint().width();
+    };
+    test::RunLoopUntil(
+        [&] { return terminalPage() && fits() && test::FindCutTexts(&program.Main()).empty(); });
+    EXPECT_TRUE(terminalPage()) << "the terminal is a page of the frame";
     EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << "the frame is no wider than its view";
     EXPECT_FALSE(view->verticalScrollBar()->isVisible()) << "the frame is no higher than its view";
     EXPECT_GE(view->viewport()->width(), view->widget()->minimumSizeHint().width());
@@ -63,7 +71,6 @@ TEST(DockedTerminal, TheWindowGrowsToTheFrameWithTheTerminalPageInEveryLanguage)
         ASSERT_TRUE(program.Start());
         program.ChooseLanguage(language);
         ASSERT_TRUE(program.CreateNew(0xA2D380, 2));
-        test::RunLoopFor(30);
         const int without = program.Main().width();
         TFormOptions& options = program.Windows().Options();
         options.RGroupTerminal->SetItemIndex(1);
@@ -74,15 +81,15 @@ TEST(DockedTerminal, TheWindowGrowsToTheFrameWithTheTerminalPageInEveryLanguage)
         pages->setCurrentWidget(program.Main().Terminal().Form()->parentWidget());
         const std::size_t next = (l + 1) % languages.size();
         program.ChooseLanguage(languages[next]);
-        test::RunLoopFor(30);
         auto* undock = program.Main().Terminal().Form()->findChild<QAbstractButton*>("VOrvTerminal1_BtnUndock");
         ASSERT_NE(undock, nullptr);
+        test::RunLoopUntil([&] { return undock->text() == QString::fromUtf8(kUndock[next]); });
         EXPECT_EQ(undock->text(), QString::fromUtf8(kUndock[next]));
         ExpectWholeFrame(program);
         program.ChooseLanguage(language);
         options.RGroupTerminal->SetItemIndex(0);
         options.RGroupLevelsClick();
-        test::RunLoopFor(30);
+        test::RunLoopUntil([&] { return program.Main().width() == without; });
         EXPECT_EQ(program.Main().width(), without);
     }
 }

@@ -38,8 +38,10 @@ struct Offered {
 Offered DialogOf(ProgramHarness& program, const char* action,
                  const std::function<void(QFileDialog&)>& act = {}) {
     Offered offered;
+    bool seen = false;
     WhenModal([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
               [&](QWidget* w) {
+                  seen = true;
                   auto* dialog = qobject_cast<QFileDialog*>(w);
                   offered.folder = dialog->directory().absolutePath().toStdString();
                   if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
@@ -52,8 +54,9 @@ Offered DialogOf(ProgramHarness& program, const char* action,
               });
     QAction* command = program.Main().findChild<QAction*>(action);
     EXPECT_NE(command, nullptr) << action;
-    if (command) command->trigger();
-    test::RunLoopFor(50);
+    if (!command) return offered;
+    command->trigger();
+    EXPECT_TRUE(test::RunLoopUntil([&] { return seen; })) << action << " opened no file dialog";
     return offered;
 }
 
@@ -116,7 +119,7 @@ TEST(FileDialogs, SaveProposesOneNameFromTheDeviceAndItsStation) {
             ASSERT_NE(edit, nullptr);
             edit->setFocus();
             edit->setText(QString::fromUtf8(station));
-            test::RunLoopFor(50);
+            ASSERT_TRUE(test::RunLoopUntil([&] { return program.EditsCommitted(); }));
         };
     };
     const Case cases[] = {

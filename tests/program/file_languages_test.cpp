@@ -23,9 +23,7 @@ using test::ProgramHarness;
 // The file loaded as the load command does, its boxes answered.
 bool Load(ProgramHarness& program, const std::filesystem::path& file) {
     std::ifstream in(file);
-    const bool loaded = program.Main().Session()->LoadXml(in);
-    test::RunLoopFor(50);
-    return loaded;
+    return program.Main().Session()->LoadXml(in);
 }
 
 TEST(FileLanguages, StartupStatesComeBackInAnotherLanguage) {
@@ -51,6 +49,7 @@ TEST(FileLanguages, StartupStatesComeBackInAnotherLanguage) {
     program.Main().SetConfigSaved(true);  // no question before the load
     program.boxes.texts.clear();
     ASSERT_TRUE(Load(program, file));
+    test::RunLoopUntil([&] { return startup(0)->currentIndex() == 2 && startup(1)->currentIndex() == 1; });
     EXPECT_EQ("Pamatovat", startup(0)->currentText().toStdString());
     EXPECT_EQ(1, startup(1)->currentIndex());
     EXPECT_EQ(program.boxes.texts, std::vector<std::string>{});
@@ -61,6 +60,7 @@ TEST(FileLanguages, StartupStatesComeBackInAnotherLanguage) {
     text.replace(at, text.find("</Startup>", at) - at, "<Startup>Vielleicht");
     test::WriteFile(file, text);
     ASSERT_TRUE(Load(program, file));
+    test::RunLoopUntil([&] { return !program.boxes.texts.empty(); });
     EXPECT_EQ(2, startup(0)->currentIndex());
     EXPECT_EQ(1, startup(1)->currentIndex());
     ASSERT_EQ(1u, program.boxes.texts.size());

@@ -60,7 +60,8 @@ TEST(MainWindowStates, EveryStateTextStandsWholeBesideTheLongestPortPath) {
     for (const std::string& language : Languages(program)) {
         SCOPED_TRACE(language);
         program.ChooseLanguage(language);
-        test::RunLoopFor(20);
+        // The window has grown to the language's texts.
+        EXPECT_EQ(test::SettledCutReport(&program.Main()), "");
         const int width = program.Main().width();
         program.ShowEachStateText([&](const TStateText& text) {
             EXPECT_EQ(test::CutReport(test::FindCutTexts(&program.Main())), "") << text.Key;
@@ -87,7 +88,7 @@ TEST(MainWindowStates, AConnectionKeepsTheWindowsWidth) {
         program.PortBox()->MoreNames = [] { return std::vector<std::string>{kStableName}; };
         ASSERT_TRUE(program.Start());
         program.ChooseLanguage(Languages(program).at(l));
-        test::RunLoopFor(20);
+        EXPECT_EQ(test::SettledCutReport(&program.Main()), "");
         VUniModule& session = *program.Main().Session();
         std::set<int> widths{program.Main().width()};
         std::set<TMetaState> states;
@@ -98,8 +99,7 @@ TEST(MainWindowStates, AConnectionKeepsTheWindowsWidth) {
                     states.insert(session.GetMetaState());
                     EXPECT_EQ(test::CutReport(test::FindCutTexts(&program.Main())), "");
                     return session.GetMetaState() == state;
-                },
-                15000);
+                });
         };
         program.Find<QAbstractButton>("BtnConnect")->click();
         ASSERT_TRUE(until(TMetaState::StateNormal));

@@ -129,7 +129,7 @@ TEST(ProgramModemCall, AUserReadsAndWritesARemoteDeviceOverAGsmDataCall) {
     // question again, Yes), and the link ends with it, the call hung up.
     station->setFocus();
     TypeInto(station, "Far away");
-    test::RunLoopFor(50);
+    ASSERT_TRUE(test::RunLoopUntil([&] { return program.EditsCommitted(); }));
     const std::size_t asked = program.boxes.texts.size();
     program.Find<QAbstractButton>("WriteEEPROM")->click();
     ASSERT_TRUE(test::RunLoopUntil([&] { return messages.isVisible(); }, 60000));

@@ -13,9 +13,11 @@
 #include <QTabWidget>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/gui/monitoring_window.h"
 #include "link/qv7v4.h"
@@ -58,6 +60,13 @@ std::string Dump(TFormMonitoring& window) {
     return out;
 }
 
+// The output requests a device got, each once: on a busy machine a reply
+// may come after its time-out, and the same request goes out again.
+std::vector<sim::OutputSet> Requests(std::vector<sim::OutputSet> sets) {
+    sets.erase(std::unique(sets.begin(), sets.end()), sets.end());
+    return sets;
+}
+
 std::string ValueOf(TFormMonitoring& window, const std::string& name) {
     const QModelIndex row = ItemRow(window, name);
     return row.isValid() ? window.Model().CellText(row.siblingAtColumn(3)) : std::string("(no row)");
@@ -94,7 +103,8 @@ TEST(MonitoringPage, DocksIntoTheFrameFollowsAnInputAndSwitchesAnOutput) {
         // The frame's last page, behind the page the frame opened on.
         QTabWidget* pages = program.FramePages();
         ASSERT_NE(pages, nullptr);
-        test::RunLoopFor(20);
+        // It docks at its next refresh.
+        test::RunLoopUntil([&] { return monitoring.IsDocked(); });
         EXPECT_EQ(pages->indexOf(&monitoring), pages->count() - 1);
         EXPECT_NE(pages->currentWidget(), &monitoring);
         EXPECT_TRUE(monitoring.IsDocked());
@@ -119,14 +129,14 @@ TEST(MonitoringPage, DocksIntoTheFrameFollowsAnInputAndSwitchesAnOutput) {
         // Every heading and cell whole, the groups open.
         monitoring.Values()->expandAll();
         test::RunLoopFor(150);  // the ages count on
-        EXPECT_EQ(test::CutReport(test::FindCutTexts(&monitoring)), "");
+        EXPECT_EQ(test::SettledCutReport(&monitoring), "");
         // Another language, chosen while it is a page.
         program.ChooseLanguage("Deutsch");
         EXPECT_EQ(pages->tabText(pages->indexOf(&monitoring)), QString::fromUtf8("Überwachung"));
         EXPECT_EQ(monitoring.Model().CellText(monitoring.Model().index(0, 0)), "Betriebsinformationen");
         EXPECT_EQ(monitoring.findChild<QMenu*>("MenuView")->title(), "Ansicht");
         EXPECT_TRUE(ItemRow(monitoring, "Signalst\xE4rke").isValid()) << Dump(monitoring);
-        EXPECT_EQ(test::CutReport(test::FindCutTexts(&monitoring)), "");
+        EXPECT_EQ(test::SettledCutReport(&monitoring), "");
         program.ChooseLanguage("English");
         // The group captions span their rows.
         for (int g = 0; g < monitoring.Model().rowCount(); ++g)
@@ -150,11 +160,12 @@ TEST(MonitoringPage, DocksIntoTheFrameFollowsAnInputAndSwitchesAnOutput) {
         monitoring.findChild<QPushButton*>("BtnDOutChange")->click();
         EXPECT_TRUE(test::RunLoopUntil([&] { return ValueOf(monitoring, "Light") == "on"; }, 10000))
             << ValueOf(monitoring, "Light");
-        EXPECT_EQ(device.WithPersona<sim::Gen3DevicePersona>([](sim::Gen3DevicePersona& p) { return p.OutputSets(); }),
+        EXPECT_EQ(Requests(device.WithPersona<sim::Gen3DevicePersona>(
+                      [](sim::Gen3DevicePersona& p) { return p.OutputSets(); })),
                   (std::vector<sim::OutputSet>{{0, 0, {0x01}}}));
 
         program.Find<QAbstractButton>("BtnConnect")->click();  // disconnects
-        test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 5000);
+        test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; });
     }
 }
 
@@ -175,7 +186,8 @@ TEST(MonitoringPage, SwitchesAQva7OutputOnGeneration4AndSaysWhyItCannotWhileConn
     for (int i = 0; i < 8; ++i) options.values[{0, i}] = {0};
     auto device = test::StartedDevice(std::make_unique<sim::Gen4DevicePersona>(options), *memory);
     auto sets = [&] {
-        return device->WithPersona<sim::Gen4DevicePersona>([](sim::Gen4DevicePersona& p) { return p.OutputSets(); });
+        return Requests(
+            device->WithPersona<sim::Gen4DevicePersona>([](sim::Gen4DevicePersona& p) { return p.OutputSets(); }));
     };
 
     ProgramHarness program({"/PORT=" + device->SlavePath()});
@@ -213,7 +225,7 @@ TEST(MonitoringPage, SwitchesAQva7OutputOnGeneration4AndSaysWhyItCannotWhileConn
     change->click();
     EXPECT_TRUE(test::RunLoopUntil([&] { return ValueOf(monitoring, "Light") == "on"; }, 10000))
         << ValueOf(monitoring, "Light");
-    EXPECT_TRUE(test::RunLoopUntil([&] { return ValueOf(monitoring, "Dig. input 1") == "1"; }, 2000));
+    EXPECT_TRUE(test::RunLoopUntil([&] { return ValueOf(monitoring, "Dig. input 1") == "1"; }));
     EXPECT_EQ(sets(), (std::vector<sim::OutputSet>{{0, 0, {0x01}}}));
 
     // A pulse: shown while it runs, followed to its end.

@@ -30,6 +30,7 @@
 #include "app/gui/progress_window.h"
 #include "app/program/program.h"
 #include "settings/gui/ana_in_window.h"
+#include "settings/setting.h"
 #include "settings/gui/global_user_list_window.h"
 #include "settings/gui/phone_list_window.h"
 #include "settings/gui/user_list_window.h"
@@ -117,12 +118,20 @@ public:
         for (const TNewConfigDevice& item : session->NewConfigMenu())
             if (item.Tag == device && !item.Versions.empty()) {
                 session->CreateNewClick(item.Tag, MenuVersion(item, major));
-                RunLoopFor(20);  // the frame is translated once the loop reaches it
+                RunPostedWork();  // the frame is translated once the loop reaches it
                 return session->ActiveModule() != nullptr;
             }
         return false;
     }
     bool CreateNew(const TFrameDevice& device) { return CreateNew(device.Tag, device.Major); }
+
+    // Whether a tick has committed every edit to the settings, so that a
+    // transfer or a file takes what was typed (the configuration counts as
+    // changed as soon as a text changes, before that tick).
+    bool EditsCommitted() {
+        VSettingTop* settings = Main().Session() ? Main().Session()->Settings() : nullptr;
+        return settings && !settings->RefreshPending();
+    }
 
     // The QV6 user-selection window, made as a device frame's button makes
     // it (bound to no list here); of another class, an action's editor. One
@@ -166,7 +175,7 @@ public:
             w.MsgBox().Add(Main().Texts().Text("Texts", "EepReadOK", "EepReadOK"), "QV Init", 0x40);
         else
             window->show();
-        RunLoopFor(20);
+        RunPostedWork();
     }
     void HideWindow(QWidget* window) {
         if (window == &Windows().Progress()) {
@@ -177,7 +186,7 @@ public:
         } else {
             window->hide();
         }
-        RunLoopFor(5);
+        RunPostedWork();
     }
 
     // The pages of the plugged module's frame; none without a frame.

@@ -57,9 +57,10 @@ TEST(Qv6Frame, ItsButtonsOpenTheUserAndActionListWindowsThatEdit) {
 
     // A user added on the users page, chosen for the copies of STATUS.
     program.Find<QPushButton>("BtnAddGlobalUser")->click();
-    test::RunLoopFor(20);
+    QTreeView* allUsers = program.Find<QTreeView>("VSTAllUsers");
+    test::RunLoopUntil([&] { return allUsers->model()->rowCount() == 1; });
     ASSERT_EQ(1, module->Users()->UserCount());
-    EXPECT_EQ(1, program.Find<QTreeView>("VSTAllUsers")->model()->rowCount());
+    EXPECT_EQ(1, allUsers->model()->rowCount());
     bool chosen = false;
     test::WhenModal([](QWidget* w) { return dynamic_cast<TFormQV6UserList*>(w) != nullptr; },
                     [&chosen](QWidget* w) {
@@ -73,7 +74,7 @@ TEST(Qv6Frame, ItsButtonsOpenTheUserAndActionListWindowsThatEdit) {
                         return true;
                     });
     program.Find<QToolButton>("SBtnUsersNotify")->click();
-    test::RunLoopFor(20);
+    test::RunLoopUntil([&] { return module->Subset(0)->Members() == std::vector<int>{0}; });
     EXPECT_TRUE(chosen);
     EXPECT_EQ(std::vector<int>{0}, module->Subset(0)->Members());
 
@@ -81,8 +82,7 @@ TEST(Qv6Frame, ItsButtonsOpenTheUserAndActionListWindowsThatEdit) {
     auto* actions = dynamic_cast<TFormActionList*>(program.program->Qv6Windows().ActionList);
     ASSERT_NE(nullptr, actions);
     program.Find<QToolButton>("SBtnDinLH2")->click();
-    test::RunLoopFor(20);
-    ASSERT_TRUE(actions->isVisible());
+    ASSERT_TRUE(test::RunLoopUntil([&] { return actions->isVisible(); }));
     // Over the window whose button opened it.
     EXPECT_LE((actions->frameGeometry().center() - program.Main().frameGeometry().center()).manhattanLength(), 4)
         << actions->frameGeometry().x() << "," << actions->frameGeometry().y();
@@ -91,7 +91,7 @@ TEST(Qv6Frame, ItsButtonsOpenTheUserAndActionListWindowsThatEdit) {
     ASSERT_TRUE(actions->CheckEnabled->isChecked());
     actions->CheckEnabled->click();
     actions->BtnOk->click();
-    test::RunLoopFor(20);
+    test::RunLoopUntil([&] { return !actions->isVisible(); });
     EXPECT_FALSE(actions->isVisible());
     EXPECT_FALSE(module->List(2)->IsEnabled());
 
@@ -132,9 +132,8 @@ TEST(Qv6Frame, TheLongestPhoneNumberShowsWholeWhereverUsersAreListed) {
             SCOPED_TRACE(language);
             program.ChooseLanguage(language);
             program.FramePages()->setCurrentWidget(program.Find<QWidget>("SheetUsers"));
-            test::RunLoopFor(20);
             ASSERT_EQ(table->model()->index(0, 0).data().toString().toStdString(), phone);
-            EXPECT_EQ(test::CutReport(test::FindCutTexts(&program.Main())), "");
+            EXPECT_EQ(test::SettledCutReport(&program.Main()), "");
         }
         std::string cut = "the window did not open";
         test::WhenModal([](QWidget* w) { return dynamic_cast<TFormQV6UserList*>(w) != nullptr; },
@@ -147,7 +146,7 @@ TEST(Qv6Frame, TheLongestPhoneNumberShowsWholeWhereverUsersAreListed) {
                             return true;
                         });
         program.Find<QToolButton>("SBtnUsersNotify")->click();
-        test::RunLoopFor(20);
+        test::RunLoopUntil([&] { return cut != "the window did not open"; });
         EXPECT_EQ(cut, "");
     }
 }
@@ -163,11 +162,11 @@ TEST(Qv6Frame, TheQva7RightsTreeShowsAndTogglesAUsersRights) {
     ASSERT_NE(nullptr, module);
     program.FramePages()->setCurrentWidget(program.Find<QWidget>("SheetUsers"));
     program.Find<QPushButton>("BtnAddGlobalUser")->click();
-    test::RunLoopFor(20);
     auto* users = program.Find<QTreeView>("VSTAllUsers");
+    ASSERT_TRUE(test::RunLoopUntil([&] { return users->model()->rowCount() == 1; }));
     users->setCurrentIndex(users->model()->index(0, 0));
-    test::RunLoopFor(20);
     auto* rights = program.Find<QTreeView>("VSTUserRights");
+    test::RunLoopUntil([&] { return rights->isVisible() && rights->model()->rowCount() == 5; });
     ASSERT_TRUE(rights->isVisible());
     QAbstractItemModel* model = rights->model();
     ASSERT_EQ(model->rowCount(), 5);
@@ -183,7 +182,9 @@ TEST(Qv6Frame, TheQva7RightsTreeShowsAndTogglesAUsersRights) {
     }
     const auto other = [&] { return module->Users()->Users()[0].Current.Rights[4]; };
     ASSERT_EQ(other(), (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF}));
+    // A click on a right's picture; the rights change with it.
     const auto clickRead = [&](const QModelIndex& index) {
+        const auto before = other();
         rights->scrollTo(index);
         const QPoint at = rights->visualRect(index).center();
         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -191,7 +192,7 @@ TEST(Qv6Frame, TheQva7RightsTreeShowsAndTogglesAUsersRights) {
                               type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(rights->viewport(), &event);
         }
-        test::RunLoopFor(20);
+        test::RunLoopUntil([&] { return other() != before; });
     };
     const auto picture = [&](const QModelIndex& index) {
         return qvariant_cast<QPixmap>(index.data(Qt::DecorationRole)).toImage();

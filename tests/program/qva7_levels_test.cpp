@@ -52,7 +52,7 @@ TEST(Qva7Levels, EveryRowOpensItsInputAndTheWindowEditsItsLevelsAndLists) {
         QToolButton* button = LevelsButton(program, input);
         ASSERT_NE(button, nullptr);
         button->click();
-        ASSERT_TRUE(test::RunLoopUntil([&] { return window->isVisible(); }, 2000));
+        ASSERT_TRUE(test::RunLoopUntil([&] { return window->isVisible(); }));
         EXPECT_EQ(window->ShownInput(), module->AnaInput(input));
         EXPECT_TRUE(button->isChecked() || button->isDown());
     }
@@ -77,10 +77,10 @@ TEST(Qva7Levels, EveryRowOpensItsInputAndTheWindowEditsItsLevelsAndLists) {
             QToolButton* button = down ? window->AInActionDown : window->AInActionUp;
             ASSERT_TRUE(button->isEnabled());
             button->click();
-            ASSERT_TRUE(test::RunLoopUntil([&] { return lists->isVisible(); }, 2000));
+            ASSERT_TRUE(test::RunLoopUntil([&] { return lists->isVisible(); }));
             EXPECT_EQ(lists->GetList(), module->List(AnalogueListId(0, 2 * transition + down)));
             lists->BtnOk->click();
-            test::RunLoopFor(5);
+            ASSERT_TRUE(test::RunLoopUntil([&] { return !lists->isVisible(); }));
         }
     }
     window->BtnClose->click();
@@ -117,10 +117,10 @@ TEST(Qva7Levels, TheWindowOpensOverTheFrameAndNamesItsInput) {
                          Case{"English", 0, "Analogue input 1: Tank"}}) {
         SCOPED_TRACE(c.language);
         program.ChooseLanguage(c.language);
-        test::RunLoopFor(10);
         LevelsButton(program, c.input)->click();
-        ASSERT_TRUE(test::RunLoopUntil([&] { return window->isVisible(); }, 2000));
-        test::RunLoopFor(10);  // the translation a language change left queued
+        ASSERT_TRUE(test::RunLoopUntil([&] { return window->isVisible(); }));
+        // The translation a language change left queued.
+        test::RunLoopUntil([&] { return window->windowTitle() == QString::fromUtf8(c.title); });
         EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.title));
         EXPECT_EQ(OwnerOf(window), &program.Main());
         window->BtnClose->click();

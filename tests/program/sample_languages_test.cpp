@@ -34,7 +34,7 @@ bool Load(ProgramHarness& program, const std::filesystem::path& file) {
     program.Main().SetConfigSaved(true);  // no question before the load
     std::ifstream in(file, std::ios::binary);
     const bool loaded = program.Main().Session()->LoadXml(in);
-    test::RunLoopFor(20);
+    test::RunPostedWork();
     return loaded;
 }
 

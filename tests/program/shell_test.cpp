@@ -80,7 +80,7 @@ TEST(Shell, AGeneration4DeviceLogsInWhenThePasswordIsSentLate) {
     EXPECT_EQ(test::CountFrames(device->BytesToDevice(), 0x12), 1) << "one answer";
     EXPECT_EQ(program.Windows().MsgBox().Queue().Size(), 0u) << Shown(program.Windows().MsgBox().Label1->text());
     program.Find<QAbstractButton>("BtnConnect")->click();
-    test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 5000);
+    test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; });
 }
 
 // What the buttons let the user do, read off the window.
@@ -158,7 +158,8 @@ TEST(Shell, AbortIsEnabledOnlyWhileATransferRuns) {
         EXPECT_TRUE(abortDuring);
         EXPECT_FALSE(otherDuring);
         EXPECT_EQ(hintsDuring, std::set<std::string>{"A read or write is under way."});
-        test::RunLoopFor(300);
+        // The buttons follow the end of the transfer on the next ticks.
+        test::RunLoopUntil([&] { return ButtonsOf(program) == configured; });
         EXPECT_EQ(ButtonsOf(program), configured) << MetaStateName(session.GetMetaState());
     }
     watch.stop();
@@ -173,7 +174,7 @@ TEST(Shell, AbortIsEnabledOnlyWhileATransferRuns) {
     ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateNormal; }, 15000));
     EXPECT_EQ(ButtonsOf(program), configured);
     program.Find<QAbstractButton>("BtnConnect")->click();
-    test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 5000);
+    test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; });
 }
 
 // Double-clicking the port label opens the port search. Besides the ports
@@ -203,6 +204,7 @@ TEST(Shell, ThePortSearchProbesThePortsTheUserNamed) {
     std::vector<std::string> listed, results;
     bool fits = true;
     bool pressed = false;
+    bool left = false;
     QElapsedTimer waited;
     WhenModal([&](QWidget* w) { return w == &search; },
               [&](QWidget*) {
@@ -223,13 +225,14 @@ TEST(Shell, ThePortSearchProbesThePortsTheUserNamed) {
                       results.push_back(search.Model().CellText(row, 0) + " " + search.Model().CellText(row, 2));
                   // Without a choice OK stays disabled: the search is left.
                   Click(search.OkButton()->isEnabled() ? search.OkButton() : search.CancelButton());
+                  left = true;
                   return true;
               });
     QLabel* label = program.Find<QLabel>("LabelComm");
     QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), label->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(label, &click);
-    test::RunLoopFor(50);
+    ASSERT_TRUE(test::RunLoopUntil([&] { return left; })) << "the search was left";
 
     for (const std::string& path : {generation2->SlavePath(), generation3->SlavePath()})
         EXPECT_NE(std::find(listed.begin(), listed.end(), path), listed.end()) << path;
@@ -267,7 +270,7 @@ TEST(Shell, TheCloseQuestionOffersOnlyTheConfigurationsOwnFile) {
         station->setFocus();
         station->setText("Edited");
         program.Find<QAbstractButton>("ReadEEPROM")->setFocus();
-        test::RunLoopFor(50);
+        test::RunLoopUntil([&] { return program.EditsCommitted(); });
         ASSERT_FALSE(program.Main().ConfigSaved());
 
         std::string proposed;
@@ -281,7 +284,7 @@ TEST(Shell, TheCloseQuestionOffersOnlyTheConfigurationsOwnFile) {
                       });
         const std::size_t asked = program.boxes.texts.size();
         program.Main().close();
-        test::RunLoopUntil([&] { return program.Main().Closed(); }, 5000);
+        test::RunLoopUntil([&] { return program.Main().Closed(); });
         ASSERT_EQ(program.boxes.texts.size(), asked + 1) << "one question at the close";
         const std::string& question = program.boxes.texts.back();
         if (c.offered) {
@@ -316,10 +319,12 @@ TEST(Shell, TheFirstMessageAfterARestartShowsItsText) {
     TFormMsgBox& messages = program.Windows().MsgBox();
     const std::string text = "Konfigurace byla \xFAsp\xEC\x9An\xEC na\xE8tena";
     messages.Add(text, "QV Init", 0x40);
-    test::RunLoopFor(20);
-    ASSERT_TRUE(messages.isVisible());
     QLabel& label = *messages.Label1;
     const QFontMetrics metrics(label.font());
+    test::RunLoopUntil([&] {
+        return messages.isVisible() && label.width() >= metrics.horizontalAdvance(label.text());
+    });
+    ASSERT_TRUE(messages.isVisible());
     EXPECT_EQ(Shown(label.text()), text);
     EXPECT_GE(label.width(), metrics.horizontalAdvance(label.text()));
     EXPECT_GE(label.height(), metrics.height());

@@ -19,14 +19,15 @@ TEST(SmallScreen, TheMainWindowFitsTheWorkAreaAndTheFrameScrolls) {
     test::ProgramHarness program;
     ASSERT_TRUE(program.Start());
     ASSERT_TRUE(program.CreateNew(0x01DA02));
-    test::RunLoopFor(20);
     QRect area;
     ASSERT_TRUE(GetDesktopWorkArea(area));
-    EXPECT_TRUE(area.contains(OuterRect(&program.Main()))) << "the window stands inside the work area";
-    EXPECT_EQ(program.Main().minimumSize(), program.Main().maximumSize()) << "and cannot be resized";
     auto* view = program.Find<QScrollArea>("ScrollFrame");
     ASSERT_NE(view, nullptr);
     QScrollBar* down = view->verticalScrollBar();
+    // The window takes its size over the next turns of the loop.
+    test::RunLoopUntil([&] { return area.contains(OuterRect(&program.Main())) && down->isVisible(); });
+    EXPECT_TRUE(area.contains(OuterRect(&program.Main()))) << "the window stands inside the work area";
+    EXPECT_EQ(program.Main().minimumSize(), program.Main().maximumSize()) << "and cannot be resized";
     EXPECT_TRUE(down->isVisible());
     EXPECT_GT(down->maximum(), 0) << "the rest of the frame is reached by scrolling";
 }

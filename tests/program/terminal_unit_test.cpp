@@ -70,9 +70,9 @@ TEST(TerminalUnit, ReadEditALevelInItsUnitsWriteAndReport) {
     QTabWidget* pages = program.FramePages();
     ASSERT_NE(pages, nullptr);
     pages->setCurrentWidget(program.Find<QWidget>("SheetAIns"));
-    test::RunLoopFor(10);
     QLineEdit* level = Edit(program, "EditAinLMLevel0");
     ASSERT_NE(level, nullptr);
+    test::RunLoopUntil([&] { return level->text().endsWith(" bar"); });
     EXPECT_EQ("Tank", FromQString(Edit(program, "EditAinName0")->text()));
     EXPECT_TRUE(level->text().endsWith(" bar")) << FromQString(level->text());
     EXPECT_TRUE(level->text().startsWith("4")) << FromQString(level->text());
@@ -82,7 +82,7 @@ TEST(TerminalUnit, ReadEditALevelInItsUnitsWriteAndReport) {
     level->setText("6");
     QFocusEvent out(QEvent::FocusOut);
     QCoreApplication::sendEvent(level, &out);
-    test::RunLoopFor(20);
+    ASSERT_TRUE(test::RunLoopUntil([&] { return program.EditsCommitted(); }));
     EXPECT_TRUE(level->text().startsWith("6")) << FromQString(level->text());
     program.Find<QAbstractButton>("WriteEEPROM")->click();
     ASSERT_TRUE(test::RunLoopUntil([&] { return messages.isVisible(); }, 20000));
@@ -105,7 +105,7 @@ TEST(TerminalUnit, ReadEditALevelInItsUnitsWriteAndReport) {
     EXPECT_NE(std::string::npos, report.find(">Door opened<"));
 
     program.Find<QAbstractButton>("BtnConnect")->click();  // disconnects
-    test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 5000);
+    test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; });
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ struct TOpened {
 // Clicks in a window as a user does: the window is active first.
 void Activate(QWidget* window) {
     window->activateWindow();
-    test::RunLoopUntil([window] { return QApplication::activeWindow() == window; }, 500);
+    test::RunLoopUntil([window] { return QApplication::activeWindow() == window; });
 }
 
 // Sees the windows a click opens: the modal ones while they are up (each is
@@ -309,7 +309,7 @@ TEST(WindowOwners, TheWindowsOpenedFromTheActionListAndTheLevelsWindowStandOverT
     ASSERT_EQ(opened.size(), 1u);
     ExpectStandsOver(opened[0]);
     lists->BtnOk->click();
-    test::RunLoopFor(5);
+    ASSERT_TRUE(test::RunLoopUntil([&] { return !lists->isVisible(); }));
 
     // The levels window over the frame, the action list over the levels
     // window, and the levels window's message over it.
@@ -332,7 +332,7 @@ TEST(WindowOwners, TheWindowsOpenedFromTheActionListAndTheLevelsWindowStandOverT
     EXPECT_EQ(opened[0].Window.data(), lists);
     ExpectStandsOver(opened[0]);
     lists->BtnOk->click();
-    test::RunLoopFor(5);
+    ASSERT_TRUE(test::RunLoopUntil([&] { return !lists->isVisible(); }));
 
     // Removing the states until none is left to remove: the message.
     levels->SBtnLevelRem->click();

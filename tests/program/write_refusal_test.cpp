@@ -57,7 +57,7 @@ void LoadSample(ProgramHarness& program, const char* name) {
                         return true;
                     });
     program.Main().findChild<QAction*>("MenuLoadExample")->trigger();
-    test::RunLoopFor(50);
+    test::RunPostedWork();
 }
 
 // The memory of a device the sample `name` was written to: its bytes (the
@@ -94,7 +94,7 @@ Written Write(ProgramHarness& program) {
     for (int i = 0; i < 20 && queue.isVisible(); ++i) {
         shown.messages.push_back(queue.Label1->text().toStdString());
         queue.BtnOk->click();
-        test::RunLoopFor(20);
+        test::RunPostedWork();
     }
     return shown;
 }

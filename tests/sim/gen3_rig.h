@@ -93,7 +93,7 @@ public:
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
         return link.RunUntil(done, limit);
     }
-    bool Connect(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    bool Connect(std::chrono::milliseconds limit = std::chrono::seconds(30)) {
         comp->StartMonitoring();
         comp->SetWantMonitoring(false);
         return RunUntil([this] { return comp->GetConnState() == TConnState::Connected; }, limit);

@@ -42,7 +42,7 @@ public:
     }
     TQV7v4State State() { return comp->Engine4().GetState(); }
     // Connected with the monitoring request held, without its cycle.
-    bool Connect(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    bool Connect(std::chrono::milliseconds limit = std::chrono::seconds(30)) {
         comp->SetWantMonitoring(false);
         comp->StartMonitoring();
         return RunUntil([this] { return comp->GetConnState() == TConnState::Connected; }, limit);

@@ -147,7 +147,7 @@ TEST(HeldTransferWindow, TheAnswerGivenAfterThreeSecondsLetsNothingThrough) {
 
         windows->MsgBox().BtnOkClick();
         main->close();
-        test::RunLoopUntil([&] { return main->Closed(); }, 5000);
+        test::RunLoopUntil([&] { return main->Closed(); });
         windows.reset();
         main.reset();
     }

@@ -364,8 +364,8 @@ protected:
     }
     ~ProgramWindowsTest() override { windows.reset(); }
 
-    TFormMain& MakeProgram() {
-        TFormMain& main = Make();
+    TFormMain& MakeProgram(std::vector<std::string> arguments = {}) {
+        TFormMain& main = Make(std::move(arguments));
         RegisterBasicDevicesGui(modules, TDeviceFrameServices{.Terminal = &main.Terminal(),
                                                               .DataFolder = dir / "data",
                                                               .TabImage = {}});
@@ -424,18 +424,20 @@ TEST_F(ProgramWindowsTest, StartUpWiresEveryWindowAndThePluggedModuleShowsItsFra
         EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
 }
 
-// Idle, with the 01-DA-0x module plugged and nothing to do, the main tick
-// rests: it wakes only for the automatic port search, once a second. A
-// user's input wakes it, and it rests again once the work is done.
+// Idle, with the 01-DA-0x module plugged, nothing to do and the port given
+// (so no automatic port search wakes it once a second), the main tick rests:
+// it does not come at all. A user's input wakes it, and it rests again once
+// the work is done.
 TEST_F(ProgramWindowsTest, TheIdleTickRestsUntilWorkComes) {
-    TFormMain& main = MakeProgram();
+    TFormMain& main = MakeProgram({"/PORT=" + (dir / "no-such-port").string()});
     Start();
     ASSERT_NE(main.Session()->ActiveModule(), nullptr);
-    test::RunLoopFor(100);  // the start's own work
+    ASSERT_TRUE(main.PortPickStopped());
+    // The start's own work done, only the tick already due may come.
+    ASSERT_TRUE(test::RunLoopUntil([&] { return !main.Session()->NeedsTick(); }));
     int before = ticks;
     test::RunLoopFor(500);
-    // Resting: the port search's wake, perhaps one more; ticking: about 50.
-    EXPECT_LE(ticks - before, 3) << "an idle tick every 10 ms";
+    EXPECT_LE(ticks - before, 1) << "an idle tick every 10 ms";
 
     auto* edit = main.findChild<QLineEdit*>("EditPhoneNumber0");
     ASSERT_NE(edit, nullptr);
@@ -444,12 +446,15 @@ TEST_F(ProgramWindowsTest, TheIdleTickRestsUntilWorkComes) {
     QApplication::sendEvent(edit, &key);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(edit, &enter);
-    ASSERT_TRUE(test::RunLoopUntil([&] { return ticks > before; }, 200)) << "the input woke the tick";
-    EXPECT_FALSE(main.ConfigSaved()) << "the edit was committed by a tick";
-    test::RunLoopFor(100);
+    // Nothing but the input can bring a tick now.
+    ASSERT_TRUE(test::RunLoopUntil([&] { return ticks > before; })) << "the input woke the tick";
+    ASSERT_TRUE(test::RunLoopUntil([&] { return !main.Session()->Settings()->RefreshPending(); }))
+        << "the edit was committed by a tick";
+    EXPECT_FALSE(main.ConfigSaved());
+    ASSERT_TRUE(test::RunLoopUntil([&] { return !main.Session()->NeedsTick(); }));
     before = ticks;
     test::RunLoopFor(500);
-    EXPECT_LE(ticks - before, 3) << "resting again";
+    EXPECT_LE(ticks - before, 1) << "resting again";
 }
 
 // A termination signal while the first run's options window is up: the

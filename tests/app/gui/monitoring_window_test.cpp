@@ -18,8 +18,10 @@
 #include "core/app_info_store.h"
 #include "core/gui/qt_text.h"
 #include "link/qv6v2.h"
+#include "link/qv6v3.h"
 #include "platform/clock.h"
 #include "platform/settings_store.h"
+#include "platform/wall_clock.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/core/language_test_util.h"
 #include "tests/sim/gen3_rig.h"
@@ -93,7 +95,7 @@ TEST(MonitoringWindow, ShowsAGeneration3DevicesGroupsAndSwitchesAnOutput) {
     form.BtnDOutChangeClick();
     ASSERT_TRUE(rig.RunUntil(
         [&] { return !rig.sim.WithPersona<sim::Gen3DevicePersona>([](auto& p) { return p.OutputSets().empty(); }); },
-        5s));
+        30s));
     EXPECT_EQ(rig.sim.WithPersona<sim::Gen3DevicePersona>([](auto& p) { return p.OutputSets(); }),
               (std::vector<sim::OutputSet>{{0, 0, {0x01}}}));
     form.Values()->setCurrentIndex(form.Model().index(1, 0));
@@ -279,6 +281,67 @@ TEST(MonitoringWindow, TheMainTickRefreshesAfterMoreThan100Ms) {
     form.RefreshTick();
     EXPECT_TRUE(form.IsDocked());
     form.Undock();
+    form.SetDriver(nullptr);
+}
+
+// A value or an age that gets wider than its column on a refresh widens the
+// column, in view at once, out of view as it is scrolled into view.
+TEST(MonitoringWindow, AColumnGrowsWhenATextInItGetsWider) {
+    FakeClock clock(5000);
+    ScopedClock useClock(clock);
+    FakeWallClock wall(1'700'000'000);
+    ScopedWallClock useWall(wall);
+    auto driver = MakeComponent<TQV6v3>();
+    constexpr int kItems = 40;  // more rows than the view shows
+    std::vector<TQvUniversal_Monitoring_String*> values;
+    for (int i = 0; i < kItems; ++i) {
+        auto item = std::make_unique<TQV6v3_Monitoring>();
+        item->TypeCode = 0x4000;
+        item->Index = i;
+        item->IdText = "16384 " + std::to_string(i);
+        auto value = std::make_unique<TQvUniversal_Monitoring_String>();
+        value->Text = "x";
+        values.push_back(value.get());
+        item->Value = std::move(value);
+        driver->MonitoringItems.push_back(std::move(item));
+    }
+    TFormMonitoring form(nullptr, nullptr);
+    form.resize(600, 300);
+    form.show();
+    form.SetDriver(driver.get());
+    form.UpdateItems(nullptr, true);
+    QTreeView& view = *form.Values();
+    view.expandAll();
+    TMonitoringItemModel& model = form.Model();
+    const QModelIndex group = model.index(1, 0);
+    ASSERT_EQ(model.rowCount(group), kItems);
+    const auto cell = [&](int row, int column) { return model.index(row, column, group); };
+    const auto refresh = [&] {
+        clock.Advance(101);
+        form.RefreshTick();
+    };
+    const int valueWidth = view.columnWidth(3);
+    const int ageWidth = view.columnWidth(4);
+
+    values[0]->Text = "a value much wider than the column was made for";
+    refresh();
+    EXPECT_GT(view.sizeHintForIndex(cell(0, 3)).width(), valueWidth);
+    EXPECT_GE(view.columnWidth(3), view.sizeHintForIndex(cell(0, 3)).width());
+
+    // Received a day less a tenth of a second ago: the widest age there is.
+    driver->MonitoringItems[1]->UpdatedAt = LocalNow() - (86400 - 0.1) / 86400;
+    refresh();
+    EXPECT_EQ(model.CellText(cell(1, 4)), "23:59:59.9");
+    EXPECT_GT(view.sizeHintForIndex(cell(1, 4)).width(), ageWidth);
+    EXPECT_GE(view.columnWidth(4), view.sizeHintForIndex(cell(1, 4)).width());
+
+    const QModelIndex last = cell(kItems - 1, 3);
+    ASSERT_GT(view.visualRect(last).top(), view.viewport()->height()) << "the last row is out of view";
+    values[kItems - 1]->Text = values[0]->Text + " and wider still";
+    refresh();
+    view.scrollTo(last);
+    ASSERT_LT(view.visualRect(last).top(), view.viewport()->height());
+    EXPECT_GE(view.columnWidth(3), view.sizeHintForIndex(last).width());
     form.SetDriver(nullptr);
 }
 

@@ -143,8 +143,10 @@ TEST(OrvImage, UnchangedIndexDoesNotRepaint) {
             return false;
         }
     } counter(&paints);
-    test::RunLoopFor(20);
     rig.image->installEventFilter(&counter);
+    // The paint of the show first.
+    ASSERT_TRUE(test::RunLoopUntil([&] { return paints > 0; }));
+    paints = 0;
     rig.image->SetImageIndex(-1);  // unchanged
     QApplication::processEvents();
     test::RunLoopFor(20);

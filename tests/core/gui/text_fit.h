@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "controls/gui/frame_check.h"
+#include "tests/core/gui/event_loop.h"
 
 namespace qv::test {
 
@@ -318,6 +319,14 @@ inline std::string CutReport(const std::vector<TCutText>& cut) {
         report += "  " + c.Window + " " + c.Control + " \"" + c.Text + "\" needs " + std::to_string(c.Needed) +
                   " px, has " + std::to_string(c.Has) + "\n";
     return report;
+}
+
+// The report of what `root` shows cut once the program has laid out what
+// changed last: a window grows to its texts over the next turns of the
+// loop, which a loaded machine may take long to reach.
+inline std::string SettledCutReport(QWidget* root) {
+    RunLoopUntil([root] { return FindCutTexts(root).empty(); });
+    return CutReport(FindCutTexts(root));
 }
 
 }  // namespace qv::test

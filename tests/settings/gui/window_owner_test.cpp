@@ -19,7 +19,7 @@ namespace {
 
 void Activate(QWidget* window) {
     window->activateWindow();
-    ASSERT_TRUE(test::RunLoopUntil([window] { return QApplication::activeWindow() == window; }, 1000));
+    ASSERT_TRUE(test::RunLoopUntil([window] { return QApplication::activeWindow() == window; }));
 }
 
 TEST(WindowOwner, AWindowAChoiceOpensStandsOverTheWindowTheChooserStoodOver) {

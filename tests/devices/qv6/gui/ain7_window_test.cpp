@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/format_settings.h"
 #include "core/gui/form_translation.h"
@@ -134,17 +135,26 @@ TEST(Ain7WindowGui, TheUserEditsAnInputThroughTheWidgets) {
     EXPECT_EQ(1, rig.ain->inputs[0].kind->GetCommittedValue());
 }
 
-// Every label and button of both pages shows its whole caption.
-void ExpectCaptionsFit(QWidget& window, const char* language) {
+// The shown labels and buttons of `window` narrower than their captions.
+std::vector<QWidget*> CutCaptions(QWidget& window) {
+    std::vector<QWidget*> cut;
     for (QWidget* w : window.findChildren<QWidget*>()) {
         if (!w->isVisible()) continue;
         QString text;
         if (auto* label = qobject_cast<QLabel*>(w)) text = label->text();
         if (auto* button = qobject_cast<QPushButton*>(w)) text = button->text();
-        if (text.isEmpty()) continue;
-        EXPECT_GE(w->width(), w->sizeHint().width())
-            << language << " " << w->objectName().toStdString() << ": " << text.toStdString();
+        if (!text.isEmpty() && w->width() < w->sizeHint().width()) cut.push_back(w);
     }
+    return cut;
+}
+
+// Every label and button of both pages shows its whole caption, once a page
+// just opened has been laid out.
+void ExpectCaptionsFit(QWidget& window, const char* language) {
+    test::RunLoopUntil([&] { return CutCaptions(window).empty(); });
+    for (QWidget* w : CutCaptions(window))
+        ADD_FAILURE() << language << " " << w->objectName().toStdString() << ": " << w->width() << " < "
+                      << w->sizeHint().width();
 }
 
 TEST(Ain7WindowGui, EachBuiltInLanguageTranslatesItAndEveryCaptionFits) {
@@ -176,7 +186,6 @@ TEST(Ain7WindowGui, EachBuiltInLanguageTranslatesItAndEveryCaptionFits) {
         for (QWidget* page : {rig.window.SheetTypPrep, rig.window.SheetEvents}) {
             rig.window.PageControl1->setCurrentWidget(page);
             if (page == rig.window.SheetEvents) rig.FocusLevStat(1);
-            test::RunLoopFor(10);
             ExpectCaptionsFit(rig.window, c.tag);
             if (pictures) {
                 rig.window.grab().save(QDir(pictures).filePath(

@@ -1,0 +1,92 @@
+// The real program, run unattended, failing or naming what a file cannot
+// give: the exit code and the reason on standard error are checked
+// (tests/app/qvinit_run.h starts it).
+#include "tests/app/qvinit_run.h"
+
+#ifdef QVINIT_BINARY
+
+namespace qv {
+namespace {
+
+using namespace test;
+
+// A start-up state the QVA7 file gives in German words loads in the run's
+// language; one in no language's words is named on standard error, and the
+// rest of the file is written.
+TEST_F(QvinitRun, AValueTheFileCannotGiveIsNamedOnStandardError) {
+    std::string sample = test::ReadFile(std::filesystem::path(QV_TEST_SOURCE_DIR) / "../data/samples/A2-D3-80.xml");
+    for (const char* text : {"Merken", "Vielleicht"}) {
+        const std::size_t at = sample.find("<Startup x-content=\"");
+        ASSERT_NE(at, std::string::npos);
+        sample.replace(at, sample.find("</Startup>", at) - at, std::string("<Startup>") + text);
+    }
+    const std::filesystem::path file = dir / "qva7.xml";
+    test::WriteFile(file, sample);
+    sim::Gen3DeviceOptions options;
+    options.device_id = 0xA2D380;
+    options.version = 0x0200;
+    options.status_interval_ms = 50;
+    sim::DeviceSimulator device(std::make_unique<sim::Gen3DevicePersona>(options));
+    device.Start();
+    const RunResult run = Run({"/PORT=" + device.SlavePath(), "/WRITE=" + file.string()}, kRunBound);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find("DigitalOutputs/DigitalOutput name=\"2\"/Startup: \"Vielleicht\""), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("name=\"1\"/Startup"), std::string::npos) << run.err;
+}
+
+TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
+    const std::filesystem::path file = dir / "cfg.xml";
+    SaveEmptyConfiguration(dir.path());
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<sim::Persona>()> device;
+    };
+    const Case cases[] = {
+        {"wrong sums", [] { return Device(3, FirstN(50)); }},
+        {"commit refused", [] { return Device(3, {}, FirstN(50)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::DeviceSimulator device(c.device());
+        device.Start();
+        const RunResult run = Run({"/PORT=" + device.SlavePath(), "/WRITE=" + file.string()}, kRunBound);
+        EXPECT_EQ(run.code, 2) << run.err;
+        EXPECT_NE(run.err.find("QV Init: "), std::string::npos) << run.err;
+    }
+
+    {
+        // A line on which nothing answers: the detection would go on for ever.
+        sim::DeviceSimulator device(Device(2));
+        device.SetSilent(true);
+        device.Start();
+        const RunResult run = Run({"/PORT=" + device.SlavePath(), "/WRITE=" + file.string()}, kRunBound);
+        EXPECT_EQ(run.code, 2) << run.err;
+        EXPECT_NE(run.err.find("žádné zařízení neodpovědělo"), std::string::npos) << run.err;
+    }
+
+    // A file that is not there, a port that is not there: nothing is
+    // written, and each says why.
+    const RunResult missing = Run({"/WRITE=" + (dir / "missing.xml").string()}, kRunBound);
+    EXPECT_EQ(missing.code, 2) << missing.err;
+    EXPECT_NE(missing.err.find("missing.xml"), std::string::npos) << missing.err;
+    // A name that is not ASCII is named as it was given.
+    const std::string named = (dir / "jiří.xml").string();
+    const RunResult notAscii = Run({"/WRITE=" + named}, kRunBound);
+    EXPECT_EQ(notAscii.code, 2) << notAscii.err;
+    EXPECT_NE(notAscii.err.find("soubor nelze nahrát: " + named + "\n"), std::string::npos) << notAscii.err;
+    const RunResult noPort =
+        Run({"/PORT=" + (dir / "no-such-port").string(), "/WRITE=" + file.string()}, kRunBound);
+    EXPECT_EQ(noPort.code, 2) << noPort.err;
+    EXPECT_NE(noPort.err.find("port nelze otevřít: " + (dir / "no-such-port").string() + " is not there"),
+              std::string::npos)
+        << noPort.err;
+    // The offscreen platform is not asked for what it cannot do.
+    for (const RunResult* run : {&missing, &notAscii, &noPort})
+        EXPECT_EQ(run->err.find("This plugin does not support"), std::string::npos) << run->err;
+}
+
+}  // namespace
+}  // namespace qv
+
+#endif  // QVINIT_BINARY

@@ -1,0 +1,119 @@
+// A generation-2 device that answers late, read as a user reads it.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/qv6v2.h"
+#include "tests/core/gui/qt_app.h"
+#include "tests/program/program_harness.h"
+#include "tests/program/sample_device.h"
+#include "tests/sim/device_simulator.h"
+#include "tests/sim/sim_gen2.h"
+
+QV_QT_APP("screen_1024x740.json");
+
+namespace qv {
+namespace {
+
+using test::ProgramHarness;
+
+std::string Shown(const QString& text) { return text.toStdString(); }
+
+
+// A generation-2 device with `faults` holding the 01-DA-02 sample: Connect
+// connects, and Read ends with the sample's bytes within the read's bound.
+void ConnectsAndReadsTheSampleRight(const std::vector<sim::Fault>& faults) {
+    const std::vector<std::uint8_t> bytes = test::SampleMemory(test::ShippedDataDir() / "samples" / "01-DA-02.xml");
+    ASSERT_FALSE(bytes.empty());
+    sim::DeviceSimulator device(
+        std::make_unique<sim::Gen2Persona>(sim::Gen2Options{.device_id = 0x01DA02, .version = 0x0200}));
+    device.SetMemory(test::ErasedMemoryHolding(bytes));
+    for (const sim::Fault& fault : faults) device.AddFault(fault);
+    device.Start();
+
+    ProgramHarness program({"/PORT=" + device.SlavePath()});
+    ASSERT_TRUE(program.Start());
+    program.ChooseLanguage("English");
+    VUniModule& session = *program.Main().Session();
+    program.Find<QAbstractButton>("BtnConnect")->click();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateNormal; }, 60000));
+    QElapsedTimer read;
+    read.start();
+    program.Find<QAbstractButton>("ReadEEPROM")->click();
+    TFormMsgBox& messages = program.Windows().MsgBox();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return messages.isVisible(); }, 120000));
+    // At most the whole memory, each block twice with the read check.
+    const auto blocks = static_cast<std::uint32_t>(session.Image().GetMemorySize() / 8 * 2);
+    EXPECT_LE(read.elapsed(), static_cast<qint64>(Gen2TransferBoundMs(blocks)));
+    EXPECT_EQ(Shown(messages.Label1->text()), "The configuration was read from the device successfully");
+    std::vector<std::uint8_t> held;
+    for (int a = 0; a < session.Image().GetConfigLength(); ++a) held.push_back(session.Image().GetShowingByte(a));
+    EXPECT_EQ(held, bytes);
+    program.Find<QAbstractButton>("BtnConnect")->click();  // disconnects
+    test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 5000);
+}
+
+// A generation-2 device that answers every fifth block request 2.1 s late,
+// as `qvsim --gen 2 --late-reply 5:2100` plays it.
+TEST(Program, AGeneration2DeviceThatAnswersLateIsReadRight) {
+    ConnectsAndReadsTheSampleRight(sim::LateBlockReplies(5, 5, 2100));
+}
+
+// Every fifth reply, of any kind, 2.1 s late, as `qvsim --gen 2 --late-reply
+// 5:2100 --all-replies` plays it: a late reply counts for its own request,
+// so Connect connects (it once searched for ever).
+TEST(Program, AGeneration2DeviceWithEveryFifthReplyLateConnectsAndIsReadRight) {
+    ConnectsAndReadsTheSampleRight(sim::Gen2ReplyFaults(sim::Fault::Kind::Delay, 5, 5, 2100, true));
+}
+
+// A generation-2 device that answers the detection and then falls silent:
+// the connection gets Hello eleven times and ends within its bound, with its
+// reason in the message queue; the program is disconnected again, not
+// searching for ever. Unattended, the run ends with 2.
+TEST(Program, AGeneration2DeviceSilentAfterTheDetectionEndsTheConnectionWithItsReason) {
+    auto silentDevice = [] {
+        auto device = std::make_unique<sim::DeviceSimulator>(
+            std::make_unique<sim::Gen2Persona>(sim::Gen2Options{.device_id = 0x01DA02, .version = 0x0200}));
+        // The detection's Hello is answered, the engine's first is not.
+        device->AddFault({sim::Fault::Kind::GoSilent, 2, sim::Gen2Persona::kHello});
+        device->Start();
+        return device;
+    };
+    {
+        const auto device = silentDevice();
+        ProgramHarness program({"/PORT=" + device->SlavePath()});
+        ASSERT_TRUE(program.Start());
+        program.ChooseLanguage("English");
+        VUniModule& session = *program.Main().Session();
+        QElapsedTimer connecting;
+        connecting.start();
+        program.Find<QAbstractButton>("BtnConnect")->click();
+        TFormMsgBox& messages = program.Windows().MsgBox();
+        ASSERT_TRUE(test::RunLoopUntil(
+            [&] { return messages.isVisible() && session.GetMetaState() == TMetaState::StateDiscon; }, 60000));
+        // The detection first, then the connection's bound.
+        EXPECT_LE(connecting.elapsed(), static_cast<qint64>(10000 + Gen2ConnectBoundMs()));
+        EXPECT_EQ(Shown(messages.Label1->text()),
+                  "The device stopped responding. Please check the cables and power supply.");
+        const int hellos =
+            device->WithPersona<sim::Gen2Persona>([](sim::Gen2Persona& p) { return p.Count(sim::Gen2Persona::kHello); });
+        EXPECT_EQ(hellos, 1 + kGen2Hello.sends) << "the detection's, then the engine's";
+    }
+    {
+        const auto device = silentDevice();
+        ProgramHarness run({"/PORT=" + device->SlavePath(), "/READ=1"});
+        run.Make();
+        run.Main().show();
+        ASSERT_TRUE(test::RunLoopUntil([&] { return run.Main().Closed(); }, 60000));
+        EXPECT_EQ(2, run.Main().ExitCode());
+    }
+}
+
+}  // namespace
+}  // namespace qv
