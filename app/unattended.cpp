@@ -28,6 +28,7 @@ const char* FailureKey(TRunFailure reason) {
         case TRunFailure::FileNotLoaded: return "RunFileNotLoaded";
         case TRunFailure::PortNotOpened: return "RunPortNotOpened";
         case TRunFailure::DeviceRefused: return "RunDeviceRefused";
+        case TRunFailure::NotConnected: return "RunNotConnected";
         case TRunFailure::LinkLost: return "RunLinkLost";
         case TRunFailure::ModemCallFailed: return "RunModemCallFailed";
         case TRunFailure::NothingFound: return "RunNothingFound";
@@ -57,6 +58,7 @@ std::string_view RunFailureText(TRunFailure reason) {
         case TRunFailure::FileNotLoaded: return "the configuration file could not be loaded";
         case TRunFailure::PortNotOpened: return "the port could not be opened";
         case TRunFailure::DeviceRefused: return "the device was refused";
+        case TRunFailure::NotConnected: return "the device could not be connected";
         case TRunFailure::LinkLost: return "the link to the device was lost";
         case TRunFailure::ModemCallFailed: return "the modem call failed";
         case TRunFailure::NothingFound: return "no device answered";

@@ -27,6 +27,7 @@ enum class TRunFailure {
     FileNotLoaded,   // the /WRITE= file could not be loaded
     PortNotOpened,   // the port could not be opened
     DeviceRefused,   // the device found is not one the configuration may go to
+    NotConnected,    // a device was found, but the connection to it did not come about
     LinkLost,        // the port or the modem call was lost
     ModemCallFailed, // the modem call to the device did not come about
     NothingFound,    // a detection cycle ended with no device

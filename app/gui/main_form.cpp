@@ -713,10 +713,11 @@ void TFormMain::WatchUnattendedRun() {
     }
     if (state == TMetaState::StateConnecting_) connecting_ = true;
     if (state == TMetaState::StateDiscon && connecting_) {
-        // Back to disconnected with no transfer result: lost, no call, or refused.
+        // Back to disconnected with no transfer result: lost, no call, or a
+        // connection that never came up (a refused device has said so).
         const TRunFailure reason = linkUp_       ? TRunFailure::LinkLost
                                    : modemTried_ ? TRunFailure::ModemCallFailed
-                                                 : TRunFailure::DeviceRefused;
+                                                 : TRunFailure::NotConnected;
         run_.Fail(reason, port_.CommPort());
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
     }

@@ -30,6 +30,8 @@ TEST(UnattendedLanguage, EveryLineOfTheRunsOwnIsTheLanguagesText) {
          "QV Init: {RunPortNotOpened}the port could not be opened\n"},
         {"refused", [](R r, B, O) { r.Fail(TRunFailure::DeviceRefused); },
          "QV Init: {RunDeviceRefused}the device was refused\n"},
+        {"connection", [](R r, B, O) { r.Fail(TRunFailure::NotConnected, "/dev/ttyUSB0"); },
+         "QV Init: {RunNotConnected}the device could not be connected: /dev/ttyUSB0\n"},
         {"link", [](R r, B, O) { r.Fail(TRunFailure::LinkLost); },
          "QV Init: {RunLinkLost}the link to the device was lost\n"},
         {"modem", [](R r, B, O) { r.Fail(TRunFailure::ModemCallFailed); },

@@ -5,7 +5,9 @@
 #include <QElapsedTimer>
 
 #include <cstdint>
+#include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -108,10 +110,19 @@ TEST(Program, AGeneration2DeviceSilentAfterTheDetectionEndsTheConnectionWithItsR
     {
         const auto device = silentDevice();
         ProgramHarness run({"/PORT=" + device->SlavePath(), "/READ=1"});
+        run.info->WriteString(kOptionsGeneralKey, "Language", "English");
+        std::ostringstream err;
+        std::streambuf* const cerr = std::cerr.rdbuf(err.rdbuf());
         run.Make();
         run.Main().show();
-        ASSERT_TRUE(test::RunLoopUntil([&] { return run.Main().Closed(); }, 60000));
+        const bool closed = test::RunLoopUntil([&] { return run.Main().Closed(); }, 60000);
+        std::cerr.rdbuf(cerr);
+        ASSERT_TRUE(closed) << err.str();
         EXPECT_EQ(2, run.Main().ExitCode());
+        // It was found and did not connect: not a refusal.
+        EXPECT_NE(err.str().find("QV Init: the device could not be connected: " + device->SlavePath()),
+                  std::string::npos)
+            << err.str();
     }
 }
 
