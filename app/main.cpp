@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
 
     qv::TTerminationSignals termination;
     termination.OnSignal = [&formMain](int signal) {
-        formMain.RequestClose(signal == SIGINT ? "SIGINT" : "SIGTERM");
+        formMain.RequestClose(qv::SignalName(signal));
     };
     QObject::connect(&application, &QGuiApplication::commitDataRequest,
                      [&formMain](QSessionManager& manager) { formMain.CommitData(manager); });

@@ -14,8 +14,11 @@ namespace qv {
 namespace {
 
 int g_pipe[2] = {-1, -1};
-struct sigaction g_previous[2];
-constexpr int kSignals[2] = {SIGTERM, SIGINT};
+// A hang-up (the terminal of the run closed, the session ended) ends the
+// program as a termination does: its settings kept, the port given back.
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+struct sigaction g_previous[kSignalCount];
 
 extern "C" void WriteSignal(int signal) {
     const int saved = errno;
@@ -36,11 +39,11 @@ TTerminationSignals::TTerminationSignals(QObject* Parent) : QObject(Parent) {
     action.sa_handler = WriteSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int i = 0; i < 2; ++i) ::sigaction(kSignals[i], &action, &g_previous[i]);
+    for (int i = 0; i < kSignalCount; ++i) ::sigaction(kSignals[i], &action, &g_previous[i]);
 }
 
 TTerminationSignals::~TTerminationSignals() {
-    for (int i = 0; i < 2; ++i) ::sigaction(kSignals[i], &g_previous[i], nullptr);
+    for (int i = 0; i < kSignalCount; ++i) ::sigaction(kSignals[i], &g_previous[i], nullptr);
     delete notifier_;
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);
@@ -54,6 +57,14 @@ void TTerminationSignals::Drain() {
         if (got <= 0) break;
         for (ssize_t i = 0; i < got; ++i)
             if (OnSignal) OnSignal(numbers[i]);
+    }
+}
+
+const char* SignalName(int Signal) {
+    switch (Signal) {
+        case SIGINT: return "SIGINT";
+        case SIGHUP: return "SIGHUP";
+        default: return "SIGTERM";
     }
 }
 

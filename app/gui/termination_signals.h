@@ -1,4 +1,4 @@
-// SIGTERM and SIGINT as events of the event loop: the signal handler only
+// SIGTERM, SIGINT and SIGHUP as events of the event loop: the signal handler only
 // writes the signal's number into a pipe (all it may do safely), and a
 // socket notifier on the pipe's other end hands it to the window thread.
 //
@@ -28,5 +28,8 @@ private:
 
     QSocketNotifier* notifier_ = nullptr;
 };
+
+// The name a run says it was interrupted by ("SIGTERM").
+const char* SignalName(int Signal);
 
 }  // namespace qv

@@ -54,10 +54,12 @@ TEST_F(QvinitRun, EveryRunEndsWhateverWindowsTheStoredOptionsShow) {
         const char* what;
         bool docked;
         int signal;
+        const char* said;  // the signal's name in the reason
     };
     const Windows cases[] = {
-        {"terminal floating", false, SIGTERM},
-        {"terminal docked", true, SIGINT},
+        {"terminal floating", false, SIGTERM, "SIGTERM"},
+        {"terminal docked", true, SIGINT, "SIGINT"},
+        {"terminal floating, the run's terminal closed", false, SIGHUP, "SIGHUP"},
     };
     for (const Windows& w : cases) {
         SCOPED_TRACE(w.what);
@@ -101,8 +103,7 @@ TEST_F(QvinitRun, EveryRunEndsWhateverWindowsTheStoredOptionsShow) {
                                        ::kill(pid, w.signal);
                                    });
         EXPECT_EQ(read.code, 3) << read.err;
-        EXPECT_NE(read.err.find(w.signal == SIGINT ? "přerušeno: SIGINT" : "přerušeno: SIGTERM"),
-                  std::string::npos)
+        EXPECT_NE(read.err.find(std::string("přerušeno: ") + w.said), std::string::npos)
             << read.err;
         EXPECT_EQ(read.err.find("Sanitizer"), std::string::npos) << read.err;
     }

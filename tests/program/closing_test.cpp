@@ -219,6 +219,7 @@ TEST(Closing, ASecondSignalEndsTheProgramWithoutSaving) {
         {"the close button, then SIGINT and SIGTERM", true, SIGINT, SIGTERM, false, true},
         {"two SIGTERMs at once", false, SIGTERM, SIGTERM, true, true},
         {"SIGTERM, nothing changed", false, SIGTERM, 0, false, false},
+        {"SIGHUP twice", false, SIGHUP, SIGHUP, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -236,7 +237,7 @@ TEST(Closing, ASecondSignalEndsTheProgramWithoutSaving) {
         ASSERT_TRUE(main.Port().IsOpen());
 
         TTerminationSignals termination;
-        termination.OnSignal = [&main](int signal) { main.RequestClose(signal == SIGINT ? "SIGINT" : "SIGTERM"); };
+        termination.OnSignal = [&main](int signal) { main.RequestClose(SignalName(signal)); };
         std::vector<std::string> asked;
         QPointer<QMessageBox> question;
         bool stood = false;
