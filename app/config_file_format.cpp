@@ -3,9 +3,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "core/codepage.h"
 #include "core/format_settings.h"
-#include "core/utf8.h"
+#include "core/text_source.h"
 
 namespace qv {
 namespace {
@@ -174,13 +173,6 @@ std::string DateTimeText(const TCalendarTime& time) {
     return out;
 }
 
-std::string TextFromUtf8(std::string_view utf8) {
-    const std::u16string wide = Utf8ToWide(utf8);
-    std::u32string chars;
-    chars.reserve(wide.size());
-    for (const char16_t c : wide) chars.push_back(c);
-    return EncodeCodePage(CodePage::Cp1250, chars);
-}
 
 std::string PathText(const std::filesystem::path& path) { return TextFromUtf8(path.string()); }
 

@@ -25,9 +25,7 @@ bool ParseVersionText(std::string_view text, int& major, int& minor);
 // settings ("d.m.yyyy h:mm:ss").
 std::string DateTimeText(const TCalendarTime& time);
 
-// UTF-8 text (a file name, a system message) as the program's texts hold
-// it (Windows-1250).
-std::string TextFromUtf8(std::string_view utf8);
+// A file name as the program's texts hold it (Windows-1250).
 std::string PathText(const std::filesystem::path& path);
 
 }  // namespace qv

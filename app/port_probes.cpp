@@ -1,6 +1,7 @@
 #include "app/port_probes.h"
 
 #include "app/port_list.h"
+#include "link/port_failure_text.h"
 
 namespace qv {
 
@@ -185,9 +186,9 @@ TProbeColor TPortProbes::ResultColor(std::size_t row) const {
     }
 }
 
-std::string TPortProbes::Hint(std::size_t row) const {
+std::string TPortProbes::Hint(std::size_t row, const TProbeTranslate& texts) const {
     const TPortProbe& p = *probes_[row];
-    return p.InUse() ? p.Port->LastError() : std::string();
+    return p.InUse() ? PortFailureText(*p.Port, texts) : std::string();
 }
 
 }  // namespace qv

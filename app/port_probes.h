@@ -102,7 +102,7 @@ public:
     std::string ResultText(std::size_t row, const TProbeTranslate& translate) const;
     TProbeColor ResultColor(std::size_t row) const;
     // Why the port of a row is in use, with advice; empty otherwise.
-    std::string Hint(std::size_t row) const;
+    std::string Hint(std::size_t row, const TProbeTranslate& texts) const;
 
 private:
     std::unique_ptr<TPortProbe> MakeProbe(const TSerialDeviceEntry& entry, bool ticked);

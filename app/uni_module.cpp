@@ -11,6 +11,7 @@
 #include "app/unattended.h"
 #include "core/app_info_store.h"
 #include "core/codepage.h"
+#include "core/text_source.h"
 #include "core/language.h"
 #include "core/message_box.h"
 #include "core/xml_tree.h"

@@ -30,5 +30,8 @@ public:
 // Built-in texts are written in UTF-8 in the sources; the system's texts are
 // Windows-1250.
 std::string BuiltInText(std::u32string_view text);
+// UTF-8 text (a file name, a system message) as the program's texts hold
+// it (Windows-1250).
+std::string TextFromUtf8(std::string_view utf8);
 
 }  // namespace qv

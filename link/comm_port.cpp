@@ -20,6 +20,17 @@ namespace qv {
 
 namespace {
 
+TPortFailure OpenFailure(TSerialErrorKind kind) {
+    switch (kind) {
+        case TSerialErrorKind::NoPermission: return TPortFailure::NoPermission;
+        case TSerialErrorKind::Busy: return TPortFailure::Busy;
+        case TSerialErrorKind::NotFound: return TPortFailure::NotThere;
+        case TSerialErrorKind::NotSerial: return TPortFailure::NotSerial;
+        case TSerialErrorKind::Lost: return TPortFailure::Lost;
+        default: return TPortFailure::Other;
+    }
+}
+
 constexpr std::uint32_t kBaudValues[] = {110,   300,   600,    1200,   2400,   4800,
                                          9600,  14400, 19200,  38400,  56000,  57600,
                                          115200, 128000, 230400, 256000, 460800};
@@ -213,8 +224,10 @@ void TVRQComm32::Trace(const std::string& text) const {
     if (trace_) trace_(text);
 }
 
-void TVRQComm32::Fail(const std::string& text) {
+void TVRQComm32::Fail(const std::string& text, TPortFailure kind, const std::string& port) {
     lastError_ = text;
+    lastErrorKind_ = kind;
+    lastErrorPort_ = port.empty() ? commPort_ : port;
     Trace(text);
 }
 
@@ -262,12 +275,12 @@ bool TVRQComm32::Open() {
     driverName_ = path ? LookupDriverName(*path, sysfsRoot_) : "?";
     TSerialError error;
     if (!path) {
-        error.Kind = TSerialErrorKind::NotFound;
-        error.Message = "\"" + commPort_ +
-                        "\" is not a port name: give a device path such as /dev/ttyUSB0, or COMn.";
+        Fail("\"" + commPort_ + "\" is not a port name: give a device path such as /dev/ttyUSB0, or COMn.",
+             TPortFailure::NotAName);
+    } else if (!port_.Open(*path, error)) {
+        Fail(error.Message, OpenFailure(error.Kind), *path);
     }
-    if (!path || !port_.Open(*path, error)) {
-        Fail(error.Message);
+    if (!path || !port_.IsOpen()) {
         driverName_.clear();
         handle_ = Handle::Invalid;
         PostStateReport(kReportCurrent);
@@ -275,6 +288,7 @@ bool TVRQComm32::Open() {
     }
     handle_ = Handle::Valid;
     lastError_.clear();
+    lastErrorKind_ = TPortFailure::None;
     UpdateDCB2();  // settings the device refuses do not stop the open
 
     link_ = std::make_shared<TPortLink>();
@@ -388,7 +402,7 @@ void TVRQComm32::HandleMessage(const TPortMessage& m) {
             if (auto h = OnRequestHangup) h(this);
         } else {
             if (!m.Bytes.empty()) Trace(std::string(m.Bytes.begin(), m.Bytes.end()));
-            Fail("The port " + commPort_ + " is lost.");
+            Fail("The port " + commPort_ + " is lost.", TPortFailure::Lost);
             StopComm(true);
         }
         break;
@@ -470,7 +484,7 @@ void TVRQComm32::PollModemStatus() {
         NoteModemRead(now);
         break;
     case TModemResult::Lost:
-        Fail("The port " + commPort_ + " is lost.");
+        Fail("The port " + commPort_ + " is lost.", TPortFailure::Lost);
         StopComm(true);
         break;
     case TModemResult::Failed:

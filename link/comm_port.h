@@ -33,6 +33,10 @@ enum class TParity : std::uint8_t { None, Odd, Even, Mark, Space };
 enum class TDataBits : std::uint8_t { _4, _5, _6, _7, _8 };
 enum class TStopBits : std::uint8_t { _1, _1_5, _2 };
 
+// Why the port failed, as far as a user can mend it: the others (the line
+// settings, the system's own errors) have only the port's words.
+enum class TPortFailure { None, NotAName, NoPermission, Busy, NotThere, NotSerial, Lost, Other };
+
 enum VOrvSignalControl_DTR : std::uint8_t {
     VOrvSignalControl_DTROff,
     VOrvSignalControl_DTREnable,
@@ -277,6 +281,10 @@ public:
     const std::string& DriverName() const { return driverName_; }
     // Why the last open or the last change of the line settings failed.
     const std::string& LastError() const { return lastError_; }
+    // What kind of failure that was, and the port (its device path, or the
+    // name given) it names: for words in the user's language.
+    TPortFailure LastErrorKind() const { return lastErrorKind_; }
+    const std::string& LastErrorPort() const { return lastErrorPort_; }
 
 private:
     enum class Handle { None, Invalid, Valid };
@@ -291,7 +299,7 @@ private:
     void HandleCommEvent(std::uint32_t mask, std::uint32_t lparam);
     void UpdateModemStatus(std::uint32_t word);
     void PollModemStatus();
-    void Fail(const std::string& text);
+    void Fail(const std::string& text, TPortFailure kind = TPortFailure::Other, const std::string& port = {});
     void ApplyLine(bool dtr, bool on);
 
     bool autoReconnect_ = true;
@@ -310,6 +318,8 @@ private:
     Handle handle_ = Handle::None;
     std::string driverName_;
     std::string lastError_;
+    TPortFailure lastErrorKind_ = TPortFailure::None;
+    std::string lastErrorPort_;
     std::uint32_t lastReported_ = 3;
     std::uint32_t modemStatus_ = 0;
     std::uint32_t lastModemRead_ = 0;

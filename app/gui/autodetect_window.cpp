@@ -32,10 +32,12 @@ constexpr int kColumnCount = 3;
 
 // ---------------------------------------------------------------- the model
 
-TProbeTableModel::TProbeTableModel(TPortProbes& probes, TProbeTranslate translate, QObject* parent)
+TProbeTableModel::TProbeTableModel(TPortProbes& probes, TProbeTranslate translate, TProbeTranslate texts,
+                                   QObject* parent)
     : QAbstractTableModel(parent),
       probes_(probes),
       translate_(std::move(translate)),
+      texts_(std::move(texts)),
       headers_({ToQString(kResultColumns[0].Title), ToQString(kResultColumns[1].Title),
                 ToQString(kResultColumns[2].Title)}) {}
 
@@ -68,7 +70,7 @@ QVariant TProbeTableModel::data(const QModelIndex& index, int role) const {
             if (index.column() != 0) return {};
             return probes_.Probe(row).Ticked ? Qt::Checked : Qt::Unchecked;
         case Qt::ToolTipRole: {
-            const std::string hint = probes_.Hint(row);
+            const std::string hint = probes_.Hint(row, texts_);
             return hint.empty() ? QVariant() : QVariant(ToQString(hint));
         }
         case Qt::ForegroundRole:
@@ -139,7 +141,11 @@ TFormAutodetect::TFormAutodetect(const TVRQComm32& mainPort, const VOrvLanguage*
     label_->setFont(bold);
 
     model_ = new TProbeTableModel(
-        probes_, [this](std::string_view key, std::string_view builtIn) { return Text(key, builtIn); }, this);
+        probes_, [this](std::string_view key, std::string_view builtIn) { return Text(key, builtIn); },
+        [this](std::string_view key, std::string_view builtIn) {
+            return language_ ? language_->GetText("Texts", key, builtIn) : std::string(builtIn);
+        },
+        this);
     results_ = new QTreeView(this);
     results_->setObjectName("VSTResults");
     results_->setModel(model_);

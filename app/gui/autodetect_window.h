@@ -24,10 +24,11 @@ namespace qv {
 class VOrvLanguage;
 
 // The rows of the result tree: port, kind and result, a tick box in the
-// first column.
+// first column. `translate` looks up the window's texts, `texts` those of
+// section "Texts" (why a port is in use).
 class TProbeTableModel : public QAbstractTableModel {
 public:
-    TProbeTableModel(TPortProbes& probes, TProbeTranslate translate, QObject* parent = nullptr);
+    TProbeTableModel(TPortProbes& probes, TProbeTranslate translate, TProbeTranslate texts, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -44,6 +45,7 @@ public:
 private:
     TPortProbes& probes_;
     TProbeTranslate translate_;
+    TProbeTranslate texts_;
     THeaderTexts headers_;
 };
 

@@ -52,6 +52,7 @@
 #include "link/gui/port_box.h"
 #include "link/gui/port_event_pump.h"
 #include "link/gui/terminal.h"
+#include "link/port_failure_text.h"
 #include "link/qv_detect.h"
 #include "modem/modem_texts.h"
 #include "platform/clock.h"
@@ -226,10 +227,10 @@ TFormMain::TFormMain(TFormMainSetup Setup, QWidget* Parent)
         WakeTick();
         if (session_) session_->PortStateChanged(state);
         if (run_.Active() && state == TCommState::Lost) {
-            // The port's own words say why, with advice; they name the port.
-            const std::string& why = port_.LastError();
+            // Why, with advice, in the run's language; it names the port.
+            const std::string why = PortFailureText(port_, *texts_);
             run_.Fail(linkUp_ ? TRunFailure::LinkLost : TRunFailure::PortNotOpened,
-                      why.empty() ? port_.CommPort() : why);
+                      why.empty() ? port_.CommPort() : OneLine(why));
             QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
         }
     });
@@ -348,6 +349,9 @@ void TFormMain::BuildControls() {
     imageProgress_->SetImageIndex(17);
     bar->addWidget(imageProgress_);
     comboComm_ = new TPortBox(port_, this, central);
+    comboComm_->Texts = [this](std::string_view key, std::string_view builtIn) {
+        return texts_->Text("Texts", std::string(key), std::string(builtIn));
+    };
     comboComm_->setObjectName("ComboComm");
     // Any path may be typed; the list holds the ports there are, with
     // their kinds, and their stable names.

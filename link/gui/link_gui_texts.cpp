@@ -42,6 +42,34 @@ VOrvTerminal1_BtnUndock="Undock"
 VOrvTerminal1_BtnUndock_Hint="Undock the terminal window"
 )lng";
 
+// Why a port failed, where the user can mend it ("%1" is the port).
+constexpr std::string_view kPortCzech = R"lng([Texts]
+PortNotAName="„%1“ není název portu: zadejte cestu k zařízení, např. /dev/ttyUSB0, nebo COMn."
+PortNoPermission="K otevření %1 chybí oprávnění: přidejte uživatele do skupiny „dialout“ a znovu se přihlaste."
+PortBusy="%1 používá jiný program (často správce modemů): ukončete ho, nebo mu port zakažte."
+PortNotThere="%1 neexistuje: je převodník připojen?"
+PortNotSerial="%1 není sériový port."
+PortLost="Port %1 byl ztracen."
+)lng";
+
+constexpr std::string_view kPortGerman = R"lng([Texts]
+PortNotAName="„%1“ ist kein Portname: geben Sie einen Gerätepfad wie /dev/ttyUSB0 oder COMn an."
+PortNoPermission="Keine Berechtigung, %1 zu öffnen: fügen Sie den Benutzer der Gruppe „dialout“ hinzu und melden Sie sich neu an."
+PortBusy="%1 wird von einem anderen Programm benutzt (oft einem Modem-Manager): beenden Sie es oder lassen Sie es den Port freigeben."
+PortNotThere="%1 ist nicht vorhanden: ist der Adapter angeschlossen?"
+PortNotSerial="%1 ist keine serielle Schnittstelle."
+PortLost="Der Port %1 ist verloren gegangen."
+)lng";
+
+constexpr std::string_view kPortEnglish = R"lng([Texts]
+PortNotAName="“%1” is not a port name: give a device path such as /dev/ttyUSB0, or COMn."
+PortNoPermission="No permission to open %1: add the user to the “dialout” group and log in again."
+PortBusy="%1 is in use by another program (often a modem manager): close that program or tell it to leave the port alone."
+PortNotThere="%1 is not there: is the adapter plugged in?"
+PortNotSerial="%1 is not a serial port."
+PortLost="The port %1 is lost."
+)lng";
+
 std::string Terminal(std::string_view caption, std::string_view controls) {
     std::string text = "[VOrvTerminal1_Form]\nVOrvTerminal1_Form=\"";
     text += caption;
@@ -56,9 +84,9 @@ std::string Terminal(std::string_view caption, std::string_view controls) {
 
 TBuiltInTexts LinkGuiTexts() {
     return {.Name = "link-gui",
-            .Czech = Terminal("Terminál", kTerminalCzech),
-            .German = Terminal("Terminal", kTerminalGerman),
-            .English = Terminal("Terminal", kTerminalEnglish)};
+            .Czech = Terminal("Terminál", kTerminalCzech) + std::string(kPortCzech),
+            .German = Terminal("Terminal", kTerminalGerman) + std::string(kPortGerman),
+            .English = Terminal("Terminal", kTerminalEnglish) + std::string(kPortEnglish)};
 }
 
 }  // namespace qv

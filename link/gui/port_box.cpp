@@ -73,8 +73,9 @@ void TPortBox::Choose(const QString& text) {
 }
 
 void TPortBox::ReportFailedOpen(bool opened) {
-    if (opened && !port_.IsOpen() && messages_ && !port_.LastError().empty())
-        messages_->MessageBox(port_.LastError(), MB_OK | MB_ICONERROR);
+    if (!opened || port_.IsOpen() || !messages_ || port_.LastError().empty()) return;
+    messages_->MessageBox(Texts ? PortFailureText(port_, Texts) : TextFromUtf8(port_.LastError()),
+                          MB_OK | MB_ICONERROR);
 }
 
 // ------------------------------------------------------------------ IPortBox

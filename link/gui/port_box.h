@@ -7,6 +7,7 @@
 
 #include "core/message_box.h"
 #include "link/comm_port.h"
+#include "link/port_failure_text.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -36,6 +37,8 @@ public:
     std::function<std::string(const std::string& Name)> KindOf;
     // Names offered after the port's list; none offers none.
     std::function<std::vector<std::string>()> MoreNames;
+    // The language a failed open is told in; none tells it in the port's words.
+    TTextsLookup Texts;
 
     // ---- IPortBox
     std::vector<std::string> Items() const override;

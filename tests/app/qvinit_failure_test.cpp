@@ -78,7 +78,8 @@ TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
     const RunResult noPort =
         Run({"/PORT=" + (dir / "no-such-port").string(), "/WRITE=" + file.string()}, kRunBound);
     EXPECT_EQ(noPort.code, 2) << noPort.err;
-    EXPECT_NE(noPort.err.find("port nelze otevřít: " + (dir / "no-such-port").string() + " is not there"),
+    EXPECT_NE(noPort.err.find("port nelze otevřít: " + (dir / "no-such-port").string() +
+                              " neexistuje: je převodník připojen?\n"),
               std::string::npos)
         << noPort.err;
     // The offscreen platform is not asked for what it cannot do.

@@ -296,11 +296,14 @@ TEST(CommPort, StateReports) {
     EXPECT_EQ(states, (std::vector<int>{1, 2, 1, 0}));
     EXPECT_EQ(port.GetState(), TCommState::Lost);
     EXPECT_NE(port.LastError().find("plugged in"), std::string::npos) << port.LastError();
+    EXPECT_EQ(port.LastErrorKind(), TPortFailure::NotThere);
 
     // A name that is neither a device path nor COMn is refused, never searched for.
     port.SetCommPort("ttyUSB0");
     EXPECT_FALSE(port.Open());
     EXPECT_NE(port.LastError().find("not a port name"), std::string::npos);
+    EXPECT_EQ(port.LastErrorKind(), TPortFailure::NotAName);
+    EXPECT_EQ(port.LastErrorPort(), "ttyUSB0");
 }
 
 TEST(CommPort, LineSettingsTheDeviceRefusesFailWithAClearErrorButKeepThePortOpen) {
@@ -474,6 +477,7 @@ TEST(CommPort, AReadThreadThatFailsMakesThePortLost) {
     ASSERT_TRUE(p.loop.RunUntil([&] { return p.states.back() == TCommState::Lost; }, 10s));
     EXPECT_FALSE(p.port.IsOpen());
     EXPECT_NE(p.port.LastError().find("is lost"), std::string::npos) << p.port.LastError();
+    EXPECT_EQ(p.port.LastErrorKind(), TPortFailure::Lost);
     ASSERT_FALSE(trace.empty());
     EXPECT_NE(trace.front().find("wake-up failed"), std::string::npos) << trace.front();
 }

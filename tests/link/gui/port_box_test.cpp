@@ -109,6 +109,12 @@ TEST_F(PortBox, AChosenPortThatCannotBeOpenedIsSaidSo) {
     EXPECT_TRUE(port.IsOpen()) << port.LastError();
     EXPECT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(chosen, 2);
+    // In the language of the window it stands in: its text for the failure,
+    // with the port.
+    box.Texts = [](std::string_view key, std::string_view) { return "[" + std::string(key) + "] %1"; };
+    emit box.textActivated("/dev/qv-no-such-port");
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1], "[PortNotThere] /dev/qv-no-such-port");
 }
 
 // The list shows each port's kind beside its name and the names offered
