@@ -31,6 +31,7 @@
 #include "app/protocol_factory.h"
 #include "app/shell.h"
 #include "core/message_box.h"
+#include "core/xml_tree.h"
 #include "link/comm_port.h"
 #include "link/qv_universal.h"
 #include "settings/config_image.h"
@@ -244,6 +245,9 @@ public:
 
     // ---- configuration files
     bool LoadXml(std::istream& stream);
+    // Where the last LoadXml found the file not well-formed (line 0: it
+    // did not, or failed for another reason).
+    const XmlLoadPlace& XmlFault() const { return xmlFault_; }
     // Every setting writes itself into the XML tree; then the information
     // block is written anew.
     void FillInformation();
@@ -369,6 +373,7 @@ private:
     VSettingVarByteArray* intlPrefix_ = nullptr;
     VSVBA2TEdit* intlPrefixEdit_ = nullptr;
     std::unique_ptr<VOrvXmlNode> xmlRoot_;
+    XmlLoadPlace xmlFault_;
     TQVUniversalPtr driver_;
     std::uint32_t connectedId_ = kNoDevice;
     int connectedMinor_ = 0;

@@ -8,6 +8,7 @@
 #include "app/config_file_format.h"
 #include "app/device_controller.h"
 #include "core/codepage.h"
+#include "core/format.h"
 #include "core/hex_text.h"
 #include "core/message_sink.h"
 #include "core/text_source.h"
@@ -75,9 +76,10 @@ void TConfigFileCommands::ShowFailedOpens() {
         Refuse("CannotOpenReport", U"Nelze otevřít zprávu ", *file);
 }
 
-bool TConfigFileCommands::Refuse(std::string_view key, std::u32string_view builtIn, const std::filesystem::path& file) {
+bool TConfigFileCommands::Refuse(std::string_view key, std::u32string_view builtIn, const std::filesystem::path& file,
+                                 const std::string& after) {
     const TAppContext& ctx = controller_.Context();
-    ctx.Messages.ShowError(ctx.Texts.Text("Texts", std::string(key), BuiltInText(builtIn)) + PathText(file));
+    ctx.Messages.ShowError(ctx.Texts.Text("Texts", std::string(key), BuiltInText(builtIn)) + PathText(file) + after);
     return false;
 }
 
@@ -95,7 +97,15 @@ bool TConfigFileCommands::LoadFile(const std::filesystem::path& file, bool repor
     }
     if (ext == ".xml") {
         std::ifstream in(file, std::ios::binary);
-        if (!in || !controller_.LoadXml(in)) return Refuse("CannotReadCfg", U"Chyba při čtení souboru ", file);
+        if (!in || !controller_.LoadXml(in)) {
+            // Where the file is not well-formed, the line and byte say where.
+            const XmlLoadPlace& fault = controller_.XmlFault();
+            const std::string place =
+                fault.Line == 0 ? std::string()
+                                : FormatMsg(ctx.Texts.Text("Texts", "FilePlace", BuiltInText(U" (řádek %1, bajt %2)")),
+                                            {static_cast<long long>(fault.Line), static_cast<long long>(fault.Byte)});
+            return Refuse("CannotReadCfg", U"Chyba při čtení souboru ", file, place);
+        }
         return true;
     }
     if (!controller_.LoadEepFile(file)) return Refuse("CannotReadCfg", U"Chyba při čtení souboru ", file);

@@ -64,7 +64,9 @@ public:
     void ShowFailedOpens();
 
 private:
-    bool Refuse(std::string_view key, std::u32string_view builtIn, const std::filesystem::path& file);
+    // Shows the key's text, the file and `after`; false.
+    bool Refuse(std::string_view key, std::u32string_view builtIn, const std::filesystem::path& file,
+                const std::string& after = {});
 
     VUniModule& controller_;
     IUrlOpener& opener_;

@@ -27,7 +27,7 @@ std::string ChildText(VOrvXmlNode* parent, std::string_view name) {
 // Reads the header out of the information block; false when the device or
 // the version is missing or unreadable.
 bool ReadHeader(std::istream& stream, VConfigByteArray_EEPROMid& header, std::uint8_t& variant,
-                IMessageSink& messages) {
+                IMessageSink& messages, XmlLoadPlace& fault) {
     std::unique_ptr<VOrvXmlNode> root = CreateXmlNode("EEPROMmap");
     VOrvXmlNode* info = root->AddChild("information");
     info->AddChild("eepromsize");
@@ -35,7 +35,7 @@ bool ReadHeader(std::istream& stream, VConfigByteArray_EEPROMid& header, std::ui
     info->AddChild("version");
     stream.clear();
     stream.seekg(0);
-    if (!root->LoadFromStreamEx(stream, XmlLoadMode::Merge)) return false;
+    if (!root->LoadFromStreamEx(stream, XmlLoadMode::Merge, nullptr, &fault)) return false;
 
     std::uint32_t id = 0;
     int major = 0;
@@ -86,7 +86,8 @@ void LoadSettingsFromTree(VSettingTop& settings, IMessageSink& messages, const s
 bool VUniModule::LoadXml(std::istream& stream) {
     VConfigByteArray_EEPROMid header;
     std::uint8_t variant = 0;
-    if (!ReadHeader(stream, header, variant, ctx_.Messages)) return false;
+    xmlFault_ = {};
+    if (!ReadHeader(stream, header, variant, ctx_.Messages, xmlFault_)) return false;
     AdjustEEPROMid(header);
     const std::uint32_t id = static_cast<std::uint32_t>(variant) << 24 | header.GetId();
     const bool refused = PlugMemoryMap(id, header.VersionMajor, header.VersionMinor, false);
@@ -94,7 +95,7 @@ bool VUniModule::LoadXml(std::istream& stream) {
     if (!refused) {
         stream.clear();
         stream.seekg(0);
-        if (!xmlRoot_->LoadFromStreamEx(stream, XmlLoadMode::Merge)) return false;
+        if (!xmlRoot_->LoadFromStreamEx(stream, XmlLoadMode::Merge, nullptr, &xmlFault_)) return false;
         // What the file holds is no edit of the user's: no rule warns of it.
         VSettingTop::TQuiet quiet(settings_.get());
         LoadSettingsFromTree(*settings_, ctx_.Messages, Text("ValuesNotLoaded", kValuesNotLoaded));

@@ -797,6 +797,7 @@ public:
     }
 
     const std::string& Error() const { return error_; }
+    XmlLoadPlace Place() const { return errorPlace_; }
 
 private:
     enum class Mode { Merge, Replace, Skip };
@@ -831,6 +832,7 @@ private:
 
     bool Fail(const std::string& what) {
         if (error_.empty()) {
+            errorPlace_ = {line_, offset_};
             error_ = (readError_ ? std::string("read error") : what) + " (line " +
                      std::to_string(line_) + ", byte " + std::to_string(offset_) + ")";
         }
@@ -1092,6 +1094,7 @@ private:
     size_t offset_ = 0, line_ = 1;
     bool readError_ = false;
     std::string error_;
+    XmlLoadPlace errorPlace_;
     std::deque<std::string> tagBuffers_;  // stable while deeper levels are added
     std::string piece_;
 };
@@ -1447,7 +1450,8 @@ bool VOrvXmlNode::SaveToFile(const std::filesystem::path& fileName) const {
     return true;
 }
 
-bool VOrvXmlNode::LoadFromStreamEx(std::istream& stream, XmlLoadMode mode, std::string* error) {
+bool VOrvXmlNode::LoadFromStreamEx(std::istream& stream, XmlLoadMode mode, std::string* error,
+                                   XmlLoadPlace* place) {
     stream.clear();
     stream.seekg(0, std::ios::beg);
     stream.clear();  // a stream that cannot seek is read from where it stands
@@ -1456,6 +1460,7 @@ bool VOrvXmlNode::LoadFromStreamEx(std::istream& stream, XmlLoadMode mode, std::
     if (reader.Load(this, mode)) return true;
     journal.Rollback();
     if (error) *error = reader.Error();
+    if (place) *place = reader.Place();
     return false;
 }
 

@@ -54,6 +54,13 @@ enum class XmlLoadMode {
     Replace,  // rebuild the node from the file
 };
 
+// Where a load failed: the line (from 1) and the byte offset in the file;
+// line 0 when it did not fail there.
+struct XmlLoadPlace {
+    std::size_t Line = 0;
+    std::size_t Byte = 0;
+};
+
 // The declaration of a new document: the usual order of its attributes, so
 // that any XML parser accepts the files.
 inline constexpr std::string_view kXmlDocumentDeclaration =
@@ -160,8 +167,9 @@ public:
     // also in an element the merge skips: what a load gives is always
     // written back so that it reads again as the same tree. The reader reads
     // each attribute as the lookup (FindAttribute) does: a name without "="
-    // is bare.
-    bool LoadFromStreamEx(std::istream& stream, XmlLoadMode mode, std::string* error = nullptr);
+    // is bare. `place`, when given, holds where it failed.
+    bool LoadFromStreamEx(std::istream& stream, XmlLoadMode mode, std::string* error = nullptr,
+                          XmlLoadPlace* place = nullptr);
     bool LoadFromStream(std::istream& stream, std::string* error = nullptr) {
         return LoadFromStreamEx(stream, XmlLoadMode::Replace, error);
     }

@@ -26,9 +26,10 @@ std::string Save(const VOrvXmlNode& node) {
     return out.str();
 }
 
-bool Load(VOrvXmlNode& node, const std::string& text, XmlLoadMode mode, std::string* error = nullptr) {
+bool Load(VOrvXmlNode& node, const std::string& text, XmlLoadMode mode, std::string* error = nullptr,
+          XmlLoadPlace* place = nullptr) {
     std::istringstream in(text);
-    return node.LoadFromStreamEx(in, mode, error);
+    return node.LoadFromStreamEx(in, mode, error, place);
 }
 
 // Lines joined by CR LF, as the writer ends them.
@@ -568,14 +569,17 @@ TEST(XmlTreeRead, ASlashStandsOnlyLastInAStartTag) {
         SCOPED_TRACE(c.what);
         const std::string file = kDecl + c.body + "\r\n";
         const size_t end = file.find(c.tag) + c.tag.size();
-        const std::string where = "(line " + std::to_string(std::count(file.begin(), file.begin() + end, '\n') + 1) +
-                                  ", byte " + std::to_string(end) + ")";
+        const auto line = static_cast<std::size_t>(std::count(file.begin(), file.begin() + end, '\n') + 1);
+        const std::string where = "(line " + std::to_string(line) + ", byte " + std::to_string(end) + ")";
         for (const XmlLoadMode mode : {XmlLoadMode::Merge, XmlLoadMode::Replace}) {
             auto doc = build();
             const std::string before = Save(*doc);
             std::string error;
-            EXPECT_FALSE(Load(*doc, file, mode, &error));
+            XmlLoadPlace place;
+            EXPECT_FALSE(Load(*doc, file, mode, &error, &place));
             EXPECT_NE(error.find(where), std::string::npos) << error << " " << where;
+            EXPECT_EQ(place.Line, line);
+            EXPECT_EQ(place.Byte, end);
             EXPECT_EQ(Save(*doc), before);
         }
     }

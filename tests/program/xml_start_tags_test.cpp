@@ -9,8 +9,10 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "app/file_commands.h"
 #include "core/gui/qt_text.h"
@@ -50,13 +52,24 @@ TEST(XmlStartTags, ASlashBetweenAttributesIsRefusedAndABlankLoadsEditedAndSavedA
     ASSERT_TRUE(files.LoadFile(blank, true));
     ASSERT_EQ(stationName(), "Sample QV2");
 
-    const std::filesystem::path slash = SampleWith(program, "slash.xml", "<SMSSendAttempts a=\"1\"/x-value=\"0\">");
-    program.boxes.texts.clear();
-    program.Main().SetConfigSaved(true);  // no question before the load
-    EXPECT_FALSE(files.LoadFile(slash, true));
-    ASSERT_EQ(program.boxes.texts.size(), 1u);
-    EXPECT_NE(program.boxes.texts[0].find("slash.xml"), std::string::npos) << program.boxes.texts[0];
-    EXPECT_EQ(stationName(), "Sample QV2");
+    // Refused with the place of the tag, in the program's language.
+    const std::string tag = "<SMSSendAttempts a=\"1\"/x-value=\"0\">";
+    const std::filesystem::path slash = SampleWith(program, "slash.xml", tag);
+    const std::string text = test::ReadFile(slash);
+    const std::size_t end = text.find(tag) + tag.size();
+    const std::string line = std::to_string(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n') + 1);
+    for (const auto& [language, place] :
+         {std::pair<std::string, std::string>{"English", " (line " + line + ", byte " + std::to_string(end) + ")"},
+          {"Deutsch", " (Zeile " + line + ", Byte " + std::to_string(end) + ")"}}) {
+        program.ChooseLanguage(language);
+        program.boxes.texts.clear();
+        program.Main().SetConfigSaved(true);  // no question before the load
+        EXPECT_FALSE(files.LoadFile(slash, true));
+        ASSERT_EQ(program.boxes.texts.size(), 1u);
+        EXPECT_NE(program.boxes.texts[0].find(slash.string() + place), std::string::npos) << program.boxes.texts[0];
+        EXPECT_EQ(stationName(), "Sample QV2");
+    }
+    program.ChooseLanguage("English");
 
     // The station name edited as a user does, the file saved and loaded.
     QLineEdit* edit = program.Find<QLineEdit>("EditStationName");
