@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/gui/event_loop.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/devices/kit/gui/texts_fit.h"
 
@@ -48,7 +49,7 @@ struct Shown {
     Shown() {
         frame.Widget()->resize(600, 400);
         frame.Widget()->show();
-        QCoreApplication::processEvents();
+        test::RunPostedWork();
     }
     template <class T>
     T* C(const char* name) {
@@ -57,7 +58,7 @@ struct Shown {
     void SetText(const char* name, const char* text) {
         if (auto* label = C<QLabel>(name)) label->setText(QString::fromUtf8(text));
         if (auto* check = C<QCheckBox>(name)) check->setText(QString::fromUtf8(text));
-        QCoreApplication::processEvents();
+        test::RunPostedWork();
     }
     QWidget* Sheet() { return C<QWidget>("SheetA"); }
     TDeviceFrame frame{TDeviceFrameServices{}, kFrame};
@@ -113,7 +114,7 @@ TEST(DeviceFrame, ACaptionThatWouldRunIntoTheNextPushesItOn) {
     TDeviceFrame frame{TDeviceFrameServices{}, kTouchingFrame};
     frame.Widget()->resize(600, 400);
     frame.Widget()->show();
-    QCoreApplication::processEvents();
+    test::RunPostedWork();
     auto* neg = frame.Control<QLabel>("LabelNeg");
     auto* name = frame.Control<QLabel>("LabelName");
     ASSERT_LE(neg->sizeHint().width(), 28) << "the caption fits its own width";
@@ -143,13 +144,13 @@ TEST(DeviceFrame, AListGetsTheRoomItsLongestItemNeeds) {
     const QRect list = s.C<QWidget>("ListD")->geometry();
     const int label = s.C<QWidget>("LabelD")->x();
     s.C<QComboBox>("ListD")->setItemText(1, QStringLiteral("an item far longer than designed"));
-    QCoreApplication::processEvents();
+    test::RunPostedWork();
     EXPECT_EQ(test::CutReport(test::FindCutTexts(s.Sheet())), "");
     EXPECT_GT(s.C<QWidget>("ListD")->width(), list.width());
     EXPECT_EQ(s.C<QWidget>("LabelD")->x(), s.C<QWidget>("ListD")->geometry().right() + 1 + 4);
 
     s.C<QComboBox>("ListD")->setItemText(1, QStringLiteral("two"));
-    QCoreApplication::processEvents();
+    test::RunPostedWork();
     EXPECT_EQ(list, s.C<QWidget>("ListD")->geometry());
     EXPECT_EQ(label, s.C<QWidget>("LabelD")->x());
 }
