@@ -3,8 +3,8 @@
 // writes, with and without the read check, 64, 256 and 2048 bytes, erased
 // and filled memory), where every reply may come on time, late by up to 8 s,
 // not at all, twice (the copy right behind) or damaged, every request may be
-// lost, and the device may drop out for a run of exchanges. Seeded and repeatable: a failing schedule prints its seed and
-// how to run it alone.
+// lost, and the device may drop out for a run of exchanges. Seeded and
+// repeatable: a failing schedule prints its seed and how to run it alone.
 //
 // What must hold under every schedule:
 // - no transfer ends Finished with a byte that differs from the device, nor
@@ -12,7 +12,8 @@
 // - the connection, each transfer and each reset end within their bounds;
 // - once the faults stop (and the replies already under way have come), the
 //   next transfer finishes;
-// - with losses only, at most three in a row, every transfer finishes.
+// - with losses only, at most three in a row, every transfer finishes;
+// - on a clean line a read asks each block once (twice with the read check).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -263,6 +264,11 @@ public:
                 if (device_.memory()[a] != intended[a])
                     return Fail("a write finished with address " + std::to_string(a) + " unwritten");
         } else {
+            // A clean line costs one exchange a block (two with the read
+            // check), erased or not.
+            const int asked = test::CountFrames(rig_.link.sent, Gen2Persona::kReadBlock8);
+            if (s_.profile == Profile::Clean && asked != static_cast<int>(requests_))
+                return Fail("a clean read asked " + std::to_string(asked) + " blocks for " + std::to_string(requests_));
             const Memory mirror = controller_.ConfirmedMirror(0x00);
             const Memory mirrorElse = controller_.ConfirmedMirror(0xFF);
             for (int a = 0; a < job.length; ++a) {

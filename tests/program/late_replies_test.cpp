@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 
 #include <cstdint>
 #include <iostream>
@@ -29,7 +28,8 @@ std::string Shown(const QString& text) { return text.toStdString(); }
 
 
 // A generation-2 device with `faults` holding the 01-DA-02 sample: Connect
-// connects, and Read ends with the sample's bytes within the read's bound.
+// connects, and Read ends with the sample's bytes (the bound of each phase
+// is held on the engine's fake clock; here the waits are only generous).
 void ConnectsAndReadsTheSampleRight(const std::vector<sim::Fault>& faults) {
     const std::vector<std::uint8_t> bytes = test::SampleMemory(test::ShippedDataDir() / "samples" / "01-DA-02.xml");
     ASSERT_FALSE(bytes.empty());
@@ -45,14 +45,9 @@ void ConnectsAndReadsTheSampleRight(const std::vector<sim::Fault>& faults) {
     VUniModule& session = *program.Main().Session();
     program.Find<QAbstractButton>("BtnConnect")->click();
     ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateNormal; }, 60000));
-    QElapsedTimer read;
-    read.start();
     program.Find<QAbstractButton>("ReadEEPROM")->click();
     TFormMsgBox& messages = program.Windows().MsgBox();
     ASSERT_TRUE(test::RunLoopUntil([&] { return messages.isVisible(); }, 120000));
-    // At most the whole memory, each block twice with the read check.
-    const auto blocks = static_cast<std::uint32_t>(session.Image().GetMemorySize() / 8 * 2);
-    EXPECT_LE(read.elapsed(), static_cast<qint64>(Gen2TransferBoundMs(blocks)));
     EXPECT_EQ(Shown(messages.Label1->text()), "The configuration was read from the device successfully");
     std::vector<std::uint8_t> held;
     for (int a = 0; a < session.Image().GetConfigLength(); ++a) held.push_back(session.Image().GetShowingByte(a));
@@ -75,7 +70,7 @@ TEST(Program, AGeneration2DeviceWithEveryFifthReplyLateConnectsAndIsReadRight) {
 }
 
 // A generation-2 device that answers the detection and then falls silent:
-// the connection gets Hello eleven times and ends within its bound, with its
+// the connection gets Hello eleven times and ends, with its
 // reason in the message queue; the program is disconnected again, not
 // searching for ever. Unattended, the run ends with 2.
 TEST(Program, AGeneration2DeviceSilentAfterTheDetectionEndsTheConnectionWithItsReason) {
@@ -93,14 +88,10 @@ TEST(Program, AGeneration2DeviceSilentAfterTheDetectionEndsTheConnectionWithItsR
         ASSERT_TRUE(program.Start());
         program.ChooseLanguage("English");
         VUniModule& session = *program.Main().Session();
-        QElapsedTimer connecting;
-        connecting.start();
         program.Find<QAbstractButton>("BtnConnect")->click();
         TFormMsgBox& messages = program.Windows().MsgBox();
         ASSERT_TRUE(test::RunLoopUntil(
             [&] { return messages.isVisible() && session.GetMetaState() == TMetaState::StateDiscon; }, 60000));
-        // The detection first, then the connection's bound.
-        EXPECT_LE(connecting.elapsed(), static_cast<qint64>(10000 + Gen2ConnectBoundMs()));
         EXPECT_EQ(Shown(messages.Label1->text()),
                   "The device stopped responding. Please check the cables and power supply.");
         const int hellos =

@@ -88,7 +88,10 @@ Written Write(ProgramHarness& program) {
     program.Find<QAbstractButton>("WriteEEPROM")->click();
     TFormMsgBox& queue = program.Windows().MsgBox();
     test::RunLoopUntil([&] { return program.boxes.texts.size() > before || queue.isVisible(); }, 30000);
-    test::RunLoopFor(300);  // anything else the write would show
+    // The write over (or never begun); then anything else it would show.
+    VUniModule& session = *program.Main().Session();
+    test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateNormal; }, 30000);
+    test::RunLoopFor(300);
     Written shown;
     shown.boxes.assign(program.boxes.texts.begin() + static_cast<std::ptrdiff_t>(before), program.boxes.texts.end());
     for (int i = 0; i < 20 && queue.isVisible(); ++i) {
@@ -129,6 +132,9 @@ TEST(WriteRefusal, AnotherDevicesOrVersionsConfigurationIsRefusedWithItsReasonIn
     ASSERT_TRUE(test::ConnectDevice(program));
     VUniModule& session = *program.Main().Session();
     ASSERT_EQ(session.Image().EEPROMid.GetId(), 0xA2D380u);
+    // From here each box stands a while before it is answered, as a person
+    // reads it: the device must not be written meanwhile.
+    program.boxes.answerAfterMs = 1500;
 
     for (const Language& language : languages) {
         SCOPED_TRACE(language.name);
