@@ -349,6 +349,7 @@ private:
     void ScriptNotifyRead(TQVUniversal* sender, TScriptState state);
     void ScriptNotifyWrite(TQVUniversal* sender, TScriptState state);
     void SetMirrorByte(TQVMemoryComponent& component, int adr, std::uint8_t value, int kind);
+    void ForgetMirrorByte(TQVMemoryComponent& component, int adr);
     void GetPassword(TQVUniversal* sender, int method, TQvSecretString& password);
     void Outcome(bool reading, TScriptState state);
     bool StartWriteLayout();

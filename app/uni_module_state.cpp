@@ -152,6 +152,7 @@ void VUniModule::SetDriver(TQVUniversalPtr component) {
         if (auto* memory = dynamic_cast<TQVMemoryComponent*>(&old)) {
             memory->OnGetMirrorByte = nullptr;
             memory->OnSetMirrorByte = nullptr;
+            memory->OnForgetMirrorByte = nullptr;
             memory->OnGetShowingByte = nullptr;
             memory->OnGetActionMask = nullptr;
         }
@@ -195,6 +196,7 @@ void VUniModule::WireComponent(TQVUniversal& c) {
     memory->OnSetMirrorByte = [this, memory](int adr, std::uint8_t value, int kind) {
         SetMirrorByte(*memory, adr, value, kind);
     };
+    memory->OnForgetMirrorByte = [this, memory](int adr) { ForgetMirrorByte(*memory, adr); };
     memory->OnScriptNotifyRead = [this](TQVUniversal* sender, TScriptState state) { ScriptNotifyRead(sender, state); };
     memory->OnScriptNotifyWrite = [this](TQVUniversal* sender, TScriptState state) {
         ScriptNotifyWrite(sender, state);

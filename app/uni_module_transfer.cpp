@@ -106,6 +106,17 @@ void VUniModule::SetMirrorByte(TQVMemoryComponent& c, int adr, std::uint8_t valu
     }
 }
 
+void VUniModule::ForgetMirrorByte(TQVMemoryComponent& c, int adr) {
+    image_->ForgetMirrorByte(adr);
+    if (c.GetLengthReading() > 0) {
+        // The length may have been taken from the byte: it is taken again
+        // from the bytes read anew, the whole memory until then.
+        c.SetLengthKnown(false);
+        readCutShort_ = false;
+        c.SetLengthReading(image_->GetMemorySize());
+    }
+}
+
 void VUniModule::TakeUsedLength(TQVMemoryComponent& c, int adr) {
     VConfigByteArray& image = *image_;
     // Generation 2 counts a byte only once it is confirmed.

@@ -1,12 +1,14 @@
 // A full generation-2 read and write of the 2048-byte memory over a
-// simulated device paced at 19200 baud, and a read of an erased device, each
-// as a ratio of its time (from its start to its result) to two floors of
-// the line at 10 bits a byte, counted from one exchange a block: every byte
-// on the line one way after the other (the figure "ratio", the series
-// floor), and the busier direction alone, as a full-duplex line could carry
-// both at once ("duplex_ratio"). Below 1 the first figure hides time the
-// engine waits; the second shows it. An exchange beyond one a block shows in
-// both.
+// simulated device paced at 19200 baud, a read of an erased device, and a
+// read by an engine that knows the line's rate (so that its timing rules
+// measure every reply on the program's own clock), each as a ratio of its
+// time (from its start to its result) to two floors of the line at 10 bits
+// a byte, counted from one exchange a block: every byte on the line one way
+// after the other (the figure "ratio", the series floor), and the busier
+// direction alone, as a full-duplex line could carry both at once
+// ("duplex_ratio"). Below 1 the first figure hides time the engine waits;
+// the second shows it. An exchange beyond one a block shows in both, as
+// does a true reply taken for a copy and asked again.
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -58,7 +60,9 @@ void Measure(const std::string& name, bool writing, sim::SimLink& link, const st
 // A device holding `memory`, and the engine connected to it, with nothing
 // to do but stay so.
 struct Connected {
-    explicit Connected(const sim::Memory& memory) : device(std::make_unique<sim::Gen2Persona>()), link(nullptr) {
+    // `rated`: the engine is told the line's rate, as a serial port tells it.
+    explicit Connected(const sim::Memory& memory, bool rated = false)
+        : device(std::make_unique<sim::Gen2Persona>()), link(nullptr) {
         device.SetMemory(memory);
         device.SetBaud(kBaud);
         device.Start();
@@ -68,6 +72,7 @@ struct Connected {
             return;
         }
         component = MakeComponent<TQV6v2>();
+        if (rated) component->SetLineRate(kBaud);
         component->SetDistributor(&link->root);
         controller.Attach(*component);
         component->StartMonitoring();
@@ -129,6 +134,11 @@ int main() {
         Connected c(erased);
         if (!c.ok) return 1;
         MeasureRead("gen2_read_erased_19200", c, erased);
+    }
+    {
+        Connected c(memory, true);
+        if (!c.ok) return 1;
+        MeasureRead("gen2_read_19200_rated", c, memory);
     }
     return 0;
 }

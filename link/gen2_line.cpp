@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/hex_text.h"
 #include "link/comm_port.h"
 #include "link/frame.h"
 #include "platform/serial_port.h"
@@ -54,43 +55,73 @@ std::uint8_t TGen2Line::ReplyCode(std::string_view frame) { return ReplyTo(Frame
 
 bool TGen2Line::ReplyFits(std::string_view frame) {
     const std::uint8_t code = FrameByte(frame, 0);
+    bool fits = false;
     switch (code) {
-    case kLineReadReply: return frame.size() == kLineReadReplyLength;
-    case kLineWriteReply: return frame.size() == kMinFrame;
-    case kLineVersionReply: return frame.size() >= kLineVersionReplyLength;
+    case kLineReadReply: fits = frame.size() == kLineReadReplyLength; break;
+    case kLineWriteReply: fits = frame.size() == kMinFrame; break;
+    case kLineVersionReply: fits = frame.size() >= kLineVersionReplyLength; break;
     case 0x81:
     case 0x83:
-    case 0x86: return frame.size() >= kMinFrame;
+    case 0x86: fits = frame.size() >= kMinFrame; break;
     default: return false;
     }
+    if (!fits) return false;
+    // Between the command byte and the checksum only digits stand.
+    const std::string_view digits = frame.substr(1, frame.size() - kMinFrame);
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return HexDigitValue(c, -1) >= 0; });
 }
 
-std::uint32_t TGen2Line::WireMs(std::string_view request) const {
+std::uint32_t TGen2Line::WireUs(std::string_view request) const {
     if (bitsPerSecond_ == 0) return 0;
     const std::uint64_t bits =
         static_cast<std::uint64_t>(request.size() + LeastReplyLength(ReplyCode(request))) * bitsPerByte_;
-    return static_cast<std::uint32_t>(bits * 1000 / bitsPerSecond_);
+    return static_cast<std::uint32_t>(bits * 1000000 / bitsPerSecond_);
 }
 
-void TGen2Line::Sent(std::string_view frame, std::uint32_t now) {
-    owed_.push_back({std::string(frame), ReplyCode(frame), now, batch_, WireMs(frame)});
+void TGen2Line::Sent(std::string_view frame, std::uint32_t nowUs) {
+    const std::uint8_t reply = ReplyCode(frame);
+    owed_.push_back({std::string(frame), reply, ++seq_, nowUs, batch_, WireUs(frame)});
+    std::string& asked = asked_[KindOf(reply)];
+    if (asked.empty())
+        asked.assign(frame);
+    else if (asked != frame)
+        mixed_ = true;
 }
 
-TGen2Answer TGen2Line::Take(std::string_view reply, std::uint32_t now) {
+TGen2Answer TGen2Line::Take(std::string_view reply, std::uint32_t nowUs) {
     TGen2Answer answer;
     const std::uint8_t code = FrameByte(reply, 0);
     const auto it = std::find_if(owed_.begin(), owed_.end(), [&](const TGen2Request& r) { return r.reply == code; });
     // A reply handed over with the bytes during whose reading the request
     // went out was on the line before it; one sooner than the wire time
-    // cannot have come back yet. Either is a copy of an earlier reply.
-    if (it == owed_.end() || it->batch == batch_ || now - it->sent < it->wireMs) {
-        unsure_ = true;
+    // cannot have come back yet (the readings may lie one clock step closer
+    // than the moments). Either is a copy of an earlier reply.
+    if (it == owed_.end() || it->batch == batch_ ||
+        static_cast<std::uint64_t>(nowUs - it->sentUs) + clockStepUs_ < it->wireUs) {
+        stray_ = true;
         return answer;
     }
     answer.request = *it;
     answer.lost = static_cast<int>(it - owed_.begin());
     owed_.erase(owed_.begin(), it + 1);
     return answer;
+}
+
+bool TGen2Line::Unsure() const { return damaged_ || stray_; }
+
+void TGen2Line::Proved() {
+    for (auto& a : asked_) a.clear();
+    mixed_ = stray_ = damaged_ = false;
+}
+
+bool TGen2Line::WouldMix(std::string_view frame) const {
+    const std::string& asked = asked_[KindOf(ReplyCode(frame))];
+    return !asked.empty() && asked != frame;
+}
+
+bool TGen2Line::Quiet() const {
+    return owed_.empty() && !Unsure() &&
+           std::all_of(asked_.begin(), asked_.end(), [](const std::string& a) { return a.empty(); });
 }
 
 bool TGen2Line::MaySend(std::string_view frame) const {
@@ -123,6 +154,29 @@ TGen2Line::TFence TGen2Line::FenceFor(std::string_view frame) const {
         if (at >= latestAt) {
             latest.command = command;
             latestAt = at;
+        }
+    }
+    return latest;
+}
+
+TGen2Line::TFence TGen2Line::Fence(std::uint8_t avoid) const {
+    // A kind not owed at all: its reply answers this fence. Not the kind of
+    // the fence before, where another can be had: an extra reply of that
+    // kind then answers nothing and shows.
+    for (const std::uint8_t command : kLineFences)
+        if (command != avoid && !Owes(ReplyTo(command))) return {command, true};
+    if (avoid != 0 && !Owes(ReplyTo(avoid))) return {avoid, true};
+    // Every fence kind owed: the one whose earliest owed request is latest.
+    TFence latest{kLineFences[0], false};
+    std::size_t latestAt = 0;
+    for (const std::uint8_t command : kLineFences) {
+        for (std::size_t i = 0; i < owed_.size(); ++i) {
+            if (owed_[i].reply != ReplyTo(command)) continue;
+            if (i >= latestAt) {
+                latest.command = command;
+                latestAt = i;
+            }
+            break;
         }
     }
     return latest;

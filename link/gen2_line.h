@@ -2,7 +2,8 @@
 // whose replies are still owed, in the order sent. A reply names no request,
 // but the device answers in order: a reply of one kind answers the earliest
 // owed request of that kind, and every owed request before that one is lost.
-// A reply that answers no owed request is dropped and leaves the line unsure.
+// A reply that answers no owed request is dropped and leaves the line unsure,
+// as does a frame dropped as damaged.
 //
 // That match is harmless only while the engine keeps two rules: it never
 // owes two requests of one reply kind that ask different things (MaySend),
@@ -11,13 +12,26 @@
 // answered or lost. A request is proven lost by a later reply, never by a
 // clock.
 //
-// A reply doubled right behind its original must not answer the request
-// sent next. Two rules catch the copy at no cost on a clean line: a reply
-// handed over with the bytes during whose reading the request was sent was
-// on the line before it; and a reply sooner than the request's and its own
-// wire time at the line's rate cannot answer it.
+// A reply doubled on the line still slips through those rules: right behind
+// its original it answers the request sent next of its kind. What a copy
+// leaves is one reply more than the requests: a later reply then answers
+// nothing. So every credit counts only once a proof covers it: the reply to
+// a fence (a request of a kind that is not owed) sent after it, with the
+// line sure meanwhile (Unsure). Where each reply kind is asked a single
+// thing between two proofs (WouldMix, Mixed) and the first of them was sure,
+// a copy cannot mislead a credit: whichever of its requests a reply
+// answers, it answers the same question. Where a proof was unsure, the
+// reply taken for it may have been another's, so the line is proven again.
+//
+// Two timing rules refuse most copies early, at no cost on a clean line. A
+// reply handed over with the bytes during whose reading the request was
+// sent was on the line before it; and a reply sooner than the request's and
+// its own wire time at the line's rate cannot answer it. They only filter:
+// each is measured so that it never refuses a true reply (a clock fine
+// enough, less one step of it), and nothing rests on them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -32,9 +46,10 @@ class VOrvCommunicationComponent;
 struct TGen2Request {
     std::string frame;          // as sent: equal frames ask the same thing
     std::uint8_t reply = 0;     // the code its reply carries
-    std::uint32_t sent = 0;     // tick it was sent
+    std::uint64_t seq = 0;      // its place among the requests sent, from 1
+    std::uint32_t sentUs = 0;   // the fine clock when it was sent
     std::uint32_t batch = 0;    // the hand-over of received bytes it was sent in
-    std::uint32_t wireMs = 0;   // the least time before its reply can be in
+    std::uint32_t wireUs = 0;   // the least time before its reply can be in
 };
 
 // What became of a reply.
@@ -51,16 +66,21 @@ public:
     // and stop bits). A rate of 0 is unknown: only the hand-over rule holds.
     void SetRate(std::uint32_t bitsPerSecond, std::uint32_t bitsPerByte = 10);
     std::uint32_t Rate() const { return bitsPerSecond_; }
+    // The step of the clock the times are read from, in microseconds: two
+    // readings may lie that much closer than the moments they stand for.
+    void SetClockStep(std::uint32_t stepUs) { clockStepUs_ = stepUs; }
 
-    // A request went out at `now`.
-    void Sent(std::string_view frame, std::uint32_t now);
+    // A request went out at `nowUs` (fine clock).
+    void Sent(std::string_view frame, std::uint32_t nowUs);
     // The bytes handed over to the engine from now on are a new hand-over;
     // the engine calls it after each step without a frame.
     void EndHandOver() { ++batch_; }
-    // A reply came at `now` (a whole frame with a right checksum, of a
-    // length its kind has: ReplyFits). Takes it off the owed requests with
-    // every one before it.
-    TGen2Answer Take(std::string_view reply, std::uint32_t now);
+    // A reply came at `nowUs` (a whole frame with a right checksum, of a
+    // length and digits its kind has: ReplyFits). Takes it off the owed
+    // requests with every one before it.
+    TGen2Answer Take(std::string_view reply, std::uint32_t nowUs);
+    // A frame was dropped as damaged: it may have been any reply.
+    void Damaged() { damaged_ = true; }
 
     // Whether `frame` may be sent now: no owed request of its reply kind
     // asks something else.
@@ -76,28 +96,61 @@ public:
         bool proves;
     };
     TFence FenceFor(std::string_view frame) const;
+    // A fence that proves the whole line: of a kind not owed at all (other
+    // than `avoid`, the fence before, where another is not owed either), or,
+    // when every fence kind is owed, the one owed latest (proving nothing
+    // yet, as above).
+    TFence Fence(std::uint8_t avoid = 0) const;
 
     bool Owes(std::uint8_t reply) const;
     const std::deque<TGen2Request>& Owed() const { return owed_; }
-    // A reply answered no owed request since the last ClearUnsure.
-    bool Unsure() const { return unsure_; }
-    void ClearUnsure() { unsure_ = false; }
+    // A reply answered no owed request, or a frame was damaged, since the
+    // last proof: a proof now is in doubt. A reply may have been credited to
+    // a request it does not answer, the fence's among them; the extra reply
+    // that leaves may show as one of another kind (a reply credited past an
+    // owed request of another kind takes that one off as lost, and its own
+    // reply then answers nothing).
+    bool Unsure() const;
+    // A fence's reply proved every request before it answered or lost:
+    // a new stretch starts.
+    void Proved();
+    // Nothing owed, and nothing asked or heard since the last proof.
+    bool Quiet() const;
+    // Whether sending `frame` would ask its reply kind a second thing since
+    // the last proof; whether one was.
+    bool WouldMix(std::string_view frame) const;
+    bool Mixed() const { return mixed_; }
+    // The place the next request sent will have.
+    std::uint64_t NextSeq() const { return seq_ + 1; }
 
     // The code of the reply to a generation-2 command.
     static std::uint8_t ReplyCode(std::string_view frame);
-    // Whether a frame is a generation-2 reply of a length its kind has: a
+    // Whether a frame is a generation-2 reply of a length its kind has (a
     // block read gives 8 bytes, a write and the reset nothing, GetVersion at
-    // least the identification and the version.
+    // least the identification and the version) whose parameters are all
+    // hexadecimal digits: a reply cut short and joined to the next frame
+    // can have a fitting length and checksum, never such digits.
     static bool ReplyFits(std::string_view frame);
-    // The least wire time of a request and its reply, in whole ms.
-    std::uint32_t WireMs(std::string_view request) const;
+    // The least wire time of a request and its reply, in microseconds; 0
+    // while the rate is unknown.
+    std::uint32_t WireUs(std::string_view request) const;
 
 private:
+    static constexpr std::size_t kKinds = 8;  // reply codes 0x80..0x87
+    static std::size_t KindOf(std::uint8_t reply) { return reply & (kKinds - 1); }
+
     std::deque<TGen2Request> owed_;
     std::uint32_t batch_ = 0;
+    std::uint64_t seq_ = 0;
     std::uint32_t bitsPerSecond_ = 0;
     std::uint32_t bitsPerByte_ = 10;
-    bool unsure_ = false;
+    std::uint32_t clockStepUs_ = 1000;
+    // Since the last proof: per reply kind the first request asked; whether
+    // a reply answered nothing, and whether a frame was damaged.
+    std::array<std::string, kKinds> asked_;
+    bool mixed_ = false;
+    bool stray_ = false;
+    bool damaged_ = false;
 };
 
 // The rate of the serial port under `link`, in bits a second and bits a

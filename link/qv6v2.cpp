@@ -1,12 +1,14 @@
 #include "link/qv6v2.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
 #include "core/text_source.h"
 #include "core/ticks.h"
 #include "link/frame.h"
+#include "platform/clock.h"
 
 namespace qv {
 
@@ -30,6 +32,8 @@ constexpr int kMaskMirrorValid = 32;
 constexpr int kMaskReadOnce = 64;
 
 constexpr std::int32_t kBlockSize = 8;
+// No block asked since the last proof.
+constexpr std::int32_t kNoStretch = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kAddressSpace = 0x10000;
 
 constexpr const char* kResetFailed = "Zarizeni nelze vyresetovat.";
@@ -81,10 +85,20 @@ void TQV6v2Internal::TimerPoll(VOrvGeneralDistributor* Sender, std::uint32_t The
     Line_.EndHandOver();
 }
 
-void TQV6v2Internal::Send(std::uint32_t TheTime, std::string_view frame) {
+void TQV6v2Internal::DataPoll(VOrvGeneralDistributor* Sender, TDistributorChannel Channel, std::uint32_t TheTime,
+                              std::string_view Data, bool& processed) {
+    // A frame whose checksum does not fit is dropped; it may have been any
+    // reply.
+    if (Channel == nullptr && processed && !Data.empty()) Line_.Damaged();
+    TQVStepEngine::DataPoll(Sender, Channel, TheTime, Data, processed);
+}
+
+void TQV6v2Internal::Send(std::uint32_t /*TheTime*/, std::string_view frame) {
     if (!owner->LinkOpen()) return;
+    // Read before the bytes go: the request is on the line no sooner.
+    const std::uint32_t now = GetMicroTicks();
     SendRaw(frame);
-    Line_.Sent(frame, TheTime);
+    Line_.Sent(frame, now);
 }
 
 void TQV6v2Internal::Ask(std::uint32_t TheTime, std::string frame, bool fence) {
@@ -92,6 +106,7 @@ void TQV6v2Internal::Ask(std::uint32_t TheTime, std::string frame, bool fence) {
     if (Asking.frame != frame || Asking.fence != fence) {
         Asking = TAsking{};
         Asking.first = TheTime;
+        Asking.firstSeq = Line_.NextSeq();
     }
     Asking.frame = std::move(frame);
     Asking.fence = fence;
@@ -100,28 +115,40 @@ void TQV6v2Internal::Ask(std::uint32_t TheTime, std::string frame, bool fence) {
     Send(TheTime, Asking.frame);
 }
 
+void TQV6v2Internal::AskFence(std::uint32_t TheTime, const TGen2Line::TFence& fence) {
+    LastFence = fence.command;
+    Ask(TheTime, CommandFrame(fence.command), true);
+}
+
+bool TQV6v2Internal::PhaseOver(std::uint32_t TheTime) const {
+    return PhaseBound > 0 && TicksElapsed(PhaseStart, PhaseBound, TheTime);
+}
+
 TQV6v2Internal::TWait TQV6v2Internal::Wait(std::uint32_t TheTime, const TGen2AskRule& rule) const {
-    if (TicksElapsed(Asking.first, rule.patience, TheTime)) return TWait::GiveUp;
-    if (PhaseBound > 0 && TicksElapsed(PhaseStart, PhaseBound, TheTime)) return TWait::GiveUp;
+    if (TicksElapsed(Asking.first, rule.patience, TheTime) || PhaseOver(TheTime)) return TWait::GiveUp;
     if (TicksElapsed(Asking.last, rule.interval, TheTime) && Asking.sends < rule.sends) return TWait::AskAgain;
     return TWait::Waiting;
 }
 
 bool TQV6v2Internal::Answered() const { return Answer && !Asking.frame.empty() && Answer->frame == Asking.frame; }
 
+bool TQV6v2Internal::FenceAnswered() const {
+    // Only a reply to one of its own sends proves what was sent before it:
+    // an equal fence owed from earlier is answered first.
+    return Asking.fence && Answered() && Answer->seq >= Asking.firstSeq;
+}
+
 void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, bool& again) {
     // Every reply, in whatever state, goes through the line first: it
     // answers the request it answers, or none.
     Reply.clear();
     Answer.reset();
-    std::uint8_t stray = 0;
-    if (!frame.empty() && TGen2Line::ReplyFits(frame)) {
-        TGen2Answer answer = Line_.Take(frame, TheTime);
-        if (answer.request) {
+    if (!frame.empty()) {
+        if (!TGen2Line::ReplyFits(frame)) {
+            Line_.Damaged();
+        } else if (TGen2Answer answer = Line_.Take(frame, GetMicroTicks()); answer.request) {
             Reply.assign(frame);
             Answer = std::move(answer.request);
-        } else {
-            stray = FrameByte(frame, 0);
         }
     }
     switch (GetState()) {
@@ -161,6 +188,9 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
             FailureText.clear();
             if (owner->OnShowFailure) owner->OnShowFailure(owner, owner->FailureCaption(), text);
         } else if (AnyRequest()) {
+            // The connection's bound runs from its notice.
+            PhaseStart = TheTime;
+            PhaseBound = Gen2ConnectBoundMs();
             SetState(S::OpenConnection);
             owner->DoScriptNotifyConnect(TConnState::Connecting);
         }
@@ -168,12 +198,16 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
     // ---- opening the connection
     case S::OpenConnection:
         Asking = TAsking{};
-        PhaseStart = TheTime;
-        PhaseBound = Gen2ConnectBoundMs();
+        Opened = EverOpened = false;
+        Version.reset();
+        ParametersKnown = false;
+        ConnectionProven = false;
+        ProofFrom = 0;
         RefreshRate();
         SetState(S::SendHello);
         break;
     case S::SendHello:
+        TakeConnectReply();
         if (!AnyRequest()) {
             Asking = TAsking{};
             PhaseBound = 0;
@@ -184,9 +218,11 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
         }
         break;
     case S::AwaitHello:
-        if (Answered()) {
+        TakeConnectReply();
+        if (Opened) {
             Asking = TAsking{};
             SetState(S::AskVersion);
+            again = true;
         } else {
             switch (Wait(TheTime, kGen2Hello)) {
             case TWait::Waiting: break;
@@ -200,48 +236,75 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
                     SetState(S::SendHello);
                     again = true;
                 } else {
-                    GiveUpConnection(false);
+                    GiveUpConnection(EverOpened);
                 }
                 break;
             }
         }
         break;
     case S::AskVersion:
+        TakeConnectReply();
         if (!AnyRequest()) {
             SetState(S::ResetStart);
+        } else if (Version) {
+            SetState(S::AskParameters);
+            again = true;
         } else {
-            Ask(TheTime, CommandFrame(kGetVersion));
+            AskConnecting(TheTime, kGetVersion);
             SetState(S::AwaitVersion);
         }
         break;
     case S::AwaitVersion:
-        if (Answered()) {
-            Asking = TAsking{};
-            const TDeviceVersion device = DecodeVersionReply(Reply);
-            owner->SetDevice(device.id, device.version);
-            SetState(AnyRequest() ? S::AskParameters : S::ResetStart);
-        } else {
-            AwaitConnecting(TheTime, S::AskVersion, again);
-        }
+        TakeConnectReply();
+        AwaitConnecting(TheTime, Version.has_value(), S::AskParameters, again);
         break;
     case S::AskParameters:
+        TakeConnectReply();
         if (!AnyRequest()) {
             SetState(S::ResetStart);
+        } else if (ParametersKnown) {
+            Asking = TAsking{};
+            SetState(S::ProveConnection);
+            again = true;
         } else {
-            Ask(TheTime, CommandFrame(kGetParameters));
+            AskConnecting(TheTime, kGetParameters);
             SetState(S::AwaitParameters);
         }
         break;
     case S::AwaitParameters:
-        if (Answered()) {
+        TakeConnectReply();
+        AwaitConnecting(TheTime, ParametersKnown, S::ProveConnection, again);
+        break;
+    case S::ProveConnection:
+        // The connection's replies count once a request sent after them is
+        // answered (a fence, or a Hello that opened the session anew):
+        // nothing the connection asked is on the line any more.
+        TakeConnectReply();
+        if (!AnyRequest()) {
+            SetState(S::ResetStart);
+        } else if (ConnectionProven && Line_.Unsure()) {
+            // A reply answered nothing meanwhile: the reply taken for the
+            // proof may have been another's. Proven again.
+            Line_.Proved();
+            ConnectionProven = false;
+            ProofFrom = Line_.NextSeq();
+            AskFence(TheTime, Line_.Fence(LastFence));
+        } else if (ConnectionProven) {
             Asking = TAsking{};
+            Line_.Proved();
             SetState(S::ReportConnected);
+            again = true;
+        } else if (!Asking.fence || Answered()) {
+            // None asked yet, or the reply went to an equal fence owed from
+            // earlier (which took older requests off): a fence chosen anew.
+            AskFence(TheTime, Line_.Fence(LastFence));
         } else {
-            AwaitConnecting(TheTime, S::AskParameters, again);
+            AwaitConnecting(TheTime, false, S::ReportConnected, again);
         }
         break;
     case S::ReportConnected:
         PhaseBound = 0;
+        if (Version) owner->SetDevice(Version->id, Version->version);
         SetState(S::Connected);
         owner->DoScriptNotifyConnect(TConnState::Connected);
         Stamp = TheTime;
@@ -251,9 +314,12 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
         if (owner->GetJobsHeld() && AnyRequest()) {
             // The controller has not yet settled what the device may get.
         } else if (owner->GetWriteRequest()) {
+            // A transfer's bound runs from its notice.
+            PhaseStart = TheTime;
             SetState(S::WriteStart);
             owner->DoScriptNotifyWrite(TScriptState::Started);
         } else if (owner->GetReadRequest()) {
+            PhaseStart = TheTime;
             SetState(S::ReadStart);
             owner->DoScriptNotifyRead(TScriptState::Started);
         } else if (!owner->GetMonitoringRequest()) {
@@ -266,12 +332,12 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
             owner->DoScriptNotifyWrite(TScriptState::Interrupted);
             SetState(S::WriteEnd);
         } else {
-            StartTransfer(TheTime, true);
+            StartTransfer(true);
             SetState(S::WriteBlocks);
         }
         break;
     case S::WriteBlocks:
-        Transfer(TheTime, true, stray);
+        Transfer(TheTime, true);
         break;
     case S::WriteEnd:
         owner->EndWriteRequest();
@@ -281,7 +347,7 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
     // ---- reading
     case S::ReadStart:
         if (owner->GetReadRequest()) {
-            StartTransfer(TheTime, false);
+            StartTransfer(false);
             SetState(S::ReadBlocks);
         } else {
             owner->DoScriptNotifyRead(TScriptState::Interrupted);
@@ -289,7 +355,7 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
         }
         break;
     case S::ReadBlocks:
-        Transfer(TheTime, false, stray);
+        Transfer(TheTime, false);
         break;
     case S::ReadEnd:
         owner->EndReadRequest();
@@ -302,6 +368,7 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
 }
 
 void TQV6v2Internal::RefreshRate() {
+    Line_.SetClockStep(GetMicroStep());
     if (const std::uint32_t rate = owner->GetLineRate()) {
         Line_.SetRate(rate);
         return;
@@ -311,22 +378,57 @@ void TQV6v2Internal::RefreshRate() {
     Line_.SetRate(rate.bitsPerSecond, rate.bitsPerByte);
 }
 
-void TQV6v2Internal::AwaitConnecting(std::uint32_t TheTime, S askState, bool& again) {
-    switch (Wait(TheTime, kGen2Ask)) {
-    case TWait::Waiting: break;
-    case TWait::AskAgain:
-        // The same request again: whichever of them a reply answers, it
-        // answers the same question.
-        SetState(askState);
-        again = true;
+void TQV6v2Internal::TakeConnectReply() {
+    // A reply counts for the request it answers, whenever it comes: a late
+    // one is not asked again.
+    if (!Answer) return;
+    if (ProofFrom != 0 && Answer->seq >= ProofFrom) ConnectionProven = true;
+    switch (FrameByte(Answer->frame, 0)) {
+    case kHello:
+        // Equal Hellos ask the same: whichever a reply answers, the device
+        // answered one since the connection (re)started. Where its session
+        // is gone meanwhile, the next request starts over once more.
+        Opened = EverOpened = true;
         break;
-    case TWait::GiveUp:
-        if (AnyRequest())
-            GiveUpConnection(true);
-        else
-            SetState(S::ResetStart);
-        break;
+    case kGetVersion: Version = DecodeVersionReply(Reply); break;
+    case kGetParameters: ParametersKnown = true; break;
+    default: break;
     }
+}
+
+void TQV6v2Internal::AskConnecting(std::uint32_t TheTime, std::uint8_t command) {
+    Ask(TheTime, CommandFrame(command));
+    // A reply to anything sent from now on proves this request answered or
+    // lost.
+    ProofFrom = Line_.NextSeq();
+    ConnectionProven = false;
+}
+
+void TQV6v2Internal::StartOver(bool& again) {
+    // The device may have lost its session after Hello: open it anew. What
+    // it has told stays known; a reply still under way counts when it comes.
+    Opened = false;
+    Asking = TAsking{};
+    SetState(S::SendHello);
+    again = true;
+}
+
+void TQV6v2Internal::AwaitConnecting(std::uint32_t TheTime, bool known, S next, bool& again) {
+    if (known) {
+        Asking = TAsking{};
+        SetState(next);
+        again = true;
+        return;
+    }
+    if (!AnyRequest()) {
+        SetState(S::ResetStart);
+        return;
+    }
+    if (PhaseOver(TheTime)) {
+        GiveUpConnection(true);
+        return;
+    }
+    if (Wait(TheTime, kGen2Connect) != TWait::Waiting) StartOver(again);
 }
 
 void TQV6v2Internal::ReportNoAnswer() {
@@ -350,26 +452,41 @@ void TQV6v2Internal::GiveUpConnection(bool opened) {
     SetState(S::ResetStart);
 }
 
-void TQV6v2Internal::StartTransfer(std::uint32_t TheTime, bool writing) {
+void TQV6v2Internal::StartTransfer(bool writing) {
     owner->SetPosition(0);
     Asking = TAsking{};
-    LastWritten.reset();
-    Doubts.clear();
-    Unwritten = 0;
+    Credits.clear();
+    Careful = false;
+    StretchFrom = kNoStretch;
+    Repeats = 0;
+    // What an earlier transfer left on the line is proven answered or lost
+    // before the first block.
+    OpenProof = !Line_.Quiet();
+    WritesInDoubt.clear();
     RefreshRate();
-    // Every block may be asked twice (the read check, a write's read-back).
+    // Every block may be asked twice (the read check, a write's head).
     const std::int32_t length = writing ? owner->GetLengthWriting() : owner->GetLengthReading();
     const auto blocks = static_cast<std::uint32_t>(std::max(length, 0) + kBlockSize - 1) / kBlockSize;
-    PhaseStart = TheTime;
-    PhaseBound = Gen2TransferBoundMs(2 * blocks);
+    PhaseBound = TransferBound = Gen2TransferBoundMs(Gen2TransferRequests(blocks));
 }
 
 void TQV6v2Internal::EndTransfer(bool writing, TScriptState result) {
-    // A request still owed stays on the line: its reply may yet come.
+    // A request still owed stays on the line: its reply may yet come. A
+    // transfer that did not finish leaves none of its unproven bytes behind:
+    // a read's are taken back, and where a write sent a block the device's
+    // bytes are unknown.
+    if (result != TScriptState::Finished) {
+        if (!writing)
+            for (const TCredit& c : Credits)
+                for (std::size_t i = 0; i < c.bytes.size(); ++i)
+                    owner->ForgetMirrorByte(c.start + static_cast<std::int32_t>(i));
+        for (const auto& [start, length] : WritesInDoubt)
+            for (std::int32_t a = start; a < start + length; ++a) owner->ForgetMirrorByte(a);
+    }
+    WritesInDoubt.clear();
+    Credits.clear();
     Asking = TAsking{};
     PhaseBound = 0;
-    LastWritten.reset();
-    Doubts.clear();
     if (writing) {
         owner->DoScriptNotifyWrite(result);
         SetState(S::WriteEnd);
@@ -385,56 +502,79 @@ void TQV6v2Internal::FailTransfer(bool writing) {
     EndTransfer(writing, TScriptState::Failed);
 }
 
-void TQV6v2Internal::TakeBlockReply(bool writing) {
+void TQV6v2Internal::Credit(bool writing) {
     const std::uint8_t command = FrameByte(Answer->frame, 0);
     const std::vector<std::uint8_t> asked = DecodeParams(Answer->frame);
     if (asked.size() < 2 || (command != kReadBlock8 && command != kWriteBlock8)) return;
     // The reply belongs to the request it answers, and so to its address.
-    const std::int32_t address = asked[0] | (asked[1] << 8);
-    if (command == kWriteBlock8) {
-        TDoubt written{address, std::vector<std::uint8_t>(asked.begin() + 2, asked.end())};
-        for (std::size_t i = 0; i < written.bytes.size(); ++i)
-            owner->SetMirrorByte(address + static_cast<std::int32_t>(i), written.bytes[i], 1);
-        LastWritten = std::move(written);
-        return;
-    }
-    const std::vector<std::uint8_t> bytes = DecodeParams(Reply);
-    const std::int32_t total = writing ? owner->GetLengthWriting() : owner->GetLengthReading();
+    TCredit credit{asked[0] | (asked[1] << 8), {}, 0};
     const bool current = Answered();
-    const std::int32_t length = current ? BlockLength : std::clamp(total - address, 0, kBlockSize);
-    const auto n = std::min(static_cast<std::int32_t>(bytes.size()), length);
-    for (std::int32_t i = 0; i < n; ++i) owner->SetMirrorByte(address + i, bytes[i], 0);
-    if (current) {
-        const std::int32_t done = (writing ? owner->StoredPosition() : BlockStart) + n;
-        owner->SetProgress(total > 0 ? done * 100 / total : 50);
+    const std::int32_t total = writing ? owner->GetLengthWriting() : owner->GetLengthReading();
+    if (command == kWriteBlock8) {
+        credit.bytes.assign(asked.begin() + 2, asked.end());
+        credit.command = 1;
+    } else {
+        const std::vector<std::uint8_t> bytes = DecodeParams(Reply);
+        const std::int32_t length = current ? BlockLength : std::clamp(total - credit.start, 0, kBlockSize);
+        credit.bytes.assign(bytes.begin(), bytes.begin() + std::min(static_cast<std::int32_t>(bytes.size()), length));
     }
-    // A block in doubt read back: written as sent, or to be written again.
-    const auto doubt = std::find_if(Doubts.begin(), Doubts.end(), [&](const TDoubt& d) { return d.start == address; });
-    if (doubt == Doubts.end()) return;
-    const bool same =
-        bytes.size() >= doubt->bytes.size() && std::equal(doubt->bytes.begin(), doubt->bytes.end(), bytes.begin());
-    Doubts.erase(doubt);
-    if (same) return;
-    ++Unwritten;
-    if (address < owner->StoredPosition()) owner->SetPosition(address);
+    const auto n = static_cast<std::int32_t>(credit.bytes.size());
+    StretchFrom = std::min(StretchFrom, credit.start);
+    if (!writing) {
+        // A read hands its bytes on at once: the controller learns the
+        // configuration's length from them. A proof in doubt takes them back.
+        for (std::int32_t i = 0; i < n; ++i) owner->SetMirrorByte(credit.start + i, credit.bytes[i], 0);
+    } else if (current) {
+        // A write's bytes wait for their proof; meanwhile the write goes on
+        // past them.
+        if (credit.start + n > owner->StoredPosition()) owner->SetPosition(credit.start + n);
+    }
+    if (current) {
+        const std::int32_t done = (writing ? owner->StoredPosition() : BlockStart + n);
+        owner->SetProgress(total > 0 ? std::min(done, total) * 100 / total : 50);
+    }
+    Credits.push_back(std::move(credit));
 }
 
-void TQV6v2Internal::TakeStray(std::uint8_t code, bool writing) {
-    // A write acknowledgement that answers nothing: the one taken for the
-    // block written last may have been it, doubled. That block is read back
-    // before the write finishes.
-    if (!writing || code != ReplyTo(kWriteBlock8) || !LastWritten) return;
-    const std::int32_t start = LastWritten->start;
-    if (std::none_of(Doubts.begin(), Doubts.end(), [&](const TDoubt& d) { return d.start == start; }))
-        Doubts.push_back(*LastWritten);
+void TQV6v2Internal::Prove(bool writing) {
+    // The credits count when the line was sure since the last proof; or
+    // when each reply kind was asked a single thing since it (a block goes
+    // only after a sure proof), so that whatever a reply answered, it
+    // answered that. Where the line was unsure, the reply taken for this
+    // proof may have been another's: the line is proven again before the
+    // next block.
+    const bool sure = !Line_.Unsure();
+    const bool counts = sure || !Line_.Mixed();
+    Line_.Proved();
+    OpenProof = !sure;
+    const std::int32_t from = StretchFrom;
+    StretchFrom = kNoStretch;
+    if (counts) {
+        if (writing && from != kNoStretch) {
+            // The walk goes over the stretch again: what the reports leave to
+            // do (a second read, a head written last) is done next.
+            owner->SetPosition(std::min(owner->StoredPosition(), from));
+            for (const TCredit& c : Credits)
+                for (std::size_t i = 0; i < c.bytes.size(); ++i)
+                    owner->SetMirrorByte(c.start + static_cast<std::int32_t>(i), c.bytes[i], c.command);
+            WritesInDoubt.clear();
+        }
+        Credits.clear();
+        return;
+    }
+    if (from == kNoStretch) return;  // nothing of the transfer was in doubt
+    // None of the stretch counts, and from here on every block gets a proof
+    // of its own.
+    if (!writing)
+        for (const TCredit& c : Credits)
+            for (std::size_t i = 0; i < c.bytes.size(); ++i) owner->ForgetMirrorByte(c.start + static_cast<std::int32_t>(i));
+    Repeats += static_cast<std::uint32_t>(Credits.size());
+    Credits.clear();
+    Careful = true;
+    owner->SetPosition(std::min(owner->StoredPosition(), from));
 }
 
 std::string TQV6v2Internal::NextBlock(bool writing) {
-    if (writing && !Doubts.empty()) {
-        BlockStart = Doubts.front().start;
-        BlockLength = kBlockSize;
-        return CommandFrame(kReadBlock8, AddressParams(BlockStart));
-    }
     BlockStart = owner->GetPosition();
     const std::int32_t total = writing ? owner->GetLengthWriting() : owner->GetLengthReading();
     BlockLength = std::clamp(total - BlockStart, 0, kBlockSize);
@@ -483,21 +623,31 @@ std::string TQV6v2Internal::NextBlock(bool writing) {
     return CommandFrame(kWriteBlock8, params);
 }
 
-void TQV6v2Internal::Transfer(std::uint32_t TheTime, bool writing, std::uint8_t stray) {
+void TQV6v2Internal::Transfer(std::uint32_t TheTime, bool writing) {
     const S transferring = GetState();
     const bool requested = writing ? owner->GetWriteRequest() : owner->GetReadRequest();
 
     // 1. The reply of this step counts for the request it answers. (Taken
     // before the controller hears of it: a step may run inside its handlers.)
-    const bool answered = Answered();
-    if (Answer) TakeBlockReply(writing);
-    if (GetState() != transferring) return;
-    if (stray) TakeStray(stray, writing);
-    if (Unwritten > static_cast<std::int32_t>(kGen2BlockRepeats)) {
+    if (Answer) {
+        const std::uint8_t command = FrameByte(Answer->frame, 0);
+        if (command == kReadBlock8 || command == kWriteBlock8) Credit(writing);
+        if (GetState() != transferring) return;
+    }
+    if (FenceAnswered()) {
+        Asking = TAsking{};
+        Prove(writing);
+        if (GetState() != transferring) return;
+    } else if (Answered()) {
+        // A block answered; or a fence's reply went to an equal fence owed
+        // from earlier, which took older requests off: a fence is chosen anew.
+        Asking = TAsking{};
+    }
+
+    if (PhaseOver(TheTime)) {
         FailTransfer(writing);
         return;
     }
-    if (answered && !Asking.fence) Asking = TAsking{};
 
     // 2. Withdrawn: a block asked waits for its answer or its time-out, and
     // is not asked again.
@@ -508,49 +658,54 @@ void TQV6v2Internal::Transfer(std::uint32_t TheTime, bool writing, std::uint8_t 
         return;
     }
 
-    // 3. The block asked: asked again until answered, to its patience.
-    if (blockAsked) {
-        switch (Wait(TheTime, kGen2Block)) {
+    // 3. A stretch in doubt goes no further, not even for the block asked:
+    // its proof comes now.
+    if (!Asking.fence && StretchFrom != kNoStretch && Line_.Unsure()) {
+        AskFence(TheTime, Line_.Fence(LastFence));
+        return;
+    }
+
+    // 4. A request asked: asked again until answered, to its patience.
+    if (!Asking.frame.empty()) {
+        switch (Wait(TheTime, Asking.fence ? kGen2Ask : kGen2Block)) {
         case TWait::Waiting: return;
-        case TWait::AskAgain: Ask(TheTime, Asking.frame); return;
+        case TWait::AskAgain: Ask(TheTime, Asking.frame, Asking.fence); return;
         case TWait::GiveUp: FailTransfer(writing); return;
         }
     }
 
-    // 4. The next request: a block, or a block in doubt read back.
+    // 5. What an earlier transfer left is proven answered or lost before
+    // the first block.
+    if (OpenProof) {
+        AskFence(TheTime, Line_.Fence(LastFence));
+        return;
+    }
+
+    // 6. The next block; none left: the transfer ends once a proof covers
+    // every block it asked.
     const std::string next = NextBlock(writing);
     if (GetState() != transferring) return;
     if (next.empty()) {
+        if (StretchFrom != kNoStretch || !Credits.empty()) {
+            AskFence(TheTime, Line_.Fence(LastFence));
+            return;
+        }
         EndTransfer(writing, TScriptState::Finished);
         return;
     }
-    // 5. A fence asked: the next request goes once its reply proves every
-    // request that kept it back answered or lost.
-    if (Asking.fence) {
-        if (answered) {
-            const bool proven = Asking.proves && Asking.fenceFor == next;
-            Asking = TAsking{};
-            if (proven) {
-                Ask(TheTime, next);
-                return;
-            }
-        } else {
-            switch (Wait(TheTime, kGen2Ask)) {
-            case TWait::Waiting: return;
-            case TWait::AskAgain: Ask(TheTime, Asking.frame, true); return;
-            case TWait::GiveUp: FailTransfer(writing); return;
-            }
-        }
-    }
-    // Another request of its kind is owed that asks something else: a fence
-    // first.
-    if (!Line_.MaySend(next)) {
-        const TGen2Line::TFence fence = Line_.FenceFor(next);
-        Ask(TheTime, CommandFrame(fence.command), true);
-        Asking.fenceFor = next;
-        Asking.proves = fence.proves;
+    // Another owed request of its kind asks something else; or, once the
+    // line has been in doubt, another block was asked since the last proof:
+    // a fence first.
+    if (Careful && Line_.WouldMix(next)) {
+        AskFence(TheTime, Line_.Fence(LastFence));
         return;
     }
+    if (!Line_.MaySend(next)) {
+        AskFence(TheTime, Line_.FenceFor(next));
+        return;
+    }
+    StretchFrom = std::min(StretchFrom, BlockStart);
+    if (writing && FrameByte(next, 0) == kWriteBlock8) WritesInDoubt.emplace_back(BlockStart, BlockLength);
     Ask(TheTime, next);
 }
 

@@ -215,6 +215,10 @@ void TQVMemoryComponent::SetMirrorByte(int adr, std::uint8_t val, int cmd) {
 
 std::uint8_t TQVMemoryComponent::GetShowingByte(int adr) { return OnGetShowingByte ? OnGetShowingByte(adr) : 0; }
 
+void TQVMemoryComponent::ForgetMirrorByte(int adr) {
+    if (OnForgetMirrorByte) OnForgetMirrorByte(adr);
+}
+
 std::uint8_t TQVMemoryComponent::GetActionMask(int adr) { return OnGetActionMask ? OnGetActionMask(adr) : 0; }
 
 void TQVMemoryComponent::SkipMaskedAddresses(std::int32_t& p) {

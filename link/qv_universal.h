@@ -310,10 +310,14 @@ public:
     TQvUniversalSetByte OnSetMirrorByte;  // cmd: 0 read, 1 written, 2 written and confirmed
     TQvUniversalGetByte OnGetShowingByte;
     TQvUniversalGetByte OnGetActionMask;  // the byte status of the image
+    // A byte reported as read was not the device's after all (a reply
+    // credited to a request it did not answer): it counts as unread again.
+    std::function<void(int adr)> OnForgetMirrorByte;
 
     // Each callback runs only when assigned; an unassigned getter gives 0.
     std::uint8_t GetMirrorByte(int adr);
     void SetMirrorByte(int adr, std::uint8_t val, int cmd);
+    void ForgetMirrorByte(int adr);
     std::uint8_t GetShowingByte(int adr);
     std::uint8_t GetActionMask(int adr);
 

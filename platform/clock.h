@@ -13,6 +13,11 @@ public:
     virtual ~IClock() = default;
     // Milliseconds on a monotonic scale, wrapping at 2^32.
     virtual std::uint32_t Ticks() const = 0;
+    // Microseconds on the same scale, wrapping at 2^32 (about 71 minutes),
+    // for measuring what the tick is too coarse for; and the step in which
+    // they move. By default the tick's.
+    virtual std::uint32_t MicroTicks() const { return Ticks() * 1000u; }
+    virtual std::uint32_t MicroStep() const { return 1000; }
 };
 
 // The monotonic system clock, unaffected by changes of the wall-clock time.
@@ -22,6 +27,9 @@ public:
 class MonotonicClock final : public IClock {
 public:
     std::uint32_t Ticks() const override;
+    // The precise clock: read only where a few milliseconds matter.
+    std::uint32_t MicroTicks() const override;
+    std::uint32_t MicroStep() const override;
 };
 
 // A clock that only moves when told to; thread-safe.
@@ -45,6 +53,9 @@ void SetCurrentClock(IClock* clock);
 
 // The current tick of the installed clock.
 std::uint32_t GetTickCount();
+// The installed clock's microseconds and their step.
+std::uint32_t GetMicroTicks();
+std::uint32_t GetMicroStep();
 
 // Installs a clock for the lifetime of a scope (tests).
 class ScopedClock {

@@ -221,6 +221,10 @@ void VConfigByteArray::ClearMirrorState(int pos) {
     if (pos >= 0 && pos < ConfigLength && pos < AllocSize) MirrorState[static_cast<size_t>(pos)] = 0;
 }
 
+void VConfigByteArray::ForgetMirrorByte(int pos) {
+    if (pos >= 0 && pos < AllocSize) MirrorState[static_cast<size_t>(pos)] = 0;
+}
+
 void VConfigByteArray::ClearMirrorStates() {
     std::fill(MirrorState.begin(), MirrorState.end(), 0);
     TakeTransferOptions();

@@ -107,6 +107,8 @@ public:
     std::uint8_t GetByte(TByteStatus mask, int pos) const;
     int GetByteStatus(int pos) const;
     void ClearMirrorState(int pos);
+    // A byte reported as read is unknown again, whatever the used length.
+    void ForgetMirrorByte(int pos);
     // Every device byte becomes unknown. The controller calls it before every
     // read and write, so this is where a transfer takes its option: with the
     // read check (or at the basic user level) every byte read needs two equal

@@ -27,6 +27,8 @@ using namespace std::chrono_literals;
 class SkippingClock final : public IClock {
 public:
     std::uint32_t Ticks() const override { return real_.Ticks() + skipped_.load(); }
+    std::uint32_t MicroTicks() const override { return real_.MicroTicks() + skipped_.load() * 1000u; }
+    std::uint32_t MicroStep() const override { return real_.MicroStep(); }
     void Skip(std::uint32_t ms) { skipped_ += ms; }
 
 private:

@@ -193,6 +193,20 @@ TEST(Qvsim, SendsTheChosenBlockRepliesLate) {
     }
 }
 
+// Everything read from `fd` until `wait` has passed.
+std::string AllWithin(int fd, std::chrono::seconds wait) {
+    std::string all;
+    const auto end = Clock::now() + wait;
+    while (Clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        char buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) all.append(buffer, static_cast<std::size_t>(n));
+    }
+    return all;
+}
+
 // --lost-reply and --double-reply: the chosen block replies never come, or
 // come twice, the copy right behind; with --all-replies every reply counts,
 // Hello's too. Replies keep their order, so the bytes the device sends for
@@ -227,16 +241,8 @@ TEST(Qvsim, LosesOrDoublesTheChosenReplies) {
             for (int i = 0; i < c.copies[b + 1]; ++i) expected += sim::MakeCommandFrame(0x84, sim::Bytes(8, 0xFF));
         }
         ASSERT_EQ(::write(fd, requests.data(), requests.size()), static_cast<ssize_t>(requests.size()));
-        std::string replies;
         // Whatever comes within the deadline: no more than expected may.
-        const auto end = Clock::now() + std::chrono::seconds(3);
-        while (Clock::now() < end) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) continue;
-            char buffer[256];
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n > 0) replies.append(buffer, static_cast<std::size_t>(n));
-        }
+        const std::string replies = AllWithin(fd, std::chrono::seconds(3));
         EXPECT_EQ(sim::Printable(replies), sim::Printable(expected));
         ::close(fd);
         sim.Signal(SIGTERM);
@@ -251,6 +257,28 @@ TEST(Qvsim, LosesOrDoublesTheChosenReplies) {
         Qvsim refused(args);
         EXPECT_EQ(refused.Wait(10000), 2) << wrong[2];
     }
+}
+
+// --silent on generation 2: the detection's Hello (and its GetParameters) is
+// answered, and nothing from the next Hello on: a device that falls silent
+// after the detection.
+TEST(Qvsim, AGeneration2DeviceFallsSilentAfterTheDetection) {
+    test::TempDir dir;
+    const fs::path link = dir / "tty";
+    Qvsim sim({"--gen", "2", "--link", link.string(), "--silent"});
+    ASSERT_TRUE(WaitFor([&] { return fs::is_symlink(link); }, 10000)) << "no link";
+    const int fd = OpenRaw(link);
+    ASSERT_GE(fd, 0);
+    const std::string requests = sim::MakeCommandFrame(0x01) + sim::MakeCommandFrame(0x03) +
+                                 sim::MakeCommandFrame(0x01) + sim::MakeCommandFrame(0x02);
+    const std::string expected = sim::MakeCommandFrame(0x81) + sim::MakeCommandFrame(0x83, {0x04, 0x02});
+    ASSERT_EQ(::write(fd, requests.data(), requests.size()), static_cast<ssize_t>(requests.size()));
+    // Whatever comes within the deadline: no more than expected may.
+    const std::string replies = AllWithin(fd, std::chrono::seconds(3));
+    EXPECT_EQ(sim::Printable(replies), sim::Printable(expected));
+    ::close(fd);
+    sim.Signal(SIGTERM);
+    EXPECT_EQ(sim.Wait(10000), 0);
 }
 
 TEST(Qvsim, PlaysTheDeviceBehindAGsmModem) {

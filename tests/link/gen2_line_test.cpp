@@ -41,10 +41,12 @@ std::vector<std::string> Owed(const TGen2Line& line) {
     return out;
 }
 
-// Each sent in its own hand-over, one ms apart, on a line of unknown rate.
+// Each sent in its own hand-over, one ms apart (times in microseconds), on
+// a line of unknown rate.
 void SendAll(TGen2Line& line, const std::vector<std::string>& frames, std::uint32_t& now) {
     for (const std::string& f : frames) {
-        line.Sent(f, now++);
+        line.Sent(f, now);
+        now += 1000;
         line.EndHandOver();
     }
 }
@@ -74,9 +76,9 @@ TEST(Gen2Line, AReplyAnswersTheEarliestOwedRequestOfItsKindAndProvesTheOnesBefor
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TGen2Line line;
-        std::uint32_t now = 1000;
+        std::uint32_t now = 1000000;
         SendAll(line, c.sent, now);
-        const TGen2Answer answer = line.Take(c.reply, now + 500);
+        const TGen2Answer answer = line.Take(c.reply, now + 500000);
         EXPECT_EQ(answer.request ? answer.request->frame : "", c.answers);
         EXPECT_EQ(answer.lost, c.lost);
         EXPECT_EQ(Owed(line), c.left);
@@ -86,32 +88,40 @@ TEST(Gen2Line, AReplyAnswersTheEarliestOwedRequestOfItsKindAndProvesTheOnesBefor
 
 // A reply doubled right behind its original is refused for the request sent
 // next: it came with the bytes during whose reading that request went out,
-// or sooner than the request and its reply take on the line.
+// or sooner than the request and its reply take on the line. The clock the
+// times are read from may put two readings one step closer than the
+// moments they stand for: a reply is refused only when it came sooner by
+// more than that, so no true reply is taken for a copy.
 TEST(Gen2Line, ACopyRightBehindItsOriginalAnswersNoRequestSentSince) {
     struct Case {
         const char* what;
         std::uint32_t rate;     // 0: unknown
         bool sameHandOver;      // the reply came with the bytes being read when the request went out
-        std::uint32_t afterMs;  // since the request
+        std::uint32_t afterUs;  // since the request, as the clock reads it
+        std::uint32_t stepUs;   // the clock's step
         bool answers;
     };
-    // A block read and its reply: 7 + 19 bytes of 10 bits, 13.5 ms at 19200.
+    // A block read and its reply: 7 + 19 bytes of 10 bits, 13 541 us at 19200.
     const Case cases[] = {
-        {"the same hand-over, at once", 0, true, 0, false},
-        {"the same hand-over, whatever the time", 19200, true, 40, false},
-        {"a later hand-over at once, rate unknown", 0, false, 0, true},
-        {"sooner than the wire time", 19200, false, 12, false},
-        {"just at the wire time", 19200, false, 13, true},
-        {"at 9600 the wire time is twice as long", 9600, false, 26, false},
-        {"later", 19200, false, 1000, true},
+        {"the same hand-over, at once", 0, true, 0, 1, false},
+        {"the same hand-over, whatever the time", 19200, true, 40000, 1, false},
+        {"a later hand-over at once, rate unknown", 0, false, 0, 1, true},
+        {"sooner than the wire time", 19200, false, 12000, 1, false},
+        {"more than a step before the wire time", 19200, false, 13539, 1, false},
+        {"just at the wire time", 19200, false, 13541, 1, true},
+        {"a coarse clock may read 13.7 ms as 12 ms", 19200, false, 12000, 4000, true},
+        {"sooner than a coarse clock's step can explain", 19200, false, 9000, 4000, false},
+        {"at 9600 the wire time is twice as long", 9600, false, 26000, 1, false},
+        {"later", 19200, false, 1000000, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TGen2Line line;
         line.SetRate(c.rate);
-        line.Sent(ReadOf(8), 5000);
+        line.SetClockStep(c.stepUs);
+        line.Sent(ReadOf(8), 5000000);
         if (!c.sameHandOver) line.EndHandOver();
-        const TGen2Answer answer = line.Take(ReadReply(0x11), 5000 + c.afterMs);
+        const TGen2Answer answer = line.Take(ReadReply(0x11), 5000000 + c.afterUs);
         EXPECT_EQ(answer.request.has_value(), c.answers);
         EXPECT_EQ(line.Owed().size(), c.answers ? 0u : 1u);
         EXPECT_EQ(line.Unsure(), !c.answers);
@@ -120,14 +130,90 @@ TEST(Gen2Line, ACopyRightBehindItsOriginalAnswersNoRequestSentSince) {
 
 TEST(Gen2Line, WireTimesOfTheRequestsAndTheirShortestReplies) {
     TGen2Line line;
-    EXPECT_EQ(line.WireMs(ReadOf(0)), 0u);  // rate unknown
+    EXPECT_EQ(line.WireUs(ReadOf(0)), 0u);  // rate unknown
     line.SetRate(19200);
-    EXPECT_EQ(line.WireMs(ReadOf(0)), 13u);         // 7 + 19 bytes
-    EXPECT_EQ(line.WireMs(WriteOf(0, 1)), 13u);     // 23 + 3 bytes
-    EXPECT_EQ(line.WireMs(kVersion), 8u);           // 3 + 13 bytes
-    EXPECT_EQ(line.WireMs(kHello), 3u);             // 3 + 3 bytes
+    EXPECT_EQ(line.WireUs(ReadOf(0)), 13541u);      // 7 + 19 bytes
+    EXPECT_EQ(line.WireUs(WriteOf(0, 1)), 13541u);  // 23 + 3 bytes
+    EXPECT_EQ(line.WireUs(kVersion), 8333u);        // 3 + 13 bytes
+    EXPECT_EQ(line.WireUs(kHello), 3125u);          // 3 + 3 bytes
     line.SetRate(9600, 11);                         // with a parity bit
-    EXPECT_EQ(line.WireMs(ReadOf(0)), 29u);
+    EXPECT_EQ(line.WireUs(ReadOf(0)), 29791u);
+}
+
+// Credits count once a fence's reply proves them, unless the line was
+// unsure meanwhile: a reply answered nothing, of whatever kind (a reply
+// credited past an owed request of another kind leaves that one's reply
+// answering nothing), or a frame was damaged. A proof starts anew.
+TEST(Gen2Line, WhatAnswersNothingLeavesTheLineUnsureUntilTheNextProof) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> sent;
+        std::vector<std::string> replies;  // "damaged" for a frame dropped as damaged
+        bool unsure;
+    };
+    const std::string kDamaged = "damaged";
+    const Case cases[] = {
+        {"a clean stretch", {ReadOf(0), ReadOf(8)}, {ReadReply(1), ReadReply(2)}, false},
+        {"one block asked twice and answered twice", {ReadOf(0), ReadOf(0)}, {ReadReply(1), ReadReply(1)}, false},
+        {"a reply more than asked", {ReadOf(0), ReadOf(8)}, {ReadReply(1), ReadReply(1), ReadReply(2)}, true},
+        {"an acknowledgement more", {WriteOf(0, 1), WriteOf(8, 2)}, {kWriteReply, kWriteReply, kWriteReply}, true},
+        {"a block credited past an owed fence, whose reply then answers nothing", {ReadOf(0), kParameters, ReadOf(8)},
+         {ReadReply(1), ReadReply(2), kParametersReply}, true},
+        {"a damaged frame", {ReadOf(0)}, {kDamaged, ReadReply(1)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TGen2Line line;
+        std::uint32_t now = 0;
+        SendAll(line, c.sent, now);
+        for (const std::string& r : c.replies) {
+            if (r == kDamaged)
+                line.Damaged();
+            else
+                line.Take(r, now += 1000);
+        }
+        EXPECT_EQ(line.Unsure(), c.unsure);
+        EXPECT_FALSE(line.Quiet());
+        line.Proved();
+        EXPECT_FALSE(line.Unsure());
+    }
+}
+
+// The fence that proves the line is of a kind not owed, and not of the kind
+// of the fence before while another can be had.
+TEST(Gen2Line, AFenceOfTheLineIsOfAKindNotOwedAndNotTheLastOnesWherePossible) {
+    TGen2Line line;
+    std::uint32_t now = 0;
+    EXPECT_EQ(line.Fence().command, 0x03);
+    EXPECT_EQ(line.Fence(0x03).command, 0x02);
+    SendAll(line, {kVersion}, now);
+    EXPECT_EQ(line.Fence(0x03).command, 0x01);
+    SendAll(line, {kHello}, now);
+    EXPECT_EQ(line.Fence(0x03).command, 0x03) << "the fence before's kind when no other is free";
+    SendAll(line, {kParameters}, now);
+    const TGen2Line::TFence fence = line.Fence(0x03);
+    EXPECT_FALSE(fence.proves) << "every kind owed";
+}
+
+TEST(Gen2Line, AfterAProofAKindMayBeAskedOneThingUntilTheNext) {
+    TGen2Line line;
+    std::uint32_t now = 0;
+    EXPECT_TRUE(line.Quiet());
+    EXPECT_FALSE(line.WouldMix(ReadOf(0)));
+    SendAll(line, {ReadOf(0)}, now);
+    EXPECT_FALSE(line.WouldMix(ReadOf(0))) << "the same block again";
+    EXPECT_TRUE(line.WouldMix(ReadOf(8))) << "another block";
+    EXPECT_FALSE(line.WouldMix(WriteOf(8, 1))) << "another kind";
+    line.Take(ReadReply(1), now += 1000);
+    EXPECT_TRUE(line.WouldMix(ReadOf(8))) << "answered, but not yet proven";
+    // A fence of a kind not owed proves the whole line.
+    const TGen2Line::TFence fence = line.Fence();
+    EXPECT_EQ(fence.command, 0x03);
+    SendAll(line, {kParameters}, now);
+    ASSERT_TRUE(line.Take(kParametersReply, now += 1000).request);
+    line.Proved();
+    EXPECT_TRUE(line.Quiet());
+    EXPECT_FALSE(line.WouldMix(ReadOf(8)));
 }
 
 TEST(Gen2Line, NeverTwoOwedRequestsOfOneKindAskingDifferentThings) {
@@ -181,7 +267,11 @@ TEST(Gen2Line, AFenceIsOfAKindWhoseReplyProvesEveryRequestThatKeepsTheNextBack) 
     }
 }
 
-TEST(Gen2Line, RepliesOfTheLengthTheirKindHas) {
+// A reply of the length its kind has and only digits between its command
+// byte and its checksum; a block reply cut short and joined to the next
+// frame (here a fence's reply) can fit in length and checksum, never in its
+// digits.
+TEST(Gen2Line, RepliesOfTheLengthAndDigitsTheirKindHas) {
     EXPECT_TRUE(TGen2Line::ReplyFits(ReadReply(1)));
     EXPECT_FALSE(TGen2Line::ReplyFits(Request(0x84, std::vector<std::uint8_t>(7, 1))));
     EXPECT_TRUE(TGen2Line::ReplyFits(kWriteReply));
@@ -193,6 +283,17 @@ TEST(Gen2Line, RepliesOfTheLengthTheirKindHas) {
     EXPECT_TRUE(TGen2Line::ReplyFits(Request(0x86)));
     EXPECT_FALSE(TGen2Line::ReplyFits(kHello)) << "a request is no reply";
     EXPECT_FALSE(TGen2Line::ReplyFits(Request(0x8C, {1, 2}))) << "not a generation-2 reply";
+    // The first 12 bytes of a block reply and a fence's 7, with a checksum
+    // that fits.
+    const std::string cut = ReadReply(0x3A).substr(0, 12);
+    const std::string joined = BuildFrame(cut + kParametersReply.substr(0, kParametersReply.size() - 2));
+    ASSERT_EQ(joined.size(), ReadReply(0).size());
+    EXPECT_FALSE(TGen2Line::ReplyFits(joined));
+    for (const char bad : {'G', ' ', '\x84', '\0'}) {
+        std::string digit = ReadReply(0x11).substr(0, 17);
+        digit[5] = bad;
+        EXPECT_FALSE(TGen2Line::ReplyFits(BuildFrame(digit))) << static_cast<int>(bad);
+    }
 }
 
 // The rate is the serial port's; a pseudo-terminal moves bytes at once,

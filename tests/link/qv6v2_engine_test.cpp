@@ -47,12 +47,14 @@ struct Gen2Line {
     // agree; `paced`, the device's bytes take their time at 19200 baud, and
     // the engine knows the rate.
     explicit Gen2Line(bool readCheck = false, bool paced = false)
+        : Gen2Line(readCheck, paced ? kBaud : 0, paced ? kBaud : 0) {}
+    // The device's bytes at `lineBaud` (0: at once), the engine told
+    // `engineBaud` (0: nothing, as on a pseudo-terminal).
+    Gen2Line(bool readCheck, std::uint32_t lineBaud, std::uint32_t engineBaud)
         : device(std::make_unique<Gen2Persona>()), memory(sim::RandomMemory(1)), controller(readCheck) {
         device.memory() = memory;
-        if (paced) {
-            device.SetByteMs(10.0 * 1000.0 / kBaud);
-            gen2.SetLineRate(kBaud);
-        }
+        if (lineBaud) device.SetByteMs(10.0 * 1000.0 / lineBaud);
+        if (engineBaud) gen2.SetLineRate(engineBaud);
         rig.Attach(device);
         controller.Attach(gen2);
         gen2.OnShowFailure = [this](TQV6v2*, const std::string& caption, const std::string& text) {
@@ -135,10 +137,12 @@ struct Gen2Line {
 constexpr const char* kNoAnswer = "QVuni_DeviceDead";
 
 // The connection on a line the test answers by hand: each answer once its
-// request is out.
+// request is out; the last, GetParameters again, is the fence that proves
+// the others.
 bool ConnectByHand(test::ScriptRig<TQV6v2>& rig) {
     for (const auto& exchange : {std::pair{test::Frame(0x01), test::Frame(0x81)},
                                  {test::Frame(0x02), test::Frame(0x82, {0x02, 0xD3, 0xA0, 0x01, 0x02})},
+                                 {test::Frame(0x03), test::Frame(0x83, {0x04, 0x02})},
                                  {test::Frame(0x03), test::Frame(0x83, {0x04, 0x02})}}) {
         if (!rig.RunUntil([&] { return rig.link.sent.ends_with(exchange.first); }, 100)) return false;
         rig.Deliver(exchange.second);
@@ -146,16 +150,19 @@ bool ConnectByHand(test::ScriptRig<TQV6v2>& rig) {
     return true;
 }
 
+// A lost or late reply has its block asked again as it is. A damaged one
+// may have been any reply: the blocks since the last proof are asked again,
+// each with a proof of its own.
 TEST(Gen2Script, LostAndLateRepliesAreRepeatedAndNeverCreditedToAnotherBlock) {
     struct Case {
         const char* what;
         bool writing;
         Fault fault;
-        int repeated;  // address of the block sent twice
+        int repeated;  // address of the block sent twice; -1: every block from 0 once more
     };
     const Case cases[] = {
         {"read reply dropped", false, {Fault::Kind::Drop, 3, Gen2Persona::kReadBlock8}, 16},
-        {"read reply damaged", false, {Fault::Kind::CorruptChecksum, 5, Gen2Persona::kReadBlock8}, 32},
+        {"read reply damaged", false, {Fault::Kind::CorruptChecksum, 5, Gen2Persona::kReadBlock8}, -1},
         {"read reply late", false, {Fault::Kind::Delay, 7, Gen2Persona::kReadBlock8, 1500}, 48},
         {"write reply dropped", true, {Fault::Kind::Drop, 2, Gen2Persona::kWriteBlock8}, 8},
         {"write reply late", true, {Fault::Kind::Delay, 3, Gen2Persona::kWriteBlock8, 1500}, 16},
@@ -171,7 +178,12 @@ TEST(Gen2Script, LostAndLateRepliesAreRepeatedAndNeverCreditedToAnotherBlock) {
         EXPECT_EQ(states, (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished,
                                                      TScriptState::Idle}));
         std::vector<int> blocks = Every8(kLength);
-        blocks.insert(std::find(blocks.begin(), blocks.end(), c.repeated), c.repeated);
+        if (c.repeated >= 0) {
+            blocks.insert(std::find(blocks.begin(), blocks.end(), c.repeated), c.repeated);
+        } else {
+            // The first four read, the fifth's reply damaged, then all again.
+            blocks.insert(blocks.begin(), {0, 8, 16, 24, 32});
+        }
         EXPECT_EQ(line.Blocks(c.writing ? Gen2Persona::kWriteBlock8 : Gen2Persona::kReadBlock8), blocks);
         if (c.writing) {
             EXPECT_TRUE(line.device.memory() == changed);
@@ -315,11 +327,12 @@ TEST(Gen2Script, BlocksEqualToTheOneBeforeReadRight) {
 // asked again as it is: whichever of its requests a reply answers, it
 // answers the same question, so a late reply counts for the block. The next
 // block waits for a fence (GetParameters) whose reply proves every copy of
-// the block before it answered or lost; what answers no request meanwhile
-// is dropped. A fence without reply is asked again every 500 ms and fails
-// the transfer with its reason after its patience; the next transfer on the
-// kept connection fences anew, and the replies of the failed one, however
-// late, count for their own requests.
+// the block before it answered or lost. The write finishes once a fence
+// sent after its last block is answered, of another kind than the fence
+// before (GetVersion). A fence without reply is asked again every 500 ms and
+// fails the transfer with its reason after its patience; the next transfer
+// on the kept connection proves the line before its first block, and the
+// replies of the failed one, however late, count for their own requests.
 TEST(Gen2Script, ABlockIsAskedAgainAsItIsAndTheNextOnlyOnceAFenceProvedItsCopies) {
     test::ScriptRig<TQV6v2> rig;
     TQV6v2& gen2 = rig.comp();
@@ -348,7 +361,9 @@ TEST(Gen2Script, ABlockIsAskedAgainAsItIsAndTheNextOnlyOnceAFenceProvedItsCopies
     };
     const std::string ack = test::Frame(0x85);
     const std::string getParameters = test::Frame(0x03);
+    const std::string getVersion = test::Frame(0x02);
     const std::string parameters = test::Frame(0x83, {0x04, 0x02});
+    const std::string version = test::Frame(0x82, {0x02, 0xD3, 0xA0, 0x01, 0x02});
     std::size_t seen = 0;
     // What the engine sent since the last look.
     auto sent = [&] {
@@ -372,25 +387,23 @@ TEST(Gen2Script, ABlockIsAskedAgainAsItIsAndTheNextOnlyOnceAFenceProvedItsCopies
     rig.Run(100);
     rig.Deliver(ack);
     EXPECT_EQ(sim::Printable(sent()), sim::Printable(getParameters));
-    // A damaged frame and a reply that answers nothing are dropped; the
-    // second acknowledgement answers the second request.
-    std::string damaged = parameters;
-    damaged[1] ^= 0x01;
-    rig.Deliver(damaged);
-    rig.Deliver(test::Frame(0x81));
+    // The second acknowledgement answers the second request.
     silentFor(200);
     rig.Deliver(ack);
     silentFor(100);
     rig.Deliver(parameters);
     EXPECT_EQ(sim::Printable(sent()), sim::Printable(write(8)));
     rig.Deliver(ack);
+    // The last block is written; a fence proves it.
+    EXPECT_EQ(sim::Printable(sent()), sim::Printable(getVersion));
+    EXPECT_TRUE(controller.writeStates.size() == 1) << "no result before the proof";
+    rig.Deliver(version);
     rig.Run(20);
     EXPECT_EQ(controller.writeStates,
               (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
     const Memory mirror = controller.ConfirmedMirror();
     EXPECT_TRUE(std::equal(values.begin(), values.begin() + 16, mirror.begin()));
     EXPECT_TRUE(errors.empty());
-    EXPECT_TRUE(gen2.engine().Line().Unsure()) << "the frame of a kind not owed";
 
     // Again, and the fence gets no reply: asked again every 500 ms, five
     // times, the write fails with its reason 5 s after the fence's first.
@@ -417,10 +430,11 @@ TEST(Gen2Script, ABlockIsAskedAgainAsItIsAndTheNextOnlyOnceAFenceProvedItsCopies
               (std::vector<TScriptState>{TScriptState::Started, TScriptState::Failed, TScriptState::Idle}));
     EXPECT_EQ(errors, std::vector<std::string>{kNoAnswer});
     EXPECT_EQ(sim::Printable(sent()), "");
-    // The next write on the kept connection fences again before block 8.
-    // The device now answers everything, in order: the second request for
-    // block 0, the five fences, then the new fence; the first fence reply
-    // proves the copy answered, and block 8 goes.
+    // The next write on the kept connection proves the line first, with a
+    // fence of a kind not owed (GetVersion). The device now answers
+    // everything, in order: the second request for block 0, the five
+    // fences, then the new fence; its reply proves the line, and block 8
+    // goes. Its proof ends the write.
     controller.writeStates.clear();
     controller.SetMirror(values);
     values[8] ^= 0x0F;
@@ -428,14 +442,15 @@ TEST(Gen2Script, ABlockIsAskedAgainAsItIsAndTheNextOnlyOnceAFenceProvedItsCopies
     gen2.SetLengthWriting(16);
     gen2.WriteEEPROM();
     ASSERT_TRUE(rig.RunUntil([&] { return rig.link.sent.size() > seen; }, 100));
-    EXPECT_EQ(sim::Printable(sent()), sim::Printable(getParameters));
+    EXPECT_EQ(sim::Printable(sent()), sim::Printable(getVersion));
     rig.Deliver(ack);
-    silentFor(100);
-    rig.Deliver(parameters);
-    EXPECT_EQ(sim::Printable(sent()), sim::Printable(write(8)));
     for (int i = 0; i < 5; ++i) rig.Deliver(parameters);
     silentFor(100);
+    rig.Deliver(version);
+    EXPECT_EQ(sim::Printable(sent()), sim::Printable(write(8)));
     rig.Deliver(ack);
+    EXPECT_EQ(sim::Printable(sent()), sim::Printable(getParameters));
+    rig.Deliver(parameters);
     rig.Run(20);
     EXPECT_EQ(controller.writeStates,
               (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
@@ -573,18 +588,21 @@ TEST(Gen2Script, ASilentDeviceGetsElevenHellosAndTheConnectionFailsWithItsReason
     EXPECT_TRUE(line.controller.readStates.empty());
 }
 
-// A device that answers Hello but never GetVersion: asked five times, and
-// the connection fails with its reason once a reply could no longer count
-// (5 s); the device is reset, as at the end of every connection.
+// A device that answers Hello and then nothing more: 500 ms after
+// GetVersion the connection starts over from Hello (the device may have lost
+// its session); when Hello goes unanswered to its patience, the connection
+// fails with its reason, within its bound; the device is reset, as at the
+// end of every connection that a Hello opened.
 TEST(Gen2Script, AConnectionOpenedButNeverCompletedFailsWithItsReasonAndAReset) {
     Gen2Line line;
     line.device.AddFault({Fault::Kind::GoSilent, 1, Gen2Persona::kGetVersion});
     line.gen2.SetLengthReading(2048);
     line.gen2.ReadEEPROM();
-    ASSERT_TRUE(line.rig.RunUntil([&] { return line.controller.connectNotes.size() >= 2; }, 20000));
+    ASSERT_TRUE(line.rig.RunUntil([&] { return line.controller.connectNotes.size() >= 2; }, 60000));
     EXPECT_EQ(line.controller.connectNotes, (std::vector<TConnState>{TConnState::Connecting, TConnState::Idle}));
     EXPECT_LE(line.rig.clock.Ticks() - 1000, Gen2ConnectBoundMs());
-    EXPECT_EQ(test::CountFrames(line.device.BytesToDevice(), 0x02), 5);
+    EXPECT_EQ(test::CountFrames(line.device.BytesToDevice(), 0x02), 1);
+    EXPECT_EQ(test::CountFrames(line.device.BytesToDevice(), 0x01), 1 + 11);
     EXPECT_EQ(line.errors, std::vector<std::string>{kNoAnswer});
     ASSERT_TRUE(line.rig.RunUntil([&] { return line.gen2.GetConnState() == TConnState::Idle; }, 5000));
     EXPECT_EQ(test::CountFrames(line.device.BytesToDevice(), 0x06), 5);
@@ -646,12 +664,13 @@ TEST(Gen2Script, DeadDeviceFailsTheReadAndReportsTheResetOnce) {
         EXPECT_EQ(line.controller.readStates,
                   (std::vector<TScriptState>{TScriptState::Started, TScriptState::Failed, TScriptState::Idle}));
         // The silent block was asked four times, a second apart, without
-        // answer: the read fails with its reason; the four blocks before it
-        // were read.
+        // answer: the read fails with its reason. The four blocks before it
+        // were read but never proven: a read that fails leaves none of them
+        // behind.
         EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{0, 8, 16, 24, 32, 32, 32, 32}));
-        EXPECT_EQ(test::CountFrames(line.device.BytesToDevice(), 0x03), 1);
+        EXPECT_EQ(test::CountFrames(line.device.BytesToDevice(), 0x03), 2) << "the connection and its proof";
         EXPECT_EQ(line.errors, std::vector<std::string>{kNoAnswer});
-        EXPECT_EQ(line.controller.UnconfirmedCount(), 2048 - 32);
+        EXPECT_EQ(line.controller.UnconfirmedCount(), 2048);
         // Then five resets without answer, and the failure shown once.
         ASSERT_TRUE(line.rig.RunUntil([&] { return !line.failures.empty(); }, 5000));
         line.rig.Run(300);
@@ -808,8 +827,12 @@ TEST(Gen2Script, AConnectionWithEveryFifthReplyLateConnectsWithinItsBound) {
 // The acknowledgement of block 0x18 comes twice, the copy right behind, and
 // the write of block 0x20 never reaches the device: the copy is no
 // acknowledgement of block 0x20, which is written again, and the write ends
-// with every block written. On a line whose rate the engine knows, and on
-// one that moves bytes at once.
+// with every block written. A copy and a loss leave as many replies as
+// requests, so no proof can see this pair: the timing rules refuse the copy,
+// on a line whose rate the engine knows (the wire time) and on one that
+// moves bytes at once (the hand-over). The refused copy puts the blocks
+// written since the last proof in doubt: they are written again, each with
+// a proof of its own.
 TEST(Gen2Script, ADoubledAcknowledgementNeverFinishesAWriteWithABlockUnwritten) {
     for (const bool paced : {false, true}) {
         SCOPED_TRACE(paced ? "at 19200 baud" : "at once");
@@ -828,15 +851,18 @@ TEST(Gen2Script, ADoubledAcknowledgementNeverFinishesAWriteWithABlockUnwritten) 
         EXPECT_EQ(states,
                   (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
         EXPECT_TRUE(line.device.memory() == changed);
-        EXPECT_TRUE(line.gen2.engine().Line().Unsure()) << "the copy answered nothing";
+        EXPECT_EQ(line.Blocks(Gen2Persona::kWriteBlock8), (std::vector<int>{0, 8, 16, 24, 0, 8, 16, 24, 32, 40, 48, 56}));
+        EXPECT_EQ(line.gen2.engine().Repeated(), 4u);
     }
 }
 
-// A write acknowledgement that answers no request puts the block
-// acknowledged last in doubt: the acknowledgement taken for it may have been
-// another's, and this one its own. The block is read back before the write
-// finishes, and written again when the device does not hold it.
-TEST(Gen2Script, AWriteBlockInDoubtIsReadBackAndWrittenAgainWhenUnwritten) {
+// A write acknowledgement that answers no request puts the write in doubt:
+// one of the acknowledgements taken since the last proof may have been
+// another's. Nothing more is asked, not even the block asked now, until a
+// fence proves the line; none of the blocks since the last proof counts,
+// and each is written (or read) again with a proof of its own. The write
+// finishes only on the last proof, with what the device holds.
+TEST(Gen2Script, AnAcknowledgementThatAnswersNothingHasTheWriteDoneAgainBlockByBlock) {
     test::ScriptRig<TQV6v2> rig;
     TQV6v2& gen2 = rig.comp();
     sim::FakeController controller;
@@ -854,10 +880,14 @@ TEST(Gen2Script, AWriteBlockInDoubtIsReadBackAndWrittenAgainWhenUnwritten) {
         params.insert(params.end(), values.begin() + address, values.begin() + address + 8);
         return test::Frame(Gen2Persona::kWriteBlock8, params);
     };
-    auto read = [](int address) {
-        return test::Frame(Gen2Persona::kReadBlock8, {static_cast<std::uint8_t>(address), 0});
-    };
+    const std::string read16 = test::Frame(Gen2Persona::kReadBlock8, {16, 0});
+    const std::string block16 = test::Frame(0x84, std::vector<std::uint8_t>(8, 0x5A));
     const std::string ack = test::Frame(0x85);
+    // Fences alternate between GetVersion and GetParameters (the
+    // connection's last).
+    const std::string getParameters = test::Frame(0x03), getVersion = test::Frame(0x02);
+    const std::string parameters = test::Frame(0x83, {0x04, 0x02});
+    const std::string version = test::Frame(0x82, {0x02, 0xD3, 0xA0, 0x01, 0x02});
     ASSERT_TRUE(rig.RunUntil([&] { return rig.link.sent.ends_with(write(0)); }, 100));
     std::size_t seen = rig.link.sent.size();
     auto sent = [&] {
@@ -865,31 +895,34 @@ TEST(Gen2Script, AWriteBlockInDoubtIsReadBackAndWrittenAgainWhenUnwritten) {
         seen = rig.link.sent.size();
         return out;
     };
-    rig.Run(20);
-    rig.Deliver(ack);
-    EXPECT_EQ(sim::Printable(sent()), sim::Printable(write(8)));
-    rig.Run(20);
-    rig.Deliver(ack);
-    EXPECT_EQ(sim::Printable(sent()), sim::Printable(read(16)));
-    // An acknowledgement while none is owed.
-    rig.Run(20);
-    rig.Deliver(ack);
-    EXPECT_EQ(sim::Printable(sent()), "");
-    rig.Run(20);
-    rig.Deliver(test::Frame(0x84, std::vector<std::uint8_t>(8, 0x5A)));
-    EXPECT_EQ(sim::Printable(sent()), sim::Printable(read(8))) << "block 8 read back";
-    // The device does not hold what block 8 was written with: written again.
-    rig.Run(20);
-    rig.Deliver(test::Frame(0x84, std::vector<std::uint8_t>(8, 0x00)));
-    EXPECT_EQ(sim::Printable(sent()), sim::Printable(write(8)));
+    // Each reply 20 ms after the request before it.
+    auto answer = [&](const std::string& reply, const std::string& next) {
+        rig.Run(20);
+        rig.Deliver(reply);
+        EXPECT_EQ(sim::Printable(sent()), sim::Printable(next));
+    };
+    answer(ack, write(8));
+    answer(ack, read16);
+    // An acknowledgement while none is owed: the fence goes at once. Its
+    // reply may have been another's: the line is proven again.
+    answer(ack, getVersion);
+    answer(block16, "");
+    answer(version, getParameters);
+    answer(parameters, write(0));
+    EXPECT_EQ(controller.UnconfirmedCount(), 2048) << "nothing counted";
+    answer(ack, getVersion);
+    answer(version, write(8));
+    answer(ack, read16);
+    answer(block16, getParameters);
     EXPECT_EQ(controller.writeStates, std::vector<TScriptState>{TScriptState::Started});
-    rig.Run(20);
-    rig.Deliver(ack);
+    answer(parameters, "");
     rig.Run(20);
     EXPECT_EQ(controller.writeStates,
               (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
-    EXPECT_TRUE(std::equal(values.begin(), values.begin() + 16, controller.ConfirmedMirror().begin()));
-    EXPECT_TRUE(gen2.engine().Line().Unsure());
+    const Memory mirror = controller.ConfirmedMirror();
+    EXPECT_TRUE(std::equal(values.begin(), values.begin() + 16, mirror.begin()));
+    EXPECT_EQ(mirror[16], 0x5A);
+    EXPECT_EQ(gen2.engine().Repeated(), 3u);
 }
 
 // A clean read of an erased device costs what one of a filled device does:
@@ -909,11 +942,111 @@ TEST(Gen2Script, ACleanReadOfAnErasedDeviceCostsOneExchangeABlock) {
             EXPECT_EQ(line.KnownBytesRight(2048), 2048);
             EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8).size(), readCheck ? 512u : 256u);
             EXPECT_TRUE(line.gen2.engine().Line().Owed().empty());
-            EXPECT_EQ(static_cast<Gen2Persona&>(line.device.persona()).Count(Gen2Persona::kGetParameters), 1);
+            // The connection's parameters, the fence that proves them and the
+            // one that proves the read, of another kind.
+            const auto& device = static_cast<Gen2Persona&>(line.device.persona());
+            EXPECT_EQ(device.Count(Gen2Persona::kGetParameters), 2);
+            EXPECT_EQ(device.Count(Gen2Persona::kGetVersion), 2);
             if (filledMs) EXPECT_EQ(*ms, *filledMs);
             filledMs = ms;
         }
     }
+}
+
+// ---- Copies, cut and damaged replies: a transfer finishes only on a proof.
+
+// Each as it was met: a copy of a reply answers the request sent next of its
+// kind, on a port at its rate where a repeated request's copy slips past the
+// timing rules, on a line slower than the port, and on a link of unknown
+// rate; a reply cut short runs into the next one, and a digit that is none
+// comes under a checksum that fits. Every read and write ends with the
+// device's bytes: the extra reply a copy leaves answers nothing before the
+// proof, or the damaged frame shows, and the blocks since the last proof
+// are asked again.
+TEST(Gen2Script, CopiesCutAndDamagedRepliesNeverFinishATransferWithAWrongByte) {
+    struct Case {
+        const char* what;
+        std::uint32_t lineBaud, engineBaud;
+        std::vector<Fault> faults;
+        int length;
+    };
+    const int r = Gen2Persona::kReadBlock8, w = Gen2Persona::kWriteBlock8;
+    const Case cases[] = {
+        {"repeated requests, one copy, at the port's rate", 19200, 19200,
+         {{Fault::Kind::Delay, 3, -1, 4000, 4, 3}, {Fault::Kind::Double, 4, r, 0, 0, 1}, {Fault::Kind::Double, 4, w, 0, 0, 1}},
+         128},
+        {"a line at 9600 under a port at 19200", 9600, 19200, {{Fault::Kind::Double, 3, -1, 0, 0, 1}}, 128},
+        {"a line at 9600 under a port at 115200", 9600, 115200, {{Fault::Kind::Double, 3, -1, 0, 0, 1}}, 128},
+        {"unknown rate, paced like 19200, one copy", 19200, 0, {{Fault::Kind::Double, 3, -1, 0, 0, 1}}, 64},
+        {"unknown rate, every third reply doubled", 19200, 0, {{Fault::Kind::Double, 3, -1, 0, 3}}, 256},
+        {"a block reply cut short", 19200, 0, {{Fault::Kind::Cut, 4, r, 12, 0, 1}, {Fault::Kind::Cut, 4, w, 2, 0, 1}}, 64},
+        {"a digit that is none under a fitting checksum", 0, 0,
+         {{Fault::Kind::NoDigit, 2, r, 5, 0, 1}, {Fault::Kind::NoDigit, 2, w, 0, 0, 1}}, 64},
+    };
+    for (const Case& c : cases) {
+        for (const bool readCheck : {false, true}) {
+            for (const bool writing : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + (readCheck ? ", read check" : "") + (writing ? ", write" : ", read"));
+                Gen2Line line(readCheck, c.lineBaud, c.engineBaud);
+                for (const Fault& f : c.faults) line.device.AddFault(f);
+                const Memory changed = line.Changed(c.length);
+                const auto& states = line.Start(writing, changed, c.length);
+                ASSERT_TRUE(line.RunTransfer(states, Gen2ConnectBoundMs() + Gen2TransferBoundMs(8 * c.length)));
+                EXPECT_EQ(states, (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished,
+                                                             TScriptState::Idle}));
+                if (writing) EXPECT_TRUE(line.device.memory() == changed);
+                EXPECT_EQ(line.KnownBytesRight(c.length), c.length);
+            }
+        }
+    }
+}
+
+// A device that loses its session right after answering Hello ignores
+// GetVersion: 500 ms later the connection starts over from Hello, and the
+// session the second Hello opens holds.
+TEST(Gen2Script, ADeviceThatLostItsSessionAfterHelloIsConnectedAnew) {
+    Gen2Line line;
+    int hellos = 0;
+    static_cast<Gen2Persona&>(line.device.persona()).SetSessionLoss([&] { return ++hellos == 1; });
+    const auto& states = line.Start(false, line.memory, 64);
+    ASSERT_TRUE(line.RunTransfer(states));
+    EXPECT_EQ(line.controller.connectNotes, (std::vector<TConnState>{TConnState::Connecting, TConnState::Connected}));
+    EXPECT_EQ(states, (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+    EXPECT_EQ(line.KnownBytesRight(64), 64);
+    EXPECT_EQ(hellos, 2);
+    // The version asked twice; GetVersion once more as the fence that
+    // proves the read.
+    EXPECT_EQ(test::CountFrames(line.device.BytesToDevice(), Gen2Persona::kGetVersion), 3);
+    EXPECT_TRUE(line.errors.empty());
+}
+
+// A clock that reads the fake one in steps of 4 ms, as the coarse monotonic
+// clock of some machines does.
+class CoarseClock final : public IClock {
+public:
+    explicit CoarseClock(const IClock& fine) : fine_(fine) {}
+    std::uint32_t Ticks() const override { return fine_.Ticks() / 4 * 4; }
+    std::uint32_t MicroTicks() const override { return Ticks() * 1000u; }
+    std::uint32_t MicroStep() const override { return 4000; }
+
+private:
+    const IClock& fine_;
+};
+
+// A device that answers at once on a port at 19200 whose rate the engine
+// knows: each reply ends 13.5 ms after its request went out, and a clock of
+// 4 ms steps may read that as 12 ms. No true reply is taken for a copy: a
+// clean read asks each block once.
+TEST(Gen2Script, NoTrueReplyIsTakenForACopyOnACoarseClock) {
+    Gen2Line line(false, kBaud, kBaud);
+    CoarseClock coarse(line.rig.clock);
+    ScopedClock useCoarse(coarse);
+    const auto& states = line.Start(false, line.memory, 256);
+    ASSERT_TRUE(line.rig.RunUntil([&] { return Ended(states); }, 60000));
+    // Ticks of 1 ms, so that the replies come in as they end.
+    EXPECT_EQ(states, (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
+    EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), Every8(256));
+    EXPECT_EQ(line.KnownBytesRight(256), 256);
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST(StateTables, EachEngineListsTheDocumentedStates) {
     EXPECT_EQ(Listed(TQV6v2Internal::kStates),
               Documented({{{0, 2}, R},
                           {{3, 3}, I},
-                          {{4, 6}, C},
+                          {{4, 7}, C},
                           {{9, 13}, C},
                           {{14, 14}, K},
                           {{15, 19}, B},

@@ -1,4 +1,5 @@
-// A generation-2 device that answers late, read as a user reads it.
+// A generation-2 device that answers late or twice, read and written as a
+// user reads and writes it.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "link/qv6v2.h"
+#include "platform/wall_clock.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/program/program_harness.h"
 #include "tests/program/sample_device.h"
@@ -30,12 +32,13 @@ std::string Shown(const QString& text) { return text.toStdString(); }
 // A generation-2 device with `faults` holding the 01-DA-02 sample: Connect
 // connects, and Read ends with the sample's bytes (the bound of each phase
 // is held on the engine's fake clock; here the waits are only generous).
-void ConnectsAndReadsTheSampleRight(const std::vector<sim::Fault>& faults) {
+void ConnectsAndReadsTheSampleRight(const std::vector<sim::Fault>& faults, int baud = 0) {
     const std::vector<std::uint8_t> bytes = test::SampleMemory(test::ShippedDataDir() / "samples" / "01-DA-02.xml");
     ASSERT_FALSE(bytes.empty());
     sim::DeviceSimulator device(
         std::make_unique<sim::Gen2Persona>(sim::Gen2Options{.device_id = 0x01DA02, .version = 0x0200}));
     device.SetMemory(test::ErasedMemoryHolding(bytes));
+    if (baud) device.SetBaud(baud);
     for (const sim::Fault& fault : faults) device.AddFault(fault);
     device.Start();
 
@@ -67,6 +70,36 @@ TEST(Program, AGeneration2DeviceThatAnswersLateIsReadRight) {
 // so Connect connects (it once searched for ever).
 TEST(Program, AGeneration2DeviceWithEveryFifthReplyLateConnectsAndIsReadRight) {
     ConnectsAndReadsTheSampleRight(sim::Gen2ReplyFaults(sim::Fault::Kind::Delay, 5, 5, 2100, true));
+}
+
+// Every third reply twice, the copy right behind, from a device paced like a
+// line at 19200 baud on a pseudo-terminal (whose rate the program cannot
+// know), as `qvsim --gen 2 --double-reply 3 --all-replies` plays it: a read
+// ends with the device's bytes, and an unattended write of the sample
+// leaves the device holding it.
+TEST(Program, AGeneration2DeviceThatDoublesEveryThirdReplyIsReadAndWrittenRight) {
+    const std::vector<sim::Fault> doubled = sim::Gen2ReplyFaults(sim::Fault::Kind::Double, 3, 3, 0, true);
+    ConnectsAndReadsTheSampleRight(doubled, 19200);
+
+    // The PC's clock, held still: the sample's bytes are those it was made
+    // with.
+    FakeWallClock clock{1772366400};
+    ScopedWallClock still{clock};
+    const std::filesystem::path sample = test::ShippedDataDir() / "samples" / "01-DA-02.xml";
+    sim::DeviceSimulator device(
+        std::make_unique<sim::Gen2Persona>(sim::Gen2Options{.device_id = 0x01DA02, .version = 0x0200}));
+    sim::Memory erased;
+    erased.fill(0xFF);
+    device.SetMemory(erased);
+    device.SetBaud(19200);
+    for (const sim::Fault& fault : doubled) device.AddFault(fault);
+    device.Start();
+    ProgramHarness run({"/PORT=" + device.SlavePath(), "/WRITE=" + sample.string()});
+    run.Make();
+    run.Main().show();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return run.Main().Closed(); }, 120000));
+    EXPECT_EQ(1, run.Main().ExitCode());
+    EXPECT_TRUE(device.GetMemory() == test::ErasedMemoryHolding(test::SampleMemory(sample)));
 }
 
 // A generation-2 device that answers the detection and then falls silent:

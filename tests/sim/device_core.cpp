@@ -89,10 +89,16 @@ void DeviceCore::Emit(int request, std::string bytes, bool counted, double now, 
                 due += fs.fault.delay_ms;
                 break;
             case Fault::Kind::CorruptChecksum:
-                Damage(bytes);
+                Spoil(bytes);
                 break;
             case Fault::Kind::Double:
                 twice = true;
+                break;
+            case Fault::Kind::NoDigit:
+                Spoil(bytes, Damage::FittingNonDigit, static_cast<unsigned>(fs.fault.delay_ms));
+                break;
+            case Fault::Kind::Cut:
+                Spoil(bytes, Damage::Cut, static_cast<unsigned>(fs.fault.delay_ms));
                 break;
             }
         }
@@ -100,7 +106,7 @@ void DeviceCore::Emit(int request, std::string bytes, bool counted, double now, 
             const ReplyFate fate = fates_(request);
             drop = drop || fate.drop;
             twice = twice || fate.twice;
-            if (fate.damage) Damage(bytes);
+            if (fate.damage != Damage::None) Spoil(bytes, fate.damage, fate.where);
             due += fate.late_ms;
         }
         if (drop) return;
@@ -109,12 +115,34 @@ void DeviceCore::Emit(int request, std::string bytes, bool counted, double now, 
     Enqueue(bytes, due, gap_ms);
 }
 
-void DeviceCore::Damage(std::string& bytes) {
+void DeviceCore::Spoil(std::string& bytes, Damage damage, unsigned where) {
     if (bytes.size() < 3) return;
+    const std::size_t digits = bytes.size() - 3;  // between the command byte and the checksum
     char& sum = bytes[bytes.size() - 2];
-    char wrong = static_cast<char>(sum ^ 0x01);
-    if (wrong == '\r') wrong = static_cast<char>(sum ^ 0x02);
-    sum = wrong;
+    auto wrongSum = [&] {
+        char wrong = static_cast<char>(sum ^ 0x01);
+        if (wrong == '\r') wrong = static_cast<char>(sum ^ 0x02);
+        sum = wrong;
+    };
+    if (damage == Damage::Cut) {
+        // At least the carriage return goes; what is left runs on.
+        bytes.resize(where % (bytes.size() - 1) + 1);
+        return;
+    }
+    if (digits == 0 || damage == Damage::Checksum) {
+        wrongSum();
+        return;
+    }
+    char& digit = bytes[1 + where % digits];
+    if (damage == Damage::Digit) {
+        digit = digit == '7' ? 'C' : '7';
+        // Never a frame that fits again: that would be a true reply.
+        if (static_cast<std::uint8_t>(sum) == FrameChecksum(bytes.substr(0, bytes.size() - 2))) wrongSum();
+        return;
+    }
+    static const char kNoDigits[] = {'G', 'x', ' ', '\x84', '\x03', '~'};
+    digit = kNoDigits[(where / digits) % sizeof kNoDigits];
+    sum = static_cast<char>(FrameChecksum(bytes.substr(0, bytes.size() - 2)));
 }
 
 void DeviceCore::Enqueue(const std::string& bytes, double start, double gap_ms) {

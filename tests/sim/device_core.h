@@ -43,6 +43,8 @@ struct Fault {
         CorruptChecksum,  // the reply's checksum byte is wrong
         GoSilent,         // this reply and everything after it are not sent
         Double,           // the reply is sent twice, the second right behind the first
+        NoDigit,          // a digit is no digit, under a checksum that fits (delay_ms picks it)
+        Cut,              // the reply's end is lost: it runs into the next one (delay_ms picks where)
     };
     Kind kind = Kind::Drop;
     int nth = 1;
@@ -52,12 +54,23 @@ struct Fault {
     int times = 0;
 };
 
+// How a reply is damaged on the line.
+enum class Damage {
+    None,
+    Checksum,         // the checksum byte is wrong
+    Digit,            // a digit is another digit, and the checksum no longer fits
+    FittingNonDigit,  // a digit is no digit, and the checksum fits (as one time in 256)
+    Cut,              // its end (with the carriage return) is lost: it runs into the next reply
+};
+
 // What becomes of one reply, as a test's schedule draws it: not sent, sent
-// twice (the copy right behind), with a wrong checksum, or late.
+// twice (the copy right behind), damaged, or late. `where` picks the byte a
+// damage hits.
 struct ReplyFate {
     bool drop = false;
     bool twice = false;
-    bool damage = false;
+    Damage damage = Damage::None;
+    unsigned where = 0;
     int late_ms = 0;
 };
 
@@ -158,8 +171,8 @@ private:
 
     void Emit(int request, std::string bytes, bool counted, double now, double gap_ms = 0);
     void Enqueue(const std::string& bytes, double start, double gap_ms);
-    // A wrong checksum (never a carriage return).
-    static void Damage(std::string& bytes);
+    // A wrong checksum (never a carriage return), or the damage drawn.
+    static void Spoil(std::string& bytes, Damage damage = Damage::Checksum, unsigned where = 0);
     void Log(Direction direction, std::string_view bytes, double now);
     std::string Bytes(Direction direction) const;
 

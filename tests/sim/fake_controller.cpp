@@ -46,6 +46,10 @@ void FakeController::Attach(TQVMemoryComponent& component) {
         check(adr);
         image.SetMirrorByte(adr, val, cmd);
     };
+    component.OnForgetMirrorByte = [this, check](int adr) {
+        check(adr);
+        image.ForgetMirrorByte(adr);
+    };
 }
 
 void FakeController::ClearImage() {

@@ -48,6 +48,7 @@ void Gen2Persona::OnFrame(SimContext& ctx, std::string_view frame) {
         session_ = true;
         requests_.push_back({command, -1});
         ReplyWith(ctx, command);
+        if (loseSession_ && loseSession_()) session_ = false;
         return;
     }
     if (!session_) return;  // the connection must be opened first

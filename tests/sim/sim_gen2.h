@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "tests/sim/device_persona.h"
@@ -47,6 +48,9 @@ public:
     std::vector<int> BlockAddresses(std::uint8_t command) const;
     int Count(std::uint8_t command) const;
     bool SessionOpen() const { return session_; }
+    // Asked after each Hello answered: true loses the session it opened, so
+    // that the device ignores what follows until the next Hello.
+    void SetSessionLoss(std::function<bool()> lose) { loseSession_ = std::move(lose); }
 
 protected:
     void OnFrame(SimContext& ctx, std::string_view frame) override;
@@ -54,6 +58,7 @@ protected:
 private:
     Gen2Options options_;
     bool session_ = false;
+    std::function<bool()> loseSession_;
     std::vector<Request> requests_;
 };
 

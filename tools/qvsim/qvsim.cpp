@@ -77,7 +77,7 @@ const char kUsage[] =
     "block write, MS milliseconds late (default 1200); with once: only the Nth of each;\n"
     "--lost-reply N never sends them, --double-reply N sends them twice, the copy right behind;\n"
     "--all-replies counts every reply for these (Hello, version, parameters and the reset too);\n"
-    "--silent stops answering after the connection (generations 3 and 4) or at once (2).\n"
+    "--silent stops answering after the connection (generations 3 and 4) or after the detection (2).\n"
     "--password TEXT is the login password of generation 4 (default 8619, the password a new\n"
     "station of QV Init starts with).\n"
     "A device of generation 3 or 4 reports eleven inputs and eight outputs to the monitoring\n"
@@ -358,7 +358,9 @@ int main(int argc, char** argv) {
     }
     qv::sim::DeviceSimulator& simulator = *made;
     simulator.SetTrace(options.trace);
-    if (options.silent && options.generation == 2 && !options.modem) simulator.SetSilent(true);
+    // Generation 2: the detection's Hello is answered, the connection's first is not.
+    if (options.silent && options.generation == 2 && !options.modem)
+        simulator.AddFault({qv::sim::Fault::Kind::GoSilent, 2, qv::sim::Gen2Persona::kHello});
     using Kind = qv::sim::Fault::Kind;
     for (const auto& [fault, kind] : {std::pair{options.late, Kind::Delay}, {options.lost, Kind::Drop},
                                       {options.doubled, Kind::Double}}) {
