@@ -327,6 +327,8 @@ private:
     void BoundModemWaits();
     // Notes when the current state began.
     void NoteStateTime();
+    // Disconnected, a new connection starts with a new detection.
+    void DetectAnew();
     void Status(const std::string& text);
     void ShowStateTexts();
     // The buttons as the state, the requests and the plugged module allow.

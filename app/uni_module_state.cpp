@@ -377,6 +377,14 @@ void VUniModule::HangupCalls() {
     }
 }
 
+void VUniModule::DetectAnew() {
+    // The component of the connection that just ended stays current until
+    // the next tick replaces it; a click before that tick would hand it the
+    // new requests, and it would take them up where it stopped rather than
+    // with a detection.
+    if (!IsDetect(driver_.get())) SetDriver(ctx_.Protocols.MakeDetect());
+}
+
 void VUniModule::NoteStateTime() {
     if (metaState_ == timedState_) return;
     timedState_ = metaState_;
@@ -649,6 +657,7 @@ void VUniModule::ConnectClick() {
             UpdateState();
             break;
         case S::StateDiscon:
+            DetectAnew();
             driver_->StartMonitoring();
             metaState_ = S::StateConnecting_;
             UpdateState();

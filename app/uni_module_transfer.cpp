@@ -26,6 +26,7 @@ void VUniModule::ReadEEPROM() {
     image_->ClearMirrorStates();
     image_->ClearShowingStates();
     if (metaState_ == S::StateDiscon) {
+        DetectAnew();
         metaState_ = S::StateConnecting_;
         UpdateState();
     }
@@ -50,6 +51,7 @@ void VUniModule::WriteEEPROM() {
     }
     image_->ClearMirrorStates();
     if (metaState_ == S::StateDiscon) {
+        DetectAnew();
         metaState_ = S::StateConnecting_;
         UpdateState();
     }

@@ -130,6 +130,23 @@ TEST(StateMachine, ConnectWhileConnectingCancels) {
     EXPECT_EQ(m.app.portLabel, "{CommPortFreed}Port uvolněn");
 }
 
+// Connect at once after a connection ended, before a tick has replaced its
+// component: the new connection still starts with a detection, not with the
+// old component where it stopped.
+TEST(StateMachine, ConnectRightAfterADisconnectStartsWithADetection) {
+    Machine m;
+    m.ConnectGeneration3();
+    m.protocol().conn = TConnState::Idle;
+    m.controller->ConnectClick();  // disconnects at once: the component is idle
+    ASSERT_EQ(m.state(), S::StateDiscon);
+    ASSERT_EQ(m.controller->Driver(), m.protocols.protocol);
+    m.controller->ConnectClick();
+    EXPECT_EQ(m.state(), S::StateConnecting_);
+    ASSERT_EQ(m.controller->Driver(), m.protocols.detect);
+    EXPECT_TRUE(m.detect().GetMonitoringRequest());
+    EXPECT_EQ(m.detect().GetActivity(), qvuniActive);
+}
+
 TEST(StateMachine, DetectionResults) {
     struct Case {
         const char* what;
