@@ -214,8 +214,9 @@ public:
     // call under way, a component that is not an idle detection, settings
     // to refresh. While none has, the main tick may rest.
     bool NeedsTick() const;
-    // The port was blocked or freed.
-    void PortLost();
+    // The port was blocked (`blocked`: lost, or it could not be opened) or
+    // freed.
+    void PortLost(bool blocked = false);
     bool IsOffline() const { return IsOfflineState(metaState_); }
     // One step towards StateDeleted; true once there.
     bool Shutdown();

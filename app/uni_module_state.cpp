@@ -9,6 +9,7 @@
 #include "core/format.h"
 #include "core/message_box.h"
 #include "core/ticks.h"
+#include "link/port_failure_text.h"
 #include "link/qv6v2.h"
 #include "link/qv6v3.h"
 #include "link/qv_detect.h"
@@ -592,7 +593,7 @@ bool VUniModule::NeedsTick() const {
     return settings_->RefreshPending() || prefixRoot_->RefreshPending();
 }
 
-void VUniModule::PortLost() {
+void VUniModule::PortLost(bool blocked) {
     switch (metaState_) {
         case S::StateNormal:
         case S::StateWork:
@@ -601,6 +602,20 @@ void VUniModule::PortLost() {
             metaState_ = S::StateDiscon;
             UpdateState();
             break;
+        case S::StateConnecting_: {
+            // A port that cannot be opened (no port of that name, not a port
+            // name, in use) or that went while the device was sought: the
+            // search would go on for ever. It ends as Cancel ends it, and the
+            // user is told why, as a failed open in the port box is told.
+            if (!blocked) break;
+            metaState_ = S::StateDisconnecting_;
+            StopDriverRequests();
+            UpdateState();
+            // An unattended run has said it with its end.
+            const std::string why = PortFailureText(comm_, ctx_.Texts);
+            if (!why.empty() && !ctx_.MainWindow.BatchMode()) ctx_.Messages.ShowError(why);
+            break;
+        }
         default:
             break;
     }
@@ -697,7 +712,7 @@ void VUniModule::PortStateChanged(TCommState state) {
             shell.SetPortLabelText(StateText(ctx_.Texts, state_text::kPortBlocked));
             shell.SetPortLabelColor(kRed);
             shell.SetPortButton(StateText(ctx_.Texts, state_text::kPortConnect));
-            Post([this] { PortLost(); });
+            Post([this] { PortLost(true); });
             break;
         case TCommState::Closed:
             shell.SetPortLabelText(StateText(ctx_.Texts, state_text::kPortFreed));

@@ -147,6 +147,38 @@ TEST(StateMachine, ConnectRightAfterADisconnectStartsWithADetection) {
     EXPECT_EQ(m.detect().GetActivity(), qvuniActive);
 }
 
+// A port that cannot be opened for the connection (a name typed that is no
+// port, a port that is not there) ends the search for the device, with the
+// port's reason in a box; an unattended run has said it with its end.
+TEST(StateMachine, APortThatCannotBeOpenedEndsTheConnectionWithItsReason) {
+    struct Case {
+        const char* what;
+        std::string port;
+        bool batch;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"no such port", "/dev/ttyNOPE", false, {"PortNotThere"}},
+        {"not a port name", "COMX", false, {"PortNotAName"}},
+        {"unattended", "COMX", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Machine m;
+        m.app.batchMode = c.batch;
+        m.port.SetCommPort(c.port);
+        m.controller->ConnectClick();
+        ASSERT_FALSE(m.port.IsOpen());
+        m.controller->PortStateChanged(TCommState::Lost);
+        EXPECT_EQ(m.state(), S::StateConnecting_) << "the event only notifies";
+        m.controller->Tick();
+        EXPECT_EQ(m.state(), S::StateDiscon);
+        EXPECT_EQ(m.app.connectButton, "{ConnectDo}Připojit");
+        EXPECT_FALSE(m.detect().GetMonitoringRequest());
+        EXPECT_EQ(m.app.ErrorKeys(), c.errors);
+    }
+}
+
 TEST(StateMachine, DetectionResults) {
     struct Case {
         const char* what;

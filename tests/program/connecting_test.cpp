@@ -1,0 +1,67 @@
+// Connecting as a user meets it: a port typed into the box that cannot be
+// opened is explained when Connect is pressed, and the program is
+// disconnected again.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/core/gui/qt_app.h"
+#include "tests/program/program_harness.h"
+
+QV_QT_APP("screen_1024x740.json");
+
+namespace qv {
+namespace {
+
+using test::ProgramHarness;
+
+// A port typed into the box while the port is closed goes to the port when
+// Connect is pressed. One that cannot be opened is explained in a box, in
+// the port box's words, and the program is disconnected again rather than
+// searching for ever.
+TEST(Connecting, APortTypedThatCannotBeOpenedIsExplainedAtConnect) {
+    struct Case {
+        std::string typed;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"/dev/ttyNOPE", "/dev/ttyNOPE is not there: is the adapter plugged in?"},
+        {"COMX", "“COMX” is not a port name: give a device path such as /dev/ttyUSB0, or COMn."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ProgramHarness program;
+        ASSERT_TRUE(program.Start());
+        program.ChooseLanguage("English");
+        VUniModule& session = *program.Main().Session();
+        ASSERT_FALSE(program.Main().Port().IsOpen());
+        QLineEdit* edit = program.PortBox()->lineEdit();
+        edit->selectAll();
+        for (const QChar ch : QString::fromStdString(c.typed)) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &key);
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        ASSERT_EQ(program.Main().Port().CommPort(), c.typed);
+        EXPECT_TRUE(program.boxes.texts.empty()) << "the closed port is not opened by the box";
+
+        program.Find<QAbstractButton>("BtnConnect")->click();
+        ASSERT_TRUE(test::RunLoopUntil([&] { return !program.boxes.texts.empty(); }, 20000));
+        EXPECT_EQ(program.boxes.texts, std::vector<std::string>{c.box});
+        ASSERT_TRUE(
+            test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 20000));
+        EXPECT_EQ(program.Find<QAbstractButton>("BtnConnect")->text().toStdString(), "Connect");
+    }
+}
+
+}  // namespace
+}  // namespace qv
