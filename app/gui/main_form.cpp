@@ -613,7 +613,9 @@ void TFormMain::RunCommandLine() {
                 QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
                 return;
             }
-            if (session_->GetMetaState() != TMetaState::StateConnecting_) session_->WriteEEPROM();
+            // Connecting already (/READ= came first), the write waits for
+            // the connection, as a Write click would.
+            session_->WriteEEPROM();
         } else if (session_->GetMetaState() != TMetaState::StateConnecting_) {
             session_->ConnectClick();
         }

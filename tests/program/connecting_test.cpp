@@ -1,6 +1,7 @@
-// Connecting as a user meets it: a port typed into the box that cannot be
-// opened is explained when Connect is pressed, and the program is
-// disconnected again.
+// Connecting as a user meets it: the connection an unattended run asks for
+// carries the write it was given whatever the order of the switches; a port
+// typed into the box that cannot be opened is explained when Connect is
+// pressed, and the program is disconnected again.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -15,6 +16,8 @@
 
 #include "tests/core/gui/qt_app.h"
 #include "tests/program/program_harness.h"
+#include "tests/program/sample_device.h"
+#include "tests/program/unattended_run.h"
 
 QV_QT_APP("screen_1024x740.json");
 
@@ -22,6 +25,34 @@ namespace qv {
 namespace {
 
 using test::ProgramHarness;
+
+const std::filesystem::path kSample = test::ShippedDataDir() / "samples" / "01-DA-02.xml";
+
+sim::Memory Erased() {
+    sim::Memory erased;
+    erased.fill(0xFF);
+    return erased;
+}
+
+// A generation-3 communicator whose memory is erased.
+std::unique_ptr<sim::DeviceSimulator> Communicator() {
+    return test::StartedDevice(
+        std::make_unique<sim::Gen3DevicePersona>(test::SampleDeviceOptions(0x01DA02, 0x0200)), Erased());
+}
+
+// /READ= before /WRITE= connects first: the write goes once the device is
+// connected, as it does with the switches the other way round.
+TEST(Connecting, AnUnattendedWriteGoesWhateverTheOrderOfTheSwitches) {
+    for (const bool readFirst : {true, false}) {
+        SCOPED_TRACE(readFirst ? "/READ= first" : "/WRITE= first");
+        const auto device = Communicator();
+        const std::string port = "/PORT=" + device->SlavePath(), write = "/WRITE=" + kSample.string();
+        const test::Unattended run = test::RunUnattended(readFirst ? std::vector<std::string>{port, "/READ=1", write}
+                                                                   : std::vector<std::string>{port, write, "/READ=1"});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_TRUE(device->GetMemory() == *test::SampleDeviceMemory(kSample));
+    }
+}
 
 // A port typed into the box while the port is closed goes to the port when
 // Connect is pressed. One that cannot be opened is explained in a box, in
