@@ -81,7 +81,14 @@ std::string VUniModule::WriteRefusal() const {
 }
 
 void VUniModule::Abort() {
+    // A read or write asked for while the device is still being connected
+    // has no engine to end it: it ends here, as interrupted.
+    const bool pending = transfer_ == TTransfer::None;
+    const bool reading = pending && driver_->GetReadRequest();
+    const bool writing = pending && driver_->GetWriteRequest();
     driver_->CancelReadWrite();
+    if (writing) CancelPendingTransfer(false);
+    if (reading) CancelPendingTransfer(true);
     ShowButtons();
 }
 

@@ -1,7 +1,9 @@
 // Connecting as a user meets it: the connection an unattended run asks for
-// carries the write it was given whatever the order of the switches; a port
-// typed into the box that cannot be opened is explained when Connect is
-// pressed, and the program is disconnected again.
+// carries the write it was given whatever the order of the switches; Cancel
+// or Abort while the device is being connected, or Disconnect, interrupts
+// the run (exit code 3), and with windows Abort says that the write was
+// interrupted; a port typed into the box that cannot be opened is explained
+// when Connect is pressed, and the program is disconnected again.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -52,6 +54,74 @@ TEST(Connecting, AnUnattendedWriteGoesWhateverTheOrderOfTheSwitches) {
         EXPECT_EQ(run.exitCode, 1) << run.err;
         EXPECT_TRUE(device->GetMemory() == *test::SampleDeviceMemory(kSample));
     }
+}
+
+// Cancel (the Connect button while the device is sought), Abort (while
+// the write waits for the connection) or Disconnect is the user's
+// interruption of an unattended run: it ends with 3 and says so, not as a
+// device that could not be connected or a link that was lost; the device is
+// not written.
+TEST(Connecting, CancelAbortOrDisconnectInterruptsAnUnattendedRun) {
+    struct Case {
+        const char* what;
+        bool write;  // else /READ=
+        const char* button;
+        TMetaState at;  // clicked in this state; a device sought stays silent
+    };
+    const Case cases[] = {
+        {"/WRITE=, Cancel", true, "BtnConnect", TMetaState::StateConnecting_},
+        {"/WRITE=, Abort", true, "BtnPrerusit", TMetaState::StateConnecting_},
+        {"/READ=, Cancel", false, "BtnConnect", TMetaState::StateConnecting_},
+        {"/READ=, Disconnect", false, "BtnConnect", TMetaState::StateNormal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto device = Communicator();
+        device->SetSilent(c.at == TMetaState::StateConnecting_);
+        const test::Unattended run = test::RunUnattended(
+            {"/PORT=" + device->SlavePath(), c.write ? "/WRITE=" + kSample.string() : "/READ=1"},
+            [&](ProgramHarness& program) {
+                auto* button = program.Find<QAbstractButton>(c.button);
+                ASSERT_TRUE(test::RunLoopUntil(
+                    [&] {
+                        VUniModule* session = program.Main().Session();
+                        return session && session->GetMetaState() == c.at && button->isEnabled();
+                    },
+                    30000));
+                button->click();
+            });
+        EXPECT_EQ(run.exitCode, 3) << run.err;
+        EXPECT_NE(run.err.find("QV Init: interrupted: "), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("could not be connected"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("was lost"), std::string::npos) << run.err;
+        EXPECT_TRUE(device->GetMemory() == Erased());
+    }
+}
+
+// With windows, Abort while the write waits for the connection tells that
+// the write was interrupted, and nothing is written.
+TEST(Connecting, AbortWhileConnectingTellsTheWriteWasInterrupted) {
+    const auto device = Communicator();
+    device->SetSilent(true);
+    ProgramHarness program({"/PORT=" + device->SlavePath()});
+    ASSERT_TRUE(program.Start());
+    program.ChooseLanguage("English");
+    ASSERT_TRUE(program.CreateNew(0x01DA02));
+    VUniModule& session = *program.Main().Session();
+    auto* abort = program.Find<QAbstractButton>("BtnPrerusit");
+    program.Find<QAbstractButton>("WriteEEPROM")->click();
+    ASSERT_TRUE(test::RunLoopUntil(
+        [&] { return session.GetMetaState() == TMetaState::StateConnecting_ && abort->isEnabled(); }, 20000));
+    abort->click();
+    TFormMsgBox& messages = program.Windows().MsgBox();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return messages.isVisible(); }, 20000));
+    EXPECT_EQ(messages.Label1->text().toStdString(), "Programming the device was interrupted");
+    EXPECT_FALSE(abort->isEnabled());
+    EXPECT_TRUE(program.Find<QAbstractButton>("WriteEEPROM")->isEnabled());
+    program.HideWindow(&messages);
+    program.Find<QAbstractButton>("BtnConnect")->click();  // Cancel
+    ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 20000));
+    EXPECT_TRUE(device->GetMemory() == Erased());
 }
 
 // A port typed into the box while the port is closed goes to the port when
