@@ -214,8 +214,9 @@ public:
     // call under way, a component that is not an idle detection, settings
     // to refresh. While none has, the main tick may rest.
     bool NeedsTick() const;
-    // The port was blocked or freed.
-    void PortLost();
+    // The port was blocked (`blocked`: lost, or it could not be opened) or
+    // freed.
+    void PortLost(bool blocked = false);
     bool IsOffline() const { return IsOfflineState(metaState_); }
     // One step towards StateDeleted; true once there.
     bool Shutdown();
@@ -327,6 +328,8 @@ private:
     void BoundModemWaits();
     // Notes when the current state began.
     void NoteStateTime();
+    // Disconnected, a new connection starts with a new detection.
+    void DetectAnew();
     void Status(const std::string& text);
     void ShowStateTexts();
     // The buttons as the state, the requests and the plugged module allow.

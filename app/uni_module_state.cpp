@@ -9,6 +9,7 @@
 #include "core/format.h"
 #include "core/message_box.h"
 #include "core/ticks.h"
+#include "link/port_failure_text.h"
 #include "link/qv6v2.h"
 #include "link/qv6v3.h"
 #include "link/qv_detect.h"
@@ -379,6 +380,14 @@ void VUniModule::HangupCalls() {
     }
 }
 
+void VUniModule::DetectAnew() {
+    // The component of the connection that just ended stays current until
+    // the next tick replaces it; a click before that tick would hand it the
+    // new requests, and it would take them up where it stopped rather than
+    // with a detection.
+    if (!IsDetect(driver_.get())) SetDriver(ctx_.Protocols.MakeDetect());
+}
+
 void VUniModule::NoteStateTime() {
     if (metaState_ == timedState_) return;
     timedState_ = metaState_;
@@ -586,7 +595,7 @@ bool VUniModule::NeedsTick() const {
     return settings_->RefreshPending() || prefixRoot_->RefreshPending();
 }
 
-void VUniModule::PortLost() {
+void VUniModule::PortLost(bool blocked) {
     switch (metaState_) {
         case S::StateNormal:
         case S::StateWork:
@@ -595,6 +604,20 @@ void VUniModule::PortLost() {
             metaState_ = S::StateDiscon;
             UpdateState();
             break;
+        case S::StateConnecting_: {
+            // A port that cannot be opened (no port of that name, not a port
+            // name, in use) or that went while the device was sought: the
+            // search would go on for ever. It ends as Cancel ends it, and the
+            // user is told why, as a failed open in the port box is told.
+            if (!blocked) break;
+            metaState_ = S::StateDisconnecting_;
+            StopDriverRequests();
+            UpdateState();
+            // An unattended run has said it with its end.
+            const std::string why = PortFailureText(comm_, ctx_.Texts);
+            if (!why.empty() && !ctx_.MainWindow.BatchMode()) ctx_.Messages.ShowError(why);
+            break;
+        }
         default:
             break;
     }
@@ -651,6 +674,7 @@ void VUniModule::ConnectClick() {
             UpdateState();
             break;
         case S::StateDiscon:
+            DetectAnew();
             driver_->StartMonitoring();
             metaState_ = S::StateConnecting_;
             UpdateState();
@@ -690,7 +714,7 @@ void VUniModule::PortStateChanged(TCommState state) {
             shell.SetPortLabelText(StateText(ctx_.Texts, state_text::kPortBlocked));
             shell.SetPortLabelColor(kRed);
             shell.SetPortButton(StateText(ctx_.Texts, state_text::kPortConnect));
-            Post([this] { PortLost(); });
+            Post([this] { PortLost(true); });
             break;
         case TCommState::Closed:
             shell.SetPortLabelText(StateText(ctx_.Texts, state_text::kPortFreed));

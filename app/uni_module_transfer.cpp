@@ -26,6 +26,7 @@ void VUniModule::ReadEEPROM() {
     image_->ClearMirrorStates();
     image_->ClearShowingStates();
     if (metaState_ == S::StateDiscon) {
+        DetectAnew();
         metaState_ = S::StateConnecting_;
         UpdateState();
     }
@@ -50,6 +51,7 @@ void VUniModule::WriteEEPROM() {
     }
     image_->ClearMirrorStates();
     if (metaState_ == S::StateDiscon) {
+        DetectAnew();
         metaState_ = S::StateConnecting_;
         UpdateState();
     }
@@ -79,7 +81,14 @@ std::string VUniModule::WriteRefusal() const {
 }
 
 void VUniModule::Abort() {
+    // A read or write asked for while the device is still being connected
+    // has no engine to end it: it ends here, as interrupted.
+    const bool pending = transfer_ == TTransfer::None;
+    const bool reading = pending && driver_->GetReadRequest();
+    const bool writing = pending && driver_->GetWriteRequest();
     driver_->CancelReadWrite();
+    if (writing) CancelPendingTransfer(false);
+    if (reading) CancelPendingTransfer(true);
     ShowButtons();
 }
 

@@ -202,6 +202,18 @@ void TQV7v4Internal::SendLoginAnswer() {
 void TQV7v4Internal::Login(std::uint32_t t, std::string_view f, bool& again) {
     switch (GetState()) {
         case S::RequestChallenge: {
+            // The controller holds the jobs until it has settled whether the
+            // device it was told of may be served. A refused device gets no
+            // login request and nobody is asked for its password; meanwhile
+            // the engine waits on the controller, not on the device.
+            if (Owner->GetJobsHeld()) {
+                SilenceFromNextStep();
+                return;
+            }
+            if (!AnyRequest()) {
+                SetState(S::GivenUp);
+                return;
+            }
             std::uint8_t p[34] = {static_cast<std::uint8_t>(0x70 + Retries)};
             Ask(t, S::AwaitChallenge, [&] { SendCommand(qvcmd::LoginRequest, p); });
             return;
@@ -230,6 +242,11 @@ void TQV7v4Internal::Login(std::uint32_t t, std::string_view f, bool& again) {
             return;
         case S::GetPassword: {
             if (!f.empty()) return;
+            // Nothing asked of the device any more: nobody is asked either.
+            if (!AnyRequest()) {
+                SetState(S::GivenUp);
+                return;
+            }
             TQvSecretString password;
             struct Wipe {
                 TQvSecretString& secret;

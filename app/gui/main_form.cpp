@@ -424,7 +424,20 @@ void TFormMain::BuildControls() {
 
     FitStateControls();
     connect(btnConnect_, &QPushButton::clicked, this, [this] {
-        if (session_) session_->ConnectClick();
+        if (!session_) return;
+        // Cancel while the device is being connected, or Disconnect: the
+        // user ends the link the run waits on.
+        switch (session_->GetMetaState()) {
+            case TMetaState::StateConnecting_:
+            case TMetaState::StateConnectingModem:
+            case TMetaState::StateNormal:
+            case TMetaState::StateWork:
+                InterruptUnattendedRun(*btnConnect_);
+                break;
+            default:
+                break;
+        }
+        session_->ConnectClick();
     });
     connect(btnDisCon_, &QPushButton::clicked, this, [this] {
         if (session_) session_->PortButtonClick();
@@ -436,7 +449,9 @@ void TFormMain::BuildControls() {
         if (session_) session_->WriteEEPROM();
     });
     connect(btnPrerusit_, &QPushButton::clicked, this, [this] {
-        if (session_) session_->Abort();
+        if (!session_) return;
+        InterruptUnattendedRun(*btnPrerusit_);
+        session_->Abort();
     });
 }
 
@@ -613,7 +628,9 @@ void TFormMain::RunCommandLine() {
                 QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
                 return;
             }
-            if (session_->GetMetaState() != TMetaState::StateConnecting_) session_->WriteEEPROM();
+            // Connecting already (/READ= came first), the write waits for
+            // the connection, as a Write click would.
+            session_->WriteEEPROM();
         } else if (session_->GetMetaState() != TMetaState::StateConnecting_) {
             session_->ConnectClick();
         }
@@ -925,6 +942,12 @@ void TFormMain::CommitData(QSessionManager& Manager) {
     QElapsedTimer waited;
     waited.start();
     while (!closed_ && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void TFormMain::InterruptUnattendedRun(const QAbstractButton& Button) {
+    if (!run_.Active() || run_.Ended()) return;
+    run_.Interrupt(Button.text().remove(QLatin1Char('&')).toStdString());
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void TFormMain::EndUnattendedRun(int ExitCode) {

@@ -39,6 +39,7 @@
 #include "link/comm_port.h"
 #include "link/distributor.h"
 
+class QAbstractButton;
 class QAction;
 class QLabel;
 class QMenu;
@@ -246,6 +247,9 @@ private:
     void CreateSession();
     void LoadOptions();
     void RunCommandLine();
+    // A click of the user's that ends an unattended run as interrupted, the
+    // button's caption saying which.
+    void InterruptUnattendedRun(const QAbstractButton& Button);
 
     // The main tick and its steps. The tick keeps its period only while
     // something needs it (NeedsTick); otherwise it rests, waking once for

@@ -130,6 +130,55 @@ TEST(StateMachine, ConnectWhileConnectingCancels) {
     EXPECT_EQ(m.app.portLabel, "{CommPortFreed}Port uvolněn");
 }
 
+// Connect at once after a connection ended, before a tick has replaced its
+// component: the new connection still starts with a detection, not with the
+// old component where it stopped.
+TEST(StateMachine, ConnectRightAfterADisconnectStartsWithADetection) {
+    Machine m;
+    m.ConnectGeneration3();
+    m.protocol().conn = TConnState::Idle;
+    m.controller->ConnectClick();  // disconnects at once: the component is idle
+    ASSERT_EQ(m.state(), S::StateDiscon);
+    ASSERT_EQ(m.controller->Driver(), m.protocols.protocol);
+    m.controller->ConnectClick();
+    EXPECT_EQ(m.state(), S::StateConnecting_);
+    ASSERT_EQ(m.controller->Driver(), m.protocols.detect);
+    EXPECT_TRUE(m.detect().GetMonitoringRequest());
+    EXPECT_EQ(m.detect().GetActivity(), qvuniActive);
+}
+
+// A port that cannot be opened for the connection (a name typed that is no
+// port, a port that is not there) ends the search for the device, with the
+// port's reason in a box; an unattended run has said it with its end.
+TEST(StateMachine, APortThatCannotBeOpenedEndsTheConnectionWithItsReason) {
+    struct Case {
+        const char* what;
+        std::string port;
+        bool batch;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"no such port", "/dev/ttyNOPE", false, {"PortNotThere"}},
+        {"not a port name", "COMX", false, {"PortNotAName"}},
+        {"unattended", "COMX", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Machine m;
+        m.app.batchMode = c.batch;
+        m.port.SetCommPort(c.port);
+        m.controller->ConnectClick();
+        ASSERT_FALSE(m.port.IsOpen());
+        m.controller->PortStateChanged(TCommState::Lost);
+        EXPECT_EQ(m.state(), S::StateConnecting_) << "the event only notifies";
+        m.controller->Tick();
+        EXPECT_EQ(m.state(), S::StateDiscon);
+        EXPECT_EQ(m.app.connectButton, "{ConnectDo}Připojit");
+        EXPECT_FALSE(m.detect().GetMonitoringRequest());
+        EXPECT_EQ(m.app.ErrorKeys(), c.errors);
+    }
+}
+
 TEST(StateMachine, DetectionResults) {
     struct Case {
         const char* what;

@@ -135,6 +135,51 @@ TEST(TransferRules, AWriteWithNothingPluggedIsRefused) {
     }
 }
 
+// Abort while the device is still being connected withdraws the read or
+// write asked for, which ends there as interrupted: no engine started it to
+// end it. A transfer that runs is ended by its engine, once.
+TEST(TransferRules, AbortWhileConnectingEndsTheAskedTransferAsInterrupted) {
+    struct Case {
+        const char* what;
+        bool reading;
+        bool batch;
+        std::vector<std::string> queued;
+        std::vector<int> exitCodes;
+    };
+    const Case cases[] = {
+        {"read", true, false, {"EepReadBreak"}, {}},
+        {"write", false, false, {"EepWriteBreak"}, {}},
+        {"write, unattended", false, true, {}, {3}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Connected c;
+        c.app.batchMode = k.batch;
+        c.controller->ConnectClick();  // disconnects
+        c.protocol().Set(TConnState::Idle);
+        c.controller->Tick();
+        ASSERT_EQ(c.controller->GetMetaState(), S::StateDiscon);
+        if (k.reading)
+            c.controller->ReadEEPROM();
+        else
+            c.controller->WriteEEPROM();
+        ASSERT_EQ(c.controller->GetMetaState(), S::StateConnecting_);
+        c.controller->Abort();
+        c.controller->Tick();
+        EXPECT_FALSE(c.controller->Driver()->GetReadRequest() || c.controller->Driver()->GetWriteRequest());
+        EXPECT_EQ(c.app.QueuedKeys(), k.queued);
+        EXPECT_EQ(c.app.exitCodes, k.exitCodes);
+    }
+
+    Connected c;
+    c.controller->WriteEEPROM();
+    c.protocol().DoScriptNotifyWrite(TScriptState::Started);
+    c.controller->Abort();
+    EXPECT_TRUE(c.app.queued.empty()) << "the running write is its engine's to end";
+    c.protocol().DoScriptNotifyWrite(TScriptState::Interrupted);
+    EXPECT_EQ(c.app.QueuedKeys(), std::vector<std::string>{"EepWriteBreak"});
+}
+
 TEST(TransferRules, AReadWithoutAnyConfigurationIsNoSuccess) {
     Connected c;
     c.controller->ReadEEPROM();

@@ -196,6 +196,53 @@ TEST(Gen4Login, ADeclinedPasswordEndsTheAttemptWithoutAskingAgain) {
     }
 }
 
+// The controller holds the jobs from the device's report until it has
+// settled whether the device may be served, which may take a person's
+// answer. Meanwhile no login request goes out, and the wait is no silence
+// of the device. A refused device (its requests withdrawn) gets none and
+// nobody is asked for its password; an accepted one logs in.
+TEST(Gen4Login, NoLoginUntilTheControllerHasSettledTheDevice) {
+    struct Case {
+        const char* what;
+        std::uint32_t heldMs;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"refused at once", 0, true},
+        {"refused after a long question", 40000, true},
+        {"accepted after a long question", 40000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Gen4Line line;
+        bool reported = false;
+        line.comp.OnDeviceChanged = [&](TQVUniversal* sender, std::uint32_t, std::uint16_t) {
+            sender->SetJobsHeld(true);
+            reported = true;
+        };
+        line.comp.SetWantMonitoring(false);
+        line.comp.StartMonitoring();
+        ASSERT_TRUE(line.script.RunUntil([&] { return reported; }, 5000));
+        line.script.Run(c.heldMs + 500);
+        EXPECT_EQ(test::CountFrames(line.device.BytesToDevice(), 0x11), 0) << "while held";
+        if (c.refused) line.comp.StopRequests(true);
+        line.comp.SetJobsHeld(false);
+        if (c.refused) {
+            ASSERT_TRUE(line.script.RunUntil([&] { return line.State() == TQV7v4State::Idle; }, 5000));
+            line.script.Run(5000);
+            EXPECT_EQ(test::CountFrames(line.device.BytesToDevice(), 0x11), 0);
+            EXPECT_EQ(line.questions, 0);
+            EXPECT_FALSE(line.comp.AnyRequest());
+        } else {
+            ASSERT_TRUE(line.script.RunUntil([&] { return line.comp.GetConnState() == TConnState::Connected; }, 10000));
+            EXPECT_EQ(test::CountFrames(line.device.BytesToDevice(), 0x11), 1);
+            EXPECT_EQ(line.questions, 1);
+            EXPECT_TRUE(line.Persona().LoggedIn());
+        }
+        EXPECT_TRUE(line.errors.empty());
+    }
+}
+
 // The question may run the application's message loop, which ticks the
 // tree: the engine is not stepped inside its own step meanwhile, and logs in
 // once the password comes.

@@ -22,6 +22,7 @@
 #include "tests/core/gui/qt_app.h"
 #include "tests/program/program_harness.h"
 #include "tests/program/sample_device.h"
+#include "tests/program/unattended_run.h"
 #include "tests/sim/sim_gen4_device.h"
 
 QV_QT_APP("screen_1024x740.json");
@@ -174,29 +175,22 @@ TEST(WriteRefusal, AnotherDevicesOrVersionsConfigurationIsRefusedWithItsReasonIn
     test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 5000);
 }
 
-// The lines an unattended run writes on the standard error output, and how
-// it ends.
-struct Unattended {
-    int exitCode = -1;
-    std::string err;
-};
-Unattended RunUnattended(const std::vector<std::string>& arguments,
-                         const std::function<void(ProgramHarness&)>& during = {}) {
-    Unattended run;
-    ProgramHarness program(arguments);
-    program.info->WriteString("Options\\General", "Language", "English");
-    testing::internal::CaptureStderr();
-    program.Make();
-    program.Main().show();
-    if (during) during(program);
-    const bool closed = test::RunLoopUntil([&] { return program.Main().Closed(); }, 60000);
-    run.err = testing::internal::GetCapturedStderr();
-    if (closed) run.exitCode = program.Main().ExitCode();
-    return run;
-}
+using test::RunUnattended;
+using test::Unattended;
 
 // The line that names the failure of the run, with the port.
 const std::string kRefused = "QV Init: the device was refused: ";
+
+// The login requests a device was sent: frames that begin with its code.
+int LoginRequests(const sim::DeviceSimulator& device) {
+    int count = 0;
+    bool frameStart = true;
+    for (const char c : device.BytesToDevice()) {
+        if (frameStart && static_cast<std::uint8_t>(c) == 0x11) ++count;
+        frameStart = c == '\r';
+    }
+    return count;
+}
 
 TEST(WriteRefusal, UnattendedAnotherDevicesOrVersionsFileEndsWithTwoAndTheDeviceKeepsItsMemory) {
     struct Case {
@@ -223,12 +217,20 @@ TEST(WriteRefusal, UnattendedAnotherDevicesOrVersionsFileEndsWithTwoAndTheDevice
         const auto device = Qva7(c.version);
         const Unattended run = RunUnattended({"/PORT=" + device->SlavePath(), "/WRITE=" + Sample(c.file).string()});
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        // A refused device is not logged in to, and nobody is asked for its
+        // password; the device written is.
+        const bool asked = run.err.find("QV Init: Do you want to send the password ********? [Yes]\n") !=
+                           std::string::npos;
         if (c.exitCode == 2) {
             EXPECT_NE(run.err.find(c.reason + "\n"), std::string::npos) << run.err;
             EXPECT_NE(run.err.find(kRefused + device->SlavePath() + "\n"), std::string::npos) << run.err;
             EXPECT_TRUE(device->GetMemory() == Erased()) << "the device's memory changed";
+            EXPECT_EQ(LoginRequests(*device), 0);
+            EXPECT_FALSE(asked) << run.err;
         } else {
             EXPECT_TRUE(device->GetMemory() == SampleWritten(c.file));
+            EXPECT_EQ(LoginRequests(*device), 1);
+            EXPECT_TRUE(asked) << run.err;
         }
     }
 
