@@ -3,11 +3,16 @@
 // outcome of a transfer.
 #include <string.h>
 
+#include <optional>
+#include <string>
+
 #include "app/device_controller.h"
 #include "app/state_texts.h"
 #include "app/unattended.h"
+#include "core/error.h"
 #include "core/format.h"
 #include "link/qv6v2.h"
+#include "settings/setting.h"
 
 namespace qv {
 namespace {
@@ -18,6 +23,28 @@ using S = TMetaState;
 void Wipe(std::string& text) {
     if (!text.empty()) ::explicit_bzero(text.data(), text.size());
     text.clear();
+}
+
+// The values of the configuration as its file holds them: every element's
+// tag and text, in order. None when a value cannot be written into the tree.
+std::optional<std::string> ConfigurationValues(VSettingTop& settings, const VOrvXmlNode& root) {
+    try {
+        settings.DoOperation(OpSaveToXml);
+    } catch (const EQvError&) {
+        return std::nullopt;
+    }
+    std::string values;
+    const auto walk = [&values](auto&& self, const VOrvXmlNode& node) -> void {
+        values += node.TagText();
+        values += '\0';
+        values += node.GetRawText();
+        values += '\0';
+        values += std::to_string(node.ChildCount());
+        values += '\0';
+        for (std::size_t i = 0; i < node.ChildCount(); ++i) self(self, *node.Child(static_cast<std::ptrdiff_t>(i)));
+    };
+    walk(walk, root);
+    return values;
 }
 
 }  // namespace
@@ -173,8 +200,15 @@ void VUniModule::ScriptNotifyRead(TQVUniversal* sender, TScriptState state) {
         case TScriptState::Finished: {
             ctx_.Progress.Finish();
             transfer_ = TTransfer::None;
+            // The read changed the configuration when the values it brings
+            // differ from those shown; which settings its parse touches or
+            // reports changed (a list built again, a value taken silently)
+            // differs by device and says nothing of that.
+            const bool saved = ctx_.MainWindow.ConfigSaved();
+            const std::optional<std::string> shown = ConfigurationValues(*settings_, *xmlRoot_);
             // A configuration the layout refuses is no success, whatever was read.
             const bool parsed = image_->mirror2Showing();
+            ctx_.MainWindow.SetConfigSaved(saved && shown && shown == ConfigurationValues(*settings_, *xmlRoot_));
             // The component keeps its items: they show again under the names read.
             if (ctx_.Monitoring) ctx_.Monitoring->UpdateItems(sender, true);
             Outcome(true, parsed && image_->GetConfigLength() != 0 ? TScriptState::Finished : TScriptState::Failed);

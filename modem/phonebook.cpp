@@ -57,9 +57,11 @@ bool IsPhonebookCardNumber(std::string_view Number) {
 
 // ------------------------------------------------------------------ record
 
-void VOrvModemPhonebookRecord::SetNumber(const std::string& Value) {
-    if (Value == number_) return;
-    number_ = Value;
+void VOrvModemPhonebookRecord::SetNumber(const std::string& Number, std::uint8_t Type) {
+    if (Number == cardNumber_ && Type == cardType_) return;
+    cardNumber_ = Number;
+    cardType_ = Type;
+    number_ = FormatPhoneWithType(Number, Type);
     storage_->Owner().RecordChanged(vioChanged, *this);
 }
 
@@ -152,22 +154,26 @@ bool VOrvModemPhonebookStorage::NextWrite(TPhonebookWrite& Write) {
             w.parameters = std::to_string(w.index);
         } else {
             // A wished number goes out only as a number. The number the phone
-            // holds goes back as it came with a new text, also one the phone
-            // keeps beside no digits ("+", "12+3", none): it is not ours to
-            // mend, and without it the text cannot be written.
+            // holds goes back as it came, with its type, beside a new text,
+            // also one the phone keeps beside no digits ("+", "12+3", none):
+            // it is not ours to mend, and without it the text cannot be
+            // written.
             const bool wished = r.WantedNumberMark() && PhoneInOneForm(r.WantedNumber()) != PhoneInOneForm(r.Number());
-            const bool parsed = ParsePhoneWithType(wished ? r.WantedNumber() : r.Number(), w.number, w.type);
-            if (wished && (!parsed || w.number.empty() || !IsPhonebookNumber(w.number))) {
-                r.Refuse(TPhonebookRefusal::NotANumber);
-                continue;
-            }
-            if (!wished && (!parsed || !IsPhonebookCardNumber(w.number))) {
-                r.Refuse(TPhonebookRefusal::CardNumber);
-                continue;
+            if (wished) {
+                if (!ParsePhoneWithType(r.WantedNumber(), w.number, w.type) || w.number.empty() ||
+                    !IsPhonebookNumber(w.number)) {
+                    r.Refuse(TPhonebookRefusal::NotANumber);
+                    continue;
+                }
+            } else {
+                w.number = r.CardNumber();
+                w.type = r.CardType();
+                if (!IsPhonebookCardNumber(w.number)) {
+                    r.Refuse(TPhonebookRefusal::CardNumber);
+                    continue;
+                }
             }
             if (w.type == 0) w.type = 129;
-            // "+" alone reads as no digits of type 145: it goes back as "+".
-            if (w.number.empty() && w.type == 145) w.number = "+";
             w.text = r.WantedTextMark() ? r.WantedText() : r.Text();
             w.parameters = std::to_string(w.index) + ",\"" + w.number + "\"," + std::to_string(w.type) + "," +
                            EscapeAtString(w.text);
@@ -406,7 +412,7 @@ void VOrvModemPerif_Phonebook::Intermediate(std::uint32_t, const std::string& Li
         const std::string entryText = UnescapeAtString(NextItem(text));
         if (current && index >= 0) {
             VOrvModemPhonebookRecord& r = current->FindOrAddRecord(index);
-            r.SetNumber(FormatPhoneWithType(number, type));
+            r.SetNumber(number, type);
             r.SetText(entryText);
         }
         return;
@@ -431,7 +437,7 @@ void VOrvModemPerif_Phonebook::WriteEnded(TFinalKind Kind, const std::string& Re
         const std::uint8_t type = TypeItem(NextItem(rest));
         const std::string text = UnescapeAtString(NextItem(rest));
         VOrvModemPhonebookRecord& r = current->FindOrAddRecord(index);
-        r.SetNumber(FormatPhoneWithType(number, type));
+        r.SetNumber(number, type);
         r.SetText(text);
         return;
     }

@@ -62,9 +62,15 @@ public:
     int Index() const { return index_; }
     // As read, with its type of address written in (FormatPhoneWithType).
     const std::string& Number() const { return number_; }
+    // The number and its type as the phone holds them: what goes back
+    // beside a new text. The written-in form cannot carry every pair: "",145
+    // reads back without its type, and a "+" in front of a number of
+    // another type is taken for type 145.
+    const std::string& CardNumber() const { return cardNumber_; }
+    std::uint8_t CardType() const { return cardType_; }
     const std::string& Text() const { return text_; }
-    // A change is stored and told (changed).
-    void SetNumber(const std::string& Value);
+    // A change is stored and told (changed). Type 0: the phone gave none.
+    void SetNumber(const std::string& Number, std::uint8_t Type);
     void SetText(const std::string& Value);
 
     // What a user wants written; setting one marks it and has the storage
@@ -90,6 +96,8 @@ private:
     VOrvModemPhonebookStorage* storage_;
     int index_;
     std::string number_, text_;
+    std::string cardNumber_;
+    std::uint8_t cardType_ = 0;
     bool wantedNumberMark_ = false, wantedTextMark_ = false;
     std::string wantedNumber_, wantedText_;
     TPhonebookRefusal refusal_ = TPhonebookRefusal::None;

@@ -255,7 +255,10 @@ TEST(ModemPhonebook, WritesWhatAUserWishes) {
         EXPECT_EQ(Storage(s, "SM")->WriteRefused, c.refused);
         EXPECT_EQ(after->WantedNumberMark() || after->WantedTextMark(), !c.dropped);
         EXPECT_EQ(after->Refusal() != TPhonebookRefusal::None, c.dropped) << "a dropped wish says why";
-        if (c.dropped) EXPECT_EQ(told.back(), std::make_pair(vioChanged, c.index));
+        if (c.dropped) {
+            ASSERT_FALSE(told.empty()) << "a dropped wish is told";
+            EXPECT_EQ(told.back(), std::make_pair(vioChanged, c.index));
+        }
     }
 }
 
@@ -281,9 +284,18 @@ TEST(ModemPhonebook, ATextChangeKeepsTheEntryAndARefusalSaysWhy) {
         {"'+' alone, twice", {"+", 145, "Old"}, {"New", "Newer"},
          {"AT+CPBW=5,\"+\",145,\"New\"\r", "AT+CPBW=5,\"+\",145,\"Newer\"\r"},
          sim::SimPhonebookEntry{"+", 145, "Newer"}},
-        {"no number, twice", {"", 145, "Old"}, {"New", "Newer"},
-         {"AT+CPBW=5,\"\",129,\"New\"\r", "AT+CPBW=5,\"\",129,\"Newer\"\r"},
-         sim::SimPhonebookEntry{"", 129, "Newer"}},
+        // The number and its type go back as the card holds them, however
+        // the record writes them in.
+        {"no number of type 145, twice", {"", 145, "Old"}, {"New", "Newer"},
+         {"AT+CPBW=5,\"\",145,\"New\"\r", "AT+CPBW=5,\"\",145,\"Newer\"\r"},
+         sim::SimPhonebookEntry{"", 145, "Newer"}},
+        {"no number of type 129", {"", 129, "Old"}, {"New"}, {"AT+CPBW=5,\"\",129,\"New\"\r"},
+         sim::SimPhonebookEntry{"", 129, "New"}},
+        {"a '+' before a number of another type, twice", {"+156", 162, "Old"}, {"New", "Newer"},
+         {"AT+CPBW=5,\"+156\",162,\"New\"\r", "AT+CPBW=5,\"+156\",162,\"Newer\"\r"},
+         sim::SimPhonebookEntry{"+156", 162, "Newer"}},
+        {"leading '+' signs before a national number", {"+++4", 129, "Old"}, {"New"},
+         {"AT+CPBW=5,\"+++4\",129,\"New\"\r"}, sim::SimPhonebookEntry{"+++4", 129, "New"}},
         {"a number no command may carry", {"12;3", 129, "Old"}, {"New"}, {}, sim::SimPhonebookEntry{"12;3", 129, "Old"},
          TPhonebookRefusal::CardNumber},
         {"a text the card refuses", {"602111222", 129, "Bob"}, {"A text far too long for it"},
@@ -328,6 +340,9 @@ TEST(ModemPhonebook, ATextChangeKeepsTheEntryAndARefusalSaysWhy) {
         ASSERT_EQ(r != nullptr, c.after.has_value());
         if (!c.after) continue;
         EXPECT_EQ(entries.at(kIndex), *c.after);
+        // The record holds what the card holds, for the next text.
+        EXPECT_EQ(r->CardNumber(), c.after->number);
+        EXPECT_EQ(int{r->CardType()}, c.after->type);
         EXPECT_EQ(r->Refusal(), c.refusal);
         EXPECT_EQ(r->RefusalText(), c.refusalText);
         if (c.refusal != TPhonebookRefusal::None) {

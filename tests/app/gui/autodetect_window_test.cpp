@@ -151,10 +151,26 @@ TEST(Autodetect, AutoAgainStartsNewProbesAndCancelGivesNoName) {
     Search search(entries);
     search.form.BtnGoClick();
     ASSERT_TRUE(RunLoopUntil([&] { return search.Done(); }, 20000));
-    const TVRQComm32* first = search.form.Probes().Probe(0).Port.get();
+    // Told by what the probes own, not by where they lie: a freed probe's
+    // place may be given to the next one.
+    std::vector<std::weak_ptr<void>> oldHooks;
+    for (std::size_t i = 0; i < search.form.Probes().Count(); ++i) {
+        oldHooks.push_back(search.form.Probes().Probe(i).PortHook);
+        ASSERT_FALSE(oldHooks.back().expired()) << i;
+    }
+    std::size_t portsMade = 0;
+    auto& probes = search.form.Probes();
+    const auto windowsHook = probes.OnPortMade;
+    probes.OnPortMade = [&portsMade, windowsHook](TVRQComm32& port) {
+        ++portsMade;
+        return windowsHook(port);
+    };
     const std::size_t sent = lines.sims[1]->BytesToDevice().size();
     search.form.BtnGoClick();
-    EXPECT_NE(search.form.Probes().Probe(0).Port.get(), first);
+    probes.OnPortMade = windowsHook;
+    EXPECT_EQ(portsMade, oldHooks.size()) << "every probe has a new port";
+    for (std::size_t i = 0; i < oldHooks.size(); ++i)
+        EXPECT_TRUE(oldHooks[i].expired()) << "the old probe " << i << " is gone";
     EXPECT_EQ(search.Result(lines.sims[1]->SlavePath()), "Pracuji...");
     ASSERT_TRUE(RunLoopUntil([&] { return search.Done(); }, 20000));
     EXPECT_GT(lines.sims[1]->BytesToDevice().size(), sent);
