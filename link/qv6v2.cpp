@@ -644,6 +644,7 @@ void TQV6v2Internal::Transfer(std::uint32_t TheTime, bool writing) {
         Asking = TAsking{};
     }
 
+    // The transfer's bound has passed.
     if (PhaseOver(TheTime)) {
         FailTransfer(writing);
         return;
@@ -674,8 +675,8 @@ void TQV6v2Internal::Transfer(std::uint32_t TheTime, bool writing) {
         }
     }
 
-    // 5. What an earlier transfer left is proven answered or lost before
-    // the first block.
+    // 5. What an earlier transfer left, or what a proof in doubt may have
+    // left, is proven answered or lost before the next block.
     if (OpenProof) {
         AskFence(TheTime, Line_.Fence(LastFence));
         return;
