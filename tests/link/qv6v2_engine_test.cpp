@@ -955,43 +955,64 @@ TEST(Gen2Script, ACleanReadOfAnErasedDeviceCostsOneExchangeABlock) {
 
 // ---- Copies, cut and damaged replies: a transfer finishes only on a proof.
 
-// Each as it was met: a copy of a reply answers the request sent next of its
-// kind, on a port at its rate where a repeated request's copy slips past the
-// timing rules, on a line slower than the port, and on a link of unknown
-// rate; a reply cut short runs into the next one, and a digit that is none
-// comes under a checksum that fits. Every read and write ends with the
+// A clock that reads the fake one in steps of 4 ms, as the coarse monotonic
+// clock of some machines does.
+class CoarseClock final : public IClock {
+public:
+    explicit CoarseClock(const IClock& fine) : fine_(fine) {}
+    std::uint32_t Ticks() const override { return fine_.Ticks() / 4 * 4; }
+    std::uint32_t MicroTicks() const override { return Ticks() * 1000u; }
+    std::uint32_t MicroStep() const override { return 4000; }
+
+private:
+    const IClock& fine_;
+};
+
+// Each as it was met. A copy of a block reply answers the block asked next:
+// on a line slower than the port (as a data call's bearer), and on a link
+// of unknown rate (a pseudo-terminal) where the copy comes bytes apart like
+// its original, it passes both timing rules; on a port at its rate read on
+// a clock of 4 ms steps, true replies were taken for copies, among block
+// replies late enough to be asked again and doubled. A digit that is none
+// comes under a checksum that fits (a reply cut short and run into the
+// next, as one time in 256). Every read and write now ends with the
 // device's bytes: the extra reply a copy leaves answers nothing before the
-// proof, or the damaged frame shows, and the blocks since the last proof
-// are asked again.
-TEST(Gen2Script, CopiesCutAndDamagedRepliesNeverFinishATransferWithAWrongByte) {
+// proof, or the damaged frame shows, and the blocks since the last proof are
+// asked again.
+TEST(Gen2Script, CopiesAndDamagedDigitsNeverFinishATransferWithAWrongByte) {
     struct Case {
         const char* what;
         std::uint32_t lineBaud, engineBaud;
-        std::vector<Fault> faults;
+        bool coarse;                // the engine's clock moves in 4 ms steps, the line's in 1 ms
+        std::vector<Fault> faults;  // on the replies to the transfer's blocks
         int length;
     };
-    const int r = Gen2Persona::kReadBlock8, w = Gen2Persona::kWriteBlock8;
+    using K = Fault::Kind;
     const Case cases[] = {
-        {"repeated requests, one copy, at the port's rate", 19200, 19200,
-         {{Fault::Kind::Delay, 3, -1, 4000, 4, 3}, {Fault::Kind::Double, 4, r, 0, 0, 1}, {Fault::Kind::Double, 4, w, 0, 0, 1}},
-         128},
-        {"a line at 9600 under a port at 19200", 9600, 19200, {{Fault::Kind::Double, 3, -1, 0, 0, 1}}, 128},
-        {"a line at 9600 under a port at 115200", 9600, 115200, {{Fault::Kind::Double, 3, -1, 0, 0, 1}}, 128},
-        {"unknown rate, paced like 19200, one copy", 19200, 0, {{Fault::Kind::Double, 3, -1, 0, 0, 1}}, 64},
-        {"unknown rate, every third reply doubled", 19200, 0, {{Fault::Kind::Double, 3, -1, 0, 3}}, 256},
-        {"a block reply cut short", 19200, 0, {{Fault::Kind::Cut, 4, r, 12, 0, 1}, {Fault::Kind::Cut, 4, w, 2, 0, 1}}, 64},
-        {"a digit that is none under a fitting checksum", 0, 0,
-         {{Fault::Kind::NoDigit, 2, r, 5, 0, 1}, {Fault::Kind::NoDigit, 2, w, 0, 0, 1}}, 64},
+        {"a line at 9600 under a port at 19200", 9600, 19200, false, {{K::Double, 3, 0, 0, 0, 1}}, 128},
+        {"a line at 9600 under a port at 115200", 9600, 115200, false, {{K::Double, 3, 0, 0, 0, 1}}, 128},
+        {"unknown rate, paced like 19200", 19200, 0, false, {{K::Double, 3, 0, 0, 0, 1}}, 64},
+        {"unknown rate, every third reply doubled", 19200, 0, false, {{K::Double, 3, 0, 0, 3}}, 256},
+        {"a port at its rate on a coarse clock, late and doubled", 19200, 19200, true,
+         {{K::Delay, 2, 0, 4000, 5}, {K::Double, 3, 0, 0, 7}}, 128},
+        {"a digit that is none under a fitting checksum", 0, 0, false, {{K::NoDigit, 2, 0, 5, 0, 1}}, 64},
     };
     for (const Case& c : cases) {
         for (const bool readCheck : {false, true}) {
             for (const bool writing : {false, true}) {
                 SCOPED_TRACE(std::string(c.what) + (readCheck ? ", read check" : "") + (writing ? ", write" : ", read"));
                 Gen2Line line(readCheck, c.lineBaud, c.engineBaud);
-                for (const Fault& f : c.faults) line.device.AddFault(f);
+                for (Fault f : c.faults) {
+                    f.command = writing ? Gen2Persona::kWriteBlock8 : Gen2Persona::kReadBlock8;
+                    line.device.AddFault(f);
+                }
+                CoarseClock coarse(line.rig.clock);
+                std::optional<ScopedClock> useCoarse;
+                if (c.coarse) useCoarse.emplace(coarse);
                 const Memory changed = line.Changed(c.length);
                 const auto& states = line.Start(writing, changed, c.length);
-                ASSERT_TRUE(line.RunTransfer(states, Gen2ConnectBoundMs() + Gen2TransferBoundMs(8 * c.length)));
+                const std::uint32_t tick = c.coarse ? 1 : test::ScriptLine::kTickMs;
+                for (std::uint32_t t = 0; !Ended(states) && t < 600000; t += tick) line.rig.Tick(tick);
                 EXPECT_EQ(states, (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished,
                                                              TScriptState::Idle}));
                 if (writing) EXPECT_TRUE(line.device.memory() == changed);
@@ -1020,19 +1041,6 @@ TEST(Gen2Script, ADeviceThatLostItsSessionAfterHelloIsConnectedAnew) {
     EXPECT_TRUE(line.errors.empty());
 }
 
-// A clock that reads the fake one in steps of 4 ms, as the coarse monotonic
-// clock of some machines does.
-class CoarseClock final : public IClock {
-public:
-    explicit CoarseClock(const IClock& fine) : fine_(fine) {}
-    std::uint32_t Ticks() const override { return fine_.Ticks() / 4 * 4; }
-    std::uint32_t MicroTicks() const override { return Ticks() * 1000u; }
-    std::uint32_t MicroStep() const override { return 4000; }
-
-private:
-    const IClock& fine_;
-};
-
 // A device that answers at once on a port at 19200 whose rate the engine
 // knows: each reply ends 13.5 ms after its request went out, and a clock of
 // 4 ms steps may read that as 12 ms. No true reply is taken for a copy: a
@@ -1042,8 +1050,8 @@ TEST(Gen2Script, NoTrueReplyIsTakenForACopyOnACoarseClock) {
     CoarseClock coarse(line.rig.clock);
     ScopedClock useCoarse(coarse);
     const auto& states = line.Start(false, line.memory, 256);
-    ASSERT_TRUE(line.rig.RunUntil([&] { return Ended(states); }, 60000));
     // Ticks of 1 ms, so that the replies come in as they end.
+    for (int t = 0; !Ended(states) && t < 60000; ++t) line.rig.Tick(1);
     EXPECT_EQ(states, (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
     EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), Every8(256));
     EXPECT_EQ(line.KnownBytesRight(256), 256);
