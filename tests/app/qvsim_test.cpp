@@ -207,6 +207,26 @@ std::string AllWithin(int fd, std::chrono::seconds wait) {
     return all;
 }
 
+// Sends `requests` to the device `sim` plays on `link`, and stops it: what
+// the device sent back within 3 s (no more than expected may come).
+std::string Exchange(Qvsim& sim, const fs::path& link, const std::string& requests) {
+    if (!WaitFor([&] { return fs::is_symlink(link); }, 10000)) {
+        ADD_FAILURE() << "no link";
+        return {};
+    }
+    const int fd = OpenRaw(link);
+    if (fd < 0) {
+        ADD_FAILURE() << "cannot open " << link;
+        return {};
+    }
+    EXPECT_EQ(::write(fd, requests.data(), requests.size()), static_cast<ssize_t>(requests.size()));
+    const std::string replies = AllWithin(fd, std::chrono::seconds(3));
+    ::close(fd);
+    sim.Signal(SIGTERM);
+    EXPECT_EQ(sim.Wait(10000), 0);
+    return replies;
+}
+
 // --lost-reply and --double-reply: the chosen block replies never come, or
 // come twice, the copy right behind; with --all-replies every reply counts,
 // Hello's too. Replies keep their order, so the bytes the device sends for
@@ -230,9 +250,6 @@ TEST(Qvsim, LosesOrDoublesTheChosenReplies) {
         std::vector<std::string> args = {"--gen", "2", "--link", link.string()};
         args.insert(args.end(), c.options.begin(), c.options.end());
         Qvsim sim(args);
-        ASSERT_TRUE(WaitFor([&] { return fs::is_symlink(link); }, 10000)) << "no link";
-        const int fd = OpenRaw(link);
-        ASSERT_GE(fd, 0);
         std::string requests = sim::MakeCommandFrame(0x01);
         std::string expected;
         for (int i = 0; i < c.copies[0]; ++i) expected += sim::MakeCommandFrame(0x81);
@@ -240,13 +257,7 @@ TEST(Qvsim, LosesOrDoublesTheChosenReplies) {
             requests += sim::MakeCommandFrame(0x04, {static_cast<std::uint8_t>(8 * b), 0x00});
             for (int i = 0; i < c.copies[b + 1]; ++i) expected += sim::MakeCommandFrame(0x84, sim::Bytes(8, 0xFF));
         }
-        ASSERT_EQ(::write(fd, requests.data(), requests.size()), static_cast<ssize_t>(requests.size()));
-        // Whatever comes within the deadline: no more than expected may.
-        const std::string replies = AllWithin(fd, std::chrono::seconds(3));
-        EXPECT_EQ(sim::Printable(replies), sim::Printable(expected));
-        ::close(fd);
-        sim.Signal(SIGTERM);
-        EXPECT_EQ(sim.Wait(10000), 0);
+        EXPECT_EQ(sim::Printable(Exchange(sim, link, requests)), sim::Printable(expected));
     }
     // Only a generation-2 device on its own line has these faults.
     for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--gen", "3", "--lost-reply", "2"},
@@ -266,19 +277,10 @@ TEST(Qvsim, AGeneration2DeviceFallsSilentAfterTheDetection) {
     test::TempDir dir;
     const fs::path link = dir / "tty";
     Qvsim sim({"--gen", "2", "--link", link.string(), "--silent"});
-    ASSERT_TRUE(WaitFor([&] { return fs::is_symlink(link); }, 10000)) << "no link";
-    const int fd = OpenRaw(link);
-    ASSERT_GE(fd, 0);
     const std::string requests = sim::MakeCommandFrame(0x01) + sim::MakeCommandFrame(0x03) +
                                  sim::MakeCommandFrame(0x01) + sim::MakeCommandFrame(0x02);
     const std::string expected = sim::MakeCommandFrame(0x81) + sim::MakeCommandFrame(0x83, {0x04, 0x02});
-    ASSERT_EQ(::write(fd, requests.data(), requests.size()), static_cast<ssize_t>(requests.size()));
-    // Whatever comes within the deadline: no more than expected may.
-    const std::string replies = AllWithin(fd, std::chrono::seconds(3));
-    EXPECT_EQ(sim::Printable(replies), sim::Printable(expected));
-    ::close(fd);
-    sim.Signal(SIGTERM);
-    EXPECT_EQ(sim.Wait(10000), 0);
+    EXPECT_EQ(sim::Printable(Exchange(sim, link, requests)), sim::Printable(expected));
 }
 
 TEST(Qvsim, PlaysTheDeviceBehindAGsmModem) {
