@@ -97,7 +97,11 @@ bool TConfigFileCommands::LoadFile(const std::filesystem::path& file, bool repor
     }
     if (ext == ".xml") {
         std::ifstream in(file, std::ios::binary);
-        if (!in || !controller_.LoadXml(in)) {
+        const bool opened = static_cast<bool>(in);
+        const bool loaded = opened && controller_.LoadXml(in);
+        // The user's No or Cancel: nothing failed, nothing to say.
+        if (!loaded && opened && controller_.LoadDeclined()) return false;
+        if (!loaded) {
             // Where the file is not well-formed, the line and byte say where.
             const XmlLoadPlace& fault = controller_.XmlFault();
             const std::string place =

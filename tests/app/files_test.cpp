@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/config_file_format.h"
@@ -262,6 +263,56 @@ TEST(XmlFile, AnotherDevicesFileMayBeImported) {
     f.boxes.Expect("LoadingDiffEep1", IDYES);
     f.boxes.Expect("WantImportOnly", IDNO);
     EXPECT_FALSE(f.controller->LoadXml(again));
+}
+
+// A load the user declined is no failure: it says nothing more, imports
+// nothing and keeps the configuration as it was, changes unsaved.
+TEST(ConfigFiles, ALoadTheUserDeclinedSaysNothingAndKeepsTheConfiguration) {
+    struct Case {
+        const char* what;
+        const char* device;  // the file's
+        std::vector<std::pair<std::string, int>> answers;
+        bool cancelSave;  // Cancel at the save question (or its Save As cancelled)
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"No to another device's file, No to the import", "08-D3-02",
+         {{"LoadingDiffEep1", IDNO}, {"WantImportOnly", IDNO}}, false, {}},
+        {"an unsupported device's file, No to the import", "30-D3-82",
+         {{"LoadingDiffEep1", IDYES}, {"WantImportOnly", IDNO}}, false, {"LoadingDeviceNotSupported"}},
+        {"the changes kept at the save question: no import is offered", "08-D3-02", {}, true, {}},
+        {"kept at the save question, an unsupported device's file", "30-D3-82", {}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Files f;
+        ASSERT_FALSE(f.controller->PlugMemoryMap(k01DA02, 1, 5, false));
+        f.layout.second->LoadBytes("kept");
+        f.controller->Settings()->RequestCommit();
+        const std::string first = f.layout.first->GetBytes();
+        f.app.configSaved = false;
+        f.app.cancelSave = c.cancelSave;
+        for (const auto& [key, answer] : c.answers) f.boxes.Expect(key, answer);
+        const auto file = f.dir / "other.xml";
+        test::WriteFile(file, InfoFile("<Device>" + std::string(c.device) + "</Device>\n<Version>1.0</Version>\n"));
+        EXPECT_FALSE(f.commands->LoadFile(file, true));
+        EXPECT_EQ(f.app.ErrorKeys(), c.errors);
+        EXPECT_EQ(f.app.saveQuestions, 1);
+        EXPECT_EQ(f.Module("08__D3__02").imports, 0);
+        EXPECT_EQ(f.controller->Image().EEPROMid.GetId(), k01DA02);
+        EXPECT_EQ(f.layout.first->GetBytes(), first) << "the file's value was imported";
+        EXPECT_EQ(f.layout.second->GetBytes(), "kept");
+        EXPECT_FALSE(f.app.configSaved);
+    }
+
+    // With no configuration there is nothing to import into: No to a newer
+    // version's file ends the load as quietly.
+    Files f;
+    f.boxes.Expect("LoadingDeviceNewer1", IDNO);
+    test::WriteFile(f.dir / "newer.xml", InfoFile("<Device>08-D3-02</Device>\n<Version>3.0</Version>\n"));
+    EXPECT_FALSE(f.commands->LoadFile(f.dir / "newer.xml", true));
+    EXPECT_EQ(f.app.ErrorKeys(), std::vector<std::string>{});
+    EXPECT_EQ(f.controller->ActiveModule(), nullptr);
 }
 
 TEST(ConfigFiles, ExtensionsDecideAndAMissingFilePlugsTheConnectedDevice) {

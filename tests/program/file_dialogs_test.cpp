@@ -17,6 +17,7 @@
 
 #include "core/gui/qt_text.h"
 #include "tests/core/gui/qt_app.h"
+#include "tests/program/file_dialogs.h"
 #include "tests/program/program_harness.h"
 
 QV_QT_APP("screen_1024x740.json");
@@ -24,49 +25,10 @@ QV_QT_APP("screen_1024x740.json");
 namespace qv {
 namespace {
 
+using test::ChooseThrough;
+using test::DialogOf;
+using test::Offered;
 using test::ProgramHarness;
-using test::WhenModal;
-
-// A file dialog as it opened: its folder and the file name it proposes.
-struct Offered {
-    std::filesystem::path folder;
-    std::string name;
-};
-
-// Runs the menu command `action`; its file dialog is read, then `act`
-// (none: the dialog is cancelled).
-Offered DialogOf(ProgramHarness& program, const char* action,
-                 const std::function<void(QFileDialog&)>& act = {}) {
-    Offered offered;
-    bool seen = false;
-    WhenModal([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
-              [&](QWidget* w) {
-                  seen = true;
-                  auto* dialog = qobject_cast<QFileDialog*>(w);
-                  offered.folder = dialog->directory().absolutePath().toStdString();
-                  if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
-                      offered.name = edit->text().toStdString();
-                  if (act)
-                      act(*dialog);
-                  else
-                      dialog->reject();
-                  return true;
-              });
-    QAction* command = program.Main().findChild<QAction*>(action);
-    EXPECT_NE(command, nullptr) << action;
-    if (!command) return offered;
-    command->trigger();
-    EXPECT_TRUE(test::RunLoopUntil([&] { return seen; })) << action << " opened no file dialog";
-    return offered;
-}
-
-// Opens `file` through the dialog of `action`.
-void LoadThrough(ProgramHarness& program, const char* action, const std::filesystem::path& file) {
-    DialogOf(program, action, [&](QFileDialog& dialog) {
-        dialog.selectFile(QString::fromStdString(file.string()));
-        static_cast<QDialog&>(dialog).accept();
-    });
-}
 
 // The configuration folder the store remembers, with the name the program
 // proposed there before (a file that is not there).
@@ -90,7 +52,7 @@ TEST(FileDialogs, LoadDialogsOpenOnTheirFoldersWithoutAMadeUpName) {
 
     // A file that is there is offered again.
     std::filesystem::copy_file(test::ShippedDataDir() / "samples/A2-D3-80.xml", config / "tank.xml");
-    LoadThrough(again, "MenuFileLoadDevCfg", config / "tank.xml");
+    ChooseThrough(again, "MenuFileLoadDevCfg", config / "tank.xml");
     ASSERT_NE(again.Main().Session()->ActiveModule(), nullptr);
     const Offered next = DialogOf(again, "MenuFileLoadDevCfg");
     EXPECT_EQ(next.folder, config);
@@ -108,7 +70,7 @@ TEST(FileDialogs, SaveProposesOneNameFromTheDeviceAndItsStation) {
     };
     const auto sample = [](const char* name) {
         return [name](ProgramHarness& program) {
-            LoadThrough(program, "MenuLoadExample", test::ShippedDataDir() / "samples" / name);
+            ChooseThrough(program, "MenuLoadExample", test::ShippedDataDir() / "samples" / name);
             ASSERT_NE(program.Main().Session()->ActiveModule(), nullptr);
         };
     };
@@ -160,16 +122,13 @@ TEST(FileDialogs, AConfigurationsOwnFileIsProposed) {
     const std::filesystem::path folder = program.dir / "mine";
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(test::ShippedDataDir() / "samples/A0-D3-02.xml", folder / "pump.xml");
-    LoadThrough(program, "MenuFileLoadDevCfg", folder / "pump.xml");
+    ChooseThrough(program, "MenuFileLoadDevCfg", folder / "pump.xml");
     ASSERT_NE(program.Main().Session()->ActiveModule(), nullptr);
     EXPECT_EQ(DialogOf(program, "MenuFileSaveDevCfg").name, "pump.xml");
 
     ASSERT_TRUE(program.CreateNew(0xA2D380, 2));
     EXPECT_EQ(DialogOf(program, "MenuFileSaveDevCfg").name, "QVA7.xml") << "a new configuration has no file";
-    DialogOf(program, "MenuFileSaveDevCfg", [&](QFileDialog& dialog) {
-        dialog.selectFile(QString::fromStdString((folder / "tank.xml").string()));
-        static_cast<QDialog&>(dialog).accept();
-    });
+    ChooseThrough(program, "MenuFileSaveDevCfg", folder / "tank.xml");
     ASSERT_TRUE(std::filesystem::exists(folder / "tank.xml"));
     EXPECT_EQ(DialogOf(program, "MenuFileSaveDevCfg").name, "tank.xml");
 }
