@@ -257,10 +257,11 @@ public:
     // say.
     bool LoadDeclined() const { return loadDeclined_; }
     // Every setting writes itself into the XML tree; then the information
-    // block is written anew.
+    // block is written anew. Throws EQvError when a setting's element
+    // cannot take what the setting writes.
     void FillInformation();
     // New files get mode 0600 (they hold PINs and access codes); an existing
-    // file keeps its mode.
+    // file keeps its mode. Throws as FillInformation does.
     bool SaveXml(const std::filesystem::path& file);
     bool LoadEepFile(const std::filesystem::path& file);
     bool SaveEepFile(const std::filesystem::path& file);

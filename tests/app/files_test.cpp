@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -14,6 +15,8 @@
 
 #include "app/config_file_format.h"
 #include "app/file_commands.h"
+#include "app/plugged_memory_map.h"
+#include "core/error.h"
 #include "settings/edit_bindings.h"
 #include "settings/values.h"
 #include "tests/app/controller_harness.h"
@@ -313,6 +316,76 @@ TEST(ConfigFiles, ALoadTheUserDeclinedSaysNothingAndKeepsTheConfiguration) {
     EXPECT_FALSE(f.commands->LoadFile(f.dir / "newer.xml", true));
     EXPECT_EQ(f.app.ErrorKeys(), std::vector<std::string>{});
     EXPECT_EQ(f.controller->ActiveModule(), nullptr);
+}
+
+// A setting whose element cannot take what it writes, or whose value cannot
+// be read, as a fault reached through a file would make it.
+class ThrowingSetting : public VSetting {
+public:
+    using VSetting::VSetting;
+    bool SaveToXml() override {
+        if (onSave) throw EQvError("cannot write <x a=>");
+        return true;
+    }
+    bool LoadFromXml() override {
+        if (onLoad) throw EQvError("cannot read <x>");
+        return true;
+    }
+    bool onSave = false, onLoad = false;
+};
+
+struct PageReport : ISettingsReport {
+    bool Generate(VOrvXmlNode&, std::vector<std::string>& lines) override {
+        lines = {"<HTML></HTML>"};
+        return true;
+    }
+};
+
+// What throws while saving, writing the report or loading is shown with the
+// file and the reason; nothing is written, and the configuration stays as
+// it was, changes unsaved. Once the fault is gone, the same commands work.
+TEST(ConfigFiles, AThrowIsShownWithTheFileAndItsReason) {
+    Files f;
+    ASSERT_FALSE(f.controller->PlugMemoryMap(k08D302, 2, 0, false));
+    f.Module("08__D3__02").SetReport(std::make_unique<PageReport>());
+    const auto own = f.dir / "own.xml";
+    ASSERT_TRUE(f.commands->SaveFile(own));
+    auto* faulty = f.controller->Settings()->Make<ThrowingSetting>();
+    f.layout.second->LoadBytes("edited");
+    f.controller->Settings()->RequestCommit();
+    f.app.configSaved = false;
+    const auto shown = [&f](const std::string& key, const std::filesystem::path& file, const std::string& reason) {
+        ASSERT_FALSE(f.app.errors.empty());
+        EXPECT_EQ(f.app.ErrorKeys().back(), key);
+        EXPECT_NE(f.app.errors.back().find(file.string()), std::string::npos) << f.app.errors.back();
+        EXPECT_NE(f.app.errors.back().find("\n" + reason), std::string::npos) << f.app.errors.back();
+        f.app.errors.clear();
+    };
+
+    faulty->onSave = true;
+    for (const char* name : {"a.xml", "b/c.xml"}) {
+        EXPECT_FALSE(f.commands->SaveFile(f.dir / name));
+        shown("CannotWriteEep", f.dir / name, "cannot write <x a=>");
+        EXPECT_FALSE(std::filesystem::exists(f.dir / name));
+    }
+    EXPECT_FALSE(f.commands->SaveReport(f.dir / "r.html"));
+    shown("CannotWriteReport", f.dir / "r.html", "cannot write <x a=>");
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "r.html"));
+    EXPECT_FALSE(f.app.configSaved);
+    EXPECT_EQ(f.layout.second->GetBytes(), "edited");
+
+    faulty->onSave = false;
+    faulty->onLoad = true;
+    EXPECT_FALSE(f.commands->LoadFile(own, true));
+    shown("CannotReadCfg", own, "cannot read <x>");
+    EXPECT_EQ(f.controller->Image().EEPROMid.GetId(), k08D302);
+
+    faulty->onLoad = false;
+    EXPECT_TRUE(f.commands->SaveFile(f.dir / "a.xml"));
+    EXPECT_TRUE(f.app.configSaved);
+    f.commands->SaveReport(f.dir / "r.html");
+    EXPECT_EQ(test::ReadFile(f.dir / "r.html"), "<HTML></HTML>\n");
+    EXPECT_EQ(f.app.ErrorKeys(), std::vector<std::string>{"CannotOpenReport"}) << "opened by nothing here";
 }
 
 TEST(ConfigFiles, ExtensionsDecideAndAMissingFilePlugsTheConnectedDevice) {
