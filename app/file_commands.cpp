@@ -61,6 +61,15 @@ bool EnsureDir(const std::filesystem::path& folder, IMessageSink& messages, cons
     return true;
 }
 
+std::filesystem::path NearestExistingFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    for (std::filesystem::path at = folder; !at.empty(); at = at.parent_path()) {
+        if (std::filesystem::is_directory(at, ec)) return at;
+        if (at == at.parent_path()) break;
+    }
+    return {};
+}
+
 std::string SafeBaseName(std::string_view name) {
     std::u32string kept;
     for (const char32_t c : DecodeCodePage(CodePage::Cp1250, name)) {

@@ -22,6 +22,10 @@ class VUniModule;
 // neither found nor created is shown ("CannotCreateDir") and gives false.
 bool EnsureDir(const std::filesystem::path& folder, IMessageSink& messages, const ITextSource& texts);
 
+// `folder` when it is there, else the nearest of the folders it lies in
+// that is; empty when none is.
+std::filesystem::path NearestExistingFolder(const std::filesystem::path& folder);
+
 // A proposed file name from outside data (a module's configuration name,
 // Windows-1250) made safe to offer in a save dialog, in UTF-8: no "/", "\"
 // or control characters, no leading "-" or ".", at most 200 bytes, "Unknown"

@@ -2,18 +2,21 @@
 // their folders and name a file only when it is there. Save, the close
 // question's save and the report propose one name: the device's and, where
 // the configuration holds one, its station's, in the configuration folder
-// (also for a sample); a configuration loaded from the user's own file
-// proposes that file.
+// (also for a sample); a configuration loaded from the user's own file,
+// through the dialog or named on the command line, proposes that file. A
+// remembered folder that is gone opens the nearest one that is there.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 
 #include "core/gui/qt_text.h"
 #include "tests/core/gui/qt_app.h"
@@ -131,6 +134,55 @@ TEST(FileDialogs, AConfigurationsOwnFileIsProposed) {
     ChooseThrough(program, "MenuFileSaveDevCfg", folder / "tank.xml");
     ASSERT_TRUE(std::filesystem::exists(folder / "tank.xml"));
     EXPECT_EQ(DialogOf(program, "MenuFileSaveDevCfg").name, "tank.xml");
+}
+
+// A file named on the command line, also relative to the folder the
+// program runs in, is the configuration's own as one loaded through the
+// dialog: Save proposes it, and the close question names it and writes it.
+TEST(FileDialogs, AFileOfTheCommandLineIsTheConfigurationsOwn) {
+    for (const bool relative : {false, true}) {
+        SCOPED_TRACE(relative ? "relative" : "whole path");
+        test::TempDir mine;
+        const std::filesystem::path file = mine / "pump.xml";
+        std::filesystem::copy_file(test::ShippedDataDir() / "samples/A0-D3-02.xml", file);
+        std::error_code ec;
+        const std::filesystem::path named = relative ? std::filesystem::relative(file, ec) : file;
+        ASSERT_FALSE(ec);
+        ProgramHarness program({named.string()});
+        RememberedFolder(program);
+        ASSERT_TRUE(program.Start());
+        program.ChooseLanguage("English");
+        ASSERT_EQ(program.Main().Session()->CurrentDeviceName(), "QV6");
+        const Offered save = DialogOf(program, "MenuFileSaveDevCfg");
+        EXPECT_EQ(save.name, "pump.xml");
+        EXPECT_EQ(save.folder, std::filesystem::canonical(mine.path()));
+
+        const std::string name = program.TypeIntoStationName();
+        ASSERT_NE(name, "");
+        // A Save As that opens is cancelled: the close then stops.
+        QTimer cancel;
+        QObject::connect(&cancel, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) dialog->reject();
+        });
+        cancel.start(5);
+        program.Main().close();
+        ASSERT_TRUE(test::RunLoopUntil([&] { return program.Main().Closed(); }, 30000));
+        ASSERT_EQ(program.boxes.texts.size(), 1u);
+        EXPECT_NE(program.boxes.texts[0].find(file.string()), std::string::npos) << program.boxes.texts[0];
+        EXPECT_NE(test::ReadFile(file).find(">" + name + "<"), std::string::npos);
+    }
+}
+
+// The report's folder, remembered, is gone: its dialog opens in the
+// nearest folder there is of it, not in the folder the program runs in.
+TEST(FileDialogs, TheReportDialogOpensInTheNearestFolderThereIs) {
+    ProgramHarness program;
+    const std::filesystem::path reports = program.dir / "reports";
+    std::filesystem::create_directories(reports);
+    program.info->WriteString("Options\\Project", "DirectoryReport", (reports / "gone/deeper").string());
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.CreateNew(0x01DA02));
+    EXPECT_EQ(DialogOf(program, "MenuSaveReport").folder, std::filesystem::canonical(reports));
 }
 
 }  // namespace
