@@ -1228,6 +1228,10 @@ void VOrvXmlNode::Clear(bool cutAttributes) {
     if (cutAttributes && !IsComment()) tag_.resize(std::min(nameLength_, tag_.size()));
 }
 
+void VOrvXmlNode::DropEmptyChildList() {
+    if (children_ && children_->empty()) children_.reset();
+}
+
 XmlAttributeLocation VOrvXmlNode::FindAttribute(std::string_view name) const {
     if (IsComment()) return {};
     return LocateAttribute(tag_, nameLength_, name);

@@ -116,6 +116,10 @@ public:
     // Empties the text and frees the children with their list; with
     // `cutAttributes` the tag text is cut back to the name.
     void Clear(bool cutAttributes);
+    // Frees the child list once it is empty, the text kept: the node is then
+    // written as the file it writes reads back (a read never makes an empty
+    // list), so that save, load and save again give the same file.
+    void DropEmptyChildList();
 
     // Attributes; names compare without regard to case. A comment has none.
     XmlAttributeLocation FindAttribute(std::string_view name) const;

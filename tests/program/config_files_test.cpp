@@ -1,7 +1,8 @@
 // Configuration files as a user meets them: a load he declines (No to
 // loading another device's file and to importing its values, Cancel at the
 // save question or at the Save As it opens) says nothing more and keeps his
-// configuration.
+// configuration; a file whose lists the load emptied saves, loads and saves
+// again to the same file.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -83,6 +84,44 @@ TEST(ConfigFiles, ALoadTheUserDeclinesSaysNothingAndKeepsTheConfiguration) {
         EXPECT_EQ(FromQString(station->text()), name);
         EXPECT_EQ(program.Main().ConfigSaved(), !c.changed);
     }
+}
+
+// The file's information block without the moment it was written.
+std::string WithoutWhen(std::string text) {
+    const std::size_t from = text.find("<WrittenOn>");
+    const std::size_t to = text.find("</WrittenOn>");
+    if (from != std::string::npos && to != std::string::npos) text.erase(from, to - from);
+    return text;
+}
+
+// A 19-D3-82 3.x file (the menu offers none) whose global user list holds
+// a user too long to take and whose first event's user list an entry
+// without a position: the load empties both lists.
+TEST(ConfigFiles, AFileWhoseListsTheLoadEmptiedSavesTheSameFileAgain) {
+    ProgramHarness program;
+    ASSERT_TRUE(program.Start());
+    program.ChooseLanguage("English");
+    const std::filesystem::path file = program.dir / "emptied.xml";
+    test::WriteFile(file, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<EEPROMmap>\n"
+                          "  <information>\n    <Device>19-D3-82</Device>\n    <Version>3.0</Version>\n"
+                          "  </information>\n  <configuration>\n"
+                          "    <GlobalUserList>\n      <User globalID=\"0\">\n        <Name>" +
+                              std::string(300, 'N') +
+                              "</Name>\n      </User>\n    </GlobalUserList>\n"
+                              "    <Events>\n      <Event id=\"0\">\n        <UserList>\n"
+                              "          <User globalID=\"x\"/>\n        </UserList>\n      </Event>\n    </Events>\n"
+                              "  </configuration>\n</EEPROMmap>\n");
+    ChooseThrough(program, "MenuFileLoadDevCfg", file);
+    ASSERT_EQ(program.Main().Session()->CurrentDeviceName(), "RADOZ3");
+
+    const std::filesystem::path first = program.dir / "first.xml";
+    const std::filesystem::path second = program.dir / "second.xml";
+    ChooseThrough(program, "MenuFileSaveDevCfg", first);
+    ChooseThrough(program, "MenuFileLoadDevCfg", first);
+    ChooseThrough(program, "MenuFileSaveDevCfg", second);
+    const std::string saved = WithoutWhen(test::ReadFile(first));
+    ASSERT_NE(saved.find("<Version>3.0</Version>"), std::string::npos) << saved;
+    EXPECT_EQ(WithoutWhen(test::ReadFile(second)), saved);
 }
 
 }  // namespace
