@@ -245,15 +245,24 @@ public:
     bool HeadPending() const { return headPending_; }
 
     // ---- configuration files
+    // False when the file was not loaded: it could not be read, or the user
+    // declined (LoadDeclined).
     bool LoadXml(std::istream& stream);
     // Where the last LoadXml found the file not well-formed (line 0: it
     // did not, or failed for another reason).
     const XmlLoadPlace& XmlFault() const { return xmlFault_; }
+    // Whether the last LoadXml ended on the user's answer: Cancel at the
+    // save question (or a save it asked for that did not happen), No to
+    // importing only the compatible values, or No to loading the file where
+    // there is no configuration to import into. Nothing failed: nothing to
+    // say.
+    bool LoadDeclined() const { return loadDeclined_; }
     // Every setting writes itself into the XML tree; then the information
-    // block is written anew.
+    // block is written anew. Throws EQvError when a setting's element
+    // cannot take what the setting writes.
     void FillInformation();
     // New files get mode 0600 (they hold PINs and access codes); an existing
-    // file keeps its mode.
+    // file keeps its mode. Throws as FillInformation does.
     bool SaveXml(const std::filesystem::path& file);
     bool LoadEepFile(const std::filesystem::path& file);
     bool SaveEepFile(const std::filesystem::path& file);
@@ -271,8 +280,11 @@ protected:
 private:
     enum class TTransfer { None, Read, Write };
     // Plugged: the module stays (only the version changed, or nothing was
-    // plugged); Replaced: a module was built anew.
-    enum class TPlugResult { Refused, Plugged, Replaced, Unchanged, KeptCurrent };
+    // plugged); Replaced: a module was built anew. At a load the user may
+    // refuse: Declined, No to loading the file's device or version (the
+    // import may still be offered); Cancelled, the changed configuration
+    // kept at the save question, which stops the load.
+    enum class TPlugResult { Refused, Declined, Cancelled, Plugged, Replaced, Unchanged, KeptCurrent };
     // A device the protocol component reported, to be plugged at the next tick.
     struct TPendingDevice {
         TQVUniversal* Sender = nullptr;
@@ -378,6 +390,7 @@ private:
     VSVBA2TEdit* intlPrefixEdit_ = nullptr;
     std::unique_ptr<VOrvXmlNode> xmlRoot_;
     XmlLoadPlace xmlFault_;
+    bool loadDeclined_ = false;
     TQVUniversalPtr driver_;
     std::uint32_t connectedId_ = kNoDevice;
     int connectedMinor_ = 0;

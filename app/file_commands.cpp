@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <fstream>
 #include <optional>
 
@@ -30,6 +31,18 @@ std::string LowerExtension(const std::filesystem::path& file) {
 
 bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
+// Runs a file command; what it throws is handed to `refuse` with its reason
+// on a line of its own, so that a fault reached through a file (a start tag
+// an edit cannot keep, memory) is told and the program goes on.
+template <typename Command, typename Refusal>
+bool Guarded(Command command, Refusal refuse) {
+    try {
+        return command();
+    } catch (const std::exception& e) {
+        return refuse("\n" + TextFromUtf8(e.what()));
+    }
+}
+
 }  // namespace
 
 bool EnsureDir(const std::filesystem::path& folder, IMessageSink& messages, const ITextSource& texts) {
@@ -46,6 +59,15 @@ bool EnsureDir(const std::filesystem::path& folder, IMessageSink& messages, cons
         }
     }
     return true;
+}
+
+std::filesystem::path NearestExistingFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    for (std::filesystem::path at = folder; !at.empty(); at = at.parent_path()) {
+        if (std::filesystem::is_directory(at, ec)) return at;
+        if (at == at.parent_path()) break;
+    }
+    return {};
 }
 
 std::string SafeBaseName(std::string_view name) {
@@ -83,7 +105,30 @@ bool TConfigFileCommands::Refuse(std::string_view key, std::u32string_view built
     return false;
 }
 
+bool TConfigFileCommands::RefuseSave(const std::filesystem::path& file, const std::string& after) {
+    const TAppContext& ctx = controller_.Context();
+    ctx.Messages.ShowError(ctx.Texts.Text("Texts", "CannotWriteEep", BuiltInText(U"Chyba při zápisu nastavení")) +
+                           ": " + PathText(file) + after);
+    return false;
+}
+
 bool TConfigFileCommands::LoadFile(const std::filesystem::path& file, bool reportMissing) {
+    return Guarded([&] { return Load(file, reportMissing); }, [&](const std::string& why) {
+        return Refuse("CannotReadCfg", U"Chyba při čtení souboru ", file, why);
+    });
+}
+
+bool TConfigFileCommands::SaveFile(const std::filesystem::path& file) {
+    return Guarded([&] { return Save(file); }, [&](const std::string& why) { return RefuseSave(file, why); });
+}
+
+bool TConfigFileCommands::SaveReport(const std::filesystem::path& file) {
+    return Guarded([&] { return WriteReport(file); }, [&](const std::string& why) {
+        return Refuse("CannotWriteReport", U"Chyba při zápisu zprávy ", file, why);
+    });
+}
+
+bool TConfigFileCommands::Load(const std::filesystem::path& file, bool reportMissing) {
     const TAppContext& ctx = controller_.Context();
     const std::string ext = LowerExtension(file);
     if (ext != ".eep" && ext != ".xml")
@@ -97,7 +142,11 @@ bool TConfigFileCommands::LoadFile(const std::filesystem::path& file, bool repor
     }
     if (ext == ".xml") {
         std::ifstream in(file, std::ios::binary);
-        if (!in || !controller_.LoadXml(in)) {
+        const bool opened = static_cast<bool>(in);
+        const bool loaded = opened && controller_.LoadXml(in);
+        // The user's No or Cancel: nothing failed, nothing to say.
+        if (!loaded && opened && controller_.LoadDeclined()) return false;
+        if (!loaded) {
             // Where the file is not well-formed, the line and byte say where.
             const XmlLoadPlace& fault = controller_.XmlFault();
             const std::string place =
@@ -113,7 +162,7 @@ bool TConfigFileCommands::LoadFile(const std::filesystem::path& file, bool repor
     return true;
 }
 
-bool TConfigFileCommands::SaveFile(const std::filesystem::path& file) {
+bool TConfigFileCommands::Save(const std::filesystem::path& file) {
     const TAppContext& ctx = controller_.Context();
     const std::string ext = LowerExtension(file);
     // A file saved under another name could not be loaded again.
@@ -121,10 +170,7 @@ bool TConfigFileCommands::SaveFile(const std::filesystem::path& file) {
         return Refuse("UnknownSuffix", U"Neznámá přípona konfiguračního souboru ", file);
     if (!EnsureDir(file.parent_path(), ctx.Messages, ctx.Texts)) return false;
     const bool saved = ext == ".eep" ? controller_.SaveEepFile(file) : controller_.SaveXml(file);
-    if (!saved) {
-        ctx.Messages.ShowError(ctx.Texts.Text("Texts", "CannotWriteEep", BuiltInText(U"Chyba při zápisu nastavení")));
-        return false;
-    }
+    if (!saved) return RefuseSave(file);
     ctx.MainWindow.SetConfigSaved(true);
     return true;
 }
@@ -140,7 +186,7 @@ std::string TConfigFileCommands::ProposedName() const {
     return SafeBaseName(name);
 }
 
-bool TConfigFileCommands::SaveReport(const std::filesystem::path& file) {
+bool TConfigFileCommands::WriteReport(const std::filesystem::path& file) {
     VPluggedMemoryMap* module = controller_.ActiveModule();
     if (!module) return false;
     std::vector<std::string> lines;

@@ -22,6 +22,10 @@ class VUniModule;
 // neither found nor created is shown ("CannotCreateDir") and gives false.
 bool EnsureDir(const std::filesystem::path& folder, IMessageSink& messages, const ITextSource& texts);
 
+// `folder` when it is there, else the nearest of the folders it lies in
+// that is; empty when none is.
+std::filesystem::path NearestExistingFolder(const std::filesystem::path& folder);
+
 // A proposed file name from outside data (a module's configuration name,
 // Windows-1250) made safe to offer in a save dialog, in UTF-8: no "/", "\"
 // or control characters, no leading "-" or ".", at most 200 bytes, "Unknown"
@@ -37,10 +41,15 @@ public:
     TConfigFileCommands(const TConfigFileCommands&) = delete;
     TConfigFileCommands& operator=(const TConfigFileCommands&) = delete;
 
+    // Loading, saving and the report never end the program: what fails
+    // within them, a throw included, is shown with the file and the reason,
+    // and gives false. Only a load the user declined says nothing.
+
     // By the extension (".xml" or ".eep", any case). A missing file plugs the
     // device last reported by the link and, with `reportMissing`, says so.
     bool LoadFile(const std::filesystem::path& file, bool reportMissing);
     // By the extension; another extension is refused with "UnknownSuffix".
+    // A save that fails leaves the configuration marked as changed.
     bool SaveFile(const std::filesystem::path& file);
 
     // The name a configuration or its report is proposed to be saved under,
@@ -64,9 +73,14 @@ public:
     void ShowFailedOpens();
 
 private:
+    bool Load(const std::filesystem::path& file, bool reportMissing);
+    bool Save(const std::filesystem::path& file);
+    bool WriteReport(const std::filesystem::path& file);
     // Shows the key's text, the file and `after`; false.
     bool Refuse(std::string_view key, std::u32string_view builtIn, const std::filesystem::path& file,
                 const std::string& after = {});
+    // "CannotWriteEep", the file and `after`; false.
+    bool RefuseSave(const std::filesystem::path& file, const std::string& after = {});
 
     VUniModule& controller_;
     IUrlOpener& opener_;

@@ -318,7 +318,9 @@ std::uint32_t VUniModule::WithCurrentVariant(std::uint32_t id) const {
 bool VUniModule::HoldsDevice(std::uint32_t id) const { return image_->EEPROMid.GetId() == IdBytes(id); }
 
 bool VUniModule::PlugMemoryMap(std::uint32_t id, int major, int minor, bool connecting) {
-    return Plug(id, major, minor, connecting) == TPlugResult::Refused;
+    const TPlugResult result = Plug(id, major, minor, connecting);
+    return result == TPlugResult::Refused || result == TPlugResult::Declined ||
+           result == TPlugResult::Cancelled;
 }
 
 VUniModule::TPlugResult VUniModule::Plug(std::uint32_t id, int major, int minor, bool connecting) {
@@ -387,7 +389,8 @@ VUniModule::TPlugResult VUniModule::Plug(std::uint32_t id, int major, int minor,
                           found + Text("LoadingDeviceNewer2", U", ale nejvyšší podporovaná verze je") +
                           SpacedVersion(NewerScoreVersion(best)) + ".\n" +
                           Text("LoadingDeviceAnyway", U"Přejete si přesto konfiguraci načíst?");
-            if (ctx_.Boxes.MessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return TPlugResult::Refused;
+            if (ctx_.Boxes.MessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES)
+                return connecting ? TPlugResult::Refused : TPlugResult::Declined;
             break;
         }
         case TScoreBand::Supported:
@@ -414,20 +417,20 @@ VUniModule::TPlugResult VUniModule::AskBeforeReplacing(std::uint32_t id, int maj
     const std::string currentVersion = VersionText(header.VersionMajor, header.VersionMinor);
     if (!connecting) {
         IMainWindow& window = ctx_.MainWindow;
-        if (!window.ConfigSaved() && !window.AskSaveChanges()) return TPlugResult::Refused;
+        if (!window.ConfigSaved() && !window.AskSaveChanges()) return TPlugResult::Cancelled;
         // An unattended run loads what it was given.
         const bool ask = !window.BatchMode();
         if (otherDevice && ask) {
             const std::string text = Text("LoadingDiffEep1", U"Nahrávaná konfigurace je pro jiné zařízení (") + name +
                                      Text("LoadingDiffEep2", U"), než pro aktuální.") + "\n" +
                                      Text("LoadingDeviceAnyway", U"Přejete si přesto konfiguraci načíst?");
-            if (ctx_.Boxes.MessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return TPlugResult::Refused;
+            if (ctx_.Boxes.MessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return TPlugResult::Declined;
         } else if (otherMajor && ask) {
             const std::string text =
                 Text("LoadingDiffEepV1", U"Nahrávaná konfigurace je pro jinou verzi zařízení (") + versions +
                 Text("LoadingDiffEepV2", U"), než pro aktuální (") + currentVersion + ").\n" +
                 Text("LoadingDeviceAnyway", U"Přejete si přesto konfiguraci načíst?");
-            if (ctx_.Boxes.MessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return TPlugResult::Refused;
+            if (ctx_.Boxes.MessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES) return TPlugResult::Declined;
         }
         return TPlugResult::Plugged;
     }
@@ -525,6 +528,8 @@ void VUniModule::SettleDevice() {
 
     switch (result) {
         case TPlugResult::Refused:
+        case TPlugResult::Declined:   // asked only at a load
+        case TPlugResult::Cancelled:  // asked only at a load
             // The device and the loaded configuration stay as they are.
             StopDriverRequests();
             if (ctx_.MainWindow.BatchMode()) {

@@ -87,10 +87,17 @@ bool VUniModule::LoadXml(std::istream& stream) {
     VConfigByteArray_EEPROMid header;
     std::uint8_t variant = 0;
     xmlFault_ = {};
+    loadDeclined_ = false;
     if (!ReadHeader(stream, header, variant, ctx_.Messages, xmlFault_)) return false;
     AdjustEEPROMid(header);
     const std::uint32_t id = static_cast<std::uint32_t>(variant) << 24 | header.GetId();
-    const bool refused = PlugMemoryMap(id, header.VersionMajor, header.VersionMinor, false);
+    const TPlugResult plugged = Plug(id, header.VersionMajor, header.VersionMinor, false);
+    // Kept at the save question: the load stops, nothing imported either.
+    if (plugged == TPlugResult::Cancelled) {
+        loadDeclined_ = true;
+        return false;
+    }
+    const bool refused = plugged == TPlugResult::Refused || plugged == TPlugResult::Declined;
 
     if (!refused) {
         stream.clear();
@@ -108,10 +115,16 @@ bool VUniModule::LoadXml(std::istream& stream) {
         return true;
     }
     VPluggedMemoryMap* module = ActiveModule();
-    if (!module) return false;
+    if (!module) {
+        loadDeclined_ = plugged == TPlugResult::Declined;
+        return false;
+    }
     const std::string question = Text(
         "WantImportOnly", U"Přejete si místo nahrání pouze importovat kompatibilní hodnoty?");
-    if (ctx_.Boxes.MessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    if (ctx_.Boxes.MessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        loadDeclined_ = true;
+        return false;
+    }
     // Every setting loads from the tree afterwards: what the file does not
     // give must load back as it stands now, not as the tree last held it.
     settings_->DoOperation(OpSaveToXml);

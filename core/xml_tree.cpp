@@ -1228,6 +1228,10 @@ void VOrvXmlNode::Clear(bool cutAttributes) {
     if (cutAttributes && !IsComment()) tag_.resize(std::min(nameLength_, tag_.size()));
 }
 
+void VOrvXmlNode::DropEmptyChildList() {
+    if (children_ && children_->empty()) children_.reset();
+}
+
 XmlAttributeLocation VOrvXmlNode::FindAttribute(std::string_view name) const {
     if (IsComment()) return {};
     return LocateAttribute(tag_, nameLength_, name);
@@ -1292,19 +1296,28 @@ void VOrvXmlNode::SetAttributeRaw(std::string_view name, std::string_view writte
 }
 
 void VOrvXmlNode::RemoveAttribute(std::string_view name) {
-    const XmlAttributeLocation loc = FindAttribute(name);
+    if (IsComment()) return;
+    // Where the attribute before it ends (the name, for the first one): a
+    // comma there may be the last character of an unquoted value.
+    size_t before = nameLength_;
+    const XmlAttributeLocation loc =
+        WalkAttributes(tag_, nameLength_, [&](std::string_view found, const XmlAttributeLocation& at) {
+            if (SameNoCase(found, name)) return true;
+            before = at.end;
+            return false;
+        });
     if (loc.kind == XmlAttributeLocation::Absent) return;
-    size_t start = loc.start, end = loc.end;
-    while (start > nameLength_ && IsTagSeparator(tag_[start - 1])) --start;
+    size_t next = loc.end;
+    while (next < tag_.size() && IsTagSeparator(tag_[next])) ++next;
+    // Everything from the attribute before to the next one goes; the next
+    // one then stands after the separators that stood before the removed
+    // one (a comma after it would join an unquoted value before it), the
+    // first one after one blank, as the reader puts it there.
+    std::string_view kept;
+    if (next < tag_.size() && before == nameLength_) kept = " ";
+    else if (next < tag_.size()) kept = std::string_view(tag_).substr(before, loc.start - before);
     std::string tag = tag_;
-    if (start == nameLength_) {
-        // The first attribute: the separators after it go too, and the next
-        // one follows the name after one blank, as the reader puts it there.
-        while (end < tag.size() && IsTagSeparator(tag[end])) ++end;
-        tag.replace(start, end - start, end < tag.size() ? " " : "");
-    } else {
-        tag.erase(start, end - start);
-    }
+    tag.replace(before, next - before, kept);
     CheckAttributeEdit(tag, name, nullptr);
     tag_ = std::move(tag);
 }

@@ -116,6 +116,10 @@ public:
     // Empties the text and frees the children with their list; with
     // `cutAttributes` the tag text is cut back to the name.
     void Clear(bool cutAttributes);
+    // Frees the child list once it is empty, the text kept: the node is then
+    // written as the file it writes reads back (a read never makes an empty
+    // list), so that save, load and save again give the same file.
+    void DropEmptyChildList();
 
     // Attributes; names compare without regard to case. A comment has none.
     XmlAttributeLocation FindAttribute(std::string_view name) const;
@@ -128,9 +132,11 @@ public:
     // `written` is the value as it stands in the file, quotes included; empty
     // makes the attribute a bare name.
     void SetAttributeRaw(std::string_view name, std::string_view written, bool appendWhenAbsent = true);
-    // Removes the attribute with the blanks or comma before it (the first
-    // one with those after it, the next then standing after one blank);
-    // nothing when there is none.
+    // Removes the attribute with the separators up to the next one, which
+    // then stands after the separators that stood before the removed one
+    // (after one blank where it was the first); the attribute before it
+    // keeps its value, a comma at its end included. Nothing when there is
+    // none.
     void RemoveAttribute(std::string_view name);
 
     // Extension values.

@@ -398,6 +398,8 @@ bool VGlobalUserList::SaveToXml() {
     for (size_t i = XmlNode->ChildCount(); i-- > next;) {
         if (XmlNode->Child(static_cast<ptrdiff_t>(i))->UpperName() == "USER") XmlNode->DeleteChild(static_cast<ptrdiff_t>(i));
     }
+    // A list emptied (at load or by the user) is written as a new one.
+    XmlNode->DropEmptyChildList();
     return true;
 }
 

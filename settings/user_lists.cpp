@@ -333,6 +333,8 @@ bool VUserList::SaveToXml() {
             XmlNode->DeleteChild(static_cast<ptrdiff_t>(i));
         }
     }
+    // A list emptied (at load or by the user) is written as a new one.
+    XmlNode->DropEmptyChildList();
     return true;
 }
 

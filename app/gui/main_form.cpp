@@ -603,9 +603,13 @@ void TFormMain::LoadOptions() {
     if (peers_.OptionsLoaded) peers_.OptionsLoaded(options_);
 
     bool loaded = false;
-    for (const std::string& file : commandLine_.Files()) {
+    for (const std::string& name : commandLine_.Files()) {
         QCoreApplication::processEvents();
-        if (LoadFile(file, true)) loaded = true;
+        // Kept with its whole path: the folder the program runs in is no
+        // folder of the dialogs.
+        std::error_code ec;
+        const std::filesystem::path file = std::filesystem::absolute(name, ec);
+        if (LoadOwnFile(ec ? std::filesystem::path(name) : file)) loaded = true;
     }
     if (!loaded && !LoadFile(ConfigFile(), false)) session_->AutoPlug();
 }
@@ -1240,6 +1244,12 @@ void TFormMain::RememberConfigFile(const std::filesystem::path& File) {
     configName_ = File.filename().string();
 }
 
+bool TFormMain::LoadOwnFile(const std::filesystem::path& File) {
+    if (!LoadFile(File, true)) return false;
+    RememberConfigFile(File);
+    return true;
+}
+
 bool TFormMain::LoadFile(const std::filesystem::path& File, bool ReportMissing) {
     if (!files_ || !files_->LoadFile(File, ReportMissing)) return false;
     // A file taken whole leaves the configuration saved; values imported
@@ -1290,7 +1300,10 @@ std::filesystem::path TFormMain::RunFileDialog(const TFileDialogSpec& Spec, bool
     dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(Spec.Suffix);
     ShowDatesInLanguage(dialog);
-    if (!Folder.empty()) dialog.setDirectory(QString::fromStdString(Folder.string()));
+    // A folder that is gone would leave the dialog in the folder the program
+    // runs in.
+    const std::filesystem::path folder = NearestExistingFolder(Folder);
+    if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder.string()));
     if (!File.empty()) dialog.selectFile(QString::fromStdString(File));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst().toStdString();
@@ -1312,7 +1325,7 @@ void TFormMain::MenuFileLoadDevCfgClick() {
     const std::filesystem::path file =
         RunFileDialog(kOpenDialog1, false, configDir_, ExistingName(configDir_, configName_));
     if (file.empty()) return;
-    if (LoadFile(file, true)) RememberConfigFile(file);
+    LoadOwnFile(file);
 }
 
 void TFormMain::MenuLoadExampleClick() {

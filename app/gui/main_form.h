@@ -291,6 +291,10 @@ private:
     void PlaceHelpMenu();
     std::filesystem::path ConfigFile() const;
     void RememberConfigFile(const std::filesystem::path& File);
+    // Loads a file the user named (in the load dialog or on the command
+    // line): once loaded it is the file the dialogs and the save question
+    // offer.
+    bool LoadOwnFile(const std::filesystem::path& File);
 
     // File commands.
     void MenuFileLoadDevCfgClick();
@@ -298,8 +302,8 @@ private:
     void MenuFileSaveDevCfgClick();
     void MenuSaveReportClick();
     // Runs a file dialog with its translated title and filter, in `Folder`
-    // with the file `File` proposed (none: no name); the chosen file, or
-    // none.
+    // (its nearest existing folder when it is gone) with the file `File`
+    // proposed (none: no name); the chosen file, or none.
     std::filesystem::path RunFileDialog(const TFileDialogSpec& Spec, bool Save, const std::filesystem::path& Folder,
                                         const std::string& File);
     bool LoadFile(const std::filesystem::path& File, bool ReportMissing);

@@ -7,12 +7,16 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/config_file_format.h"
 #include "app/file_commands.h"
+#include "app/plugged_memory_map.h"
+#include "core/error.h"
 #include "settings/edit_bindings.h"
 #include "settings/values.h"
 #include "tests/app/controller_harness.h"
@@ -262,6 +266,126 @@ TEST(XmlFile, AnotherDevicesFileMayBeImported) {
     f.boxes.Expect("LoadingDiffEep1", IDYES);
     f.boxes.Expect("WantImportOnly", IDNO);
     EXPECT_FALSE(f.controller->LoadXml(again));
+}
+
+// A load the user declined is no failure: it says nothing more, imports
+// nothing and keeps the configuration as it was, changes unsaved.
+TEST(ConfigFiles, ALoadTheUserDeclinedSaysNothingAndKeepsTheConfiguration) {
+    struct Case {
+        const char* what;
+        const char* device;  // the file's
+        std::vector<std::pair<std::string, int>> answers;
+        bool cancelSave;  // Cancel at the save question (or its Save As cancelled)
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"No to another device's file, No to the import", "08-D3-02",
+         {{"LoadingDiffEep1", IDNO}, {"WantImportOnly", IDNO}}, false, {}},
+        {"an unsupported device's file, No to the import", "30-D3-82",
+         {{"LoadingDiffEep1", IDYES}, {"WantImportOnly", IDNO}}, false, {"LoadingDeviceNotSupported"}},
+        {"the changes kept at the save question: no import is offered", "08-D3-02", {}, true, {}},
+        {"kept at the save question, an unsupported device's file", "30-D3-82", {}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Files f;
+        ASSERT_FALSE(f.controller->PlugMemoryMap(k01DA02, 1, 5, false));
+        f.layout.second->LoadBytes("kept");
+        f.controller->Settings()->RequestCommit();
+        const std::string first = f.layout.first->GetBytes();
+        f.app.configSaved = false;
+        f.app.cancelSave = c.cancelSave;
+        for (const auto& [key, answer] : c.answers) f.boxes.Expect(key, answer);
+        const auto file = f.dir / "other.xml";
+        test::WriteFile(file, InfoFile("<Device>" + std::string(c.device) + "</Device>\n<Version>1.0</Version>\n"));
+        EXPECT_FALSE(f.commands->LoadFile(file, true));
+        EXPECT_EQ(f.app.ErrorKeys(), c.errors);
+        EXPECT_EQ(f.app.saveQuestions, 1);
+        EXPECT_EQ(f.Module("08__D3__02").imports, 0);
+        EXPECT_EQ(f.controller->Image().EEPROMid.GetId(), k01DA02);
+        EXPECT_EQ(f.layout.first->GetBytes(), first) << "the file's value was imported";
+        EXPECT_EQ(f.layout.second->GetBytes(), "kept");
+        EXPECT_FALSE(f.app.configSaved);
+    }
+
+    // With no configuration there is nothing to import into: No to a newer
+    // version's file ends the load as quietly.
+    Files f;
+    f.boxes.Expect("LoadingDeviceNewer1", IDNO);
+    test::WriteFile(f.dir / "newer.xml", InfoFile("<Device>08-D3-02</Device>\n<Version>3.0</Version>\n"));
+    EXPECT_FALSE(f.commands->LoadFile(f.dir / "newer.xml", true));
+    EXPECT_EQ(f.app.ErrorKeys(), std::vector<std::string>{});
+    EXPECT_EQ(f.controller->ActiveModule(), nullptr);
+}
+
+// A setting whose element cannot take what it writes, or whose value cannot
+// be read, as a fault reached through a file would make it.
+class ThrowingSetting : public VSetting {
+public:
+    using VSetting::VSetting;
+    bool SaveToXml() override {
+        if (onSave) throw EQvError("cannot write <x a=>");
+        return true;
+    }
+    bool LoadFromXml() override {
+        if (onLoad) throw EQvError("cannot read <x>");
+        return true;
+    }
+    bool onSave = false, onLoad = false;
+};
+
+struct PageReport : ISettingsReport {
+    bool Generate(VOrvXmlNode&, std::vector<std::string>& lines) override {
+        lines = {"<HTML></HTML>"};
+        return true;
+    }
+};
+
+// What throws while saving, writing the report or loading is shown with the
+// file and the reason; nothing is written, and the configuration stays as
+// it was, changes unsaved. Once the fault is gone, the same commands work.
+TEST(ConfigFiles, AThrowIsShownWithTheFileAndItsReason) {
+    Files f;
+    ASSERT_FALSE(f.controller->PlugMemoryMap(k08D302, 2, 0, false));
+    f.Module("08__D3__02").SetReport(std::make_unique<PageReport>());
+    const auto own = f.dir / "own.xml";
+    ASSERT_TRUE(f.commands->SaveFile(own));
+    auto* faulty = f.controller->Settings()->Make<ThrowingSetting>();
+    f.layout.second->LoadBytes("edited");
+    f.controller->Settings()->RequestCommit();
+    f.app.configSaved = false;
+    const auto shown = [&f](const std::string& key, const std::filesystem::path& file, const std::string& reason) {
+        ASSERT_FALSE(f.app.errors.empty());
+        EXPECT_EQ(f.app.ErrorKeys().back(), key);
+        EXPECT_NE(f.app.errors.back().find(file.string()), std::string::npos) << f.app.errors.back();
+        EXPECT_NE(f.app.errors.back().find("\n" + reason), std::string::npos) << f.app.errors.back();
+        f.app.errors.clear();
+    };
+
+    faulty->onSave = true;
+    for (const char* name : {"a.xml", "b/c.xml"}) {
+        EXPECT_FALSE(f.commands->SaveFile(f.dir / name));
+        shown("CannotWriteEep", f.dir / name, "cannot write <x a=>");
+        EXPECT_FALSE(std::filesystem::exists(f.dir / name));
+    }
+    EXPECT_FALSE(f.commands->SaveReport(f.dir / "r.html"));
+    shown("CannotWriteReport", f.dir / "r.html", "cannot write <x a=>");
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "r.html"));
+    EXPECT_FALSE(f.app.configSaved);
+    EXPECT_EQ(f.layout.second->GetBytes(), "edited");
+
+    faulty->onSave = false;
+    faulty->onLoad = true;
+    EXPECT_FALSE(f.commands->LoadFile(own, true));
+    shown("CannotReadCfg", own, "cannot read <x>");
+    EXPECT_EQ(f.controller->Image().EEPROMid.GetId(), k08D302);
+
+    faulty->onLoad = false;
+    EXPECT_TRUE(f.commands->SaveFile(f.dir / "a.xml"));
+    EXPECT_TRUE(f.app.configSaved);
+    f.commands->SaveReport(f.dir / "r.html");
+    EXPECT_EQ(test::ReadFile(f.dir / "r.html"), "<HTML></HTML>\n");
+    EXPECT_EQ(f.app.ErrorKeys(), std::vector<std::string>{"CannotOpenReport"}) << "opened by nothing here";
 }
 
 TEST(ConfigFiles, ExtensionsDecideAndAMissingFilePlugsTheConnectedDevice) {

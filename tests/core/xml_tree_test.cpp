@@ -760,6 +760,9 @@ TEST(XmlTreeRead, MalformedFilesFailAndLeaveTheTreeUnchanged) {
         d + "<EEPROMmap><\x01!--c/></EEPROMmap>",
         d + "<EEPROMmap><a'b/></EEPROMmap>",
         d + "<EEPROMmap><a<b/></EEPROMmap>",
+        // An attribute name the writer would put back as a tag opened inside it.
+        d + "<EEPROMmap><information b<c=\"1\">9</information></EEPROMmap>",
+        d + "<EEPROMmap b<c=\"1\"/>",
         d + "<EEPROMmap><,x/></EEPROMmap>",
         d + "<\x7F/>",
         deep,
@@ -961,10 +964,17 @@ TEST(XmlTreeNode, RemoveAttributeTakesItsSeparatorAlong) {
         {"a\r\n  x=\"1\"", "x", "a"},
         {"a x=\"1\"", "z", "a x=\"1\""},
         {"xa", "xa", "xa"},  // the name is no attribute
+        // A comma that ends an unquoted value is the value's: it stays.
+        {"r z=, b=\"2\"", "b", "r z=,"},
+        {"r z=, b=\"2\" c", "b", "r z=, c"},
+        // A comma after the removed one would join the unquoted value
+        // before it; the next one takes the separators before it instead.
+        {"r z=1 b,c=\"2\"", "b", "r z=1 c=\"2\""},
+        {"r a=\"1\",b=\"2\", c=\"3\"", "b", "r a=\"1\",c=\"3\""},
     };
     for (const Case& c : cases) {
         VOrvXmlNode node(c.tag);
-        node.RemoveAttribute(c.name);
+        EXPECT_NO_THROW(node.RemoveAttribute(c.name)) << c.tag << " / " << c.name;
         EXPECT_EQ(node.TagText(), c.expected) << c.tag << " / " << c.name;
     }
 }
@@ -984,6 +994,7 @@ TEST(XmlTreeNode, AnEditThatWouldLeaveTheGrammarThrowsAndChangesNothing) {
         {"an attribute name with '='", "e a=\"1\"", [](VOrvXmlNode& n) { n.SetAttributeStr("b=c", "2"); }},
         {"an attribute name with '>'", "e a=\"1\"", [](VOrvXmlNode& n) { n.SetAttribute("b>", u"2"); }},
         {"an attribute name with a comma", "e", [](VOrvXmlNode& n) { n.SetAttribute("b,c", u"2"); }},
+        {"an attribute name with '<'", "e a=\"1\"", [](VOrvXmlNode& n) { n.SetAttributeStr("b<c", "2"); }},
         {"an empty attribute name", "e a=\"1\"", [](VOrvXmlNode& n) { n.SetAttributeStr("", "2"); }},
         {"a value with a second attribute", "e a=\"1\"", [](VOrvXmlNode& n) { n.SetAttributeRaw("a", "\"2\" b=\"3\""); }},
         {"a value with a slash after it", "e a=\"1\"", [](VOrvXmlNode& n) { n.SetAttributeRaw("a", "\"2\"/"); }},
@@ -1014,7 +1025,7 @@ TEST(XmlTreeNode, AnEditThatWouldLeaveTheGrammarThrowsAndChangesNothing) {
 
     // Nor is a node made with such a tag.
     const std::string tags[] = {"a//", "a/", "SMSSendAttempts a=\"1\"/x-value=\"0\"", "a x=\"1\"y", "a x=1 ",
-                                "a x=\"1\" x=\"2\"", "!-- open", "!-- a --> b --"};
+                                "a x=\"1\" x=\"2\"", "a b<c=\"1\"", "!-- open", "!-- a --> b --"};
     auto root = CreateXmlNode("root");
     for (const std::string& tag : tags) {
         EXPECT_THROW(CreateXmlNode(tag), EQvError) << tag;

@@ -2,21 +2,25 @@
 // their folders and name a file only when it is there. Save, the close
 // question's save and the report propose one name: the device's and, where
 // the configuration holds one, its station's, in the configuration folder
-// (also for a sample); a configuration loaded from the user's own file
-// proposes that file.
+// (also for a sample); a configuration loaded from the user's own file,
+// through the dialog or named on the command line, proposes that file. A
+// remembered folder that is gone opens the nearest one that is there.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 
 #include "core/gui/qt_text.h"
 #include "tests/core/gui/qt_app.h"
+#include "tests/program/file_dialogs.h"
 #include "tests/program/program_harness.h"
 
 QV_QT_APP("screen_1024x740.json");
@@ -24,49 +28,10 @@ QV_QT_APP("screen_1024x740.json");
 namespace qv {
 namespace {
 
+using test::ChooseThrough;
+using test::DialogOf;
+using test::Offered;
 using test::ProgramHarness;
-using test::WhenModal;
-
-// A file dialog as it opened: its folder and the file name it proposes.
-struct Offered {
-    std::filesystem::path folder;
-    std::string name;
-};
-
-// Runs the menu command `action`; its file dialog is read, then `act`
-// (none: the dialog is cancelled).
-Offered DialogOf(ProgramHarness& program, const char* action,
-                 const std::function<void(QFileDialog&)>& act = {}) {
-    Offered offered;
-    bool seen = false;
-    WhenModal([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
-              [&](QWidget* w) {
-                  seen = true;
-                  auto* dialog = qobject_cast<QFileDialog*>(w);
-                  offered.folder = dialog->directory().absolutePath().toStdString();
-                  if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
-                      offered.name = edit->text().toStdString();
-                  if (act)
-                      act(*dialog);
-                  else
-                      dialog->reject();
-                  return true;
-              });
-    QAction* command = program.Main().findChild<QAction*>(action);
-    EXPECT_NE(command, nullptr) << action;
-    if (!command) return offered;
-    command->trigger();
-    EXPECT_TRUE(test::RunLoopUntil([&] { return seen; })) << action << " opened no file dialog";
-    return offered;
-}
-
-// Opens `file` through the dialog of `action`.
-void LoadThrough(ProgramHarness& program, const char* action, const std::filesystem::path& file) {
-    DialogOf(program, action, [&](QFileDialog& dialog) {
-        dialog.selectFile(QString::fromStdString(file.string()));
-        static_cast<QDialog&>(dialog).accept();
-    });
-}
 
 // The configuration folder the store remembers, with the name the program
 // proposed there before (a file that is not there).
@@ -90,7 +55,7 @@ TEST(FileDialogs, LoadDialogsOpenOnTheirFoldersWithoutAMadeUpName) {
 
     // A file that is there is offered again.
     std::filesystem::copy_file(test::ShippedDataDir() / "samples/A2-D3-80.xml", config / "tank.xml");
-    LoadThrough(again, "MenuFileLoadDevCfg", config / "tank.xml");
+    ChooseThrough(again, "MenuFileLoadDevCfg", config / "tank.xml");
     ASSERT_NE(again.Main().Session()->ActiveModule(), nullptr);
     const Offered next = DialogOf(again, "MenuFileLoadDevCfg");
     EXPECT_EQ(next.folder, config);
@@ -108,7 +73,7 @@ TEST(FileDialogs, SaveProposesOneNameFromTheDeviceAndItsStation) {
     };
     const auto sample = [](const char* name) {
         return [name](ProgramHarness& program) {
-            LoadThrough(program, "MenuLoadExample", test::ShippedDataDir() / "samples" / name);
+            ChooseThrough(program, "MenuLoadExample", test::ShippedDataDir() / "samples" / name);
             ASSERT_NE(program.Main().Session()->ActiveModule(), nullptr);
         };
     };
@@ -160,18 +125,64 @@ TEST(FileDialogs, AConfigurationsOwnFileIsProposed) {
     const std::filesystem::path folder = program.dir / "mine";
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(test::ShippedDataDir() / "samples/A0-D3-02.xml", folder / "pump.xml");
-    LoadThrough(program, "MenuFileLoadDevCfg", folder / "pump.xml");
+    ChooseThrough(program, "MenuFileLoadDevCfg", folder / "pump.xml");
     ASSERT_NE(program.Main().Session()->ActiveModule(), nullptr);
     EXPECT_EQ(DialogOf(program, "MenuFileSaveDevCfg").name, "pump.xml");
 
     ASSERT_TRUE(program.CreateNew(0xA2D380, 2));
     EXPECT_EQ(DialogOf(program, "MenuFileSaveDevCfg").name, "QVA7.xml") << "a new configuration has no file";
-    DialogOf(program, "MenuFileSaveDevCfg", [&](QFileDialog& dialog) {
-        dialog.selectFile(QString::fromStdString((folder / "tank.xml").string()));
-        static_cast<QDialog&>(dialog).accept();
-    });
+    ChooseThrough(program, "MenuFileSaveDevCfg", folder / "tank.xml");
     ASSERT_TRUE(std::filesystem::exists(folder / "tank.xml"));
     EXPECT_EQ(DialogOf(program, "MenuFileSaveDevCfg").name, "tank.xml");
+}
+
+// A file named on the command line, also relative to the folder the
+// program runs in, is the configuration's own as one loaded through the
+// dialog: Save proposes it, and the close question names it and writes it.
+TEST(FileDialogs, AFileOfTheCommandLineIsTheConfigurationsOwn) {
+    for (const bool relative : {false, true}) {
+        SCOPED_TRACE(relative ? "relative" : "whole path");
+        test::TempDir mine;
+        const std::filesystem::path file = mine / "pump.xml";
+        std::filesystem::copy_file(test::ShippedDataDir() / "samples/A0-D3-02.xml", file);
+        std::error_code ec;
+        const std::filesystem::path named = relative ? std::filesystem::relative(file, ec) : file;
+        ASSERT_FALSE(ec);
+        ProgramHarness program({named.string()});
+        RememberedFolder(program);
+        ASSERT_TRUE(program.Start());
+        program.ChooseLanguage("English");
+        ASSERT_EQ(program.Main().Session()->CurrentDeviceName(), "QV6");
+        const Offered save = DialogOf(program, "MenuFileSaveDevCfg");
+        EXPECT_EQ(save.name, "pump.xml");
+        EXPECT_EQ(save.folder, std::filesystem::canonical(mine.path()));
+
+        const std::string name = program.TypeIntoStationName();
+        ASSERT_NE(name, "");
+        // A Save As that opens is cancelled: the close then stops.
+        QTimer cancel;
+        QObject::connect(&cancel, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) dialog->reject();
+        });
+        cancel.start(5);
+        program.Main().close();
+        ASSERT_TRUE(test::RunLoopUntil([&] { return program.Main().Closed(); }, 30000));
+        ASSERT_EQ(program.boxes.texts.size(), 1u);
+        EXPECT_NE(program.boxes.texts[0].find(file.string()), std::string::npos) << program.boxes.texts[0];
+        EXPECT_NE(test::ReadFile(file).find(">" + name + "<"), std::string::npos);
+    }
+}
+
+// The report's folder, remembered, is gone: its dialog opens in the
+// nearest folder there is of it, not in the folder the program runs in.
+TEST(FileDialogs, TheReportDialogOpensInTheNearestFolderThereIs) {
+    ProgramHarness program;
+    const std::filesystem::path reports = program.dir / "reports";
+    std::filesystem::create_directories(reports);
+    program.info->WriteString("Options\\Project", "DirectoryReport", (reports / "gone/deeper").string());
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.CreateNew(0x01DA02));
+    EXPECT_EQ(DialogOf(program, "MenuSaveReport").folder, std::filesystem::canonical(reports));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/gui/about_window.h"
@@ -131,6 +134,22 @@ public:
     bool EditsCommitted() {
         VSettingTop* settings = Main().Session() ? Main().Session()->Settings() : nullptr;
         return settings && !settings->RefreshPending();
+    }
+
+    // Types a letter and Enter into the frame's station name as a user
+    // does; the name it then holds once the configuration counts as changed,
+    // empty when it does not.
+    std::string TypeIntoStationName() {
+        auto* station = Find<QLineEdit>("EditStationName");
+        if (!station) return {};
+        for (const auto& [key, text] : {std::pair{Qt::Key_X, QString("X")}, std::pair{Qt::Key_Return, QString()}}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(station, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QApplication::sendEvent(station, &release);
+        }
+        if (!RunLoopUntil([this] { return !Main().ConfigSaved(); })) return {};
+        return station->text().toStdString();
     }
 
     // The QV6 user-selection window, made as a device frame's button makes

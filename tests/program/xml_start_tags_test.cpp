@@ -4,19 +4,26 @@
 // tag closed, its content behind it, so that the program refused its own
 // file. Such a file is refused when it is loaded; a file with the same
 // attributes separated by a blank loads, is edited and saved, and loads
-// again.
+// again. A comma that ends an unquoted value before the exact value once
+// went with it, and every save of such a file ended the program.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QMessageBox>
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "app/file_commands.h"
 #include "core/gui/qt_text.h"
+#include "platform/url_opener.h"
+#include "tests/core/gui/box_answerer.h"
 #include "tests/core/gui/qt_app.h"
+#include "tests/program/file_dialogs.h"
 #include "tests/program/program_harness.h"
 
 QV_QT_APP("screen_1024x740.json");
@@ -87,6 +94,77 @@ TEST(XmlStartTags, ASlashBetweenAttributesIsRefusedAndABlankLoadsEditedAndSavedA
     ASSERT_TRUE(files.LoadFile(saved, true));
     EXPECT_EQ(program.boxes.texts, std::vector<std::string>{});
     EXPECT_EQ(stationName(), "Edited");
+}
+
+// Opens every report it is given: the desktop's browser, here none.
+class OpensReports final : public IUrlOpener {
+public:
+    bool SchemeAvailable(const std::string&) override { return true; }
+    bool Open(const std::string&, std::string&) override { return true; }
+};
+
+// The sample edited as a hand or another program may leave it: the "a=,"
+// gives a the value ",". Each way the program saves it (Save, the report,
+// the import of another device's file, Yes at the close question) takes the
+// exact value away and keeps a's comma, with no box; the program goes on,
+// and its file loads again.
+TEST(XmlStartTags, ACommaEndingAValueBeforeTheExactValueIsKeptByEverySave) {
+    ProgramHarness program;
+    program.opener = std::make_unique<OpensReports>();
+    ASSERT_TRUE(program.Start());
+    program.ChooseLanguage("English");
+    TFormMain& main = program.Main();
+    const auto stationName = [&program] { return FromQString(program.Find<QLineEdit>("EditStationName")->text()); };
+    const std::filesystem::path edited = SampleWith(program, "edited.xml", "<SMSSendAttempts a=, x-value=\"0\">");
+    const std::string kept = "<SMSSendAttempts a=\",\">0</SMSSendAttempts>";
+    const auto loadEdited = [&] {
+        main.SetConfigSaved(true);  // no question before the load
+        ChooseThrough(program, "MenuFileLoadDevCfg", edited);
+        ASSERT_EQ(stationName(), "Sample QV2");
+        program.boxes.texts.clear();
+    };
+
+    loadEdited();
+    const std::filesystem::path saved = program.dir / "saved.xml";
+    ChooseThrough(program, "MenuFileSaveDevCfg", saved);
+    EXPECT_EQ(program.boxes.texts, std::vector<std::string>{});
+    EXPECT_NE(test::ReadFile(saved).find(kept), std::string::npos);
+    EXPECT_TRUE(main.ConfigSaved());
+
+    loadEdited();
+    ChooseThrough(program, "MenuSaveReport", program.dir / "report.html");
+    EXPECT_EQ(program.boxes.texts, std::vector<std::string>{});
+    EXPECT_TRUE(std::filesystem::exists(program.dir / "report.html"));
+
+    // The QV6 sample not loaded, but its compatible values imported.
+    loadEdited();
+    program.boxes.answerAfterMs = std::numeric_limits<int>::max();
+    {
+        test::BoxAnswerer answers({QMessageBox::No, QMessageBox::Yes});
+        ChooseThrough(program, "MenuFileLoadDevCfg", test::ShippedDataDir() / "samples/A0-D3-02.xml");
+        EXPECT_EQ(answers.texts.size(), 2u);
+    }
+    program.boxes.answerAfterMs = 0;
+    EXPECT_EQ(main.Session()->CurrentDeviceName(), "QV2 Siemens xC35");
+    EXPECT_FALSE(main.ConfigSaved());
+
+    // What Save wrote loads again.
+    main.SetConfigSaved(true);
+    ChooseThrough(program, "MenuFileLoadDevCfg", saved);
+    EXPECT_EQ(program.boxes.texts, std::vector<std::string>{});
+    EXPECT_EQ(stationName(), "Sample QV2");
+
+    // Yes at the close question writes the configuration's own file.
+    loadEdited();
+    const std::string name = program.TypeIntoStationName();
+    ASSERT_NE(name, "");
+    main.close();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return main.Closed(); }, 30000));
+    ASSERT_EQ(program.boxes.texts.size(), 1u);
+    EXPECT_NE(program.boxes.texts[0].find(edited.string()), std::string::npos) << program.boxes.texts[0];
+    const std::string file = test::ReadFile(edited);
+    EXPECT_NE(file.find(kept), std::string::npos);
+    EXPECT_NE(file.find(">" + name + "<"), std::string::npos);
 }
 
 }  // namespace

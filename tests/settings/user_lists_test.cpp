@@ -246,6 +246,47 @@ TEST_F(UserLists, XmlRoundTrip) {
     EXPECT_EQ(second.Save(), file);
 }
 
+// A list emptied at load (its one entry names no position, or every user
+// is too long to take) or in the window saves, loads and saves again to
+// the same file.
+TEST_F(UserLists, AListEmptiedSavesLoadsAndSavesAgainTheSame) {
+    AddUser("A", "1");
+    graph.lh->AddUser(0);
+    graph.top.RequestCommit();
+    const std::string made = graph.Save();
+    const auto replaced = [&made](const std::string& what, const std::string& with) {
+        std::string file = made;
+        const std::size_t at = file.find(what);
+        EXPECT_NE(at, std::string::npos) << what;
+        if (at != std::string::npos) file.replace(at, what.size(), with);
+        return file;
+    };
+    struct Case {
+        const char* what;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"a selection's entry without a position", replaced("globalID=\"0\"/>", "globalID=\"x\"/>")},
+        {"a user too long to take", replaced("<Name>A</Name>", "<Name>" + std::string(300, 'A') + "</Name>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ListGraph loaded(services);
+        (void)loaded.Load(c.file);
+        const std::string saved = loaded.Save();
+        test::ListGraph again(services);
+        (void)again.Load(saved);
+        EXPECT_EQ(again.Save(), saved);
+    }
+
+    ASSERT_TRUE(graph.users->DeleteUser(0));
+    graph.top.RequestCommit();
+    const std::string emptied = graph.Save();
+    test::ListGraph again(services);
+    ASSERT_TRUE(again.Load(emptied));
+    EXPECT_EQ(again.Save(), emptied);
+}
+
 TEST_F(UserLists, SavingReusesUserElementsAndKeepsForeignChildren) {
     AddUser("A", "1");
     AddUser("B", "2");

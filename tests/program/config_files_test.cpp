@@ -1,0 +1,128 @@
+// Configuration files as a user meets them: a load he declines (No to
+// loading another device's file and to importing its values, Cancel at the
+// save question or at the Save As it opens) says nothing more and keeps his
+// configuration; a file whose lists the load emptied saves, loads and saves
+// again to the same file.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <deque>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include "core/gui/qt_text.h"
+#include "tests/core/gui/box_answerer.h"
+#include "tests/core/gui/qt_app.h"
+#include "tests/program/file_dialogs.h"
+#include "tests/program/program_harness.h"
+
+QV_QT_APP("screen_1024x740.json");
+
+namespace qv {
+namespace {
+
+using test::ChooseThrough;
+using test::ProgramHarness;
+
+// Cancels every Save As dialog that opens while it lives.
+class TSaveAsCancelled {
+public:
+    TSaveAsCancelled() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != "SaveDialog1") return;
+            ++opened;
+            dialog->reject();
+        });
+        timer_.start(5);
+    }
+    int opened = 0;
+
+private:
+    QTimer timer_;
+};
+
+TEST(ConfigFiles, ALoadTheUserDeclinesSaysNothingAndKeepsTheConfiguration) {
+    struct Case {
+        const char* what;
+        bool changed;  // the configuration changed, in no file: the save question, then Save As
+        std::deque<QMessageBox::StandardButton> answers;
+        std::size_t questions;  // every box shown
+    };
+    const Case cases[] = {
+        {"No to another device's file, No to the import", false, {QMessageBox::No, QMessageBox::No}, 2},
+        {"Cancel at the save question", true, {QMessageBox::Cancel}, 1},
+        {"Yes at the save question, its Save As cancelled", true, {QMessageBox::Yes}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramHarness program;
+        ASSERT_TRUE(program.Start());
+        program.ChooseLanguage("English");
+        ASSERT_TRUE(program.CreateNew(0x01DA02));
+        auto* station = program.Find<QLineEdit>("EditStationName");
+        ASSERT_NE(station, nullptr);
+        if (c.changed) ASSERT_NE(program.TypeIntoStationName(), "");
+        const std::string name = FromQString(station->text());
+        const std::string device = program.Main().Session()->CurrentDeviceName();
+
+        // Only the test answers, and a Save As is cancelled.
+        program.boxes.answerAfterMs = std::numeric_limits<int>::max();
+        test::BoxAnswerer answers(c.answers, QMessageBox::Cancel);
+        TSaveAsCancelled saveAs;
+        ChooseThrough(program, "MenuFileLoadDevCfg", test::ShippedDataDir() / "samples/A0-D3-02.xml");
+        EXPECT_EQ(answers.texts.size(), c.questions);
+        for (const std::string& text : answers.texts) EXPECT_EQ(text.find("Error"), std::string::npos) << text;
+        EXPECT_EQ(saveAs.opened, c.answers.front() == QMessageBox::Yes ? 1 : 0);
+        EXPECT_EQ(program.Main().Session()->CurrentDeviceName(), device);
+        EXPECT_EQ(FromQString(station->text()), name);
+        EXPECT_EQ(program.Main().ConfigSaved(), !c.changed);
+    }
+}
+
+// The file's information block without the moment it was written.
+std::string WithoutWhen(std::string text) {
+    const std::size_t from = text.find("<WrittenOn>");
+    const std::size_t to = text.find("</WrittenOn>");
+    if (from != std::string::npos && to != std::string::npos) text.erase(from, to - from);
+    return text;
+}
+
+// A 19-D3-82 3.x file (the menu offers none) whose global user list holds
+// a user too long to take and whose first event's user list an entry
+// without a position: the load empties both lists.
+TEST(ConfigFiles, AFileWhoseListsTheLoadEmptiedSavesTheSameFileAgain) {
+    ProgramHarness program;
+    ASSERT_TRUE(program.Start());
+    program.ChooseLanguage("English");
+    const std::filesystem::path file = program.dir / "emptied.xml";
+    test::WriteFile(file, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<EEPROMmap>\n"
+                          "  <information>\n    <Device>19-D3-82</Device>\n    <Version>3.0</Version>\n"
+                          "  </information>\n  <configuration>\n"
+                          "    <GlobalUserList>\n      <User globalID=\"0\">\n        <Name>" +
+                              std::string(300, 'N') +
+                              "</Name>\n      </User>\n    </GlobalUserList>\n"
+                              "    <Events>\n      <Event id=\"0\">\n        <UserList>\n"
+                              "          <User globalID=\"x\"/>\n        </UserList>\n      </Event>\n    </Events>\n"
+                              "  </configuration>\n</EEPROMmap>\n");
+    ChooseThrough(program, "MenuFileLoadDevCfg", file);
+    ASSERT_EQ(program.Main().Session()->CurrentDeviceName(), "RADOZ3");
+
+    const std::filesystem::path first = program.dir / "first.xml";
+    const std::filesystem::path second = program.dir / "second.xml";
+    ChooseThrough(program, "MenuFileSaveDevCfg", first);
+    ChooseThrough(program, "MenuFileLoadDevCfg", first);
+    ChooseThrough(program, "MenuFileSaveDevCfg", second);
+    const std::string saved = WithoutWhen(test::ReadFile(first));
+    ASSERT_NE(saved.find("<Version>3.0</Version>"), std::string::npos) << saved;
+    EXPECT_EQ(WithoutWhen(test::ReadFile(second)), saved);
+}
+
+}  // namespace
+}  // namespace qv
