@@ -531,7 +531,7 @@ void VUniModule::SettleDevice() {
                 // Nothing else will come of this run.
                 ctx_.Shell.FailUnattendedRun(TRunFailure::DeviceRefused);
             } else {
-                if (writing) CancelPendingTransfer(false);
+                if (writing) RefusePendingWrite();
                 if (reading) CancelPendingTransfer(true);
             }
             break;
@@ -542,7 +542,7 @@ void VUniModule::SettleDevice() {
             // device it was made for.
             if (writing) {
                 sender->EndWriteRequest();
-                CancelPendingTransfer(false);
+                RefusePendingWrite();
             }
             if (reading) {
                 sender->EndReadRequest();
@@ -571,6 +571,19 @@ void VUniModule::SettleDevice() {
 
 void VUniModule::CancelPendingTransfer(bool reading) {
     Outcome(reading, TScriptState::Interrupted);
+}
+
+void VUniModule::RefusePendingWrite() {
+    // An unattended run ends as an interrupted one; the window says that
+    // the write was refused, and why where the device is not the
+    // configuration's.
+    if (ctx_.MainWindow.BatchMode()) {
+        CancelPendingTransfer(false);
+        return;
+    }
+    std::string text = WriteRefusal();
+    if (text.empty()) text = Text("EepWriteRefused", U"Konfigurace nebyla do zařízení zapsána.");
+    ctx_.Queue.Add(text, ctx_.AppName, MB_ICONERROR);
 }
 
 }  // namespace qv
