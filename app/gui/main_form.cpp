@@ -1266,7 +1266,9 @@ std::filesystem::path TFormMain::RunFileDialog(const TFileDialogSpec& Spec, bool
     dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(Spec.Suffix);
-    ShowDatesInLanguage(dialog);
+    const QString folderType =
+        ToQString(language_->LookupConverted(section, "FileDialogFolder", BuiltInText(U"Složka")));
+    ShowListInLanguage(dialog, folderType);
     if (!Folder.empty()) dialog.setDirectory(QString::fromStdString(Folder.string()));
     if (!File.empty()) dialog.selectFile(QString::fromStdString(File));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
