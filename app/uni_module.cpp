@@ -140,7 +140,10 @@ VUniModule::~VUniModule() {
     settings_.reset();
     xmlRoot_.reset();
     if (intlPrefixEdit_) intlPrefixEdit_->Unbind();
-    ctx_.AppInfo.WriteString(kProjectOptionsKey, kPrefixValue, intlPrefix_->GetBytes());
+    // An unattended run shows no prefix to edit and stores no option: the
+    // default it started with (from the run's locale) is not made the user's.
+    if (!ctx_.MainWindow.BatchMode())
+        ctx_.AppInfo.WriteString(kProjectOptionsKey, kPrefixValue, intlPrefix_->GetBytes());
     prefixRoot_.reset();
     eepSettings_.Clear();
     if (ctx_.Monitoring) ctx_.Monitoring->SetDriver(nullptr);
