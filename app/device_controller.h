@@ -359,6 +359,9 @@ private:
     void SettleDevice();
     // A transfer that never started ends as interrupted.
     void CancelPendingTransfer(bool reading);
+    // A write that never started because the device found was not let take
+    // the configuration: refused, not interrupted.
+    void RefusePendingWrite();
     void DriverError(TQVUniversal* sender, int& severity, const std::string& key);
     void ChangeProgress(TQVUniversal* sender);
     void ScriptNotifyRead(TQVUniversal* sender, TScriptState state);

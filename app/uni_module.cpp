@@ -140,7 +140,10 @@ VUniModule::~VUniModule() {
     settings_.reset();
     xmlRoot_.reset();
     if (intlPrefixEdit_) intlPrefixEdit_->Unbind();
-    ctx_.AppInfo.WriteString(kProjectOptionsKey, kPrefixValue, intlPrefix_->GetBytes());
+    // An unattended run shows no prefix to edit and stores no option: the
+    // default it started with (from the run's locale) is not made the user's.
+    if (!ctx_.MainWindow.BatchMode())
+        ctx_.AppInfo.WriteString(kProjectOptionsKey, kPrefixValue, intlPrefix_->GetBytes());
     prefixRoot_.reset();
     eepSettings_.Clear();
     if (ctx_.Monitoring) ctx_.Monitoring->SetDriver(nullptr);
@@ -536,7 +539,7 @@ void VUniModule::SettleDevice() {
                 // Nothing else will come of this run.
                 ctx_.Shell.FailUnattendedRun(TRunFailure::DeviceRefused);
             } else {
-                if (writing) CancelPendingTransfer(false);
+                if (writing) RefusePendingWrite();
                 if (reading) CancelPendingTransfer(true);
             }
             break;
@@ -547,7 +550,7 @@ void VUniModule::SettleDevice() {
             // device it was made for.
             if (writing) {
                 sender->EndWriteRequest();
-                CancelPendingTransfer(false);
+                RefusePendingWrite();
             }
             if (reading) {
                 sender->EndReadRequest();
@@ -576,6 +579,19 @@ void VUniModule::SettleDevice() {
 
 void VUniModule::CancelPendingTransfer(bool reading) {
     Outcome(reading, TScriptState::Interrupted);
+}
+
+void VUniModule::RefusePendingWrite() {
+    // An unattended run ends as an interrupted one; the window says that
+    // the write was refused, and why where the device is not the
+    // configuration's.
+    if (ctx_.MainWindow.BatchMode()) {
+        CancelPendingTransfer(false);
+        return;
+    }
+    std::string text = WriteRefusal();
+    if (text.empty()) text = Text("EepWriteRefused", U"Konfigurace nebyla do zařízení zapsána.");
+    ctx_.Queue.Add(text, ctx_.AppName, MB_ICONERROR);
 }
 
 }  // namespace qv

@@ -98,7 +98,11 @@ std::string VUniModule::WriteRefusal() const {
     if (!HoldsDevice(connectedId_)) {
         std::string name = ModuleDeviceName(connectedId_, connectedMajor_ * 256 + connectedMinor_);
         if (name.empty()) name = DeviceIdText(connectedId_);
-        why = OtherDeviceFound(name);
+        // Our own box, unlike the question at connecting: it names the
+        // device in every language.
+        why = FormatMsg(Text("EepWriteOtherDevice", U"Bylo nalezeno jiné zařízení (%1), než pro které je nahrána "
+                                                    U"konfigurace."),
+                        {name});
     } else if (image_->EEPROMid.VersionMajor != connectedMajor_) {
         why = OtherVersionFound(connectedMajor_, connectedMinor_);
     } else {

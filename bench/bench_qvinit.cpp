@@ -1,6 +1,7 @@
 // The program itself, offscreen with a scratch settings store: the time from
-// exec to its first main tick (median of 5 starts), and the processor time
-// it takes while it runs idle, with no port open, for 10 s.
+// exec to its first main tick and from SIGTERM (which closes it as its close
+// button does) to its end (medians of 5 starts), and the processor time it
+// takes while it runs idle, with no port open, for 10 s.
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -80,22 +81,31 @@ bool WaitFirstTick(const Program& program) {
     return false;
 }
 
-void Stop(Program& program) {
+// Closes the program with SIGTERM; the milliseconds until it ended, -1
+// when it had to be killed (or never ran).
+double Stop(Program& program) {
+    double took = -1;
     if (program.pid > 0) {
+        const double t0 = qv::bench::NowMs();
         ::kill(program.pid, SIGTERM);
         int status = 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (::waitpid(program.pid, &status, WNOHANG) == 0) {
+        for (;;) {
+            if (::waitpid(program.pid, &status, WNOHANG) != 0) {
+                took = qv::bench::NowMs() - t0;
+                break;
+            }
             if (std::chrono::steady_clock::now() > end) {
                 ::kill(program.pid, SIGKILL);
                 ::waitpid(program.pid, &status, 0);
                 break;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
     if (program.err >= 0) ::close(program.err);
     program = {};
+    return took;
 }
 
 // User and system time of a process, in clock ticks.
@@ -128,17 +138,21 @@ int main() {
         info.WriteInteger("Options", "FirstTime", 0);
     }
 
-    std::vector<double> starts;
+    std::vector<double> starts, closes;
     for (int i = 0; i < 5; ++i) {
         const double t0 = qv::bench::NowMs();
         Program program = Start(scratch);
-        if (program.pid > 0 && WaitFirstTick(program)) starts.push_back(qv::bench::NowMs() - t0);
-        Stop(program);
+        const bool ticked = program.pid > 0 && WaitFirstTick(program);
+        if (ticked) starts.push_back(qv::bench::NowMs() - t0);
+        const double closed = Stop(program);
+        if (ticked && closed >= 0) closes.push_back(closed);
     }
-    if (!starts.empty()) {
-        std::sort(starts.begin(), starts.end());
-        qv::bench::Report("startup_first_tick_ms", starts[starts.size() / 2], "ms");
-    }
+    const auto median = [](std::vector<double>& values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    if (!starts.empty()) qv::bench::Report("startup_first_tick_ms", median(starts), "ms");
+    if (!closes.empty()) qv::bench::Report("close_to_exit_ms", median(closes), "ms");
 
     Program program = Start(scratch);
     if (program.pid > 0 && WaitFirstTick(program)) {

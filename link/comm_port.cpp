@@ -27,6 +27,7 @@ TPortFailure OpenFailure(TSerialErrorKind kind) {
         case TSerialErrorKind::NotFound: return TPortFailure::NotThere;
         case TSerialErrorKind::NotSerial: return TPortFailure::NotSerial;
         case TSerialErrorKind::Lost: return TPortFailure::Lost;
+        case TSerialErrorKind::Other: return TPortFailure::CannotOpen;
         default: return TPortFailure::Other;
     }
 }
@@ -224,10 +225,11 @@ void TVRQComm32::Trace(const std::string& text) const {
     if (trace_) trace_(text);
 }
 
-void TVRQComm32::Fail(const std::string& text, TPortFailure kind, const std::string& port) {
+void TVRQComm32::Fail(const std::string& text, TPortFailure kind, const std::string& port, int code) {
     lastError_ = text;
     lastErrorKind_ = kind;
     lastErrorPort_ = port.empty() ? commPort_ : port;
+    lastErrorCode_ = code;
     Trace(text);
 }
 
@@ -278,7 +280,7 @@ bool TVRQComm32::Open() {
         Fail("\"" + commPort_ + "\" is not a port name: give a device path such as /dev/ttyUSB0, or COMn.",
              TPortFailure::NotAName);
     } else if (!port_.Open(*path, error)) {
-        Fail(error.Message, OpenFailure(error.Kind), *path);
+        Fail(error.Message, OpenFailure(error.Kind), *path, error.Code);
     }
     if (!path || !port_.IsOpen()) {
         driverName_.clear();

@@ -33,9 +33,10 @@ enum class TParity : std::uint8_t { None, Odd, Even, Mark, Space };
 enum class TDataBits : std::uint8_t { _4, _5, _6, _7, _8 };
 enum class TStopBits : std::uint8_t { _1, _1_5, _2 };
 
-// Why the port failed, as far as a user can mend it: the others (the line
-// settings, the system's own errors) have only the port's words.
-enum class TPortFailure { None, NotAName, NoPermission, Busy, NotThere, NotSerial, Lost, Other };
+// Why the port failed, as far as a user can mend it; CannotOpen, an open the
+// system refused for another reason, keeps the errno value. The others (the
+// line settings, the system's own errors) have only the port's words.
+enum class TPortFailure { None, NotAName, NoPermission, Busy, NotThere, NotSerial, Lost, CannotOpen, Other };
 
 enum VOrvSignalControl_DTR : std::uint8_t {
     VOrvSignalControl_DTROff,
@@ -285,6 +286,8 @@ public:
     // name given) it names: for words in the user's language.
     TPortFailure LastErrorKind() const { return lastErrorKind_; }
     const std::string& LastErrorPort() const { return lastErrorPort_; }
+    // The errno value of a CannotOpen failure.
+    int LastErrorCode() const { return lastErrorCode_; }
 
 private:
     enum class Handle { None, Invalid, Valid };
@@ -299,7 +302,8 @@ private:
     void HandleCommEvent(std::uint32_t mask, std::uint32_t lparam);
     void UpdateModemStatus(std::uint32_t word);
     void PollModemStatus();
-    void Fail(const std::string& text, TPortFailure kind = TPortFailure::Other, const std::string& port = {});
+    void Fail(const std::string& text, TPortFailure kind = TPortFailure::Other, const std::string& port = {},
+              int code = 0);
     void ApplyLine(bool dtr, bool on);
 
     bool autoReconnect_ = true;
@@ -320,6 +324,7 @@ private:
     std::string lastError_;
     TPortFailure lastErrorKind_ = TPortFailure::None;
     std::string lastErrorPort_;
+    int lastErrorCode_ = 0;
     std::uint32_t lastReported_ = 3;
     std::uint32_t modemStatus_ = 0;
     std::uint32_t lastModemRead_ = 0;

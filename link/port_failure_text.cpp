@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/format.h"
+#include "platform/errno_text.h"
 
 namespace qv {
 
@@ -25,6 +26,9 @@ const TFailureWords* WordsOf(TPortFailure kind) {
     static const TFailureWords kNotThere{"PortNotThere", U"%1 neexistuje: je převodník připojen?"};
     static const TFailureWords kNotSerial{"PortNotSerial", U"%1 není sériový port."};
     static const TFailureWords kLost{"PortLost", U"Port %1 byl ztracen."};
+    // %2 is the errno value's name: the system's own text would come in the
+    // desktop's language, not the program's.
+    static const TFailureWords kCannotOpen{"PortCannotOpen", U"%1 nelze otevřít (chyba systému %2)."};
     switch (kind) {
         case TPortFailure::NotAName: return &kNotAName;
         case TPortFailure::NoPermission: return &kNoPermission;
@@ -32,6 +36,7 @@ const TFailureWords* WordsOf(TPortFailure kind) {
         case TPortFailure::NotThere: return &kNotThere;
         case TPortFailure::NotSerial: return &kNotSerial;
         case TPortFailure::Lost: return &kLost;
+        case TPortFailure::CannotOpen: return &kCannotOpen;
         case TPortFailure::None:
         case TPortFailure::Other: break;
     }
@@ -44,7 +49,8 @@ std::string PortFailureText(const TVRQComm32& port, const TTextsLookup& texts) {
     if (port.LastError().empty()) return {};
     const TFailureWords* words = WordsOf(port.LastErrorKind());
     if (!words) return TextFromUtf8(port.LastError());
-    return FormatMsg(texts(words->Key, BuiltInText(words->BuiltIn)), {TextFromUtf8(port.LastErrorPort())});
+    return FormatMsg(texts(words->Key, BuiltInText(words->BuiltIn)),
+                     {TextFromUtf8(port.LastErrorPort()), ErrnoName(port.LastErrorCode())});
 }
 
 std::string PortFailureText(const TVRQComm32& port, const ITextSource& texts) {

@@ -15,9 +15,10 @@ using TTextsLookup = std::function<std::string(std::string_view key, std::string
 
 // Why `port` last failed, in the language of `texts` (Windows-1250): the
 // failures a user can mend (a name that is no port, no permission, a port
-// in use, not there, not serial, lost) in their words with the port's path;
-// the others (the line settings, the system's own error texts) in the
-// port's words. Empty when the port has not failed.
+// in use, not there, not serial, lost) in their words with the port's path,
+// an open the system refused otherwise with the errno value's name; the
+// others (the line settings) in the port's words. Empty when the port has
+// not failed.
 std::string PortFailureText(const TVRQComm32& port, const TTextsLookup& texts);
 std::string PortFailureText(const TVRQComm32& port, const ITextSource& texts);
 

@@ -63,6 +63,7 @@ TSerialError OpenError(int error, const std::string& path) {
         e.Message = path + " is not there: is the adapter plugged in?";
         break;
     case ENOTTY:
+    case EISDIR:  // a folder typed for a port
         e.Kind = TSerialErrorKind::NotSerial;
         e.Message = path + " is not a serial port.";
         break;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/format_settings.h"
 #include "core/phone_chars.h"
 #include "core/value_text.h"
 #include "platform/settings_store.h"
@@ -194,6 +195,12 @@ TLogTimeTexts DecodeLogTime(std::uint16_t word) {
     std::snprintf(buf, sizeof buf, d >= 60000 ? "%02lld.%lld" : "%lld.%lld", sec, tenths);
     out.Seconds = buf;
     return out;
+}
+
+TLogTimeTexts ShownLogTime(std::uint16_t word) {
+    TLogTimeTexts texts = DecodeLogTime(word);
+    std::replace(texts.Seconds.begin(), texts.Seconds.end(), '.', FormatSettings().DecimalSeparator);
+    return texts;
 }
 
 }  // namespace qv

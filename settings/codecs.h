@@ -57,6 +57,10 @@ struct TLogTimeTexts {
 // word's precision allows. Words beyond 24.8 days (an erased 0xFFFF among
 // them) are shown with their full number of hours.
 TLogTimeTexts DecodeLogTime(std::uint16_t word);
+// The texts as an edit shows them: the seconds with the language's decimal
+// separator. Files keep DecodeLogTime's point, so that a file is the same
+// in every language.
+TLogTimeTexts ShownLogTime(std::uint16_t word);
 // The words whose texts may show `shownMs` milliseconds, ascending: the texts
 // show a word's duration rounded by at most half a step of its exponent, so
 // no other word's texts can (at most two words an exponent).

@@ -539,7 +539,7 @@ std::uint16_t VSettingWord2LogTime::ParseEdits(bool& error) const {
 bool VSettingWord2LogTime::HasError(bool strict) const {
     if (!AllBound()) return false;
     if (strict) {
-        const TLogTimeTexts texts = DecodeLogTime(ViewValue);
+        const TLogTimeTexts texts = ShownLogTime(ViewValue);
         return Control->GetText() != texts.Hours || MinutesEdit->GetText() != texts.Minutes ||
                SecondsEdit->GetText() != texts.Seconds;
     }
@@ -552,7 +552,7 @@ bool VSettingWord2LogTime::UpdateView() {
     if (!AllBound()) return false;
     bool error = false;
     const std::uint16_t shown = ParseEdits(error);
-    const TLogTimeTexts texts = DecodeLogTime(ViewValue);
+    const TLogTimeTexts texts = ShownLogTime(ViewValue);
     HoursText = texts.Hours;
     MinutesText = texts.Minutes;
     SecondsText = texts.Seconds;
@@ -575,6 +575,12 @@ bool VSettingWord2LogTime::ReadView() {
         return true;
     }
     return ErrorFlag != wasError;
+}
+
+bool VSettingWord2LogTime::LanguageChanged() {
+    // The seconds are written with the new language's decimal separator.
+    if (HasError(true) || IsModified()) RequestCommit();
+    return false;
 }
 
 void VSettingWord2LogTime::ApplyColor() {

@@ -244,6 +244,7 @@ public:
     bool ReadView() override;
     void ApplyColor() override;
     void Unbind() override;
+    bool LanguageChanged() override;
 
 private:
     bool AllBound() const { return Control && MinutesEdit && SecondsEdit; }

@@ -38,6 +38,7 @@ SaveDialog1_Filter_0="Textová konfigurace zařízení"
 SaveDialog1_Filter_1="Výpis paměti zařízení"
 SaveDialog2="Uložit zprávu o nastavení"
 SaveDialog2_Filter_0="Stránky HTML"
+FileDialogFolder="Složka"
 
 [FormOptions]
 FormOptions="Nastavení"
@@ -190,6 +191,7 @@ SaveDialog1_Filter_0="Gerätekonfiguration als Text"
 SaveDialog1_Filter_1="Speicherabbild des Geräts"
 SaveDialog2="Einstellungsbericht speichern"
 SaveDialog2_Filter_0="HTML-Seiten"
+FileDialogFolder="Ordner"
 
 [FormOptions]
 FormOptions="Einstellungen"
@@ -342,6 +344,7 @@ SaveDialog1_Filter_0="Device configuration as text"
 SaveDialog1_Filter_1="Device memory dump"
 SaveDialog2="Save settings report"
 SaveDialog2_Filter_0="HTML pages"
+FileDialogFolder="Folder"
 
 [FormOptions]
 FormOptions="Settings"

@@ -130,9 +130,10 @@ protected:
                 this,
                 [this] {
                     posted_ = false;
-                    const QSize wanted = sizeHint();
-                    if (wanted == fitted_) return;
-                    fitted_ = wanted;
+                    // Against the size the view has, not the one last asked
+                    // for: the window is fitted from elsewhere too (a frame
+                    // placed), maybe before its content had settled.
+                    if (sizeHint() == size()) return;
                     OnContentResized();
                 },
                 Qt::QueuedConnection);
@@ -141,7 +142,6 @@ protected:
     }
 
 private:
-    QSize fitted_;
     bool posted_ = false;
 };
 
@@ -991,6 +991,11 @@ void TFormMain::SetLanguageSuffix(int Edition, const std::string& Suffix, bool I
 }
 
 void TFormMain::FitToWorkArea() {
+    // An unattended run on a platform that shows nothing (offscreen) has
+    // no one to show a grown frame to once its window exists: its size is
+    // not handed to a platform that takes no size hints, whose notes would
+    // stand among the run's messages.
+    if (batchMode_ && !PlatformStacksWindows() && testAttribute(Qt::WA_WState_Created)) return;
     // The layouts keep their sizes from their last pass, and the frame's
     // view answers its content's size, which no layout hears of: all of
     // them ask again now, not at the next pass.
@@ -1299,7 +1304,9 @@ std::filesystem::path TFormMain::RunFileDialog(const TFileDialogSpec& Spec, bool
     dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(Spec.Suffix);
-    ShowDatesInLanguage(dialog);
+    const QString folderType =
+        ToQString(language_->LookupConverted(section, "FileDialogFolder", BuiltInText(U"Složka")));
+    ShowListInLanguage(dialog, folderType);
     // A folder that is gone would leave the dialog in the folder the program
     // runs in.
     const std::filesystem::path folder = NearestExistingFolder(Folder);

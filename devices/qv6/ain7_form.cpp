@@ -290,8 +290,8 @@ void TAnaIn7WindowBase::UpdateLevStat() {
         SetTextIf(StateName.get(), "");
         SetTextIf(Level.get(), UserToText(t.Level, Decimals()));
         SetTextIf(Hyst.get(), UserToText(t.Hyst, Decimals()));
-        const TLogTimeTexts up = DecodeLogTime(t.DelayUp);
-        const TLogTimeTexts down = DecodeLogTime(t.DelayDown);
+        const TLogTimeTexts up = ShownLogTime(t.DelayUp);
+        const TLogTimeTexts down = ShownLogTime(t.DelayDown);
         const std::array<const std::string*, 3> upTexts = {&up.Hours, &up.Minutes, &up.Seconds};
         const std::array<const std::string*, 3> downTexts = {&down.Hours, &down.Minutes, &down.Seconds};
         for (std::size_t i = 0; i < 3; ++i) {

@@ -50,6 +50,7 @@ PortBusy="%1 používá jiný program (často správce modemů): ukončete ho, n
 PortNotThere="%1 neexistuje: je převodník připojen?"
 PortNotSerial="%1 není sériový port."
 PortLost="Port %1 byl ztracen."
+PortCannotOpen="%1 nelze otevřít (chyba systému %2)."
 )lng";
 
 constexpr std::string_view kPortGerman = R"lng([Texts]
@@ -59,6 +60,7 @@ PortBusy="%1 wird von einem anderen Programm benutzt (oft einem Modem-Manager): 
 PortNotThere="%1 ist nicht vorhanden: ist der Adapter angeschlossen?"
 PortNotSerial="%1 ist keine serielle Schnittstelle."
 PortLost="Der Port %1 ist verloren gegangen."
+PortCannotOpen="%1 kann nicht geöffnet werden (Systemfehler %2)."
 )lng";
 
 constexpr std::string_view kPortEnglish = R"lng([Texts]
@@ -68,6 +70,7 @@ PortBusy="%1 is in use by another program (often a modem manager): close that pr
 PortNotThere="%1 is not there: is the adapter plugged in?"
 PortNotSerial="%1 is not a serial port."
 PortLost="The port %1 is lost."
+PortCannotOpen="Cannot open %1 (system error %2)."
 )lng";
 
 std::string Terminal(std::string_view caption, std::string_view controls) {

@@ -90,12 +90,13 @@ struct Case {
     int loadedVersion;
     std::uint32_t deviceId;
     int deviceVersion;
+    const char* refusal;  // what a write refused at the question says first
 };
 
 constexpr Case kCases[] = {
-    {Found::OtherDevice, "ConnectingDiffDev", 0x0105, kOtherId, 0x0105},
-    {Found::OtherMajor, "ConnectingDiffVer1", 0x0105, kLoadedId, 0x0201},
-    {Found::Newer, "ConnectingDeviceNewer1", 0x0201, kLoadedId, 0x0205},
+    {Found::OtherDevice, "ConnectingDiffDev", 0x0105, kOtherId, 0x0105, "EepWriteOtherDevice"},
+    {Found::OtherMajor, "ConnectingDiffVer1", 0x0105, kLoadedId, 0x0201, "ConnectingDiffVer1"},
+    {Found::Newer, "ConnectingDeviceNewer1", 0x0201, kLoadedId, 0x0205, "EepWriteRefused"},
 };
 
 const char* Name(Found f) {
@@ -179,9 +180,15 @@ TEST_P(HeldTransfer, NoAnswerLetsAByteThroughAndNoneIsReportedAsSuccess) {
                     EXPECT_EQ(rig.boxes.asked, std::vector<std::string>{c.question});
                     EXPECT_EQ(FirstDifference(rig.sim.GetMemory(), rig.device), -1) << "the device's memory changed";
                     const bool continues = job == Job::Read && answer == IDYES;
-                    const std::string outcome =
-                        job == Job::Write ? "EepWriteBreak" : continues ? "EepReadOK" : "EepReadBreak";
+                    // A write the answer refused says so, not that it was
+                    // interrupted; one whose configuration gave way was.
+                    const std::string outcome = job == Job::Write ? (answer == IDYES ? "EepWriteBreak" : c.refusal)
+                                                : continues       ? "EepReadOK"
+                                                                  : "EepReadBreak";
                     EXPECT_EQ(rig.app.QueuedKeys(), std::vector<std::string>{outcome});
+                    if (job == Job::Write && answer != IDYES)
+                        EXPECT_NE(rig.app.queued.front().text.find("EepWriteRefused"), std::string::npos)
+                            << rig.app.queued.front().text;
                     EXPECT_FALSE(rig.app.progressShown);
 
                     if (answer == IDYES) {

@@ -107,6 +107,13 @@ TEST(IntlPrefix, TheLocalesCallingCodeOr420) {
     ControllerHarness stored;
     stored.store.appInfo.WriteString("Options\\Project", "InternationalPrefix", "+421");
     EXPECT_EQ(stored.Make().IntlPrefix().GetBytes(), "+421");
+
+    // Unattended, nothing is stored: the next start takes its own locale's.
+    ControllerHarness unattended;
+    unattended.app.batchMode = true;
+    unattended.Make();
+    unattended.controller.reset();
+    EXPECT_EQ(unattended.store.appInfo.ReadString("Options\\Project", "InternationalPrefix", "?"), "?");
 }
 
 TEST(NewConfigMenu, OrderedAsSortFoldingCaseInTheLocale) {

@@ -65,8 +65,8 @@ TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
         EXPECT_NE(run.err.find("žádné zařízení neodpovědělo"), std::string::npos) << run.err;
     }
 
-    // A file that is not there, a port that is not there: nothing is
-    // written, and each says why.
+    // A file that is not there, a port that is not there or no port:
+    // nothing is written, and each says why.
     const RunResult missing = Run({"/WRITE=" + (dir / "missing.xml").string()}, kRunBound);
     EXPECT_EQ(missing.code, 2) << missing.err;
     EXPECT_NE(missing.err.find("missing.xml"), std::string::npos) << missing.err;
@@ -82,8 +82,15 @@ TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
                               " neexistuje: je převodník připojen?\n"),
               std::string::npos)
         << noPort.err;
+    // A folder given for the port: not a serial port, all of it said in the
+    // run's language.
+    const RunResult folder = Run({"/PORT=" + dir.path().string(), "/WRITE=" + file.string()}, kRunBound);
+    EXPECT_EQ(folder.code, 2) << folder.err;
+    EXPECT_NE(folder.err.find("port nelze otevřít: " + dir.path().string() + " není sériový port.\n"),
+              std::string::npos)
+        << folder.err;
     // The offscreen platform is not asked for what it cannot do.
-    for (const RunResult* run : {&missing, &notAscii, &noPort})
+    for (const RunResult* run : {&missing, &notAscii, &noPort, &folder})
         EXPECT_EQ(run->err.find("This plugin does not support"), std::string::npos) << run->err;
 }
 

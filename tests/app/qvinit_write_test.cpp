@@ -12,10 +12,13 @@ using namespace test;
 
 // A write that fits the device's buffer in one piece ends only once the head,
 // sent last, is in the device too. The offscreen platform is asked nothing
-// it lacks on the way (its notes would stand among the run's messages).
+// it lacks on the way (its notes would stand among the run's messages), and
+// the runs store no option: the user's settings are as they were.
 TEST_F(QvinitRun, WritesTheFilesBytesIntoTheDeviceAndEndsWithOne) {
     const std::vector<std::uint8_t> bytes = SaveEmptyConfiguration(dir.path());
     ASSERT_EQ(bytes.size(), 141u);
+    const std::filesystem::path settings = dir / "store/user/settings.ini";
+    const std::string stored = test::ReadFile(settings);
     const std::pair<const char*, int> cases[] = {{"cfg.xml", 2}, {"cfg.xml", 3}, {"cfg.eep", 3}};
     for (const auto& [name, generation] : cases) {
         SCOPED_TRACE(std::string(name) + " generation " + std::to_string(generation));
@@ -31,6 +34,7 @@ TEST_F(QvinitRun, WritesTheFilesBytesIntoTheDeviceAndEndsWithOne) {
         const sim::Memory memory = device.GetMemory();
         for (std::size_t a = 0; a < bytes.size(); ++a)
             ASSERT_EQ(int{memory[a]}, int{bytes[a]}) << "at " << a << "\n" << run.err;
+        EXPECT_EQ(test::ReadFile(settings), stored);
     }
 }
 

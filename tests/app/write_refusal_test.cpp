@@ -36,7 +36,7 @@ struct Connected : test::ConnectedHarness {
 // The refusal's whole text, as the test's texts give it: every piece with
 // its key in front, the connected device's name and the versions in place.
 const std::string kOtherDeviceRefusal =
-    "{ConnectingDiffDev}Bylo nalezeno jiné zařízení (Alarm), než pro které je nahrána konfigurace.\n"
+    "{EepWriteOtherDevice}Bylo nalezeno jiné zařízení (Alarm), než pro které je nahrána konfigurace.\n"
     "{EepWriteRefused}Konfigurace nebyla do zařízení zapsána.";
 const std::string kOtherMajorRefusal =
     "{ConnectingDiffVer1}Bylo nalezeno zařízení jiné verze (1.0{ConnectingDiffVer2}), než pro jakou je nahrána "
@@ -82,7 +82,7 @@ TEST(WriteRefusal, AConfigurationKeptAtConnectingIsNotWrittenToTheOtherDevice) {
     EXPECT_EQ(c.controller->Image().EEPROMid.GetId(), kDevice);
     c.controller->WriteEEPROM();
     EXPECT_FALSE(c.protocol().GetWriteRequest());
-    ASSERT_EQ(c.app.ErrorKeys(), std::vector<std::string>{"ConnectingDiffDev"});
+    ASSERT_EQ(c.app.ErrorKeys(), std::vector<std::string>{"EepWriteOtherDevice"});
     EXPECT_NE(c.app.errors[0].find("(QVA7)"), std::string::npos) << c.app.errors[0];
 }
 
@@ -106,7 +106,7 @@ TEST(WriteRefusal, AConfigurationReplacedBeforeTheWriteStartsIsRefusedAtTheStart
         EXPECT_EQ(p.GetLengthWriting(), 0);
         EXPECT_FALSE(c.controller->HeadPending());
         EXPECT_FALSE(c.app.progressShown);
-        ASSERT_EQ(c.app.QueuedKeys(), std::vector<std::string>{"ConnectingDiffDev"});
+        ASSERT_EQ(c.app.QueuedKeys(), std::vector<std::string>{"EepWriteOtherDevice"});
         EXPECT_EQ(c.app.queued[0].text, kOtherDeviceRefusal);
         EXPECT_EQ(c.app.queued[0].flags, MB_ICONERROR);
 
@@ -114,7 +114,7 @@ TEST(WriteRefusal, AConfigurationReplacedBeforeTheWriteStartsIsRefusedAtTheStart
         if (batch) {
             EXPECT_EQ(c.app.exitCodes, std::vector<int>{2});
         } else {
-            EXPECT_EQ(c.app.QueuedKeys(), (std::vector<std::string>{"ConnectingDiffDev", "EepWriteFail"}));
+            EXPECT_EQ(c.app.QueuedKeys(), (std::vector<std::string>{"EepWriteOtherDevice", "EepWriteFail"}));
         }
     }
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <set>
 #include <sstream>
 
@@ -163,16 +165,21 @@ TEST(SerialPort, AppliedSettingsAreWhatTheTerminalReports) {
 TEST(SerialPort, OpenRefusesWhatIsNotASerialDeviceWithAdvice) {
     test::TempDir dir;
     test::WriteFile(dir / "file", "x");
+    // Links that lead round to themselves: no advice fits, the errno stays.
+    std::filesystem::create_symlink(dir / "loop2", dir / "loop1");
+    std::filesystem::create_symlink(dir / "loop1", dir / "loop2");
     struct Case {
         std::string path;
         TSerialErrorKind kind;
         const char* advice;
+        int code;  // 0: any
     };
     const Case cases[] = {
-        {(dir / "missing").string(), TSerialErrorKind::NotFound, "plugged in"},
-        {(dir / "file").string(), TSerialErrorKind::NotSerial, "not a serial port"},
-        {dir.path().string(), TSerialErrorKind::Other, ""},
-        {"/dev/null", TSerialErrorKind::NotSerial, "not a serial port"},
+        {(dir / "missing").string(), TSerialErrorKind::NotFound, "plugged in", 0},
+        {(dir / "file").string(), TSerialErrorKind::NotSerial, "not a serial port", 0},
+        {dir.path().string(), TSerialErrorKind::NotSerial, "not a serial port", 0},
+        {"/dev/null", TSerialErrorKind::NotSerial, "not a serial port", 0},
+        {(dir / "loop1").string(), TSerialErrorKind::Other, "", ELOOP},
     };
     for (const auto& c : cases) {
         TSerialPort port;
@@ -181,6 +188,7 @@ TEST(SerialPort, OpenRefusesWhatIsNotASerialDeviceWithAdvice) {
         EXPECT_FALSE(port.IsOpen());
         EXPECT_EQ(error.Kind, c.kind) << c.path << ": " << error.Message;
         EXPECT_NE(error.Message.find(c.advice), std::string::npos) << error.Message;
+        if (c.code) EXPECT_EQ(error.Code, c.code) << c.path;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 
 #include <filesystem>
 #include <set>
@@ -71,8 +72,8 @@ TEST(MainWindowStates, EveryStateTextStandsWholeBesideTheLongestPortPath) {
     }
 }
 
-// Connect, the device's frame placed, Disconnect: on a port with a long
-// name, with a long stable name in the port box's list from the start.
+// Connect and Disconnect with the device's frame placed: on a port with a
+// long name, with a long stable name in the port box's list from the start.
 TEST(MainWindowStates, AConnectionKeepsTheWindowsWidth) {
     sim::DeviceSimulator device(std::make_unique<sim::Gen3DevicePersona>(test::SampleDeviceOptions(0x01DA02, 0x0200)));
     device.Start();
@@ -89,6 +90,14 @@ TEST(MainWindowStates, AConnectionKeepsTheWindowsWidth) {
         ASSERT_TRUE(program.Start());
         program.ChooseLanguage(Languages(program).at(l));
         EXPECT_EQ(test::SettledCutReport(&program.Main()), "");
+        // The device's frame stands before the connection, and the window
+        // has taken the width it needs in the language: what follows is the
+        // connection's alone.
+        ASSERT_TRUE(program.CreateNew(0x01DA02));
+        program.Main().SetConfigSaved(true);
+        const auto* frameView = program.Find<QScrollArea>("ScrollFrame");
+        ASSERT_NE(frameView, nullptr);
+        EXPECT_TRUE(test::RunLoopUntil([&] { return frameView->width() >= frameView->sizeHint().width(); }));
         VUniModule& session = *program.Main().Session();
         std::set<int> widths{program.Main().width()};
         std::set<TMetaState> states;

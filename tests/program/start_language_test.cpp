@@ -1,11 +1,13 @@
 // The language the program speaks as a user meets it: a first start takes
 // the language of the desktop's locale, and Qt's own file dialogs write the
 // dates and sizes of their lists in the language chosen, not in the
-// desktop's.
+// desktop's, with a folder's type in its word and nothing cut.
 #include <gtest/gtest.h>
 
 #include <QAbstractProxyModel>
 #include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -23,6 +25,7 @@
 #include "core/gui/qt_text.h"
 #include "core/language.h"
 #include "tests/core/gui/qt_app.h"
+#include "tests/core/gui/text_fit.h"
 #include "tests/core/language_test_util.h"
 #include "tests/program/program_harness.h"
 
@@ -144,6 +147,62 @@ TEST(StartLanguage, TheFileDialogsListWritesDatesAndSizesInTheLanguage) {
         EXPECT_EQ(size, locale.formattedDataSize(info.size()));
         EXPECT_TRUE(dateFits) << date.toStdString();
         EXPECT_TRUE(sizeFits);
+    }
+}
+
+// Each file dialog of the main window in each language, over a folder that
+// holds a folder and a file of each kind the dialogs offer: no column,
+// heading or place of the side bar is cut, and a folder's type is the
+// language's word.
+TEST(StartLanguage, TheFileDialogsShowTheirListsWholeAndAFoldersTypeInTheLanguage) {
+    ProgramHarness program;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString((program.dir / "qt").string()));
+    ASSERT_TRUE(program.Start());
+    // The report's dialog needs a configuration.
+    ASSERT_TRUE(program.CreateNew(0x01DA02));
+    program.Main().SetConfigSaved(true);
+    const std::filesystem::path files = program.dir / "files";
+    std::filesystem::create_directories(files / "configurations");
+    const std::filesystem::path sample = test::ShippedDataDir() / "samples" / "01-DA-02.xml";
+    for (const char* name : {"01-DA-02.xml", "01-DA-02.html"}) std::filesystem::copy_file(sample, files / name);
+    test::WriteFile(files / "01-DA-02.eep", std::string("\x00\x01\x02\xFF\xFE\x00\x10", 7));
+    const QString folder = QString::fromStdString(files.string());
+
+    const std::pair<std::string, QString> languages[] = {
+        {kCzech, "Složka"}, {"Deutsch", "Ordner"}, {"English", "Folder"}};
+    for (const auto& [name, folderType] : languages) {
+        program.ChooseLanguage(name);
+        for (const char* action : {"MenuFileLoadDevCfg", "MenuLoadExample", "MenuFileSaveDevCfg", "MenuSaveReport"}) {
+            SCOPED_TRACE(name + " " + action);
+            QString type;
+            std::string cut;
+            bool seen = false;
+            QElapsedTimer shown;
+            test::WhenModal([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+                            [&](QWidget* w) {
+                                auto* dialog = qobject_cast<QFileDialog*>(w);
+                                if (QDir(dialog->directory()) != QDir(folder)) dialog->setDirectory(folder);
+                                // The model fills itself from a thread of its own.
+                                auto* model = dialog->findChild<QFileSystemModel*>();
+                                const QModelIndex row = model ? model->index(folder + "/configurations") : QModelIndex();
+                                if (!row.isValid() || !model->lastModified(row).isValid()) return false;
+                                if (!shown.isValid()) shown.start();
+                                // Laid out once it has been shown; given time to settle.
+                                cut = test::CutReport(test::FindCutTexts(dialog));
+                                if (!cut.empty() && shown.elapsed() < 20000) return false;
+                                auto* proxy = dialog->proxyModel();
+                                const QModelIndex cell = model->index(row.row(), 2, row.parent());
+                                type = (proxy ? proxy->mapFromSource(cell) : cell).data().toString();
+                                seen = true;
+                                dialog->reject();
+                                return true;
+                            });
+            program.Main().findChild<QAction*>(action)->trigger();
+            ASSERT_TRUE(test::RunLoopUntil([&] { return seen; }, 60000));
+            EXPECT_EQ(cut, "");
+            EXPECT_EQ(type, folderType);
+        }
     }
 }
 

@@ -1,9 +1,10 @@
 // A configuration goes only into the device it was made for, as a user meets
 // it: the program connected to a simulated QVA7 (generation 4, 2.3) and a
 // configuration of another device, or of another major version, loaded
-// afterwards: Write shows why in a box, in the language chosen, and the
-// device's memory stays as it was; another minor version of the QVA7 is
-// written. Unattended, such a write ends with exit code 2 and its reason on
+// afterwards: Write shows why in a box, in the language chosen, naming the
+// device found, and the device's memory stays as it was; another minor
+// version of the QVA7 is written. A write that connects first and whose
+// device the user refuses at connecting says that it was refused. Unattended, such a write ends with exit code 2 and its reason on
 // the standard error output, and the device keeps its memory.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 
 #include <filesystem>
 #include <memory>
@@ -115,12 +117,12 @@ TEST(WriteRefusal, AnotherDevicesOrVersionsConfigurationIsRefusedWithItsReasonIn
          "Bylo nalezeno zařízení jiné verze (2.3), než pro jakou je nahrána aktuální konfigurace (1.40).\n"
          "Konfigurace nebyla do zařízení zapsána."},
         {"Deutsch",
-         "Es wurde ein anderes Gerät gefunden als das, für das die Konfiguration geladen ist.\n"
+         "Es wurde ein anderes Gerät (QVA7) gefunden als das, für das die Konfiguration geladen ist.\n"
          "Die Konfiguration wurde nicht in das Gerät geschrieben.",
          "Es wurde ein Gerät einer anderen Version gefunden (2.3) als die, für die die aktuelle Konfiguration "
          "geladen ist (1.40).\nDie Konfiguration wurde nicht in das Gerät geschrieben."},
         {"English",
-         "A different device was found than the one the configuration is loaded for.\n"
+         "A different device (QVA7) was found than the one the configuration is loaded for.\n"
          "The configuration was not written to the device.",
          "A device of another version was found (2.3) than the one the current configuration is loaded for "
          "(1.40).\nThe configuration was not written to the device."},
@@ -173,6 +175,47 @@ TEST(WriteRefusal, AnotherDevicesOrVersionsConfigurationIsRefusedWithItsReasonIn
 
     program.Find<QAbstractButton>("BtnConnect")->click();  // disconnects
     test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 5000);
+}
+
+// Write clicked while disconnected connects first and finds a QVA7 where
+// another device's configuration is loaded; the user keeps the
+// configuration (No) or cancels (Cancel): the write is refused, said with
+// its reason, not "interrupted", and the device keeps its memory.
+TEST(WriteRefusal, AWriteTheUserRefusesAtConnectingSaysItWasRefused) {
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Cancel}) {
+        SCOPED_TRACE(answer == QMessageBox::No ? "No" : "Cancel");
+        const auto device = test::StartedDevice(
+            std::make_unique<sim::Gen3DevicePersona>(test::SampleDeviceOptions(0xA2D380, 0x0200)), Erased());
+        ProgramHarness program({"/PORT=" + device->SlavePath()});
+        program.info->WriteString("Options\\General", "Language", "English");
+        ASSERT_TRUE(program.Start());
+        LoadSample(program, "08-D3-02-01.xml");
+        // The question at connecting is answered here; any other the
+        // harness answers (Yes) a while later.
+        program.boxes.answerAfterMs = 1000;
+        std::string asked;
+        test::WhenModal(
+            [](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                return box && box->text().startsWith("A different device was found");
+            },
+            [&](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                asked = box->text().toStdString();
+                box->button(answer)->click();
+                return true;
+            });
+        program.Find<QAbstractButton>("WriteEEPROM")->click();
+        TFormMsgBox& queue = program.Windows().MsgBox();
+        ASSERT_TRUE(test::RunLoopUntil([&] { return queue.isVisible(); }, 30000)) << asked;
+        EXPECT_EQ(queue.Label1->text().toStdString(),
+                  "A different device (QVA7) was found than the one the configuration is loaded for.\n"
+                  "The configuration was not written to the device.");
+        queue.BtnOk->click();
+        test::RunPostedWork();
+        EXPECT_FALSE(queue.isVisible()) << queue.Label1->text().toStdString();
+        EXPECT_TRUE(device->GetMemory() == Erased()) << "the device's memory changed";
+    }
 }
 
 using test::RunUnattended;
@@ -248,8 +291,8 @@ TEST(WriteRefusal, UnattendedAnotherDevicesOrVersionsFileEndsWithTwoAndTheDevice
         program.Find<QAbstractButton>("WriteEEPROM")->click();
     });
     EXPECT_EQ(run.exitCode, 2) << run.err;
-    EXPECT_NE(run.err.find("QV Init: A different device was found than the one the configuration is loaded for. "
-                           "The configuration was not written to the device.\n"),
+    EXPECT_NE(run.err.find("QV Init: A different device (QVA7) was found than the one the configuration is loaded "
+                           "for. The configuration was not written to the device.\n"),
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find(kRefused + device->SlavePath() + "\n"), std::string::npos) << run.err;

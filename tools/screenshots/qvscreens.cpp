@@ -1,15 +1,20 @@
 // qvscreens: pictures of every window of QV Init and of each page of each
 // plugged device frame, in Czech, German and English, for whoever changes a
 // window to look at, and of the main window with each text of the controls
-// that follow the connection's state beside the longest port path. The
+// that follow the connection's state beside the longest port path, and the
+// main window's file dialogs over the samples' folder. The
 // program is made as qvinit makes it, with a scratch settings store, and
 // drawn offscreen (QWidget::grab). It also lists the texts a picture shows
 // cut. Test tooling: built, never installed.
 //
 //   qvscreens <folder>     (scripts/screenshots.sh runs it)
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -69,6 +74,38 @@ QModelIndex FirstOutputRow(qv::TFormMonitoring& monitoring) {
         }
     }
     return {};
+}
+
+// Each file dialog of the main window, open on a folder that holds a
+// folder and a file of each kind the dialogs offer, once its list is
+// filled; the report's needs a configuration.
+void SaveFileDialogs(qv::test::ProgramHarness& program, const QDir& folder, const QString& tag) {
+    const QString samples = QString::fromStdString((program.dir / "files").string());
+    QDir(samples).mkpath("configurations");
+    for (const char* name : {"01-DA-02.xml", "01-DA-02.eep", "01-DA-02.html"})
+        QFile::copy(QString::fromStdString((qv::test::ShippedDataDir() / "samples" / "01-DA-02.xml").string()),
+                    QDir(samples).filePath(name));
+    for (const char* action : {"MenuFileLoadDevCfg", "MenuLoadExample", "MenuFileSaveDevCfg", "MenuSaveReport"}) {
+        auto* command = program.Main().findChild<QAction*>(action);
+        if (!command) continue;
+        bool seen = false;
+        qv::test::WhenModal([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+                            [&](QWidget* w) {
+                                auto* dialog = qobject_cast<QFileDialog*>(w);
+                                if (dialog->directory().absolutePath() != QDir(samples).absolutePath())
+                                    dialog->setDirectory(samples);
+                                auto* files = dialog->findChild<QFileSystemModel*>();
+                                const QModelIndex root = files ? files->index(samples) : QModelIndex();
+                                if (!root.isValid() || files->rowCount(root) == 0) return false;
+                                qv::test::RunLoopFor(50);  // the list's rows take their texts
+                                Save(*dialog, folder, QString("%1_%2").arg(action, tag));
+                                seen = true;
+                                dialog->reject();
+                                return true;
+                            });
+        command->trigger();
+        qv::test::RunLoopUntil([&] { return seen; }, 20000);
+    }
 }
 
 // The expert's QV Init connected to a simulated QVA7 that holds its sample:
@@ -170,6 +207,10 @@ int main(int argc, char** argv) {
             Save(*window, folder, window->objectName() + "_" + tag);
             program.HideWindow(window);
         }
+        // A configuration to report on; its frame's pictures come below.
+        program.CreateNew(qv::test::kFrameDevices[0]);
+        program.Main().SetConfigSaved(true);
+        SaveFileDialogs(program, folder, tag);
         for (const qv::test::TFrameDevice& device : qv::test::kFrameDevices) {
             if (!program.CreateNew(device)) {
                 std::fprintf(stderr, "qvscreens: no new configuration for %06X\n", device.Tag);

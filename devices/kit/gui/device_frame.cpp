@@ -34,6 +34,9 @@ namespace {
 
 // The least room kept between a grown control and the one it moves.
 constexpr int kMinGap = 4;
+// The least room kept between a page's controls and its right edge, as the
+// designs keep at its left.
+constexpr int kPageMargin = 8;
 
 // The width the control's caption needs with its font; 0 for controls
 // without a caption.
@@ -488,6 +491,20 @@ void TDeviceFrame::FitContainer(QWidget* container) {
     for (const TItem& item : items) {
         const QRect fitted(item.left, item.design.top(), item.width, item.design.height());
         if (item.w->geometry() != fitted) item.w->setGeometry(fitted);
+    }
+    // What grew up to a page's right edge widens the page, and the frame
+    // with it, rather than touching the edge or running past it.
+    if (pageControl_ && pageControl_->indexOf(container) >= 0) {
+        int right = 0;
+        for (const TItem& item : items)
+            if (!item.w->isHidden()) right = std::max(right, item.left + item.width);
+        const int least = right > 0 ? right + kPageMargin : 0;
+        if (container->minimumWidth() != least) {
+            container->setMinimumWidth(least);
+            // The page control does not hear of its pages' least sizes: the
+            // window that holds the frame is told the frame's need changed.
+            pageControl_->updateGeometry();
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 // The program's windows as the program block makes them, writing a new
 // configuration to a simulated device of another kind: the question whether
 // to replace the configuration stays open for three seconds, and whatever
-// the answer, nothing reaches the device and the result is no success.
+// the answer, nothing reaches the device and the result is no success: an
+// interrupted write, or one refused with its reason.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -140,7 +141,12 @@ TEST(HeldTransferWindow, TheAnswerGivenAfterThreeSecondsLetsNothingThrough) {
         EXPECT_GE(late.openFor.at(1), std::chrono::milliseconds(3000));
         EXPECT_TRUE(device.GetMemory() == before) << "the device's memory changed";
         ASSERT_EQ(windows->MsgBox().Queue().Size(), 1u);
-        EXPECT_EQ(test::Utf8(windows->MsgBox().Queue().First()->Text), "Programování zařízení bylo přerušeno");
+        // Taken the device's configuration, the write was interrupted;
+        // refused the device, it was refused, and the device named.
+        EXPECT_EQ(test::Utf8(windows->MsgBox().Queue().First()->Text),
+                  answer == QMessageBox::Yes ? "Programování zařízení bylo přerušeno"
+                                             : "Bylo nalezeno jiné zařízení (QV1 Siemens A1/TC35), než pro které je "
+                                               "nahrána konfigurace.\nKonfigurace nebyla do zařízení zapsána.");
         // The configuration that was to be written stays unless the user
         // took the device's.
         EXPECT_EQ(session.Image().EEPROMid.GetId(), answer == QMessageBox::Yes ? 0x01DA03u : 0x01DA02u);

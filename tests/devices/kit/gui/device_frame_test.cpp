@@ -137,6 +137,24 @@ TEST(DeviceFrame, AGroupGrowsWithItsContent) {
     EXPECT_GE(s.C<QWidget>("LabelRight")->x(), group->geometry().right() + 1);
 }
 
+// A group that grew up to its page's right edge widens the frame, which
+// keeps room between the group and the edge; shorter again, the frame may
+// shrink.
+TEST(DeviceFrame, APageKeepsRoomAtItsRightEdge) {
+    Shown s;
+    const int designed = s.frame.Widget()->minimumSizeHint().width();
+    s.SetText("CheckG", "A check box caption so long that its group would run past the page's right edge");
+    EXPECT_TRUE(test::CutCaptions(s.Sheet()).empty());
+    const int groupRight = s.C<QWidget>("GroupG")->geometry().right() + 1;
+    ASSERT_GT(groupRight, 600) << "the group runs past the frame's width";
+    s.frame.Widget()->resize(s.frame.Widget()->minimumSizeHint().expandedTo(QSize(600, 400)));
+    test::RunPostedWork();
+    EXPECT_GE(s.Sheet()->width(), s.C<QWidget>("LabelRight")->geometry().right() + 1 + 8);
+
+    s.SetText("CheckG", "x");
+    EXPECT_EQ(s.frame.Widget()->minimumSizeHint().width(), designed);
+}
+
 // A drop-down list is as wide as its longest item, also when an item
 // changes on a shown sheet, and moves what stands after it.
 TEST(DeviceFrame, AListGetsTheRoomItsLongestItemNeeds) {
