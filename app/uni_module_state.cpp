@@ -624,6 +624,7 @@ void VUniModule::PortLost(bool blocked) {
 }
 
 bool VUniModule::Shutdown() {
+    if (driver_) driver_->SetClosing(true);
     switch (metaState_) {
         case S::StateNormal:
         case S::StateWork:

@@ -165,7 +165,12 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
         SetState(S::AwaitReset);
         break;
     case S::AwaitReset:
-        if (Answered()) {
+        if (owner->GetClosing()) {
+            // The reset has gone; whether the device took it could only be
+            // shown in a box, and the program is closing.
+            Asking = TAsking{};
+            SetState(S::Idle);
+        } else if (Answered()) {
             Asking = TAsking{};
             owner->DoChangeMonitoring(true);
             SetState(S::Idle);

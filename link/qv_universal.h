@@ -152,6 +152,10 @@ public:
     // connection itself goes on.
     bool GetJobsHeld() const { return jobsHeld_; }
     void SetJobsHeld(bool value) { jobsHeld_ = value; }
+    // The program closes: the connection ends without waiting for a reply
+    // whose only use would be a message nobody sees any more.
+    bool GetClosing() const { return closing_; }
+    void SetClosing(bool value) { closing_ = value; }
     // The translation of the monitoring table's captions: a language and its section.
     VOrvLanguage* GetLanguage() const { return language_; }
     void SetLanguage(VOrvLanguage* language) { language_ = language; }
@@ -273,6 +277,7 @@ private:
     TQvUniversalActivity activity_ = qvuniActive;
     bool wantMonitoring_ = true;
     bool jobsHeld_ = false;
+    bool closing_ = false;
     VOrvLanguage* language_ = nullptr;
     std::string languageSectionMonitoring_;
     std::unique_ptr<VOrvDistributor> node_;

@@ -391,10 +391,12 @@ TEST(TimeToHmsStr, RoundsTheSecondAndCarries) {
 }
 
 TEST(NowUTC, ComesFromTheWallClock) {
-    // The system's clock unless another is installed.
-    const double before = 25569.0 + static_cast<double>(std::time(nullptr)) / 86400;
+    // The system's clock unless another is installed. time() may read a
+    // coarser clock that lags the precise one by a few milliseconds: a
+    // second more either side.
+    const double before = 25569.0 + static_cast<double>(std::time(nullptr) - 1) / 86400;
     TDateTime now = NowUTC();
-    const double after = 25569.0 + static_cast<double>(std::time(nullptr) + 1) / 86400;
+    const double after = 25569.0 + static_cast<double>(std::time(nullptr) + 2) / 86400;
     EXPECT_GE(now, before);
     EXPECT_LE(now, after);
 

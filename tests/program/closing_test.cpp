@@ -1,7 +1,7 @@
 // Closing the program with a changed configuration, as its user meets it:
 // the close question answered from the keyboard, and termination signals
 // (the first closes as the window's close button does, a second ends the
-// program without saving).
+// program without saving); and closing while connected.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -26,6 +26,8 @@
 #include "tests/core/gui/qt_app.h"
 #include "tests/program/program_harness.h"
 #include "tests/program/sample_device.h"
+#include "tests/sim/device_simulator.h"
+#include "tests/sim/sim_gen2.h"
 
 QV_QT_APP("screen_1024x740.json");
 
@@ -285,6 +287,31 @@ TEST(Closing, ASecondSignalEndsTheProgramWithoutSaving) {
         EXPECT_EQ(program.program.info->ReadString("Options\\General", "CommPort", ""), device->SlavePath())
             << "the options are stored";
     }
+}
+
+// Closing while a generation-2 device is connected ends the connection with
+// its reset. A device that does not answer the reset kept the program for
+// 1.5 s after its window was gone, asking it four times more, for a failure
+// that no box could show any more: the reset goes once, and the program
+// closes.
+TEST(Closing, ClosingWhileConnectedDoesNotWaitForTheResetsReply) {
+    sim::DeviceSimulator device(
+        std::make_unique<sim::Gen2Persona>(sim::Gen2Options{.device_id = 0x01DA02, .version = 0x0200}));
+    device.AddFault({sim::Fault::Kind::Drop, 1, sim::Gen2Persona::kReset, 0, 1});
+    device.Start();
+    ProgramHarness program({"/PORT=" + device.SlavePath()});
+    ASSERT_TRUE(program.Start());
+    VUniModule& session = *program.Main().Session();
+    program.Find<QAbstractButton>("BtnConnect")->click();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateNormal; }, 60000));
+    program.Main().close();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return program.Main().Closed(); }, 60000));
+    const auto resets = [&] {
+        return device.WithPersona<sim::Gen2Persona>([](sim::Gen2Persona& p) { return p.Count(sim::Gen2Persona::kReset); });
+    };
+    // What the device got by the time the program closed stays all it gets.
+    EXPECT_EQ(resets(), 1);
+    EXPECT_TRUE(program.boxes.texts.empty());
 }
 
 }  // namespace
