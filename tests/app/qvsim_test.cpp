@@ -193,13 +193,19 @@ TEST(Qvsim, SendsTheChosenBlockRepliesLate) {
     }
 }
 
-// Everything read from `fd` until `wait` has passed.
-std::string AllWithin(int fd, std::chrono::seconds wait) {
+// What comes on `fd` until `expected` bytes are there (or a generous
+// deadline passes), and then a little more: an unexpected further reply
+// comes right behind the rest and shows as a difference.
+std::string ReadReplies(int fd, std::size_t expected) {
     std::string all;
-    const auto end = Clock::now() + wait;
-    while (Clock::now() < end) {
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    int quiet_polls = 0;
+    while (Clock::now() < deadline && quiet_polls < 5) {
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0) continue;
+        if (::poll(&p, 1, 100) <= 0) {
+            if (all.size() >= expected) ++quiet_polls;
+            continue;
+        }
         char buffer[256];
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) all.append(buffer, static_cast<std::size_t>(n));
@@ -208,8 +214,8 @@ std::string AllWithin(int fd, std::chrono::seconds wait) {
 }
 
 // Sends `requests` to the device `sim` plays on `link`, and stops it: what
-// the device sent back within 3 s (no more than expected may come).
-std::string Exchange(Qvsim& sim, const fs::path& link, const std::string& requests) {
+// the device sent back, which should be `expected`.
+std::string Exchange(Qvsim& sim, const fs::path& link, const std::string& requests, const std::string& expected) {
     if (!WaitFor([&] { return fs::is_symlink(link); }, 10000)) {
         ADD_FAILURE() << "no link";
         return {};
@@ -220,7 +226,7 @@ std::string Exchange(Qvsim& sim, const fs::path& link, const std::string& reques
         return {};
     }
     EXPECT_EQ(::write(fd, requests.data(), requests.size()), static_cast<ssize_t>(requests.size()));
-    const std::string replies = AllWithin(fd, std::chrono::seconds(3));
+    const std::string replies = ReadReplies(fd, expected.size());
     ::close(fd);
     sim.Signal(SIGTERM);
     EXPECT_EQ(sim.Wait(10000), 0);
@@ -257,7 +263,7 @@ TEST(Qvsim, LosesOrDoublesTheChosenReplies) {
             requests += sim::MakeCommandFrame(0x04, {static_cast<std::uint8_t>(8 * b), 0x00});
             for (int i = 0; i < c.copies[b + 1]; ++i) expected += sim::MakeCommandFrame(0x84, sim::Bytes(8, 0xFF));
         }
-        EXPECT_EQ(sim::Printable(Exchange(sim, link, requests)), sim::Printable(expected));
+        EXPECT_EQ(sim::Printable(Exchange(sim, link, requests, expected)), sim::Printable(expected));
     }
     // Only a generation-2 device on its own line has these faults.
     for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--gen", "3", "--lost-reply", "2"},
@@ -280,7 +286,7 @@ TEST(Qvsim, AGeneration2DeviceFallsSilentAfterTheDetection) {
     const std::string requests = sim::MakeCommandFrame(0x01) + sim::MakeCommandFrame(0x03) +
                                  sim::MakeCommandFrame(0x01) + sim::MakeCommandFrame(0x02);
     const std::string expected = sim::MakeCommandFrame(0x81) + sim::MakeCommandFrame(0x83, {0x04, 0x02});
-    EXPECT_EQ(sim::Printable(Exchange(sim, link, requests)), sim::Printable(expected));
+    EXPECT_EQ(sim::Printable(Exchange(sim, link, requests, expected)), sim::Printable(expected));
 }
 
 TEST(Qvsim, PlaysTheDeviceBehindAGsmModem) {
