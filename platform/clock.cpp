@@ -6,21 +6,20 @@
 
 namespace qv {
 
-std::uint32_t MonotonicClock::Ticks() const {
+namespace {
+// `id`'s reading in units of 1/`per_second` s; callers take differences, so
+// the count may wrap.
+std::uint32_t Read(clockid_t id, std::uint64_t per_second) {
     timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    const std::uint64_t ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
-                             static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms);
+    clock_gettime(id, &ts);
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ts.tv_sec) * per_second +
+                                      static_cast<std::uint64_t>(ts.tv_nsec) / (1000000000u / per_second));
 }
+}  // namespace
 
-std::uint32_t MonotonicClock::MicroTicks() const {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    const std::uint64_t us = static_cast<std::uint64_t>(ts.tv_sec) * 1000000u +
-                             static_cast<std::uint64_t>(ts.tv_nsec) / 1000u;
-    return static_cast<std::uint32_t>(us);
-}
+std::uint32_t MonotonicClock::Ticks() const { return Read(CLOCK_MONOTONIC_COARSE, 1000); }
+
+std::uint32_t MonotonicClock::MicroTicks() const { return Read(CLOCK_MONOTONIC, 1000000); }
 
 std::uint32_t MonotonicClock::MicroStep() const {
     timespec res{};
