@@ -409,6 +409,7 @@ private:
     bool headPhase_ = false;      // ... and has begun to
     std::vector<std::uint8_t> head_;  // the real head, put back for the head phase
     int writeLength_ = 0;
+    double progressShown_ = 0;    // the share of the running transfer the gauge shows
     bool writeAbandoned_ = false;  // refused or not laid out: the write ends as failed
     bool readCutShort_ = false;   // a used length beyond the memory ended the read
 

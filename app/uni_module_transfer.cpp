@@ -3,6 +3,7 @@
 // outcome of a transfer.
 #include <string.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -183,12 +184,19 @@ void VUniModule::TakeUsedLength(TQVMemoryComponent& c, int adr) {
 void VUniModule::ChangeProgress(TQVUniversal* sender) {
     if (transfer_ == TTransfer::None) return;
     const int percent = sender->GetProgressPercent();
-    if (transfer_ == TTransfer::Read || !headLast_) {
-        ctx_.Progress.Update(percent, 100);
-        return;
+    int position = percent;
+    int maximum = 100;
+    if (transfer_ == TTransfer::Write && headLast_) {
+        maximum += writeLength_ > 0 ? image_->HeaderLength * 100 / writeLength_ : 0;
+        position += headPhase_ ? 100 : 0;
     }
-    const int headShare = writeLength_ > 0 ? image_->HeaderLength * 100 / writeLength_ : 0;
-    ctx_.Progress.Update(percent + (headPhase_ ? 100 : 0), 100 + headShare);
+    // The engine walks a range again where it reads back what it wrote or
+    // confirms what a fault put in doubt: one transfer's gauge never goes
+    // back.
+    const double part = static_cast<double>(std::clamp(position, 0, maximum)) / maximum;
+    if (part < progressShown_) return;
+    progressShown_ = part;
+    ctx_.Progress.Update(position, maximum);
 }
 
 void VUniModule::ScriptNotifyRead(TQVUniversal* sender, TScriptState state) {
@@ -199,6 +207,7 @@ void VUniModule::ScriptNotifyRead(TQVUniversal* sender, TScriptState state) {
             const int length = image_->GetMemorySize();
             sender->SetLengthReading(length);
             ctx_.Progress.Start(Text("ProgressReading", U"Průběh načítání"), length, 100);
+            progressShown_ = 0;
             break;
         }
         case TScriptState::Finished: {
@@ -265,6 +274,7 @@ void VUniModule::ScriptNotifyWrite(TQVUniversal* sender, TScriptState state) {
             writeLength_ = image_->GetConfigLength();
             sender->SetLengthWriting(writeLength_);
             ctx_.Progress.Start(Text("ProgressWriting", U"Průběh zápisu"), writeLength_ + image_->HeaderLength, 100);
+            progressShown_ = 0;
             break;
         }
         case TScriptState::Finished:

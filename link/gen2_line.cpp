@@ -81,11 +81,8 @@ std::uint32_t TGen2Line::WireUs(std::string_view request) const {
 void TGen2Line::Sent(std::string_view frame, std::uint32_t nowUs) {
     const std::uint8_t reply = ReplyCode(frame);
     owed_.push_back({std::string(frame), reply, ++seq_, nowUs, batch_, WireUs(frame)});
-    std::string& asked = asked_[KindOf(reply)];
-    if (asked.empty())
-        asked.assign(frame);
-    else if (asked != frame)
-        mixed_ = true;
+    if (!sent_) sentBatch_ = batch_;
+    sent_ = true;
 }
 
 TGen2Answer TGen2Line::Take(std::string_view reply, std::uint32_t nowUs) {
@@ -98,30 +95,37 @@ TGen2Answer TGen2Line::Take(std::string_view reply, std::uint32_t nowUs) {
     // than the moments). Either is a copy of an earlier reply.
     if (it == owed_.end() || it->batch == batch_ ||
         static_cast<std::uint64_t>(nowUs - it->sentUs) + clockStepUs_ < it->wireUs) {
-        stray_ = true;
+        // On the line before anything sent since the last proof could be
+        // answered: a copy from before the proof.
+        if (sent_ && sentBatch_ != batch_) {
+            ++strays_;
+            answer.stray = true;
+        }
         return answer;
     }
     answer.request = *it;
     answer.lost = static_cast<int>(it - owed_.begin());
+    if (answer.lost > 0) lost_ = true;
     owed_.erase(owed_.begin(), it + 1);
     return answer;
 }
 
-bool TGen2Line::Unsure() const { return damaged_ || stray_; }
+bool TGen2Line::Unsure() const { return damaged_ || strays_ > 0; }
+
+void TGen2Line::Excuse() {
+    if (strays_ > 0) --strays_;
+}
 
 void TGen2Line::Proved() {
-    for (auto& a : asked_) a.clear();
-    mixed_ = stray_ = damaged_ = false;
+    sent_ = damaged_ = lost_ = false;
+    strays_ = 0;
 }
 
-bool TGen2Line::WouldMix(std::string_view frame) const {
-    const std::string& asked = asked_[KindOf(ReplyCode(frame))];
-    return !asked.empty() && asked != frame;
-}
+bool TGen2Line::Quiet() const { return owed_.empty() && !Unsure() && !lost_ && !sent_; }
 
-bool TGen2Line::Quiet() const {
-    return owed_.empty() && !Unsure() &&
-           std::all_of(asked_.begin(), asked_.end(), [](const std::string& a) { return a.empty(); });
+void TGen2Line::NewConnection() {
+    owed_.clear();
+    Proved();
 }
 
 bool TGen2Line::MaySend(std::string_view frame) const {
@@ -132,6 +136,15 @@ bool TGen2Line::MaySend(std::string_view frame) const {
 
 bool TGen2Line::Owes(std::uint8_t reply) const {
     return std::any_of(owed_.begin(), owed_.end(), [&](const TGen2Request& r) { return r.reply == reply; });
+}
+
+bool TGen2Line::OwesFrame(std::string_view frame) const {
+    return std::any_of(owed_.begin(), owed_.end(), [&](const TGen2Request& r) { return r.frame == frame; });
+}
+
+bool TGen2Line::OwesFrameWithin(std::string_view frame, std::uint32_t nowUs, std::uint32_t withinUs) const {
+    return std::any_of(owed_.begin(), owed_.end(),
+                       [&](const TGen2Request& r) { return r.frame == frame && nowUs - r.sentUs < withinUs; });
 }
 
 TGen2Line::TFence TGen2Line::FenceFor(std::string_view frame) const {

@@ -12,16 +12,15 @@
 // answered or lost. A request is proven lost by a later reply, never by a
 // clock.
 //
-// A reply doubled on the line still slips through those rules: right behind
-// its original it answers the request sent next of its kind. What a copy
-// leaves is one reply more than the requests: a later reply then answers
-// nothing. So every credit counts only once a proof covers it: the reply to
-// a fence (a request of a kind that is not owed) sent after it, with the
-// line sure meanwhile (Unsure). Where each reply kind is asked a single
-// thing between two proofs (WouldMix, Mixed) and the first of them was sure,
-// a copy cannot mislead a credit: whichever of its requests a reply
-// answers, it answers the same question. Where a proof was unsure, the
-// reply taken for it may have been another's, so the line is proven again.
+// A reply doubled on the line still slips through those rules: it answers
+// the request sent next of its kind. What a copy leaves is one reply more
+// than the requests: a later reply then answers nothing. So every credit
+// counts only once a proof covers it: the reply to a fence (a request of a
+// kind that is not owed) sent after it, with the line sure meanwhile: no
+// reply that answered nothing, no damaged frame and no request proven lost
+// (Unsure, Lost). A loss counts as well, since a loss and a copy of one
+// kind leave as many replies as requests: where one shows, the other may
+// hide.
 //
 // Two timing rules refuse most copies early, at no cost on a clean line. A
 // reply handed over with the bytes during whose reading the request was
@@ -31,7 +30,6 @@
 // enough, less one step of it), and nothing rests on them.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -58,6 +56,8 @@ struct TGen2Answer {
     std::optional<TGen2Request> request;
     // Owed requests before it, now proven lost.
     int lost = 0;
+    // It answers none, and leaves the line unsure.
+    bool stray = false;
 };
 
 class TGen2Line {
@@ -103,6 +103,10 @@ public:
     TFence Fence(std::uint8_t avoid = 0) const;
 
     bool Owes(std::uint8_t reply) const;
+    bool OwesFrame(std::string_view frame) const;
+    // Whether a request equal to `frame` owed was sent less than
+    // `withinUs` before `nowUs`.
+    bool OwesFrameWithin(std::string_view frame, std::uint32_t nowUs, std::uint32_t withinUs) const;
     const std::deque<TGen2Request>& Owed() const { return owed_; }
     // A reply answered no owed request, or a frame was damaged, since the
     // last proof: a proof now is in doubt. A reply may have been credited to
@@ -111,15 +115,26 @@ public:
     // owed request of another kind takes that one off as lost, and its own
     // reply then answers nothing).
     bool Unsure() const;
+    // A reply that answered nothing came since the last proof. One that was
+    // on the line before anything sent since the proof could be answered
+    // (handed over with the proof's reply, or before a request went out)
+    // belongs to the time before the proof: the device answers in order, so
+    // it answers nothing proven there; it is a copy, and puts nothing in
+    // doubt.
+    bool Stray() const { return strays_ > 0; }
+    // The last reply that answered nothing is known for a copy that
+    // misleads nothing: it leaves the line sure.
+    void Excuse();
+    // A request was proven lost since the last proof.
+    bool Lost() const { return lost_; }
     // A fence's reply proved every request before it answered or lost:
     // a new stretch starts.
     void Proved();
     // Nothing owed, and nothing asked or heard since the last proof.
     bool Quiet() const;
-    // Whether sending `frame` would ask its reply kind a second thing since
-    // the last proof; whether one was.
-    bool WouldMix(std::string_view frame) const;
-    bool Mixed() const { return mixed_; }
+    // A new connection: nothing is owed any more. A reply to an earlier
+    // connection's request that comes now answers nothing, and shows.
+    void NewConnection();
     // The place the next request sent will have.
     std::uint64_t NextSeq() const { return seq_ + 1; }
 
@@ -136,21 +151,19 @@ public:
     std::uint32_t WireUs(std::string_view request) const;
 
 private:
-    static constexpr std::size_t kKinds = 8;  // reply codes 0x80..0x87
-    static std::size_t KindOf(std::uint8_t reply) { return reply & (kKinds - 1); }
-
     std::deque<TGen2Request> owed_;
     std::uint32_t batch_ = 0;
     std::uint64_t seq_ = 0;
     std::uint32_t bitsPerSecond_ = 0;
     std::uint32_t bitsPerByte_ = 10;
     std::uint32_t clockStepUs_ = 1000;
-    // Since the last proof: per reply kind the first request asked; whether
-    // a reply answered nothing, and whether a frame was damaged.
-    std::array<std::string, kKinds> asked_;
-    bool mixed_ = false;
-    bool stray_ = false;
+    // Since the last proof: whether a request went out, a reply answered
+    // nothing, a frame was damaged or a request was proven lost.
+    bool sent_ = false;
+    std::uint32_t sentBatch_ = 0;  // the hand-over the first of them went out in
+    int strays_ = 0;
     bool damaged_ = false;
+    bool lost_ = false;
 };
 
 // The rate of the serial port under `link`, in bits a second and bits a

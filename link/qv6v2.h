@@ -8,13 +8,22 @@
 // a reply counts for the request it answers, however late it comes. What a
 // reply is credited with counts only once a proof covers it: the reply to a
 // fence sent after it, with the line sure meanwhile. A transfer finishes,
-// and a connection is made, only on such a proof; where the proof is in
-// doubt, the blocks since the last one are asked again, each with a proof
-// of its own.
+// and a connection is made, only on such a proof.
+//
+// A transfer on a clean line asks each block once and proves them all at
+// its end. From the first fault it sees (a reply that answered nothing, a
+// damaged frame, a request proven lost, a block answered twice with other
+// bytes) none of the blocks since the last proof counts, and every block
+// from there on counts only once a second exchange in a later stretch
+// confirms it: a block read, by a second reading equal to it; a block
+// written, by a reading of it equal to what was written. Each such exchange
+// stands alone between two proofs.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,9 +49,11 @@ struct TGen2AskRule {
 
 // Hello every 500 ms; the attempt fails after the eleventh time-out.
 inline constexpr TGen2AskRule kGen2Hello{500, 11, 5500};
-// GetVersion and GetParameters: 500 ms, then the connection starts over
-// from Hello (the device may have lost its session); a reply however late
-// still counts for its request.
+// GetVersion, GetParameters and the fence that proves them: 500 ms, then the
+// connection starts over from Hello (the device may have lost its session);
+// a reply however late still counts for its request. Each of them starts
+// the connection over once; after that it is asked as a fence is, and its
+// patience ends the connection.
 inline constexpr TGen2AskRule kGen2Connect{500, 1, 500};
 // The fences, made of GetParameters, GetVersion or Hello: 500 ms, four
 // times again, and a reply up to 5 s late still counts.
@@ -52,6 +63,10 @@ inline constexpr TGen2AskRule kGen2Ask{500, 5, 5000};
 inline constexpr TGen2AskRule kGen2Block{1000, 4, 5000};
 // The reset: 300 ms, four times again.
 inline constexpr TGen2AskRule kGen2Reset{300, 5, 1500};
+// Proofs in doubt in a row, all with a reply that answered nothing, after
+// which a line is taken for one that doubles its replies: the phase fails
+// with that reason.
+inline constexpr int kGen2DoubtsInARow = kGen2Ask.sends;
 
 // Declared bounds. A phase ends (connected, finished, failed with its
 // reason) at the engine's first step after its bound, counted from its
@@ -59,11 +74,10 @@ inline constexpr TGen2AskRule kGen2Reset{300, 5, 1500};
 // Started notice, the reset from its first request.
 //
 // The connection: Hello to its patience, then GetVersion, GetParameters and
-// the fence that proves them, each up to a fence's patience and a session
-// opened once more (each starts the connection over from Hello when its
-// reply does not come within 500 ms).
+// the fence that proves them, each up to 500 ms, a session opened once more
+// and then a fence's patience.
 constexpr std::uint32_t Gen2ConnectBoundMs() {
-    return kGen2Hello.patience + 3 * (kGen2Ask.patience + kGen2Hello.patience);
+    return kGen2Hello.patience + 3 * (kGen2Connect.patience + kGen2Hello.patience + kGen2Ask.patience);
 }
 // A transfer of `requests` block requests (one a block; two where a block
 // is read twice, with the read check, or written and read back): each may
@@ -74,8 +88,12 @@ constexpr std::uint32_t Gen2TransferBoundMs(std::uint32_t requests) {
     return (requests + kGen2SpareRequests) * (kGen2Ask.patience + kGen2Block.patience);
 }
 // The requests a transfer of `blocks` blocks is bounded by: each block asked
-// twice, and twice more after a proof in doubt.
+// twice, and twice more once a fault has it confirmed.
 constexpr std::uint32_t Gen2TransferRequests(std::uint32_t blocks) { return 4 * blocks; }
+// A transfer that gets no new block for longer than late replies explain
+// (three times the longest patience) fails with its reason, whatever its
+// bound: a user can wait for that.
+constexpr std::uint32_t Gen2StallMs() { return 3 * kGen2Block.patience; }
 constexpr std::uint32_t Gen2ResetBoundMs() { return kGen2Reset.patience; }
 
 // The engine's states; 8 and 20 are not used.
@@ -146,6 +164,9 @@ public:
     std::uint32_t TransferBoundMs() const { return TransferBound; }
     // Blocks asked again in this transfer after a proof failed.
     std::uint32_t Repeated() const { return Repeats; }
+    // Whether the running or last transfer had every block confirmed from
+    // some point on, after a fault.
+    bool Confirming() const { return Confirm; }
 
 private:
     // One request asked until answered (TGen2AskRule).
@@ -158,21 +179,64 @@ private:
         // was sent before it only by a reply to one of its own sends.
         std::uint64_t firstSeq = 0;
         bool fence = false;
+        // A read of a block known for sure, whose bytes show the replies in
+        // step or not.
+        bool check = false;
     };
     enum class TWait { Waiting, AskAgain, GiveUp };
-    // A block credited since the last proof: where, the bytes and how they
-    // are reported (0 read, 1 written).
+    // A block reply taken since the last proof: where, the bytes and how
+    // they are reported (0 read, 1 written).
     struct TCredit {
         std::int32_t start;
         std::vector<std::uint8_t> bytes;
         int command;
     };
+    // What was asked and taken since the last proof: the first block asked,
+    // the credits, and whether one block was answered twice with other
+    // bytes.
+    struct TStretch {
+        std::int32_t from = std::numeric_limits<std::int32_t>::max();
+        std::vector<TCredit> credits;
+        bool disagree = false;
+        bool checked = false;  // a block known for sure was read in it
+        std::optional<std::vector<std::uint8_t>> checkBytes;  // the bytes it was to hold
+    };
+    // The block being confirmed, after a fault: its request, what its last
+    // proven reading held, and for a write, the bytes sent and whether
+    // their writing is proven (its reading back comes next).
+    struct TCheck {
+        std::int32_t start = -1;
+        std::int32_t length = 0;
+        bool write = false;
+        std::vector<std::uint8_t> wrote;
+        bool written = false;
+        std::optional<std::vector<std::uint8_t>> reading;
+    };
+    // A block of the transfer known for sure (confirmed) and its bytes.
+    struct TKnown {
+        std::int32_t start = -1;
+        std::vector<std::uint8_t> bytes;
+    };
 
     void RunState(std::uint32_t TheTime, std::string_view frame, bool& again) override;
+    // The line's view of a frame received: the request it answers, if any.
+    void TakeFrame(std::string_view frame);
+    // A reply that answered nothing is a copy that misleads nothing: of the
+    // block confirmed now, or of a block known for sure.
+    bool HarmlessCopy(std::string_view frame) const;
+    // The phases, each with its own states.
+    void RunReset(std::uint32_t TheTime, bool& again);
+    void RunIdle(std::uint32_t TheTime);
+    void RunConnection(std::uint32_t TheTime, bool& again);
+    void RunConnected(std::uint32_t TheTime);
+    void RunTransfer(std::uint32_t TheTime, bool writing);
+    // The transfer's blocks, one step.
+    void Blocks(std::uint32_t TheTime, bool writing);
+
     void Send(std::uint32_t TheTime, std::string_view frame);
     // Sends `frame`: the request of a new step, or the same request (or
     // fence) asked again.
-    void Ask(std::uint32_t TheTime, std::string frame, bool fence = false);
+    void Ask(std::uint32_t TheTime, std::string frame, bool fence = false, bool check = false);
     void AskFence(std::uint32_t TheTime, const TGen2Line::TFence& fence);
     TWait Wait(std::uint32_t TheTime, const TGen2AskRule& rule) const;
     // The running phase's bound has passed.
@@ -181,37 +245,74 @@ private:
     // a fence, one of its own sends.
     bool Answered() const;
     bool FenceAnswered() const;
+    // The fence's reply went to an earlier one, and another fence proves.
+    bool FenceOvertaken() const;
+    // The reply of this step answers the check read asked, and whether it
+    // holds the bytes known for that block.
+    bool CheckAnswered() const;
+    bool CheckHolds() const;
+    // A block known for sure outside the block being confirmed, to be read
+    // in a stretch; none yet: null. Know: a block is known for sure.
+    const TKnown* CheckBlock() const;
+    // Reads the block at `start` to find `bytes` there (or first a fence,
+    // where a read of another block is owed).
+    void AskCheck(std::uint32_t TheTime, std::int32_t start, const std::vector<std::uint8_t>& bytes);
+    void Know(std::int32_t start, const std::vector<std::uint8_t>& bytes);
     // The line's rate, from the component or its serial port, and the
     // clock's step.
     void RefreshRate();
+    // The reason a phase fails with: the device does not answer, or its
+    // replies come twice.
+    const char* FailureKey() const;
+    // Reports the reason of a failure; one nobody took is shown when idle.
+    void ReportFailure(const char* key);
+
+    // ---- the connection
     // What the connection has learnt from the reply of this step.
     void TakeConnectReply();
     // Sends GetVersion or GetParameters.
     void AskConnecting(std::uint32_t TheTime, std::uint8_t command);
-    // A GetVersion, GetParameters or its fence went unanswered: the
-    // connection starts over from Hello; what is known stays known.
-    void StartOver(bool& again);
     // Waits for a reply of the connection (`known`: it came) and goes on to
-    // `next`; without it in time the connection starts over.
+    // `next`; without it in time the connection starts over once from Hello,
+    // then the request is asked to a fence's patience.
     void AwaitConnecting(std::uint32_t TheTime, bool known, S next, bool& again);
-    // The reason of a request unanswered to its patience.
-    void ReportNoAnswer();
-    // Ends a connection not made within its bound; `opened`: a Hello was
-    // answered, so the device is reset.
+    // The connection, a Hello answered, ends here: withdrawn, or past its
+    // bound.
+    bool ConnectionEnds(std::uint32_t TheTime);
+    // The fence whose reply, with the line sure, proves the connection.
+    void ProveConnection(std::uint32_t TheTime, bool& again);
+    // Opens the session anew; what the device has told stays known.
+    void StartOver(bool& again);
+    // Ends a connection not made; `opened`: a Hello was answered, so the
+    // device is reset.
     void GiveUpConnection(bool opened);
+
+    // ---- the transfers
     void StartTransfer(bool writing);
-    void Transfer(std::uint32_t TheTime, bool writing);
     // The block reply of this step: what it tells of the block it answers.
-    void Credit(bool writing);
-    // A proof ended the stretch: its credits count, or, when the line was in
-    // doubt, none of them does and the transfer goes on with a proof between
-    // any two blocks.
-    void Prove(bool writing);
+    void Credit(std::uint32_t TheTime, bool writing);
+    // A proof ended the stretch: its credits count when the line was sure;
+    // else none of them does, and from here on every block is confirmed.
+    void Prove(std::uint32_t TheTime, bool writing);
+    // A proof in confirming: what the stretch's exchange tells of the block.
+    void ProveCheck(std::uint32_t TheTime, bool sure);
+    // The block being confirmed is: its bytes are reported (0 read twice,
+    // 2 written and read back).
+    void Confirmed(std::uint32_t TheTime, int command);
+    // A proof in doubt, with or without a reply that answered nothing:
+    // whether the line doubles its replies, by now.
+    bool Doubt(bool stray);
+    // Something since the last proof puts the stretch in doubt.
+    bool InDoubt() const;
+    bool StretchOpen() const;
     // The next block request of the transfer; empty when none is left, or
     // when it ended the transfer.
     std::string NextBlock(bool writing);
+    // A new block was answered or confirmed: the transfer goes on.
+    void Progressed(std::uint32_t TheTime) { LastProgress = TheTime; }
+    void ShowProgress(bool writing, std::int32_t done);
     void EndTransfer(bool writing, TScriptState result);
-    void FailTransfer(bool writing);
+    void FailTransfer(bool writing, const char* key);
     void Cut(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction);
 
     TQV6v2* owner;
@@ -223,32 +324,51 @@ private:
     // The reply of the running step and the request it answered.
     std::string Reply;
     std::optional<TGen2Request> Answer;
-    // The running phase (connection or transfer) and its bound.
+    // The running phase (connection or transfer), its bound, and whether a
+    // reply answered nothing in it; proofs in doubt in a row, and whether
+    // each had such a reply.
     std::uint32_t PhaseStart = 0;
     std::uint32_t PhaseBound = 0;
+    bool StraysSeen = false;
+    int Doubts = 0;
+    bool DoubtsAllStray = true;
     // The connection: what the device has told, whether a Hello was answered
     // since it (re)started and whether one ever was.
     bool Opened = false;
     bool EverOpened = false;
     std::optional<TDeviceVersion> Version;
     bool ParametersKnown = false;
+    // The steps (GetVersion, GetParameters, the proof) that started the
+    // connection over already: each does so once.
+    bool VersionRestarted = false;
+    bool ParametersRestarted = false;
+    bool ProofRestarted = false;
     // The first request sent after the last GetVersion or GetParameters, and
-    // whether a reply to it, or to one after it, has come.
+    // whether a reply to it, or to one after it, has come; when the proof
+    // step began.
     std::uint64_t ProofFrom = 0;
     bool ConnectionProven = false;
-    // The transfer: the block asked, whether every block needs a proof of
-    // its own, the first address asked and the credits since the last proof
-    // (a read reports its bytes at once, a write only once they are proven),
-    // and the blocks asked again.
+    std::uint32_t ProofStart = 0;
+    std::uint32_t LastFenceSent = 0;
+    // The transfer: the block asked, whether it confirms every block, the
+    // stretch since the last proof, the block being confirmed, and when a
+    // block was last answered (confirmed, once confirming).
     std::int32_t BlockStart = 0;
     std::int32_t BlockLength = 0;  // 0 to 8
-    bool Careful = false;
-    bool OpenProof = false;      // the next block waits for a proof of the line
-    // The blocks a write sent since the last proof that counted.
+    bool Confirm = false;
+    bool OpenProof = false;        // the first block waits for a proof of the line
+    TStretch Stretch;
+    TCheck Check;
+    // The blocks known for sure last: read in a stretch, one shows by its
+    // bytes a reply taken for another's (it holds another block's).
+    std::array<TKnown, 8> Known;
+    std::vector<std::uint8_t> CheckExpect;  // what the check read asked must give
+    // The bytes the check read of the last confirming stretch was to give.
+    std::optional<std::vector<std::uint8_t>> PrevCheck;
+    std::uint32_t LastProgress = 0;
+    // The blocks a write sent whose writing is not yet proven.
     std::vector<std::pair<std::int32_t, std::int32_t>> WritesInDoubt;
     std::uint8_t LastFence = 0;  // the command of the fence asked last
-    std::int32_t StretchFrom = 0;
-    std::vector<TCredit> Credits;
     std::uint32_t Repeats = 0;
     std::uint32_t TransferBound = 0;
 };

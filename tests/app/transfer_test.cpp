@@ -252,6 +252,28 @@ TEST_P(Transfer, AWriteSendsTheHeadLastAndReadsBackEqual) {
     EXPECT_EQ(rig.layout.head.front()->GetValue(), 12);
 }
 
+// With the read check a write reads back what it wrote, and generation 2
+// does so once the writing is proven, walking the range again; the head
+// goes last. One transfer's gauge never goes back.
+TEST_P(Transfer, AWritesGaugeNeverGoesBack) {
+    Rig rig(GetParam());
+    rig.app.readCheck = true;
+    rig.sim.SetMemory(sim::RandomMemory(5));
+    VUniModule& controller = rig.Make();
+    controller.CreateNewClick(rig.Id(), GetParam() == 2 ? 0x0201 : 0x0105);
+    ASSERT_NE(rig.module, nullptr);
+    rig.layout.Fill(*controller.Settings(), 7, std::string(120, 'w'), std::string(90, 'v'));
+    controller.WriteEEPROM();
+    ASSERT_TRUE(rig.RunTransfer());
+    ASSERT_EQ(rig.app.QueuedKeys(), std::vector<std::string>{"EepWriteOK"});
+    const auto& updates = rig.app.progressUpdates;
+    ASSERT_FALSE(updates.empty());
+    for (std::size_t i = 1; i < updates.size(); ++i)
+        EXPECT_GE(updates[i].first * updates[i - 1].second, updates[i - 1].first * updates[i].second)
+            << "update " << i << ": " << updates[i].first << "/" << updates[i].second << " after "
+            << updates[i - 1].first << "/" << updates[i - 1].second;
+}
+
 // Generation 4 logs in before it reads: the password comes from the
 // options after the question, and neither it nor the login's frames reach
 // the terminal as they are.

@@ -91,7 +91,9 @@ TEST(Gen2Line, AReplyAnswersTheEarliestOwedRequestOfItsKindAndProvesTheOnesBefor
 // or sooner than the request and its reply take on the line. The clock the
 // times are read from may put two readings one step closer than the
 // moments they stand for: a reply is refused only when it came sooner by
-// more than that, so no true reply is taken for a copy.
+// more than that, so no true reply is taken for a copy. A refused reply
+// leaves the line unsure, unless it was on the line before the first
+// request since the last proof went out (below).
 TEST(Gen2Line, ACopyRightBehindItsOriginalAnswersNoRequestSentSince) {
     struct Case {
         const char* what;
@@ -119,6 +121,10 @@ TEST(Gen2Line, ACopyRightBehindItsOriginalAnswersNoRequestSentSince) {
         TGen2Line line;
         line.SetRate(c.rate);
         line.SetClockStep(c.stepUs);
+        // A block asked before it in the stretch, and answered.
+        line.Sent(ReadOf(0), 4000000);
+        line.EndHandOver();
+        ASSERT_TRUE(line.Take(ReadReply(0x10), 4900000).request);
         line.Sent(ReadOf(8), 5000000);
         if (!c.sameHandOver) line.EndHandOver();
         const TGen2Answer answer = line.Take(ReadReply(0x11), 5000000 + c.afterUs);
@@ -195,25 +201,68 @@ TEST(Gen2Line, AFenceOfTheLineIsOfAKindNotOwedAndNotTheLastOnesWherePossible) {
     EXPECT_FALSE(fence.proves) << "every kind owed";
 }
 
-TEST(Gen2Line, AfterAProofAKindMayBeAskedOneThingUntilTheNext) {
+// A reply that answers nothing and was on the line before anything sent
+// since the last proof could be answered (nothing sent yet, or the first
+// request went out while the bytes it came with were read) is a copy from
+// before the proof: the device answers in order, so it can be no reply that
+// a credit proven there missed. It leaves the line sure. Once a request of
+// the stretch could have been answered, such a reply leaves it unsure.
+TEST(Gen2Line, ACopyFromBeforeTheLastProofLeavesTheLineSure) {
+    struct Case {
+        const char* what;
+        bool sentFirst;       // a request goes out before the copy comes
+        bool laterHandOver;   // the copy comes in a later hand-over than that request
+        bool unsure;
+    };
+    const Case cases[] = {
+        {"nothing sent since the proof", false, false, false},
+        {"with the bytes read when the first request went out", true, false, false},
+        {"after the first request could be answered", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TGen2Line line;
+        std::uint32_t now = 0;
+        SendAll(line, {kParameters}, now);
+        ASSERT_TRUE(line.Take(kParametersReply, now += 1000).request);
+        line.Proved();
+        EXPECT_TRUE(line.Quiet());
+        if (c.sentFirst) line.Sent(ReadOf(0), now += 1000);
+        if (c.laterHandOver) line.EndHandOver();
+        EXPECT_FALSE(line.Take(kParametersReply, now += 1000).request);
+        EXPECT_EQ(line.Unsure(), c.unsure);
+        EXPECT_EQ(line.Quiet(), !c.sentFirst);
+    }
+}
+
+// A request proven lost is counted until the next proof: a copy of its kind
+// may have taken its place unseen.
+TEST(Gen2Line, ARequestProvenLostIsCountedUntilTheNextProof) {
     TGen2Line line;
     std::uint32_t now = 0;
-    EXPECT_TRUE(line.Quiet());
-    EXPECT_FALSE(line.WouldMix(ReadOf(0)));
-    SendAll(line, {ReadOf(0)}, now);
-    EXPECT_FALSE(line.WouldMix(ReadOf(0))) << "the same block again";
-    EXPECT_TRUE(line.WouldMix(ReadOf(8))) << "another block";
-    EXPECT_FALSE(line.WouldMix(WriteOf(8, 1))) << "another kind";
-    line.Take(ReadReply(1), now += 1000);
-    EXPECT_TRUE(line.WouldMix(ReadOf(8))) << "answered, but not yet proven";
-    // A fence of a kind not owed proves the whole line.
-    const TGen2Line::TFence fence = line.Fence();
-    EXPECT_EQ(fence.command, 0x03);
-    SendAll(line, {kParameters}, now);
-    ASSERT_TRUE(line.Take(kParametersReply, now += 1000).request);
+    SendAll(line, {ReadOf(0), ReadOf(0), kParameters}, now);
+    EXPECT_TRUE(line.Take(ReadReply(1), now += 1000).request);
+    EXPECT_FALSE(line.Lost());
+    EXPECT_EQ(line.Take(kParametersReply, now += 1000).lost, 1);
+    EXPECT_TRUE(line.Lost());
+    EXPECT_FALSE(line.Unsure());
+    EXPECT_FALSE(line.Quiet());
     line.Proved();
+    EXPECT_FALSE(line.Lost());
+}
+
+// A new connection owes nothing: a late reply to an earlier one answers
+// nothing.
+TEST(Gen2Line, ANewConnectionOwesNothing) {
+    TGen2Line line;
+    std::uint32_t now = 0;
+    SendAll(line, {ReadOf(0), kParameters}, now);
+    line.NewConnection();
+    EXPECT_TRUE(line.Owed().empty());
     EXPECT_TRUE(line.Quiet());
-    EXPECT_FALSE(line.WouldMix(ReadOf(8)));
+    SendAll(line, {kHello}, now);
+    EXPECT_FALSE(line.Take(ReadReply(1), now += 1000).request);
+    EXPECT_TRUE(line.Unsure());
 }
 
 TEST(Gen2Line, NeverTwoOwedRequestsOfOneKindAskingDifferentThings) {

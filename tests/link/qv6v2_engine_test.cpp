@@ -150,24 +150,67 @@ bool ConnectByHand(test::ScriptRig<TQV6v2>& rig) {
     return true;
 }
 
-// A lost or late reply has its block asked again as it is. A damaged one
-// may have been any reply: the blocks since the last proof are asked again,
-// each with a proof of its own.
-TEST(Gen2Script, LostAndLateRepliesAreRepeatedAndNeverCreditedToAnotherBlock) {
+std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The blocks read while every block is confirmed: each read in two
+// stretches, each stretch reading the block confirmed before it as well
+// (none for the first), whose bytes are known.
+std::vector<int> ConfirmingReads(const std::vector<int>& blocks) {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (i == 0)
+            out.insert(out.end(), {blocks[0], blocks[0]});
+        else
+            out.insert(out.end(), {blocks[i], blocks[i - 1], blocks[i], blocks[i - 1]});
+    }
+    return out;
+}
+
+// The same for blocks written: each written, then read back, with the block
+// confirmed before it read in both stretches.
+std::vector<int> ConfirmingWriteReads(const std::vector<int>& blocks) {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (i == 0)
+            out.push_back(blocks[0]);
+        else
+            out.insert(out.end(), {blocks[i - 1], blocks[i], blocks[i - 1]});
+    }
+    return out;
+}
+
+// A late reply has its block asked again as it is, and nothing more; the
+// last block is read once more before the proof. A lost or a damaged reply
+// is a fault: none of the blocks since the last proof counts, and from
+// there on every block counts only once a second exchange confirms it,
+// each between two proofs: a block read is read twice, a block written is
+// read back.
+TEST(Gen2Script, LateRepliesAreAskedAgainAndAFaultHasEveryBlockConfirmed) {
     struct Case {
         const char* what;
         bool writing;
         Fault fault;
-        int repeated;  // address of the block sent twice; -1: every block from 0 once more
-    };
-    const Case cases[] = {
-        {"read reply dropped", false, {Fault::Kind::Drop, 3, Gen2Persona::kReadBlock8}, 16},
-        {"read reply damaged", false, {Fault::Kind::CorruptChecksum, 5, Gen2Persona::kReadBlock8}, -1},
-        {"read reply late", false, {Fault::Kind::Delay, 7, Gen2Persona::kReadBlock8, 1500}, 48},
-        {"write reply dropped", true, {Fault::Kind::Drop, 2, Gen2Persona::kWriteBlock8}, 8},
-        {"write reply late", true, {Fault::Kind::Delay, 3, Gen2Persona::kWriteBlock8, 1500}, 16},
+        std::vector<int> writes, reads;
     };
     constexpr int kLength = 96;
+    const std::vector<int> all = Every8(kLength);
+    const Case cases[] = {
+        {"read reply late", false, {Fault::Kind::Delay, 7, Gen2Persona::kReadBlock8, 1500}, {},
+         {0, 8, 16, 24, 32, 40, 48, 48, 56, 64, 72, 80, 88, 88}},
+        {"write reply late", true, {Fault::Kind::Delay, 3, Gen2Persona::kWriteBlock8, 1500},
+         {0, 8, 16, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88}, {88}},
+        // The block asked again, then the fence proves a request lost.
+        {"read reply dropped", false, {Fault::Kind::Drop, 3, Gen2Persona::kReadBlock8}, {},
+         Join({0, 8, 16, 16}, ConfirmingReads(all))},
+        // The damaged reply stops the stretch at once.
+        {"read reply damaged", false, {Fault::Kind::CorruptChecksum, 5, Gen2Persona::kReadBlock8}, {},
+         Join({0, 8, 16, 24, 32}, ConfirmingReads(all))},
+        {"write reply dropped", true, {Fault::Kind::Drop, 2, Gen2Persona::kWriteBlock8}, Join({0, 8, 8}, all),
+         ConfirmingWriteReads(all)},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Gen2Line line;
@@ -177,20 +220,10 @@ TEST(Gen2Script, LostAndLateRepliesAreRepeatedAndNeverCreditedToAnotherBlock) {
         ASSERT_TRUE(line.RunTransfer(states));
         EXPECT_EQ(states, (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished,
                                                      TScriptState::Idle}));
-        std::vector<int> blocks = Every8(kLength);
-        if (c.repeated >= 0) {
-            blocks.insert(std::find(blocks.begin(), blocks.end(), c.repeated), c.repeated);
-        } else {
-            // The first four read, the fifth's reply damaged, then all again.
-            blocks.insert(blocks.begin(), {0, 8, 16, 24, 32});
-        }
-        EXPECT_EQ(line.Blocks(c.writing ? Gen2Persona::kWriteBlock8 : Gen2Persona::kReadBlock8), blocks);
-        if (c.writing) {
-            EXPECT_TRUE(line.device.memory() == changed);
-        } else {
-            const Memory mirror = line.controller.ConfirmedMirror();
-            EXPECT_TRUE(std::equal(mirror.begin(), mirror.begin() + kLength, line.memory.begin()));
-        }
+        EXPECT_EQ(line.Blocks(Gen2Persona::kWriteBlock8), c.writes);
+        EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), c.reads);
+        if (c.writing) EXPECT_TRUE(line.device.memory() == changed);
+        EXPECT_EQ(line.KnownBytesRight(kLength), kLength);
         EXPECT_TRUE(line.failures.empty());
     }
 }
@@ -364,6 +397,11 @@ TEST(Gen2Script, ABlockIsAskedAgainAsItIsAndTheNextOnlyOnceAFenceProvedItsCopies
     const std::string getVersion = test::Frame(0x02);
     const std::string parameters = test::Frame(0x83, {0x04, 0x02});
     const std::string version = test::Frame(0x82, {0x02, 0xD3, 0xA0, 0x01, 0x02});
+    auto read = [](int address) { return test::Frame(Gen2Persona::kReadBlock8, {static_cast<std::uint8_t>(address), 0}); };
+    // The device's reply to a read of the block at `address`: the values.
+    auto holding = [&](int address) {
+        return test::Frame(0x84, std::vector<std::uint8_t>(values.begin() + address, values.begin() + address + 8));
+    };
     std::size_t seen = 0;
     // What the engine sent since the last look.
     auto sent = [&] {
@@ -394,7 +432,9 @@ TEST(Gen2Script, ABlockIsAskedAgainAsItIsAndTheNextOnlyOnceAFenceProvedItsCopies
     rig.Deliver(parameters);
     EXPECT_EQ(sim::Printable(sent()), sim::Printable(write(8)));
     rig.Deliver(ack);
-    // The last block is written; a fence proves it.
+    // The last block is written: it is read back, and a fence proves both.
+    EXPECT_EQ(sim::Printable(sent()), sim::Printable(read(8)));
+    rig.Deliver(holding(8));
     EXPECT_EQ(sim::Printable(sent()), sim::Printable(getVersion));
     EXPECT_TRUE(controller.writeStates.size() == 1) << "no result before the proof";
     rig.Deliver(version);
@@ -449,6 +489,8 @@ TEST(Gen2Script, ABlockIsAskedAgainAsItIsAndTheNextOnlyOnceAFenceProvedItsCopies
     rig.Deliver(version);
     EXPECT_EQ(sim::Printable(sent()), sim::Printable(write(8)));
     rig.Deliver(ack);
+    EXPECT_EQ(sim::Printable(sent()), sim::Printable(read(8)));
+    rig.Deliver(holding(8));
     EXPECT_EQ(sim::Printable(sent()), sim::Printable(getParameters));
     rig.Deliver(parameters);
     rig.Run(20);
@@ -488,7 +530,8 @@ TEST(Gen2Script, AFailedTransfersLateReplyNeverReachesTheNextOne) {
     EXPECT_EQ(line.controller.readStates,
               (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
     // Block 8 is known from the write's late answers.
-    EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{8, 8, 8, 8, 0}));
+    // The last block read once more before the proof.
+    EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{8, 8, 8, 8, 0, 0}));
     EXPECT_EQ(line.KnownBytesRight(16), 16);
     Memory expected = line.memory;
     std::copy(changed.begin(), changed.begin() + 8, expected.begin());
@@ -513,7 +556,7 @@ TEST(Gen2Script, AWithdrawnReadsLateReplyNeverReachesTheNextOne) {
                                                  TScriptState::Idle, TScriptState::Started, TScriptState::Finished,
                                                  TScriptState::Idle}));
     EXPECT_TRUE(line.errors.empty());
-    EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{0, 8, 0}));
+    EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{0, 8, 0, 0}));
     EXPECT_EQ(line.KnownBytesRight(16), 16);
 }
 
@@ -528,10 +571,11 @@ TEST(Gen2Script, WriteBlocksAreWholeOrTheWriteFails) {
         std::vector<int> writes, reads;
     };
     const std::vector<Case> cases = {
-        {"20 bytes: the last block reaches back", false, 0, 20, false, -1, TScriptState::Finished, {0, 8, 12}, {}},
+        // The last block written is read back before the proof.
+        {"20 bytes: the last block reaches back", false, 0, 20, false, -1, TScriptState::Finished, {0, 8, 12}, {12}},
         {"5 bytes from address 0", false, 0, 5, false, -1, TScriptState::Failed, {}, {}},
         {"a read byte without value to write", false, 0, 16, true, 5, TScriptState::Failed, {}, {}},
-        {"nothing differs but a byte is unconfirmed", true, 0, 8, true, -1, TScriptState::Finished, {}, {0}},
+        {"nothing differs but a byte is unconfirmed", true, 0, 8, true, -1, TScriptState::Finished, {}, {0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -761,7 +805,7 @@ TEST(Gen2Script, ALostFenceReplyNeverPoisonsTheKeptConnection) {
 // At least the tolerance of asking a block again three times, with a fence
 // in the way: a block's reply lost three times over, and the reply of the
 // fence before the next block three times over, and still the read
-// completes. An erased device, whose blocks repeat, the same; and with 2 %
+// completes, with every block confirmed after the losses. An erased device, whose blocks repeat, the same; and with 2 %
 // of the replies lost at random, whole reads of an erased and a filled
 // device, three each, all end right.
 TEST(Gen2Script, LostRepliesAreToleratedAtLeastAsTheBlocksThreeRepetitions) {
@@ -777,7 +821,12 @@ TEST(Gen2Script, LostRepliesAreToleratedAtLeastAsTheBlocksThreeRepetitions) {
         EXPECT_EQ(states,
                   (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
         EXPECT_EQ(line.KnownBytesRight(64), 64);
-        EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{0, 8, 16, 16, 16, 16, 24, 32, 40, 48, 56}));
+        // Block 16 asked four times; the losses have every block confirmed
+        // from the start, each read at least twice.
+        const std::vector<int> blocks = line.Blocks(Gen2Persona::kReadBlock8);
+        ASSERT_GE(blocks.size(), 6u);
+        EXPECT_EQ(std::vector<int>(blocks.begin(), blocks.begin() + 6), (std::vector<int>{0, 8, 16, 16, 16, 16}));
+        for (const int b : Every8(64)) EXPECT_GE(std::count(blocks.begin() + 6, blocks.end(), b), 2) << b;
         EXPECT_TRUE(line.errors.empty());
     }
     for (const bool erased : {false, true}) {
@@ -859,10 +908,12 @@ TEST(Gen2Script, ADoubledAcknowledgementNeverFinishesAWriteWithABlockUnwritten) 
 // A write acknowledgement that answers no request puts the write in doubt:
 // one of the acknowledgements taken since the last proof may have been
 // another's. Nothing more is asked, not even the block asked now, until a
-// fence proves the line; none of the blocks since the last proof counts,
-// and each is written (or read) again with a proof of its own. The write
-// finishes only on the last proof, with what the device holds.
-TEST(Gen2Script, AnAcknowledgementThatAnswersNothingHasTheWriteDoneAgainBlockByBlock) {
+// fence proves the line; none of the blocks since the last proof counts.
+// From there on every block counts only once a second exchange confirms
+// it, each exchange between two proofs of its own: a block written is read
+// back, a block read is read twice. The write finishes only on the last
+// proof, with what the device holds.
+TEST(Gen2Script, AnAcknowledgementThatAnswersNothingHasEveryBlockConfirmed) {
     test::ScriptRig<TQV6v2> rig;
     TQV6v2& gen2 = rig.comp();
     sim::FakeController controller;
@@ -875,13 +926,18 @@ TEST(Gen2Script, AnAcknowledgementThatAnswersNothingHasTheWriteDoneAgainBlockByB
     gen2.SetLengthWriting(24);
     gen2.WriteEEPROM();
     ASSERT_TRUE(ConnectByHand(rig));
+    auto bytesAt = [&](int address) {
+        return std::vector<std::uint8_t>(values.begin() + address, values.begin() + address + 8);
+    };
     auto write = [&](int address) {
         std::vector<std::uint8_t> params = {static_cast<std::uint8_t>(address), 0};
-        params.insert(params.end(), values.begin() + address, values.begin() + address + 8);
+        const std::vector<std::uint8_t> bytes = bytesAt(address);
+        params.insert(params.end(), bytes.begin(), bytes.end());
         return test::Frame(Gen2Persona::kWriteBlock8, params);
     };
-    const std::string read16 = test::Frame(Gen2Persona::kReadBlock8, {16, 0});
-    const std::string block16 = test::Frame(0x84, std::vector<std::uint8_t>(8, 0x5A));
+    auto read = [](int address) { return test::Frame(Gen2Persona::kReadBlock8, {static_cast<std::uint8_t>(address), 0}); };
+    auto holding = [](const std::vector<std::uint8_t>& bytes) { return test::Frame(0x84, bytes); };
+    const std::string block16 = holding(std::vector<std::uint8_t>(8, 0x5A));
     const std::string ack = test::Frame(0x85);
     // Fences alternate between GetVersion and GetParameters (the
     // connection's last).
@@ -902,31 +958,54 @@ TEST(Gen2Script, AnAcknowledgementThatAnswersNothingHasTheWriteDoneAgainBlockByB
         EXPECT_EQ(sim::Printable(sent()), sim::Printable(next));
     };
     answer(ack, write(8));
-    answer(ack, read16);
-    // An acknowledgement while none is owed: the fence goes at once. Its
-    // reply may have been another's: the line is proven again.
+    answer(ack, read(16));
+    // An acknowledgement while none is owed: the fence goes at once.
     answer(ack, getVersion);
     answer(block16, "");
-    answer(version, getParameters);
-    answer(parameters, write(0));
+    // The proof is in doubt: nothing counts, and block 0 is written again;
+    // no block is known for sure yet, so a fence alone proves each step.
+    answer(version, write(0));
     EXPECT_EQ(controller.UnconfirmedCount(), 2048) << "nothing counted";
-    answer(ack, getVersion);
+    answer(ack, getParameters);
+    answer(parameters, read(0));
+    answer(holding(bytesAt(0)), getVersion);
+    EXPECT_EQ(controller.UnconfirmedCount(), 2048) << "not before its proof";
+    // Block 0 is known now: each step reads it too, before its fence.
     answer(version, write(8));
-    answer(ack, read16);
-    answer(block16, getParameters);
+    EXPECT_EQ(controller.UnconfirmedCount(), 2048 - 8) << "block 0 written and read back";
+    answer(ack, read(0));
+    answer(holding(bytesAt(0)), getParameters);
+    answer(parameters, read(8));
+    // Block 8 reads back other bytes than were written: written again.
+    answer(holding(std::vector<std::uint8_t>(8, 0x00)), read(0));
+    answer(holding(bytesAt(0)), getVersion);
+    answer(version, write(8));
+    answer(ack, read(0));
+    answer(holding(bytesAt(0)), getParameters);
+    answer(parameters, read(8));
+    answer(holding(bytesAt(8)), read(0));
+    answer(holding(bytesAt(0)), getVersion);
+    // Block 16 is only read, twice, with block 8 known.
+    answer(version, read(16));
+    answer(block16, read(8));
+    answer(holding(bytesAt(8)), getParameters);
+    answer(parameters, read(16));
+    answer(block16, read(8));
+    answer(holding(bytesAt(8)), getVersion);
     EXPECT_EQ(controller.writeStates, std::vector<TScriptState>{TScriptState::Started});
-    answer(parameters, "");
+    answer(version, "");
     rig.Run(20);
     EXPECT_EQ(controller.writeStates,
               (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
     const Memory mirror = controller.ConfirmedMirror();
     EXPECT_TRUE(std::equal(values.begin(), values.begin() + 16, mirror.begin()));
     EXPECT_EQ(mirror[16], 0x5A);
-    EXPECT_EQ(gen2.engine().Repeated(), 3u);
+    EXPECT_TRUE(gen2.engine().Confirming());
 }
 
 // A clean read of an erased device costs what one of a filled device does:
-// one exchange a block (two with the read check), no more.
+// one exchange a block (two with the read check), and the last block read
+// once more before the proof, no more.
 TEST(Gen2Script, ACleanReadOfAnErasedDeviceCostsOneExchangeABlock) {
     for (const bool readCheck : {false, true}) {
         SCOPED_TRACE(readCheck ? "read check" : "single read");
@@ -940,7 +1019,8 @@ TEST(Gen2Script, ACleanReadOfAnErasedDeviceCostsOneExchangeABlock) {
             const std::optional<std::uint32_t> ms = line.TimedTransfer(states, 60000);
             ASSERT_TRUE(ms);
             EXPECT_EQ(line.KnownBytesRight(2048), 2048);
-            EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8).size(), readCheck ? 512u : 256u);
+            // And the last block once more before the proof.
+            EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8).size(), readCheck ? 513u : 257u);
             EXPECT_TRUE(line.gen2.engine().Line().Owed().empty());
             // The connection's parameters, the fence that proves them and the
             // one that proves the read, of another kind.
@@ -1053,8 +1133,294 @@ TEST(Gen2Script, NoTrueReplyIsTakenForACopyOnACoarseClock) {
     // Ticks of 1 ms, so that the replies come in as they end.
     for (int t = 0; !Ended(states) && t < 60000; ++t) line.rig.Tick(1);
     EXPECT_EQ(states, (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
-    EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), Every8(256));
+    EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), Join(Every8(256), {248}));
     EXPECT_EQ(line.KnownBytesRight(256), 256);
+}
+
+
+// ---- The cases met in the last round, each as it was met.
+
+// Runs the rig until `states` ended or the connection failed (the request
+// withdrawn); the time that took.
+std::optional<std::uint32_t> RunToEnd(Gen2Line& line, const std::vector<TScriptState>& states, std::uint32_t limitMs,
+                                      std::uint32_t tickMs = test::ScriptLine::kTickMs) {
+    const std::uint32_t start = line.rig.clock.Ticks();
+    for (std::uint32_t t = 0; t < limitMs; t += tickMs) {
+        const bool failed = line.controller.connectNotes.size() >= 2 &&
+                            line.controller.connectNotes.back() == TConnState::Idle && !line.gen2.AnyRequest();
+        if (Ended(states) || (states.empty() && failed)) return line.rig.clock.Ticks() - start;
+        line.rig.Tick(tickMs);
+    }
+    return std::nullopt;
+}
+
+// The result a transfer ended with; Idle when it never started.
+TScriptState Result(const std::vector<TScriptState>& states) {
+    return states.size() >= 2 ? states[states.size() - 2] : TScriptState::Idle;
+}
+
+// A device behind a slow bridge: every reply, repeats included, comes the
+// same time after its request, in order. A later block was credited with an
+// earlier block's repeated reply, or the transfer never ended. Now each ends
+// with the device's bytes within the bound its requests give; later than a
+// reply counts (5 s), the connection is never made. On a line that hands
+// replies over in pieces as a port reads them, the same.
+TEST(Gen2Script, EveryReplyLateByOneTimeEndsRightWithinTheBound) {
+    struct Delivery {
+        const char* what;
+        std::uint32_t baud;
+        std::size_t piece;
+        std::uint32_t tickMs;
+    };
+    const Delivery deliveries[] = {{"whole replies", 0, 0, 10}, {"at 19200 in pieces, 1 ms steps", 19200, 3, 1}};
+    for (const int lateMs : {1900, 2050, 2500, 3500, 6000}) {
+        for (const bool writing : {false, true}) {
+            for (const Delivery& d : deliveries) {
+                SCOPED_TRACE(std::to_string(lateMs) + " ms late, " + (writing ? "write, " : "read, ") + d.what);
+                Gen2Line line(false, d.baud, 0);
+                line.rig.readPiece = d.piece;
+                line.device.AddFault({Fault::Kind::Delay, 1, -1, lateMs, 1});
+                const Memory changed = line.Changed(64);
+                const auto& states = line.Start(writing, changed, 64);
+                const std::uint32_t bound = Gen2ConnectBoundMs() + Gen2TransferBoundMs(8);
+                const std::optional<std::uint32_t> ms = RunToEnd(line, states, bound + 20000, d.tickMs);
+                ASSERT_TRUE(ms);
+                EXPECT_LE(*ms, bound);
+                if (lateMs > static_cast<int>(kGen2Hello.patience)) {
+                    EXPECT_EQ(Result(states), TScriptState::Idle) << "never connected";
+                    EXPECT_EQ(line.errors, std::vector<std::string>{kNoAnswer});
+                    continue;
+                }
+                EXPECT_EQ(Result(states), TScriptState::Finished);
+                if (writing) EXPECT_TRUE(line.device.memory() == changed);
+                EXPECT_EQ(line.KnownBytesRight(64), 64);
+            }
+        }
+    }
+}
+
+// One doubled reply puts the transfer in doubt; later a reply to an earlier
+// block comes a second time, 40 ms late, while the next block's request is
+// on its way, and again at every fourth block: the copy was taken for the
+// next block's reply, and the stretch still counted (each block kind asked
+// one thing between two proofs). A 256-byte read finished with block 0x30
+// holding 0x20's bytes. Now no copy is taken for another block's reply.
+TEST(Gen2Script, ALateCopyAfterAFaultIsNeverTakenForAnotherBlocksReply) {
+    for (const std::uint32_t baud : {0u, 19200u}) {
+        for (const bool readCheck : {false, true}) {
+            for (const bool writing : {false, true}) {
+                SCOPED_TRACE(std::string(baud ? "a port at 19200" : "at once, rate unknown") +
+                             (readCheck ? ", read check" : "") + (writing ? ", write" : ", read"));
+                Gen2Line line(readCheck, baud, baud);
+                const int command = writing ? Gen2Persona::kWriteBlock8 : Gen2Persona::kReadBlock8;
+                line.device.AddFault({Fault::Kind::Double, 2, command, 0, 0, 1});
+                line.device.AddFault({Fault::Kind::LateCopy, 5, command, 40, 4});
+                const Memory changed = line.Changed(256);
+                const auto& states = line.Start(writing, changed, 256);
+                ASSERT_TRUE(RunToEnd(line, states, Gen2TransferBoundMs(128)));
+                EXPECT_EQ(Result(states), TScriptState::Finished);
+                if (writing) EXPECT_TRUE(line.device.memory() == changed);
+                EXPECT_EQ(line.KnownBytesRight(256), 256);
+            }
+        }
+    }
+}
+
+// 5 % of the replies doubled (half of the copies 10-100 ms late), 3 % lost
+// and 3 % late by 1-3 s, drawn over a whole memory on a line of unknown
+// rate: reads finished with many wrong blocks, each from a copy and a lost
+// reply of one kind after other faults; a write finished with a block
+// unwritten. Now every block after the first fault is confirmed, and they
+// end with the device's bytes.
+TEST(Gen2Script, MixedFaultsOverAWholeMemoryEndRight) {
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        for (const bool writing : {false, true}) {
+            SCOPED_TRACE(std::string(writing ? "write" : "read") + ", seed " + std::to_string(seed));
+            Gen2Line line;
+            std::mt19937 random(seed);
+            auto draw = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+            line.device.SetReplyFates([&](int) {
+                sim::ReplyFate fate;
+                const int pick = draw(100);
+                if (pick < 5) {
+                    fate.twice = true;
+                    if (draw(2) == 0) fate.copy_late_ms = 10 + draw(91);
+                } else if (pick < 8) {
+                    fate.drop = true;
+                } else if (pick < 11) {
+                    fate.late_ms = 1000 + draw(2001);
+                }
+                return fate;
+            });
+            const Memory changed = line.Changed(2048);
+            const auto& states = line.Start(writing, changed, 2048);
+            ASSERT_TRUE(RunToEnd(line, states, Gen2ConnectBoundMs() + Gen2TransferBoundMs(1024)));
+            EXPECT_EQ(Result(states), TScriptState::Finished);
+            if (writing) EXPECT_TRUE(line.device.memory() == changed);
+            EXPECT_EQ(line.KnownBytesRight(2048), 2048);
+        }
+    }
+}
+
+// Closing the program while connected: the device is reset with the reset's
+// repeats (every 300 ms, five in all) until it answers, where the reset went
+// once and nothing waited. No failure is shown: the program is closing.
+TEST(Gen2Script, ClosingResetsTheDeviceAsOftenAsTheResetIsAsked) {
+    for (const int lost : {1, 5}) {
+        SCOPED_TRACE(std::to_string(lost) + " resets lost");
+        Gen2Line line;
+        line.device.AddFault({Fault::Kind::Drop, 1, Gen2Persona::kReset, 0, 1, lost});
+        line.gen2.StartMonitoring();
+        ASSERT_TRUE(line.rig.RunUntil([&] { return line.gen2.GetConnState() == TConnState::Connected; }, 10000));
+        line.gen2.SetClosing(true);
+        line.gen2.StopRequests(true);
+        ASSERT_TRUE(line.rig.RunUntil([&] { return line.gen2.GetConnState() == TConnState::Idle; }, 10000));
+        EXPECT_EQ(test::CountFrames(line.device.BytesToDevice(), Gen2Persona::kReset), std::min(lost + 1, 5));
+        line.rig.Run(1000);
+        EXPECT_TRUE(line.failures.empty());
+    }
+}
+
+// A read fails, with block replies 1.5 s and 7.7 s late and a parameters
+// reply doubled; the late replies come while the engine is idle. The next
+// connection, to a device that answers every request at once, asked
+// GetVersion and GetParameters at every step, 1,850 of each, and failed
+// after 37 s: the model of the line, kept from the last connection, took
+// the new replies for old requests. A new connection owes nothing of the
+// last one: it is made at once.
+TEST(Gen2Script, ANewConnectionIsMadeWhateverTheLastOneLeftOnTheLine) {
+    Gen2Line line;
+    line.device.AddFault({Fault::Kind::Delay, 2, Gen2Persona::kReadBlock8, 1500, 0, 1});
+    line.device.AddFault({Fault::Kind::Delay, 3, Gen2Persona::kReadBlock8, 7700, 0, 1});
+    line.device.AddFault({Fault::Kind::Double, 2, Gen2Persona::kGetParameters, 0, 0, 1});
+    const auto& states = line.Start(false, line.memory, 64);
+    ASSERT_TRUE(line.RunTransfer(states, 60000));
+    EXPECT_EQ(Result(states), TScriptState::Failed);
+    line.rig.RunUntil([&] { return line.device.Idle(); }, 20000);
+    line.rig.Run(1000);
+    line.controller.readStates.clear();
+    line.errors.clear();
+    const std::size_t sent = line.device.BytesToDevice().size();
+    line.Start(false, line.memory, 64);
+    const std::optional<std::uint32_t> ms = RunToEnd(line, states, 60000);
+    ASSERT_TRUE(ms);
+    EXPECT_EQ(Result(states), TScriptState::Finished);
+    EXPECT_LT(*ms, 1000u);
+    EXPECT_EQ(line.KnownBytesRight(64), 64);
+    const std::string asked = line.device.BytesToDevice().substr(sent);
+    EXPECT_LE(test::CountFrames(asked, Gen2Persona::kGetVersion) + test::CountFrames(asked, Gen2Persona::kGetParameters),
+              4);
+    EXPECT_TRUE(line.errors.empty());
+}
+
+// One Hello reply doubled at the connection, then every reply 2.4-5.1 s
+// late, in order: a read finished with address 0 holding another block's
+// byte. Now it ends with the device's bytes, or fails with its reason where
+// the replies come later than they count.
+TEST(Gen2Script, ADoubledHelloReplyThenLateRepliesNeverFinishAReadWrong) {
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Gen2Line line;
+        std::mt19937 random(seed);
+        bool hello = true;
+        line.device.SetReplyFates([&](int request) {
+            sim::ReplyFate fate;
+            if (request == Gen2Persona::kHello && hello) {
+                fate.twice = true;
+                hello = false;
+            } else if (request != Gen2Persona::kHello) {
+                fate.late_ms = std::uniform_int_distribution<int>(2400, 5100)(random);
+            }
+            return fate;
+        });
+        const auto& states = line.Start(false, line.memory, 64);
+        ASSERT_TRUE(RunToEnd(line, states, Gen2ConnectBoundMs() + Gen2TransferBoundMs(32)));
+        // Every byte known is the device's.
+        const int known = line.KnownBytesRight(64);
+        if (Result(states) == TScriptState::Finished) {
+            EXPECT_EQ(known, 64);
+        } else {
+            EXPECT_EQ(Result(states), TScriptState::Failed);
+            EXPECT_EQ(line.errors, std::vector<std::string>{kNoAnswer});
+        }
+    }
+}
+
+// Copies and late replies together: every 3rd reply doubled and every 5th
+// block reply 3.5 s late (every 4th doubled and every 6th 5 s late): a 55-
+// block write asked only fences after its twelfth block and did not end in
+// 600 s. Now it ends with the device's bytes, within its bound.
+TEST(Gen2Script, CopiesWithLateRepliesEndAWrite) {
+    struct Case {
+        int doubled, late, lateMs;
+    };
+    for (const Case c : {Case{3, 5, 3500}, Case{4, 6, 5000}}) {
+        SCOPED_TRACE("every " + std::to_string(c.doubled) + " doubled, every " + std::to_string(c.late) + " " +
+                     std::to_string(c.lateMs) + " ms late");
+        Gen2Line line;
+        for (const Fault& f : sim::Gen2ReplyFaults(Fault::Kind::Double, c.doubled, c.doubled, 0, true))
+            line.device.AddFault(f);
+        for (const Fault& f : sim::LateBlockReplies(c.late, c.late, c.lateMs)) line.device.AddFault(f);
+        const Memory changed = line.Changed(440);
+        const auto& states = line.Start(true, changed, 440);
+        const std::optional<std::uint32_t> ms =
+            RunToEnd(line, states, Gen2ConnectBoundMs() + Gen2TransferBoundMs(Gen2TransferRequests(55)) + 10000);
+        ASSERT_TRUE(ms);
+        EXPECT_EQ(Result(states), TScriptState::Finished);
+        EXPECT_TRUE(line.device.memory() == changed);
+        EXPECT_LE(*ms, Gen2ConnectBoundMs() + Gen2TransferBoundMs(Gen2TransferRequests(55)));
+    }
+}
+
+// A line that doubles every reply: thousands of GetVersion and
+// GetParameters went out for 38 s, and the failure blamed the device. Where
+// each copy comes right behind its reply, as a port reads them together,
+// it misleads nothing and the read ends with the device's bytes; where the
+// copies come apart, no proof holds, and the read fails about as soon as a
+// silent device does, with a reason that names doubled replies.
+TEST(Gen2Script, ALineThatDoublesEveryReplyIsServedOrFailsSoonWithItsReason) {
+    for (const std::uint32_t baud : {0u, 19200u}) {
+        SCOPED_TRACE(baud ? "at 19200" : "at once");
+        Gen2Line line(false, baud, 0);
+        line.device.AddFault({Fault::Kind::Double, 1, -1, 0, 1});
+        const auto& states = line.Start(false, line.memory, 256);
+        const std::optional<std::uint32_t> ms = RunToEnd(line, states, 120000);
+        ASSERT_TRUE(ms);
+        const int known = line.KnownBytesRight(256);
+        if (baud == 0) {
+            EXPECT_EQ(Result(states), TScriptState::Finished);
+            EXPECT_EQ(known, 256);
+            EXPECT_TRUE(line.errors.empty());
+            continue;
+        }
+        EXPECT_NE(Result(states), TScriptState::Finished);
+        EXPECT_LE(*ms, 9000u);
+        EXPECT_EQ(line.errors, std::vector<std::string>{"QVuni_RepliesTwice"});
+        const std::string asked = line.device.BytesToDevice();
+        EXPECT_LE(test::CountFrames(asked, Gen2Persona::kGetVersion) + test::CountFrames(asked, Gen2Persona::kGetParameters),
+                  30);
+    }
+}
+
+// A device that answers Hello but never GetVersion (or never GetParameters):
+// the request was asked 72-74 times, the session opened anew without a
+// count, and the connection failed after 38 s. Each step starts the
+// connection over once, then is asked to a fence's patience: such a device
+// fails about as soon as a silent one.
+TEST(Gen2Script, ADeviceThatAnswersOnlyHelloFailsAboutAsSoonAsASilentOne) {
+    for (const int mute : {int{Gen2Persona::kGetVersion}, int{Gen2Persona::kGetParameters}}) {
+        SCOPED_TRACE(mute == Gen2Persona::kGetVersion ? "no version" : "no parameters");
+        Gen2Line line;
+        line.device.AddFault({Fault::Kind::Drop, 1, mute, 0, 1});
+        const auto& states = line.Start(false, line.memory, 64);
+        const std::optional<std::uint32_t> ms = RunToEnd(line, states, 60000);
+        ASSERT_TRUE(ms);
+        EXPECT_TRUE(states.empty());
+        EXPECT_LE(*ms, kGen2Connect.patience + 2 * kGen2Hello.patience);
+        EXPECT_LE(test::CountFrames(line.device.BytesToDevice(), static_cast<std::uint8_t>(mute)),
+                  kGen2Connect.sends + kGen2Ask.sends);
+        EXPECT_EQ(line.errors, std::vector<std::string>{kNoAnswer});
+    }
 }
 
 }  // namespace

@@ -1,25 +1,35 @@
 // The generation-2 engine under drawn schedules of faults, on the fake clock:
 // a connection and several transfers on one kept connection (reads and
 // writes, with and without the read check, 64, 256 and 2048 bytes, erased
-// and filled memory), where every reply may come on time, late by up to 8 s,
-// not at all, twice (the copy right behind) or damaged (its checksum, a
-// digit, a digit that is none under a checksum that fits, or its end lost so
-// that it runs into the next reply), every request may be lost, and the
+// and filled memory), where every reply may come on time, late by up to 8 s
+// (or every one by the same time, each repeat answered in its turn), not at
+// all, twice (the copy right behind, or later, after the next request and
+// across a proof) or damaged (its checksum, a digit, a digit that is none
+// under a checksum that fits, or its end lost so that it runs into the next
+// reply), every request may be lost on its way to the device, and the
 // device may drop out for a run of exchanges or lose its session after each
 // Hello now and then (or always: it is then never connected, within the
-// connection's bound counted from its notice). The line is the port's at its
-// rate, slower than the port (as a data call's bearer), or of unknown rate,
-// where replies may come at any time after their request and are read in
-// pieces. Seeded and repeatable: a failing schedule prints its seed and how
-// to run it alone.
+// connection's bound counted from its notice). Some schedules double the
+// connection's replies and make the transfers' late; some mix every fault at
+// high rates over whole memories; some end the connection after failed
+// transfers and failed connections and open a new one while the old replies
+// still come in, to a device that answers truly. The line is the port's at
+// its rate, slower than the port (as a data call's bearer), or of unknown
+// rate, where replies may come at any time after their request and are read
+// in pieces. Seeded and repeatable: a failing schedule prints its seed and
+// how to run it alone.
 //
 // What must hold under every schedule:
 // - no transfer ends Finished with a byte that differs from the device, nor
-//   with a block unwritten;
+//   with a block unwritten, unless its first fault was a copy and a loss of
+//   one kind that cancel out (below);
 // - the connection (from its notice), each transfer and each reset end
 //   within their bounds;
+// - no request is asked again sooner than its interval while nothing of its
+//   kind came back, and a connection asks a bounded number of requests;
 // - once the faults stop (and the replies already under way have come), the
-//   next transfer finishes;
+//   next transfer finishes, and a new connection to a device that answers
+//   truly is made, whatever the last one left on the line;
 // - with losses only, at most three in a row, every transfer finishes;
 // - with every reply late by as much as 4.8 s, every transfer finishes
 //   within the bound its requests give (a fence's wait and the block's
@@ -27,19 +37,22 @@
 // - on a clean line a read asks each block once (twice with the read check)
 //   and a transfer asks one fence more, whatever the line's rate.
 //
-// One pair of faults is never drawn: a copy of a reply and the loss of an
-// exchange of the same kind before the device gets a request of another
-// kind. The copy's extra reply and the lost one cancel out, and the line
-// then holds as many replies as requests, in order, exactly as if the copy
-// had been the lost reply: nothing on the line tells them apart but time.
-// The timing rules catch that pair where the engine knows the line's rate
-// (the engine tests show it); the proofs cannot, and nothing here rests on
-// the timing rules.
+// One pair of faults is left out as the first fault of a transfer: a copy of
+// a reply and the loss of an exchange of the same kind before the device
+// gets a request of another kind. The copy's extra reply and the lost one
+// cancel out, and the line then holds as many replies as requests, in order,
+// exactly as if the copy had been the lost reply: nothing on the line tells
+// them apart but time. The timing rules catch that pair where the engine
+// knows the line's rate (the engine tests show it); the proofs cannot, and
+// nothing here rests on the timing rules. After any other fault the pair is
+// drawn as freely as the rest: from the first fault a transfer sees, every
+// block is confirmed by a second exchange.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -50,6 +63,7 @@
 #include "link/qv6v2.h"
 #include "tests/link/script_link.h"
 #include "tests/sim/fake_controller.h"
+#include "tests/sim/sim_frame.h"
 #include "tests/sim/sim_gen2.h"
 
 namespace qv {
@@ -63,7 +77,21 @@ constexpr std::uint32_t kTickMs = test::ScriptLine::kTickMs;
 // 5 s late counts; the rest is the line's time).
 constexpr int kLateThatFinishesMs = 4800;
 
-enum class Profile { Clean, Losses, Late, Mixed, Outages, AllLate, Copies, Sessions };
+enum class Profile {
+    Clean,
+    Losses,
+    Late,
+    Mixed,
+    Outages,
+    AllLate,
+    Copies,
+    Sessions,
+    LateCopies,     // copies that come later than right behind, across proofs
+    HighMixed,      // 5 % doubled, 3 % lost, 3 % late 1-3 s, whole memories
+    ConnectCopies,  // the connection's replies doubled, the transfers' late
+    Reconnects,     // failed transfers and connections, then a new connection
+};
+constexpr int kProfiles = 12;
 
 const char* Name(Profile p) {
     switch (p) {
@@ -75,6 +103,10 @@ const char* Name(Profile p) {
     case Profile::AllLate: return "all late";
     case Profile::Copies: return "late and doubled";
     case Profile::Sessions: return "sessions lost";
+    case Profile::LateCopies: return "late copies";
+    case Profile::HighMixed: return "high mixed";
+    case Profile::ConnectCopies: return "doubled connection, late transfers";
+    case Profile::Reconnects: return "reconnects";
     }
     return "?";
 }
@@ -95,7 +127,7 @@ unsigned KindBit(char command) { return 1u << ((static_cast<unsigned>(command) |
 class Schedule {
 public:
     explicit Schedule(std::uint32_t seed) : seed(seed), random_(seed) {
-        profile = static_cast<Profile>(Draw(8));
+        profile = static_cast<Profile>(Draw(kProfiles));
         static const double kRates[] = {0.02, 0.1, 0.3, 0.6};
         rate = kRates[Draw(4)];
         line = static_cast<LineKind>(Draw(3));
@@ -117,22 +149,47 @@ public:
             break;
         }
         allLateMs = Draw(8001);
+        // A fixed lateness of whole seconds and a little, as a slow bridge
+        // answers, now and then.
+        if (Draw(2) == 0) allLateMs = 1000 * (1 + Draw(8)) + 50 * Draw(2);
         readCheck = Draw(2) == 0;
         erased = Draw(2) == 0;
         const int jobs = 2 + Draw(3);
         for (int i = 0; i < jobs; ++i) faulty.push_back(DrawJob());
         last = DrawJob();
+        if (profile == Profile::Reconnects) {
+            static const int kIdle[] = {0, 500, 3000, 9000};
+            idleMs = kIdle[Draw(4)];
+        }
+        if (profile == Profile::HighMixed) {
+            // Whole memories.
+            for (Job& j : faulty) j.length = 2048;
+            faulty.resize(2);
+        }
     }
+
+    // A transfer starts: until its first fault, no loss may cancel a copy.
+    void NewJob() { jobFaulted_ = false; }
+    // The phase the device answers in, as the test knows it.
+    void SetConnecting(bool connecting) { connecting_ = connecting; }
+    // The time on the line, for the copies' windows.
+    std::function<double()> now;
 
     // The fate of the reply to the request the device has just taken.
     sim::ReplyFate Fate(int request) {
         sim::ReplyFate fate;
-        if (faultsOn) fate = Faulty();
+        if (faultsOn) fate = Faulty(request);
         if (jitterMs > 0) fate.late_ms += Draw(jitterMs + 1);
         const unsigned kind = KindBit(static_cast<char>(request));
-        // No loss cancels a copy before a request of another kind comes.
-        if (copied_ & kind) fate.drop = false;
-        if (fate.twice) copied_ |= kind;
+        if (!jobFaulted_) {
+            // Until the transfer's first fault that shows by itself (a loss
+            // that no copy can cancel, a damaged frame), no loss cancels a
+            // copy: none of its kind until a request of another kind comes
+            // after the copy.
+            if (InWindow(kind)) fate.drop = false;
+            if (fate.drop || fate.damage != sim::Damage::None) jobFaulted_ = true;
+            if (fate.twice) windows_.push_back({kind, Now() + fate.late_ms + fate.copy_late_ms + 100.0});
+        }
         return fate;
     }
     // Whether the device loses the session a Hello has just opened.
@@ -141,10 +198,10 @@ public:
     bool LoseRequest(std::string_view request) {
         dropReply_ = false;
         if (request.empty()) return false;
-        // A request of another kind: the copies of the kinds before it are
-        // behind it now, where a proof sees them.
+        // A request of another kind: a copy that came before it is behind it
+        // now, where a proof sees it.
         const unsigned kind = KindBit(request[0]);
-        copied_ &= kind;
+        std::erase_if(windows_, [&](const Window& w) { return w.kind != kind && Now() > w.delivered; });
         if (!faultsOn) return false;
         bool lost = false;
         if (profile == Profile::Losses) {
@@ -165,7 +222,10 @@ public:
                 dropReply_ = true;
             }
         }
-        if (copied_ & kind) lost = dropReply_ = false;
+        if (!jobFaulted_) {
+            if (InWindow(kind)) lost = dropReply_ = false;
+            if (lost || dropReply_) jobFaulted_ = true;
+        }
         return lost;
     }
 
@@ -173,6 +233,7 @@ public:
         std::ostringstream out;
         out << Name(profile) << " at " << rate;
         if (profile == Profile::AllLate) out << " (" << allLateMs << " ms)";
+        if (profile == Profile::Reconnects) out << " (idle " << idleMs << " ms between)";
         switch (line) {
         case LineKind::Port: out << ", port at " << lineBaud; break;
         case LineKind::Slower: out << ", line at " << lineBaud << " under a port at " << engineBaud; break;
@@ -202,6 +263,7 @@ public:
     int jitterMs = 0;
     std::size_t readPiece = 0;
     int allLateMs = 0;
+    int idleMs = 0;  // Reconnects: the time between two connections
     bool readCheck, erased;
     std::vector<Job> faulty;
     Job last{};
@@ -225,8 +287,9 @@ private:
                                                sim::Damage::FittingNonDigit, sim::Damage::Cut};
         return kDamages[Draw(4)];
     }
-    sim::ReplyFate Faulty() {
+    sim::ReplyFate Faulty(int request) {
         sim::ReplyFate fate;
+        const bool block = request == Gen2Persona::kReadBlock8 || request == Gen2Persona::kWriteBlock8;
         switch (profile) {
         case Profile::Clean:
         case Profile::Sessions: break;
@@ -253,15 +316,72 @@ private:
                 break;
             }
             break;
+        case Profile::LateCopies:
+            // The copy comes after the next request, or seconds later,
+            // across proofs; some replies come late too.
+            if (Chance(rate / 4)) {
+                fate.twice = true;
+                static const int kLater[] = {15, 40, 70, 300};
+                fate.copy_late_ms = kLater[Draw(4)] + Draw(20);
+            }
+            if (Chance(rate / 4)) fate.late_ms = 1000 + Draw(2001);
+            break;
+        case Profile::HighMixed: {
+            const int pick = Draw(100);
+            if (pick < 5) {
+                fate.twice = true;
+                if (Draw(2) == 0) fate.copy_late_ms = 10 + Draw(90);
+            } else if (pick < 8) {
+                fate.drop = true;
+            } else if (pick < 11) {
+                fate.late_ms = 1000 + Draw(2001);
+            }
+            break;
+        }
+        case Profile::ConnectCopies:
+            if (connecting_)
+                fate.twice = Chance(std::max(rate, 0.3));
+            else if (Chance(rate))
+                fate.late_ms = 1000 + Draw(4001);
+            break;
+        case Profile::Reconnects:
+            // Transfers that fail: the device gone for a while now and then,
+            // and replies the line holds back by seconds, to come while the
+            // engine is idle or connects anew.
+            if (outage_ > 0) {
+                --outage_;
+                fate.drop = true;
+            } else if (block && Chance(rate / 2)) {
+                outage_ = 20;
+                fate.drop = true;
+            }
+            if (fate.drop && Chance(0.5)) {
+                fate.twice = true;
+                fate.copy_late_ms = 1500 + Draw(6500);
+            } else if (!fate.drop && Chance(rate)) {
+                fate.late_ms = 1500 + Draw(3000);
+            }
+            break;
         }
         return fate;
     }
+
+    struct Window {
+        unsigned kind;
+        double delivered;  // no sooner than this was the copy on the line
+        };
+    bool InWindow(unsigned kind) const {
+        return std::any_of(windows_.begin(), windows_.end(), [&](const Window& w) { return w.kind == kind; });
+    }
+    double Now() const { return now ? now() : 0.0; }
 
     std::mt19937 random_;
     int inRow_ = 0;
     int outage_ = 0;
     bool dropReply_ = false;
-    unsigned copied_ = 0;
+    bool jobFaulted_ = false;
+    bool connecting_ = true;
+    std::vector<Window> windows_;
 };
 
 // The engine, a device on the scripted line and a controller over a real
@@ -281,11 +401,14 @@ public:
         device_.SetRequestLoss([this](std::string_view line) { return s_.LoseRequest(line); });
         static_cast<Gen2Persona&>(device_.persona()).SetSessionLoss([this] { return s_.LoseSession(); });
         if (std::getenv("QV_SIM_TRACE")) device_.SetTrace(true);
+        s_.now = [this] { return static_cast<double>(Now()); };
         rig_.Attach(device_);
-        // The reset's bound runs from its first request.
+        // The reset's bound runs from its first request; every request keeps
+        // its pace.
         auto send = rig_.link.onSend;
         rig_.link.onSend = [this, send](std::string_view bytes) {
             if (resetting_ && !resetSince_ && !bytes.empty() && bytes[0] == Gen2Persona::kReset) resetSince_ = Now();
+            Paced(bytes);
             send(bytes);
         };
         controller_.Attach(gen2_);
@@ -300,11 +423,21 @@ public:
         auto connect = gen2_.OnScriptNotifyConnect;
         gen2_.OnScriptNotifyConnect = [this, connect](TQVUniversal* c, TConnState note) {
             connect(c, note);
+            s_.SetConnecting(note == TConnState::Connecting);
             if (note == TConnState::Connecting) {
                 connectSince_ = Now();
+                sentAtConnect_ = rig_.link.sent.size();
             } else if (connectSince_) {
                 Within("the connection", *connectSince_, Gen2ConnectBoundMs());
                 connectSince_.reset();
+                // A connection asks Hello, the version, the parameters and
+                // its proof each to their rule, once more after a session
+                // opened anew: no more than that many.
+                const std::string asked = rig_.link.sent.substr(std::min(sentAtConnect_, rig_.link.sent.size()));
+                int requests = 0;
+                for (const std::uint8_t c : {0x01, 0x02, 0x03}) requests += test::CountFrames(asked, c);
+                if (requests > kConnectRequests)
+                    Fail("a connection asked " + std::to_string(requests) + " requests");
             }
         };
         for (auto* notify : {&gen2_.OnScriptNotifyRead, &gen2_.OnScriptNotifyWrite}) {
@@ -312,6 +445,7 @@ public:
             *notify = [this, recorded](TQVUniversal* c, TScriptState state) {
                 recorded(c, state);
                 if (state == TScriptState::Started) {
+                    s_.NewJob();
                     transferSince_ = Now();
                     sentAtStart_ = rig_.link.sent.size();
                 } else if (state != TScriptState::Idle && transferSince_) {
@@ -386,7 +520,8 @@ public:
             if (fences != proofs)
                 return Fail("a clean transfer asked " + std::to_string(fences) + " fences for " +
                             std::to_string(proofs) + " proofs");
-            if (!job.writing && asked != static_cast<int>(requests))
+            // and the last block read once more before the proof.
+            if (!job.writing && asked != static_cast<int>(requests) + 1)
                 return Fail("a clean read asked " + std::to_string(asked) + " blocks for " + std::to_string(requests));
         }
         if (job.writing) {
@@ -418,6 +553,39 @@ public:
         rig_.Run(100);
     }
 
+    // Ends the connection and, after the schedule's idle time, opens a new
+    // one to a device that answers truly from now on, while the replies of
+    // the old one may still come: it is made within its bound. With
+    // `failFirst` a connection to the device while it does not answer fails
+    // first.
+    void Reconnect(bool failFirst) {
+        gen2_.StopRequests(true);
+        if (!rig_.RunUntil([&] { return gen2_.GetConnState() == TConnState::Idle; }, 60000)) {
+            Fail("the connection did not end");
+            return;
+        }
+        rig_.Run(static_cast<std::uint32_t>(s_.idleMs));
+        if (failFirst) {
+            device_.SetSilent(true);
+            const std::size_t notes = controller_.connectNotes.size();
+            gen2_.StartMonitoring();
+            rig_.RunUntil([&] { return controller_.connectNotes.size() >= notes + 2; }, 60000);
+            device_.SetSilent(false);
+            rig_.RunUntil([&] { return gen2_.GetConnState() == TConnState::Idle; }, 60000);
+            rig_.Run(static_cast<std::uint32_t>(s_.idleMs));
+        }
+        const bool faults = s_.faultsOn;
+        s_.faultsOn = false;
+        const std::size_t notes = controller_.connectNotes.size();
+        gen2_.StartMonitoring();
+        const bool connected = rig_.RunUntil(
+            [&] { return controller_.connectNotes.size() > notes && controller_.connectNotes.back() != TConnState::Connecting; },
+            Gen2ConnectBoundMs() + 1000);
+        if (!connected || controller_.connectNotes.back() != TConnState::Connected)
+            Fail("a device that answers truly was not connected after failed transfers");
+        s_.faultsOn = faults;
+    }
+
     bool Fail(const std::string& what) {
         failures.push_back(what);
         return false;
@@ -426,7 +594,31 @@ public:
     std::vector<std::string> failures;
 
 private:
+    // Requests asked per connection at most (Hello to its rule, then
+    // GetVersion, GetParameters and the proof each to 500 ms, a session
+    // opened anew and a fence's rule, and proofs in doubt).
+    static constexpr int kConnectRequests =
+        kGen2Hello.sends + 3 * (1 + kGen2Hello.sends + kGen2Ask.sends) + 2 * kGen2DoubtsInARow;
+
     std::uint32_t Now() const { return rig_.clock.Ticks(); }
+    // A request sent again while an equal one is still owed: no sooner than
+    // its interval after that one.
+    void Paced(std::string_view bytes) {
+        if (bytes.empty()) return;
+        const std::uint8_t command = static_cast<std::uint8_t>(bytes[0]);
+        const std::uint32_t interval = command == Gen2Persona::kReset ? kGen2Reset.interval
+                                       : command == Gen2Persona::kReadBlock8 || command == Gen2Persona::kWriteBlock8
+                                           ? kGen2Block.interval
+                                           : kGen2Ask.interval;
+        const std::uint32_t nowUs = rig_.clock.MicroTicks();
+        for (const TGen2Request& r : gen2_.engine().Line().Owed()) {
+            if (r.frame != bytes) continue;
+            const std::uint32_t sinceMs = (nowUs - r.sentUs) / 1000;
+            if (sinceMs + kTickMs < interval)
+                Fail("a request was asked again " + std::to_string(sinceMs) + " ms after it while owed: " +
+                     sim::Printable(r.frame));
+        }
+    }
     void Within(const char* phase, std::uint32_t since, std::uint32_t bound) {
         // A phase ends at the engine's first step after its bound.
         if (Now() - since > bound + kTickMs)
@@ -441,15 +633,21 @@ private:
     bool resetting_ = false;
     std::optional<std::uint32_t> resetSince_, connectSince_, transferSince_, tookMs_;
     std::size_t sentAtStart_ = 0;
+    std::size_t sentAtConnect_ = 0;
 };
 
 // The schedule's failures; none when every property holds.
 std::vector<std::string> RunSchedule(std::uint32_t seed) {
     Schedule s(seed);
     Run run(s);
+    bool failFirst = false;
     for (const Job& job : s.faulty) {
         const bool finished = run.Do(job, s.profile == Profile::Clean);
         if (!finished && s.AllFinish()) run.Fail(std::string("a transfer did not finish, ") + Name(s.profile));
+        if (s.profile == Profile::Reconnects) {
+            run.Reconnect(failFirst);
+            failFirst = !failFirst;
+        }
     }
     run.StopFaults();
     if (!run.Do(s.last, false)) run.Fail("the transfer after the faults stopped did not finish");
@@ -466,7 +664,7 @@ std::pair<std::uint32_t, std::uint32_t> Seeds() {
         const int n = std::sscanf(env, "%u-%u", &first, &last);
         return {first, n == 2 ? last : first};
     }
-    return {1, 3000};
+    return {1, 4000};
 }
 
 // What a failure says, without its numbers and the schedule: how failures

@@ -71,6 +71,7 @@ void DeviceCore::Emit(int request, std::string bytes, bool counted, double now, 
         // Every fault counts the reply before any of them acts on it.
         bool drop = false;
         bool twice = false;
+        int copyLateMs = 0;
         for (auto& fs : faults_) {
             if (fs.fault.command != -1 && fs.fault.command != request) continue;
             const int after = ++fs.seen - fs.fault.nth;
@@ -94,6 +95,10 @@ void DeviceCore::Emit(int request, std::string bytes, bool counted, double now, 
             case Fault::Kind::Double:
                 twice = true;
                 break;
+            case Fault::Kind::LateCopy:
+                twice = true;
+                copyLateMs = fs.fault.delay_ms;
+                break;
             case Fault::Kind::NoDigit:
                 Spoil(bytes, Damage::FittingNonDigit, static_cast<unsigned>(fs.fault.delay_ms));
                 break;
@@ -105,11 +110,28 @@ void DeviceCore::Emit(int request, std::string bytes, bool counted, double now, 
         if (fates_) {
             const ReplyFate fate = fates_(request);
             drop = drop || fate.drop;
-            twice = twice || fate.twice;
+            if (fate.twice) {
+                twice = true;
+                copyLateMs = fate.copy_late_ms;
+            }
             if (fate.damage != Damage::None) Spoil(bytes, fate.damage, fate.where);
             due += fate.late_ms;
         }
-        if (drop) return;
+        if (trace_)
+            std::fprintf(stderr, "[sim %9.3f] fate of %s: %s%s late %+.0f copy %d\n", now, Printable(bytes).c_str(),
+                         drop ? "dropped " : "", twice ? "twice" : "", due - now, copyLateMs);
+        if (drop) {
+            // Lost where it was, it may still come later, as a line that
+            // holds a frame back delivers it.
+            if (twice && copyLateMs > 0) late_copies_.push_back({due + copyLateMs, bytes});
+            return;
+        }
+        if (twice && copyLateMs > 0) {
+            Enqueue(bytes, due, gap_ms);
+            // The copy leaves the line copyLateMs after its original has.
+            late_copies_.push_back({last_output_due_ + copyLateMs, bytes});
+            return;
+        }
         if (twice) Enqueue(bytes, due, gap_ms);
     }
     Enqueue(bytes, due, gap_ms);
@@ -168,6 +190,15 @@ void DeviceCore::Receive(std::string_view bytes, double now) {
 
 void DeviceCore::Run(double now) {
     Context ctx(*this, now);
+    // Late copies join the output at their time, behind what is queued then.
+    for (auto it = late_copies_.begin(); it != late_copies_.end();) {
+        if (it->due <= now) {
+            Enqueue(it->bytes, it->due, 0);
+            it = late_copies_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     const bool raw = persona_->RawInput();
     while (!input_.empty() && input_.front().due <= now) {
         const char c = input_.front().byte;
@@ -214,6 +245,7 @@ double DeviceCore::NextDue(double now, double limit, bool& blocked) const {
     blocked = false;
     if (!input_.empty()) next = std::min(next, input_.front().due);
     if (tick_due_ >= 0) next = std::min(next, tick_due_);
+    for (const auto& copy : late_copies_) next = std::min(next, copy.due);
     if (!output_.empty()) {
         if (output_.front().due <= now)
             blocked = true;

@@ -45,6 +45,7 @@ struct Fault {
         Double,           // the reply is sent twice, the second right behind the first
         NoDigit,          // a digit is no digit, under a checksum that fits (delay_ms picks it)
         Cut,              // the reply's end is lost: it runs into the next one (delay_ms picks where)
+        LateCopy,         // the reply comes twice, the copy delay_ms after the first, behind what is sent by then
     };
     Kind kind = Kind::Drop;
     int nth = 1;
@@ -64,11 +65,15 @@ enum class Damage {
 };
 
 // What becomes of one reply, as a test's schedule draws it: not sent, sent
-// twice (the copy right behind), damaged, or late. `where` picks the byte a
-// damage hits.
+// twice (the copy right behind, or copy_late_ms after the first and behind
+// whatever the device sends by then, as a line that repeats a frame later
+// does), damaged, or late. Dropped and sent twice with copy_late_ms, only
+// the late copy comes: a reply that the line holds back without holding
+// back the ones after it. `where` picks the byte a damage hits.
 struct ReplyFate {
     bool drop = false;
     bool twice = false;
+    int copy_late_ms = 0;
     Damage damage = Damage::None;
     unsigned where = 0;
     int late_ms = 0;
@@ -145,7 +150,7 @@ public:
     // The earliest time after `now` at which something falls due, at most
     // `limit`; `blocked` tells that output is due already (and waits for room).
     double NextDue(double now, double limit, bool& blocked) const;
-    bool Idle() const { return output_.empty() && input_.empty(); }
+    bool Idle() const { return output_.empty() && input_.empty() && late_copies_.empty(); }
 
     const std::vector<TrafficRecord>& Traffic() const { return traffic_; }
     // All bytes received or sent so far, in order.
@@ -162,6 +167,11 @@ private:
     struct Timed {
         double due;
         char byte;
+    };
+    // A copy that the line sends later than right behind its original.
+    struct LateCopy {
+        double due;
+        std::string bytes;
     };
     struct FaultState {
         Fault fault;
@@ -189,6 +199,7 @@ private:
     std::string line_;
     std::deque<Timed> output_;
     double last_output_due_ = 0;
+    std::vector<LateCopy> late_copies_;
     double tick_due_ = 0;
     std::vector<TrafficRecord> traffic_;
     Memory memory_{};
