@@ -607,9 +607,7 @@ void TFormMain::LoadOptions() {
         QCoreApplication::processEvents();
         // Kept with its whole path: the folder the program runs in is no
         // folder of the dialogs.
-        std::error_code ec;
-        const std::filesystem::path file = std::filesystem::absolute(name, ec);
-        if (LoadOwnFile(ec ? std::filesystem::path(name) : file)) loaded = true;
+        if (LoadOwnFile(WholeFilePath(name))) loaded = true;
     }
     if (!loaded && !LoadFile(ConfigFile(), false)) session_->AutoPlug();
 }
@@ -621,12 +619,21 @@ void TFormMain::RunCommandLine() {
         portChosen_ = true;
         session_->PortNameChosen(name);
     }
-    for (const TArgument& argument : commandLine_.Items) {
+    for (std::size_t i = 0; i < commandLine_.Items.size(); ++i) {
+        const TArgument& argument = commandLine_.Items[i];
         if (argument.Kind != TArgKind::Write && argument.Kind != TArgKind::Read) continue;
         // Unattended from here: nothing waits on a window.
         batchMode_ = true;
         run_.Begin();
         if (argument.Kind == TArgKind::Write) {
+            // What names no file is told with the argument as it was given.
+            const TWriteFileProblem problem = WriteFileProblem(argument.Value);
+            if (problem != TWriteFileProblem::None) {
+                run_.Fail(problem == TWriteFileProblem::NoFile ? TRunFailure::NoFileNamed : TRunFailure::FolderNamed,
+                          commandLine_.Raw[i]);
+                QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+                return;
+            }
             if (!LoadFile(argument.Value, true)) {
                 run_.Fail(TRunFailure::FileNotLoaded, argument.Value);
                 QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
