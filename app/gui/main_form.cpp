@@ -225,6 +225,7 @@ TFormMain::TFormMain(TFormMainSetup Setup, QWidget* Parent)
     port_.Timeouts().ModemPollPeriod = 1000;
     port_.SetOnStateChange([this](VOrvCommunicationComponent*, TCommState state) {
         WakeTick();
+        if (state == TCommState::Open) openedPort_ = port_.CommPort();
         if (session_) session_->PortStateChanged(state);
         if (run_.Active() && state == TCommState::Lost) {
             // Why, with advice, in the run's language; it names the port.
@@ -898,7 +899,7 @@ bool TFormMain::AskSaveChanges() { return SaveQuestion(); }
 
 bool TFormMain::SaveOptions() {
     if (peers_.OptionsSaving) peers_.OptionsSaving(options_);
-    options_.CommPort = port_.CommPort();
+    options_.CommPort = openedPort_;
     options_.Language = language_->LanguageName();
     options_.DirectoryReport = reportDir_.string();
     options_.ConfigFile = ConfigFile().string();
@@ -907,7 +908,8 @@ bool TFormMain::SaveOptions() {
     options_.HasTerminalPos = !terminal_->Docked();
     options_.TerminalLeft = terminal_->FormLeft();
     options_.TerminalTop = terminal_->FormTop();
-    const bool chosen = portChosen_ || (session_ && session_->PortChosenByUser());
+    // A port that never opened would fail the next start as well.
+    const bool chosen = (portChosen_ || (session_ && session_->PortChosenByUser())) && !openedPort_.empty();
     return qv::SaveOptions(*appInfo_, options_, chosen, batchMode_, [this] { appInfo_->SaveFormsPlacement(); });
 }
 
