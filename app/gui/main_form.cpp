@@ -937,9 +937,10 @@ void TFormMain::RequestClose(const std::string& Why) {
 }
 
 void TFormMain::RejectModalWindows() {
+    // A window that blocks only this one (the message window) runs no loop.
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(window);
-        if (dialog && dialog->isVisible() && dialog->isModal()) dialog->reject();
+        if (dialog && dialog->isVisible() && dialog->windowModality() == Qt::ApplicationModal) dialog->reject();
     }
 }
 
@@ -1307,7 +1308,11 @@ constexpr TFileDialogSpec kSaveDialog2{"SaveDialog2", U"Uložit zprávu o nastav
 std::filesystem::path TFormMain::RunFileDialog(const TFileDialogSpec& Spec, bool Save,
                                                const std::filesystem::path& Folder, const std::string& File) {
     const std::string section = Name() + language_->FormsSuffix();
-    QFileDialog dialog(this, ToQString(language_->LookupConverted(section, Spec.Name, BuiltInText(Spec.Title))));
+    // Over a box that stands (the message window, when the close question's
+    // Yes asks for a file), not under it.
+    QWidget* over = QApplication::activeModalWidget();
+    QFileDialog dialog(over ? over : this,
+                       ToQString(language_->LookupConverted(section, Spec.Name, BuiltInText(Spec.Title))));
     dialog.setObjectName(Spec.Name);
     dialog.setNameFilters(QtNameFilters(language_->TranslatedFilter(section, Spec.Name, BuiltInText(Spec.Filter))));
     dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
