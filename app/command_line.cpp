@@ -45,6 +45,25 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return line;
 }
 
+std::filesystem::path WholeFilePath(const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(name, ec);
+    if (ec || whole.empty()) return name;
+    const std::filesystem::path normal = whole.lexically_normal();
+    // Only a link before a ".." makes the system's path another one.
+    const std::filesystem::path real = std::filesystem::weakly_canonical(whole, ec);
+    if (ec) return normal;
+    const std::filesystem::path realNormal = std::filesystem::weakly_canonical(normal, ec);
+    return !ec && realNormal == real ? normal : real;
+}
+
+TWriteFileProblem WriteFileProblem(const std::string& value) {
+    if (value.empty()) return TWriteFileProblem::NoFile;
+    std::error_code ec;
+    if (value.back() == '/' || std::filesystem::is_directory(value, ec)) return TWriteFileProblem::Folder;
+    return TWriteFileProblem::None;
+}
+
 std::vector<std::string> TCommandLine::Files() const { return ValuesOf(*this, TArgKind::File); }
 
 std::vector<std::string> TCommandLine::Ports() const { return ValuesOf(*this, TArgKind::Port); }

@@ -3,6 +3,7 @@
 // before these are read.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,5 +40,18 @@ struct TCommandLine {
 // "/READ=" or "/PHONE=" in any letter case; anything else, an absolute path
 // beginning with "/" included, is a file to load.
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// A file named on the command line as a whole path without "." or ".."
+// parts, the folder the program runs in before a relative one. A ".." goes
+// with the folder before it, as a shell's "cd .." does; where that folder
+// is a link, the system goes on from the link's target, and so does the
+// path. The name as given when the working folder is unknown.
+std::filesystem::path WholeFilePath(const std::string& name);
+
+// What keeps a "/WRITE=" value from naming a file at all: no name, or a
+// folder (one there is, or a name ending in "/"). A file's own faults (its
+// extension, that it is missing) are the load's to tell.
+enum class TWriteFileProblem { None, NoFile, Folder };
+TWriteFileProblem WriteFileProblem(const std::string& value);
 
 }  // namespace qv

@@ -183,7 +183,8 @@ public:
     // matched; the base does nothing.
     void AdjustEEPROMid(VConfigByteArray_EEPROMid& header) override;
     // Matches and plugs a module, asking the user before the configuration
-    // is replaced; true when refused (then nothing changed).
+    // is replaced; true when refused (then nothing changed). A load the
+    // user declined is noted for LoadDeclined.
     bool PlugMemoryMap(std::uint32_t id, int major, int minor, bool connecting) override;
 
     // ---- modules and plugging
@@ -251,11 +252,11 @@ public:
     // Where the last LoadXml found the file not well-formed (line 0: it
     // did not, or failed for another reason).
     const XmlLoadPlace& XmlFault() const { return xmlFault_; }
-    // Whether the last LoadXml ended on the user's answer: Cancel at the
-    // save question (or a save it asked for that did not happen), No to
-    // importing only the compatible values, or No to loading the file where
-    // there is no configuration to import into. Nothing failed: nothing to
-    // say.
+    // Whether the last LoadXml or LoadEepFile ended on the user's answer:
+    // Cancel at the save question (or a save it asked for that did not
+    // happen), No to importing only the compatible values, or No to loading
+    // the file where there is nothing to import into (a dump never is).
+    // Nothing failed: nothing to say.
     bool LoadDeclined() const { return loadDeclined_; }
     // Every setting writes itself into the XML tree; then the information
     // block is written anew. Throws EQvError when a setting's element

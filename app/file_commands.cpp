@@ -157,7 +157,10 @@ bool TConfigFileCommands::Load(const std::filesystem::path& file, bool reportMis
         }
         return true;
     }
-    if (!controller_.LoadEepFile(file)) return Refuse("CannotReadCfg", U"Chyba při čtení souboru ", file);
+    if (!controller_.LoadEepFile(file)) {
+        if (controller_.LoadDeclined()) return false;
+        return Refuse("CannotReadCfg", U"Chyba při čtení souboru ", file);
+    }
     ctx.MainWindow.SetConfigSaved(true);
     return true;
 }

@@ -26,6 +26,8 @@ const char* AnswerName(int answer) {
 const char* FailureKey(TRunFailure reason) {
     switch (reason) {
         case TRunFailure::FileNotLoaded: return "RunFileNotLoaded";
+        case TRunFailure::NoFileNamed: return "RunNoFileNamed";
+        case TRunFailure::FolderNamed: return "RunFolderNamed";
         case TRunFailure::PortNotOpened: return "RunPortNotOpened";
         case TRunFailure::DeviceRefused: return "RunDeviceRefused";
         case TRunFailure::NotConnected: return "RunNotConnected";
@@ -56,6 +58,8 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 std::string_view RunFailureText(TRunFailure reason) {
     switch (reason) {
         case TRunFailure::FileNotLoaded: return "the configuration file could not be loaded";
+        case TRunFailure::NoFileNamed: return "no configuration file is named";
+        case TRunFailure::FolderNamed: return "a folder is named, not a configuration file";
         case TRunFailure::PortNotOpened: return "the port could not be opened";
         case TRunFailure::DeviceRefused: return "the device was refused";
         case TRunFailure::NotConnected: return "the device could not be connected";

@@ -25,6 +25,8 @@ enum TExitCode : int {
 // Why an unattended run failed.
 enum class TRunFailure {
     FileNotLoaded,   // the /WRITE= file could not be loaded
+    NoFileNamed,     // /WRITE= names no file
+    FolderNamed,     // /WRITE= names a folder
     PortNotOpened,   // the port could not be opened
     DeviceRefused,   // the device found is not one the configuration may go to
     NotConnected,    // a device was found, but the connection to it did not come about

@@ -322,6 +322,7 @@ bool VUniModule::HoldsDevice(std::uint32_t id) const { return image_->EEPROMid.G
 
 bool VUniModule::PlugMemoryMap(std::uint32_t id, int major, int minor, bool connecting) {
     const TPlugResult result = Plug(id, major, minor, connecting);
+    if (!connecting) loadDeclined_ = result == TPlugResult::Declined || result == TPlugResult::Cancelled;
     return result == TPlugResult::Refused || result == TPlugResult::Declined ||
            result == TPlugResult::Cancelled;
 }

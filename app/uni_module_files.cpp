@@ -135,6 +135,9 @@ bool VUniModule::LoadXml(std::istream& stream) {
     LoadSettingsFromTree(*settings_, ctx_.Messages, Text("ValuesNotLoaded", kValuesNotLoaded));
     settings_->RequestCommit();
     ShowMemoryFigures();
+    // The values came quietly and are in no file of this configuration:
+    // the close must still ask to save them.
+    ctx_.MainWindow.SetConfigSaved(false);
     return true;
 }
 
@@ -173,6 +176,8 @@ bool VUniModule::SaveXml(const std::filesystem::path& file) {
 }
 
 bool VUniModule::LoadEepFile(const std::filesystem::path& file) {
+    // Set again by the plugging when the user declines the dump's device.
+    loadDeclined_ = false;
     if (!image_->LoadFromEepFile(file)) return false;
     ShowMemoryFigures();
     return true;

@@ -53,6 +53,20 @@ private:
     std::filesystem::path path_;
 };
 
+// Runs the rest of the scope in `dir`, the process's working folder.
+class ScopedCwd {
+public:
+    explicit ScopedCwd(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~ScopedCwd() { std::filesystem::current_path(old_); }
+    ScopedCwd(const ScopedCwd&) = delete;
+    ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+private:
+    std::filesystem::path old_;
+};
+
 // Sets (or with nullptr removes) an environment variable for a scope.
 class ScopedEnv {
 public:

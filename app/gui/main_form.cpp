@@ -225,6 +225,7 @@ TFormMain::TFormMain(TFormMainSetup Setup, QWidget* Parent)
     port_.Timeouts().ModemPollPeriod = 1000;
     port_.SetOnStateChange([this](VOrvCommunicationComponent*, TCommState state) {
         WakeTick();
+        if (state == TCommState::Open) openedPort_ = port_.CommPort();
         if (session_) session_->PortStateChanged(state);
         if (run_.Active() && state == TCommState::Lost) {
             // Why, with advice, in the run's language; it names the port.
@@ -607,9 +608,7 @@ void TFormMain::LoadOptions() {
         QCoreApplication::processEvents();
         // Kept with its whole path: the folder the program runs in is no
         // folder of the dialogs.
-        std::error_code ec;
-        const std::filesystem::path file = std::filesystem::absolute(name, ec);
-        if (LoadOwnFile(ec ? std::filesystem::path(name) : file)) loaded = true;
+        if (LoadOwnFile(WholeFilePath(name))) loaded = true;
     }
     if (!loaded && !LoadFile(ConfigFile(), false)) session_->AutoPlug();
 }
@@ -621,12 +620,21 @@ void TFormMain::RunCommandLine() {
         portChosen_ = true;
         session_->PortNameChosen(name);
     }
-    for (const TArgument& argument : commandLine_.Items) {
+    for (std::size_t i = 0; i < commandLine_.Items.size(); ++i) {
+        const TArgument& argument = commandLine_.Items[i];
         if (argument.Kind != TArgKind::Write && argument.Kind != TArgKind::Read) continue;
         // Unattended from here: nothing waits on a window.
         batchMode_ = true;
         run_.Begin();
         if (argument.Kind == TArgKind::Write) {
+            // What names no file is told with the argument as it was given.
+            const TWriteFileProblem problem = WriteFileProblem(argument.Value);
+            if (problem != TWriteFileProblem::None) {
+                run_.Fail(problem == TWriteFileProblem::NoFile ? TRunFailure::NoFileNamed : TRunFailure::FolderNamed,
+                          commandLine_.Raw[i]);
+                QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+                return;
+            }
             if (!LoadFile(argument.Value, true)) {
                 run_.Fail(TRunFailure::FileNotLoaded, argument.Value);
                 QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
@@ -891,7 +899,7 @@ bool TFormMain::AskSaveChanges() { return SaveQuestion(); }
 
 bool TFormMain::SaveOptions() {
     if (peers_.OptionsSaving) peers_.OptionsSaving(options_);
-    options_.CommPort = port_.CommPort();
+    options_.CommPort = openedPort_;
     options_.Language = language_->LanguageName();
     options_.DirectoryReport = reportDir_.string();
     options_.ConfigFile = ConfigFile().string();
@@ -900,7 +908,8 @@ bool TFormMain::SaveOptions() {
     options_.HasTerminalPos = !terminal_->Docked();
     options_.TerminalLeft = terminal_->FormLeft();
     options_.TerminalTop = terminal_->FormTop();
-    const bool chosen = portChosen_ || (session_ && session_->PortChosenByUser());
+    // A port that never opened would fail the next start as well.
+    const bool chosen = (portChosen_ || (session_ && session_->PortChosenByUser())) && !openedPort_.empty();
     return qv::SaveOptions(*appInfo_, options_, chosen, batchMode_, [this] { appInfo_->SaveFormsPlacement(); });
 }
 
@@ -928,9 +937,10 @@ void TFormMain::RequestClose(const std::string& Why) {
 }
 
 void TFormMain::RejectModalWindows() {
+    // A window that blocks only this one (the message window) runs no loop.
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(window);
-        if (dialog && dialog->isVisible() && dialog->isModal()) dialog->reject();
+        if (dialog && dialog->isVisible() && dialog->windowModality() == Qt::ApplicationModal) dialog->reject();
     }
 }
 
@@ -1298,7 +1308,11 @@ constexpr TFileDialogSpec kSaveDialog2{"SaveDialog2", U"Uložit zprávu o nastav
 std::filesystem::path TFormMain::RunFileDialog(const TFileDialogSpec& Spec, bool Save,
                                                const std::filesystem::path& Folder, const std::string& File) {
     const std::string section = Name() + language_->FormsSuffix();
-    QFileDialog dialog(this, ToQString(language_->LookupConverted(section, Spec.Name, BuiltInText(Spec.Title))));
+    // Over a box that stands (the message window, when the close question's
+    // Yes asks for a file), not under it.
+    QWidget* over = QApplication::activeModalWidget();
+    QFileDialog dialog(over ? over : this,
+                       ToQString(language_->LookupConverted(section, Spec.Name, BuiltInText(Spec.Title))));
     dialog.setObjectName(Spec.Name);
     dialog.setNameFilters(QtNameFilters(language_->TranslatedFilter(section, Spec.Name, BuiltInText(Spec.Filter))));
     dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

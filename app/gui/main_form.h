@@ -382,6 +382,8 @@ private:
     bool askedOnClose_ = false;
     bool inQuery_ = false;
     bool portChosen_ = false;
+    // The last port that opened: the one stored for the next start.
+    std::string openedPort_;
     bool batchMode_ = false;
     // What an unattended run has seen of the link.
     bool detecting_ = false;

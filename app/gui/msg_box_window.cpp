@@ -37,7 +37,9 @@ TFormMsgBox::TFormMsgBox(QWidget* parent)
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       images_() {
     setObjectName("FormMsgBox");
-    setModal(false);
+    // Shown without a loop of its own, so the program goes on, but the main
+    // window waits for OK: nothing there asks a question under this box.
+    setWindowModality(Qt::WindowModal);
     images_.SetSize(kPicture, kPicture);
     const QStyle::StandardPixmap pictures[] = {QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxWarning,
                                                QStyle::SP_MessageBoxInformation};

@@ -1,6 +1,7 @@
 // The message queue window: shows the results of transfers and the protocol
 // components' errors one after another without blocking the program; new
-// messages wait while one is shown. Closing the window counts as OK.
+// messages wait while one is shown. The main window takes no input while
+// one stands. Closing the window counts as OK.
 #pragma once
 
 #include <QDialog>

@@ -331,7 +331,13 @@ void VOrvAppInfoGui::LoadFormPlacement(QWidget* Form, bool RestoreVisibility, bo
 }
 
 int VOrvAppInfoGui::MessageBox(const std::string& Text, unsigned Flags) {
-    QMessageBox box(QApplication::activeWindow());
+    // Over the box that stands, if any: a window-modal one gives no loop of
+    // its own and may not be the active window. Over the owner when nothing
+    // is active, not somewhere of its own.
+    QWidget* over = QApplication::activeModalWidget();
+    if (!over) over = QApplication::activeWindow();
+    if (!over) over = owner_;
+    QMessageBox box(over);
     box.setWindowTitle(ToQString(AppName()));
     box.setTextFormat(Qt::PlainText);
     box.setText(ToQString(Text));

@@ -244,28 +244,33 @@ TEST(XmlFile, ParsersAsTables) {
     for (const char* bad : {"1.", ".1", "1.2.3", "1,2", "-1.2", "1.256", "a.b"}) EXPECT_FALSE(ParseVersionText(bad, major, minor)) << bad;
 }
 
+// The imported values are in no file of the configuration: whether it was
+// saved before (loaded from its file) or not, it is changed afterwards.
 TEST(XmlFile, AnotherDevicesFileMayBeImported) {
-    Files f;
-    ASSERT_FALSE(f.controller->PlugMemoryMap(k01DA02, 1, 5, false));
-    f.app.configSaved = false;
-    // An edit not yet saved anywhere, of a value the file does not hold.
-    f.layout.second->LoadBytes("kept");
-    std::istringstream in(InfoFile("<Device>30-D3-82</Device>\n<Version>1.0</Version>\n"));
-    f.boxes.Expect("LoadingDiffEep1", IDYES);
-    f.boxes.Expect("WantImportOnly", IDYES);
-    EXPECT_TRUE(f.controller->LoadXml(in));
-    EXPECT_EQ(f.app.ErrorKeys(), std::vector<std::string>{"LoadingDeviceNotSupported"});
-    EXPECT_EQ(f.Module("08__D3__02").imports, 1);
-    EXPECT_EQ(f.layout.first->GetBytes(), "abc");
-    EXPECT_EQ(f.layout.second->GetBytes(), "kept") << "the import lost a value the file does not give";
-    EXPECT_FALSE(f.app.configSaved) << "an import leaves the configuration changed";
-    EXPECT_EQ(f.app.saveQuestions, 1);
-    EXPECT_EQ(f.controller->Image().EEPROMid.GetId(), k01DA02);
+    for (const bool savedBefore : {true, false}) {
+        SCOPED_TRACE(savedBefore ? "saved before" : "changed before");
+        Files f;
+        ASSERT_FALSE(f.controller->PlugMemoryMap(k01DA02, 1, 5, false));
+        // A value the file does not hold.
+        f.layout.second->LoadBytes("kept");
+        f.app.configSaved = savedBefore;
+        std::istringstream in(InfoFile("<Device>30-D3-82</Device>\n<Version>1.0</Version>\n"));
+        f.boxes.Expect("LoadingDiffEep1", IDYES);
+        f.boxes.Expect("WantImportOnly", IDYES);
+        EXPECT_TRUE(f.controller->LoadXml(in));
+        EXPECT_EQ(f.app.ErrorKeys(), std::vector<std::string>{"LoadingDeviceNotSupported"});
+        EXPECT_EQ(f.Module("08__D3__02").imports, 1);
+        EXPECT_EQ(f.layout.first->GetBytes(), "abc");
+        EXPECT_EQ(f.layout.second->GetBytes(), "kept") << "the import lost a value the file does not give";
+        EXPECT_FALSE(f.app.configSaved) << "an import leaves the configuration changed";
+        EXPECT_EQ(f.app.saveQuestions, savedBefore ? 0 : 1);
+        EXPECT_EQ(f.controller->Image().EEPROMid.GetId(), k01DA02);
 
-    std::istringstream again(InfoFile("<Device>30-D3-82</Device>\n<Version>1.0</Version>\n"));
-    f.boxes.Expect("LoadingDiffEep1", IDYES);
-    f.boxes.Expect("WantImportOnly", IDNO);
-    EXPECT_FALSE(f.controller->LoadXml(again));
+        std::istringstream again(InfoFile("<Device>30-D3-82</Device>\n<Version>1.0</Version>\n"));
+        f.boxes.Expect("LoadingDiffEep1", IDYES);
+        f.boxes.Expect("WantImportOnly", IDNO);
+        EXPECT_FALSE(f.controller->LoadXml(again));
+    }
 }
 
 // A load the user declined is no failure: it says nothing more, imports
@@ -273,22 +278,33 @@ TEST(XmlFile, AnotherDevicesFileMayBeImported) {
 TEST(ConfigFiles, ALoadTheUserDeclinedSaysNothingAndKeepsTheConfiguration) {
     struct Case {
         const char* what;
-        const char* device;  // the file's
+        const char* device;  // the file's: a dump's is always 08-D3-02
+        bool dump;
         std::vector<std::pair<std::string, int>> answers;
         bool cancelSave;  // Cancel at the save question (or its Save As cancelled)
         std::vector<std::string> errors;
     };
     const Case cases[] = {
-        {"No to another device's file, No to the import", "08-D3-02",
+        {"No to another device's file, No to the import", "08-D3-02", false,
          {{"LoadingDiffEep1", IDNO}, {"WantImportOnly", IDNO}}, false, {}},
-        {"an unsupported device's file, No to the import", "30-D3-82",
+        {"an unsupported device's file, No to the import", "30-D3-82", false,
          {{"LoadingDiffEep1", IDYES}, {"WantImportOnly", IDNO}}, false, {"LoadingDeviceNotSupported"}},
-        {"the changes kept at the save question: no import is offered", "08-D3-02", {}, true, {}},
-        {"kept at the save question, an unsupported device's file", "30-D3-82", {}, true, {}},
+        {"the changes kept at the save question: no import is offered", "08-D3-02", false, {}, true, {}},
+        {"kept at the save question, an unsupported device's file", "30-D3-82", false, {}, true, {}},
+        {"No to another device's dump: no import either", "08-D3-02", true, {{"LoadingDiffEep1", IDNO}}, false, {}},
+        {"kept at the save question, a dump", "08-D3-02", true, {}, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Files f;
+        const auto file = f.dir / (c.dump ? "other.eep" : "other.xml");
+        if (c.dump) {
+            Files other;
+            ASSERT_FALSE(other.controller->PlugMemoryMap(k08D302, 2, 0, false));
+            ASSERT_TRUE(other.commands->SaveFile(file));
+        } else {
+            test::WriteFile(file, InfoFile("<Device>" + std::string(c.device) + "</Device>\n<Version>1.0</Version>\n"));
+        }
         ASSERT_FALSE(f.controller->PlugMemoryMap(k01DA02, 1, 5, false));
         f.layout.second->LoadBytes("kept");
         f.controller->Settings()->RequestCommit();
@@ -296,8 +312,6 @@ TEST(ConfigFiles, ALoadTheUserDeclinedSaysNothingAndKeepsTheConfiguration) {
         f.app.configSaved = false;
         f.app.cancelSave = c.cancelSave;
         for (const auto& [key, answer] : c.answers) f.boxes.Expect(key, answer);
-        const auto file = f.dir / "other.xml";
-        test::WriteFile(file, InfoFile("<Device>" + std::string(c.device) + "</Device>\n<Version>1.0</Version>\n"));
         EXPECT_FALSE(f.commands->LoadFile(file, true));
         EXPECT_EQ(f.app.ErrorKeys(), c.errors);
         EXPECT_EQ(f.app.saveQuestions, 1);

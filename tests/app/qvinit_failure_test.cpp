@@ -94,6 +94,32 @@ TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
         EXPECT_EQ(run->err.find("This plugin does not support"), std::string::npos) << run->err;
 }
 
+// A /WRITE= that names no file, or a folder, says so with the argument as
+// given; a file of another extension is named with its extension's fault.
+TEST_F(QvinitRun, AWriteOfNoConfigurationFileSaysWhatItNamed) {
+    const std::string folder = dir.path().string();
+    std::filesystem::create_directory(dir / "saved.xml");
+    struct Case {
+        std::string argument;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"/WRITE=", "QV Init: není zadán žádný konfigurační soubor: /WRITE=\n"},
+        {"/write=" + folder, "QV Init: zadána je složka, ne konfigurační soubor: /write=" + folder + "\n"},
+        {"/WRITE=" + folder + "/saved.xml",
+         "QV Init: zadána je složka, ne konfigurační soubor: /WRITE=" + folder + "/saved.xml\n"},
+        {"/WRITE=" + folder + "/cfg.txt", "Neznámá přípona konfiguračního souboru " + folder + "/cfg.txt\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const RunResult run = Run({c.argument}, kRunBound);
+        EXPECT_EQ(run.code, 2) << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        if (c.said.find("přípona") == std::string::npos)
+            EXPECT_EQ(run.err.find("přípona"), std::string::npos) << run.err;
+    }
+}
+
 }  // namespace
 }  // namespace qv
 

@@ -21,17 +21,7 @@ using namespace std::chrono_literals;
 
 using test::ScopedEnv;
 
-// Runs the rest of the scope in `dir`.
-class ScopedCwd {
-public:
-    explicit ScopedCwd(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir);
-    }
-    ~ScopedCwd() { std::filesystem::current_path(old_); }
-
-private:
-    std::filesystem::path old_;
-};
+using test::ScopedCwd;
 
 // Waits, bounded, until a file exists and is complete (ends with a newline).
 bool WaitForFile(const std::filesystem::path& file) {

@@ -26,6 +26,10 @@ TEST(UnattendedLanguage, EveryLineOfTheRunsOwnIsTheLanguagesText) {
     const Case cases[] = {
         {"file", [](R r, B, O) { r.Fail(TRunFailure::FileNotLoaded, "/x/c.xml"); },
          "QV Init: {RunFileNotLoaded}the configuration file could not be loaded: /x/c.xml\n"},
+        {"no file", [](R r, B, O) { r.Fail(TRunFailure::NoFileNamed, "/WRITE="); },
+         "QV Init: {RunNoFileNamed}no configuration file is named: /WRITE=\n"},
+        {"folder", [](R r, B, O) { r.Fail(TRunFailure::FolderNamed, "/write=/x/"); },
+         "QV Init: {RunFolderNamed}a folder is named, not a configuration file: /write=/x/\n"},
         {"port", [](R r, B, O) { r.Fail(TRunFailure::PortNotOpened); },
          "QV Init: {RunPortNotOpened}the port could not be opened\n"},
         {"refused", [](R r, B, O) { r.Fail(TRunFailure::DeviceRefused); },

@@ -1,8 +1,9 @@
 // Configuration files as a user meets them: a load he declines (No to
-// loading another device's file and to importing its values, Cancel at the
-// save question or at the Save As it opens) says nothing more and keeps his
-// configuration; a file whose lists the load emptied saves, loads and saves
-// again to the same file.
+// loading another device's file or dump and to importing its values, Cancel
+// at the save question or at the Save As it opens) says nothing more and
+// keeps his configuration; values imported are asked for at close; a file
+// whose lists the load emptied saves, loads and saves again to the same
+// file.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -52,19 +53,29 @@ TEST(ConfigFiles, ALoadTheUserDeclinesSaysNothingAndKeepsTheConfiguration) {
     struct Case {
         const char* what;
         bool changed;  // the configuration changed, in no file: the save question, then Save As
+        bool dump;     // a QVA7's dump is loaded, else the QV6's sample
         std::deque<QMessageBox::StandardButton> answers;
         std::size_t questions;  // every box shown
     };
     const Case cases[] = {
-        {"No to another device's file, No to the import", false, {QMessageBox::No, QMessageBox::No}, 2},
-        {"Cancel at the save question", true, {QMessageBox::Cancel}, 1},
-        {"Yes at the save question, its Save As cancelled", true, {QMessageBox::Yes}, 1},
+        {"No to another device's file, No to the import", false, false, {QMessageBox::No, QMessageBox::No}, 2},
+        {"Cancel at the save question", true, false, {QMessageBox::Cancel}, 1},
+        {"Yes at the save question, its Save As cancelled", true, false, {QMessageBox::Yes}, 1},
+        {"No to another device's dump", false, true, {QMessageBox::No}, 1},
+        {"Cancel at the save question, a dump", true, true, {QMessageBox::Cancel}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ProgramHarness program;
         ASSERT_TRUE(program.Start());
         program.ChooseLanguage("English");
+        std::filesystem::path loaded = test::ShippedDataDir() / "samples/A0-D3-02.xml";
+        if (c.dump) {
+            loaded = program.dir / "q7.eep";
+            ASSERT_TRUE(program.CreateNew(0xA2D380, 2));
+            ChooseThrough(program, "MenuFileSaveDevCfg", loaded);
+            ASSERT_TRUE(std::filesystem::exists(loaded));
+        }
         ASSERT_TRUE(program.CreateNew(0x01DA02));
         auto* station = program.Find<QLineEdit>("EditStationName");
         ASSERT_NE(station, nullptr);
@@ -76,13 +87,49 @@ TEST(ConfigFiles, ALoadTheUserDeclinesSaysNothingAndKeepsTheConfiguration) {
         program.boxes.answerAfterMs = std::numeric_limits<int>::max();
         test::BoxAnswerer answers(c.answers, QMessageBox::Cancel);
         TSaveAsCancelled saveAs;
-        ChooseThrough(program, "MenuFileLoadDevCfg", test::ShippedDataDir() / "samples/A0-D3-02.xml");
+        ChooseThrough(program, "MenuFileLoadDevCfg", loaded);
         EXPECT_EQ(answers.texts.size(), c.questions);
         for (const std::string& text : answers.texts) EXPECT_EQ(text.find("Error"), std::string::npos) << text;
         EXPECT_EQ(saveAs.opened, c.answers.front() == QMessageBox::Yes ? 1 : 0);
         EXPECT_EQ(program.Main().Session()->CurrentDeviceName(), device);
         EXPECT_EQ(FromQString(station->text()), name);
         EXPECT_EQ(program.Main().ConfigSaved(), !c.changed);
+    }
+}
+
+// Values imported from another device's file are in no file of the
+// configuration: the close asks to save them, and the configuration's own
+// file stays as it was.
+TEST(ConfigFiles, ValuesImportedFromAnotherDevicesFileAreAskedForAtClose) {
+    for (const char* own : {"19-D3-82.xml", "30-D3-82.xml"}) {
+        SCOPED_TRACE(own);
+        ProgramHarness program;
+        ASSERT_TRUE(program.Start());
+        program.ChooseLanguage("English");
+        const std::filesystem::path file = program.dir / own;
+        std::filesystem::copy_file(test::ShippedDataDir() / "samples" / own, file);
+        ChooseThrough(program, "MenuFileLoadDevCfg", file);
+        VUniModule& session = *program.Main().Session();
+        ASSERT_NE(session.ActiveModule(), nullptr);
+        ASSERT_TRUE(program.Main().ConfigSaved());
+        const std::string before = test::ReadFile(file);
+
+        // No to loading the other device's file, Yes to importing its values;
+        // No at the close.
+        program.boxes.answerAfterMs = std::numeric_limits<int>::max();
+        test::BoxAnswerer answers({QMessageBox::No, QMessageBox::Yes, QMessageBox::No}, QMessageBox::Cancel);
+        ChooseThrough(program, "MenuFileLoadDevCfg", test::ShippedDataDir() / "samples/01-DA-02.xml");
+        ASSERT_EQ(answers.texts.size(), 2u);
+        ASSERT_NE(session.ActiveModule(), nullptr);
+        // As the device takes the name ("SampleQV2" where it allows no blank).
+        auto* station = program.Find<QLineEdit>("EditStationName");
+        ASSERT_NE(station, nullptr);
+        EXPECT_NE(FromQString(station->text()).find("QV2"), std::string::npos) << "the station name is imported";
+
+        program.Main().close();
+        ASSERT_TRUE(test::RunLoopUntil([&] { return program.Main().Closed(); }, 30000));
+        EXPECT_EQ(answers.texts.size(), 3u) << "the close asks to save the imported values";
+        EXPECT_EQ(test::ReadFile(file), before);
     }
 }
 

@@ -127,19 +127,22 @@ TEST(Connecting, AbortWhileConnectingTellsTheWriteWasInterrupted) {
 // A port typed into the box while the port is closed goes to the port when
 // Connect is pressed. One that cannot be opened is explained in a box, in
 // the port box's words, and the program is disconnected again rather than
-// searching for ever.
+// searching for ever; the next start takes the port stored before.
 TEST(Connecting, APortTypedThatCannotBeOpenedIsExplainedAtConnect) {
     struct Case {
         std::string typed;
         std::string box;
     };
+    const test::TempDir folder;
     const Case cases[] = {
         {"/dev/ttyNOPE", "/dev/ttyNOPE is not there: is the adapter plugged in?"},
         {"COMX", "“COMX” is not a port name: give a device path such as /dev/ttyUSB0, or COMn."},
+        {folder.path().string(), folder.path().string() + " is not a serial port."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         ProgramHarness program;
+        program.info->WriteString("Options\\General", "CommPort", "/dev/ttyKEPT");
         ASSERT_TRUE(program.Start());
         program.ChooseLanguage("English");
         VUniModule& session = *program.Main().Session();
@@ -161,6 +164,11 @@ TEST(Connecting, APortTypedThatCannotBeOpenedIsExplainedAtConnect) {
         ASSERT_TRUE(
             test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 20000));
         EXPECT_EQ(program.Find<QAbstractButton>("BtnConnect")->text().toStdString(), "Connect");
+
+        program.Main().close();
+        ASSERT_TRUE(test::RunLoopUntil([&] { return program.Main().Closed(); }, 20000));
+        EXPECT_EQ(program.info->ReadString("Options\\General", "CommPort", ""), "/dev/ttyKEPT")
+            << "a port that did not open is no port for the next start";
     }
 }
 

@@ -138,24 +138,37 @@ TEST(FileDialogs, AConfigurationsOwnFileIsProposed) {
 
 // A file named on the command line, also relative to the folder the
 // program runs in, is the configuration's own as one loaded through the
-// dialog: Save proposes it, and the close question names it and writes it.
+// dialog: Save proposes it, and the close question names it as a whole path
+// without "..", and writes it. The program runs in a folder of the test's
+// own, wherever the temporary folder and the build are.
 TEST(FileDialogs, AFileOfTheCommandLineIsTheConfigurationsOwn) {
-    for (const bool relative : {false, true}) {
-        SCOPED_TRACE(relative ? "relative" : "whole path");
+    struct Case {
+        const char* what;
+        const char* runsIn;  // below the scratch folder
+        const char* named;   // empty: the whole path
+    };
+    const Case cases[] = {
+        {"whole path", "", ""},
+        {"relative", "", "pump.xml"},
+        {"relative, up and down again", "a/b", "../../c/../pump.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         test::TempDir mine;
-        const std::filesystem::path file = mine / "pump.xml";
+        const std::filesystem::path folder = std::filesystem::canonical(mine.path());
+        const std::filesystem::path file = folder / "pump.xml";
         std::filesystem::copy_file(test::ShippedDataDir() / "samples/A0-D3-02.xml", file);
-        std::error_code ec;
-        const std::filesystem::path named = relative ? std::filesystem::relative(file, ec) : file;
-        ASSERT_FALSE(ec);
-        ProgramHarness program({named.string()});
+        std::filesystem::create_directories(folder / c.runsIn);
+        std::filesystem::create_directories(folder / "c");
+        test::ScopedCwd cwd(folder / c.runsIn);
+        ProgramHarness program({*c.named ? std::string(c.named) : file.string()});
         RememberedFolder(program);
         ASSERT_TRUE(program.Start());
         program.ChooseLanguage("English");
         ASSERT_EQ(program.Main().Session()->CurrentDeviceName(), "QV6");
         const Offered save = DialogOf(program, "MenuFileSaveDevCfg");
         EXPECT_EQ(save.name, "pump.xml");
-        EXPECT_EQ(save.folder, std::filesystem::canonical(mine.path()));
+        EXPECT_EQ(save.folder, folder);
 
         const std::string name = program.TypeIntoStationName();
         ASSERT_NE(name, "");
@@ -168,8 +181,12 @@ TEST(FileDialogs, AFileOfTheCommandLineIsTheConfigurationsOwn) {
         program.Main().close();
         ASSERT_TRUE(test::RunLoopUntil([&] { return program.Main().Closed(); }, 30000));
         ASSERT_EQ(program.boxes.texts.size(), 1u);
-        EXPECT_NE(program.boxes.texts[0].find(file.string()), std::string::npos) << program.boxes.texts[0];
+        const std::string& asked = program.boxes.texts[0];
+        EXPECT_NE(asked.find(file.string()), std::string::npos) << asked;
+        EXPECT_EQ(asked.find("/."), std::string::npos) << asked;
         EXPECT_NE(test::ReadFile(file).find(">" + name + "<"), std::string::npos);
+        EXPECT_EQ(program.info->ReadString("Options\\Project", "ConfigFile", ""), file.string())
+            << "the next start loads it";
     }
 }
 

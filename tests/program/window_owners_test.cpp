@@ -10,8 +10,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
@@ -20,6 +22,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -245,6 +248,68 @@ TEST(WindowOwners, TheMainWindowsMenusOpenWindowsOverIt) {
     ASSERT_EQ(opened.size(), 1u);
     ExpectStandsOver(opened[0]);
     progress.Finish();
+}
+
+// Presses the left mouse button over `button` in its window as the window
+// system hands a press on, and lets it go off the button (no click);
+// whether the button went down.
+bool PressesDown(QAbstractButton* button) {
+    QWindow* window = button->window()->windowHandle();
+    const QPointF at = button->mapTo(button->window(), button->rect().center());
+    QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(button->rect().center()), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &press);
+    const bool down = button->isDown();
+    const QPointF off(1, 1);
+    QMouseEvent release(QEvent::MouseButtonRelease, off, button->window()->mapToGlobal(off.toPoint()),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &release);
+    return down;
+}
+
+// A message (a read's result) holds the main window until its OK: a click
+// there does nothing meanwhile, and a question that comes then (a signal
+// closes the changed configuration's program) stands over the message, not
+// under it, though the user had brought the main window forward; so does the
+// Save As its Yes opens.
+TEST(WindowOwners, AMessageHoldsTheMainWindowAndAQuestionStandsOverIt) {
+    ProgramHarness program;
+    program.boxes.answerAfterMs = std::numeric_limits<int>::max();
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.CreateNew(0x01DA02));
+    ASSERT_NE(program.TypeIntoStationName(), "");
+    auto* connect = program.Find<QAbstractButton>("BtnConnect");
+    ASSERT_TRUE(connect && connect->isEnabled());
+    ASSERT_TRUE(PressesDown(connect)) << "the main window takes a click while no message stands";
+
+    TFormMsgBox& message = program.Windows().MsgBox();
+    program.ShowWindow(&message);
+    ASSERT_TRUE(message.isVisible());
+    EXPECT_FALSE(PressesDown(connect)) << "the main window took a click while the message stood";
+
+    program.Main().activateWindow();
+    test::RunPostedWork();
+    QWidget* questionOwner = nullptr;
+    QWidget* saveAsOwner = nullptr;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        if (auto* question = qobject_cast<QMessageBox*>(modal)) {
+            questionOwner = OwnerOf(question);
+            question->button(QMessageBox::Yes)->click();
+        } else if (auto* saveAs = qobject_cast<QFileDialog*>(modal)) {
+            saveAsOwner = OwnerOf(saveAs);
+            saveAs->reject();
+        }
+    });
+    watch.start(2);
+    program.Main().RequestClose("SIGTERM");
+    ASSERT_TRUE(test::RunLoopUntil([&] { return saveAsOwner != nullptr; }));
+    EXPECT_EQ(questionOwner, &message) << "the question stands over " << NameOf(questionOwner);
+    EXPECT_EQ(saveAsOwner, &message) << "the Save As stands over " << NameOf(saveAsOwner);
+    EXPECT_FALSE(program.Main().Closed()) << "a cancelled Save As keeps the program";
+    program.HideWindow(&message);
 }
 
 QToolButton* SwitchOnButton(ProgramHarness& program) { return program.Find<QToolButton>("SBtnSwitchOn"); }
