@@ -10,9 +10,11 @@ namespace qv {
 namespace {
 
 // Texts shown by the program. Czech is the wording the program passes as the
-// default of each lookup; the keys whose default already names the device
-// (the sentences about a found or loaded device) have no Czech text here, so
-// that the name stays in the message. Only Czech has the 3- and 4-user
+// default of each lookup; the sentences about a found or loaded device have
+// no Czech text here: their default names the device. The questions asked
+// at connecting to another or a newer device (ConnectingDiffDev,
+// ConnectingDeviceNewer1) take the name as %1 in every language, so that
+// the user sees which device answered. Only Czech has the 3- and 4-user
 // deletion questions.
 
 constexpr std::string_view kCzechTexts = R"lng(
@@ -185,7 +187,7 @@ LoadingDeviceAnyway="Möchten Sie die Konfiguration trotzdem laden?"
 LoadingDiffEepV1="Die geladene Konfiguration ist für eine andere Geräteversion ("
 LoadingDiffEepV2=") als die aktuelle ("
 LoadingDeviceAnyway="Möchten Sie die Konfiguration trotzdem laden?"
-ConnectingDiffDev="Es wurde ein anderes Gerät gefunden als das, für das die Konfiguration geladen ist."
+ConnectingDiffDev="Es wurde ein anderes Gerät (%1) gefunden als das, für das die Konfiguration geladen ist."
 ConnectingDiffVer1="Es wurde ein Gerät einer anderen Version gefunden ("
 ConnectingDiffVer2=") als die, für die die aktuelle Konfiguration geladen ist ("
 ReloadConfig="Möchten Sie die aktuelle Speicherbelegung ersetzen?"
@@ -195,7 +197,7 @@ ConnectingDeviceOlder1="Die Version des gefundenen Geräts ist"
 ConnectingDeviceOlder2=", die niedrigste unterstützte Version ist aber"
 LoadingDeviceOlder1="Die geladene Konfiguration gehört zur Version"
 LoadingDeviceOlder2=", die niedrigste unterstützte Version ist aber"
-ConnectingDeviceNewer1="Die Version des gefundenen Geräts ist"
+ConnectingDeviceNewer1="Die Version des gefundenen Geräts (%1) ist"
 ConnectingDeviceNewer2=", die höchste unterstützte Version ist aber"
 ConnectAnywayQ="Möchten Sie es trotzdem verbinden?"
 LoadingDeviceNewer1="Die geladene Konfiguration gehört zur Version"
@@ -317,7 +319,7 @@ LoadingDeviceAnyway="Do you want to load the configuration anyway?"
 LoadingDiffEepV1="The configuration being loaded is for another device version ("
 LoadingDiffEepV2=") than the current one ("
 LoadingDeviceAnyway="Do you want to load the configuration anyway?"
-ConnectingDiffDev="A different device was found than the one the configuration is loaded for."
+ConnectingDiffDev="A different device (%1) was found than the one the configuration is loaded for."
 ConnectingDiffVer1="A device of another version was found ("
 ConnectingDiffVer2=") than the one the current configuration is loaded for ("
 ReloadConfig="Do you want to replace the current memory map?"
@@ -327,7 +329,7 @@ ConnectingDeviceOlder1="The version of the device found is"
 ConnectingDeviceOlder2=", but the lowest supported version is"
 LoadingDeviceOlder1="The configuration being loaded belongs to version"
 LoadingDeviceOlder2=", but the lowest supported version is"
-ConnectingDeviceNewer1="The version of the device found is"
+ConnectingDeviceNewer1="The version of the device found (%1) is"
 ConnectingDeviceNewer2=", but the highest supported version is"
 ConnectAnywayQ="Do you want to connect it anyway?"
 LoadingDeviceNewer1="The configuration being loaded belongs to version"
