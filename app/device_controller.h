@@ -431,6 +431,9 @@ private:
     std::uint32_t timedSince_ = 0;
     // The modem reported itself absent and has not answered since.
     bool modemAbsent_ = false;
+    // The user ended the link (Disconnect, Cancel, closing): the call's
+    // hang-up is no failed connection. Cleared once disconnected.
+    bool endAsked_ = false;
     std::optional<TButtonStates> shownButtons_;
 };
 

@@ -1,5 +1,6 @@
 #include "app/unattended.h"
 
+#include "app/save_question.h"
 #include "core/codepage.h"
 #include "core/format.h"
 #include "core/utf8.h"
@@ -103,8 +104,7 @@ TUnattendedBox ClassifyBox(const std::string& text, unsigned flags, const ITextS
     };
     const std::string pass = key("DoYouWantPass", U"Přejete si vložit heslo %1?");
     if (text == FormatMsg(pass, {"********"})) return TUnattendedBox::Password;
-    if (StartsWith(text, key("CfgChanged", U"Konfigurace zařízení byla změněna. Chcete ji uložit do souboru")))
-        return TUnattendedBox::SaveQuestion;
+    if (IsSaveQuestion(text, texts)) return TUnattendedBox::SaveQuestion;
     if (StartsWith(text, key("LoadingDiffEep1", U"Nahrávaná konfigurace je pro jiné zařízení (")) ||
         StartsWith(text, key("LoadingDiffEepV1", U"Nahrávaná konfigurace je pro jinou verzi zařízení (")))
         return TUnattendedBox::LoadOther;

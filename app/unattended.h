@@ -60,10 +60,10 @@ enum class TUnattendedBox {
 int UnattendedAnswer(TUnattendedBox box, unsigned flags);
 
 // Tells which box a question is from its text: the texts of the keys
-// "DoYouWantPass", "CfgChanged" and "LoadingDiffEep1"/"LoadingDiffEepV1" of
-// section "Texts" (their built-in texts where the language has none) single
-// out theirs; any other question is a refusal, a box without a question (OK
-// only) a message.
+// "DoYouWantPass", "CfgChanged"/"CfgChangedFile" and
+// "LoadingDiffEep1"/"LoadingDiffEepV1" of section "Texts" (their built-in
+// texts where the language has none) single out theirs; any other question
+// is a refusal, a box without a question (OK only) a message.
 TUnattendedBox ClassifyBox(const std::string& text, unsigned flags, const ITextSource& texts);
 
 // A box text (Windows-1250, with line breaks) as one UTF-8 line.

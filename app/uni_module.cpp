@@ -385,7 +385,7 @@ VUniModule::TPlugResult VUniModule::Plug(std::uint32_t id, int major, int minor,
             const std::u32string wideName = DecodeCodePage(CodePage::Cp1250, name);
             const std::string text =
                 connecting
-                    ? Text("ConnectingDeviceNewer1", U"Verze nalezeného zařízení " + wideName + U" je") + found +
+                    ? FormatMsg(Text("ConnectingDeviceNewer1", U"Verze nalezeného zařízení %1 je"), {name}) + found +
                           Text("ConnectingDeviceNewer2", U", ale nejvyšší podporovaná verze je") +
                           SpacedVersion(NewerScoreVersion(best)) + ".\n" +
                           Text("ConnectAnywayQ", U"Přejete si jej přesto připojit?")
@@ -453,8 +453,8 @@ VUniModule::TPlugResult VUniModule::AskBeforeReplacing(std::uint32_t id, int maj
 }
 
 std::string VUniModule::OtherDeviceFound(const std::string& name) const {
-    return Text("ConnectingDiffDev", U"Bylo nalezeno jiné zařízení (" + DecodeCodePage(CodePage::Cp1250, name) +
-                                         U"), než pro které je nahrána konfigurace.");
+    return FormatMsg(
+        Text("ConnectingDiffDev", U"Bylo nalezeno jiné zařízení (%1), než pro které je nahrána konfigurace."), {name});
 }
 
 std::string VUniModule::OtherVersionFound(int major, int minor) const {

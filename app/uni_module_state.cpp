@@ -280,7 +280,7 @@ void VUniModule::UpdateStateWith(TConnState cs) {
         modem.SetActivity(TModemActivity::Active);
         HangupCalls();
         if (modem.CallCount() == 0) {
-            Status("Indirect connect failed, stopped modem");
+            Status(endAsked_ ? "Indirect disconnect, stopped modem" : "Indirect connect failed, stopped modem");
             metaState_ = S::StateDiscon;
             modem.SetActivity(TModemActivity::Passive);
             modem.Restart();
@@ -332,6 +332,7 @@ void VUniModule::UpdateStateWith(TConnState cs) {
     // 10. The port opened while the device was still sought: once it
     // answers, the label says the port is connected.
     if (metaState_ == S::StateDiscon || metaState_ == S::StateDeleted) {
+        endAsked_ = false;
         comm_.Close();
         PortStateChanged(comm_.GetState());
     } else if (comm_.IsOpen()) {
@@ -625,6 +626,7 @@ void VUniModule::PortLost(bool blocked) {
 
 bool VUniModule::Shutdown() {
     if (driver_) driver_->SetClosing(true);
+    endAsked_ = metaState_ != S::StateDiscon && metaState_ != S::StateDeleted;
     switch (metaState_) {
         case S::StateNormal:
         case S::StateWork:
@@ -658,6 +660,8 @@ bool VUniModule::SendTerminalData(std::string_view data) {
 
 void VUniModule::ConnectClick() {
     IModem& modem = ctx_.Modem;
+    // Every click but the one that connects ends the link.
+    endAsked_ = metaState_ != S::StateDiscon;
     switch (metaState_) {
         case S::StateDisconnecting_:
         case S::StateDisconnectingModem:

@@ -10,9 +10,11 @@ namespace qv {
 namespace {
 
 // Texts shown by the program. Czech is the wording the program passes as the
-// default of each lookup; the keys whose default already names the device
-// (the sentences about a found or loaded device) have no Czech text here, so
-// that the name stays in the message. Only Czech has the 3- and 4-user
+// default of each lookup; the sentences about a found or loaded device have
+// no Czech text here: their default names the device. The questions asked
+// at connecting to another or a newer device (ConnectingDiffDev,
+// ConnectingDeviceNewer1) take the name as %1 in every language, so that
+// the user sees which device answered. Only Czech has the 3- and 4-user
 // deletion questions.
 
 constexpr std::string_view kCzechTexts = R"lng(
@@ -26,6 +28,7 @@ FilePlace=" (řádek %1, bajt %2)"
 ErrorReadingEep="Chyba při Interpretaci nastavení zařízení"
 CannotWriteEep="Chyba při zápisu nastavení"
 CfgChanged="Konfigurace zařízení byla změněna. Chcete ji uložit do souboru"
+CfgChangedFile="Konfigurace zařízení byla změněna. Chcete ji uložit do souboru %1?"
 CannotSMSC="Nelze načíst seznam SMS center "
 ProgressWriting="Průběh zápisu"
 ProgressReading="Průběh načítání"
@@ -156,6 +159,7 @@ FilePlace=" (Zeile %1, Byte %2)"
 ErrorReadingEep="Fehler beim Auswerten der Geräteeinstellungen"
 CannotWriteEep="Fehler beim Schreiben der Einstellungen"
 CfgChanged="Die Gerätekonfiguration wurde geändert. Möchten Sie sie in der Datei speichern"
+CfgChangedFile="Die Gerätekonfiguration wurde geändert. Möchten Sie sie in der Datei %1 speichern?"
 CannotSMSC="Die Liste der SMS-Zentralen kann nicht gelesen werden: "
 ProgressWriting="Schreibfortschritt"
 ProgressReading="Lesefortschritt"
@@ -186,7 +190,7 @@ LoadingDeviceAnyway="Möchten Sie die Konfiguration trotzdem laden?"
 LoadingDiffEepV1="Die geladene Konfiguration ist für eine andere Geräteversion ("
 LoadingDiffEepV2=") als die aktuelle ("
 LoadingDeviceAnyway="Möchten Sie die Konfiguration trotzdem laden?"
-ConnectingDiffDev="Es wurde ein anderes Gerät gefunden als das, für das die Konfiguration geladen ist."
+ConnectingDiffDev="Es wurde ein anderes Gerät (%1) gefunden als das, für das die Konfiguration geladen ist."
 ConnectingDiffVer1="Es wurde ein Gerät einer anderen Version gefunden ("
 ConnectingDiffVer2=") als die, für die die aktuelle Konfiguration geladen ist ("
 ReloadConfig="Möchten Sie die aktuelle Speicherbelegung ersetzen?"
@@ -196,7 +200,7 @@ ConnectingDeviceOlder1="Die Version des gefundenen Geräts ist"
 ConnectingDeviceOlder2=", die niedrigste unterstützte Version ist aber"
 LoadingDeviceOlder1="Die geladene Konfiguration gehört zur Version"
 LoadingDeviceOlder2=", die niedrigste unterstützte Version ist aber"
-ConnectingDeviceNewer1="Die Version des gefundenen Geräts ist"
+ConnectingDeviceNewer1="Die Version des gefundenen Geräts (%1) ist"
 ConnectingDeviceNewer2=", die höchste unterstützte Version ist aber"
 ConnectAnywayQ="Möchten Sie es trotzdem verbinden?"
 LoadingDeviceNewer1="Die geladene Konfiguration gehört zur Version"
@@ -289,6 +293,7 @@ FilePlace=" (line %1, byte %2)"
 ErrorReadingEep="Error interpreting the device settings"
 CannotWriteEep="Error writing the settings"
 CfgChanged="The device configuration has changed. Do you want to save it to the file"
+CfgChangedFile="The device configuration has changed. Do you want to save it to the file %1?"
 CannotSMSC="Cannot read the list of SMS centres "
 ProgressWriting="Writing progress"
 ProgressReading="Reading progress"
@@ -319,7 +324,7 @@ LoadingDeviceAnyway="Do you want to load the configuration anyway?"
 LoadingDiffEepV1="The configuration being loaded is for another device version ("
 LoadingDiffEepV2=") than the current one ("
 LoadingDeviceAnyway="Do you want to load the configuration anyway?"
-ConnectingDiffDev="A different device was found than the one the configuration is loaded for."
+ConnectingDiffDev="A different device (%1) was found than the one the configuration is loaded for."
 ConnectingDiffVer1="A device of another version was found ("
 ConnectingDiffVer2=") than the one the current configuration is loaded for ("
 ReloadConfig="Do you want to replace the current memory map?"
@@ -329,7 +334,7 @@ ConnectingDeviceOlder1="The version of the device found is"
 ConnectingDeviceOlder2=", but the lowest supported version is"
 LoadingDeviceOlder1="The configuration being loaded belongs to version"
 LoadingDeviceOlder2=", but the lowest supported version is"
-ConnectingDeviceNewer1="The version of the device found is"
+ConnectingDeviceNewer1="The version of the device found (%1) is"
 ConnectingDeviceNewer2=", but the highest supported version is"
 ConnectAnywayQ="Do you want to connect it anyway?"
 LoadingDeviceNewer1="The configuration being loaded belongs to version"

@@ -439,12 +439,13 @@ void VOneSendEvent::BindControls(TRow row) {
     char hex[3];
     std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(Index & 0xFF));
     ShowNumber(IndexLabel.get(), hex);
-    if (CaptionLabel) {
-        std::string caption = CaptionDefault;
-        if (Flags && Flags->GetTop()) caption = Flags->GetTop()->Services().Texts.SuffixedText("SendEvents", CaptionKey, CaptionDefault);
-        CaptionLabel->SetText(caption);
-    }
+    if (CaptionLabel) CaptionLabel->SetText(Caption());
     BindAll(Checks, row.Checks);
+}
+
+std::string VOneSendEvent::Caption() const {
+    if (!Flags || !Flags->GetTop()) return CaptionDefault;
+    return Flags->GetTop()->Services().Texts.SuffixedText("SendEvents", CaptionKey, CaptionDefault);
 }
 
 bool VOneSendEvent::Write(VConfigByteArray& image, int& position, bool measureOnly) {

@@ -252,6 +252,8 @@ public:
     void BindControls(TRow row);
     VSettingBit2Check* Check(int bit) const { return Checks[static_cast<size_t>(bit)]; }
     int GetIndex() const { return Index; }
+    // The event's text in the language now chosen, as its row shows it.
+    std::string Caption() const;
 
     bool Write(VConfigByteArray& image, int& position, bool measureOnly) override;
     int Measure(VConfigByteArray& image, int position, bool& error, TByteStatus mask) override;

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "app/config_file_format.h"
 #include "app/gui/about_window.h"
 #include "app/gui/app_gui_texts.h"
 #include "app/gui/autodetect_window.h"
@@ -38,6 +39,7 @@
 #include "app/gsm_modem.h"
 #include "app/locale_text.h"
 #include "app/port_list.h"
+#include "app/save_question.h"
 #include "app/state_texts.h"
 #include "controls/gui/image_list.h"
 #include "controls/gui/orv_image.h"
@@ -880,8 +882,7 @@ bool TFormMain::SaveQuestion() {
     // device's: only the configuration's own file is offered, else Yes
     // asks for a file.
     const bool own = OwnFileIsProposed();
-    std::string text = AppText("CfgChanged", U"Konfigurace zařízení byla změněna. Chcete ji uložit do souboru");
-    text += own ? "\r\n" + file.string() + " ?" : "?";
+    const std::string text = SaveQuestionText(*texts_, own ? PathText(file) : std::string());
     // Unattended, the question gets No: the user's file is never rewritten.
     switch (MessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION)) {
         case IDYES:

@@ -191,6 +191,15 @@ std::string VPluggedMemoryMap31__D3__82::ConfigName() {
 
 void VPluggedMemoryMap31__D3__82::UpdateView() {
     VDeviceModule::UpdateView();
+    // The rows show eight events at a time: each row keeps the room of the
+    // longest event text in the language now chosen.
+    if (SendEventRows_ && Frame()) {
+        std::vector<std::string> texts;
+        for (const VOneSendEvent* event : SendEvents_)
+            if (SendEventTable_[static_cast<std::size_t>(event->GetIndex())].Visibility != evNone)
+                texts.push_back(event->Caption());
+        Frame()->ReserveRowTexts(*SendEventRows_, kDedEventTextField, texts);
+    }
     SendEventsScroll();
 }
 

@@ -61,7 +61,8 @@ public:
     // The display name of the first device ("DEDORU Simple"), whatever is
     // plugged.
     std::string ConfigName() override;
-    // The kit's, then the send-event rows bound again at their position.
+    // The kit's, then the send-event rows bound again at their position,
+    // with the room of the longest event text.
     void UpdateView() override;
     void Unplug() override;
     // Outputs 1 .. 8 at 0 .. 7; none for any other index.

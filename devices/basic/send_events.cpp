@@ -21,7 +21,7 @@ constexpr TSendEventEntry kSimpleSendEvents[] = {
     {0x21, "Control box door closed", evInformation},
     {0x22, "System emergency block occured!", evError},
     {0x23, "End of system emergency block", evInformation},
-    {0x24, "System has been blocked permamently within last 12 hours", evWarning},
+    {0x24, "System has been blocked permanently within last 12 hours", evWarning},
     {0x25, "End of long blocking", evInformation},
     {0x26, "No block occured within last 24 hours", evWarning},
     {0x27, "End of long \"no block\" state", evInformation},

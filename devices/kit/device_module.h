@@ -50,6 +50,16 @@ public:
     // makes and shows them now.
     virtual void Building(const TModuleBuild& build) { (void)build; }
 
+    // The texts field `field` of `rows` shows over all their channels, in
+    // the language now chosen: where rows scroll, a row shows each in turn,
+    // and the frame keeps the room of the widest, so that scrolling moves
+    // nothing and cuts nothing.
+    virtual void ReserveRowTexts(const TRowSpec& rows, int field, const std::vector<std::string>& texts) {
+        (void)rows;
+        (void)field;
+        (void)texts;
+    }
+
     // The user moved the scroll bar of rows that scroll; the module binds
     // the rows again. Set by the module.
     std::function<void(const TRowSpec& rows, int position)> OnScroll;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,12 +49,15 @@ inline std::string Cp1250(std::string_view utf8) {
 }
 
 // "{key}" in front of every text; the built-in defaults in UTF-8, so that
-// tests read them as they are written.
+// tests read them as they are written. A key given in `own` has the
+// language's own text there instead (a translation's wording).
 class KeyedTexts : public ITextSource {
 public:
     std::string Text(const std::string&, const std::string& key, const std::string& def) const override {
-        return "{" + key + "}" + Utf8(def);
+        const auto it = own.find(key);
+        return "{" + key + "}" + (it != own.end() ? it->second : Utf8(def));
     }
+    std::map<std::string, std::string> own;
     std::string SuffixedText(const std::string&, const std::string&, const std::string& def) const override {
         return def;
     }

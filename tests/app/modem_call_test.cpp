@@ -29,6 +29,13 @@ void AllowLogin(ModemRig& rig) {
     rig.boxes.Expect("DoYouWantPass", IDYES);
 }
 
+// The trace of a link the user ended: the call hung up as asked, no
+// failed connection.
+void ExpectEndedAsAsked(const ModemRig& rig) {
+    EXPECT_TRUE(rig.HasStatus("Indirect disconnect, stopped modem"));
+    EXPECT_FALSE(rig.HasStatus("Indirect connect failed, stopped modem"));
+}
+
 class ModemCall : public ::testing::TestWithParam<int> {
 protected:
     test::ExpectDebugAlerts noAlerts_{0};
@@ -82,6 +89,7 @@ TEST_P(ModemCall, ConnectDialsReadsWritesAndHangsUp) {
     EXPECT_TRUE(rig.HasStatus("Call to 123: Freed"));
     EXPECT_EQ(rig.modem.GetActivity(), TModemActivity::Passive);
     EXPECT_EQ(rig.modem.CallCount(), 0);
+    ExpectEndedAsAsked(rig);
     // The escape came after the guard silence: nothing went either way in
     // the AfterBoot before "+++".
     double lastByte = -1, escape = -1;
@@ -161,6 +169,7 @@ TEST(ModemCallClosing, HangsUpFirst) {
     EXPECT_EQ(rig.modem.CallCount(), 0);
     EXPECT_EQ(rig.CountLines("ATH"), 1);
     EXPECT_FALSE(rig.InCall());
+    ExpectEndedAsAsked(rig);
 }
 
 // Connect pressed while the modem is prepared cancels: no "ATD".
@@ -173,6 +182,7 @@ TEST(ModemCallClosing, ConnectWhilePreparingDialsNothing) {
     ASSERT_TRUE(rig.RunToDiscon());
     rig.RunFor(500ms);
     EXPECT_FALSE(rig.Dialled());
+    ExpectEndedAsAsked(rig);
 }
 
 // On a direct link the program's modem says nothing on the line.

@@ -165,6 +165,43 @@ TEST(Plugging, NewerAndOlderMessagesCarryBothVersions) {
     EXPECT_NE(h.app.errors.back().find(" 7.0."), std::string::npos) << h.app.errors.back();
 }
 
+// The questions at connecting name the device found in a translation's
+// wording too: its text says where the name goes.
+TEST(Plugging, TheQuestionsAtConnectingNameTheDeviceInTheLanguagesWording) {
+    struct Case {
+        const char* what;
+        std::uint32_t id;
+        int major;
+        const char* key;
+        const char* own;       // the language's text of the key
+        std::string question;  // how the question begins
+    };
+    const Case cases[] = {
+        {"another device", k01DA02, 1, "ConnectingDiffDev", "Another device (%1) answered.",
+         "{ConnectingDiffDev}Another device (Pump) answered.\n{ReloadConfig}"},
+        {"a newer version", k08D302, 8, "ConnectingDeviceNewer1", "The device %1 has",
+         "{ConnectingDeviceNewer1}The device Alarm has 8.0{ConnectingDeviceNewer2}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControllerHarness h;
+        const auto named = [](FakeModule& m) {
+            m.nameFn = [](std::uint32_t id, int) { return id == k01DA02 ? "Pump" : "Alarm"; };
+        };
+        h.AddModule("01DA0_123_01", {{k01DA02, {0x0100}}}, test::VersionScore(k01DA02, {1, 0}, {1, 9}), named);
+        h.AddModule("08__D3__02", {{k08D302, {0x0700}}}, test::VersionScore(k08D302, {7, 0}, {7, 0}), named);
+        h.texts.own[c.key] = c.own;
+        VUniModule& controller = h.Make();
+        // A configuration of the 08-D3-02 7.0 is loaded for another device
+        // to be found; the newer 08-D3-02 is found with none loaded.
+        if (c.id != k08D302) ASSERT_FALSE(controller.PlugMemoryMap(k08D302, 7, 0, false));
+        h.boxes.Expect(c.key, IDCANCEL);
+        controller.PlugMemoryMap(c.id, c.major, 0, true);
+        ASSERT_EQ(h.boxes.texts.size(), 1u);
+        EXPECT_EQ(h.boxes.texts[0].substr(0, c.question.size()), c.question) << h.boxes.texts[0];
+    }
+}
+
 TEST(Plugging, LoadAsksTheSaveQuestionAndAnUnattendedRunLoadsWithoutBoxes) {
     ControllerHarness h;
     h.AddModule("01DA0_123_01", {{k01DA02, {0x0100}}}, test::VersionScore(k01DA02, {1, 0}, {1, 9}));

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "app/save_question.h"
 #include "core/format.h"
 #include "tests/app/app_fakes.h"
 #include "tests/app/controller_harness.h"
@@ -63,7 +64,9 @@ TEST(Unattended, EveryBoxGetsItsFixedAnswerAndOneLine) {
         {"import only", cp("Přejete si místo nahrání pouze importovat kompatibilní hodnoty?"), kYesNoQ, IDNO},
         {"dial without /PHONE=", FormatMsg(cp("Přejete si vytočit číslo %1?"), {"123"}), kYesNoCancelQ, IDCANCEL},
         {"stored password", FormatMsg(cp("Přejete si vložit heslo %1?"), {"********"}), kYesNoCancelQ, IDYES},
-        {"save question at close", cp("Konfigurace zařízení byla změněna. Chcete ji uložit do souboru\r\n/h/a.xml ?"),
+        {"save question at close", cp("Konfigurace zařízení byla změněna. Chcete ji uložit do souboru /h/a.xml?"),
+         kYesNoCancelQ, IDNO},
+        {"save question, no file", cp("Konfigurace zařízení byla změněna. Chcete ji uložit do souboru?"),
          kYesNoCancelQ, IDNO},
         {"error box", cp("Nelze otevřít port."), MB_OK | MB_ICONERROR, IDOK},
         {"information box", "Done", MB_OK | MB_ICONINFORMATION, IDOK},
@@ -94,7 +97,7 @@ TEST(Unattended, QuestionsAreKnownByTheLanguagesTextOrTheBuiltInOne) {
     none.texts.clear();
     EXPECT_EQ(ClassifyBox(FormatMsg(test::Cp1250("Přejete si vložit heslo %1?"), {"********"}), kYesNoCancelQ, none),
               TUnattendedBox::Password);
-    EXPECT_EQ(ClassifyBox(test::Cp1250("Konfigurace zařízení byla změněna. Chcete ji uložit do souboru\r\nx ?"),
+    EXPECT_EQ(ClassifyBox(test::Cp1250("Konfigurace zařízení byla změněna. Chcete ji uložit do souboru x?"),
                           kYesNoCancelQ, none),
               TUnattendedBox::SaveQuestion);
     // The password question of another language is not the stored one: refused.
@@ -104,6 +107,42 @@ TEST(Unattended, QuestionsAreKnownByTheLanguagesTextOrTheBuiltInOne) {
               TUnattendedBox::Refusal);
     EXPECT_EQ(ClassifyBox(FormatMsg("Passwort %1 senden?", {"********"}), kYesNoCancelQ, texts),
               TUnattendedBox::Password);
+}
+
+// The save question as each language asks it: the configuration's file
+// inside the sentence where the language puts it, the question mark after
+// the last word; without a file, the sentence alone. Known unattended
+// either way.
+TEST(Unattended, TheSaveQuestionIsASentenceOfItsLanguage) {
+    struct Case {
+        const char* language;
+        const char* changed;      // "CfgChanged"
+        const char* changedFile;  // "CfgChangedFile"
+        const char* withFile;     // the question for /h/a b.xml
+    };
+    const Case cases[] = {
+        {"cs", "Konfigurace zařízení byla změněna. Chcete ji uložit do souboru",
+         "Konfigurace zařízení byla změněna. Chcete ji uložit do souboru %1?",
+         "Konfigurace zařízení byla změněna. Chcete ji uložit do souboru /h/a b.xml?"},
+        {"de", "Die Gerätekonfiguration wurde geändert. Möchten Sie sie in der Datei speichern",
+         "Die Gerätekonfiguration wurde geändert. Möchten Sie sie in der Datei %1 speichern?",
+         "Die Gerätekonfiguration wurde geändert. Möchten Sie sie in der Datei /h/a b.xml speichern?"},
+        {"en", "The device configuration has changed. Do you want to save it to the file",
+         "The device configuration has changed. Do you want to save it to the file %1?",
+         "The device configuration has changed. Do you want to save it to the file /h/a b.xml?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        MapTexts texts;
+        texts.texts["CfgChanged"] = c.changed;
+        texts.texts["CfgChangedFile"] = c.changedFile;
+        const std::string withFile = SaveQuestionText(texts, "/h/a b.xml");
+        const std::string withoutFile = SaveQuestionText(texts, "");
+        EXPECT_EQ(test::Utf8(withFile), c.withFile);
+        EXPECT_EQ(test::Utf8(withoutFile), std::string(c.changed) + "?");
+        EXPECT_EQ(ClassifyBox(withFile, kYesNoCancelQ, texts), TUnattendedBox::SaveQuestion);
+        EXPECT_EQ(ClassifyBox(withoutFile, kYesNoCancelQ, texts), TUnattendedBox::SaveQuestion);
+    }
 }
 
 TEST(Unattended, WindowsServeUntilTheRunBecomesUnattended) {

@@ -1,10 +1,12 @@
-// No caption, tab, table heading or drop-down item of any page of each
-// device frame the program plugs is cut, in any of the three languages, no
-// control stands at a page's right edge, and the window shows the whole
-// frame.
+// No caption, tab, table heading, drop-down item or edit field's text of
+// any page of each device frame the program plugs is cut, in any of the
+// three languages, no control stands at a page's right edge, and the window
+// shows the whole frame.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -66,6 +68,52 @@ TEST(Program, NoFramePageShowsACutText) {
                     << std::hex << device.Tag << " V" << device.Major << " " << pages->widget(i)->objectName().toStdString();
             }
         }
+    }
+}
+
+// The events of a 31-D3-82 3.0, eight rows at a time: each event's text
+// stands whole wherever the rows are scrolled, in each language, and the
+// phone columns beside them stay where they are.
+TEST(Program, TheEventRowsShowEveryEventsTextWholeWhereverTheyScroll) {
+    struct Language {
+        std::string name;  // as the chooser lists it
+        const char* event24;  // the text of event 24, UTF-8
+    };
+    const Language languages[] = {
+        {"\xC8" "esky", "Systém byl nepřetržitě zablokovaný posledních 12 hodin"},
+        {"Deutsch", "System war in den letzten 12 Stunden dauernd blockiert"},
+        {"English", "System has been blocked permanently within last 12 hours"},
+    };
+    ProgramHarness program;
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.CreateNew(0x31D382, 3));
+    QTabWidget* pages = program.FramePages();
+    ASSERT_NE(pages, nullptr);
+    auto* events = program.Find<QWidget>("SheetSendEvents");
+    auto* bar = program.Find<QScrollBar>("SBarSendEvents");
+    ASSERT_NE(events, nullptr);
+    ASSERT_NE(bar, nullptr);
+    pages->setCurrentWidget(events);
+    for (const Language& language : languages) {
+        SCOPED_TRACE(language.name);
+        program.ChooseLanguage(language.name);
+        bar->setValue(0);
+        EXPECT_EQ(test::SettledCutReport(&program.Main()), "");
+        const auto* firstPhone = program.Find<QWidget>("CheckSendEvent0T1");
+        ASSERT_NE(firstPhone, nullptr);
+        const int phones = firstPhone->x();
+        std::string event24;
+        for (int position = bar->minimum(); position <= bar->maximum(); ++position) {
+            bar->setValue(position);
+            EXPECT_EQ(test::SettledCutReport(&program.Main()), "") << "at " << position;
+            EXPECT_EQ(firstPhone->x(), phones) << "at " << position;
+            for (int row = 0; row < 8; ++row) {
+                const auto* code = program.Find<QLabel>(("LabelSendEventCode" + std::to_string(row)).c_str());
+                const auto* text = program.Find<QLineEdit>(("EditSendEventText" + std::to_string(row)).c_str());
+                if (code && text && code->text() == "24") event24 = text->text().toStdString();
+            }
+        }
+        EXPECT_EQ(event24, language.event24);
     }
 }
 

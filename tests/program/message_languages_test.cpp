@@ -7,10 +7,13 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 
+#include "tests/core/gui/box_answerer.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/platform/pty_pair.h"
 #include "tests/program/program_harness.h"
@@ -94,6 +97,43 @@ TEST(MessageLanguages, PortFailuresTimesAndTheCloseQuestionSpeakTheLanguage) {
         EXPECT_FALSE(program.Main().Closed());
         program.Main().SetConfigSaved(true);
     }
+}
+
+// Closing a changed configuration that has a file of its own: the question
+// names the file inside its language's sentence, where the language puts
+// it, the question mark right after the last word; the path as the system
+// spells it.
+TEST(MessageLanguages, TheCloseQuestionNamesTheFileInsideItsSentence) {
+    test::TempDir mine;
+    const std::filesystem::path file = mine / "zkouška" / "pump.xml";
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::copy_file(test::ShippedDataDir() / "samples/01-DA-02.xml", file);
+    ProgramHarness program({file.string()});
+    ASSERT_TRUE(program.Start());
+    // The close's questions are this test's, each cancelled.
+    program.boxes.answerAfterMs = std::numeric_limits<int>::max();
+    test::BoxAnswerer atClose({}, QMessageBox::Cancel);
+    const std::string path = file.string();
+    struct Language {
+        std::string name;  // as the chooser lists it
+        std::string question;
+    };
+    const Language languages[] = {
+        {"\xC8" "esky", "Konfigurace zařízení byla změněna. Chcete ji uložit do souboru " + path + "?"},
+        {"Deutsch", "Die Gerätekonfiguration wurde geändert. Möchten Sie sie in der Datei " + path + " speichern?"},
+        {"English", "The device configuration has changed. Do you want to save it to the file " + path + "?"},
+    };
+    for (const Language& language : languages) {
+        SCOPED_TRACE(language.name);
+        program.ChooseLanguage(language.name);
+        program.Main().SetConfigSaved(false);
+        const std::size_t asked = atClose.texts.size();
+        program.Main().close();
+        ASSERT_TRUE(test::RunLoopUntil([&] { return atClose.texts.size() > asked; }));
+        EXPECT_EQ(atClose.texts.back(), language.question);
+        EXPECT_FALSE(program.Main().Closed());
+    }
+    program.Main().SetConfigSaved(true);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 
 #include <algorithm>
 #include <string>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "core/gui/qt_text.h"
+#include "link/gui/terminal.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/devices/sample_configurations.h"
 #include "tests/program/program_harness.h"
@@ -65,9 +67,18 @@ TEST(ProgramModemCall, AUserReadsAndWritesARemoteDeviceOverAGsmDataCall) {
     modem.Start();
     auto inModem = [&modem](auto f) { return modem.WithPersona<sim::GsmModemPersona>(f); };
 
+    // The terminal shown (the expert's level), to follow the call.
     ProgramHarness program;
+    program.info->WriteInteger("Options\\General", "UserExpLevel", 2);
+    program.info->WriteInteger("Options\\General", "Terminal", 1);
     ASSERT_TRUE(program.Start());
     program.ChooseLanguage("English");
+    VOrvTerminal& terminal = program.Main().Terminal();
+    const auto traced = [&terminal] {
+        terminal.FlushOutput();
+        auto* output = terminal.Form()->findChild<QPlainTextEdit*>("VOrvTerminal1_RichEdit");
+        return output ? Shown(output->toPlainText()) : std::string();
+    };
 
     // The station and its number, in the options.
     TFormOptions& optionsWindow = program.Windows().Options();
@@ -118,12 +129,16 @@ TEST(ProgramModemCall, AUserReadsAndWritesARemoteDeviceOverAGsmDataCall) {
     ASSERT_NE(station, nullptr);
     EXPECT_EQ(Shown(station->text()), "Sample QV2");
 
-    // Disconnect hangs up.
+    // Disconnect hangs up, as asked: the terminal tells no failure.
     EXPECT_TRUE(inModem([](sim::GsmModemPersona& m) { return m.InCall(); }));
     program.Find<QAbstractButton>("BtnConnect")->click();
     ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 30000));
     EXPECT_FALSE(inModem([](sim::GsmModemPersona& m) { return m.InCall(); }));
     EXPECT_EQ(Shown(program.Find<QAbstractButton>("BtnConnect")->text()), "Connect");
+    const std::string trace = traced();
+    EXPECT_NE(trace.find("Call to 602123456: Finished"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("Indirect disconnect, stopped modem"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("Indirect connect failed"), std::string::npos) << trace;
 
     // Change the station name and write: the write dials again (the
     // question again, Yes), and the link ends with it, the call hung up.

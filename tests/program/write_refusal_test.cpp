@@ -3,9 +3,11 @@
 // configuration of another device, or of another major version, loaded
 // afterwards: Write shows why in a box, in the language chosen, naming the
 // device found, and the device's memory stays as it was; another minor
-// version of the QVA7 is written. A write that connects first and whose
-// device the user refuses at connecting says that it was refused. Unattended, such a write ends with exit code 2 and its reason on
-// the standard error output, and the device keeps its memory.
+// version of the QVA7 is written. A write that connects first asks about
+// the device it finds, naming it in each language, and when the user
+// refuses it says that it was refused. Unattended, such a write ends with
+// exit code 2 and its reason on the standard error output, and the device
+// keeps its memory.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -178,39 +180,61 @@ TEST(WriteRefusal, AnotherDevicesOrVersionsConfigurationIsRefusedWithItsReasonIn
 }
 
 // Write clicked while disconnected connects first and finds a QVA7 where
-// another device's configuration is loaded; the user keeps the
-// configuration (No) or cancels (Cancel): the write is refused, said with
-// its reason, not "interrupted", and the device keeps its memory.
+// another device's configuration is loaded: the question names the device
+// found, in each language; the user keeps the configuration (No) or
+// cancels (Cancel): the write is refused, said with its reason, not
+// "interrupted", and the device keeps its memory.
 TEST(WriteRefusal, AWriteTheUserRefusesAtConnectingSaysItWasRefused) {
-    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Cancel}) {
-        SCOPED_TRACE(answer == QMessageBox::No ? "No" : "Cancel");
+    struct Case {
+        std::string language;  // as the chooser lists it
+        QMessageBox::StandardButton answer;
+        std::string question, refusal;
+    };
+    const Case cases[] = {
+        {"\xC8" "esky", QMessageBox::No,
+         "Bylo nalezeno jiné zařízení (QVA7), než pro které je nahrána konfigurace.\n"
+         "Přejete si nahradit stávající mapu paměti?",
+         "Bylo nalezeno jiné zařízení (QVA7), než pro které je nahrána konfigurace.\n"
+         "Konfigurace nebyla do zařízení zapsána."},
+        {"Deutsch", QMessageBox::Cancel,
+         "Es wurde ein anderes Gerät (QVA7) gefunden als das, für das die Konfiguration geladen ist.\n"
+         "Möchten Sie die aktuelle Speicherbelegung ersetzen?",
+         "Es wurde ein anderes Gerät (QVA7) gefunden als das, für das die Konfiguration geladen ist.\n"
+         "Die Konfiguration wurde nicht in das Gerät geschrieben."},
+        {"English", QMessageBox::No,
+         "A different device (QVA7) was found than the one the configuration is loaded for.\n"
+         "Do you want to replace the current memory map?",
+         "A different device (QVA7) was found than the one the configuration is loaded for.\n"
+         "The configuration was not written to the device."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
         const auto device = test::StartedDevice(
             std::make_unique<sim::Gen3DevicePersona>(test::SampleDeviceOptions(0xA2D380, 0x0200)), Erased());
         ProgramHarness program({"/PORT=" + device->SlavePath()});
-        program.info->WriteString("Options\\General", "Language", "English");
         ASSERT_TRUE(program.Start());
+        program.ChooseLanguage(c.language);
         LoadSample(program, "08-D3-02-01.xml");
-        // The question at connecting is answered here; any other the
-        // harness answers (Yes) a while later.
+        // The question at connecting (Yes, No and Cancel) is answered here;
+        // any other the harness answers (Yes) a while later.
         program.boxes.answerAfterMs = 1000;
         std::string asked;
         test::WhenModal(
             [](QWidget* w) {
                 auto* box = qobject_cast<QMessageBox*>(w);
-                return box && box->text().startsWith("A different device was found");
+                return box && box->button(QMessageBox::Cancel) && box->button(QMessageBox::No);
             },
             [&](QWidget* w) {
                 auto* box = qobject_cast<QMessageBox*>(w);
                 asked = box->text().toStdString();
-                box->button(answer)->click();
+                box->button(c.answer)->click();
                 return true;
             });
         program.Find<QAbstractButton>("WriteEEPROM")->click();
         TFormMsgBox& queue = program.Windows().MsgBox();
         ASSERT_TRUE(test::RunLoopUntil([&] { return queue.isVisible(); }, 30000)) << asked;
-        EXPECT_EQ(queue.Label1->text().toStdString(),
-                  "A different device (QVA7) was found than the one the configuration is loaded for.\n"
-                  "The configuration was not written to the device.");
+        EXPECT_EQ(asked, c.question);
+        EXPECT_EQ(queue.Label1->text().toStdString(), c.refusal);
         queue.BtnOk->click();
         test::RunPostedWork();
         EXPECT_FALSE(queue.isVisible()) << queue.Label1->text().toStdString();
@@ -244,8 +268,8 @@ TEST(WriteRefusal, UnattendedAnotherDevicesOrVersionsFileEndsWithTwoAndTheDevice
         std::string reason;  // a line of the standard error output
     };
     const std::string otherDevice =
-        "QV Init: A different device was found than the one the configuration is loaded for. Do you want to "
-        "replace the current memory map? [Cancel]";
+        "QV Init: A different device (QVA7) was found than the one the configuration is loaded for. Do you want "
+        "to replace the current memory map? [Cancel]";
     const Case cases[] = {
         {"another device", "08-D3-02-01.xml", 0x0200, 2, otherDevice},
         {"another major version", "A2-D3-80-v1.xml", 0x0200, 2,

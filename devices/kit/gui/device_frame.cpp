@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -38,9 +40,50 @@ constexpr int kMinGap = 4;
 // designs keep at its left.
 constexpr int kPageMargin = 8;
 
+// A display (a read-only edit of a text the user reads) carries the texts
+// reserved for it under this property, the texts of the other channels its
+// row shows when rows scroll.
+constexpr char kDisplayTexts[] = "qvDisplayTexts";
+
+// The width a display needs to show `text` whole: as QLineEdit draws, 2
+// pixels each side and a caret's pixel, in the style's frame.
+int DisplayWidth(const QLineEdit& edit, const QString& text) {
+    const QFontMetrics fm = edit.fontMetrics();
+    const QMargins margins = edit.textMargins();
+    const int content = fm.horizontalAdvance(text) + 1 + 2 * 2 + margins.left() + margins.right();
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+    return edit.style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(content, fm.height()), &edit).width();
+}
+
+// A display made from the frame's tables or cloned from one.
+QLineEdit* NewDisplay(QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setReadOnly(true);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    edit->setPalette(palette);
+    edit->setProperty(kDisplayTexts, QStringList());
+    // An edit's text does not change its size hint: the frame is told.
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { edit->updateGeometry(); });
+    return edit;
+}
+
+bool IsDisplay(const QWidget* w) { return qobject_cast<const QLineEdit*>(w) && w->property(kDisplayTexts).isValid(); }
+
 // The width the control's caption needs with its font; 0 for controls
 // without a caption.
 int NeededWidth(QWidget* w) {
+    if (IsDisplay(w)) {
+        const auto* edit = static_cast<const QLineEdit*>(w);
+        QStringList texts = edit->property(kDisplayTexts).toStringList();
+        texts.push_back(edit->text());
+        int widest = 0;
+        for (const QString& text : texts)
+            if (!text.isEmpty()) widest = std::max(widest, DisplayWidth(*edit, text));
+        return widest;
+    }
     if (auto* label = qobject_cast<QLabel*>(w)) {
         return label->text().isEmpty() || label->wordWrap() ? 0 : label->sizeHint().width();
     }
@@ -286,15 +329,9 @@ void TDeviceFrame::AddControls(std::span<const TControlSpec> specs) {
                 w = picture;
                 break;
             }
-            case TControlSpec::Display: {
-                auto* edit = new QLineEdit(parent);
-                edit->setReadOnly(true);
-                QPalette palette = edit->palette();
-                palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-                edit->setPalette(palette);
-                w = edit;
+            case TControlSpec::Display:
+                w = NewDisplay(parent);
                 break;
-            }
         }
         w->setObjectName(QString::fromLatin1(c.Name));
         AddOwn(w);
@@ -343,6 +380,8 @@ void TDeviceFrame::CloneRows(const TRowSpec& rows) {
                 copy = new QCheckBox(parent);
                 copy->setPalette(templ->palette());
                 copy->setAutoFillBackground(templ->autoFillBackground());
+            } else if (IsDisplay(templ)) {
+                copy = NewDisplay(parent);
             } else if (const auto* templEdit = qobject_cast<const QLineEdit*>(templ)) {
                 auto* edit = new QLineEdit(parent);
                 edit->setReadOnly(templEdit->isReadOnly());
@@ -415,6 +454,17 @@ void TDeviceFrame::SetUpScrollBar(const TRowSpec& rows) {
 
 void TDeviceFrame::AdjustLayout() {
     if (spec_.AdjustLayout) spec_.AdjustLayout(*this);
+}
+
+void TDeviceFrame::ReserveRowTexts(const TRowSpec& rows, int field, const std::vector<std::string>& texts) {
+    if (field < 0 || field >= rows.FieldCount()) return;
+    QStringList reserved;
+    for (const std::string& text : texts) reserved.push_back(ToQString(text));
+    for (int row = 0; row < rows.Shown; ++row) {
+        auto* w = Control<QWidget>(QString::fromStdString(RowControlName(rows, field, row)));
+        if (IsDisplay(w)) w->setProperty(kDisplayTexts, reserved);
+    }
+    FitTexts();
 }
 
 void TDeviceFrame::MoveControl(const char* name, int left, int top) {

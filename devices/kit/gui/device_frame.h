@@ -10,7 +10,9 @@
 // Captions are measured, not trusted: whenever a text may have changed (the
 // frame or a sheet is shown, a caption changes on a visible sheet) every
 // label, check box, radio button and group title is widened to what its text
-// needs with its font, a drop-down list to its longest item, and the controls
+// needs with its font, a drop-down list to its longest item, a display (a
+// read-only edit of a text the user reads) to its text and those reserved
+// for it (the other channels of rows that scroll), and the controls
 // to its right on the same line move along to 4 pixels after it (a column of
 // controls that started at one place moves as one). The designed bounds stay
 // the base, so a shorter text gives the room back. The page control is as
@@ -196,6 +198,8 @@ public:
     IModuleFrame* Frame() override { return Widget(); }
     void AdjustLayout() override;
     void Building(const TModuleBuild& build) override;
+    // The displays of the field's rows keep the room of the widest text.
+    void ReserveRowTexts(const TRowSpec& rows, int field, const std::vector<std::string>& texts) override;
 
     // The page control's dock-drop: a terminal window dropped onto it
     // (`source` being the terminal's own form) makes its sheet the last,

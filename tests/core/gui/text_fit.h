@@ -1,7 +1,8 @@
 // Finds the texts a window shows cut: a caption (label, check box, radio
-// button, button, group title, tab), a table heading or cell or an item of
-// a drop-down list whose text needs more room than the control gives it,
-// counting what its parents cut off. For the window tests and for whoever
+// button, button, group title, tab), a table heading or cell, an item of
+// a drop-down list or the text of an edit field (a spin box's too) whose
+// text needs more room than the control gives it, counting what its
+// parents cut off. For the window tests and for whoever
 // checks a window or a device frame; the window is shown (laid out) first.
 #pragma once
 
@@ -16,11 +17,13 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QToolButton>
@@ -110,6 +113,27 @@ inline int ComboTextRoom(const QComboBox* combo, const QRect& shown) {
     option.frame = combo->hasFrame();
     const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
     return field.adjusted(1, 0, -1, 0).intersected(shown).width();
+}
+
+// What an edit field needs to show `text` whole: the width QLineEdit's
+// painting compares with its room before it scrolls the text (the text and
+// the caret's pixel).
+inline int EditTextWidth(const QLineEdit* edit, const QString& text) {
+    return edit->fontMetrics().horizontalAdvance(text) + 1;
+}
+
+// The room an edit field draws its text in: the style's contents less the
+// text margins and the edit's own 2 pixels each side, as far as its parents
+// show it.
+inline int EditTextRoom(const QLineEdit* edit, const QRect& shown) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    QRect room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    room = room.marginsRemoved(edit->textMargins());
+    constexpr int kEditMargin = 2;
+    room.adjust(kEditMargin, 0, -kEditMargin, 0);
+    return room.intersected(shown).width();
 }
 
 inline int ComboItemWidth(const QComboBox* combo, int index) {
@@ -222,9 +246,18 @@ inline std::vector<TTextRoom> TextRooms(const QWidget* w) {
         }
         return rooms;
     }
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
+        // An edit field shows its text from the start; what does not fit
+        // is cut at its end until the text is scrolled. An edit with a list
+        // takes a name of any length (a port's path) and scrolls it.
+        if (qobject_cast<const QComboBox*>(edit->parentWidget())) return rooms;
+        const QString text = edit->displayText().isEmpty() ? edit->placeholderText() : edit->displayText();
+        if (!text.isEmpty()) rooms.push_back({text, EditTextWidth(edit, text), EditTextRoom(edit, shown)});
+        return rooms;
+    }
     if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
-        // What is typed into an edit scrolls in it; what is chosen from a
-        // list is shown as it stands.
+        // What is typed into an edit with a list scrolls in it; what is
+        // chosen from a list is shown as it stands.
         if (combo->isEditable()) return rooms;
         const int room = ComboTextRoom(combo, shown);
         for (int i = 0; i < combo->count(); ++i)

@@ -173,6 +173,73 @@ TEST(DeviceFrame, AListGetsTheRoomItsLongestItemNeeds) {
     EXPECT_EQ(label, s.C<QWidget>("LabelD")->x());
 }
 
+// Rows of a display (a text the user reads) and a check box beside it.
+constexpr TControlSpec kDisplays[] = {
+    {L::Display, "TemplText", "SheetA", "", 8, 10, 60, 21, true},
+    {L::Check, "TemplMark", "SheetA", "", 72, 10, 16, 21, true},
+};
+const std::span<const TControlSpec> kDisplayTables[] = {kDisplays};
+constexpr TRowField kDisplayFields[] = {
+    {.Control = "EditText%1", .Template = "TemplText", .Element = "Text", .Value = TRowValue::Text, .Source = 0},
+    {.Control = "CheckMark%1", .Template = "TemplMark", .Element = "Mark", .Value = TRowValue::Bit, .Source = 0},
+};
+constexpr TRowSpec kDisplayRows = {.List = "Texts",
+                                   .Row = "Text",
+                                   .KeyPattern = "%1",
+                                   .KeyBase = 0,
+                                   .Channels = 5,
+                                   .Shown = 2,
+                                   .HintBase = 1,
+                                   .LabelTemplate = nullptr,
+                                   .LabelControl = nullptr,
+                                   .LabelCaption = nullptr,
+                                   .LabelBase = 0,
+                                   .Fields = kDisplayFields};
+const TRowSpec* const kDisplayRowList[] = {&kDisplayRows};
+const TFrameSpec kDisplayFrame = {"FrameDisplays", "PageControlDisplays", kSheets, kDisplayTables, kDisplayRowList};
+
+// A display is as wide as its text, and as the widest text reserved for
+// its rows (the channels they show when scrolled): the rows' displays line
+// up, what stands beside them moves along once, and a row that shows
+// another reserved text moves nothing.
+TEST(DeviceFrame, ADisplayGetsTheRoomOfItsWidestText) {
+    TDeviceFrame frame{TDeviceFrameServices{}, kDisplayFrame};
+    frame.Widget()->resize(600, 400);
+    frame.Widget()->show();
+    auto* first = frame.Control<QLineEdit>("EditText0");
+    auto* second = frame.Control<QLineEdit>("EditText1");
+    auto* mark = frame.Control<QWidget>("CheckMark0");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(mark, nullptr);
+    for (QWidget* w : {static_cast<QWidget*>(first), static_cast<QWidget*>(second), mark}) w->show();
+    test::RunPostedWork();
+    const QRect designed = first->geometry();
+
+    first->setText(QStringLiteral("A text far longer than the display was designed for"));
+    test::RunPostedWork();
+    EXPECT_EQ(test::CutReport(test::FindCutTexts(frame.Control<QWidget>("SheetA"))), "");
+    EXPECT_GT(first->width(), designed.width());
+    EXPECT_EQ(mark->x(), first->geometry().right() + 1 + 4);
+
+    frame.ReserveRowTexts(kDisplayRows, 0, {"x", "An even longer text that another channel of the rows shows", "y"});
+    first->setText(QStringLiteral("x"));
+    test::RunPostedWork();
+    EXPECT_EQ(first->width(), second->width()) << "the rows' displays line up";
+    const int markAt = mark->x();
+    EXPECT_GE(markAt, first->geometry().right() + 1 + 4);
+    second->setText(QStringLiteral("An even longer text that another channel of the rows shows"));
+    test::RunPostedWork();
+    EXPECT_EQ(test::CutReport(test::FindCutTexts(frame.Control<QWidget>("SheetA"))), "");
+    EXPECT_EQ(mark->x(), markAt) << "scrolling moves nothing";
+
+    frame.ReserveRowTexts(kDisplayRows, 0, {});
+    first->setText(QStringLiteral("x"));
+    second->setText(QStringLiteral("y"));
+    test::RunPostedWork();
+    EXPECT_EQ(first->geometry(), designed) << "short texts give the room back";
+}
+
 // A control moved for good stays where it was put when the captions fit again.
 TEST(DeviceFrame, AMovedControlStaysMoved) {
     Shown s;
