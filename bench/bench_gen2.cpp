@@ -9,14 +9,24 @@
 // ("duplex_ratio"). Below 1 the first figure hides time the engine waits;
 // the second shows it. An exchange beyond one a block shows in both, as
 // does a true reply taken for a copy and asked again.
+//
+// Two more on the fake clock, over a line paced at 19200 whose rate the
+// engine does not know, as on a pseudo-terminal: a whole read with every
+// fifth reply 3.5 s late, as a ratio of its time to the clean read's plus
+// the time each late reply holds the line ("late_ratio"); and one with 2 %
+// of the replies doubled, 2 % lost and 2 % late by 1.5 s, as a ratio of its
+// time to the clean read's ("mixed_ratio").
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "bench_line.h"
 #include "bench_util.h"
 #include "link/qv6v2.h"
+#include "tests/link/script_link.h"
 #include "tests/sim/device_simulator.h"
 #include "tests/sim/fake_controller.h"
 #include "tests/sim/sim_gen2.h"
@@ -106,6 +116,69 @@ void MeasureRead(const std::string& name, Connected& c, const sim::Memory& expec
     if (!(c.controller.ConfirmedMirror() == expected)) std::fprintf(stderr, "%s differs from the device\n", name.c_str());
 }
 
+// A whole read on the fake clock, replies paced at 19200, their fates drawn
+// by `fates`; its time from its start to its result, nothing when it did
+// not finish with the device's bytes.
+std::optional<double> FakeClockRead(const sim::Memory& memory, const std::function<sim::ReplyFate(int)>& fates) {
+    sim::DeviceCore device(std::make_unique<sim::Gen2Persona>());
+    device.memory() = memory;
+    device.SetByteMs(10.0 * 1000.0 / kBaud);
+    if (fates) device.SetReplyFates(fates);
+    test::ScriptRig<TQV6v2> rig;
+    rig.Attach(device);
+    TQV6v2& gen2 = rig.comp();
+    sim::FakeController controller;
+    controller.Attach(gen2);
+    gen2.StartMonitoring();
+    if (!rig.RunUntil([&] { return gen2.GetConnState() == TConnState::Connected; }, 60000)) return std::nullopt;
+    controller.ClearImage();
+    gen2.SetLengthReading(kSize);
+    gen2.ReadEEPROM();
+    const std::uint32_t start = rig.clock.Ticks();
+    if (!rig.RunUntil([&] { return Finished(controller.readStates) || controller.readStates.size() >= 3; }, 3600000))
+        return std::nullopt;
+    const double ms = rig.clock.Ticks() - start;
+    if (!Finished(controller.readStates) || !(controller.ConfirmedMirror() == memory)) return std::nullopt;
+    return ms;
+}
+
+void MeasureLateAndMixed(const sim::Memory& memory) {
+    const std::optional<double> clean = FakeClockRead(memory, {});
+    if (!clean) {
+        std::fprintf(stderr, "the clean read on the fake clock did not finish right\n");
+        return;
+    }
+    int replies = 0, late = 0;
+    const std::optional<double> lateRead = FakeClockRead(memory, [&](int) {
+        sim::ReplyFate fate;
+        if (++replies % 5 == 0) {
+            fate.late_ms = 3500;
+            ++late;
+        }
+        return fate;
+    });
+    if (lateRead)
+        bench::Report("gen2_read_late_ratio", *lateRead / (*clean + late * 3500.0), "x");
+    else
+        std::fprintf(stderr, "the read with late replies did not finish right\n");
+    std::mt19937 random(1);
+    const std::optional<double> mixed = FakeClockRead(memory, [&](int) {
+        sim::ReplyFate fate;
+        const int pick = std::uniform_int_distribution<int>(0, 99)(random);
+        if (pick < 2)
+            fate.twice = true;
+        else if (pick < 4)
+            fate.drop = true;
+        else if (pick < 6)
+            fate.late_ms = 1500;
+        return fate;
+    });
+    if (mixed)
+        bench::Report("gen2_read_mixed_ratio", *mixed / *clean, "x");
+    else
+        std::fprintf(stderr, "the read with mixed faults did not finish right\n");
+}
+
 }  // namespace
 
 int main() {
@@ -140,5 +213,6 @@ int main() {
         if (!c.ok) return 1;
         MeasureRead("gen2_read_19200_rated", c, memory);
     }
+    MeasureLateAndMixed(memory);
     return 0;
 }

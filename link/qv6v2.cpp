@@ -189,9 +189,18 @@ bool TQV6v2Internal::CheckAnswered() const {
     return Asking.check && Answered() && Answer->seq >= Asking.firstSeq;
 }
 
-bool TQV6v2Internal::CheckHolds() const {
-    const std::vector<std::uint8_t> bytes = DecodeParams(Reply);
-    return bytes.size() >= CheckExpect.size() && std::equal(CheckExpect.begin(), CheckExpect.end(), bytes.begin());
+bool TQV6v2Internal::Holds(std::string_view frame, const std::vector<std::uint8_t>& bytes) {
+    if (FrameByte(frame, 0) != ReplyTo(kReadBlock8)) return false;
+    const std::vector<std::uint8_t> held = DecodeParams(frame);
+    return held.size() >= bytes.size() && std::equal(bytes.begin(), bytes.end(), held.begin());
+}
+
+bool TQV6v2Internal::CheckHolds() const { return Holds(Reply, CheckExpect); }
+
+bool TQV6v2Internal::ReplyRepeatsTheBlock() const {
+    if (Stretch.credits.empty()) return false;
+    const TCredit& last = Stretch.credits.back();
+    return last.command == kReportRead && Holds(Reply, last.bytes);
 }
 
 void TQV6v2Internal::AskCheck(std::uint32_t TheTime, std::int32_t start, const std::vector<std::uint8_t>& bytes) {
@@ -269,7 +278,14 @@ void TQV6v2Internal::TakeFrame(std::string_view frame) {
         return;
     }
     TGen2Answer answer = Line_.Take(frame, GetMicroTicks());
-    if (answer.stray && HarmlessCopy(frame)) Line_.Excuse();
+    if (answer.stray && Stretch.checkAwaited && Holds(frame, CheckExpect)) {
+        // The check read's own reply, behind the copy taken for it.
+        Stretch.checkAwaited = false;
+        Stretch.checked = true;
+        Line_.Excuse();
+    } else if (answer.stray && HarmlessCopy(frame)) {
+        Line_.Excuse();
+    }
     if (!answer.request) return;
     Reply.assign(frame);
     Answer = std::move(answer.request);
@@ -282,19 +298,17 @@ bool TQV6v2Internal::HarmlessCopy(std::string_view frame) const {
     // whichever request it came for; nor does a reply with the bytes of a
     // block known for sure (a late repeat's, or its copy).
     const S state = GetState();
-    if (!Confirm || (state != S::ReadBlocks && state != S::WriteBlocks) || Check.start < 0) return false;
+    if (state != S::ReadBlocks && state != S::WriteBlocks) return false;
     const std::uint8_t code = FrameByte(frame, 0);
-    const std::vector<std::uint8_t> bytes = DecodeParams(frame);
-    auto holds = [&](const std::vector<std::uint8_t>& known) {
-        return code == ReplyTo(kReadBlock8) && bytes.size() >= known.size() &&
-               std::equal(known.begin(), known.end(), bytes.begin());
-    };
+    if (ProvenFenceReply != 0 && code == ProvenFenceReply) return true;
+    if (!Confirm || Check.start < 0) return false;
     for (const TCredit& c : Stretch.credits) {
         if (c.start != Check.start) continue;
         if (c.command == kReportWritten && code == ReplyTo(kWriteBlock8)) return true;
-        if (c.command == kReportRead && holds(c.bytes)) return true;
+        if (c.command == kReportRead && Holds(frame, c.bytes)) return true;
     }
-    return std::any_of(Known.begin(), Known.end(), [&](const TKnown& k) { return k.start >= 0 && holds(k.bytes); });
+    return std::any_of(Known.begin(), Known.end(),
+                       [&](const TKnown& k) { return k.start >= 0 && Holds(frame, k.bytes); });
 }
 
 void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, bool& again) {
@@ -664,6 +678,7 @@ void TQV6v2Internal::StartTransfer(bool writing) {
     Check = TCheck{};
     Known = {};
     PrevCheck.reset();
+    ProvenFenceReply = 0;
     Confirm = false;
     Repeats = 0;
     Doubts = 0;
@@ -777,10 +792,16 @@ void TQV6v2Internal::Prove(std::uint32_t TheTime, bool writing) {
     // none counts, and from here on every block is confirmed.
     // A reply that answered nothing, and a block read as another's bytes
     // (a check read's, or a second reading's): a reply more than asked.
+    // A check read whose own reply never came after a copy took its place
+    // proves nothing.
+    if (Stretch.checkAwaited) Stretch.disagree = true;
     const bool stray = Line_.Stray() || Stretch.disagree;
     const bool open = StretchOpen();
     const bool sure = !Line_.Unsure() && !(open && InDoubt());
     Line_.Proved();
+    // A block read with its known bytes showed the replies in step before
+    // this fence: a second reply to the fence, later, misleads nothing.
+    ProvenFenceReply = sure && Stretch.checked && Answer ? ReplyTo(FrameByte(Answer->frame, 0)) : 0;
     if (sure) {
         Doubts = 0;
         DoubtsAllStray = true;
@@ -961,9 +982,15 @@ void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
         if (GetState() != transferring) return;
     } else if (CheckAnswered()) {
         // A block known for sure read back as something else: the replies
-        // are out of step, and the stretch is in doubt.
-        if (!CheckHolds()) Stretch.disagree = true;
-        Stretch.checked = true;
+        // are out of step, and the stretch is in doubt. Unless what came is
+        // the stretch's block again (a copy of its reply, right behind it):
+        // then the check's own reply is still to come.
+        if (CheckHolds())
+            Stretch.checked = true;
+        else if (ReplyRepeatsTheBlock())
+            Stretch.checkAwaited = true;
+        else
+            Stretch.disagree = true;
         Asking = TAsking{};
     } else if (Answered() && ((!Asking.fence && !Asking.check) || FenceOvertaken())) {
         // A block answered, or a fence's reply went to an equal fence owed

@@ -199,6 +199,9 @@ private:
         std::vector<TCredit> credits;
         bool disagree = false;
         bool checked = false;  // a block known for sure was read in it
+        // A copy of the block's reply took the check read's place: its own
+        // reply is still to come.
+        bool checkAwaited = false;
         std::optional<std::vector<std::uint8_t>> checkBytes;  // the bytes it was to hold
     };
     // The block being confirmed, after a fault: its request, what its last
@@ -222,7 +225,8 @@ private:
     // The line's view of a frame received: the request it answers, if any.
     void TakeFrame(std::string_view frame);
     // A reply that answered nothing is a copy that misleads nothing: of the
-    // block confirmed now, or of a block known for sure.
+    // block confirmed now, of a block known for sure, or of the last fence's
+    // reply where a check read held before it.
     bool HarmlessCopy(std::string_view frame) const;
     // The phases, each with its own states.
     void RunReset(std::uint32_t TheTime, bool& again);
@@ -251,6 +255,11 @@ private:
     // holds the bytes known for that block.
     bool CheckAnswered() const;
     bool CheckHolds() const;
+    // The reply of this step holds the bytes the stretch's last block was
+    // read as (a copy of its reply).
+    bool ReplyRepeatsTheBlock() const;
+    // Whether `frame` is a block read's reply that holds `bytes`.
+    static bool Holds(std::string_view frame, const std::vector<std::uint8_t>& bytes);
     // A block known for sure outside the block being confirmed, to be read
     // in a stretch; none yet: null. Know: a block is known for sure.
     const TKnown* CheckBlock() const;
@@ -363,8 +372,11 @@ private:
     // bytes a reply taken for another's (it holds another block's).
     std::array<TKnown, 8> Known;
     std::vector<std::uint8_t> CheckExpect;  // what the check read asked must give
-    // The bytes the check read of the last confirming stretch was to give.
+    // The bytes the check read of the last confirming stretch was to give;
+    // the reply code of the fence of the last proof, where a check read held
+    // before it (0 otherwise).
     std::optional<std::vector<std::uint8_t>> PrevCheck;
+    std::uint8_t ProvenFenceReply = 0;
     std::uint32_t LastProgress = 0;
     // The blocks a write sent whose writing is not yet proven.
     std::vector<std::pair<std::int32_t, std::int32_t>> WritesInDoubt;

@@ -848,7 +848,9 @@ bool TFormMain::FormClose() {
         // The tick may have gone to rest while the question stood: the
         // close's further steps run on it.
         WakeTick();
-        if (session_) session_->Shutdown();
+        // The window goes at once; the program ends when the link has ended
+        // (a device is reset, as often as its reset is asked).
+        if (session_ && !session_->Shutdown()) hide();
         // An unattended run opened no options window: a first run stays one.
         if (!batchMode_) ClearFirstTime(*appInfo_);
         return false;

@@ -214,6 +214,9 @@ public:
             }
         } else if (profile == Profile::Mixed) {
             lost = Chance(rate / 4);
+        } else if (profile == Profile::HighMixed) {
+            // Half of the 3 % of exchanges lost are lost on their way in.
+            lost = Chance(0.015);
         } else if (profile == Profile::Outages) {
             // Now and then the device drops out for a run of exchanges.
             if (outage_ == 0 && Chance(rate / 2)) outage_ = 4 + Draw(12);
@@ -332,7 +335,7 @@ private:
                 fate.twice = true;
                 if (Draw(2) == 0) fate.copy_late_ms = 10 + Draw(90);
             } else if (pick < 8) {
-                fate.drop = true;
+                fate.drop = Chance(0.5);
             } else if (pick < 11) {
                 fate.late_ms = 1000 + Draw(2001);
             }
@@ -657,14 +660,16 @@ std::vector<std::string> RunSchedule(std::uint32_t seed) {
 }
 
 // The seeds to run: QV_GEN2_SEEDS=first[-last] picks them (one to replay a
-// failure), else a fixed range.
-std::pair<std::uint32_t, std::uint32_t> Seeds() {
+// failure), else the share `part` (of two) of a fixed range.
+std::pair<std::uint32_t, std::uint32_t> Seeds(int part) {
     if (const char* env = std::getenv("QV_GEN2_SEEDS"); env && *env) {
+        if (part > 1) return {1, 0};
         unsigned first = 0, last = 0;
         const int n = std::sscanf(env, "%u-%u", &first, &last);
         return {first, n == 2 ? last : first};
     }
-    return {1, 4000};
+    constexpr std::uint32_t kSeeds = 4000;
+    return part == 1 ? std::pair{1u, kSeeds / 2} : std::pair{kSeeds / 2 + 1, kSeeds};
 }
 
 // What a failure says, without its numbers and the schedule: how failures
@@ -675,8 +680,8 @@ std::string KindOf(const std::string& failure) {
     return kind;
 }
 
-TEST(Gen2Schedules, EveryScheduleEndsRightWithinItsBounds) {
-    const auto [first, last] = Seeds();
+void RunSchedules(int part) {
+    const auto [first, last] = Seeds(part);
     int failed = 0;
     std::map<std::string, int> kinds;
     for (std::uint32_t seed = first; seed <= last; ++seed) {
@@ -690,8 +695,12 @@ TEST(Gen2Schedules, EveryScheduleEndsRightWithinItsBounds) {
     }
     std::ostringstream tally;
     for (const auto& [kind, n] : kinds) tally << "\n  " << n << " x " << kind;
-    EXPECT_EQ(failed, 0) << "of " << (last - first + 1) << " schedules:" << tally.str();
+    EXPECT_EQ(failed, 0) << "of " << (last + 1 - first) << " schedules:" << tally.str();
 }
+
+// Two shares, each a test of its own that ctest runs apart.
+TEST(Gen2Schedules, EveryScheduleEndsRightWithinItsBounds) { RunSchedules(1); }
+TEST(Gen2Schedules, EveryScheduleEndsRightWithinItsBoundsToo) { RunSchedules(2); }
 
 }  // namespace
 }  // namespace qv

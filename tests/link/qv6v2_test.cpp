@@ -110,9 +110,11 @@ TEST(Gen2Engine, DetectionHandsOverAndTheWholeMemoryIsRead) {
         EXPECT_TRUE(line.controller.strayAddresses.empty());
         EXPECT_TRUE(line.failures.empty());
 
-        // Each block once, or twice in a row with the read check.
+        // Each block once, or twice in a row with the read check, and the
+        // last block once more before the proof.
         std::vector<int> expected;
         for (int a : Every8(2048)) expected.insert(expected.end(), readCheck ? 2 : 1, a);
+        expected.push_back(2040);
         EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), expected);
         EXPECT_TRUE(line.Blocks(Gen2Persona::kWriteBlock8).empty());
         // The connection ends with the device reset.
@@ -142,8 +144,12 @@ TEST(Gen2Engine, WriteSendsOnlyTheBlocksThatChanged) {
         // A change at the very end is written as the last whole block.
         const std::vector<int> blocks = {10, 500, 1000, 2040};
         EXPECT_EQ(line.Blocks(Gen2Persona::kWriteBlock8), blocks);
-        // With the read check the written blocks are read back to confirm them.
-        EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), readCheck ? blocks : std::vector<int>{});
+        // The last block written is read back before the writing's proof;
+        // with the read check every written block is then read back to
+        // confirm it, the last once more before the proof.
+        const std::vector<int> reads =
+            readCheck ? std::vector<int>{2040, 10, 500, 1000, 2040, 2040} : std::vector<int>{2040};
+        EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), reads);
         EXPECT_TRUE(line.controller.ConfirmedMirror() == changed);
         EXPECT_EQ(gen2.GetLengthWriting(), 0);
     }
@@ -178,8 +184,9 @@ TEST(Gen2Engine, BlockRepliesLaterThanTheTimeOutStillEndRight) {
     const Memory mirror = line.controller.ConfirmedMirror();
     EXPECT_TRUE(std::equal(mirror.begin(), mirror.begin() + kLength, changed.begin()));
     EXPECT_EQ(line.Blocks(Gen2Persona::kWriteBlock8), (std::vector<int>{0, 8, 16, 16, 24, 32, 40, 48, 56}));
-    // The read with its late block asked twice.
-    EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{0, 8, 16, 24, 32, 32, 40, 48, 56}));
+    // The write's last block read back before its proof; the read with its
+    // late block asked twice, and its last block read once more.
+    EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), (std::vector<int>{56, 0, 8, 16, 24, 24, 32, 40, 48, 56, 56}));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -290,28 +291,30 @@ TEST(Closing, ASecondSignalEndsTheProgramWithoutSaving) {
 }
 
 // Closing while a generation-2 device is connected ends the connection with
-// its reset. A device that does not answer the reset kept the program for
-// 1.5 s after its window was gone, asking it four times more, for a failure
-// that no box could show any more: the reset goes once, and the program
-// closes.
-TEST(Closing, ClosingWhileConnectedDoesNotWaitForTheResetsReply) {
-    sim::DeviceSimulator device(
-        std::make_unique<sim::Gen2Persona>(sim::Gen2Options{.device_id = 0x01DA02, .version = 0x0200}));
-    device.AddFault({sim::Fault::Kind::Drop, 1, sim::Gen2Persona::kReset, 0, 1});
-    device.Start();
-    ProgramHarness program({"/PORT=" + device.SlavePath()});
-    ASSERT_TRUE(program.Start());
-    VUniModule& session = *program.Main().Session();
-    program.Find<QAbstractButton>("BtnConnect")->click();
-    ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateNormal; }, 60000));
-    program.Main().close();
-    ASSERT_TRUE(test::RunLoopUntil([&] { return program.Main().Closed(); }, 60000));
-    const auto resets = [&] {
-        return device.WithPersona<sim::Gen2Persona>([](sim::Gen2Persona& p) { return p.Count(sim::Gen2Persona::kReset); });
-    };
-    // What the device got by the time the program closed stays all it gets.
-    EXPECT_EQ(resets(), 1);
-    EXPECT_TRUE(program.boxes.texts.empty());
+// its reset, asked as often as a reset is (five times, 300 ms apart) while
+// the device does not answer it: the window goes at once, and the program
+// ends once the reset is answered or its patience has run out. Whether the
+// device took it could only be said in a box, and none is shown.
+TEST(Closing, ClosingWhileConnectedResetsTheDeviceAsOftenAsAResetIsAsked) {
+    for (const int lost : {1, 5}) {
+        SCOPED_TRACE(std::to_string(lost) + " resets lost");
+        sim::DeviceSimulator device(
+            std::make_unique<sim::Gen2Persona>(sim::Gen2Options{.device_id = 0x01DA02, .version = 0x0200}));
+        device.AddFault({sim::Fault::Kind::Drop, 1, sim::Gen2Persona::kReset, 0, 1, lost});
+        device.Start();
+        ProgramHarness program({"/PORT=" + device.SlavePath()});
+        ASSERT_TRUE(program.Start());
+        VUniModule& session = *program.Main().Session();
+        program.Find<QAbstractButton>("BtnConnect")->click();
+        ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateNormal; }, 60000));
+        program.Main().close();
+        EXPECT_FALSE(program.Main().isVisible()) << "the window goes at once";
+        ASSERT_TRUE(test::RunLoopUntil([&] { return program.Main().Closed(); }, 60000));
+        const int resets =
+            device.WithPersona<sim::Gen2Persona>([](sim::Gen2Persona& p) { return p.Count(sim::Gen2Persona::kReset); });
+        EXPECT_EQ(resets, std::min(lost + 1, 5));
+        EXPECT_TRUE(program.boxes.texts.empty());
+    }
 }
 
 }  // namespace

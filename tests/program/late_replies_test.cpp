@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 
 #include <cstdint>
 #include <iostream>
@@ -100,6 +101,38 @@ TEST(Program, AGeneration2DeviceThatDoublesEveryThirdReplyIsReadAndWrittenRight)
     ASSERT_TRUE(test::RunLoopUntil([&] { return run.Main().Closed(); }, 120000));
     EXPECT_EQ(1, run.Main().ExitCode());
     EXPECT_TRUE(device.GetMemory() == test::ErasedMemoryHolding(test::SampleMemory(sample)));
+}
+
+// Every third reply twice and every fifth block reply 3.5 s late, as
+// `qvsim --gen 2 --double-reply 3 --all-replies` with `--late-reply 5:3500`
+// plays them: an unattended write of the sample wrote twelve blocks, then
+// asked only fences, and did not end in ten minutes. Now it ends, with the
+// device holding the sample, within the bound the engine declares.
+TEST(Program, AnUnattendedWriteThroughCopiesAndLateRepliesEndsRightWithinItsBound) {
+    FakeWallClock clock{1772366400};
+    ScopedWallClock still{clock};
+    const std::filesystem::path sample = test::ShippedDataDir() / "samples" / "01-DA-02.xml";
+    const std::vector<std::uint8_t> bytes = test::SampleMemory(sample);
+    ASSERT_FALSE(bytes.empty());
+    sim::DeviceSimulator device(
+        std::make_unique<sim::Gen2Persona>(sim::Gen2Options{.device_id = 0x01DA02, .version = 0x0200}));
+    sim::Memory erased;
+    erased.fill(0xFF);
+    device.SetMemory(erased);
+    for (const sim::Fault& f : sim::Gen2ReplyFaults(sim::Fault::Kind::Double, 3, 3, 0, true)) device.AddFault(f);
+    for (const sim::Fault& f : sim::LateBlockReplies(5, 5, 3500)) device.AddFault(f);
+    device.Start();
+    ProgramHarness run({"/PORT=" + device.SlavePath(), "/WRITE=" + sample.string()});
+    run.Make();
+    QElapsedTimer took;
+    took.start();
+    run.Main().show();
+    const auto blocks = static_cast<std::uint32_t>((bytes.size() + 7) / 8);
+    const std::uint32_t bound = Gen2ConnectBoundMs() + Gen2TransferBoundMs(Gen2TransferRequests(blocks));
+    ASSERT_TRUE(test::RunLoopUntil([&] { return run.Main().Closed(); }, static_cast<int>(bound) + 30000));
+    EXPECT_EQ(1, run.Main().ExitCode());
+    EXPECT_TRUE(device.GetMemory() == test::ErasedMemoryHolding(bytes));
+    std::cout << "the write took " << took.elapsed() << " ms for " << blocks << " blocks\n";
 }
 
 // A generation-2 device that answers the detection and then falls silent:
