@@ -18,6 +18,12 @@
 // confirms it: a block read, by a second reading equal to it; a block
 // written, by a reading of it equal to what was written. Each such exchange
 // stands alone between two proofs.
+//
+// A copy of a fence's reply can prove a stretch too soon, with a block's
+// reply still to come, which the next stretch would then take for its own.
+// So before its fence a stretch reads a block whose bytes are known (the
+// last block again at the end of a transfer; a block confirmed before, when
+// confirming): replies out of step give it another block's bytes.
 #pragma once
 
 #include <array>
