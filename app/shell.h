@@ -35,7 +35,9 @@ public:
     // An unattended run (/WRITE= or /READ=).
     virtual bool BatchMode() const = 0;
     // The save question for a changed configuration; false when the user
-    // cancelled, so that the configuration must not be dropped.
+    // cancelled, so that the configuration must not be dropped. No leaves
+    // it marked as changed: only what replaces it marks the configuration
+    // saved, so a load that does not happen loses no mark.
     virtual bool AskSaveChanges() = 0;
 };
 

@@ -479,6 +479,9 @@ void VUniModule::ReplaceModule(int candidate, int score, std::uint32_t id, int m
         ShowMemoryFigures();
         image_->DeviceVariant = IdVariant(id);
         PlaceFrame(module);
+    } else {
+        // No configuration is left: nothing the close could ask to save.
+        ctx_.MainWindow.SetConfigSaved(true);
     }
     image_->SetDeviceId(id, major, minor);
     ShowButtons();

@@ -820,7 +820,7 @@ bool TFormMain::FormCloseQuery() {
     if (askedOnClose_) return true;
     askedOnClose_ = true;
     inQuery_ = true;
-    const bool go = SaveQuestion() || closeForced_;
+    const bool go = SaveQuestion(true) || closeForced_;
     if (!go) askedOnClose_ = false;
     inQuery_ = false;
     return go;
@@ -877,7 +877,7 @@ void TFormMain::FinishClose() {
     if (OnClosed) OnClosed();
 }
 
-bool TFormMain::SaveQuestion() {
+bool TFormMain::SaveQuestion(bool Closing) {
     if (configSaved_) return true;
     const std::filesystem::path file = ConfigFile();
     // The last file used may hold another configuration, even another
@@ -891,14 +891,17 @@ bool TFormMain::SaveQuestion() {
             // A save that failed keeps the configuration and the program.
             return own ? SaveFile(file) : SaveAs();
         case IDNO:
-            configSaved_ = true;
+            // Before a load, No lets the load replace the changes: the load
+            // marks what it brings. One that does not happen (declined,
+            // refused, failed) leaves them on screen and still changed.
+            if (Closing) configSaved_ = true;
             return true;
         default:
             return false;
     }
 }
 
-bool TFormMain::AskSaveChanges() { return SaveQuestion(); }
+bool TFormMain::AskSaveChanges() { return SaveQuestion(false); }
 
 bool TFormMain::SaveOptions() {
     if (peers_.OptionsSaving) peers_.OptionsSaving(options_);

@@ -266,7 +266,8 @@ private:
     // Closing.
     bool FormCloseQuery();
     bool FormClose();
-    bool SaveQuestion();
+    // The save question; false at Cancel. `Closing`: No drops the changes.
+    bool SaveQuestion(bool Closing);
     // Rejects every modal window that stands, nested ones too.
     static void RejectModalWindows();
     // The save dialog proposing a file, then the save; false when cancelled

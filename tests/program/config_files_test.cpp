@@ -17,6 +17,7 @@
 #include <limits>
 #include <string>
 
+#include "app/save_question.h"
 #include "core/gui/qt_text.h"
 #include "tests/core/gui/box_answerer.h"
 #include "tests/core/gui/qt_app.h"
@@ -49,20 +50,42 @@ private:
     QTimer timer_;
 };
 
+// An unsupported device's dump: `dump` as another device's.
+void MakeUnsupported(const std::filesystem::path& dump) {
+    std::string bytes = test::ReadFile(dump);
+    ASSERT_GT(bytes.size(), 6u);
+    // The identification's three bytes, lowest first, after the header's
+    // length and the size code.
+    bytes.replace(3, 3, "\x77\x77\x77");
+    test::WriteFile(dump, bytes);
+}
+
+// A load the user declines, or that is refused, leaves his configuration as
+// it was: changes he did not save stay changed (No at the save question
+// only let the load replace them), so the close still asks for them.
 TEST(ConfigFiles, ALoadTheUserDeclinesSaysNothingAndKeepsTheConfiguration) {
+    enum class TFile { Sample, Dump, UnsupportedDump };
     struct Case {
         const char* what;
         bool changed;  // the configuration changed, in no file: the save question, then Save As
-        bool dump;     // a QVA7's dump is loaded, else the QV6's sample
+        TFile file;    // the QV6's sample, a QVA7's dump, or a dump of a device no module serves
         std::deque<QMessageBox::StandardButton> answers;
         std::size_t questions;  // every box shown
+        std::size_t errors;     // of them, the error boxes that end a refused load
     };
     const Case cases[] = {
-        {"No to another device's file, No to the import", false, false, {QMessageBox::No, QMessageBox::No}, 2},
-        {"Cancel at the save question", true, false, {QMessageBox::Cancel}, 1},
-        {"Yes at the save question, its Save As cancelled", true, false, {QMessageBox::Yes}, 1},
-        {"No to another device's dump", false, true, {QMessageBox::No}, 1},
-        {"Cancel at the save question, a dump", true, true, {QMessageBox::Cancel}, 1},
+        {"No to another device's file, No to the import", false, TFile::Sample, {QMessageBox::No, QMessageBox::No}, 2,
+         0},
+        {"Cancel at the save question", true, TFile::Sample, {QMessageBox::Cancel}, 1, 0},
+        {"Yes at the save question, its Save As cancelled", true, TFile::Sample, {QMessageBox::Yes}, 1, 0},
+        {"No to another device's dump", false, TFile::Dump, {QMessageBox::No}, 1, 0},
+        {"Cancel at the save question, a dump", true, TFile::Dump, {QMessageBox::Cancel}, 1, 0},
+        {"No at the save question, No to another device's file, No to the import", true, TFile::Sample,
+         {QMessageBox::No, QMessageBox::No, QMessageBox::No}, 3, 0},
+        {"No at the save question, No to another device's dump", true, TFile::Dump,
+         {QMessageBox::No, QMessageBox::No}, 2, 0},
+        {"No at the save question, Yes to an unsupported device's dump", true, TFile::UnsupportedDump,
+         {QMessageBox::No, QMessageBox::Yes}, 4, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -70,11 +93,12 @@ TEST(ConfigFiles, ALoadTheUserDeclinesSaysNothingAndKeepsTheConfiguration) {
         ASSERT_TRUE(program.Start());
         program.ChooseLanguage("English");
         std::filesystem::path loaded = test::ShippedDataDir() / "samples/A0-D3-02.xml";
-        if (c.dump) {
+        if (c.file != TFile::Sample) {
             loaded = program.dir / "q7.eep";
             ASSERT_TRUE(program.CreateNew(0xA2D380, 2));
             ChooseThrough(program, "MenuFileSaveDevCfg", loaded);
             ASSERT_TRUE(std::filesystem::exists(loaded));
+            if (c.file == TFile::UnsupportedDump) MakeUnsupported(loaded);
         }
         ASSERT_TRUE(program.CreateNew(0x01DA02));
         auto* station = program.Find<QLineEdit>("EditStationName");
@@ -85,21 +109,38 @@ TEST(ConfigFiles, ALoadTheUserDeclinesSaysNothingAndKeepsTheConfiguration) {
 
         // Only the test answers, and a Save As is cancelled.
         program.boxes.answerAfterMs = std::numeric_limits<int>::max();
-        test::BoxAnswerer answers(c.answers, QMessageBox::Cancel);
-        TSaveAsCancelled saveAs;
-        ChooseThrough(program, "MenuFileLoadDevCfg", loaded);
-        EXPECT_EQ(answers.texts.size(), c.questions);
-        for (const std::string& text : answers.texts) EXPECT_EQ(text.find("Error"), std::string::npos) << text;
-        EXPECT_EQ(saveAs.opened, c.answers.front() == QMessageBox::Yes ? 1 : 0);
+        {
+            test::BoxAnswerer answers(c.answers, QMessageBox::Cancel);
+            TSaveAsCancelled saveAs;
+            ChooseThrough(program, "MenuFileLoadDevCfg", loaded);
+            EXPECT_EQ(answers.texts.size(), c.questions);
+            std::size_t errors = 0;
+            for (const std::string& text : answers.texts)
+                if (text.find("unsupported") != std::string::npos || text.find("Error") != std::string::npos) ++errors;
+            EXPECT_EQ(errors, c.errors);
+            EXPECT_EQ(saveAs.opened, c.answers.front() == QMessageBox::Yes ? 1 : 0);
+        }
         EXPECT_EQ(program.Main().Session()->CurrentDeviceName(), device);
         EXPECT_EQ(FromQString(station->text()), name);
-        EXPECT_EQ(program.Main().ConfigSaved(), !c.changed);
+        EXPECT_EQ(program.Main().ConfigSaved(), !c.changed) << "the changes lost their mark";
+
+        // The close asks for the changes still on screen, and only for them.
+        test::BoxAnswerer atClose({QMessageBox::No}, QMessageBox::Cancel);
+        program.Main().close();
+        ASSERT_TRUE(test::RunLoopUntil([&] { return program.Main().Closed(); }, 30000));
+        EXPECT_EQ(atClose.texts.size(), c.changed ? 1u : 0u);
+        if (c.changed && !atClose.texts.empty())
+            EXPECT_TRUE(IsSaveQuestion(FromQString(QString::fromStdString(atClose.texts.front())),
+                                       program.Main().Texts()))
+                << atClose.texts.front();
     }
 }
 
 // Values imported from another device's file are in no file of the
 // configuration: the close asks to save them, and the configuration's own
-// file stays as it was.
+// file stays as it was. That file stays the configuration's: the close
+// question names it, Save As offers it and the next start opens it, not the
+// file the values came from.
 TEST(ConfigFiles, ValuesImportedFromAnotherDevicesFileAreAskedForAtClose) {
     for (const char* own : {"19-D3-82.xml", "30-D3-82.xml"}) {
         SCOPED_TRACE(own);
