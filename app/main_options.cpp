@@ -60,19 +60,19 @@ TMainOptions LoadOptions(VOrvAppInfo& info, const TOptionDefaults& defaults) {
     o.UserExpLevel = info.ReadInteger(g, "UserExpLevel", 0);
     o.Terminal = info.ReadInteger(g, "Terminal", 0);
     o.Protocol = info.ReadInteger(g, "Protocol", 0);
-    o.DefaultSaveDir = WithSlash(info.ReadString(g, "DefaultSaveDir", "ORV/" + info.AppName() + "/"));
-    o.DefaultSaveFile = info.ReadString(g, "DefaultSaveFile", info.AppName() + ".xml");
-    o.DefaultExample = info.ReadString(g, "DefaultExample", info.AppName() + ".xml");
+    o.DefaultSaveDir = WithSlash(info.ReadPath(g, "DefaultSaveDir", "ORV/" + info.AppName() + "/"));
+    o.DefaultSaveFile = info.ReadPath(g, "DefaultSaveFile", info.AppName() + ".xml");
+    o.DefaultExample = info.ReadPath(g, "DefaultExample", info.AppName() + ".xml");
     o.DefaultDir = defaults.PersonalFolder.empty() ? WithSlash(defaults.ProgramFolder)
                                                    : JoinFolder(defaults.PersonalFolder, o.DefaultSaveDir);
 
     o.ReadEEPtwice = ReadBool(info, p, "ReadEEPtwice", true);
     o.WriteFull = ReadBool(info, p, "WriteFull", false);
     o.WriteBadCRC = ReadBool(info, p, "WriteBadCRC", false);
-    o.DirectoryReport = info.ReadString(p, "DirectoryReport", o.DefaultDir);
-    o.ConfigFile = info.ReadString(p, "ConfigFile", o.DefaultDir + o.DefaultSaveFile);
+    o.DirectoryReport = info.ReadPath(p, "DirectoryReport", o.DefaultDir);
+    o.ConfigFile = info.ReadPath(p, "ConfigFile", o.DefaultDir + o.DefaultSaveFile);
     const std::string& samples = defaults.SampleFolder.empty() ? defaults.ProgramFolder : defaults.SampleFolder;
-    o.ExampleFile = info.ReadString(p, "DefaultExample", JoinFolder(samples, o.DefaultExample));
+    o.ExampleFile = info.ReadPath(p, "DefaultExample", JoinFolder(samples, o.DefaultExample));
 
     o.TerminalDocked = ReadBool(info, kTerminalFormKey, "Docked", defaults.TerminalDocked);
     o.FirstTime = ReadBool(info, kOptionsKey, "FirstTime", true);
@@ -93,9 +93,9 @@ bool SaveOptions(VOrvAppInfo& info, const TMainOptions& o, bool portChosen, bool
     info.WriteInteger(p, "ReadEEPtwice", o.ReadEEPtwice ? 1 : 0);
     info.WriteInteger(p, "WriteFull", o.WriteFull ? 1 : 0);
     info.WriteInteger(p, "WriteBadCRC", o.WriteBadCRC ? 1 : 0);
-    info.WriteString(p, "DirectoryReport", o.DirectoryReport);
-    info.WriteString(p, "ConfigFile", o.ConfigFile);
-    info.WriteString(p, "DefaultExample", o.ExampleFile);
+    info.WritePath(p, "DirectoryReport", o.DirectoryReport);
+    info.WritePath(p, "ConfigFile", o.ConfigFile);
+    info.WritePath(p, "DefaultExample", o.ExampleFile);
     info.WriteInteger(kTerminalFormKey, "Docked", o.TerminalDocked ? 1 : 0);
     if (o.HasTerminalPos) {
         info.WriteInteger(kTerminalFormKey, "Left", o.TerminalLeft);

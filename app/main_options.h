@@ -34,6 +34,8 @@ struct TOptionDefaults {
     std::string SampleFolder;    // where the sample configurations are; empty: ProgramFolder
 };
 
+// Folders and files are the file system's bytes (UTF-8), stored as they
+// are; the other texts are Windows-1250, as inside the program.
 struct TMainOptions {
     // Options\General
     std::string CommPort = "COM1";

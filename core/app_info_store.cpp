@@ -26,34 +26,24 @@ std::string FromFileText(std::string_view utf8) {
     std::u32string chars;
     chars.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        std::size_t n = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3
-                                   : (b >= 0xF0 && b <= 0xF4)   ? 4
-                                                                : 0;
-        char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-        if (n == 0 || i + n > utf8.size()) {
-            n = 0;
-        } else {
-            for (std::size_t k = 1; k < n; ++k) {
-                const auto t = static_cast<unsigned char>(utf8[i + k]);
-                if ((t & 0xC0) != 0x80) {
-                    n = 0;
-                    break;
-                }
-                c = (c << 6) | (t & 0x3F);
-            }
-            const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-            if (n > 1 && (c < least[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) n = 0;
-        }
-        if (n == 0) {
-            chars += ByteToUnicode(CodePage::Cp1250, b);
-            ++i;
-        } else {
-            chars += c;
-            i += n;
-        }
+        char32_t c = 0;
+        const std::size_t n = Utf8SequenceAt(utf8, i, c);
+        chars += n == 0 ? ByteToUnicode(CodePage::Cp1250, static_cast<unsigned char>(utf8[i])) : c;
+        i += n == 0 ? 1 : n;
     }
     return EncodeCodePage(CodePage::Cp1250, chars);
+}
+
+// Paths were once stored as if they were Windows-1250 text, their UTF-8
+// encoded once more ("š", C5 A1, as C4 B9 CB 87). A value that is exactly
+// that encoding of a UTF-8 path with a character beyond ASCII is such a
+// path: it reads as it was written. (A path of today could be mistaken for
+// one only where its letters spell another path's bytes in Windows-1250,
+// such as "ÓŁ".)
+std::string PathFromFileText(const std::string& text) {
+    const std::string older = FromFileText(text);
+    if (older != text && IsWellFormedUtf8(older) && ToFileText(older) == text) return older;
+    return text;
 }
 
 // A text value counts as an integer only when it is a decimal number (read
@@ -120,6 +110,16 @@ bool VOrvAppInfo::WriteInteger(std::string_view Subkey, std::string_view Name, s
     return store_->Write(key, name,
                          old && old->IsText() ? SettingsValue::FromText(std::to_string(Value))
                                               : SettingsValue::FromInteger(Value));
+}
+
+std::string VOrvAppInfo::ReadPath(std::string_view Subkey, std::string_view Name, std::string_view Default) {
+    const auto v = Read(TLayer::User, StoreKey(Subkey), Name);
+    if (!v) return std::string(Default);
+    return v->IsText() ? PathFromFileText(v->Text) : std::to_string(v->Integer);
+}
+
+bool VOrvAppInfo::WritePath(std::string_view Subkey, std::string_view Name, std::string_view Value) {
+    return store_->Write(StoreKey(Subkey), ToFileText(Name), SettingsValue::FromText(std::string(Value)));
 }
 
 std::string VOrvAppInfo::ReadString(std::string_view Subkey, std::string_view Name,

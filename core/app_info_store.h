@@ -41,6 +41,12 @@ public:
     // The user's text; an integer as decimal text; `Default` when absent.
     std::string ReadString(std::string_view Subkey, std::string_view Name, std::string_view Default);
     bool WriteString(std::string_view Subkey, std::string_view Name, std::string_view Value);
+    // A file or folder name: the file system's bytes (UTF-8 here), stored
+    // as they are, not as a text of the program. A value older versions
+    // wrote (the path's UTF-8 taken for Windows-1250 and encoded again)
+    // reads as the path it was.
+    std::string ReadPath(std::string_view Subkey, std::string_view Name, std::string_view Default);
+    bool WritePath(std::string_view Subkey, std::string_view Name, std::string_view Value);
 
     // The machine-wide value, replaced by the user's where the user has one:
     // texts count only when they hold a decimal number.

@@ -73,4 +73,32 @@ std::u16string Utf8ToWide(std::string_view bytes) {
     return out;
 }
 
+std::size_t Utf8SequenceAt(std::string_view bytes, std::size_t at, char32_t& code) {
+    const auto b = static_cast<unsigned char>(bytes[at]);
+    const std::size_t n = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3
+                                     : (b >= 0xF0 && b <= 0xF4)   ? 4
+                                                                  : 0;
+    if (n == 0 || at + n > bytes.size()) return 0;
+    char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto t = static_cast<unsigned char>(bytes[at + k]);
+        if ((t & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (t & 0x3F);
+    }
+    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    code = c;
+    return n;
+}
+
+bool IsWellFormedUtf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        char32_t c = 0;
+        const std::size_t n = Utf8SequenceAt(bytes, i, c);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
 }  // namespace qv

@@ -3,6 +3,7 @@
 // it reads files that other programs and older versions have written.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,13 @@ std::string WideToUtf8(std::u16string_view text);
 // a lead adds its low 6 bits; characters above the BMP become a surrogate pair
 // and longer garbage keeps its low 16 bits.
 std::u16string Utf8ToWide(std::string_view bytes);
+
+// The length (1 to 4) of the well-formed UTF-8 sequence at bytes[at], 0 when
+// none starts there (a stray or missing continuation byte, an overlong form,
+// a surrogate, a character beyond U+10FFFF); `code` gets its character.
+std::size_t Utf8SequenceAt(std::string_view bytes, std::size_t at, char32_t& code);
+
+// Whether the text is well-formed UTF-8 throughout.
+bool IsWellFormedUtf8(std::string_view bytes);
 
 }  // namespace qv

@@ -91,6 +91,61 @@ TEST(MainOptions, SaveWritesOnceReadsBackAndLeavesThePortUnlessChosen) {
     EXPECT_EQ(ReadStartOptions(s.appInfo, "Czech"), (TStartOptions{"English", "/dev/ttyUSB3"}));
 }
 
+// Paths are the file system's bytes (UTF-8): the file holds them as they
+// are, as a person or another program reads the file. Older versions took
+// them for Windows-1250 texts and encoded them again ("š" as C4 B9 CB 87);
+// such a file still gives the paths it was written with.
+TEST(MainOptions, PathsAreStoredAsUtf8AndOlderDoubleEncodedOnesStillRead) {
+    const std::string paths[] = {"/home/u/zkouška/a.xml", "/home/u/Přehledy žluťoučké/ĎŤŇ.xml",
+                                 "/home/u/日本/x.xml", "/home/u/plain/x.xml"};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        test::TempDir dir;
+        const std::filesystem::path file = dir / "user/settings.ini";
+        {
+            test::ScratchStore s(dir);
+            TMainOptions o = LoadOptions(s.appInfo, {"/d", "/p", false, "Czech", ""});
+            o.ConfigFile = path;
+            o.DirectoryReport = path + "/reports/";
+            o.ExampleFile = path + ".sample";
+            ASSERT_TRUE(SaveOptions(s.appInfo, o, false, false));
+            const std::string text = FileText(file);
+            EXPECT_NE(text.find("ConfigFile=\"" + path + "\""), std::string::npos) << text;
+            EXPECT_NE(text.find("DirectoryReport=\"" + path + "/reports/\""), std::string::npos) << text;
+            EXPECT_NE(text.find("DefaultExample=\"" + path + ".sample\""), std::string::npos) << text;
+            const TMainOptions back = LoadOptions(s.appInfo, {"/d", "/p", false, "Czech", ""});
+            EXPECT_EQ(back.ConfigFile, path);
+            EXPECT_EQ(back.DirectoryReport, path + "/reports/");
+            EXPECT_EQ(back.ExampleFile, path + ".sample");
+        }
+        {
+            // As older versions wrote it: the path handed over as a text of
+            // the program.
+            std::filesystem::remove(file);
+            test::ScratchStore s(dir);
+            s.appInfo.WriteString(kOptionsProjectKey, "ConfigFile", path);
+            s.appInfo.WriteString(kOptionsGeneralKey, "DefaultSaveDir", path + "/");
+            const TMainOptions back = LoadOptions(s.appInfo, {"/d", "/p", false, "Czech", ""});
+            EXPECT_EQ(back.ConfigFile, path);
+            EXPECT_EQ(back.DefaultDir, "/d" + path + "/");
+        }
+    }
+
+    // The bytes of such a file, as the program left them, with a text of the
+    // program beside them that was always written right.
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "user");
+    std::ofstream(dir / "user/settings.ini", std::ios::binary)
+        << "[Software\\ORV s.r.o.\\QV Init\\Options\\Project]\n"
+           "ConfigFile=\"/home/u/zkou\xC4\xB9\xCB\x87ka/a.xml\"\n"
+           "[Software\\ORV s.r.o.\\QV Init\\Options\\General]\n"
+           "Language=\"\xC4\x8C\x65sky\"\n";
+    test::ScratchStore s(dir);
+    const TMainOptions o = LoadOptions(s.appInfo, {"/d", "/p", false, "Czech", ""});
+    EXPECT_EQ(o.ConfigFile, "/home/u/zkouška/a.xml");
+    EXPECT_EQ(o.Language, "\xC8" "esky") << "Windows-1250 inside the program";
+}
+
 TEST(MainOptions, AnUnattendedRunStoresNothingButTheFirstRunFlag) {
     test::TempDir dir;
     test::ScratchStore s(dir);

@@ -74,6 +74,41 @@ TEST(Utf8, AgreesWithIconv) {
     const std::string utf8 = WideToUtf8(text);
     EXPECT_TRUE(utf8 == expected);
     EXPECT_TRUE(Utf8ToWide(utf8) == text);
+    EXPECT_TRUE(IsWellFormedUtf8(expected));
+}
+
+TEST(Utf8, WellFormedSequencesOnly) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t length;  // of the sequence at the start, 0: none
+        char32_t code;
+    };
+    const Case cases[] = {
+        {"ASCII", "A", 1, U'A'},
+        {"two bytes", Bytes({0xC5, 0xA1}), 2, U'\u0161'},
+        {"three bytes", Bytes({0xE2, 0x82, 0xAC}), 3, U'\u20AC'},
+        {"four bytes", Bytes({0xF0, 0x9F, 0x98, 0x80}), 4, U'\U0001F600'},
+        {"the highest character", Bytes({0xF4, 0x8F, 0xBF, 0xBF}), 4, U'\U0010FFFF'},
+        {"beyond it", Bytes({0xF4, 0x90, 0x80, 0x80}), 0, 0},
+        {"overlong two bytes", Bytes({0xC0, 0x80}), 0, 0},
+        {"overlong three bytes", Bytes({0xE0, 0x80, 0x80}), 0, 0},
+        {"overlong four bytes", Bytes({0xF0, 0x80, 0x80, 0x80}), 0, 0},
+        {"a surrogate", Bytes({0xED, 0xA0, 0x80}), 0, 0},
+        {"cut short", Bytes({0xE2, 0x82}), 0, 0},
+        {"a continuation missing", Bytes({0xC5, 'a'}), 0, 0},
+        {"a stray continuation", Bytes({0xA1}), 0, 0},
+        {"Windows-1250", Bytes({0x9A}), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        char32_t code = 0;
+        EXPECT_EQ(Utf8SequenceAt(c.bytes, 0, code), c.length);
+        if (c.length > 0) EXPECT_EQ(code, c.code);
+        EXPECT_EQ(IsWellFormedUtf8(c.bytes), c.length == c.bytes.size());
+        EXPECT_EQ(IsWellFormedUtf8("x" + c.bytes + "y"), c.length == c.bytes.size());
+    }
+    EXPECT_TRUE(IsWellFormedUtf8(""));
 }
 
 TEST(Utf8, AnyBytesDecodeWithoutFault) {
