@@ -258,6 +258,10 @@ public:
     // the file where there is nothing to import into (a dump never is).
     // Nothing failed: nothing to say.
     bool LoadDeclined() const { return loadDeclined_; }
+    // Whether the last LoadXml imported the compatible values of another
+    // device's file into the configuration, which stays the user's own and
+    // keeps its own file.
+    bool LoadImported() const { return loadImported_; }
     // Every setting writes itself into the XML tree; then the information
     // block is written anew. Throws EQvError when a setting's element
     // cannot take what the setting writes.
@@ -395,6 +399,7 @@ private:
     std::unique_ptr<VOrvXmlNode> xmlRoot_;
     XmlLoadPlace xmlFault_;
     bool loadDeclined_ = false;
+    bool loadImported_ = false;
     TQVUniversalPtr driver_;
     std::uint32_t connectedId_ = kNoDevice;
     int connectedMinor_ = 0;

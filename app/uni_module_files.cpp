@@ -88,6 +88,7 @@ bool VUniModule::LoadXml(std::istream& stream) {
     std::uint8_t variant = 0;
     xmlFault_ = {};
     loadDeclined_ = false;
+    loadImported_ = false;
     if (!ReadHeader(stream, header, variant, ctx_.Messages, xmlFault_)) return false;
     AdjustEEPROMid(header);
     const std::uint32_t id = static_cast<std::uint32_t>(variant) << 24 | header.GetId();
@@ -138,6 +139,7 @@ bool VUniModule::LoadXml(std::istream& stream) {
     // The values came quietly and are in no file of this configuration:
     // the close must still ask to save them.
     ctx_.MainWindow.SetConfigSaved(false);
+    loadImported_ = true;
     return true;
 }
 
@@ -178,6 +180,7 @@ bool VUniModule::SaveXml(const std::filesystem::path& file) {
 bool VUniModule::LoadEepFile(const std::filesystem::path& file) {
     // Set again by the plugging when the user declines the dump's device.
     loadDeclined_ = false;
+    loadImported_ = false;
     if (!image_->LoadFromEepFile(file)) return false;
     ShowMemoryFigures();
     return true;

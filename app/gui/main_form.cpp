@@ -1267,15 +1267,17 @@ void TFormMain::RememberConfigFile(const std::filesystem::path& File) {
 
 bool TFormMain::LoadOwnFile(const std::filesystem::path& File) {
     if (!LoadFile(File, true)) return false;
-    RememberConfigFile(File);
+    // Values imported from another device's file went into the user's own
+    // configuration: its file stays the one to offer and to start with.
+    if (!session_->LoadImported()) RememberConfigFile(File);
     return true;
 }
 
 bool TFormMain::LoadFile(const std::filesystem::path& File, bool ReportMissing) {
     if (!files_ || !files_->LoadFile(File, ReportMissing)) return false;
-    // A file taken whole leaves the configuration saved; values imported
-    // into another configuration leave it changed, and not the file's.
-    configOrigin_ = configSaved_ ? File : std::filesystem::path();
+    // A file taken whole is the configuration's file from now on; one whose
+    // values were imported is not.
+    if (!session_->LoadImported()) configOrigin_ = File;
     return true;
 }
 

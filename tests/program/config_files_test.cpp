@@ -166,11 +166,18 @@ TEST(ConfigFiles, ValuesImportedFromAnotherDevicesFileAreAskedForAtClose) {
         auto* station = program.Find<QLineEdit>("EditStationName");
         ASSERT_NE(station, nullptr);
         EXPECT_NE(FromQString(station->text()).find("QV2"), std::string::npos) << "the station name is imported";
+        const test::Offered offered = test::DialogOf(program, "MenuFileSaveDevCfg");
+        EXPECT_EQ(offered.name, own);
+        std::error_code ec;
+        EXPECT_TRUE(std::filesystem::equivalent(offered.folder, program.dir.path(), ec)) << offered.folder;
 
         program.Main().close();
         ASSERT_TRUE(test::RunLoopUntil([&] { return program.Main().Closed(); }, 30000));
-        EXPECT_EQ(answers.texts.size(), 3u) << "the close asks to save the imported values";
+        ASSERT_EQ(answers.texts.size(), 3u) << "the close asks to save the imported values";
+        EXPECT_NE(answers.texts.back().find(file.string()), std::string::npos) << answers.texts.back();
         EXPECT_EQ(test::ReadFile(file), before);
+        EXPECT_EQ(program.info->ReadPath("Options\\Project", "ConfigFile", ""), file.string())
+            << "the next start would open the file the values came from";
     }
 }
 
