@@ -369,6 +369,9 @@ private:
     void RefusePendingWrite();
     void DriverError(TQVUniversal* sender, int& severity, const std::string& key);
     void ChangeProgress(TQVUniversal* sender);
+    // A write's gauge: `percent` of the engine's current walk as a position
+    // of a maximum.
+    void WriteProgress(int percent, int& position, int& maximum);
     void ScriptNotifyRead(TQVUniversal* sender, TScriptState state);
     void ScriptNotifyWrite(TQVUniversal* sender, TScriptState state);
     void SetMirrorByte(TQVMemoryComponent& component, int adr, std::uint8_t value, int kind);
@@ -412,9 +415,11 @@ private:
     TTransfer transfer_ = TTransfer::None;
     bool headPending_ = false;
     bool headLast_ = false;       // the write sends its head last
-    bool headPhase_ = false;      // ... and has begun to
     std::vector<std::uint8_t> head_;  // the real head, put back for the head phase
     int writeLength_ = 0;
+    bool readBack_ = false;       // the engine reads back what it writes
+    int writtenTo_ = 0;           // the body's first byte not yet proven written
+    int checkedTo_ = 0;           // ... not yet proven read back
     double progressShown_ = 0;    // the share of the running transfer the gauge shows
     bool writeAbandoned_ = false;  // refused or not laid out: the write ends as failed
     bool readCutShort_ = false;   // a used length beyond the memory ended the read

@@ -140,7 +140,6 @@ void VUniModule::SetMirrorByte(TQVMemoryComponent& c, int adr, std::uint8_t valu
         // when the write started (a new layout could shrink the used length
         // below the write length and send 0xFF past it).
         headPending_ = false;
-        headPhase_ = true;
         for (std::size_t pos = 0; pos < head_.size(); ++pos)
             image_->ReplaceShowingByte(static_cast<int>(pos), head_[pos]);
         c.SetPosition(0);
@@ -183,20 +182,48 @@ void VUniModule::TakeUsedLength(TQVMemoryComponent& c, int adr) {
 
 void VUniModule::ChangeProgress(TQVUniversal* sender) {
     if (transfer_ == TTransfer::None) return;
-    const int percent = sender->GetProgressPercent();
+    const int percent = std::clamp(sender->GetProgressPercent(), 0, 100);
     int position = percent;
     int maximum = 100;
-    if (transfer_ == TTransfer::Write && headLast_) {
-        maximum += writeLength_ > 0 ? image_->HeaderLength * 100 / writeLength_ : 0;
-        position += headPhase_ ? 100 : 0;
-    }
+    if (transfer_ == TTransfer::Write) WriteProgress(percent, position, maximum);
     // The engine walks a range again where it reads back what it wrote or
     // confirms what a fault put in doubt: one transfer's gauge never goes
     // back.
-    const double part = static_cast<double>(std::clamp(position, 0, maximum)) / maximum;
+    position = std::clamp(position, 0, maximum);
+    const double part = static_cast<double>(position) / maximum;
     if (part < progressShown_) return;
     progressShown_ = part;
     ctx_.Progress.Update(position, maximum);
+}
+
+// A write walks its body (all but a head sent last) once to write it and,
+// where the engine reads back what it wrote (generation 2 with the read
+// check), once more to read it back; the head last comes after. The gauge
+// covers every walk: the engine's percentage tells how far the current walk
+// is, and the bytes the device has proven written or read back tell which
+// walk that is, and, where a walk writes and reads back block by block
+// (confirming after a fault), how much of the work is done.
+void VUniModule::WriteProgress(int percent, int& position, int& maximum) {
+    const VConfigByteArray& image = *image_;
+    const int body = headLast_ ? image.HeaderLength : 0;
+    // The first byte of the body not yet written, or not yet read back. The
+    // cursors only move on: a byte a fault puts in doubt again behind them
+    // is the engine's to walk again, and the gauge does not go back for it.
+    const auto advance = [&](int& at, int pending) {
+        while (at < writeLength_) {
+            const int status = image.GetByteStatus(at);
+            if ((status & bsShowingValid) && (status & pending)) break;
+            ++at;
+        }
+    };
+    advance(writtenTo_, bsToWrite);
+    if (readBack_) advance(checkedTo_, bsToWrite | bsToRead);
+    const int passes = readBack_ ? 2 : 1;
+    const int walks = (writtenTo_ >= writeLength_ ? 1 : 0) + (readBack_ && checkedTo_ >= writeLength_ ? 1 : 0);
+    const std::int64_t proven = std::int64_t{writtenTo_ - body} + (readBack_ ? checkedTo_ - body : 0);
+    const int bodyLength = std::max(writeLength_ - body, 1);
+    maximum = passes * 100 + (headLast_ && writeLength_ > 0 ? image.HeaderLength * 100 / writeLength_ : 0);
+    position = std::max(static_cast<int>(proven * 100 / bodyLength), walks * 100 + percent);
 }
 
 void VUniModule::ScriptNotifyRead(TQVUniversal* sender, TScriptState state) {
@@ -240,7 +267,7 @@ void VUniModule::ScriptNotifyRead(TQVUniversal* sender, TScriptState state) {
 
 bool VUniModule::StartWriteLayout() {
     VConfigByteArray& image = *image_;
-    headLast_ = headPending_ = headPhase_ = false;
+    headLast_ = headPending_ = false;
     head_.clear();
     if (!image.BuildLayout(false, false)) return false;
     if (!image.LengthByPointer && image.HeaderLength > 0 && image.GetConfigLength() >= image.HeaderLength) {
@@ -273,6 +300,11 @@ void VUniModule::ScriptNotifyWrite(TQVUniversal* sender, TScriptState state) {
             }
             writeLength_ = image_->GetConfigLength();
             sender->SetLengthWriting(writeLength_);
+            // Generation 2 proves a written byte by reading it back when the
+            // read check wants two equal readings; the others' commits
+            // confirm what they wrote.
+            readBack_ = image_->GetReadCheck() && dynamic_cast<TQV6v2*>(sender) != nullptr;
+            writtenTo_ = checkedTo_ = headLast_ ? image_->HeaderLength : 0;
             ctx_.Progress.Start(Text("ProgressWriting", U"Průběh zápisu"), writeLength_ + image_->HeaderLength, 100);
             progressShown_ = 0;
             break;

@@ -93,6 +93,9 @@ public:
     int GetConfigLength() const { return ConfigLength; }
     bool SetConfigLength(int n);
 
+    // Whether the running transfer confirms a byte only by two equal
+    // readings (taken at ClearMirrorStates).
+    bool GetReadCheck() const { return ReadCheck; }
     // A byte that came from the device (see TMirrorReadKind).
     void SetMirrorByte(int pos, std::uint8_t value, int kind);
     // 0 when unknown or outside; a byte read once is returned.

@@ -153,6 +153,7 @@ public:
         progressPosition = position;
         progressMax = maximum;
         progressUpdates.emplace_back(position, maximum);
+        if (onProgress) onProgress();
     }
     void Finish() override { progressShown = false; }
 
@@ -251,6 +252,8 @@ public:
     std::string progressCaption;
     int progressMax = 0, progressShownMax = 0, progressPosition = 0;
     std::vector<std::pair<int, int>> progressUpdates;
+    // Called after each update, with it last in progressUpdates.
+    std::function<void()> onProgress;
     std::vector<Queued> queued;
     std::vector<TFocus> optionsShown;
     std::vector<std::pair<int, std::string>> lines, data;

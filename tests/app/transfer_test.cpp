@@ -274,6 +274,87 @@ TEST_P(Transfer, AWritesGaugeNeverGoesBack) {
             << updates[i - 1].first << "/" << updates[i - 1].second;
 }
 
+// The share of its maximum an update of the gauge shows.
+double Share(const std::pair<int, int>& update) {
+    return update.second > 0 ? static_cast<double>(update.first) / update.second : 0;
+}
+
+// A read's gauge ends full; the write after it, in the same session,
+// starts its own from zero.
+TEST_P(Transfer, AWriteAfterAReadStartsItsGaugeFromZero) {
+    Rig rig(GetParam());
+    rig.app.readCheck = true;
+    const int length = test::RigLength("abc", "defgh", 40);
+    rig.sim.SetMemory(test::RigMemory("abc", "defgh", 40, length));
+    VUniModule& controller = rig.Make();
+    controller.ReadEEPROM();
+    ASSERT_TRUE(rig.RunTransfer());
+    ASSERT_EQ(rig.app.QueuedKeys(), std::vector<std::string>{"EepReadOK"});
+    ASSERT_FALSE(rig.app.progressUpdates.empty());
+    EXPECT_GE(Share(rig.app.progressUpdates.back()), 0.99);
+
+    rig.app.queued.clear();
+    rig.app.progressUpdates.clear();
+    rig.layout.Fill(*controller.Settings(), 2, std::string(120, 'w'), std::string(90, 'v'));
+    controller.WriteEEPROM();
+    ASSERT_TRUE(rig.RunTransfer());
+    ASSERT_EQ(rig.app.QueuedKeys(), std::vector<std::string>{"EepWriteOK"});
+    EXPECT_EQ(rig.app.progressCaption, "{ProgressWriting}Průběh zápisu");
+    const auto& updates = rig.app.progressUpdates;
+    ASSERT_GE(updates.size(), 4u) << "the write's gauge stood still";
+    // Generation 3 tells a segment's first half as soon as it starts it.
+    EXPECT_LE(Share(updates.front()), 0.5);
+    EXPECT_GE(Share(updates.back()), 0.95);
+}
+
+// Generation 2 proves what it wrote by reading it back when the read check
+// is on: a second walk as long as the first. The gauge covers both walks
+// (and the head sent last), never going back: about half once the body is
+// written, moving on while it is read back.
+TEST(Generation2, AWritesGaugeCoversTheReadBackOfTheReadCheck) {
+    for (const bool headLast : {false, true}) {
+        SCOPED_TRACE(headLast ? "the head last" : "the length by a pointer");
+        Rig rig(2);
+        rig.app.readCheck = true;
+        rig.layout.byPointer = !headLast;
+        rig.sim.SetMemory(sim::RandomMemory(3));
+        VUniModule& controller = rig.Make();
+        controller.CreateNewClick(kGen2Id, 0x0201);
+        ASSERT_NE(rig.module, nullptr);
+        rig.layout.Fill(*controller.Settings(), 7, std::string(200, 'w'), std::string(150, 'v'));
+        // Each update with whether a byte of the body was still to write.
+        const VConfigByteArray& image = controller.Image();
+        const int body = headLast ? test::kRigHead : 0;
+        std::vector<std::pair<double, bool>> seen;
+        rig.app.onProgress = [&] {
+            bool writing = false;
+            for (int a = body; a < image.GetConfigLength() && !writing; ++a)
+                writing = (image.GetByteStatus(a) & bsToWrite) != 0;
+            seen.emplace_back(Share(rig.app.progressUpdates.back()), writing);
+        };
+        controller.WriteEEPROM();
+        ASSERT_TRUE(rig.RunTransfer());
+        rig.app.onProgress = nullptr;
+        ASSERT_EQ(rig.app.QueuedKeys(), std::vector<std::string>{"EepWriteOK"});
+
+        std::size_t writing = 0, readingBack = 0;
+        double whileWriting = 0;
+        for (const auto& [share, stillWriting] : seen) {
+            if (stillWriting) {
+                ++writing;
+                whileWriting = std::max(whileWriting, share);
+            } else if (share < 0.99) {
+                ++readingBack;
+            }
+        }
+        EXPECT_GE(writing, 10u);
+        EXPECT_LE(whileWriting, 0.5) << "the write took the whole gauge";
+        EXPECT_GE(readingBack, 10u) << "the gauge stood still through the read-back";
+        ASSERT_FALSE(seen.empty());
+        EXPECT_GE(seen.back().first, 0.95);
+    }
+}
+
 // Generation 4 logs in before it reads: the password comes from the
 // options after the question, and neither it nor the login's frames reach
 // the terminal as they are.
