@@ -80,6 +80,11 @@ constexpr int kTickPeriod = 10;
 // How long a close forced by a second termination signal waits for the link
 // to end before it closes the port and the window anyway.
 constexpr std::uint32_t kForcedCloseMs = 3000;
+// A user's close waits longer: as long as the controller waits for a modem's
+// hang-up, and this much more for the link to end after it. Then the port
+// and the program end anyway: a hang-up that never ends would leave a
+// process without a window.
+constexpr std::uint32_t kCloseAfterHangupMs = 10000;
 
 // Stored folders may still use the original "\" separator.
 std::filesystem::path StoredPath(std::string text) {
@@ -833,6 +838,7 @@ bool TFormMain::FormClose() {
     }
     if (!closeStarted_) {
         closeStarted_ = true;
+        closeStartedAt_ = GetTickCount();
         if (run_.Active()) run_.Interrupt(run_.WindowClosedText());
         if (!SaveOptions()) {
             // Told once; a store that cannot be written must not keep the
@@ -855,8 +861,11 @@ bool TFormMain::FormClose() {
         if (!batchMode_) ClearFirstTime(*appInfo_);
         return false;
     }
-    // A forced close waits for the link to end only so long.
-    const bool overdue = closeForced_ && TicksElapsed(closeForcedAt_, kForcedCloseMs, GetTickCount());
+    // The close waits for the link to end only so long; a forced one less.
+    const std::uint32_t now = GetTickCount();
+    const std::uint32_t bound = (session_ ? session_->ModemBounds().HangupMs : 0) + kCloseAfterHangupMs;
+    const bool overdue = TicksElapsed(closeStartedAt_, bound, now) ||
+                         (closeForced_ && TicksElapsed(closeForcedAt_, kForcedCloseMs, now));
     if (session_ && !session_->Shutdown() && !overdue) return false;
     if (port_.IsOpen()) {
         port_.Close();

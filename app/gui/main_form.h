@@ -392,6 +392,7 @@ private:
     bool linkUp_ = false;
     bool modemTried_ = false;
     bool closeStarted_ = false;
+    std::uint32_t closeStartedAt_ = 0;
     bool optionsFailureTold_ = false;
     bool inTimer1_ = false;
     bool closePosted_ = false;

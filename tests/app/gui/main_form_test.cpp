@@ -88,6 +88,22 @@ protected:
         ASSERT_TRUE(test::RunLoopUntil([this] { return form->Running() && ticks > 0; }, 20000));
     }
     std::string UserFile() const { return test::ReadFile(dir / "user/settings.ini"); }
+    // Connects through the fake components: the detection finds generation
+    // 3, whose component connects and keeps the link up.
+    VUniModule& Connect() {
+        VUniModule& session = *form->Session();
+        session.ConnectClick();
+        protocols.detect->SetDetectResult(3);
+        protocols.detect->Set(TConnState::Connected);
+        // The component is made and connects within the step, as an engine's
+        // reply would come before the next.
+        session.Tick();
+        EXPECT_NE(protocols.protocol, nullptr);
+        if (protocols.protocol) protocols.protocol->Set(TConnState::Connected);
+        session.Tick();
+        EXPECT_EQ(session.GetMetaState(), TMetaState::StateNormal);
+        return session;
+    }
 
     test::TempDir dir;
     test::ScopedEnv home{"HOME", (dir / "home").string()};
@@ -206,24 +222,25 @@ TEST_F(MainFormTest, TerminationSignalAsksTheSaveQuestionAndASecondEndsTheProgra
     }
 }
 
+// The main window on a fake clock, connected through the fake components to
+// a device that keeps the link up: for the waits of its close.
+class MainFormConnected : public MainFormTest {
+protected:
+    VUniModule& StartConnected() {
+        Make();
+        Start();
+        return Connect();
+    }
+    FakeClock clock{5000};
+    ScopedClock scopedClock{clock};
+};
+
 // A second signal ends the program also where the link does not end (a
 // device that keeps it up): the close waits for it a few seconds at most.
-TEST_F(MainFormTest, ASecondSignalEndsTheProgramAlsoWhenTheLinkDoesNotEnd) {
-    FakeClock clock(5000);
-    ScopedClock scopedClock(clock);
-    TFormMain& main = Make();
-    Start();
-    VUniModule& session = *main.Session();
-    session.ConnectClick();
-    protocols.detect->SetDetectResult(3);
-    protocols.detect->Set(TConnState::Connected);
-    // The component is made and connects within the step, as an engine's
-    // reply would come before the next.
-    session.Tick();
-    ASSERT_NE(protocols.protocol, nullptr);
-    protocols.protocol->Set(TConnState::Connected);
-    session.Tick();
-    ASSERT_EQ(session.GetMetaState(), TMetaState::StateNormal);
+TEST_F(MainFormConnected, ASecondSignalEndsTheProgramAlsoWhenTheLinkDoesNotEnd) {
+    VUniModule& session = StartConnected();
+    ASSERT_FALSE(HasFailure());
+    TFormMain& main = *form;
 
     main.RequestClose("SIGTERM");
     ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDeleting; }));
@@ -238,6 +255,31 @@ TEST_F(MainFormTest, ASecondSignalEndsTheProgramAlsoWhenTheLinkDoesNotEnd) {
     clock.Advance(10000);
     ASSERT_TRUE(test::RunLoopUntil([&] { return main.Closed(); }));
     EXPECT_EQ(session.GetMetaState(), TMetaState::StateDeleting);
+}
+
+// A user's close hides the window at once and waits for the link to end (a
+// modem's hang-up, a device's reset), as long as the controller waits for a
+// hang-up and a while more, but not for ever: a link that never ends leaves
+// no process without a window.
+TEST_F(MainFormConnected, AUsersCloseWaitsForTheLinkOnlySoLong) {
+    VUniModule& session = StartConnected();
+    ASSERT_FALSE(HasFailure());
+    TFormMain& main = *form;
+
+    BoxAnswerer boxes({});
+    main.close();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDeleting; }));
+    EXPECT_FALSE(main.isVisible()) << "the window goes at once";
+    for (const std::uint32_t step : {std::uint32_t{0}, session.ModemBounds().HangupMs}) {
+        clock.Advance(step);
+        const int seen = ticks;
+        ASSERT_TRUE(test::RunLoopUntil([&] { return ticks > seen + 5; }));
+        EXPECT_FALSE(main.Closed()) << "the close waits for the link after " << step << " ms";
+    }
+    clock.Advance(60000);
+    ASSERT_TRUE(test::RunLoopUntil([&] { return main.Closed(); }));
+    EXPECT_FALSE(main.Port().IsOpen());
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
 // A first run whose start shows an error box (a file of the command line
