@@ -332,6 +332,49 @@ TEST(ConfigFiles, ALoadTheUserDeclinedSaysNothingAndKeepsTheConfiguration) {
     EXPECT_EQ(f.controller->ActiveModule(), nullptr);
 }
 
+// A load the user declined says nothing; a dump that is damaged (refused
+// before any device is plugged) says why also when it comes right after one.
+TEST(ConfigFiles, ADamagedDumpAfterADeclinedLoadIsStillTold) {
+    struct Damage {
+        const char* what;
+        std::size_t keep;  // bytes of the dump kept
+    };
+    const Damage damages[] = {{"its header cut short", 8}, {"its data cut short", 30}};
+    for (const bool declinedDump : {false, true}) {
+        for (const Damage& damage : damages) {
+            SCOPED_TRACE(std::string(declinedDump ? "after a declined dump, " : "after a declined file, ") +
+                         damage.what);
+            Files f;
+            const auto declined = f.dir / (declinedDump ? "other.eep" : "other.xml");
+            const auto dump = f.dir / "other-dump.eep";
+            {
+                Files other;
+                ASSERT_FALSE(other.controller->PlugMemoryMap(k08D302, 2, 0, false));
+                ASSERT_TRUE(other.commands->SaveFile(dump));
+            }
+            if (declinedDump)
+                std::filesystem::copy_file(dump, declined);
+            else
+                test::WriteFile(declined, InfoFile("<Device>08-D3-02</Device>\n<Version>2.0</Version>\n"));
+            const auto damaged = f.dir / "damaged.eep";
+            test::WriteFile(damaged, test::ReadFile(dump).substr(0, damage.keep));
+            ASSERT_FALSE(f.controller->PlugMemoryMap(k01DA02, 1, 5, false));
+
+            f.boxes.Expect("LoadingDiffEep1", IDNO);
+            if (!declinedDump) f.boxes.Expect("WantImportOnly", IDNO);
+            EXPECT_FALSE(f.commands->LoadFile(declined, true));
+            ASSERT_TRUE(f.controller->LoadDeclined());
+            EXPECT_TRUE(f.app.errors.empty());
+
+            EXPECT_FALSE(f.commands->LoadFile(damaged, true));
+            EXPECT_EQ(f.app.ErrorKeys(), std::vector<std::string>{"CannotReadCfg"});
+            ASSERT_FALSE(f.app.errors.empty());
+            EXPECT_NE(f.app.errors.back().find(damaged.string()), std::string::npos) << f.app.errors.back();
+            EXPECT_EQ(f.controller->Image().EEPROMid.GetId(), k01DA02);
+        }
+    }
+}
+
 // A setting whose element cannot take what it writes, or whose value cannot
 // be read, as a fault reached through a file would make it.
 class ThrowingSetting : public VSetting {
