@@ -472,7 +472,7 @@ void TFormMain::BuildMenus() {
     action(menuFile_, "MenuFileLoadDevCfg", U"Načíst konfiguraci", [this] { MenuFileLoadDevCfgClick(); });
     action(menuFile_, "MenuFileSaveDevCfg", U"Uložit konfiguraci", [this] { MenuFileSaveDevCfgClick(); });
     action(menuFile_, "MenuSaveReport", U"Uložit report (HTML)", [this] { MenuSaveReportClick(); });
-    action(menuFile_, "MenuLoadExample", U"Načíst ukázkovou konfiguraci", [this] { MenuLoadExampleClick(); });
+    action(menuFile_, "MenuLoadExample", U"Načíst vzorovou konfiguraci", [this] { MenuLoadExampleClick(); });
     menuCreateNew_ = menuFile_->addMenu(ToQString(BuiltInText(U"Nová konfigurace")));
     menuCreateNew_->setObjectName("MenuCreateNew");
     menuFile_->addSeparator();
