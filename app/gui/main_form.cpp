@@ -358,7 +358,7 @@ void TFormMain::BuildControls() {
     comboComm_->setObjectName("ComboComm");
     // Any path may be typed; the list holds the ports there are, with
     // their kinds, and their stable names.
-    comboComm_->setEditable(true);
+    comboComm_->SetEditable(true);
     // As wide whatever paths it lists or holds: a long one scrolls in the
     // edit field and shows whole in the list.
     comboComm_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
