@@ -21,15 +21,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <optional>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/file_commands.h"
 #include "devices/basic/analogue_ranges.h"
 #include "link/gui/terminal.h"
 #include "link/qv_monitoring.h"
+#include "tests/app/app_fakes.h"
 #include "tests/core/gui/text_fit.h"
 #include "tests/program/program_harness.h"
 #include "tests/program/sample_device.h"
@@ -192,13 +195,13 @@ private:
 };
 
 // The analogue pages of the modules that read range files, drawn with the
-// files there: a range's unit and decimals make the levels' and the
-// hystereses' texts longer than the built-in ones.
+// files there, new and with each sample loaded: a range's unit and decimals
+// make the levels' and the hystereses' texts longer than the built-in ones.
 bool SaveAnaloguePagesWithRanges(qv::test::ProgramHarness& program, const QDir& folder) {
     const std::filesystem::path current = program.dir / "ranges";
     std::filesystem::create_directories(current);
     const qv::test::ScopedCwd inCurrent(current);
-    const TRangeFiles files(QCoreApplication::applicationDirPath().toStdString(), current);
+    const TRangeFiles ranges(QCoreApplication::applicationDirPath().toStdString(), current);
     const std::vector<std::string>& languages = qv::test::BuiltInLanguageNames();
     for (const qv::test::TFrameDevice& device : qv::test::kFrameDevices) {
         for (std::size_t l = 0; l < languages.size(); ++l) {
@@ -213,6 +216,30 @@ bool SaveAnaloguePagesWithRanges(qv::test::ProgramHarness& program, const QDir& 
             QString id = QString("%1").arg(device.Tag, 6, 16, QChar('0')).toUpper();
             if (device.Major >= 0) id += QString("_V%1").arg(device.Major);
             Save(program.Main(), folder, QString("Frame_%1_SheetAIns_ranges_%2").arg(id, kLanguageTags[l]));
+        }
+    }
+    // The samples' levels and hystereses, read in the range files' units.
+    qv::test::NoUrlOpener opener;
+    qv::TConfigFileCommands files(*program.Main().Session(), opener);
+    std::vector<std::filesystem::path> samples;
+    for (const auto& entry : std::filesystem::directory_iterator(qv::test::ShippedDataDir() / "samples"))
+        if (entry.path().extension() == ".xml") samples.push_back(entry.path());
+    std::sort(samples.begin(), samples.end());
+    for (const std::filesystem::path& sample : samples) {
+        for (std::size_t l = 0; l < languages.size(); ++l) {
+            program.ChooseLanguage(languages[l]);
+            program.Main().SetConfigSaved(true);
+            if (!files.LoadFile(sample, true)) return false;
+            qv::test::RunPostedWork();
+            program.Main().SetConfigSaved(true);
+            QTabWidget* pages = program.FramePages();
+            QWidget* sheet = pages ? pages->findChild<QWidget*>("SheetAIns") : nullptr;
+            if (!sheet || !pages->isTabVisible(pages->indexOf(sheet))) break;
+            pages->setCurrentWidget(sheet);
+            qv::test::RunLoopFor(10);
+            Save(program.Main(), folder,
+                 QString("Sample_%1_SheetAIns_ranges_%2")
+                     .arg(QString::fromStdString(sample.stem().string()), kLanguageTags[l]));
         }
     }
     return true;
