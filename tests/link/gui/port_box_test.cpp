@@ -124,9 +124,13 @@ TEST_F(PortBox, ATypedNameIsTakenAsTyped) {
     box.showPopup();
     box.hidePopup();
     ASSERT_TRUE(Items(box).contains("/dev/ttyUSB0"));
+    // Typed as a user types: into the box that has the focus.
+    box.show();
+    QApplication::setActiveWindow(&box);
+    box.setFocus();
     box.lineEdit()->selectAll();
     for (const QChar c : QString("/dev/ttyU")) {
-        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent key(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
         QApplication::sendEvent(box.lineEdit(), &key);
     }
     EXPECT_EQ(box.lineEdit()->text(), "/dev/ttyU");
