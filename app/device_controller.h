@@ -443,6 +443,8 @@ private:
     // How the call ended (busy, unreachable, lost), told once the modem is
     // stopped; empty when there is nothing to tell.
     std::string callEndText_;
+    // The box that tells it stands: the port label keeps saying it.
+    bool tellingCallEnd_ = false;
     // The user ended the link (Disconnect, Cancel, closing): the call's
     // hang-up is no failed connection. Cleared once disconnected.
     bool endAsked_ = false;

@@ -378,7 +378,9 @@ void VUniModule::TellCallEnd() {
     if (callEndText_.empty()) return;
     Post([this, text = std::move(callEndText_), stage = modemStage_] {
         ctx_.Shell.SetPortLabelText(StateText(ctx_.Texts, ModemStageText(stage)));
+        tellingCallEnd_ = true;
         ctx_.Boxes.MessageBox(text, MB_OK | MB_ICONINFORMATION);
+        tellingCallEnd_ = false;
         RequestUpdateState();
     });
     callEndText_.clear();
@@ -737,22 +739,26 @@ void VUniModule::PortBoxDropDown(IPortBox& box) { comm_.UpdatePortCombo(&box); }
 
 void VUniModule::PortStateChanged(TCommState state) {
     IShell& shell = ctx_.Shell;
+    // While a call's end is told, the label says how it ended.
+    const auto label = [&](const TStateText& text) {
+        if (!tellingCallEnd_) shell.SetPortLabelText(StateText(ctx_.Texts, text));
+    };
     switch (state) {
         case TCommState::Lost:
-            shell.SetPortLabelText(StateText(ctx_.Texts, state_text::kPortBlocked));
+            label(state_text::kPortBlocked);
             shell.SetPortLabelColor(kRed);
             shell.SetPortButton(StateText(ctx_.Texts, state_text::kPortConnect));
             Post([this] { PortLost(true); });
             break;
         case TCommState::Closed:
-            shell.SetPortLabelText(StateText(ctx_.Texts, state_text::kPortFreed));
+            label(state_text::kPortFreed);
             shell.SetPortLabelColor(kBlack);
             shell.SetPortButton(StateText(ctx_.Texts, state_text::kPortConnect));
             Post([this] { PortLost(); });
             break;
         case TCommState::Open:
             if (!IsOffline()) {
-                shell.SetPortLabelText(StateText(ctx_.Texts, state_text::kPortOK));
+                label(state_text::kPortOK);
                 shell.SetPortLabelColor(kBlue);
             } else {
                 shell.SetPortLabelColor(kPurple);
