@@ -194,6 +194,17 @@ private:
     std::vector<std::filesystem::path> written_;
 };
 
+// The plugged frame's analogue page as `name`; false for a frame without one.
+bool SaveAnaloguePage(qv::test::ProgramHarness& program, const QDir& folder, const QString& name) {
+    QTabWidget* pages = program.FramePages();
+    QWidget* sheet = pages ? pages->findChild<QWidget*>("SheetAIns") : nullptr;
+    if (!sheet || !pages->isTabVisible(pages->indexOf(sheet))) return false;
+    pages->setCurrentWidget(sheet);
+    qv::test::RunLoopFor(10);
+    Save(program.Main(), folder, name);
+    return true;
+}
+
 // The analogue pages of the modules that read range files, drawn with the
 // files there, new and with each sample loaded: a range's unit and decimals
 // make the levels' and the hystereses' texts longer than the built-in ones.
@@ -208,14 +219,10 @@ bool SaveAnaloguePagesWithRanges(qv::test::ProgramHarness& program, const QDir& 
             program.ChooseLanguage(languages[l]);
             if (!program.CreateNew(device)) return false;
             program.Main().SetConfigSaved(true);
-            QTabWidget* pages = program.FramePages();
-            QWidget* sheet = pages ? pages->findChild<QWidget*>("SheetAIns") : nullptr;
-            if (!sheet || !pages->isTabVisible(pages->indexOf(sheet))) break;
-            pages->setCurrentWidget(sheet);
-            qv::test::RunLoopFor(10);
             QString id = QString("%1").arg(device.Tag, 6, 16, QChar('0')).toUpper();
             if (device.Major >= 0) id += QString("_V%1").arg(device.Major);
-            Save(program.Main(), folder, QString("Frame_%1_SheetAIns_ranges_%2").arg(id, kLanguageTags[l]));
+            if (!SaveAnaloguePage(program, folder, QString("Frame_%1_SheetAIns_ranges_%2").arg(id, kLanguageTags[l])))
+                break;
         }
     }
     // The samples' levels and hystereses, read in the range files' units.
@@ -232,14 +239,9 @@ bool SaveAnaloguePagesWithRanges(qv::test::ProgramHarness& program, const QDir& 
             if (!files.LoadFile(sample, true)) return false;
             qv::test::RunPostedWork();
             program.Main().SetConfigSaved(true);
-            QTabWidget* pages = program.FramePages();
-            QWidget* sheet = pages ? pages->findChild<QWidget*>("SheetAIns") : nullptr;
-            if (!sheet || !pages->isTabVisible(pages->indexOf(sheet))) break;
-            pages->setCurrentWidget(sheet);
-            qv::test::RunLoopFor(10);
-            Save(program.Main(), folder,
-                 QString("Sample_%1_SheetAIns_ranges_%2")
-                     .arg(QString::fromStdString(sample.stem().string()), kLanguageTags[l]));
+            const QString stem = QString::fromStdString(sample.stem().string());
+            if (!SaveAnaloguePage(program, folder, QString("Sample_%1_SheetAIns_ranges_%2").arg(stem, kLanguageTags[l])))
+                break;
         }
     }
     return true;
