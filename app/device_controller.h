@@ -228,7 +228,8 @@ public:
 
     // Handlers of the main window's controls.
     void ConnectClick();
-    // The port button: opens a closed port, closes an open one.
+    // The port button: opens a closed port, closes an open one; a port that
+    // cannot be opened is told why.
     void PortButtonClick();
     // A port typed or chosen in the port box.
     void PortNameChosen(const std::string& name);
@@ -340,6 +341,12 @@ private:
     bool ConnectingModemStep();
     // Hangs up every call of the modem; a call a hang-up frees leaves the
     // list at once, and the loop neither skips nor repeats one.
+    // Why the port could not be opened, in a box (an unattended run says it
+    // with its end).
+    void TellPortFailure();
+    // Tells how the call ended, with the port label saying it while the
+    // box stands.
+    void TellCallEnd();
     void HangupCalls();
     // Ends the wait of the modem states that would go on for ever.
     void BoundModemWaits();
@@ -441,6 +448,13 @@ private:
     std::uint32_t timedSince_ = 0;
     // The modem reported itself absent and has not answered since.
     bool modemAbsent_ = false;
+    // The trace has told of the hang-up the modem state runs.
+    bool hangupTold_ = false;
+    // How the call ended (busy, unreachable, lost), told once the modem is
+    // stopped; empty when there is nothing to tell.
+    std::string callEndText_;
+    // The box that tells it stands: the port label keeps saying it.
+    bool tellingCallEnd_ = false;
     // The user ended the link (Disconnect, Cancel, closing): the call's
     // hang-up is no failed connection. Cleared once disconnected.
     bool endAsked_ = false;

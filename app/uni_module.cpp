@@ -385,7 +385,7 @@ VUniModule::TPlugResult VUniModule::Plug(std::uint32_t id, int major, int minor,
             const std::u32string wideName = DecodeCodePage(CodePage::Cp1250, name);
             const std::string text =
                 connecting
-                    ? FormatMsg(Text("ConnectingDeviceNewer1", U"Verze nalezeného zařízení %1 je"), {name}) + found +
+                    ? FormatMsg(Text("ConnectingDeviceNewer1", U"Verze nalezeného zařízení (%1) je"), {name}) + found +
                           Text("ConnectingDeviceNewer2", U", ale nejvyšší podporovaná verze je") +
                           SpacedVersion(NewerScoreVersion(best)) + ".\n" +
                           Text("ConnectAnywayQ", U"Přejete si jej přesto připojit?")

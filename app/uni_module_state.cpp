@@ -273,9 +273,11 @@ void VUniModule::UpdateStateWith(TConnState cs) {
             StopDriverRequests();
         }
     }
-    // 6.
+    // 6. Said once, as the hang-up begins, not at each pass that waits for it.
+    if (metaState_ != S::StateDisconnectingModem) hangupTold_ = false;
     if (metaState_ == S::StateDisconnectingModem) {
-        Status("Indirect disconnecting");
+        if (!hangupTold_) Status("Indirect disconnecting");
+        hangupTold_ = true;
         modem.SetBypass(false);
         modem.SetActivity(TModemActivity::Active);
         HangupCalls();
@@ -285,6 +287,7 @@ void VUniModule::UpdateStateWith(TConnState cs) {
             modem.SetActivity(TModemActivity::Passive);
             modem.Restart();
             StopDriverRequests();
+            TellCallEnd();
         }
     }
     // 7.
@@ -369,6 +372,18 @@ bool VUniModule::ConnectingModemStep() {
         }
     }
     return metaState_ == S::StateDisconnectingModem;
+}
+
+void VUniModule::TellCallEnd() {
+    if (callEndText_.empty()) return;
+    Post([this, text = std::move(callEndText_), stage = modemStage_] {
+        ctx_.Shell.SetPortLabelText(StateText(ctx_.Texts, ModemStageText(stage)));
+        tellingCallEnd_ = true;
+        ctx_.Boxes.MessageBox(text, MB_OK | MB_ICONINFORMATION);
+        tellingCallEnd_ = false;
+        RequestUpdateState();
+    });
+    callEndText_.clear();
 }
 
 void VUniModule::HangupCalls() {
@@ -546,6 +561,11 @@ void VUniModule::Tick() {
 
     RunPosted();
     BoundModemWaits();
+    // A call that ended while no hang-up is to come (lost on a connection
+    // the controller is still after) is told once it is gone.
+    if (!callEndText_.empty() && ctx_.Modem.CallCount() == 0 && metaState_ != S::StateConnectingModem &&
+        metaState_ != S::StateDisconnectingModem)
+        TellCallEnd();
 
     const TConnState cs = driver_->GetConnState();
     const bool detecting = IsDetect(driver_.get());
@@ -614,9 +634,7 @@ void VUniModule::PortLost(bool blocked) {
             metaState_ = S::StateDisconnecting_;
             StopDriverRequests();
             UpdateState();
-            // An unattended run has said it with its end.
-            const std::string why = PortFailureText(comm_, ctx_.Texts);
-            if (!why.empty() && !ctx_.MainWindow.BatchMode()) ctx_.Messages.ShowError(why);
+            TellPortFailure();
             break;
         }
         default:
@@ -697,12 +715,19 @@ void VUniModule::ConnectClick() {
     }
 }
 
+void VUniModule::TellPortFailure() {
+    const std::string why = PortFailureText(comm_, ctx_.Texts);
+    if (!why.empty() && !ctx_.MainWindow.BatchMode()) ctx_.Messages.ShowError(why);
+}
+
 void VUniModule::PortButtonClick() {
     comm_.SetAutoReconnect(false);
-    if (comm_.IsOpen())
+    if (comm_.IsOpen()) {
         comm_.Close();
-    else
-        comm_.Open();
+        return;
+    }
+    // The label's "blocked" alone would suggest another program holds it.
+    if (!comm_.Open()) TellPortFailure();
 }
 
 void VUniModule::PortNameChosen(const std::string& name) {
@@ -714,22 +739,26 @@ void VUniModule::PortBoxDropDown(IPortBox& box) { comm_.UpdatePortCombo(&box); }
 
 void VUniModule::PortStateChanged(TCommState state) {
     IShell& shell = ctx_.Shell;
+    // While a call's end is told, the label says how it ended.
+    const auto label = [&](const TStateText& text) {
+        if (!tellingCallEnd_) shell.SetPortLabelText(StateText(ctx_.Texts, text));
+    };
     switch (state) {
         case TCommState::Lost:
-            shell.SetPortLabelText(StateText(ctx_.Texts, state_text::kPortBlocked));
+            label(state_text::kPortBlocked);
             shell.SetPortLabelColor(kRed);
             shell.SetPortButton(StateText(ctx_.Texts, state_text::kPortConnect));
             Post([this] { PortLost(true); });
             break;
         case TCommState::Closed:
-            shell.SetPortLabelText(StateText(ctx_.Texts, state_text::kPortFreed));
+            label(state_text::kPortFreed);
             shell.SetPortLabelColor(kBlack);
             shell.SetPortButton(StateText(ctx_.Texts, state_text::kPortConnect));
             Post([this] { PortLost(); });
             break;
         case TCommState::Open:
             if (!IsOffline()) {
-                shell.SetPortLabelText(StateText(ctx_.Texts, state_text::kPortOK));
+                label(state_text::kPortOK);
                 shell.SetPortLabelColor(kBlue);
             } else {
                 shell.SetPortLabelColor(kPurple);
@@ -775,12 +804,15 @@ void VUniModule::ModemCallChanged(IModemCall* call, const std::string& number, i
                 // A refused dial: the modem's words as it gave them.
                 if (reason == vsmcfNone && !refusal.empty())
                     text = FormatMsg(Text("CallRefused", U"Modem odmítl vytočit číslo: %1"), {refusal});
-                // The port label tells how the call ended while its box is up.
+                // The port label tells how the call ended, also while its box
+                // is up.
                 modemStage_ = reason == vsmcfBUSY        ? TModemStage::Busy
                               : reason == vsmcfNOCARRIER ? TModemStage::NoCarrier
                                                          : TModemStage::Ended;
+                // Told once the modem is stopped: a box stops the ticks that
+                // would hang up until the user answers it.
+                callEndText_ = text;
                 UpdateState();
-                if (!text.empty()) ctx_.Boxes.MessageBox(text, MB_OK | MB_ICONINFORMATION);
                 break;
             }
             case vsmcsFreed:

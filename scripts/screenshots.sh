@@ -3,7 +3,9 @@
 # in Czech, German and English, drawn offscreen: for whoever changes a window
 # to look at. Builds the picture tool optimised in build/run (as run.sh
 # builds the program) and writes the PNG files into the folder given
-# (default build/screenshots); lists the texts a picture shows cut.
+# (default build/screenshots); lists the texts a picture shows cut. The
+# analogue pages are drawn once more with range files (a unit and decimals
+# of their own, written for the run).
 #
 #   ./scripts/screenshots.sh [folder]
 set -euo pipefail

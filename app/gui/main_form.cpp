@@ -363,7 +363,7 @@ void TFormMain::BuildControls() {
     comboComm_->setObjectName("ComboComm");
     // Any path may be typed; the list holds the ports there are, with
     // their kinds, and their stable names.
-    comboComm_->setEditable(true);
+    comboComm_->SetEditable(true);
     // As wide whatever paths it lists or holds: a long one scrolls in the
     // edit field and shows whole in the list.
     comboComm_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -477,7 +477,7 @@ void TFormMain::BuildMenus() {
     action(menuFile_, "MenuFileLoadDevCfg", U"Načíst konfiguraci", [this] { MenuFileLoadDevCfgClick(); });
     action(menuFile_, "MenuFileSaveDevCfg", U"Uložit konfiguraci", [this] { MenuFileSaveDevCfgClick(); });
     action(menuFile_, "MenuSaveReport", U"Uložit report (HTML)", [this] { MenuSaveReportClick(); });
-    action(menuFile_, "MenuLoadExample", U"Načíst ukázkovou konfiguraci", [this] { MenuLoadExampleClick(); });
+    action(menuFile_, "MenuLoadExample", U"Načíst vzorovou konfiguraci", [this] { MenuLoadExampleClick(); });
     menuCreateNew_ = menuFile_->addMenu(ToQString(BuiltInText(U"Nová konfigurace")));
     menuCreateNew_->setObjectName("MenuCreateNew");
     menuFile_->addSeparator();

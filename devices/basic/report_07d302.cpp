@@ -4,6 +4,7 @@
 
 #include "core/error.h"
 #include "core/xml_tree.h"
+#include "devices/basic/qv4x_layout.h"
 #include "devices/basic/qv4x_module.h"
 
 namespace qv {
@@ -44,6 +45,14 @@ bool ReadsAsWholeNumber07D302(std::string_view text, long long& value) {
 }
 
 constexpr const char* kQV4XReportTransitions[] = {"LM", "MH", "HM", "ML"};
+
+// A bypass window's input as its list shows it ("G1" .. "G24"): a file
+// written without the list holds the item's index in its place.
+std::string BypassInputText(const std::string& text) {
+    long long n = 0;
+    if (ReadsAsWholeNumber07D302(text, n) && n >= 0 && n < kQV4XInputs) return "G" + std::to_string(n + 1);
+    return text;
+}
 
 }  // namespace
 
@@ -149,8 +158,8 @@ void TReport_07D302_07_00::WriteBypass(VOrvXmlNode& root, TReportLines& lines) c
             WriteRow(lines, "BP_BEGIN", WindowTime(start), 1, enabled);
             WriteRow(lines, "BP_END", WindowTime(stop), 1, enabled);
             if (!quiet) {
-                WriteRow(lines, "BP_FROM", GetNodeText(window, "Source"), 1, enabled);
-                WriteRow(lines, "BP_TO", GetNodeText(window, "Destination"), 1, enabled);
+                WriteRow(lines, "BP_FROM", BypassInputText(GetNodeText(window, "Source")), 1, enabled);
+                WriteRow(lines, "BP_TO", BypassInputText(GetNodeText(window, "Destination")), 1, enabled);
             }
             AppendLines(lines, {"  </table>", "  </blockquote>", "  ", "  "});
         }

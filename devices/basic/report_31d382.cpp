@@ -23,7 +23,7 @@ constexpr TGeneralRow kDedReportGeneralGprs[] = {
     {"GEN_AUTH_BY_PIN", "AuthenticationByPIN", K::YesNo},
     {"GEN_VALIDITY_PERIOD", "ValidityPeriod", K::Text},
     {"GEN_DATA_ENABLE", "DataCallsEnable", K::YesNo},
-    {"GEN_GPRSMODE", "GprsEnable", K::Text},
+    {"GEN_GPRSMODE", "GprsEnable", K::Choice, "GprsEnable"},
     {"GEN_GPRSAPN", "InitStrings/GprsApn", K::Text},
 };
 constexpr std::span<const TGeneralRow> kDedReportGeneral = std::span(kDedReportGeneralGprs).first(7);

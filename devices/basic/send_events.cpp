@@ -19,11 +19,11 @@ constexpr std::uint32_t kRhvId = 0x32D382;
 constexpr TSendEventEntry kSimpleSendEvents[] = {
     {0x20, "Control box door opened", evInformation},
     {0x21, "Control box door closed", evInformation},
-    {0x22, "System emergency block occured!", evError},
+    {0x22, "System emergency block occurred!", evError},
     {0x23, "End of system emergency block", evInformation},
     {0x24, "System has been blocked permanently within last 12 hours", evWarning},
     {0x25, "End of long blocking", evInformation},
-    {0x26, "No block occured within last 24 hours", evWarning},
+    {0x26, "No block occurred within last 24 hours", evWarning},
     {0x27, "End of long \"no block\" state", evInformation},
     {0x28, "Point on signalization lamp for long period!", evError},
     {0x29, "End of long period of point on signalization lamp", evInformation},

@@ -4,8 +4,10 @@
 
 #include "core/ascii.h"
 #include "core/error.h"
+#include "core/language.h"
 #include "core/xml_tree.h"
 #include "devices/kit/row_spec.h"
+#include "settings/list_texts.h"
 
 namespace qv {
 namespace {
@@ -69,6 +71,9 @@ void TCommunicatorReport::WriteGeneral(VOrvXmlNode& root, TReportLines& lines) c
             case TGeneralRow::YesNo:
                 WriteRow(lines, row.Key, BoolText(GetNodeText(&root, path)));
                 break;
+            case TGeneralRow::Choice:
+                WriteRow(lines, row.Key, ChoiceText(GetNodeText(&root, path), row.Items));
+                break;
             case TGeneralRow::Days: {
                 std::string days = GetNodeText(&root, path);
                 if (IsWholeNumber(TrimReportText(days))) days += Text("GEN_DAYS");
@@ -92,6 +97,13 @@ void TCommunicatorReport::WriteGeneral(VOrvXmlNode& root, TReportLines& lines) c
         }
     }
     AppendLines(lines, {"  </table>", "</blockquote>", ""});
+}
+
+std::string TCommunicatorReport::ChoiceText(const std::string& text, const char* items) const {
+    // The file holds the bit as the binding saves it: "True" or "False".
+    const int index = text == "True" ? 1 : text == "False" ? 0 : -1;
+    if (index < 0 || !items) return text;
+    return HtmlEscape(Language().GetIndexedTextSuffixed("EEPROM", items, text, index));
 }
 
 void TCommunicatorReport::WriteEvents(VOrvXmlNode& root, TReportLines& lines) const {

@@ -28,10 +28,16 @@ struct TGeneralRow {
         // A device language code, in lower case with its name: " (Čeština)"
         // after "cze", " (English)" after any other
         DeviceLanguage,
+        // A bit chosen from two items: the element's "True" or "False" as
+        // the text of item 1 or 0 of `Items` in section "EEPROM", as the
+        // window's list shows it; any other text as it stands
+        Choice,
     };
     const char* Key;
     const char* Element;
     TKind Kind;
+    // Choice: the key of the list's items ("_0", "_1" appended).
+    const char* Items = nullptr;
 };
 
 // A send flag and its text, both below "configuration/General/InitStrings".
@@ -99,6 +105,9 @@ protected:
     void WriteEvents(VOrvXmlNode& root, TReportLines& lines) const;
     void WriteList(VOrvXmlNode& root, TReportLines& lines, const TListSection& section) const;
     const TReportSpec& Spec() const { return spec_; }
+
+    // A two-item choice's file text as its item in the report's language.
+    std::string ChoiceText(const std::string& text, const char* items) const;
 
 private:
     void WriteBlock(VOrvXmlNode* row, TReportLines& lines, const TRowSpec& rows) const;

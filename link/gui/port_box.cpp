@@ -61,6 +61,11 @@ bool TPortBox::FillPorts(std::string& Patterns) {
 
 bool TPortBox::SelectPort() { return port_.SelectPortInCombo(this); }
 
+void TPortBox::SetEditable(bool editable) {
+    setEditable(editable);
+    if (editable) setCompleter(nullptr);
+}
+
 void TPortBox::Choose(const QString& text) {
     // Typing a listed name and pressing Enter also activates the item: one choice.
     if (lineEdit()) lineEdit()->setModified(false);

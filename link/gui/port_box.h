@@ -30,6 +30,10 @@ public:
     bool FillPorts(std::string& Patterns);
     // Selects the port's name in the box.
     bool SelectPort();
+    // Lets the user type a name (or not). A typed name is taken as typed:
+    // no name of the list completes it, or Open would open a port the user
+    // did not type.
+    void SetEditable(bool editable);
 
     // After a name typed or chosen by the user went to the port.
     std::function<void(TPortBox* Sender)> OnPortChosen;

@@ -30,10 +30,12 @@ void AllowLogin(ModemRig& rig) {
 }
 
 // The trace of a link the user ended: the call hung up as asked, no
-// failed connection.
+// failed connection; the hang-up told once.
 void ExpectEndedAsAsked(const ModemRig& rig) {
     EXPECT_TRUE(rig.HasStatus("Indirect disconnect, stopped modem"));
     EXPECT_FALSE(rig.HasStatus("Indirect connect failed, stopped modem"));
+    const std::vector<std::string> lines = rig.StatusLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Indirect disconnecting"), 1);
 }
 
 class ModemCall : public ::testing::TestWithParam<int> {

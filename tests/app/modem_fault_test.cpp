@@ -61,6 +61,30 @@ TEST(ModemCallFaults, EachEndsInStateDiscon) {
     }
 }
 
+// A call that ends before it came up (busy, unreachable) is hung up first,
+// then told: the hang-up does not wait for the user's answer to the box.
+TEST(ModemCallFaults, TheHangUpComesBeforeTheBox) {
+    for (const auto& [fault, box] : {std::pair{sim::DialFault::Busy, "CallBusy"},
+                                     std::pair{sim::DialFault::NoCarrier, "CallNoCarrier"}}) {
+        SCOPED_TRACE(box);
+        sim::GsmModemOptions options;
+        options.dialFault = fault;
+        ModemRig rig(3, options);
+        rig.boxes.Expect(box, IDOK);
+        bool hungUp = false, inCall = true;
+        rig.boxes.OnAsk = [&](const std::string&) {
+            hungUp = rig.HasStatus("Indirect connect failed, stopped modem");
+            inCall = rig.InCall();
+        };
+        VUniModule& controller = rig.Make();
+        controller.ConnectClick();
+        ASSERT_TRUE(rig.RunToDiscon(40s)) << MetaStateName(controller.GetMetaState());
+        ASSERT_EQ(rig.boxes.asked, std::vector<std::string>{box});
+        EXPECT_TRUE(hungUp);
+        EXPECT_FALSE(inCall);
+    }
+}
+
 // Over a call the detection asks GetProtocol only, which a generation-2
 // device does not answer: a clean failure, the call hung up.
 TEST(ModemCallFaults, AGeneration2DeviceIsNotReachedThroughACall) {

@@ -173,7 +173,7 @@ TEST(Plugging, TheQuestionsAtConnectingNameTheDeviceInTheLanguagesWording) {
         std::uint32_t id;
         int major;
         const char* key;
-        const char* own;       // the language's text of the key
+        const char* own;       // the language's text of the key; none: the built-in one
         std::string question;  // how the question begins
     };
     const Case cases[] = {
@@ -181,6 +181,11 @@ TEST(Plugging, TheQuestionsAtConnectingNameTheDeviceInTheLanguagesWording) {
          "{ConnectingDiffDev}Another device (Pump) answered.\n{ReloadConfig}"},
         {"a newer version", k08D302, 8, "ConnectingDeviceNewer1", "The device %1 has",
          "{ConnectingDeviceNewer1}The device Alarm has 8.0{ConnectingDeviceNewer2}"},
+        // The built-in Czech wording puts the name in brackets in both.
+        {"another device, built-in", k01DA02, 1, "ConnectingDiffDev", nullptr,
+         "{ConnectingDiffDev}Bylo nalezeno jiné zařízení (Pump), než"},
+        {"a newer version, built-in", k08D302, 8, "ConnectingDeviceNewer1", nullptr,
+         "{ConnectingDeviceNewer1}Verze nalezeného zařízení (Alarm) je 8.0{ConnectingDeviceNewer2}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,7 +195,7 @@ TEST(Plugging, TheQuestionsAtConnectingNameTheDeviceInTheLanguagesWording) {
         };
         h.AddModule("01DA0_123_01", {{k01DA02, {0x0100}}}, test::VersionScore(k01DA02, {1, 0}, {1, 9}), named);
         h.AddModule("08__D3__02", {{k08D302, {0x0700}}}, test::VersionScore(k08D302, {7, 0}, {7, 0}), named);
-        h.texts.own[c.key] = c.own;
+        if (c.own) h.texts.own[c.key] = c.own;
         VUniModule& controller = h.Make();
         // A configuration of the 08-D3-02 7.0 is loaded for another device
         // to be found; the newer 08-D3-02 is found with none loaded.

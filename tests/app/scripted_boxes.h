@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@ public:
     void Expect(const std::string& key, int answer) { script.emplace_back(key, answer); }
     int MessageBox(const std::string& text, unsigned flags) override {
         const std::string key = FirstKey(text);
+        if (OnAsk) OnAsk(key);
         asked.push_back(key);
         texts.push_back(text);
         this->flags.push_back(flags);
@@ -34,6 +36,9 @@ public:
         return answer;
     }
 
+    // Runs as a question comes, before it is answered (what the user sees
+    // while it stands).
+    std::function<void(const std::string& key)> OnAsk;
     std::deque<std::pair<std::string, int>> script;
     std::vector<std::string> asked;
     std::vector<std::string> texts;

@@ -12,6 +12,7 @@
 #include "app/modem.h"
 #include "platform/clock.h"
 #include "tests/app/controller_harness.h"
+#include "tests/test_util.h"
 
 namespace qv {
 namespace {
@@ -179,6 +180,36 @@ TEST(StateMachine, APortThatCannotBeOpenedEndsTheConnectionWithItsReason) {
     }
 }
 
+// The port button on a port that cannot be opened (not there, no serial
+// port, no port name) says why, as connecting does: the label's "blocked"
+// alone would suggest another program holds it. An unattended run says
+// nothing.
+TEST(StateMachine, ThePortButtonTellsWhyAPortCannotBeOpened) {
+    test::TempDir folder;
+    struct Case {
+        const char* what;
+        std::string port;
+        bool batch;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"no such port", "/dev/ttyNOPE", false, {"PortNotThere"}},
+        {"a folder", folder.path().string(), false, {"PortNotSerial"}},
+        {"not a port name", "COMX", false, {"PortNotAName"}},
+        {"unattended", "/dev/ttyNOPE", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Machine m;
+        m.app.batchMode = c.batch;
+        m.port.SetCommPort(c.port);
+        m.controller->PortButtonClick();
+        EXPECT_FALSE(m.port.IsOpen());
+        EXPECT_EQ(m.app.ErrorKeys(), c.errors);
+        if (!c.errors.empty()) EXPECT_NE(m.app.errors.back().find(c.port), std::string::npos) << m.app.errors.back();
+    }
+}
+
 TEST(StateMachine, DetectionResults) {
     struct Case {
         const char* what;
@@ -315,12 +346,18 @@ TEST(StateMachine, ACallCarriesTheDetectionAndItsEndIsReported) {
     EXPECT_EQ(m.detect().GetActivity(), qvuniOverModem);
     EXPECT_TRUE(m.detect().GetMonitoringRequest());
 
-    // The line is lost: the call ends, the box tells why after the step.
+    // The line is lost: the call ends; the box tells why once it is gone.
     m.Call()->state = vsmcsFinished;
     m.Call()->reason = vsmcfBUSY;
     m.boxes.Expect("CallBusy", IDOK);
     m.modem.ChangedCall(&m.modem, m.Call(), "602123456", kDataCall, vsmcsFinished);
     m.controller->Tick();
+    EXPECT_EQ(m.boxes.asked, std::vector<std::string>{"DoYouWantCall"});
+    m.modem.calls.clear();
+    m.modem.ChangedCall(&m.modem, nullptr, "602123456", kDataCall, vsmcsFreed);
+    m.controller->Tick();
+    m.controller->Tick();
+    ASSERT_EQ(m.boxes.asked, (std::vector<std::string>{"DoYouWantCall", "CallBusy"}));
     EXPECT_EQ(m.boxes.flags.back(), MB_OK | MB_ICONINFORMATION);
 }
 
@@ -361,13 +398,19 @@ TEST(StateMachine, ThePortLabelFollowsTheModemThroughDiallingAndTheCallsEnd) {
         m.Call()->state = vsmcsFinished;
         m.Call()->reason = c.reason;
         m.boxes.Expect(c.box, IDOK);
+        std::string labelWhileAsked;
+        m.boxes.OnAsk = [&](const std::string&) { labelWhileAsked = m.app.portLabel; };
         m.modem.ChangedCall(&m.modem, m.Call(), "123", kDataCall, vsmcsFinished);
         m.controller->Tick();
         EXPECT_EQ(m.state(), S::StateConnectingModem);
         EXPECT_EQ(m.app.portLabel, c.label);
+        EXPECT_TRUE(m.boxes.asked.empty()) << "told once the modem is stopped";
 
         m.modem.calls.clear();
         m.modem.ChangedCall(&m.modem, nullptr, "123", kDataCall, vsmcsFreed);
+        m.controller->Tick();
+        EXPECT_EQ(m.boxes.asked, std::vector<std::string>{c.box});
+        EXPECT_EQ(labelWhileAsked, c.label);
         m.controller->Tick();
         EXPECT_NE(m.state(), S::StateConnectingModem);
         EXPECT_NE(m.app.portLabel, c.label);
@@ -385,6 +428,9 @@ TEST(StateMachine, ADialTheModemRefusesShowsTheModemsWords) {
     m.Call()->finishText = "+CME ERROR: no network service";
     m.boxes.Expect("CallRefused", IDOK);
     m.modem.ChangedCall(&m.modem, m.Call(), "123", kDataCall, vsmcsFinished);
+    m.controller->Tick();
+    m.modem.calls.clear();
+    m.modem.ChangedCall(&m.modem, nullptr, "123", kDataCall, vsmcsFreed);
     m.controller->Tick();
     ASSERT_FALSE(m.boxes.texts.empty());
     EXPECT_NE(m.boxes.texts.back().find("+CME ERROR: no network service"), std::string::npos) << m.boxes.texts.back();

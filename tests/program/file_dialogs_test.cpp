@@ -62,6 +62,30 @@ TEST(FileDialogs, LoadDialogsOpenOnTheirFoldersWithoutAMadeUpName) {
     EXPECT_EQ(next.name, "tank.xml");
 }
 
+// The sample command and its dialog call the sample configuration by one
+// word in each language.
+TEST(FileDialogs, TheSampleCommandAndItsDialogNameTheSampleAlike) {
+    ProgramHarness program;
+    ASSERT_TRUE(program.Start());
+    const char* const words[] = {"vzorov", "Beispielkonfiguration", "sample configuration"};
+    const std::vector<std::string>& languages = test::BuiltInLanguageNames();
+    ASSERT_EQ(languages.size(), std::size(words));
+    for (std::size_t l = 0; l < languages.size(); ++l) {
+        SCOPED_TRACE(languages[l]);
+        program.ChooseLanguage(languages[l]);
+        QAction* command = program.Main().findChild<QAction*>("MenuLoadExample");
+        ASSERT_NE(command, nullptr);
+        EXPECT_NE(command->text().remove('&').toStdString().find(words[l]), std::string::npos)
+            << command->text().toStdString();
+        std::string title;
+        DialogOf(program, "MenuLoadExample", [&](QFileDialog& dialog) {
+            title = dialog.windowTitle().toStdString();
+            dialog.reject();
+        });
+        EXPECT_NE(title.find(words[l]), std::string::npos) << title;
+    }
+}
+
 TEST(FileDialogs, SaveProposesOneNameFromTheDeviceAndItsStation) {
     struct Case {
         const char* what;

@@ -11,8 +11,11 @@
 #include <QScrollBar>
 #include <QTabWidget>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "app/file_commands.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/core/gui/text_fit.h"
 #include "tests/program/program_harness.h"
@@ -67,6 +70,44 @@ TEST(Program, NoFramePageShowsACutText) {
                 EXPECT_TRUE(test::RunLoopUntil([&] { return !frameView->horizontalScrollBar()->isVisible(); }))
                     << std::hex << device.Tag << " V" << device.Major << " " << pages->widget(i)->objectName().toStdString();
             }
+        }
+    }
+}
+
+// With a range file in the folder the program runs in (every input in bar
+// with one decimal up to 16.0), the analogue page of a 30-D3-82 shows each
+// level and hysteresis whole: new, and with its sample loaded, in each
+// language.
+TEST(Program, TheAnaloguePagesShowARangeFilesValuesWhole) {
+    ProgramHarness program;
+    ASSERT_TRUE(program.Start());
+    const std::filesystem::path current = program.dir / "ranges";
+    std::filesystem::create_directories(current);
+    const test::ScopedCwd inCurrent(current);
+    std::string ranges = "[Analog Inputs]\n";
+    for (int i = 0; i < 9; ++i) ranges += std::to_string(i) + "=\" bar\", 1, 0, 160\n";
+    std::ofstream(current / "Cf30D382.cfg") << ranges;
+    test::NoUrlOpener opener;
+    TConfigFileCommands files(*program.Main().Session(), opener);
+    for (const std::string& name : test::BuiltInLanguageNames()) {
+        program.ChooseLanguage(name);
+        for (const bool sample : {false, true}) {
+            SCOPED_TRACE(name + (sample ? ", the sample" : ", new"));
+            program.Main().SetConfigSaved(true);
+            if (sample)
+                ASSERT_TRUE(files.LoadFile(test::ShippedDataDir() / "samples" / "30-D3-82.xml", true));
+            else
+                ASSERT_TRUE(program.CreateNew(0x30D382));
+            test::RunPostedWork();
+            QTabWidget* pages = program.FramePages();
+            ASSERT_NE(pages, nullptr);
+            QWidget* sheet = pages->findChild<QWidget*>("SheetAIns");
+            ASSERT_NE(sheet, nullptr);
+            pages->setCurrentWidget(sheet);
+            auto* level = sheet->findChild<QLineEdit*>("EditAinLMLevel0");
+            ASSERT_NE(level, nullptr);
+            EXPECT_NE(level->text().toStdString().find(" bar"), std::string::npos) << "the range file was read";
+            EXPECT_EQ(test::SettledCutReport(&program.Main()), "");
         }
     }
 }

@@ -30,6 +30,7 @@
 #include "app/gui/progress_window.h"
 #include "core/codepage.h"
 #include "core/gui/qt_text.h"
+#include "devices/basic/send_events.h"
 #include "link/frame.h"
 #include "link/gui/terminal.h"
 #include "tests/core/gui/qt_app.h"
@@ -137,6 +138,57 @@ TEST(ProgramTexts, NoGermanOrEnglishTextIsCzech) {
         }
         EXPECT_EQ(found, "") << record->Name;
     }
+}
+
+// Misspellings English writers commonly make, in lower case.
+const std::set<std::string> kMisspellings = {
+    "accomodate", "accross",     "acheive",     "adress",      "attemps",    "availible",  "begining",
+    "beleive",    "calender",    "comming",     "commited",    "conection",  "definately", "enviroment",
+    "existance",  "immediatly",  "independant", "lenght",      "maintainance", "mesage",   "messsage",
+    "neccessary", "necesary",    "noticable",   "occurance",   "occured",    "occurence",  "occuring",
+    "paramater",  "persistant",  "posible",     "prefered",    "proccess",   "recieve",    "recieved",
+    "recomended", "refered",     "responce",    "retreive",    "seperate",   "seperated",  "succesful",
+    "succesfully", "sucess",     "sucessful",   "thier",       "transfered", "truely",     "unathorized",
+    "untill",     "usefull",     "visable",     "wich",        "wierd",      "writting",
+};
+
+// The words of `text` (runs of ASCII letters), in lower case, that are
+// common misspellings.
+std::string Misspelt(const std::string& text) {
+    std::string found, word;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : ' ';
+        if (std::isalpha(c) && c < 0x80) {
+            word += static_cast<char>(std::tolower(c));
+        } else {
+            if (kMisspellings.count(word)) found += " " + word;
+            word.clear();
+        }
+    }
+    return found;
+}
+
+// No English text, of any part of the program, holds a common misspelling;
+// nor do the event texts the DEDORU frames show when no language has one.
+// The report's error page keeps the wording it was given.
+TEST(ProgramTexts, NoEnglishTextHasACommonMisspelling) {
+    ProgramHarness program;
+    ASSERT_TRUE(program.Start());
+    const LanguageRecord* english = program.Language().FindRecord(0x0809);
+    ASSERT_NE(english, nullptr);
+    std::string found;
+    for (const std::string& line : english->Lines) {
+        // The texts, not the keys (whose names are given).
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos || line.starts_with("ERR_REASON01=")) continue;
+        if (const std::string words = Misspelt(line.substr(eq + 1)); !words.empty())
+            found += "  " + line + " ->" + words + "\n";
+    }
+    for (const std::uint32_t id : {0x31D382u, 0x32D382u})
+        for (const SendEventRecord& event : SendEventTable(id))
+            if (const std::string words = Misspelt(event.Text); !words.empty())
+                found += "  " + event.Text + " ->" + words + "\n";
+    EXPECT_EQ(found, "");
 }
 
 // Czech letters, Windows-1250 bytes: none belongs in a German or English

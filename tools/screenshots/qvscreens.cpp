@@ -2,10 +2,11 @@
 // plugged device frame, in Czech, German and English, for whoever changes a
 // window to look at, and of the main window with each text of the controls
 // that follow the connection's state beside the longest port path, and the
-// main window's file dialogs over the samples' folder. The
-// program is made as qvinit makes it, with a scratch settings store, and
-// drawn offscreen (QWidget::grab). It also lists the texts a picture shows
-// cut. Test tooling: built, never installed.
+// main window's file dialogs over the samples' folder, and of the analogue
+// pages again with range files. The program is made as qvinit makes it,
+// with a scratch settings store, and drawn offscreen (QWidget::grab). It
+// also lists the texts a picture shows cut. Test tooling: built, never
+// installed.
 //
 //   qvscreens <folder>     (scripts/screenshots.sh runs it)
 #include <QAbstractButton>
@@ -18,14 +19,20 @@
 #include <QTabWidget>
 #include <QTreeView>
 
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
 #include <optional>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/file_commands.h"
+#include "devices/basic/analogue_ranges.h"
 #include "link/gui/terminal.h"
 #include "link/qv_monitoring.h"
+#include "tests/app/app_fakes.h"
 #include "tests/core/gui/text_fit.h"
 #include "tests/program/program_harness.h"
 #include "tests/program/sample_device.h"
@@ -159,6 +166,87 @@ bool SaveConnected(qv::test::ProgramHarness& program, const QDir& folder) {
     return true;
 }
 
+// The range files of the analogue modules, every input in bar with one
+// decimal from 0 to 16.0: in the program's folder and in the folder the
+// program runs in (a module looks in one of them). Those beside the
+// executable go with the object.
+class TRangeFiles {
+public:
+    TRangeFiles(const std::filesystem::path& program, const std::filesystem::path& current) {
+        for (const qv::TRangeFileSpec* spec : qv::RangeFiles()) {
+            const bool word = spec->Form == qv::TRangeForm::Word;
+            std::string text = "[Analog Inputs]\n";
+            for (int i = 0; i < 9; ++i)
+                text += std::to_string(i) + "=\" bar\", 1, 0, 160" + (word ? ", -4000, 4000" : "") + "\n";
+            const std::filesystem::path file =
+                (spec->Folder == qv::TRangeFolder::Program ? program : current) / spec->Name;
+            if (spec->Folder == qv::TRangeFolder::Program) written_.push_back(file);
+            std::ofstream(file) << text;
+        }
+    }
+    ~TRangeFiles() {
+        for (const std::filesystem::path& file : written_) std::filesystem::remove(file);
+    }
+    TRangeFiles(const TRangeFiles&) = delete;
+    TRangeFiles& operator=(const TRangeFiles&) = delete;
+
+private:
+    std::vector<std::filesystem::path> written_;
+};
+
+// The plugged frame's analogue page as `name`; false for a frame without one.
+bool SaveAnaloguePage(qv::test::ProgramHarness& program, const QDir& folder, const QString& name) {
+    QTabWidget* pages = program.FramePages();
+    QWidget* sheet = pages ? pages->findChild<QWidget*>("SheetAIns") : nullptr;
+    if (!sheet || !pages->isTabVisible(pages->indexOf(sheet))) return false;
+    pages->setCurrentWidget(sheet);
+    qv::test::RunLoopFor(10);
+    Save(program.Main(), folder, name);
+    return true;
+}
+
+// The analogue pages of the modules that read range files, drawn with the
+// files there, new and with each sample loaded: a range's unit and decimals
+// make the levels' and the hystereses' texts longer than the built-in ones.
+bool SaveAnaloguePagesWithRanges(qv::test::ProgramHarness& program, const QDir& folder) {
+    const std::filesystem::path current = program.dir / "ranges";
+    std::filesystem::create_directories(current);
+    const qv::test::ScopedCwd inCurrent(current);
+    const TRangeFiles ranges(QCoreApplication::applicationDirPath().toStdString(), current);
+    const std::vector<std::string>& languages = qv::test::BuiltInLanguageNames();
+    for (const qv::test::TFrameDevice& device : qv::test::kFrameDevices) {
+        for (std::size_t l = 0; l < languages.size(); ++l) {
+            program.ChooseLanguage(languages[l]);
+            if (!program.CreateNew(device)) return false;
+            program.Main().SetConfigSaved(true);
+            QString id = QString("%1").arg(device.Tag, 6, 16, QChar('0')).toUpper();
+            if (device.Major >= 0) id += QString("_V%1").arg(device.Major);
+            if (!SaveAnaloguePage(program, folder, QString("Frame_%1_SheetAIns_ranges_%2").arg(id, kLanguageTags[l])))
+                break;
+        }
+    }
+    // The samples' levels and hystereses, read in the range files' units.
+    qv::test::NoUrlOpener opener;
+    qv::TConfigFileCommands files(*program.Main().Session(), opener);
+    std::vector<std::filesystem::path> samples;
+    for (const auto& entry : std::filesystem::directory_iterator(qv::test::ShippedDataDir() / "samples"))
+        if (entry.path().extension() == ".xml") samples.push_back(entry.path());
+    std::sort(samples.begin(), samples.end());
+    for (const std::filesystem::path& sample : samples) {
+        for (std::size_t l = 0; l < languages.size(); ++l) {
+            program.ChooseLanguage(languages[l]);
+            program.Main().SetConfigSaved(true);
+            if (!files.LoadFile(sample, true)) return false;
+            qv::test::RunPostedWork();
+            program.Main().SetConfigSaved(true);
+            const QString stem = QString::fromStdString(sample.stem().string());
+            if (!SaveAnaloguePage(program, folder, QString("Sample_%1_SheetAIns_ranges_%2").arg(stem, kLanguageTags[l])))
+                break;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -230,6 +318,10 @@ int main(int argc, char** argv) {
                      QString("Frame_%1_%2_%3_%4").arg(id).arg(i).arg(pages->widget(i)->objectName(), tag));
             }
         }
+    }
+    if (!SaveAnaloguePagesWithRanges(program, folder)) {
+        std::fprintf(stderr, "qvscreens: the analogue pages with range files could not be drawn\n");
+        return 1;
     }
     if (!SaveConnected(program, folder)) {
         std::fprintf(stderr, "qvscreens: the simulated QVA7 could not be connected and read\n");

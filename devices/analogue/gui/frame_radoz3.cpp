@@ -100,33 +100,34 @@ constexpr TControlSpec kR3SheetPulse[] = {
 
 // Eight analogue rows over the five bands of the states: the bands, the
 // shared left columns, then the levels and hystereses under turned
-// headings, the other states and the details button.
+// headings, the other states and the details button. A level or hysteresis
+// field holds a range file's value with its unit ("16.0 bar").
 constexpr TControlSpec kR3SheetBands[] = {
     {L::PaintBox, "ShapeAnaL", "SheetAIns", "", 150, 0, 56, 300},
-    {L::PaintBox, "ShapeAnaLM", "SheetAIns", "", 206, 0, 116, 300},
-    {L::PaintBox, "ShapeAnaM", "SheetAIns", "", 322, 0, 56, 300},
-    {L::PaintBox, "ShapeAnaMH", "SheetAIns", "", 378, 0, 116, 300},
-    {L::PaintBox, "ShapeAnaH", "SheetAIns", "", 494, 0, 56, 300},
+    {L::PaintBox, "ShapeAnaLM", "SheetAIns", "", 206, 0, 126, 300},
+    {L::PaintBox, "ShapeAnaM", "SheetAIns", "", 332, 0, 56, 300},
+    {L::PaintBox, "ShapeAnaMH", "SheetAIns", "", 388, 0, 126, 300},
+    {L::PaintBox, "ShapeAnaH", "SheetAIns", "", 514, 0, 56, 300},
 };
 constexpr TControlSpec kR3SheetAnalogue[] = {
-    {L::Label, "LabelAinLowMid", "SheetAIns", "Nízká - Střední", 208, 2, 112, 18},
+    {L::Label, "LabelAinLowMid", "SheetAIns", "Nízká - Střední", 208, 2, 122, 18},
     {L::RotateLabel, "RLabelAInLMLevel", "SheetAIns", "Úroveň", 228, 22, 18, 72},
-    {L::RotateLabel, "RLabelAInLMHyst", "SheetAIns", "Hystereze", 286, 22, 18, 72},
-    {L::Label, "LabelAinMidLevel", "SheetAIns", "Střední úroveň", 324, 2, 54, 44},
-    {L::Label, "LabelAinMidLevel2", "SheetAIns", "Název", 324, 76, 52, 18},
-    {L::Label, "LabelAinMidHigh", "SheetAIns", "Střední - Vysoká", 380, 2, 112, 18},
-    {L::RotateLabel, "RLabelAInMHLevel", "SheetAIns", "Úroveň", 400, 22, 18, 72},
-    {L::RotateLabel, "RLabelAInMHHyst", "SheetAIns", "Hystereze", 458, 22, 18, 72},
-    {L::Label, "LabelAinHighLevel", "SheetAIns", "Vysoká úroveň", 496, 2, 54, 44},
-    {L::Label, "LabelAinHighLevel2", "SheetAIns", "Název", 496, 76, 52, 18},
+    {L::RotateLabel, "RLabelAInLMHyst", "SheetAIns", "Hystereze", 291, 22, 18, 72},
+    {L::Label, "LabelAinMidLevel", "SheetAIns", "Střední úroveň", 334, 2, 54, 44},
+    {L::Label, "LabelAinMidLevel2", "SheetAIns", "Název", 334, 76, 52, 18},
+    {L::Label, "LabelAinMidHigh", "SheetAIns", "Střední - Vysoká", 390, 2, 122, 18},
+    {L::RotateLabel, "RLabelAInMHLevel", "SheetAIns", "Úroveň", 410, 22, 18, 72},
+    {L::RotateLabel, "RLabelAInMHHyst", "SheetAIns", "Hystereze", 473, 22, 18, 72},
+    {L::Label, "LabelAinHighLevel", "SheetAIns", "Vysoká úroveň", 516, 2, 54, 44},
+    {L::Label, "LabelAinHighLevel2", "SheetAIns", "Název", 516, 76, 52, 18},
     {L::Edit, "AInTemplLMLevel", "SheetAIns", "", 208, kUnitAnaTop, 60, 21, true},
-    {L::Edit, "AInTemplLMHyst", "SheetAIns", "", 270, kUnitAnaTop, 50, 21, true},
-    {L::Edit, "AInTemplStateM", "SheetAIns", "", 324, kUnitAnaTop, 52, 21, true},
-    {L::Edit, "AInTemplMHLevel", "SheetAIns", "", 380, kUnitAnaTop, 60, 21, true},
-    {L::Edit, "AInTemplMHHyst", "SheetAIns", "", 442, kUnitAnaTop, 50, 21, true},
-    {L::Edit, "AInTemplStateH", "SheetAIns", "", 496, kUnitAnaTop, 52, 21, true},
-    {L::SpeedButton, "AInTemplDetail", "SheetAIns", "", 554, kUnitAnaTop, 22, 21, true},
-    {L::ScrollBar, "SBarAnaIn", "SheetAIns", "", 580, kUnitAnaTop, 17, 7 * kRowPitch + 21, true},
+    {L::Edit, "AInTemplLMHyst", "SheetAIns", "", 270, kUnitAnaTop, 60, 21, true},
+    {L::Edit, "AInTemplStateM", "SheetAIns", "", 334, kUnitAnaTop, 52, 21, true},
+    {L::Edit, "AInTemplMHLevel", "SheetAIns", "", 390, kUnitAnaTop, 60, 21, true},
+    {L::Edit, "AInTemplMHHyst", "SheetAIns", "", 452, kUnitAnaTop, 60, 21, true},
+    {L::Edit, "AInTemplStateH", "SheetAIns", "", 516, kUnitAnaTop, 52, 21, true},
+    {L::SpeedButton, "AInTemplDetail", "SheetAIns", "", 574, kUnitAnaTop, 22, 21, true},
+    {L::ScrollBar, "SBarAnaIn", "SheetAIns", "", 600, kUnitAnaTop, 17, 7 * kRowPitch + 21, true},
 };
 
 }  // namespace

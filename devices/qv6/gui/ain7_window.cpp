@@ -207,9 +207,14 @@ TFormAnaIn7::TFormAnaIn7(IMessageBox* boxes, VOrvAppInfoGui* appInfo, QWidget* p
     auto* edits = new QGridLayout;
     edits->addWidget(labelName, 0, 0);
     edits->addWidget(EditStateName1, 0, 1, 1, 5);
-    edits->addWidget(labelLevel, 1, 0);
+    // The input's prefix stands right before the level's field, at the end
+    // of the captions' column: the field starts where those below it start.
+    auto* levelCaption = new QHBoxLayout;
+    levelCaption->addWidget(labelLevel);
+    levelCaption->addStretch(1);
+    levelCaption->addWidget(LabelPrefixSta);
+    edits->addLayout(levelCaption, 1, 0);
     auto* level = new QHBoxLayout;
-    level->addWidget(LabelPrefixSta);
     level->addWidget(EditLevel);
     level->addWidget(LabelPostfixSta);
     level->addStretch(1);

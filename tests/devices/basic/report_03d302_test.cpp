@@ -121,7 +121,7 @@ TEST_F(Report03D3, SectionsPrintTheRowsOfTheSmallerConfiguration) {
              "      <td class=\"param_value\">&lt;b&gt;x&lt;/b&gt;&amp;&quot;</td>\n",
              "      <td class=\"param_name\">PIN:</td>\n      <td class=\"param_value\">********</td>\n",
              "      <td class=\"param_name\">SMS validity period:</td>\n      <td class=\"param_value\">4 d</td>\n",
-             "      <td class=\"param_name\">Send message on unathorized message receive:</td>\n"
+             "      <td class=\"param_name\">Send message on unauthorized message receive:</td>\n"
              "      <td class=\"param_value\">No</td>\n",
              "      <td class=\"param_value_inactive\">Zp\xECtn\xE1</td>\n",
              "      <td class=\"param_group\" rowspan=\"2\">T1</td>\n",
@@ -129,7 +129,7 @@ TEST_F(Report03D3, SectionsPrintTheRowsOfTheSmallerConfiguration) {
          }) {
         EXPECT_NE(std::string::npos, page.find(present)) << present;
     }
-    for (const char* absent : {"9876", "<b>x", "Power save", "send attemps", "Pulse length", "power up",
+    for (const char* absent : {"9876", "<b>x", "Power save", "send attempts", "Pulse length", "power up",
                                "shutting down", "main power", "Impulse", "kick"}) {
         EXPECT_EQ(std::string::npos, page.find(absent)) << absent;
     }

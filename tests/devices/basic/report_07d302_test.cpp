@@ -35,6 +35,8 @@ struct Tree {
     std::string pin = "1234";
     std::string code = "";
     std::string bypass2Start = "9 10:00:00";
+    // The inputs of the first bypass window.
+    std::string source1 = "G5", destination1 = "G6";
     bool phonesOfInput3 = true;
     int outputs = 2;
     bool windows = true;
@@ -98,7 +100,7 @@ struct Tree {
         }
         xml += "</DigitalOutputs><Bypasses>";
         if (windows) {
-            xml += Window("1", "True", "7 22:00:00", "1 6:00:00", "G5", "G6") +
+            xml += Window("1", "True", "7 22:00:00", "1 6:00:00", source1.c_str(), destination1.c_str()) +
                    Window("2", "False", bypass2Start, "2 8:00:00", "G1", "G2") +
                    Window("quiet1", "True", "1 22:30:00", "1 23:15:00", nullptr, nullptr);
         }
@@ -181,6 +183,12 @@ TEST_F(Report07D3, ValuesTheRulesSingleOut) {
         {"credit missing", with([](Tree& t) { t.testAfter = "-"; }), row("Test povolen", "Ne")},
         {"a ten-character code", with([](Tree& t) { t.code = "abcdefghij"; }), row("Kód vstupu", "********")},
         {"no PIN", with([](Tree& t) { t.pin = "-"; }), row("PIN", empty)},
+        // A bypass's inputs as their list shows them, also from a file that
+        // keeps the items' indexes.
+        {"a bypass from its first input", with([](Tree& t) { t.source1 = "0"; }), row("Ze vstupu", "G1")},
+        {"a bypass to its last input", with([](Tree& t) { t.destination1 = "23"; }), row("Na vstup", "G24")},
+        {"a bypass to an input by its item", with([](Tree& t) { t.destination1 = "G7"; }), row("Na vstup", "G7")},
+        {"a bypass from beyond the list", with([](Tree& t) { t.source1 = "24"; }), row("Ze vstupu", "24")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

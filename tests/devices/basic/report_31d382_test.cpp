@@ -43,6 +43,7 @@ struct Event {
 struct Tree {
     bool firmware1 = false;
     bool gprs = false;
+    std::string gprsMode = "True";
     std::optional<std::string> language = "cze";
     bool phoneBook = true;
     std::vector<Phone> phones = {{"T1", "+420602123456", true, false}, {"T2", "", false, true}};
@@ -55,7 +56,7 @@ struct Tree {
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<EEPROMmap><information><Device>82D331</Device>"
             "<DeviceName>DEDORU Simple</DeviceName><Version>2.0</Version><EepromSize>2048</EepromSize>"
             "</information><configuration><General>";
-        if (gprs) xml += "<GprsEnable>True</GprsEnable>";
+        if (gprs) xml += "<GprsEnable>" + gprsMode + "</GprsEnable>";
         xml += "<SendStateToT0>True</SendStateToT0><DataCallsEnable>True</DataCallsEnable>"
                "<AuthenticationByPIN>False</AuthenticationByPIN><ValidityPeriod>3 d</ValidityPeriod><InitStrings>"
                "<StationName>Vyhybka 12</StationName><PIN>4321</PIN>";
@@ -175,9 +176,9 @@ TEST_F(Report31D382, EdgeValues) {
         {"firmware 3 with GPRS",
          v3_,
          Tree{.gprs = true},
-         {">Data connection:</td>\n      <td class=\"param_value\">True<",
+         {">Data connection:</td>\n      <td class=\"param_value\">GPRS (permanent connection)<",
           ">GPRS APN:</td>\n      <td class=\"param_value\">internet<"},
-         {}},
+         {">True<"}},
         {"32-D3-82 firmware 3", rhv3_, Tree{.gprs = true}, {">Data connection:<", ">GPRS APN:<"}, {"GEN_"}},
     };
     for (const auto& c : cases) {
@@ -185,6 +186,34 @@ TEST_F(Report31D382, EdgeValues) {
         const std::string page = Joined(Lines(c.report, c.tree));
         for (const std::string& text : c.present) EXPECT_NE(std::string::npos, page.find(text)) << text;
         for (const std::string& text : c.absent) EXPECT_EQ(std::string::npos, page.find(text)) << text;
+    }
+}
+
+// The way of data connection is chosen from two items: the report shows
+// the item the window's list shows, in the report's language, whatever
+// words the file keeps the bit in; a text that is neither stays as it is.
+TEST_F(Report31D382, TheDataConnectionShowsTheChosenItem) {
+    const struct {
+        const char* language;
+        const char* file;
+        const char* shown;  // UTF-8
+    } cases[] = {
+        {"Česky", "True", "GPRS (trvalé připojení)"},
+        {"Česky", "False", "Datové volání (CSD)"},
+        {"Deutsch", "True", "GPRS (ständige Verbindung)"},
+        {"English", "False", "Data call (CSD)"},
+        {"English", "Later", "Later"},
+        {"English", "&lt;b&gt;", "&lt;b&gt;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.file);
+        Language(c.language);
+        Tree tree{.gprs = true};
+        tree.gprsMode = c.file;
+        const std::string page = Joined(Lines(v3_, tree));
+        const CodePage page1 = std::string(c.language) == "Česky" ? CodePage::Cp1250 : CodePage::Cp1252;
+        EXPECT_NE(std::string::npos, page.find("<td class=\"param_value\">" + Utf8ToCp(page1, c.shown) + "</td>"))
+            << page;
     }
 }
 

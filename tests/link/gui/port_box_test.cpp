@@ -117,6 +117,29 @@ TEST_F(PortBox, AChosenPortThatCannotBeOpenedIsSaidSo) {
     EXPECT_EQ(messages.shown[1], "[PortNotThere] /dev/qv-no-such-port");
 }
 
+// Typing the start of a listed port's path leaves the name as typed: the
+// list completes nothing, so the port gets what the user typed.
+TEST_F(PortBox, ATypedNameIsTakenAsTyped) {
+    box.SetEditable(true);
+    box.showPopup();
+    box.hidePopup();
+    ASSERT_TRUE(Items(box).contains("/dev/ttyUSB0"));
+    // Typed as a user types: into the box that has the focus.
+    box.show();
+    QApplication::setActiveWindow(&box);
+    box.setFocus();
+    box.lineEdit()->selectAll();
+    for (const QChar c : QString("/dev/ttyU")) {
+        QKeyEvent key(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box.lineEdit(), &key);
+    }
+    EXPECT_EQ(box.lineEdit()->text(), "/dev/ttyU");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(box.lineEdit(), &enter);
+    EXPECT_EQ(port.CommPort(), "/dev/ttyU");
+    EXPECT_EQ(chosen, 1);
+}
+
 // The list shows each port's kind beside its name and the names offered
 // after the port's own; whatever the refill does, and also while the box
 // has the focus, the box shows the port in use.

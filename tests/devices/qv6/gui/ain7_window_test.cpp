@@ -157,6 +157,15 @@ void ExpectCaptionsFit(QWidget& window, const char* language) {
                       << w->sizeHint().width();
 }
 
+// The left edge of `w` in the window.
+int LeftIn(const QWidget& window, const QWidget& w) { return w.mapTo(&window, QPoint(0, 0)).x(); }
+
+// The level's field stands in the column of the fields below it.
+bool LevelInLine(const TFormAnaIn7& window) {
+    const int level = LeftIn(window, *window.EditLevel);
+    return level == LeftIn(window, *window.EditHyst) && level == LeftIn(window, *window.EditDelayUp1);
+}
+
 TEST(Ain7WindowGui, EachBuiltInLanguageTranslatesItAndEveryCaptionFits) {
     VOrvLanguageGui language;
     SetUpMainLanguage(language, {QV6WindowTexts(), QV6ActionWindowTexts(), QV6AnaIn7WindowTexts()});
@@ -185,7 +194,23 @@ TEST(Ain7WindowGui, EachBuiltInLanguageTranslatesItAndEveryCaptionFits) {
         ASSERT_TRUE(test::RunLoopUntil([&] { return !rig.window.ComboAinKind->itemIcon(0).isNull(); }));
         for (QWidget* page : {rig.window.SheetTypPrep, rig.window.SheetEvents}) {
             rig.window.PageControl1->setCurrentWidget(page);
-            if (page == rig.window.SheetEvents) rig.FocusLevStat(1);
+            if (page == rig.window.SheetEvents) {
+                rig.FocusLevStat(1);
+                // With the input's prefix before it, and without one.
+                for (const char* prefix : {"T", ""}) {
+                    rig.ain->inputs[0].prefix->LoadBytes(prefix);
+                    rig.ain->settings.RequestCommit();
+                    rig.ain->settings.Refresh();
+                    EXPECT_TRUE(test::RunLoopUntil([&] {
+                        return rig.window.LabelPrefixSta->text() == prefix && LevelInLine(rig.window);
+                    })) << "prefix \"" << prefix << "\": level " << LeftIn(rig.window, *rig.window.EditLevel)
+                        << ", hysteresis " << LeftIn(rig.window, *rig.window.EditHyst) << ", delay "
+                        << LeftIn(rig.window, *rig.window.EditDelayUp1);
+                }
+                rig.ain->inputs[0].prefix->LoadBytes("T");
+                rig.ain->settings.RequestCommit();
+                rig.ain->settings.Refresh();
+            }
             ExpectCaptionsFit(rig.window, c.tag);
             if (pictures) {
                 rig.window.grab().save(QDir(pictures).filePath(
