@@ -10,12 +10,23 @@
 // the second shows it. An exchange beyond one a block shows in both, as
 // does a true reply taken for a copy and asked again.
 //
-// Two more on the fake clock, over a line paced at 19200 whose rate the
-// engine does not know, as on a pseudo-terminal: a whole read with every
-// fifth reply 3.5 s late, as a ratio of its time to the clean read's plus
-// the time each late reply holds the line ("late_ratio"); and one with 2 %
-// of the replies doubled, 2 % lost and 2 % late by 1.5 s, as a ratio of its
-// time to the clean read's ("mixed_ratio").
+// On the fake clock, over a line paced at 19200 whose rate the engine does
+// not know, as on a pseudo-terminal: the exchanges a block costs once a fault
+// has every block confirmed (a whole read and a whole write whose first reply
+// is lost, the rest clean: "gen2_confirm_exchanges_per_block", block
+// requests, check reads and fences each counted once however often sent);
+// and whole reads on faulty lines, each as a ratio of its time to a
+// reference read that asks each block once on the same line (the clean read
+// plus the lateness of each of its own replies that comes late and a
+// block's interval for each that is lost): every fifth reply 3.5 s late
+// ("gen2_read_late5_ref_ratio"); 2 % of the replies doubled, 2 % lost and
+// 2 % late by 1.5 s, over five draws ("gen2_read_mixed_ref_ratio"); every
+// reply 2.2 s late
+// ("gen2_read_slow_ref_ratio"). The faults start with the transfer. And the
+// seconds a 232-byte write takes with every third reply doubled and every
+// fifth 3.5 s late ("gen2_write_232_copies_late5_s"), as a program test
+// makes it through the simulator.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -116,14 +127,26 @@ void MeasureRead(const std::string& name, Connected& c, const sim::Memory& expec
     if (!(c.controller.ConfirmedMirror() == expected)) std::fprintf(stderr, "%s differs from the device\n", name.c_str());
 }
 
-// A whole read on the fake clock, replies paced at 19200, their fates drawn
-// by `fates`; its time from its start to its result, nothing when it did
-// not finish with the device's bytes.
-std::optional<double> FakeClockRead(const sim::Memory& memory, const std::function<sim::ReplyFate(int)>& fates) {
+// The fate of each reply, from a transfer's start; a new one for each run,
+// so that a reference can replay the same fates.
+using FateMaker = std::function<std::function<sim::ReplyFate(int)>()>;
+
+struct FakeRun {
+    double ms = 0;
+    std::uint32_t exchanges = 0, confirmed = 0;
+};
+
+// A whole read or write on the fake clock, replies paced at 19200, their
+// fates drawn from the transfer's start; its time from its start to its
+// result, nothing when it did not finish with the device's bytes.
+std::optional<FakeRun> FakeClockTransfer(const sim::Memory& memory, bool writing,
+                                         const std::function<sim::ReplyFate(int)>& fates, int length = kSize,
+                                         const sim::Memory* writeBytes = nullptr) {
     sim::DeviceCore device(std::make_unique<sim::Gen2Persona>());
     device.memory() = memory;
     device.SetByteMs(10.0 * 1000.0 / kBaud);
-    if (fates) device.SetReplyFates(fates);
+    bool on = false;
+    if (fates) device.SetReplyFates([&](int request) { return on ? fates(request) : sim::ReplyFate{}; });
     test::ScriptRig<TQV6v2> rig;
     rig.Attach(device);
     TQV6v2& gen2 = rig.comp();
@@ -131,52 +154,134 @@ std::optional<double> FakeClockRead(const sim::Memory& memory, const std::functi
     controller.Attach(gen2);
     gen2.StartMonitoring();
     if (!rig.RunUntil([&] { return gen2.GetConnState() == TConnState::Connected; }, 60000)) return std::nullopt;
-    controller.ClearImage();
-    gen2.SetLengthReading(kSize);
-    gen2.ReadEEPROM();
+    sim::Memory wanted = memory;
+    if (writing) {
+        for (int a = 0; a < length; ++a) wanted[a] = writeBytes ? (*writeBytes)[a] : static_cast<std::uint8_t>(~wanted[a]);
+        controller.SetMirror(memory);
+        controller.SetShowing(wanted, 0, length);
+        gen2.SetLengthWriting(length);
+        gen2.WriteEEPROM();
+    } else {
+        controller.ClearImage();
+        gen2.SetLengthReading(length);
+        gen2.ReadEEPROM();
+    }
+    on = true;
+    const std::vector<TScriptState>& states = writing ? controller.writeStates : controller.readStates;
     const std::uint32_t start = rig.clock.Ticks();
-    if (!rig.RunUntil([&] { return Finished(controller.readStates) || controller.readStates.size() >= 3; }, 3600000))
-        return std::nullopt;
-    const double ms = rig.clock.Ticks() - start;
-    if (!Finished(controller.readStates) || !(controller.ConfirmedMirror() == memory)) return std::nullopt;
-    return ms;
+    if (!rig.RunUntil([&] { return Finished(states) || states.size() >= 3; }, 3600000)) return std::nullopt;
+    FakeRun run;
+    run.ms = rig.clock.Ticks() - start;
+    run.exchanges = gen2.engine().ConfirmExchanges();
+    run.confirmed = gen2.engine().ConfirmedBlocks();
+    const sim::Memory read = controller.ConfirmedMirror();
+    const bool right = writing ? device.memory() == wanted
+                               : std::equal(memory.begin(), memory.begin() + length, read.begin());
+    if (!Finished(states) || !right) return std::nullopt;
+    return run;
 }
 
-void MeasureLateAndMixed(const sim::Memory& memory) {
-    const std::optional<double> clean = FakeClockRead(memory, {});
+void MeasureConfirming(const sim::Memory& memory) {
+    for (const bool writing : {false, true}) {
+        int replies = 0;
+        const std::optional<FakeRun> run = FakeClockTransfer(memory, writing, [&](int) {
+            sim::ReplyFate fate;
+            fate.drop = ++replies == 1;
+            return fate;
+        });
+        if (!run || run->confirmed == 0) {
+            std::fprintf(stderr, "the %s after a lost reply did not finish right\n", writing ? "write" : "read");
+            continue;
+        }
+        bench::Report(writing ? "gen2_confirm_write_exchanges_per_block" : "gen2_confirm_exchanges_per_block",
+                      static_cast<double>(run->exchanges) / run->confirmed, "exchanges");
+    }
+}
+
+// Reads on a faulty line as a ratio to the reference reads: the clean read,
+// plus what the fates of its own replies (each block once and a fence) cost;
+// over `runs` draws of the fates (`make` takes the draw's number).
+void MeasureAgainstReference(const std::string& name, const sim::Memory& memory, double cleanMs,
+                             const std::function<std::function<sim::ReplyFate(int)>(int)>& make, int runs = 1) {
+    double took = 0, reference = 0;
+    for (int r = 0; r < runs; ++r) {
+        const std::optional<FakeRun> run = FakeClockTransfer(memory, false, make(r));
+        if (!run) {
+            std::fprintf(stderr, "%s did not finish right\n", name.c_str());
+            return;
+        }
+        took += run->ms;
+        const auto fates = make(r);
+        reference += cleanMs;
+        for (int i = 0; i < kSize / kBlock + 1; ++i) {
+            const sim::ReplyFate fate = fates(0x04);
+            reference += fate.drop ? kGen2Block.interval : fate.late_ms;
+        }
+    }
+    bench::Report(name, took / reference, "x");
+}
+
+void MeasureFaultyLines(const sim::Memory& memory) {
+    const std::optional<FakeRun> clean = FakeClockTransfer(memory, false, {});
     if (!clean) {
         std::fprintf(stderr, "the clean read on the fake clock did not finish right\n");
         return;
     }
-    int replies = 0, late = 0;
-    const std::optional<double> lateRead = FakeClockRead(memory, [&](int) {
-        sim::ReplyFate fate;
-        if (++replies % 5 == 0) {
-            fate.late_ms = 3500;
-            ++late;
-        }
-        return fate;
+    MeasureAgainstReference("gen2_read_late5_ref_ratio", memory, clean->ms, [](int) {
+        return [replies = 0](int) mutable {
+            sim::ReplyFate fate;
+            if (++replies % 5 == 0) fate.late_ms = 3500;
+            return fate;
+        };
     });
-    if (lateRead)
-        bench::Report("gen2_read_late_ratio", *lateRead / (*clean + late * 3500.0), "x");
-    else
-        std::fprintf(stderr, "the read with late replies did not finish right\n");
-    std::mt19937 random(1);
-    const std::optional<double> mixed = FakeClockRead(memory, [&](int) {
-        sim::ReplyFate fate;
-        const int pick = std::uniform_int_distribution<int>(0, 99)(random);
-        if (pick < 2)
-            fate.twice = true;
-        else if (pick < 4)
-            fate.drop = true;
-        else if (pick < 6)
-            fate.late_ms = 1500;
-        return fate;
+    // Five draws of the faults: one draw's figure depends much on where its
+    // faults fall.
+    MeasureAgainstReference(
+        "gen2_read_mixed_ref_ratio", memory, clean->ms,
+        [](int draw) {
+        return [random = std::mt19937(static_cast<unsigned>(1 + draw))](int) mutable {
+            sim::ReplyFate fate;
+            const int pick = std::uniform_int_distribution<int>(0, 99)(random);
+            if (pick < 2)
+                fate.twice = true;
+            else if (pick < 4)
+                fate.drop = true;
+            else if (pick < 6)
+                fate.late_ms = 1500;
+            return fate;
+        };
+        },
+        5);
+    MeasureAgainstReference("gen2_read_slow_ref_ratio", memory, clean->ms, [](int) {
+        return [](int) {
+            sim::ReplyFate fate;
+            fate.late_ms = 2200;
+            return fate;
+        };
     });
-    if (mixed)
-        bench::Report("gen2_read_mixed_ratio", *mixed / *clean, "x");
+    // The write a program test makes through the simulator: 232 bytes (as
+    // many as the 01-DA-02 sample's) over an erased device, every third
+    // reply twice and every fifth 3.5 s late from the transfer's start.
+    sim::Memory erased;
+    erased.fill(0xFF);
+    // A configuration's bytes differ from block to block; a write of one
+    // byte value everywhere would meet copies it cannot tell by their bytes.
+    const sim::Memory configuration = sim::RandomMemory(5);
+    int replies = 0;
+    const std::optional<FakeRun> write = FakeClockTransfer(
+        erased, true,
+        [&](int) {
+            sim::ReplyFate fate;
+            ++replies;
+            fate.twice = replies % 3 == 0;
+            if (replies % 5 == 0) fate.late_ms = 3500;
+            return fate;
+        },
+        232, &configuration);
+    if (write)
+        bench::Report("gen2_write_232_copies_late5_s", write->ms / 1000.0, "s");
     else
-        std::fprintf(stderr, "the read with mixed faults did not finish right\n");
+        std::fprintf(stderr, "the write through copies and late replies did not finish right\n");
 }
 
 }  // namespace
@@ -213,6 +318,7 @@ int main() {
         if (!c.ok) return 1;
         MeasureRead("gen2_read_19200_rated", c, memory);
     }
-    MeasureLateAndMixed(memory);
+    MeasureConfirming(memory);
+    MeasureFaultyLines(memory);
     return 0;
 }

@@ -80,31 +80,59 @@ std::uint32_t TGen2Line::WireUs(std::string_view request) const {
 
 void TGen2Line::Sent(std::string_view frame, std::uint32_t nowUs) {
     const std::uint8_t reply = ReplyCode(frame);
-    owed_.push_back({std::string(frame), reply, ++seq_, nowUs, batch_, WireUs(frame)});
+    owed_.push_back({std::string(frame), reply, ++seq_, nowUs, batch_, WireUs(frame), nowUs});
     if (!sent_) sentBatch_ = batch_;
     sent_ = true;
 }
 
-TGen2Answer TGen2Line::Take(std::string_view reply, std::uint32_t nowUs) {
+TGen2Answer TGen2Line::Take(std::string_view reply, std::uint32_t nowUs, std::uint32_t fromHandOver) {
     TGen2Answer answer;
     const std::uint8_t code = FrameByte(reply, 0);
     const auto it = std::find_if(owed_.begin(), owed_.end(), [&](const TGen2Request& r) { return r.reply == code; });
-    // A reply handed over with the bytes during whose reading the request
-    // went out was on the line before it; one sooner than the wire time
-    // cannot have come back yet (the readings may lie one clock step closer
-    // than the moments). Either is a copy of an earlier reply.
-    if (it == owed_.end() || it->batch == batch_ ||
+    // A reply whose first byte was handed over with the bytes during whose
+    // reading the request went out, or before, was on the line before it;
+    // one sooner than the wire time cannot have come back yet (the readings
+    // may lie one clock step closer than the moments). Either is a copy of
+    // an earlier reply.
+    const std::uint32_t from = static_cast<std::int32_t>(fromHandOver - batch_) < 0 ? fromHandOver : batch_;
+    if (it == owed_.end() || static_cast<std::int32_t>(it->batch - from) >= 0 ||
         static_cast<std::uint64_t>(nowUs - it->sentUs) + clockStepUs_ < it->wireUs) {
         // On the line before anything sent since the last proof could be
         // answered: a copy from before the proof.
-        if (sent_ && sentBatch_ != batch_) {
+        answer.refused = it != owed_.end();
+        if (sent_ && static_cast<std::int32_t>(sentBatch_ - from) < 0) {
             ++strays_;
             answer.stray = true;
+            // A request of an earlier connection, or one taken for lost,
+            // answered late, as long as such a reply may still come.
+            auto stale = [&](const TGen2Request& r) { return nowUs - r.keptFromUs > keepUs_; };
+            std::erase_if(earlier_, stale);
+            std::erase_if(takenLost_, stale);
+            auto ofKind = [&](const TGen2Request& r) { return r.reply == code; };
+            answer.late = true;
+            if (const auto late = std::find_if(earlier_.begin(), earlier_.end(), ofKind); late != earlier_.end())
+                earlier_.erase(late);
+            else if (const auto lost = std::find_if(takenLost_.begin(), takenLost_.end(), ofKind); lost != takenLost_.end())
+                takenLost_.erase(lost);
+            else
+                answer.late = false;
+            if (!answer.late) ++copies_;
+            lastLate_ = answer.late;
         }
         return answer;
     }
     answer.request = *it;
+    // Replies of one kind look alike: this one may have been an earlier
+    // connection's, late, and this request's own still be to come. The
+    // request left owed is taken for the younger one, so that its reply is
+    // not taken for a copy once the older one is past waiting for.
+    const auto ofKind = [&](const TGen2Request& r) { return r.reply == code; };
+    if (const auto older = std::find_if(earlier_.begin(), earlier_.end(), ofKind); older != earlier_.end())
+        older->keptFromUs = it->sentUs;
     answer.lost = static_cast<int>(it - owed_.begin());
+    lostSince_.insert(lostSince_.end(), owed_.begin(), it);
+    takenLost_.insert(takenLost_.end(), owed_.begin(), it);
+    while (takenLost_.size() > 64) takenLost_.pop_front();
     if (answer.lost > 0) lost_ = true;
     owed_.erase(owed_.begin(), it + 1);
     return answer;
@@ -114,16 +142,28 @@ bool TGen2Line::Unsure() const { return damaged_ || strays_ > 0; }
 
 void TGen2Line::Excuse() {
     if (strays_ > 0) --strays_;
+    if (!lastLate_ && copies_ > 0) --copies_;
 }
 
 void TGen2Line::Proved() {
+    lostBefore_.insert(lostBefore_.end(), lostSince_.begin(), lostSince_.end());
+    lostSince_.clear();
+    // Only the last ones can be within an interval.
+    while (lostBefore_.size() > 64) lostBefore_.pop_front();
     sent_ = damaged_ = lost_ = false;
-    strays_ = 0;
+    strays_ = copies_ = 0;
 }
 
 bool TGen2Line::Quiet() const { return owed_.empty() && !Unsure() && !lost_ && !sent_; }
 
-void TGen2Line::NewConnection() {
+void TGen2Line::NewConnection(std::uint32_t nowUs, std::uint32_t keepUs) {
+    lostSince_.clear();
+    lostBefore_.clear();
+    earlier_.insert(earlier_.end(), takenLost_.begin(), takenLost_.end());
+    takenLost_.clear();
+    keepUs_ = keepUs;
+    std::erase_if(earlier_, [&](const TGen2Request& r) { return nowUs - r.keptFromUs > keepUs_; });
+    earlier_.insert(earlier_.end(), owed_.begin(), owed_.end());
     owed_.clear();
     Proved();
 }
@@ -143,8 +183,11 @@ bool TGen2Line::OwesFrame(std::string_view frame) const {
 }
 
 bool TGen2Line::OwesFrameWithin(std::string_view frame, std::uint32_t nowUs, std::uint32_t withinUs) const {
-    return std::any_of(owed_.begin(), owed_.end(),
-                       [&](const TGen2Request& r) { return r.frame == frame && nowUs - r.sentUs < withinUs; });
+    // An earlier connection's request counts too: its reply may still come.
+    auto within = [&](const TGen2Request& r) { return r.frame == frame && nowUs - r.sentUs < withinUs; };
+    return std::any_of(owed_.begin(), owed_.end(), within) || std::any_of(earlier_.begin(), earlier_.end(), within) ||
+           std::any_of(lostBefore_.begin(), lostBefore_.end(), within) ||
+           std::any_of(lostSince_.begin(), lostSince_.end(), within);
 }
 
 TGen2Line::TFence TGen2Line::FenceFor(std::string_view frame) const {

@@ -48,6 +48,9 @@ struct TGen2Request {
     std::uint32_t sentUs = 0;   // the fine clock when it was sent
     std::uint32_t batch = 0;    // the hand-over of received bytes it was sent in
     std::uint32_t wireUs = 0;   // the least time before its reply can be in
+    // Left owed by an earlier connection: a reply of its kind may come until
+    // this long after the latest request of that kind it may stand for.
+    std::uint32_t keptFromUs = 0;
 };
 
 // What became of a reply.
@@ -58,6 +61,12 @@ struct TGen2Answer {
     int lost = 0;
     // It answers none, and leaves the line unsure.
     bool stray = false;
+    // It answers none, but a request of its kind of an earlier connection,
+    // or one taken for lost, may still be answered: a late reply, no copy.
+    bool late = false;
+    // A request of its kind was owed, but the reply was on the line before
+    // that request's reply could be (the timing rules): a copy for sure.
+    bool refused = false;
 };
 
 class TGen2Line {
@@ -75,10 +84,13 @@ public:
     // The bytes handed over to the engine from now on are a new hand-over;
     // the engine calls it after each step without a frame.
     void EndHandOver() { ++batch_; }
+    // The hand-over of received bytes now running.
+    std::uint32_t HandOver() const { return batch_; }
     // A reply came at `nowUs` (a whole frame with a right checksum, of a
-    // length and digits its kind has: ReplyFits). Takes it off the owed
-    // requests with every one before it.
-    TGen2Answer Take(std::string_view reply, std::uint32_t nowUs);
+    // length and digits its kind has: ReplyFits), its first byte handed over
+    // in `fromHandOver` (HandOver()). Takes it off the owed requests with
+    // every one before it.
+    TGen2Answer Take(std::string_view reply, std::uint32_t nowUs, std::uint32_t fromHandOver);
     // A frame was dropped as damaged: it may have been any reply.
     void Damaged() { damaged_ = true; }
 
@@ -104,8 +116,8 @@ public:
 
     bool Owes(std::uint8_t reply) const;
     bool OwesFrame(std::string_view frame) const;
-    // Whether a request equal to `frame` owed was sent less than
-    // `withinUs` before `nowUs`.
+    // Whether a request equal to `frame` owed (or proven lost, or of an
+    // earlier connection) was sent less than `withinUs` before `nowUs`.
     bool OwesFrameWithin(std::string_view frame, std::uint32_t nowUs, std::uint32_t withinUs) const;
     const std::deque<TGen2Request>& Owed() const { return owed_; }
     // A reply answered no owed request, or a frame was damaged, since the
@@ -115,26 +127,36 @@ public:
     // owed request of another kind takes that one off as lost, and its own
     // reply then answers nothing).
     bool Unsure() const;
-    // A reply that answered nothing came since the last proof. One that was
-    // on the line before anything sent since the proof could be answered
-    // (handed over with the proof's reply, or before a request went out)
-    // belongs to the time before the proof: the device answers in order, so
-    // it answers nothing proven there; it is a copy, and puts nothing in
-    // doubt.
-    bool Stray() const { return strays_ > 0; }
+    // A reply that answered nothing came since the last proof, and no
+    // request of an earlier connection explains it: a reply came twice. One
+    // that was on the line before anything sent since the proof could be
+    // answered (handed over with the proof's reply, or before a request went
+    // out) belongs to the time before the proof: the device answers in
+    // order, so it answers nothing proven there; it is a copy, and puts
+    // nothing in doubt.
+    bool Stray() const { return copies_ > 0; }
     // The last reply that answered nothing is known for a copy that
     // misleads nothing: it leaves the line sure.
     void Excuse();
+    // A frame was dropped as damaged since the last proof.
+    bool Damage() const { return damaged_; }
+    // A reply that answered nothing came since the last proof, copy or late.
+    bool Strays() const { return strays_ > 0; }
     // A request was proven lost since the last proof.
     bool Lost() const { return lost_; }
     // A fence's reply proved every request before it answered or lost:
-    // a new stretch starts.
+    // a new stretch starts. (The reply taken for a later request may have
+    // been a copy: a request it proved lost may still be answered, and one
+    // equal to it goes no sooner than its interval after it:
+    // OwesFrameWithin.)
     void Proved();
     // Nothing owed, and nothing asked or heard since the last proof.
     bool Quiet() const;
     // A new connection: nothing is owed any more. A reply to an earlier
-    // connection's request that comes now answers nothing, and shows.
-    void NewConnection();
+    // connection's request that comes now answers nothing, and shows; it
+    // puts a proof in doubt like any such reply, but it is late, not a copy
+    // (Stray), for as long as such a reply still counts (`keepUs`).
+    void NewConnection(std::uint32_t nowUs, std::uint32_t keepUs);
     // The place the next request sent will have.
     std::uint64_t NextSeq() const { return seq_ + 1; }
 
@@ -162,8 +184,18 @@ private:
     bool sent_ = false;
     std::uint32_t sentBatch_ = 0;  // the hand-over the first of them went out in
     int strays_ = 0;
+    int copies_ = 0;   // those of strays_ that no earlier connection explains
+    bool lastLate_ = false;
     bool damaged_ = false;
     bool lost_ = false;
+    // Requests of earlier connections that were owed when a new one began.
+    std::deque<TGen2Request> earlier_;
+    std::uint32_t keepUs_ = 0;
+    // Requests proven lost since the last proof, and before it.
+    std::deque<TGen2Request> lostSince_;
+    std::deque<TGen2Request> lostBefore_;
+    // Requests taken for lost: a reply of theirs that still comes is late.
+    std::deque<TGen2Request> takenLost_;
 };
 
 // The rate of the serial port under `link`, in bits a second and bits a

@@ -42,13 +42,25 @@ constexpr std::int32_t kNoStretch = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kAddressSpace = 0x10000;
 
 constexpr const char* kResetFailed = "Zarizeni nelze vyresetovat.";
-// A request unanswered to its patience: the device does not answer.
-constexpr const char* kNoAnswerKey = "QVuni_DeviceDead";
-constexpr std::u32string_view kNoAnswerText = U"Zařízení přestalo komunikovat. Ověřte propojení a napájení.";
-// Proofs that never hold because replies come twice.
-constexpr const char* kRepliesTwiceKey = "QVuni_RepliesTwice";
-constexpr std::u32string_view kRepliesTwiceText =
-    U"Odpovědi zařízení přicházejí dvakrát. Ověřte propojení a převodník, přes který je zařízení připojeno.";
+
+// The reasons a phase fails with, and their built-in texts.
+struct TGen2Reason {
+    const char* key;
+    std::u32string_view text;
+};
+constexpr TGen2Reason kGen2Reasons[] = {
+    {kGen2NoAnswerKey, U"Zařízení přestalo komunikovat. Ověřte propojení a napájení."},
+    {kGen2RepliesTwiceKey,
+     U"Odpovědi zařízení přicházejí dvakrát. Ověřte propojení a převodník, přes který je zařízení připojeno."},
+    {kGen2DamagedKey,
+     U"Odpovědi zařízení přicházejí poškozené. Ověřte propojení a převodník, přes který je zařízení připojeno."},
+    {kGen2UnconfirmedKey,
+     U"Odpovědi zařízení nepotvrzují přenášená data. Ověřte propojení a převodník, přes který je zařízení "
+     U"připojeno."},
+};
+
+// Bits of the action mask that ask for a visit.
+constexpr int kMaskToRead = 2;
 
 std::string CommandFrame(std::uint8_t command, const std::vector<std::uint8_t>& params = {}) {
     return BuildFrame(CommandPayload(command, params));
@@ -70,6 +82,12 @@ std::uint32_t IntervalOf(std::string_view frame) {
     }
 }
 
+// The block a block request asks for.
+std::int32_t BlockOf(std::string_view frame) {
+    const std::vector<std::uint8_t> params = DecodeParams(frame);
+    return params.size() >= 2 ? params[0] | (params[1] << 8) : -1;
+}
+
 std::vector<std::uint8_t> AddressParams(std::int32_t address) {
     return {static_cast<std::uint8_t>(address & 0xFF), static_cast<std::uint8_t>((address >> 8) & 0xFF)};
 }
@@ -84,6 +102,23 @@ void TQV6v2Internal::Cut(VOrvGeneralDistributor* node, TDistributorChannel chann
     const std::string_view buffer = node->GetComBuffer(channel, direction)->View();
     // A carriage return in the first two bytes does not end a frame.
     const std::size_t end = buffer.size() > 2 ? buffer.find('\r', 2) : std::string_view::npos;
+    if (direction == kDirRecv) {
+        // When a received frame began to come: a reply whose first bytes
+        // came before its request went out is no reply to it.
+        if (buffer.empty()) {
+            FrameFrom.reset();
+        } else if (!FrameFrom) {
+            FrameFrom = Line_.HandOver();
+        }
+        if (end != std::string_view::npos) {
+            CutFrom = *FrameFrom;
+            // What follows the frame came by now.
+            if (buffer.size() > end + 1)
+                FrameFrom = Line_.HandOver();
+            else
+                FrameFrom.reset();
+        }
+    }
     if (end == std::string_view::npos) return;
     node->SetWantedLength(channel, direction, static_cast<std::int32_t>(end + 1));
     node->SetCutFailed(channel, direction,
@@ -108,14 +143,30 @@ void TQV6v2Internal::DataPoll(VOrvGeneralDistributor* Sender, TDistributorChanne
                               std::string_view Data, bool& processed) {
     // A frame whose checksum does not fit is dropped; it may have been any
     // reply.
-    if (Channel == nullptr && processed && !Data.empty()) Line_.Damaged();
+    if (Channel == nullptr && processed && !Data.empty()) {
+        Line_.Damaged();
+        Asking.damaged = true;
+        ++Met.damaged;
+    }
     TQVStepEngine::DataPoll(Sender, Channel, TheTime, Data, processed);
 }
 
 void TQV6v2Internal::Send(std::uint32_t /*TheTime*/, std::string_view frame) {
     if (!owner->LinkOpen()) return;
+    if (FrameByte(frame, 0) == kWriteBlock8) {
+        // Each write a block gets counts against its rule.
+        const std::vector<std::uint8_t> params = DecodeParams(frame);
+        if (params.size() > 2) {
+            const std::int32_t start = params[0] | (params[1] << 8);
+            const std::vector<std::uint8_t> bytes(params.begin() + 2, params.end());
+            MayWrite(start, bytes);
+            ++Writes[start].sent;
+        }
+    }
     // Read before the bytes go: the request is on the line no sooner.
     const std::uint32_t now = GetMicroTicks();
+    // The replies to a check read's sends tell of no block of the stretch.
+    if (Asking.check && Asking.frame == frame) CheckSends.insert(Line_.NextSeq());
     SendRaw(frame);
     Line_.Sent(frame, now);
 }
@@ -127,6 +178,7 @@ void TQV6v2Internal::Ask(std::uint32_t TheTime, std::string frame, bool fence, b
         Asking = TAsking{};
         Asking.first = TheTime;
         Asking.firstSeq = Line_.NextSeq();
+        if (Confirm && (GetState() == S::ReadBlocks || GetState() == S::WriteBlocks)) ++ConfirmAsked;
     }
     Asking.frame = std::move(frame);
     Asking.fence = fence;
@@ -203,16 +255,34 @@ bool TQV6v2Internal::ReplyRepeatsTheBlock() const {
     return last.command == kReportRead && Holds(Reply, last.bytes);
 }
 
+bool TQV6v2Internal::RepliesDue(std::string_view frame, bool equal, bool late) const {
+    // The requests that keep `frame` back (of its kind, asking something
+    // else; or, `equal`, asking the same) were asked again while a reply
+    // came late: their replies follow it, in order. Waited for while the
+    // last of them was sent less than its interval ago; then a fence proves
+    // them answered or lost. (A reply that came soon after a repeat was
+    // that repeat's, the first one's lost: nothing follows.)
+    if (!late) return false;
+    const std::uint8_t code = TGen2Line::ReplyCode(frame);
+    const std::uint32_t nowUs = GetMicroTicks();
+    return std::any_of(Line_.Owed().begin(), Line_.Owed().end(), [&](const TGen2Request& r) {
+        // As long as this connection's replies have taken, at least an
+        // interval.
+        const std::uint32_t waitMs = std::max(IntervalOf(r.frame), std::min(LateMs, kGen2Ask.patience) + kGen2LateAfterRepeatMs);
+        return r.reply == code && (r.frame == frame) == equal && nowUs - r.sentUs < waitMs * 1000u;
+    });
+}
+
 void TQV6v2Internal::AskCheck(std::uint32_t TheTime, std::int32_t start, const std::vector<std::uint8_t>& bytes) {
     std::string check = CommandFrame(kReadBlock8, AddressParams(start));
     // A read of that block still owed would answer first, and its own reply
     // wait behind it: the fence proves alone.
     if (Line_.OwesFrame(check)) {
-        AskFence(TheTime, Line_.Fence(LastFence));
+        if (!RepliesDue(check, true, AnsweredLate)) AskFence(TheTime, Line_.Fence(LastFence));
         return;
     }
     if (!Line_.MaySend(check)) {
-        AskFence(TheTime, Line_.FenceFor(check));
+        if (!RepliesDue(check, false, AnsweredLate)) AskFence(TheTime, Line_.FenceFor(check));
         return;
     }
     CheckExpect = bytes;
@@ -220,19 +290,39 @@ void TQV6v2Internal::AskCheck(std::uint32_t TheTime, std::int32_t start, const s
     Ask(TheTime, std::move(check), false, true);
 }
 
-const TQV6v2Internal::TKnown* TQV6v2Internal::CheckBlock() const {
-    // Its bytes differ from what the block confirmed is expected to hold
-    // (its reading so far, the bytes written): a copy of its reply taken for
-    // the next stretch's block then disagrees. Where every known block holds
-    // those bytes, the stretch goes without one.
-    const std::vector<std::uint8_t>* expected = Check.write ? &Check.wrote : Check.reading ? &*Check.reading : nullptr;
+const TQV6v2Internal::TKnown* TQV6v2Internal::CheckBlock() {
+    // Its bytes differ from the stretch's last reading, so that a copy of
+    // that reply taken for the check read shows; outside the blocks the
+    // stretch asked. Rather one whose bytes no block being confirmed is
+    // expected to hold and other than the last check's: a copy of its reply
+    // taken for a block of the next stretch then tells nothing wrong. Where
+    // every known block holds those bytes, the stretch goes without one.
+    const std::vector<std::uint8_t>* last = nullptr;
+    for (const TCredit& c : Stretch.credits)
+        if (c.command == kReportRead) last = &c.bytes;
+    auto expected = [&](const std::vector<std::uint8_t>& bytes) {
+        return std::any_of(Work.begin(), Work.end(), [&](const TWork& w) {
+            return (w.write && w.wrote == bytes) || (w.reading && *w.reading == bytes);
+        });
+    };
+    const TKnown* fallback = nullptr;
     for (const TKnown& k : Known) {
         if (k.start < 0) continue;
         const std::int32_t end = k.start + static_cast<std::int32_t>(k.bytes.size());
-        if (end > Check.start && k.start < Check.start + Check.length) continue;
-        if (!expected || k.bytes != *expected) return &k;
+        if (std::any_of(Work.begin(), Work.end(), [&](const TWork& w) {
+                return w.asked && end > w.start && k.start < w.start + w.length;
+            }))
+            continue;
+        if (last && k.bytes == *last) continue;
+        if ((!PrevCheck || k.bytes != *PrevCheck) && !expected(k.bytes)) return &k;
+        if (!fallback) fallback = &k;
     }
-    return nullptr;
+    if (fallback) return fallback;
+    // None known yet: the stretch's last block again, as read or as written,
+    // as a clean transfer ends.
+    if (Stretch.credits.empty()) return nullptr;
+    LastAsCheck = TKnown{Stretch.credits.back().start, Stretch.credits.back().bytes};
+    return &LastAsCheck;
 }
 
 void TQV6v2Internal::Know(std::int32_t start, const std::vector<std::uint8_t>& bytes) {
@@ -245,11 +335,33 @@ void TQV6v2Internal::Know(std::int32_t start, const std::vector<std::uint8_t>& b
     Known[0] = TKnown{start, bytes};
 }
 
-const char* TQV6v2Internal::FailureKey() const {
-    // Proofs in doubt, each for a reply more than asked (one that answered
-    // nothing, or a block read as another's bytes): the replies come twice,
-    // and the device itself is not to blame.
-    return Doubts > 0 && DoubtsAllStray ? kRepliesTwiceKey : kNoAnswerKey;
+const char* TQV6v2Internal::NoAnswerKey() const {
+    // Frames came while the request waited, each damaged: the device answers,
+    // and the line spoils what it says.
+    return Asking.damaged ? kGen2DamagedKey : kGen2NoAnswerKey;
+}
+
+const char* TQV6v2Internal::StallKey() const {
+    // Proofs in doubt in a row, each for a reply more than asked (one that
+    // answered nothing, or a block read as another's bytes): the replies come
+    // twice, and the device itself is not to blame.
+    if (Doubts >= kGen2DoubtsInARow && DoubtsAllStray) return kGen2RepliesTwiceKey;
+    // Else what kept the phase most since it last went on; a device that
+    // answered nothing at all is the last thing to blame where it answered.
+    const std::pair<int, const char*> causes[] = {
+        {Met.damaged, kGen2DamagedKey},
+        {Met.copies, kGen2RepliesTwiceKey},
+        {Met.unconfirmed, kGen2UnconfirmedKey},
+    };
+    const char* key = NoAnswerKey();
+    int most = 0;
+    for (const auto& [count, cause] : causes) {
+        if (count > most) {
+            most = count;
+            key = cause;
+        }
+    }
+    return key;
 }
 
 void TQV6v2Internal::ReportFailure(const char* key) {
@@ -257,7 +369,9 @@ void TQV6v2Internal::ReportFailure(const char* key) {
     int severity = kSeverityError;
     owner->DoError(severity, key);
     if (severity == 0 || !FailureText.empty()) return;
-    const std::u32string_view builtIn = std::string_view(key) == kRepliesTwiceKey ? kRepliesTwiceText : kNoAnswerText;
+    std::u32string_view builtIn = kGen2Reasons[0].text;
+    for (const TGen2Reason& r : kGen2Reasons)
+        if (std::string_view(key) == r.key) builtIn = r.text;
     FailureText = owner->TranslateText(key, BuiltInText(builtIn));
 }
 
@@ -275,15 +389,29 @@ void TQV6v2Internal::TakeFrame(std::string_view frame) {
     if (frame.empty()) return;
     if (!TGen2Line::ReplyFits(frame)) {
         Line_.Damaged();
+        Asking.damaged = true;
+        ++Met.damaged;
         return;
     }
-    TGen2Answer answer = Line_.Take(frame, GetMicroTicks());
+    const std::uint32_t nowUs = GetMicroTicks();
+    // The replies of a request asked more than once still come in: a copy
+    // right behind the last of them is waited for too.
+    if (!Settle.empty() && FrameByte(frame, 0) == TGen2Line::ReplyCode(Settle)) SettleTick = GetTickCount();
+    if (EchoOfLastRead(frame)) {
+        Stretch.passedOver = BlockOf(Asking.frame);
+        return;
+    }
+    TGen2Answer answer = Line_.Take(frame, nowUs, CutFrom.value_or(Line_.HandOver()));
+    CutFrom.reset();
+    // How long this connection's replies take: the reset waits as long. (A
+    // request asked again is counted from its first send: the longer.)
+    if (answer.request) LateMs = std::max(LateMs, (nowUs - answer.request->sentUs) / 1000);
     if (answer.stray && Stretch.checkAwaited && Holds(frame, CheckExpect)) {
         // The check read's own reply, behind the copy taken for it.
         Stretch.checkAwaited = false;
         Stretch.checked = true;
         Line_.Excuse();
-    } else if (answer.stray && HarmlessCopy(frame)) {
+    } else if (answer.stray && HarmlessCopy(frame, answer.refused)) {
         Line_.Excuse();
     }
     if (!answer.request) return;
@@ -291,24 +419,106 @@ void TQV6v2Internal::TakeFrame(std::string_view frame) {
     Answer = std::move(answer.request);
 }
 
-bool TQV6v2Internal::HarmlessCopy(std::string_view frame) const {
-    // Confirming, a stretch asks one block, however often: a reply more of
-    // its kind with the bytes already taken for it (any acknowledgement, for
-    // a block written, which its reading back checks) misleads nothing,
-    // whichever request it came for; nor does a reply with the bytes of a
-    // block known for sure (a late repeat's, or its copy).
+bool TQV6v2Internal::EchoOfLastRead(std::string_view frame) const {
+    // Confirming, the reply a block read again waits for repeats the bytes
+    // of the block read just before it, and not the block's own reading: a
+    // copy of that reply, right behind it. Taken for the block's, it would
+    // give the block that block's bytes and every block after it the bytes
+    // of the one before, until a proof showed it. It is passed over once:
+    // where it was the block's own reply after all (its reading before was
+    // wrong), the block is asked again, and then its reply counts.
+    if (!Confirm || (GetState() != S::ReadBlocks && GetState() != S::WriteBlocks)) return false;
+    // Where a copy may have pushed the replies on already, the reply that
+    // looks like a copy is the block before's own: passing it over would
+    // hide the copy before it.
+    if (!Stretch.aligned || Stretch.passedOver >= 0) return false;
+    if (Asking.frame.empty() || Asking.fence || Asking.check || Asking.sends != 1) return false;
+    if (FrameByte(Asking.frame, 0) != kReadBlock8 || FrameByte(frame, 0) != ReplyTo(kReadBlock8)) return false;
+    if (RecentReads.empty() || RecentReads.back().bytes.empty()) return false;
+    const TWork* w = const_cast<TQV6v2Internal*>(this)->WorkAt(BlockOf(Asking.frame));
+    if (!w || RecentReads.back().start == w->start || !Holds(frame, RecentReads.back().bytes)) return false;
+    if (!Line_.OwesFrame(Asking.frame)) return false;
+    // A block not read yet may hold the bytes of the one before it (an
+    // erased memory): not passed over. Nor one read so far, in stretches in
+    // doubt, as these bytes among others, or where another block was read
+    // as them too (runs of equal blocks). One to be written is to hold what
+    // was written: where its reply passed over was its own after all, its
+    // writing failed, and its next reading shows it.
+    if (!w->Told() && !w->write) {
+        const auto seen = Seen.find(w->start);
+        if (seen == Seen.end() || seen->second.empty()) return false;
+        for (const std::vector<std::uint8_t>& b : seen->second)
+            if (Holds(frame, b)) return false;
+        std::vector<std::uint8_t> bytes = DecodeParams(frame);
+        bytes.resize(std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(w->length)));
+        return !SharedBytes(bytes);
+    }
+    const std::vector<std::uint8_t>& expected = w->write ? w->wrote : *w->reading;
+    return !Holds(frame, expected);
+}
+
+bool TQV6v2Internal::HarmlessCopy(std::string_view frame, bool refused) const {
+    // Confirming: any acknowledgement: all are alike, and a block written is
+    // confirmed only by reading it back. A copy of the check read's reply
+    // right behind it. A later copy of the fence's reply where a check read
+    // held before it. Any other reply that answered nothing may be the true
+    // reply of the last request that a copy pushed out, and shows.
     const S state = GetState();
     if (state != S::ReadBlocks && state != S::WriteBlocks) return false;
     const std::uint8_t code = FrameByte(frame, 0);
     if (ProvenFenceReply != 0 && code == ProvenFenceReply) return true;
-    if (!Confirm || Check.start < 0) return false;
-    for (const TCredit& c : Stretch.credits) {
-        if (c.start != Check.start) continue;
-        if (c.command == kReportWritten && code == ReplyTo(kWriteBlock8)) return true;
-        if (c.command == kReportRead && Holds(frame, c.bytes)) return true;
+    if (!Confirm) return false;
+    if (code == ReplyTo(kWriteBlock8)) return true;
+    // One more reply with the bytes a block asked more than once was
+    // answered with, its repeats' replies in: a copy of one of them. (Were
+    // its first answer the late reply of a block asked before, pushed on by
+    // a copy, that block would hold these bytes too: its own reading, the
+    // copy's, shows when a second exchange confirms it.)
+    if (code == ReplyTo(kReadBlock8) && !Settle.empty() && FrameByte(Settle, 0) == kReadBlock8 && frame == SettleReply)
+        return true;
+    // A read reply with the bytes every block read in the stretch was
+    // answered with: a copy that pushed the replies on would have given
+    // each block behind it the bytes of the one before, the same ones. So a
+    // run of equal blocks, where no copy shows by its bytes, still proves.
+    if (code == ReplyTo(kReadBlock8)) {
+        bool reads = false, alike = true;
+        for (const TCredit& c : Stretch.credits)
+            if (c.command == kReportRead) {
+                reads = true;
+                alike = alike && Holds(frame, c.bytes);
+            }
+        if (reads && alike) return true;
     }
-    return std::any_of(Known.begin(), Known.end(),
-                       [&](const TKnown& k) { return k.start >= 0 && Holds(frame, k.bytes); });
+    // A read reply that answered nothing is a copy for sure only where no
+    // reply of the stretch can have been another's.
+    if (!Stretch.aligned) return false;
+    if (Stretch.checked && CheckLast && Holds(frame, CheckExpect)) return true;
+    // A reply the timing rules refused was on the line before the request
+    // owed: with the bytes the last block was answered with, a copy of that
+    // reply right behind it. (Were it that block's true reply, pushed out by
+    // a copy before it, the block's answer would be the bytes of the block
+    // before it, other ones.)
+    if (refused && code == ReplyTo(kReadBlock8) && !CheckLast && !Stretch.credits.empty()) {
+        const TCredit& last = Stretch.credits.back();
+        if (last.command == kReportRead && Holds(frame, last.bytes) &&
+            (last.preds.empty() || !MayHold(last.preds.back(), last.bytes)))
+            return true;
+    }
+    // A copy of the reply of the last block read. Were it that block's own
+    // reply, pushed on by a copy before it, the block's answer would hold
+    // the bytes of a block read just before it: where none of those is
+    // expected to hold these bytes, it is not. So too where the block was
+    // asked more than once and answered each time alike: had a copy pushed
+    // the replies on, its first answer would differ from the rest.
+    if (CheckLast || Stretch.credits.empty()) return false;
+    const TCredit* last = nullptr;
+    for (const TCredit& c : Stretch.credits)
+        if (c.command == kReportRead) last = &c;
+    if (!last || !Holds(frame, last->bytes)) return false;
+    int answers = 0;
+    for (const TCredit& c : Stretch.credits)
+        if (c.start == last->start && c.command == kReportRead) ++answers;
+    return answers > 1 || !CopyCouldGive(last->start, last->bytes, last->preds);
 }
 
 void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, bool& again) {
@@ -351,7 +561,8 @@ void TQV6v2Internal::RunReset(std::uint32_t TheTime, bool& again) {
             SetState(S::Idle);
             break;
         }
-        switch (Wait(TheTime, kGen2Reset)) {
+        // Where the connection's replies came late, as long as they took.
+        switch (Wait(TheTime, {kGen2Reset.interval, kGen2Reset.sends, ResetBoundMs()})) {
         case TWait::Waiting: break;
         case TWait::AskAgain: SetState(S::SendReset); break;
         case TWait::GiveUp:
@@ -388,8 +599,11 @@ void TQV6v2Internal::RunConnection(std::uint32_t TheTime, bool& again) {
     if (GetState() == S::OpenConnection) {
         // Whatever an earlier connection left on the line is no request of
         // this one: its late replies answer nothing here.
-        Line_.NewConnection();
+        Line_.NewConnection(GetMicroTicks(), 2 * Gen2StallMs() * 1000u);
+        RecentReads.clear();
         Asking = TAsking{};
+        LateMs = 0;
+        Met = TMet{};
         Opened = EverOpened = false;
         Version.reset();
         ParametersKnown = false;
@@ -552,7 +766,9 @@ void TQV6v2Internal::ProveConnection(std::uint32_t TheTime, bool& again) {
     if (ConnectionEnds(TheTime)) return;
     if (ConnectionProven) {
         const bool stray = Line_.Stray();
-        if (!Line_.Unsure()) {
+        // A damaged frame was a reply lost: it leaves the line in step, and
+        // the connection's replies of one kind all say the same.
+        if (!Line_.Strays()) {
             Asking = TAsking{};
             Line_.Proved();
             Doubts = 0;
@@ -567,6 +783,7 @@ void TQV6v2Internal::ProveConnection(std::uint32_t TheTime, bool& again) {
         ConnectionProven = false;
         ProofFrom = Line_.NextSeq();
         Asking = TAsking{};
+        if (stray) ++Met.copies;
         if (Doubt(stray)) {
             GiveUpConnection(true);
             return;
@@ -601,7 +818,7 @@ void TQV6v2Internal::GiveUpConnection(bool opened) {
     // The reason, then the failure notice; nothing starts again by itself,
     // so an unattended run ends here too. The controller sees the
     // connection end (resetting, then idle) as at any withdrawal.
-    ReportFailure(FailureKey());
+    ReportFailure(StallKey());
     owner->DoScriptNotifyConnect(TConnState::Idle);
     owner->EndReadRequest();
     owner->EndWriteRequest();
@@ -675,18 +892,27 @@ void TQV6v2Internal::StartTransfer(bool writing) {
     owner->SetPosition(0);
     Asking = TAsking{};
     Stretch = TStretch{};
-    Check = TCheck{};
+    Work.clear();
+    Plan.clear();
+    Settle.clear();
+    Span = kGen2SpanMax;
+    SureInARow = 0;
     Known = {};
+    Held.clear();
+    Seen.clear();
     PrevCheck.reset();
     ProvenFenceReply = 0;
     Confirm = false;
     Repeats = 0;
+    ConfirmAsked = ConfirmDone = 0;
     Doubts = 0;
     DoubtsAllStray = true;
+    Met = TMet{};
     // What an earlier transfer left on the line is proven answered or lost
     // before the first block.
     OpenProof = !Line_.Quiet();
     WritesInDoubt.clear();
+    Writes.clear();
     RefreshRate();
     LastProgress = PhaseStart;
     // Every block may be asked twice (the read check, a write's head).
@@ -698,13 +924,28 @@ void TQV6v2Internal::StartTransfer(bool writing) {
 bool TQV6v2Internal::StretchOpen() const { return Stretch.from != kNoStretch || !Stretch.credits.empty(); }
 
 bool TQV6v2Internal::InDoubt() const {
-    // A reply that answered nothing or a damaged frame: a reply may have
-    // been taken for another's. A block read twice with other bytes: one was
-    // another's. A request proven lost: a copy may have filled its place
-    // unseen; once every block is confirmed by a second exchange, such a
-    // copy shows there, and a stretch of one question asked again loses
-    // nothing by a lost repeat.
-    return Line_.Unsure() || (!Confirm && Line_.Lost()) || Stretch.disagree;
+    // A reply that answered nothing: a reply may have been taken for
+    // another's. A block read twice with other bytes: one was another's.
+    // On a clean line, a damaged frame or a request proven lost too: a copy
+    // may have filled its place unseen. Confirming, every block is confirmed
+    // by a second exchange where such a copy shows, and a loss costs only
+    // the exchange asked again.
+    if (Confirm) return Line_.Strays() || Stretch.disagree;
+    return Line_.Unsure() || Line_.Lost() || Stretch.disagree;
+}
+
+void TQV6v2Internal::Progressed(std::uint32_t TheTime) {
+    LastProgress = TheTime;
+    Met = TMet{};
+}
+
+bool TQV6v2Internal::Stalled(std::uint32_t TheTime) const {
+    // Confirming, a stretch may take long on a slow line; the transfer has
+    // stalled only where more than one proof told nothing meanwhile, and the
+    // stretches are as short as they get (a fault that keeps coming may yet
+    // leave room for one block at a time).
+    return TicksElapsed(LastProgress, Gen2StallMs(), TheTime) &&
+           (!Confirm || (Met.doubts >= kGen2BarrenToStall && Met.narrow >= kGen2NarrowToStall));
 }
 
 void TQV6v2Internal::ShowProgress(bool writing, std::int32_t done) {
@@ -727,7 +968,8 @@ void TQV6v2Internal::EndTransfer(bool writing, TScriptState result) {
     }
     WritesInDoubt.clear();
     Stretch = TStretch{};
-    Check = TCheck{};
+    Work.clear();
+    Plan.clear();
     Asking = TAsking{};
     PhaseBound = 0;
     if (writing) {
@@ -745,12 +987,25 @@ void TQV6v2Internal::FailTransfer(bool writing, const char* key) {
     EndTransfer(writing, TScriptState::Failed);
 }
 
+bool TQV6v2Internal::MayWrite(std::int32_t start, const std::vector<std::uint8_t>& bytes) {
+    // A write of other bytes is a new one.
+    TWrites& w = Writes[start];
+    if (w.bytes != bytes) w = TWrites{0, 0, bytes};
+    return w.sent < static_cast<std::uint32_t>(kGen2Block.sends) + w.refused;
+}
+
+const char* TQV6v2Internal::WritesKey(std::int32_t start) {
+    // Readings back refused what was written: the data is not confirmed;
+    // else the writes went unanswered.
+    return Writes[start].refused > 0 ? kGen2UnconfirmedKey : NoAnswerKey();
+}
+
 void TQV6v2Internal::Credit(std::uint32_t TheTime, bool writing) {
     const std::uint8_t command = FrameByte(Answer->frame, 0);
     const std::vector<std::uint8_t> asked = DecodeParams(Answer->frame);
     if (asked.size() < 2 || (command != kReadBlock8 && command != kWriteBlock8)) return;
     // The reply belongs to the request it answers, and so to its address.
-    TCredit credit{asked[0] | (asked[1] << 8), {}, kReportRead};
+    TCredit credit{asked[0] | (asked[1] << 8), {}, kReportRead, {}};
     const bool current = Answered();
     const std::int32_t total = writing ? owner->GetLengthWriting() : owner->GetLengthReading();
     if (command == kWriteBlock8) {
@@ -758,12 +1013,32 @@ void TQV6v2Internal::Credit(std::uint32_t TheTime, bool writing) {
         credit.command = kReportWritten;
     } else {
         const std::vector<std::uint8_t> bytes = DecodeParams(Reply);
-        const std::int32_t length = current ? BlockLength : std::clamp(total - credit.start, 0, kBlockSize);
+        const TWork* w = Confirm ? WorkAt(credit.start) : nullptr;
+        const std::int32_t length = w ? w->length : current ? BlockLength : std::clamp(total - credit.start, 0, kBlockSize);
         credit.bytes.assign(bytes.begin(), bytes.begin() + std::min(static_cast<std::int32_t>(bytes.size()), length));
         // One block read twice since the last proof with other bytes: one
         // of the readings was another block's.
-        for (const TCredit& c : Stretch.credits)
-            if (c.start == credit.start && c.command == kReportRead && c.bytes != credit.bytes) Stretch.disagree = true;
+        const TCredit* before = nullptr;
+        for (const TCredit& c : Stretch.credits) {
+            if (c.command != kReportRead) continue;
+            if (c.start == credit.start && c.bytes != credit.bytes) Stretch.disagree = true;
+            // (Its answers to repeats, alike, are no copies of another's.)
+            before = c.start == credit.start ? nullptr : &c;
+        }
+        if (Stretch.passedOver == credit.start) {
+            // The replies are in step again behind it, whichever it was.
+            credit.afterPassOver = true;
+            Stretch.passedOver = -1;
+        } else if (before && before->bytes == credit.bytes) {
+            // Perhaps a copy of the reply before.
+            Stretch.aligned = false;
+        }
+        credit.preds = RecentReads;
+        std::vector<std::vector<std::uint8_t>>& seen = Seen[credit.start];
+        if (std::find(seen.begin(), seen.end(), credit.bytes) == seen.end() && seen.size() < kGen2SeenMax)
+            seen.push_back(credit.bytes);
+        NoteRead(credit.start, credit.bytes);
+        CheckLast = false;
     }
     const auto n = static_cast<std::int32_t>(credit.bytes.size());
     Stretch.from = std::min(Stretch.from, credit.start);
@@ -795,9 +1070,14 @@ void TQV6v2Internal::Prove(std::uint32_t TheTime, bool writing) {
     // A check read whose own reply never came after a copy took its place
     // proves nothing.
     if (Stretch.checkAwaited) Stretch.disagree = true;
-    const bool stray = Line_.Stray() || Stretch.disagree;
+    // Check reads no longer owed are answered or lost.
+    std::erase_if(CheckSends, [&](std::uint64_t seq) {
+        return std::none_of(Line_.Owed().begin(), Line_.Owed().end(), [&](const TGen2Request& r) { return r.seq == seq; });
+    });
+    const bool stray = Line_.Stray();
+    LateOnly = Line_.Strays() && !stray && !Line_.Damage() && !Stretch.disagree && !Stretch.checkAwaited;
     const bool open = StretchOpen();
-    const bool sure = !Line_.Unsure() && !(open && InDoubt());
+    const bool sure = Confirm ? !Line_.Strays() && !(open && InDoubt()) : !Line_.Unsure() && !(open && InDoubt());
     Line_.Proved();
     // A block read with its known bytes showed the replies in step before
     // this fence: a second reply to the fence, later, misleads nothing.
@@ -805,15 +1085,27 @@ void TQV6v2Internal::Prove(std::uint32_t TheTime, bool writing) {
     if (sure) {
         Doubts = 0;
         DoubtsAllStray = true;
-    } else if (Doubt(stray)) {
-        FailTransfer(writing, kRepliesTwiceKey);
-        return;
+    } else {
+        // A reply that answered nothing and no earlier connection explains
+        // was a reply twice; a block read as another's bytes, replies out of
+        // step (a late one may do that too).
+        if (stray)
+            ++Met.copies;
+        else if (Stretch.disagree)
+            ++Met.unconfirmed;
+        // Confirming, a line that doubles replies is taken for one only once
+        // stretches of a single block fail too: longer ones meet a copy more
+        // often, and are made shorter first.
+        if ((!Confirm || Span == 1) && Doubt(stray)) {
+            FailTransfer(writing, kGen2RepliesTwiceKey);
+            return;
+        }
     }
     // What an earlier transfer left is proven answered or lost.
     if (sure) OpenProof = false;
     if (!open) return;
     if (Confirm) {
-        ProveCheck(TheTime, sure);
+        ProveWork(TheTime, sure);
         Stretch = TStretch{};
         return;
     }
@@ -838,71 +1130,162 @@ void TQV6v2Internal::Prove(std::uint32_t TheTime, bool writing) {
         for (const TCredit& c : Stretch.credits)
             for (std::size_t i = 0; i < c.bytes.size(); ++i) owner->ForgetMirrorByte(c.start + static_cast<std::int32_t>(i));
     Repeats += static_cast<std::uint32_t>(Stretch.credits.size());
+    ++Met.doubts;
+    // Confirming from here on. A block written in the stretch is read back
+    // before it is written again: its writing may have been done.
     Confirm = true;
+    Span = kGen2SpanMax;
     owner->SetPosition(std::min(owner->StoredPosition(), from));
     Stretch = TStretch{};
 }
 
-void TQV6v2Internal::ProveCheck(std::uint32_t TheTime, bool sure) {
-    // The check read of the stretch before: a copy of its reply, taken for
-    // this stretch's block with the block's own reply lost, holds its bytes.
-    // A reading with those bytes tells nothing.
-    const std::optional<std::vector<std::uint8_t>> before = std::exchange(PrevCheck, Stretch.checkBytes);
-    // The stretch's last answer for the block being confirmed.
+const TQV6v2Internal::TCredit* TQV6v2Internal::LastCredit(std::int32_t start, int command) const {
     const TCredit* got = nullptr;
     for (const TCredit& c : Stretch.credits)
-        if (c.start == Check.start) got = &c;
-    if (!sure || !got) return;
-    if (got->command == kReportWritten) {
-        // Written: its reading back comes next.
-        if (!Check.written) Progressed(TheTime);
-        Check.written = true;
-        return;
-    }
-    if (before && got->bytes == *before) return;
-    if (Check.write) {
-        if (Check.written && got->bytes == Check.wrote) {
-            Confirmed(TheTime, kReportConfirmed);
-        } else {
-            // The device holds something else: written again.
-            Check.written = false;
-            ++Repeats;
+        if (c.start == start && c.command == command) got = &c;
+    return got;
+}
+
+TQV6v2Internal::TWork* TQV6v2Internal::WorkAt(std::int32_t start) {
+    const auto it = std::find_if(Work.begin(), Work.end(), [&](const TWork& w) { return w.start == start; });
+    return it == Work.end() ? nullptr : &*it;
+}
+
+void TQV6v2Internal::ProveWork(std::uint32_t TheTime, bool sure) {
+    // The check read of this stretch: the next one reads another, where it
+    // can.
+    PrevCheck = Stretch.checkBytes;
+    const std::uint32_t confirmedBefore = ConfirmDone;
+    bool told = false;
+    std::vector<std::int32_t> asked;
+    for (TWork& w : Work)
+        if (std::exchange(w.asked, false)) asked.push_back(w.start);
+    for (const std::int32_t start : asked) {
+        TWork* w = WorkAt(start);
+        if (!w) continue;
+        // The answer to the exchange it was asked for.
+        const TCredit* got = LastCredit(start, w->askedWrite ? kReportWritten : kReportRead);
+        if (!sure) {
+            // Written in a stretch in doubt: perhaps written. It is read back
+            // before it is written again.
+            if (w->mustWrite) w->mustWrite = false;
+            continue;
         }
+        if (!got || got->afterPassOver) continue;
+        if (got->command == kReportWritten) {
+            told = told || !w->written;
+            w->written = true;
+            w->mustWrite = false;
+            continue;
+        }
+        // Two readings agree only where no copy of one reply could have
+        // given both.
+        // Where the blocks read around are too few to read it after others,
+        // a third agreeing reading does.
+        const bool otherPred =
+            !CopyCouldGiveBoth(start, got->bytes, got->preds, w->readingPreds) || w->agreed >= kGen2AgreeInstead;
+        if (w->write) {
+            if (got->bytes == w->wrote) {
+                // Written, and read back where no copy could have given
+                // those bytes; or read back so twice.
+                if ((w->written && !CopyCouldGive(start, got->bytes, got->preds)) || (w->backReads > 0 && otherPred)) {
+                    Confirmed(TheTime, *w, kReportConfirmed);
+                } else {
+                    told = true;
+                    if (w->backReads > 0) ++w->agreed;
+                    w->backReads = 1;
+                    w->readingPreds = got->preds;
+                }
+            } else {
+                // The device holds something else: written again, once more
+                // than the rule allows before.
+                w->mustWrite = true;
+                w->written = false;
+                w->backReads = 0;
+                ++Writes[w->start].refused;
+                ++Repeats;
+                ++Met.unconfirmed;
+            }
+            continue;
+        }
+        if (w->reading && *w->reading == got->bytes && otherPred) {
+            Confirmed(TheTime, *w, kReportRead);
+            continue;
+        }
+        // A first reading tells something; one that differs from the last
+        // does not.
+        if (w->reading) {
+            ++Repeats;
+            if (*w->reading != got->bytes) {
+                ++Met.unconfirmed;
+                w->agreed = 0;
+            } else {
+                // Agreeing, though not yet enough: a step on all the same.
+                ++w->agreed;
+                told = true;
+            }
+        } else {
+            told = true;
+        }
+        w->reading = got->bytes;
+        w->readingPreds = got->preds;
+    }
+    if (!sure) {
+        Repeats += static_cast<std::uint32_t>(asked.size());
+        // Replies of an earlier connection, late, come to an end: a stretch
+        // they alone put in doubt is no stall.
+        if (!LateOnly) {
+            ++Met.doubts;
+            if (Span == 1) ++Met.narrow;
+        }
+        // A fault now and then costs a stretch; faults that keep coming make
+        // the stretches shorter, so that some fit between them.
+        if (SureInARow == 0) Span = std::max(1, Span / 2);
+        SureInARow = 0;
+        Plan.clear();
         return;
     }
-    if (Check.reading && *Check.reading == got->bytes) {
-        Confirmed(TheTime, kReportRead);
-        return;
+    // Longer again only after several sure stretches: a fault that comes
+    // every few replies keeps the stretches short.
+    if (++SureInARow >= kGen2SureToGrow) {
+        Span = std::min(kGen2SpanMax, Span * 2);
+        SureInARow = 0;
     }
-    // A first reading is a step on; one that differs from the last is not.
-    if (Check.reading)
-        ++Repeats;
-    else
+    if (told || ConfirmDone != confirmedBefore)
         Progressed(TheTime);
-    Check.reading = got->bytes;
+    else
+        ++Met.doubts;
 }
 
-void TQV6v2Internal::Confirmed(std::uint32_t TheTime, int command) {
-    const TCheck done = std::exchange(Check, TCheck{});
+void TQV6v2Internal::Confirmed(std::uint32_t TheTime, const TWork& w, int command) {
+    const TWork done = w;
+    std::erase_if(Work, [&](const TWork& x) { return x.start == done.start; });
     const std::vector<std::uint8_t>& bytes = command == kReportConfirmed ? done.wrote : *done.reading;
-    // The walk goes on past the block before the controller hears of it: it
-    // may move the walk itself (a head written last).
-    const std::int32_t end = done.start + static_cast<std::int32_t>(bytes.size());
-    if (owner->StoredPosition() < end) owner->SetPosition(end);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const std::int32_t a = done.start + static_cast<std::int32_t>(i);
-        owner->SetMirrorByte(a, bytes[i], command);
+    const auto n = static_cast<std::int32_t>(bytes.size());
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::int32_t a = done.start + i;
+        owner->SetMirrorByte(a, bytes[static_cast<std::size_t>(i)], command);
         // Two readings agreed: the controller's read check counts both.
-        if (command == kReportRead) owner->SetMirrorByte(a, bytes[i], command);
+        if (command == kReportRead) owner->SetMirrorByte(a, bytes[static_cast<std::size_t>(i)], command);
     }
-    std::erase_if(WritesInDoubt, [&](const auto& w) { return w.first == done.start; });
+    std::erase_if(WritesInDoubt, [&](const auto& x) { return x.first == done.start; });
     Know(done.start, bytes);
+    Held[done.start] = bytes;
+    ++ConfirmDone;
+    // What the controller asks of the block now (a head written last, a
+    // byte shown anew) the walk visits again.
+    for (std::int32_t i = 0; i < n; ++i) {
+        if (owner->GetActionMask(done.start + i) & (kMaskToWrite | kMaskToRead)) {
+            owner->LowerPosition(done.start);
+            break;
+        }
+    }
     const bool writing = GetState() == S::WriteBlocks;
-    ShowProgress(writing, end);
-    Progressed(TheTime);
+    ShowProgress(writing, done.start + n);
+    (void)TheTime;
 }
 
-std::string TQV6v2Internal::NextBlock(bool writing) {
+bool TQV6v2Internal::WalkNext(bool writing, bool& write, std::vector<std::uint8_t>& bytes) {
     BlockStart = owner->GetPosition();
     const std::int32_t total = writing ? owner->GetLengthWriting() : owner->GetLengthReading();
     BlockLength = std::clamp(total - BlockStart, 0, kBlockSize);
@@ -915,15 +1298,15 @@ std::string TQV6v2Internal::NextBlock(bool writing) {
         }
         if (BlockLength < kBlockSize) {
             EndTransfer(true, TScriptState::Failed);
-            return {};
+            return false;
         }
     }
-    if (BlockLength < 1) return {};
+    if (BlockLength < 1) return false;
     // The device takes 16-bit addresses: a block beyond them would wrap
     // round to address 0 and be credited to the wrong bytes.
     if (BlockStart + BlockLength > kAddressSpace) {
         EndTransfer(writing, TScriptState::Failed);
-        return {};
+        return false;
     }
     bool writable = true;
     bool mustWrite = false;
@@ -935,34 +1318,247 @@ std::string TQV6v2Internal::NextBlock(bool writing) {
             // would be overwritten.
             if ((mask & (kMaskReadOnce | kMaskMirrorValid)) == kMaskMirrorValid) {
                 EndTransfer(writing, TScriptState::Failed);
-                return {};
+                return false;
             }
             writable = false;
         }
     }
     // A read writes a block only when its first byte must be written, and
     // then only a whole block of valid bytes.
-    const bool sendWrite = writing ? writable && mustWrite
-                                   : writable && BlockLength == kBlockSize &&
-                                         (owner->GetActionMask(BlockStart) & kMaskToWrite);
-    std::vector<std::uint8_t> params = AddressParams(BlockStart);
-    std::vector<std::uint8_t> bytes;
-    if (sendWrite)
+    write = writing ? writable && mustWrite
+                    : writable && BlockLength == kBlockSize && (owner->GetActionMask(BlockStart) & kMaskToWrite);
+    bytes.clear();
+    if (write)
         for (std::int32_t i = 0; i < BlockLength; ++i) bytes.push_back(owner->GetShowingByte(BlockStart + i));
-    if (Confirm) {
-        // The block confirmed now: a new one starts its check afresh.
-        if (Check.start != BlockStart || Check.length != BlockLength || Check.write != sendWrite) {
-            Check = TCheck{};
-            Check.start = BlockStart;
-            Check.length = BlockLength;
-            Check.write = sendWrite;
-        }
-        if (sendWrite && Check.written) return CommandFrame(kReadBlock8, params);
-        if (sendWrite) Check.wrote = bytes;
-    }
-    if (!sendWrite) return CommandFrame(kReadBlock8, params);
+    return true;
+}
+
+std::string TQV6v2Internal::NextBlock(bool writing) {
+    bool write = false;
+    std::vector<std::uint8_t> bytes;
+    if (!WalkNext(writing, write, bytes)) return {};
+    std::vector<std::uint8_t> params = AddressParams(BlockStart);
+    if (!write) return CommandFrame(kReadBlock8, params);
     params.insert(params.end(), bytes.begin(), bytes.end());
     return CommandFrame(kWriteBlock8, params);
+}
+
+void TQV6v2Internal::PlanStretch(bool writing) {
+    const S transferring = GetState();
+    // A read whose length shrank (the configuration's own) asks nothing
+    // past it.
+    if (!writing) {
+        const std::int32_t total = owner->GetLengthReading();
+        std::erase_if(Work, [&](const TWork& w) { return w.start >= total; });
+    }
+    std::vector<const TWork*> told, fresh;
+    for (const TWork& w : Work) (w.Told() ? told : fresh).push_back(&w);
+    // Second exchanges in the opposite order of the ones before: most
+    // recently asked first.
+    std::sort(told.begin(), told.end(), [](const TWork* a, const TWork* b) { return a->order > b->order; });
+    std::vector<std::int32_t> olds, news;
+    for (const TWork* w : told) olds.push_back(w->start);
+    for (const TWork* w : fresh) news.push_back(w->start);
+    const int half = std::max(1, Span / 2);
+    auto oldQuota = std::min<std::size_t>(olds.size(), static_cast<std::size_t>(half));
+    const auto newQuota = static_cast<std::size_t>(Span) - oldQuota;
+    // New blocks from the walk, past the blocks it has handed over already.
+    while (news.size() < newQuota) {
+        bool write = false;
+        std::vector<std::uint8_t> bytes;
+        if (!WalkNext(writing, write, bytes)) {
+            if (GetState() != transferring) return;
+            break;
+        }
+        if (WorkAt(BlockStart)) {
+            owner->SetPosition(BlockStart + BlockLength);
+            continue;
+        }
+        TWork w;
+        w.start = BlockStart;
+        w.length = BlockLength;
+        w.write = write;
+        w.wrote = bytes;
+        // Written before in this transfer with these bytes (in a stretch in
+        // doubt): read back first.
+        const auto before = Writes.find(BlockStart);
+        w.mustWrite = write && !(before != Writes.end() && before->second.bytes == bytes && before->second.sent > 0);
+        owner->SetPosition(BlockStart + BlockLength);
+        // Kept in the walk's order.
+        const auto at = std::find_if(Work.begin(), Work.end(), [&](const TWork& x) { return x.start > w.start; });
+        Work.insert(at, std::move(w));
+        news.push_back(BlockStart);
+    }
+    if (news.size() > newQuota) news.resize(newQuota);
+    if (news.size() < newQuota) oldQuota = std::min(olds.size(), static_cast<std::size_t>(Span) - news.size());
+    olds.resize(oldQuota);
+    // A first exchange, then a second one, in turn.
+    Plan.clear();
+    for (std::size_t i = 0; i < std::max(news.size(), olds.size()); ++i) {
+        if (i < news.size()) Plan.push_back(news[i]);
+        if (i < olds.size()) Plan.push_back(olds[i]);
+    }
+    // No block is read again shortly after a block read shortly before its
+    // last reading: a copy of that block's reply could give it the same
+    // bytes twice. Such a block changes places with a later one it suits.
+    auto reads = [&](std::int32_t start) {
+        const TWork* w = WorkAt(start);
+        return w && !w->mustWrite;
+    };
+    std::vector<TRead> recent = RecentReads;
+    auto clashes = [&](std::int32_t start) {
+        const TWork* w = WorkAt(start);
+        if (!w || !w->Told() || w->mustWrite) return false;
+        return CopyCouldGiveBoth(start, w->write ? w->wrote : *w->reading, recent, w->readingPreds);
+    };
+    for (std::size_t i = 0; i < Plan.size(); ++i) {
+        if (!reads(Plan[i])) continue;
+        if (clashes(Plan[i])) {
+            for (std::size_t j = i + 1; j < Plan.size(); ++j) {
+                if (reads(Plan[j]) && !clashes(Plan[j])) {
+                    std::swap(Plan[i], Plan[j]);
+                    break;
+                }
+            }
+        }
+        // Read in this stretch, soon, and expected to give its reading.
+        const TWork* w = WorkAt(Plan[i]);
+        std::vector<std::uint8_t> expect;
+        if (w && w->write) expect = w->wrote;
+        if (w && !w->write && w->reading) expect = *w->reading;
+        recent.push_back(TRead{Plan[i], expect, GetTickCount()});
+    }
+}
+
+void TQV6v2Internal::NoteRead(std::int32_t start, const std::vector<std::uint8_t>& bytes) {
+    // The blocks whose replies came within the copy window, each once with
+    // its last reading.
+    const std::uint32_t now = GetTickCount();
+    std::erase_if(RecentReads, [&](const TRead& r) {
+        return r.start == start || TicksElapsed(r.tick, kGen2CopyWindowMs, now);
+    });
+    RecentReads.push_back(TRead{start, bytes, now});
+}
+
+bool TQV6v2Internal::MayHold(const TRead& read, const std::vector<std::uint8_t>& bytes) const {
+    if (const auto held = Held.find(read.start); held != Held.end()) return held->second == bytes;
+    for (const TKnown& k : Known)
+        if (k.start == read.start) return k.bytes == bytes;
+    if (const auto seen = Seen.find(read.start);
+        seen != Seen.end() && std::find(seen->second.begin(), seen->second.end(), bytes) != seen->second.end())
+        return true;
+    // Bytes that more than one block was read as (an erased memory, runs of
+    // equal blocks): a block not confirmed yet may hold them too, whatever
+    // it was read as (a reading of it may have been pushed on).
+    if (SharedBytes(bytes)) return true;
+    for (const TWork& w : Work) {
+        if (w.start != read.start) continue;
+        if (w.write) return w.wrote == bytes;
+        if (w.reading) return *w.reading == bytes || read.bytes == bytes;
+    }
+    return read.bytes.empty() || read.bytes == bytes;
+}
+
+bool TQV6v2Internal::SharedBytes(const std::vector<std::uint8_t>& bytes) const {
+    std::int32_t first = -1;
+    auto another = [&](std::int32_t start) {
+        if (first < 0) first = start;
+        return start != first;
+    };
+    for (const TKnown& k : Known)
+        if (k.start >= 0 && k.bytes == bytes && another(k.start)) return true;
+    for (const TWork& w : Work)
+        if (((w.write && w.wrote == bytes) || (w.reading && *w.reading == bytes)) && another(w.start)) return true;
+    for (const TRead& r : RecentReads)
+        if (r.bytes == bytes && another(r.start)) return true;
+    return false;
+}
+
+bool TQV6v2Internal::CopyCouldGiveBoth(std::int32_t block, const std::vector<std::uint8_t>& bytes,
+                                       const std::vector<TRead>& a, const std::vector<TRead>& b) const {
+    // The block read right before each: a copy before it pushes its own
+    // reply on to the block, whatever it was read as then. The same block
+    // both times (unless it is known to hold other bytes); or two blocks that
+    // may both hold those bytes (a block between two equal ones).
+    if (!a.empty() && !b.empty()) {
+        const TRead& pa = a.back();
+        const TRead& pb = b.back();
+        if (pa.start == pb.start && pa.start != block) {
+            const auto known = std::find_if(Known.begin(), Known.end(), [&](const TKnown& k) { return k.start == pa.start; });
+            if (known == Known.end() || known->bytes == bytes) return true;
+        }
+        if (pa.start != block && pb.start != block && MayHold(pa, bytes) && MayHold(pb, bytes)) return true;
+    }
+    // A block read shortly before each of them, other than the block
+    // itself, that may hold those bytes: a copy of its reply in place of the
+    // block's own gives each. (The same block, read so either time; or two
+    // blocks that hold equal bytes.)
+    const bool same = std::any_of(a.begin(), a.end(), [&](const TRead& x) {
+        if (x.start == block) return false;
+        return std::any_of(b.begin(), b.end(),
+                           [&](const TRead& y) { return y.start == x.start && (MayHold(x, bytes) || MayHold(y, bytes)); });
+    });
+    return same || (CopyCouldGive(block, bytes, a) && CopyCouldGive(block, bytes, b));
+}
+
+bool TQV6v2Internal::CopyCouldGive(std::int32_t block, const std::vector<std::uint8_t>& bytes,
+                                   const std::vector<TRead>& window) const {
+    // A block read shortly before, other than the block itself, that may
+    // hold those bytes.
+    return std::any_of(window.begin(), window.end(),
+                       [&](const TRead& x) { return x.start != block && MayHold(x, bytes); });
+}
+
+void TQV6v2Internal::NextConfirming(std::uint32_t TheTime, bool writing) {
+    const S transferring = GetState();
+    if (Plan.empty() && !StretchOpen()) {
+        PlanStretch(writing);
+        if (GetState() != transferring) return;
+        if (Plan.empty()) {
+            // Nothing left to ask, and every block confirmed.
+            if (Work.empty()) EndTransfer(writing, TScriptState::Finished);
+            return;
+        }
+    }
+    while (!Plan.empty()) {
+        TWork* w = WorkAt(Plan.front());
+        if (!w) {
+            Plan.erase(Plan.begin());
+            continue;
+        }
+        std::vector<std::uint8_t> params = AddressParams(w->start);
+        const bool write = w->mustWrite;
+        if (write) {
+            if (!MayWrite(w->start, w->wrote)) {
+                FailTransfer(writing, WritesKey(w->start));
+                return;
+            }
+            params.insert(params.end(), w->wrote.begin(), w->wrote.end());
+        }
+        std::string frame = CommandFrame(write ? kWriteBlock8 : kReadBlock8, params);
+        if (!Line_.MaySend(frame)) {
+            if (!RepliesDue(frame, false, AnsweredLate)) AskFence(TheTime, Line_.FenceFor(frame));
+            return;
+        }
+        Plan.erase(Plan.begin());
+        w->asked = true;
+        w->askedWrite = write;
+        w->order = ++Orders;
+        BlockStart = w->start;
+        BlockLength = w->length;
+        Stretch.from = std::min(Stretch.from, w->start);
+        if (write) WritesInDoubt.emplace_back(w->start, w->length);
+        Ask(TheTime, std::move(frame));
+        return;
+    }
+    // The stretch asked its blocks: a block known for sure, then the fence.
+    if (!Stretch.checked && !Stretch.checkAwaited) {
+        if (const TKnown* known = CheckBlock()) {
+            AskCheck(TheTime, known->start, known->bytes);
+            return;
+        }
+    }
+    AskFence(TheTime, Line_.Fence(LastFence));
 }
 
 void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
@@ -971,37 +1567,63 @@ void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
 
     // 1. The reply of this step counts for the request it answers. (Taken
     // before the controller hears of it: a step may run inside its handlers.)
-    if (Answer && !(Asking.check && Answered())) {
+    // (A reply to a check read, or to a repeat of one answered already,
+    // tells of no block of the stretch.)
+    const bool checkReply = Answer && CheckSends.erase(Answer->seq) > 0;
+    if (Answer && !(Asking.check && Answered()) && !checkReply) {
         const std::uint8_t command = FrameByte(Answer->frame, 0);
         if (command == kReadBlock8 || command == kWriteBlock8) Credit(TheTime, writing);
         if (GetState() != transferring) return;
     }
     if (FenceAnswered()) {
+        const std::string fence = Asking.frame;
+        SettleLate = Asking.sends > 1 && TicksElapsed(Asking.last, kGen2LateAfterRepeatMs, TheTime);
         Asking = TAsking{};
         Prove(TheTime, writing);
         if (GetState() != transferring) return;
+        if (Confirm) {
+            Settle = fence;
+            SettleReply.clear();
+            SettleTick = TheTime;
+        }
     } else if (CheckAnswered()) {
         // A block known for sure read back as something else: the replies
         // are out of step, and the stretch is in doubt. Unless what came is
         // the stretch's block again (a copy of its reply, right behind it):
         // then the check's own reply is still to come.
+        if (const std::int32_t checked = BlockOf(Asking.frame); checked >= 0) {
+            std::vector<std::uint8_t> held = DecodeParams(Reply);
+            NoteRead(checked, held);
+        }
+        CheckLast = true;
         if (CheckHolds())
             Stretch.checked = true;
-        else if (ReplyRepeatsTheBlock())
+        else if (Stretch.aligned && ReplyRepeatsTheBlock())
             Stretch.checkAwaited = true;
         else
             Stretch.disagree = true;
         Asking = TAsking{};
     } else if (Answered() && ((!Asking.fence && !Asking.check) || FenceOvertaken())) {
         // A block answered, or a fence's reply went to an equal fence owed
-        // from earlier and another fence now proves.
+        // from earlier and another fence now proves. A block answered well
+        // after it was last asked again was answered late: the replies to
+        // its repeats follow.
+        AnsweredLate = Asking.sends > 1 && TicksElapsed(Asking.last, kGen2LateAfterRepeatMs, TheTime);
+        // Asked more than once: the replies to its repeats come in next,
+        // with a copy perhaps; the next request waits for them.
+        if (Asking.sends > 1) {
+            Settle = Asking.frame;
+            SettleReply = Reply;
+            SettleTick = TheTime;
+            SettleLate = AnsweredLate;
+        }
         Asking = TAsking{};
     }
 
     // The transfer's bound has passed, or no new block came for longer than
     // late replies explain.
-    if (PhaseOver(TheTime) || TicksElapsed(LastProgress, Gen2StallMs(), TheTime)) {
-        FailTransfer(writing, FailureKey());
+    if (PhaseOver(TheTime) || Stalled(TheTime)) {
+        FailTransfer(writing, StallKey());
         return;
     }
 
@@ -1021,13 +1643,36 @@ void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
         return;
     }
 
-    // 4. A request asked: asked again until answered, to its patience.
+    // 4. A request asked: asked again until answered, to its patience. A
+    // block is written no more often than its rule allows.
     if (!Asking.frame.empty()) {
         switch (Wait(TheTime, Asking.fence ? kGen2Ask : kGen2Block)) {
         case TWait::Waiting: return;
-        case TWait::AskAgain: Ask(TheTime, Asking.frame, Asking.fence, Asking.check); return;
-        case TWait::GiveUp: FailTransfer(writing, kNoAnswerKey); return;
+        case TWait::AskAgain:
+            ++Met.unanswered;
+            if (FrameByte(Asking.frame, 0) == kWriteBlock8) {
+                const std::vector<std::uint8_t> params = DecodeParams(Asking.frame);
+                const std::int32_t start = params[0] | (params[1] << 8);
+                if (!MayWrite(start, std::vector<std::uint8_t>(params.begin() + 2, params.end()))) {
+                    FailTransfer(writing, WritesKey(start));
+                    return;
+                }
+            }
+            Ask(TheTime, Asking.frame, Asking.fence, Asking.check);
+            return;
+        case TWait::GiveUp: FailTransfer(writing, NoAnswerKey()); return;
         }
+    }
+
+    // A proof, or a block asked more than once, ends with the replies it
+    // brought in: those to its repeats, and a copy right behind the last,
+    // which then answers nothing asked since and misleads nothing (after a
+    // proof), or shows for a copy of that block's reply.
+    if (!Settle.empty()) {
+        // (Where the reply came soon after a repeat, it was that repeat's,
+        // and no more are due.)
+        if (RepliesDue(Settle, true, SettleLate) || TheTime == SettleTick) return;
+        Settle.clear();
     }
 
     // 5. What an earlier transfer left is proven answered or lost before the
@@ -1038,18 +1683,24 @@ void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
         return;
     }
 
-    // 6. The next block; none left: the transfer ends once a proof covers
-    // every block it asked.
+    // 6. Confirming: the blocks of the stretch, its check read and its fence.
+    if (Confirm) {
+        NextConfirming(TheTime, writing);
+        return;
+    }
+
+    // The next block; none left: the transfer ends once a proof covers every
+    // block it asked.
     const std::string next = NextBlock(writing);
     if (GetState() != transferring) return;
     // A copy of a fence's reply can stand in for its own and prove too soon,
     // with block replies still to come. So before its fence a stretch reads
     // a block whose bytes are known: replies out of step give it another
     // block's. Its last block, at the end of a transfer (read again, or read
-    // back as written); confirming, a block known for sure.
+    // back as written).
     if (next.empty()) {
         if (StretchOpen()) {
-            if (!Confirm && !Stretch.checked && !InDoubt() && !Stretch.credits.empty()) {
+            if (!Stretch.checked && !InDoubt() && !Stretch.credits.empty()) {
                 AskCheck(TheTime, Stretch.credits.back().start, Stretch.credits.back().bytes);
                 return;
             }
@@ -1059,17 +1710,8 @@ void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
         EndTransfer(writing, TScriptState::Finished);
         return;
     }
-    // Confirming, each exchange stands alone between two proofs.
-    if (Confirm && StretchOpen()) {
-        const TKnown* known = Stretch.checked ? nullptr : CheckBlock();
-        if (known)
-            AskCheck(TheTime, known->start, known->bytes);
-        else
-            AskFence(TheTime, Line_.Fence(LastFence));
-        return;
-    }
     if (!Line_.MaySend(next)) {
-        AskFence(TheTime, Line_.FenceFor(next));
+        if (!RepliesDue(next, false, AnsweredLate)) AskFence(TheTime, Line_.FenceFor(next));
         return;
     }
     Stretch.from = std::min(Stretch.from, BlockStart);

@@ -78,7 +78,7 @@ TEST(Gen2Line, AReplyAnswersTheEarliestOwedRequestOfItsKindAndProvesTheOnesBefor
         TGen2Line line;
         std::uint32_t now = 1000000;
         SendAll(line, c.sent, now);
-        const TGen2Answer answer = line.Take(c.reply, now + 500000);
+        const TGen2Answer answer = line.Take(c.reply, now + 500000, line.HandOver());
         EXPECT_EQ(answer.request ? answer.request->frame : "", c.answers);
         EXPECT_EQ(answer.lost, c.lost);
         EXPECT_EQ(Owed(line), c.left);
@@ -124,10 +124,10 @@ TEST(Gen2Line, ACopyRightBehindItsOriginalAnswersNoRequestSentSince) {
         // A block asked before it in the stretch, and answered.
         line.Sent(ReadOf(0), 4000000);
         line.EndHandOver();
-        ASSERT_TRUE(line.Take(ReadReply(0x10), 4900000).request);
+        ASSERT_TRUE(line.Take(ReadReply(0x10), 4900000, line.HandOver()).request);
         line.Sent(ReadOf(8), 5000000);
         if (!c.sameHandOver) line.EndHandOver();
-        const TGen2Answer answer = line.Take(ReadReply(0x11), 5000000 + c.afterUs);
+        const TGen2Answer answer = line.Take(ReadReply(0x11), 5000000 + c.afterUs, line.HandOver());
         EXPECT_EQ(answer.request.has_value(), c.answers);
         EXPECT_EQ(line.Owed().size(), c.answers ? 0u : 1u);
         EXPECT_EQ(line.Unsure(), !c.answers);
@@ -176,7 +176,7 @@ TEST(Gen2Line, WhatAnswersNothingLeavesTheLineUnsureUntilTheNextProof) {
             if (r == kDamaged)
                 line.Damaged();
             else
-                line.Take(r, now += 1000);
+                line.Take(r, now += 1000, line.HandOver());
         }
         EXPECT_EQ(line.Unsure(), c.unsure);
         EXPECT_FALSE(line.Quiet());
@@ -224,12 +224,12 @@ TEST(Gen2Line, ACopyFromBeforeTheLastProofLeavesTheLineSure) {
         TGen2Line line;
         std::uint32_t now = 0;
         SendAll(line, {kParameters}, now);
-        ASSERT_TRUE(line.Take(kParametersReply, now += 1000).request);
+        ASSERT_TRUE(line.Take(kParametersReply, now += 1000, line.HandOver()).request);
         line.Proved();
         EXPECT_TRUE(line.Quiet());
         if (c.sentFirst) line.Sent(ReadOf(0), now += 1000);
         if (c.laterHandOver) line.EndHandOver();
-        EXPECT_FALSE(line.Take(kParametersReply, now += 1000).request);
+        EXPECT_FALSE(line.Take(kParametersReply, now += 1000, line.HandOver()).request);
         EXPECT_EQ(line.Unsure(), c.unsure);
         EXPECT_EQ(line.Quiet(), !c.sentFirst);
     }
@@ -241,9 +241,9 @@ TEST(Gen2Line, ARequestProvenLostIsCountedUntilTheNextProof) {
     TGen2Line line;
     std::uint32_t now = 0;
     SendAll(line, {ReadOf(0), ReadOf(0), kParameters}, now);
-    EXPECT_TRUE(line.Take(ReadReply(1), now += 1000).request);
+    EXPECT_TRUE(line.Take(ReadReply(1), now += 1000, line.HandOver()).request);
     EXPECT_FALSE(line.Lost());
-    EXPECT_EQ(line.Take(kParametersReply, now += 1000).lost, 1);
+    EXPECT_EQ(line.Take(kParametersReply, now += 1000, line.HandOver()).lost, 1);
     EXPECT_TRUE(line.Lost());
     EXPECT_FALSE(line.Unsure());
     EXPECT_FALSE(line.Quiet());
@@ -257,11 +257,11 @@ TEST(Gen2Line, ANewConnectionOwesNothing) {
     TGen2Line line;
     std::uint32_t now = 0;
     SendAll(line, {ReadOf(0), kParameters}, now);
-    line.NewConnection();
+    line.NewConnection(0, 1000000);
     EXPECT_TRUE(line.Owed().empty());
     EXPECT_TRUE(line.Quiet());
     SendAll(line, {kHello}, now);
-    EXPECT_FALSE(line.Take(ReadReply(1), now += 1000).request);
+    EXPECT_FALSE(line.Take(ReadReply(1), now += 1000, line.HandOver()).request);
     EXPECT_TRUE(line.Unsure());
 }
 
@@ -276,7 +276,7 @@ TEST(Gen2Line, NeverTwoOwedRequestsOfOneKindAskingDifferentThings) {
     EXPECT_TRUE(line.MaySend(kParameters));
     SendAll(line, {WriteOf(8, 1)}, now);
     EXPECT_FALSE(line.MaySend(WriteOf(8, 2))) << "the same block with other bytes";
-    line.Take(kWriteReply, now + 100);
+    line.Take(kWriteReply, now + 100, line.HandOver());
     EXPECT_TRUE(line.MaySend(ReadOf(8))) << "the write's reply proved the read lost";
 }
 
@@ -311,7 +311,7 @@ TEST(Gen2Line, AFenceIsOfAKindWhoseReplyProvesEveryRequestThatKeepsTheNextBack) 
         std::vector<std::uint8_t> params;
         if (fence.command == 0x02) params.assign(5, 0);  // identification and version
         const std::string reply = Request(static_cast<std::uint8_t>(fence.command | 0x80), params);
-        ASSERT_TRUE(line.Take(reply, now + 100).request);
+        ASSERT_TRUE(line.Take(reply, now + 100, line.HandOver()).request);
         EXPECT_TRUE(line.MaySend(ReadOf(8)));
     }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -16,6 +17,7 @@
 #include "core/text_source.h"
 #include "link/frame.h"
 #include "tests/core/language_test_util.h"
+#include "tests/link/gen2_rig.h"
 #include "tests/link/script_link.h"
 #include "tests/sim/fake_controller.h"
 #include "tests/sim/sim_frame.h"
@@ -27,114 +29,12 @@ namespace {
 using sim::Fault;
 using sim::Gen2Persona;
 using sim::Memory;
+using test::Ended;
+using test::Every8;
+using test::Gen2Line;
+using test::kBaud;
+using test::kNoAnswer;
 
-std::vector<int> Every8(int count) {
-    std::vector<int> out;
-    for (int a = 0; a < count; a += 8) out.push_back(a);
-    return out;
-}
-
-constexpr std::uint32_t kBaud = 19200;
-
-bool Ended(const std::vector<TScriptState>& states) {
-    return !states.empty() && states.back() == TScriptState::Idle;
-}
-
-// A generation-2 device on the scripted link, the engine under its tree and
-// a controller over a real image.
-struct Gen2Line {
-    // With `readCheck` the controller counts a byte read when two reads
-    // agree; `paced`, the device's bytes take their time at 19200 baud, and
-    // the engine knows the rate.
-    explicit Gen2Line(bool readCheck = false, bool paced = false)
-        : Gen2Line(readCheck, paced ? kBaud : 0, paced ? kBaud : 0) {}
-    // The device's bytes at `lineBaud` (0: at once), the engine told
-    // `engineBaud` (0: nothing, as on a pseudo-terminal).
-    Gen2Line(bool readCheck, std::uint32_t lineBaud, std::uint32_t engineBaud)
-        : device(std::make_unique<Gen2Persona>()), memory(sim::RandomMemory(1)), controller(readCheck) {
-        device.memory() = memory;
-        if (lineBaud) device.SetByteMs(10.0 * 1000.0 / lineBaud);
-        if (engineBaud) gen2.SetLineRate(engineBaud);
-        rig.Attach(device);
-        controller.Attach(gen2);
-        gen2.OnShowFailure = [this](TQV6v2*, const std::string& caption, const std::string& text) {
-            failures.push_back(caption + ": " + text);
-        };
-        // The reasons of failures, reported as the controller takes them.
-        gen2.OnError = [this](TQVUniversal*, int& severity, const std::string& key) {
-            errors.push_back(key);
-            severity = 0;
-        };
-    }
-
-    // Runs until the transfer has ended and the engine is idle again (the
-    // device reset after the connection).
-    bool RunTransfer(const std::vector<TScriptState>& states, std::uint32_t limitMs = 20000) {
-        return rig.RunUntil([&] { return Ended(states) && gen2.GetConnState() == TConnState::Idle; }, limitMs);
-    }
-    // The same; the time from the transfer's start to its result, nothing
-    // when it did not end.
-    std::optional<std::uint32_t> TimedTransfer(const std::vector<TScriptState>& states, std::uint32_t limitMs) {
-        std::optional<std::uint32_t> started, ended;
-        const bool done = rig.RunUntil(
-            [&] {
-                if (!started && !states.empty()) started = rig.clock.Ticks();
-                if (!ended && states.size() >= 2) ended = rig.clock.Ticks();
-                return Ended(states) && gen2.GetConnState() == TConnState::Idle;
-            },
-            limitMs);
-        if (!done || !started || !ended) return std::nullopt;
-        return *ended - *started;
-    }
-    // Every byte of [0, length) the image holds as the device's is the
-    // device's; the number of them.
-    int KnownBytesRight(int length) const {
-        const Memory held = device.memory();
-        const Memory mirror = controller.ConfirmedMirror(0x00);
-        const Memory mirrorElse = controller.ConfirmedMirror(0xFF);
-        int known = 0;
-        for (int a = 0; a < length; ++a) {
-            if (mirror[a] != mirrorElse[a]) continue;
-            ++known;
-            EXPECT_EQ(mirror[a], held[a]) << "address " << a;
-        }
-        return known;
-    }
-    // The device's memory with its first `length` bytes changed.
-    Memory Changed(int length) const {
-        Memory changed = memory;
-        for (int a = 0; a < length; ++a) changed[a] = static_cast<std::uint8_t>(~changed[a]);
-        return changed;
-    }
-    // Starts writing the first `length` bytes of `changed` over the known
-    // device bytes, or reading them; the transfer's notifications.
-    const std::vector<TScriptState>& Start(bool writing, const Memory& changed, int length) {
-        if (writing) {
-            controller.SetMirror(memory);
-            controller.SetShowing(changed, 0, length);
-            gen2.SetLengthWriting(length);
-            gen2.WriteEEPROM();
-            return controller.writeStates;
-        }
-        controller.ClearImage();
-        gen2.SetLengthReading(length);
-        gen2.ReadEEPROM();
-        return controller.readStates;
-    }
-    std::vector<int> Blocks(std::uint8_t command) {
-        return static_cast<Gen2Persona&>(device.persona()).BlockAddresses(command);
-    }
-
-    sim::DeviceCore device;
-    Memory memory;
-    test::ScriptRig<TQV6v2> rig;
-    TQV6v2& gen2 = rig.comp();
-    sim::FakeController controller;
-    std::vector<std::string> failures;
-    std::vector<std::string> errors;
-};
-
-constexpr const char* kNoAnswer = "QVuni_DeviceDead";
 
 // The engine on a line the test answers by hand, with a controller over a
 // real image.
@@ -166,39 +66,25 @@ std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
     return a;
 }
 
-// The blocks read while every block is confirmed: each read in two
-// stretches, each stretch reading the block confirmed before it as well
-// (none for the first), whose bytes are known.
+// The blocks read while every block is confirmed, where they fit one
+// stretch: each read in the walk's order, the last again before the fence
+// (no block is known yet), then each read again in the opposite order, and
+// the first again before the fence.
 std::vector<int> ConfirmingReads(const std::vector<int>& blocks) {
-    std::vector<int> out;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        if (i == 0)
-            out.insert(out.end(), {blocks[0], blocks[0]});
-        else
-            out.insert(out.end(), {blocks[i], blocks[i - 1], blocks[i], blocks[i - 1]});
-    }
-    return out;
-}
-
-// The same for blocks written: each written, then read back, with the block
-// confirmed before it read in both stretches.
-std::vector<int> ConfirmingWriteReads(const std::vector<int>& blocks) {
-    std::vector<int> out;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        if (i == 0)
-            out.push_back(blocks[0]);
-        else
-            out.insert(out.end(), {blocks[i - 1], blocks[i], blocks[i - 1]});
-    }
+    std::vector<int> out = blocks;
+    out.push_back(blocks.back());
+    out.insert(out.end(), blocks.rbegin(), blocks.rend());
+    out.push_back(blocks.front());
     return out;
 }
 
 // A late reply has its block asked again as it is, and nothing more; the
 // last block is read once more before the proof. A lost or a damaged reply
 // is a fault: none of the blocks since the last proof counts, and from
-// there on every block counts only once a second exchange confirms it,
-// each between two proofs: a block read is read twice, a block written is
-// read back.
+// there on every block counts only once a second exchange in a later
+// stretch confirms it: a block read is read twice, in opposite orders; a
+// block written is read back. A block whose writing is unproven is read
+// back twice before it is written again.
 TEST(Gen2Script, LateRepliesAreAskedAgainAndAFaultHasEveryBlockConfirmed) {
     struct Case {
         const char* what;
@@ -219,8 +105,11 @@ TEST(Gen2Script, LateRepliesAreAskedAgainAndAFaultHasEveryBlockConfirmed) {
         // The damaged reply stops the stretch at once.
         {"read reply damaged", false, {Fault::Kind::CorruptChecksum, 5, Gen2Persona::kReadBlock8}, {},
          Join({0, 8, 16, 24, 32}, ConfirmingReads(all))},
-        {"write reply dropped", true, {Fault::Kind::Drop, 2, Gen2Persona::kWriteBlock8}, Join({0, 8, 8}, all),
-         ConfirmingWriteReads(all)},
+        // Blocks 0 and 8 were written in the stretch in doubt: read back,
+        // not written again; the others written, then read back.
+        {"write reply dropped", true, {Fault::Kind::Drop, 2, Gen2Persona::kWriteBlock8},
+         {0, 8, 8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88},
+         {0, 8, 88, 88, 80, 72, 64, 56, 48, 40, 32, 24, 16, 8, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,7 +122,9 @@ TEST(Gen2Script, LateRepliesAreAskedAgainAndAFaultHasEveryBlockConfirmed) {
                                                      TScriptState::Idle}));
         EXPECT_EQ(line.Blocks(Gen2Persona::kWriteBlock8), c.writes);
         EXPECT_EQ(line.Blocks(Gen2Persona::kReadBlock8), c.reads);
-        if (c.writing) EXPECT_TRUE(line.device.memory() == changed);
+        if (c.writing) {
+            EXPECT_TRUE(line.device.memory() == changed);
+        }
         EXPECT_EQ(line.KnownBytesRight(kLength), kLength);
         EXPECT_TRUE(line.failures.empty());
     }
@@ -285,7 +176,9 @@ TEST(Gen2Script, LateLostAndDoubledBlockRepliesEndRightWithinTheBound) {
                     EXPECT_EQ(states, (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished,
                                                                  TScriptState::Idle}));
                     EXPECT_TRUE(line.errors.empty());
-                    if (writing) EXPECT_TRUE(line.device.memory() == changed);
+                    if (writing) {
+                        EXPECT_TRUE(line.device.memory() == changed);
+                    }
                     EXPECT_EQ(line.KnownBytesRight(length), length);
                 }
             }
@@ -341,11 +234,15 @@ TEST(Gen2Script, LateRepliesEndRightOrFailedNeverFinishedWithAWrongByte) {
         EXPECT_EQ(states, (std::vector<TScriptState>{TScriptState::Started, c.result, TScriptState::Idle}));
         EXPECT_EQ(line.errors, c.result == TScriptState::Failed ? std::vector<std::string>{kNoAnswer}
                                                                  : std::vector<std::string>{});
-        if (c.writing && c.result == TScriptState::Finished) EXPECT_TRUE(line.device.memory() == changed);
+        if (c.writing && c.result == TScriptState::Finished) {
+            EXPECT_TRUE(line.device.memory() == changed);
+        }
         // A failed write leaves the image unsure of the block it was writing.
         if (c.writing && c.result != TScriptState::Finished) continue;
         const int known = line.KnownBytesRight(kLength);
-        if (c.result == TScriptState::Finished) EXPECT_EQ(known, kLength);
+        if (c.result == TScriptState::Finished) {
+            EXPECT_EQ(known, kLength);
+        }
     }
 }
 
@@ -370,8 +267,11 @@ TEST(Gen2Script, BlocksEqualToTheOneBeforeReadRight) {
 // The engine on a line the test answers by hand. A block without reply is
 // asked again as it is: whichever of its requests a reply answers, it
 // answers the same question, so a late reply counts for the block. The next
-// block waits for a fence (GetParameters) whose reply proves every copy of
-// the block before it answered or lost. The write finishes once a fence
+// block waits until every copy of the block before it is answered (a reply
+// that came well after the repeat was the first request's, late: the
+// repeat's follows), or a fence (GetParameters) proved it answered or lost
+// (a reply that came right after the repeat was the repeat's: the first
+// request's is lost, and nothing follows). The write finishes once a fence
 // sent after its last block is answered, of another kind than the fence
 // before (GetVersion). A fence without reply is asked again every 500 ms and
 // fails the transfer with its reason after its patience; the next transfer
@@ -428,15 +328,16 @@ TEST_F(Gen2ByHand, ABlockIsAskedAgainAsItIsAndTheNextOnlyOnceAFenceProvedItsCopi
     rig.Run(10);
     EXPECT_EQ(sim::Printable(sent()), sim::Printable(write(0))) << "asked again as it is";
     // The first request's acknowledgement, late: block 0 is written. Block 8
-    // waits for a fence, since the second request for block 0 is still owed.
-    rig.Run(100);
+    // waits, since the second request for block 0 is still owed and its
+    // acknowledgement follows.
+    rig.Run(150);
     rig.Deliver(ack);
-    EXPECT_EQ(sim::Printable(sent()), sim::Printable(getParameters));
-    // The second acknowledgement answers the second request.
     silentFor(200);
+    // The second acknowledgement answers the second request; a copy right
+    // behind it would come in the next tick, and block 8 goes then.
     rig.Deliver(ack);
-    silentFor(100);
-    rig.Deliver(parameters);
+    EXPECT_EQ(sim::Printable(sent()), "");
+    rig.Run(10);
     EXPECT_EQ(sim::Printable(sent()), sim::Printable(write(8)));
     rig.Deliver(ack);
     // The last block is written: it is read back, and a fence proves both.
@@ -452,8 +353,10 @@ TEST_F(Gen2ByHand, ABlockIsAskedAgainAsItIsAndTheNextOnlyOnceAFenceProvedItsCopi
     EXPECT_TRUE(std::equal(values.begin(), values.begin() + 16, mirror.begin()));
     EXPECT_TRUE(errors.empty());
 
-    // Again, and the fence gets no reply: asked again every 500 ms, five
-    // times, the write fails with its reason 5 s after the fence's first.
+    // Again, with an acknowledgement right after the repeat: the first
+    // request's is lost, and a fence proves it. The fence gets no reply:
+    // asked again every 500 ms, five times, the write fails with its reason
+    // 5 s after the fence's first.
     controller.writeStates.clear();
     for (auto& v : values) v ^= 0xFF;
     controller.SetShowing(values, 0, 16);
@@ -464,8 +367,11 @@ TEST_F(Gen2ByHand, ABlockIsAskedAgainAsItIsAndTheNextOnlyOnceAFenceProvedItsCopi
     silentFor(1000);
     rig.Run(10);
     EXPECT_EQ(sim::Printable(sent()), sim::Printable(write(0)));
-    rig.Run(100);
+    rig.Run(20);
     rig.Deliver(ack);
+    // (A copy of it right behind would come in the next tick.)
+    EXPECT_EQ(sim::Printable(sent()), "");
+    rig.Run(10);
     EXPECT_EQ(sim::Printable(sent()), sim::Printable(getParameters));
     for (int i = 0; i < 4; ++i) {
         silentFor(500);
@@ -803,7 +709,9 @@ TEST(Gen2Script, ALostFenceReplyNeverPoisonsTheKeptConnection) {
         EXPECT_EQ(states,
                   (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
         EXPECT_LT(line.rig.clock.Ticks() - start, 500u);
-        if (writing) EXPECT_TRUE(line.device.memory() == changed);
+        if (writing) {
+            EXPECT_TRUE(line.device.memory() == changed);
+        }
         EXPECT_EQ(line.KnownBytesRight(64), 64);
     }
     EXPECT_TRUE(line.errors.empty());
@@ -875,7 +783,9 @@ TEST(Gen2Script, AConnectionWithEveryFifthReplyLateConnectsWithinItsBound) {
         ASSERT_TRUE(line.rig.RunUntil([&] { return Ended(states); }, Gen2TransferBoundMs(64)));
         EXPECT_EQ(states,
                   (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
-        if (writing) EXPECT_TRUE(line.device.memory() == changed);
+        if (writing) {
+            EXPECT_TRUE(line.device.memory() == changed);
+        }
         EXPECT_EQ(line.KnownBytesRight(256), 256);
     }
 }
@@ -887,8 +797,8 @@ TEST(Gen2Script, AConnectionWithEveryFifthReplyLateConnectsWithinItsBound) {
 // requests, so no proof can see this pair: the timing rules refuse the copy,
 // on a line whose rate the engine knows (the wire time) and on one that
 // moves bytes at once (the hand-over). The refused copy puts the blocks
-// written since the last proof in doubt: they are written again, each with
-// a proof of its own.
+// written since the last proof in doubt: they are read back, not written
+// again, and the one whose reading back shows other bytes, 0x20, is.
 TEST(Gen2Script, ADoubledAcknowledgementNeverFinishesAWriteWithABlockUnwritten) {
     for (const bool paced : {false, true}) {
         SCOPED_TRACE(paced ? "at 19200 baud" : "at once");
@@ -907,8 +817,9 @@ TEST(Gen2Script, ADoubledAcknowledgementNeverFinishesAWriteWithABlockUnwritten) 
         EXPECT_EQ(states,
                   (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
         EXPECT_TRUE(line.device.memory() == changed);
-        EXPECT_EQ(line.Blocks(Gen2Persona::kWriteBlock8), (std::vector<int>{0, 8, 16, 24, 0, 8, 16, 24, 32, 40, 48, 56}));
-        EXPECT_EQ(line.gen2.engine().Repeated(), 4u);
+        EXPECT_EQ(line.Blocks(Gen2Persona::kWriteBlock8), (std::vector<int>{0, 8, 16, 24, 40, 48, 56, 32}));
+        // The four blocks of the stretch in doubt, and 0x20 read back as it was.
+        EXPECT_EQ(line.gen2.engine().Repeated(), 5u);
     }
 }
 
@@ -916,10 +827,11 @@ TEST(Gen2Script, ADoubledAcknowledgementNeverFinishesAWriteWithABlockUnwritten) 
 // one of the acknowledgements taken since the last proof may have been
 // another's. Nothing more is asked, not even the block asked now, until a
 // fence proves the line; none of the blocks since the last proof counts.
-// From there on every block counts only once a second exchange confirms
-// it, each exchange between two proofs of its own: a block written is read
-// back, a block read is read twice. The write finishes only on the last
-// proof, with what the device holds.
+// From there on every block counts only once a second exchange in a later
+// stretch confirms it: the blocks written in the stretch in doubt are read
+// back (their writing may have been done), a block read is read twice, and
+// a block read back with other bytes is written again. The write finishes
+// only on the last proof, with what the device holds.
 TEST_F(Gen2ByHand, AnAcknowledgementThatAnswersNothingHasEveryBlockConfirmed) {
     controller.ClearImage();
     // Blocks 0 and 8 to write; block 16 has no value to write and is read.
@@ -940,12 +852,9 @@ TEST_F(Gen2ByHand, AnAcknowledgementThatAnswersNothingHasEveryBlockConfirmed) {
     };
     auto read = [](int address) { return test::Frame(Gen2Persona::kReadBlock8, {static_cast<std::uint8_t>(address), 0}); };
     auto holding = [](const std::vector<std::uint8_t>& bytes) { return test::Frame(0x84, bytes); };
-    const std::string block16 = holding(std::vector<std::uint8_t>(8, 0x5A));
+    const std::vector<std::uint8_t> bytes16(8, 0x5A);
     const std::string ack = test::Frame(0x85);
-    // Fences alternate between GetVersion and GetParameters (the
-    // connection's last).
-    const std::string getParameters = test::Frame(0x03), getVersion = test::Frame(0x02);
-    const std::string parameters = test::Frame(0x83, {0x04, 0x02});
+    const std::string getVersion = test::Frame(0x02);
     const std::string version = test::Frame(0x82, {0x02, 0xD3, 0xA0, 0x01, 0x02});
     ASSERT_TRUE(rig.RunUntil([&] { return rig.link.sent.ends_with(write(0)); }, 100));
     std::size_t seen = rig.link.sent.size();
@@ -964,40 +873,49 @@ TEST_F(Gen2ByHand, AnAcknowledgementThatAnswersNothingHasEveryBlockConfirmed) {
     answer(ack, read(16));
     // An acknowledgement while none is owed: the fence goes at once.
     answer(ack, getVersion);
-    answer(block16, "");
-    // The proof is in doubt: nothing counts, and block 0 is written again;
-    // no block is known for sure yet, so a fence alone proves each step.
-    answer(version, write(0));
+    answer(holding(bytes16), "");
+    rig.Deliver(version);
     EXPECT_EQ(controller.UnconfirmedCount(), 2048) << "nothing counted";
-    answer(ack, getParameters);
-    answer(parameters, read(0));
-    answer(holding(bytesAt(0)), getVersion);
-    EXPECT_EQ(controller.UnconfirmedCount(), 2048) << "not before its proof";
-    // Block 0 is known now: each step reads it too, before its fence.
-    answer(version, write(8));
-    EXPECT_EQ(controller.UnconfirmedCount(), 2048 - 8) << "block 0 written and read back";
-    answer(ack, read(0));
-    answer(holding(bytesAt(0)), getParameters);
-    answer(parameters, read(8));
-    // Block 8 reads back other bytes than were written: written again.
-    answer(holding(std::vector<std::uint8_t>(8, 0x00)), read(0));
-    answer(holding(bytesAt(0)), getVersion);
-    answer(version, write(8));
-    answer(ack, read(0));
-    answer(holding(bytesAt(0)), getParameters);
-    answer(parameters, read(8));
-    answer(holding(bytesAt(8)), read(0));
-    answer(holding(bytesAt(0)), getVersion);
-    // Block 16 is only read, twice, with block 8 known.
-    answer(version, read(16));
-    answer(block16, read(8));
-    answer(holding(bytesAt(8)), getParameters);
-    answer(parameters, read(16));
-    answer(block16, read(8));
-    answer(holding(bytesAt(8)), getVersion);
-    EXPECT_EQ(controller.writeStates, std::vector<TScriptState>{TScriptState::Started});
-    answer(version, "");
-    rig.Run(20);
+
+    // From here the device answers truly, in order, with the memory it
+    // holds, except that block 8 reads back as zeros once: its writing did
+    // not take.
+    std::map<int, std::vector<std::uint8_t>> device = {{0, bytesAt(0)}, {8, bytesAt(8)}, {16, bytes16}};
+    std::map<int, int> writes;
+    bool spoiled = false;
+    std::vector<std::string> asked;
+    const bool ended = rig.RunUntil(
+        [&] {
+            const std::string out = sent();
+            for (std::size_t at = 0; at < out.size();) {
+                const std::size_t end = out.find('\r', at);
+                const std::string request = out.substr(at, end + 1 - at);
+                at = end + 1;
+                asked.push_back(sim::Printable(request));
+                const std::uint8_t command = static_cast<std::uint8_t>(request[0]);
+                const std::vector<std::uint8_t> params = DecodeParams(request);
+                if (command == Gen2Persona::kWriteBlock8) {
+                    ++writes[params[0]];
+                    device[params[0]].assign(params.begin() + 2, params.end());
+                    rig.Deliver(ack);
+                } else if (command == Gen2Persona::kReadBlock8) {
+                    std::vector<std::uint8_t> held = device[params[0]];
+                    if (params[0] == 8 && !spoiled) held.assign(8, 0x00), spoiled = true;
+                    rig.Deliver(holding(held));
+                } else if (command == 0x02) {
+                    rig.Deliver(version);
+                } else {
+                    rig.Deliver(test::Frame(static_cast<std::uint8_t>(command | 0x80), {0x04, 0x02}));
+                }
+            }
+            return Ended(controller.writeStates);
+        },
+        20000);
+    ASSERT_TRUE(ended);
+    // The blocks written in doubt were read back first; block 8, read back
+    // as zeros, was written once more; block 0 never again.
+    EXPECT_EQ(asked.front(), sim::Printable(read(0)));
+    EXPECT_EQ(writes, (std::map<int, int>{{8, 1}}));
     EXPECT_EQ(controller.writeStates,
               (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished, TScriptState::Idle}));
     const Memory mirror = controller.ConfirmedMirror();
@@ -1030,7 +948,9 @@ TEST(Gen2Script, ACleanReadOfAnErasedDeviceCostsOneExchangeABlock) {
             const auto& device = static_cast<Gen2Persona&>(line.device.persona());
             EXPECT_EQ(device.Count(Gen2Persona::kGetParameters), 2);
             EXPECT_EQ(device.Count(Gen2Persona::kGetVersion), 2);
-            if (filledMs) EXPECT_EQ(*ms, *filledMs);
+            if (filledMs) {
+                EXPECT_EQ(*ms, *filledMs);
+            }
             filledMs = ms;
         }
     }
@@ -1098,7 +1018,9 @@ TEST(Gen2Script, CopiesAndDamagedDigitsNeverFinishATransferWithAWrongByte) {
                 for (std::uint32_t t = 0; !Ended(states) && t < 600000; t += tick) line.rig.Tick(tick);
                 EXPECT_EQ(states, (std::vector<TScriptState>{TScriptState::Started, TScriptState::Finished,
                                                              TScriptState::Idle}));
-                if (writing) EXPECT_TRUE(line.device.memory() == changed);
+                if (writing) {
+                    EXPECT_TRUE(line.device.memory() == changed);
+                }
                 EXPECT_EQ(line.KnownBytesRight(c.length), c.length);
             }
         }
@@ -1195,7 +1117,9 @@ TEST(Gen2Script, EveryReplyLateByOneTimeEndsRightWithinTheBound) {
                     continue;
                 }
                 EXPECT_EQ(Result(states), TScriptState::Finished);
-                if (writing) EXPECT_TRUE(line.device.memory() == changed);
+                if (writing) {
+                    EXPECT_TRUE(line.device.memory() == changed);
+                }
                 EXPECT_EQ(line.KnownBytesRight(64), 64);
             }
         }
@@ -1222,7 +1146,9 @@ TEST(Gen2Script, ALateCopyAfterAFaultIsNeverTakenForAnotherBlocksReply) {
                 const auto& states = line.Start(writing, changed, 256);
                 ASSERT_TRUE(RunToEnd(line, states, Gen2TransferBoundMs(128)));
                 EXPECT_EQ(Result(states), TScriptState::Finished);
-                if (writing) EXPECT_TRUE(line.device.memory() == changed);
+                if (writing) {
+                    EXPECT_TRUE(line.device.memory() == changed);
+                }
                 EXPECT_EQ(line.KnownBytesRight(256), 256);
             }
         }
@@ -1261,7 +1187,9 @@ TEST(Gen2Script, MixedFaultsOverAWholeMemoryEndRight) {
             const auto& states = line.Start(writing, changed, 2048);
             ASSERT_TRUE(RunToEnd(line, states, Gen2ConnectBoundMs() + Gen2TransferBoundMs(1024)));
             EXPECT_EQ(Result(states), TScriptState::Finished);
-            if (writing) EXPECT_TRUE(line.device.memory() == changed);
+            if (writing) {
+                EXPECT_TRUE(line.device.memory() == changed);
+            }
             EXPECT_EQ(line.KnownBytesRight(2048), 2048);
         }
     }
@@ -1526,6 +1454,155 @@ TEST_F(Gen2ByHand, AConnectionIsProvenAgainAfterAReplyThatAnsweredNothing) {
     rig.Deliver(version);
     rig.Run(20);
     EXPECT_EQ(controller.connectNotes, (std::vector<TConnState>{TConnState::Connecting, TConnState::Connected}));
+}
+
+
+// A responder that answers every request the engine sends over a by-hand
+// line: the connection's, fences, and reads of `values`; `onRead` may answer
+// a read itself (true when it did, or chose to send nothing), `onFence` a
+// fence, after the engine's own reply.
+struct ByHandDevice {
+    ByHandDevice(test::ScriptRig<TQV6v2>& line, const Memory& held) : rig(line), values(held) {}
+
+    test::ScriptRig<TQV6v2>& rig;
+    const Memory& values;
+    std::function<bool(int address)> onRead;
+    std::function<void(const std::string& reply)> onFence;
+    std::size_t seen = 0;
+    std::vector<int> reads;
+
+    std::string Holding(int address) const {
+        return test::Frame(0x84, std::vector<std::uint8_t>(values.begin() + address, values.begin() + address + 8));
+    }
+    // Answers what was sent since the last step, until `done`.
+    bool RunUntil(const std::function<bool()>& done, std::uint32_t limitMs) {
+        return rig.RunUntil(
+            [&] {
+                const std::size_t end = rig.link.sent.find('\r', seen);
+                if (end != std::string::npos) {
+                    const std::string frame = rig.link.sent.substr(seen, end + 1 - seen);
+                    seen = end + 1;
+                    Answer(frame);
+                }
+                return done();
+            },
+            limitMs);
+    }
+    void Answer(const std::string& frame) {
+        const auto command = static_cast<std::uint8_t>(frame[0]);
+        rig.Run(20);
+        std::string reply;
+        if (command == Gen2Persona::kHello) reply = test::Frame(0x81);
+        if (command == Gen2Persona::kGetVersion) reply = test::Frame(0x82, {0x02, 0xD3, 0xA0, 0x01, 0x02});
+        if (command == Gen2Persona::kGetParameters) reply = test::Frame(0x83, {0x04, 0x02});
+        if (!reply.empty()) {
+            rig.Deliver(reply);
+            if (onFence) onFence(reply);
+        }
+        if (command != Gen2Persona::kReadBlock8) return;
+        const std::vector<std::uint8_t> params = DecodeParams(frame);
+        const int address = params[0] | (params[1] << 8);
+        reads.push_back(address);
+        if (onRead && onRead(address)) return;
+        rig.Deliver(Holding(address));
+    }
+};
+
+// After a fault, a stretch counts only where its check read (a block
+// confirmed before) comes back as asked. Answered with another block's
+// bytes, the replies were out of step; answered with the bytes of the block
+// read just before it, a copy of that reply took its place, and the check's
+// own reply is still to come: where it never comes, the stretch proves
+// nothing either. Either way no block is confirmed by the stretch.
+TEST_F(Gen2ByHand, AStretchCountsOnlyWhereItsCheckReadCameBackAsAsked) {
+    for (const bool repeatsTheBlock : {false, true}) {
+        SCOPED_TRACE(repeatsTheBlock ? "the block's bytes again, its own reply never" : "another block's bytes");
+        test::ScriptRig<TQV6v2> rig;
+        TQV6v2& gen2 = rig.comp();
+        sim::FakeController controller;
+        controller.Attach(gen2);
+        gen2.OnError = [](TQVUniversal*, int& severity, const std::string&) { severity = 0; };
+        Memory values{};
+        for (int a = 0; a < 256; ++a) values[a] = static_cast<std::uint8_t>(a * 5 + 3);
+        std::optional<std::uint32_t> confirmedAtCheck;
+        ByHandDevice device(rig, values);
+        auto confirmed = [&](int address) {
+            return controller.ConfirmedMirror(0x00)[address] == controller.ConfirmedMirror(0xFF)[address];
+        };
+        device.onRead = [&](int address) {
+            // The first reply damaged: from here on, every block confirmed.
+            if (device.reads.size() == 1) {
+                std::string bad = device.Holding(address);
+                bad[bad.size() - 2] = static_cast<char>(bad[bad.size() - 2] ^ 0x01);
+                rig.Deliver(bad);
+                return true;
+            }
+            // The first check read of a block confirmed before.
+            if (confirmedAtCheck || !confirmed(address)) return false;
+            confirmedAtCheck = gen2.engine().ConfirmedBlocks();
+            const int before = device.reads[device.reads.size() - 2];
+            rig.Deliver(device.Holding(repeatsTheBlock ? before : (before + 8) % 256));
+            return true;
+        };
+        gen2.StartMonitoring();
+        controller.ClearImage();
+        gen2.SetLengthReading(256);
+        gen2.ReadEEPROM();
+        ASSERT_TRUE(ConnectByHand(rig));
+        device.seen = rig.link.sent.size();
+        // Up to the check read's stretch's proof: the next block asked.
+        std::size_t readsAtCheck = 0;
+        ASSERT_TRUE(device.RunUntil(
+            [&] {
+                if (confirmedAtCheck && !readsAtCheck) readsAtCheck = device.reads.size();
+                return readsAtCheck && device.reads.size() > readsAtCheck;
+            },
+            60000));
+        EXPECT_EQ(gen2.engine().ConfirmedBlocks(), *confirmedAtCheck) << "none confirmed by the stretch";
+        // The read goes on, and ends right.
+        ASSERT_TRUE(device.RunUntil([&] { return Ended(controller.readStates); }, 600000));
+        EXPECT_TRUE(std::equal(values.begin(), values.begin() + 256, controller.ConfirmedMirror().begin()));
+    }
+}
+
+
+// A read that failed left its request owed: the next read first proves the
+// line with a fence, which no check read comes before. A second reply to
+// that fence, once the next block is asked, may be its own: the first then
+// was an earlier one's, late, and proved nothing. The read is put in doubt,
+// and from there on every block is confirmed.
+TEST_F(Gen2ByHand, AFencesLaterReplyWithoutACheckReadBeforeItPutsTheReadInDoubt) {
+    gen2.OnError = [](TQVUniversal*, int& severity, const std::string&) { severity = 0; };
+    Memory values{};
+    for (int a = 0; a < 16; ++a) values[a] = static_cast<std::uint8_t>(a * 9 + 1);
+    ByHandDevice device(rig, values);
+    bool firstRead = true;
+    std::string fenceReply;
+    device.onRead = [&](int) {
+        // The first read gets no reply at all.
+        if (firstRead) return true;
+        if (!fenceReply.empty()) rig.Deliver(std::exchange(fenceReply, {}));
+        return false;
+    };
+    gen2.StartMonitoring();
+    controller.ClearImage();
+    gen2.SetLengthReading(8);
+    gen2.ReadEEPROM();
+    ASSERT_TRUE(ConnectByHand(rig));
+    device.seen = rig.link.sent.size();
+    ASSERT_TRUE(device.RunUntil([&] { return Ended(controller.readStates); }, 60000));
+    ASSERT_TRUE(std::count(controller.readStates.begin(), controller.readStates.end(), TScriptState::Failed) == 1);
+    firstRead = false;
+    device.onFence = [&](const std::string& reply) {
+        if (device.reads.size() == 4) fenceReply = reply;
+    };
+    controller.readStates.clear();
+    controller.ClearImage();
+    gen2.SetLengthReading(16);
+    gen2.ReadEEPROM();
+    ASSERT_TRUE(device.RunUntil([&] { return Ended(controller.readStates); }, 60000));
+    EXPECT_TRUE(std::equal(values.begin(), values.begin() + 16, controller.ConfirmedMirror().begin()));
+    EXPECT_TRUE(gen2.engine().Confirming()) << testing::PrintToString(device.reads);
 }
 
 }  // namespace

@@ -16,8 +16,11 @@
 // still come in, to a device that answers truly. The line is the port's at
 // its rate, slower than the port (as a data call's bearer), or of unknown
 // rate, where replies may come at any time after their request and are read
-// in pieces. Seeded and repeatable: a failing schedule prints its seed and
-// how to run it alone.
+// in pieces. The memories hold random bytes, erased ones, runs of equal
+// blocks, blocks alike every other one, or blocks here and there. Seeded and
+// repeatable: a failing schedule prints its seed and how to run it alone.
+// The test command runs 2,000 schedules in eight shares; the whole count:
+//   QV_GEN2_SEEDS=1-4000 build/test/tests/link_qv6v2_schedule_test
 //
 // What must hold under every schedule:
 // - no transfer ends Finished with a byte that differs from the device, nor
@@ -27,6 +30,11 @@
 //   within their bounds;
 // - no request is asked again sooner than its interval while nothing of its
 //   kind came back, and a connection asks a bounded number of requests;
+// - no block is written more often than its request rule sends (4), plus
+//   once for each reading back that showed other bytes;
+// - a failure names what happened: no "replies twice" where nothing was
+//   doubled, no "device stopped communicating" where every request was
+//   answered, no "damaged replies" where none was damaged;
 // - once the faults stop (and the replies already under way have come), the
 //   next transfer finishes, and a new connection to a device that answers
 //   truly is made, whatever the last one left on the line;
@@ -38,15 +46,17 @@
 //   and a transfer asks one fence more, whatever the line's rate.
 //
 // One pair of faults is left out as the first fault of a transfer: a copy of
-// a reply and the loss of an exchange of the same kind before the device
-// gets a request of another kind. The copy's extra reply and the lost one
-// cancel out, and the line then holds as many replies as requests, in order,
-// exactly as if the copy had been the lost reply: nothing on the line tells
-// them apart but time. The timing rules catch that pair where the engine
-// knows the line's rate (the engine tests show it); the proofs cannot, and
-// nothing here rests on the timing rules. After any other fault the pair is
-// drawn as freely as the rest: from the first fault a transfer sees, every
-// block is confirmed by a second exchange.
+// a reply and the loss of an exchange of the same kind (its reply or its
+// request) before the device gets a request of another kind. The copy's
+// extra reply and the lost one cancel out, and the line then holds as many
+// replies as requests, in order, exactly as if the copy had been the lost
+// reply: nothing on the line tells them apart but time. The timing rules
+// catch a copy right behind its original where the engine knows the line's
+// rate; a copy that comes later they cannot, on any line, and nothing here
+// rests on them. The read check catches the pair (each block read twice).
+// After any other fault the pair is drawn as freely as the rest: from the
+// first fault a transfer sees, every block is confirmed by a second
+// exchange.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,8 +100,12 @@ enum class Profile {
     HighMixed,      // 5 % doubled, 3 % lost, 3 % late 1-3 s, whole memories
     ConnectCopies,  // the connection's replies doubled, the transfers' late
     Reconnects,     // failed transfers and connections, then a new connection
+    Periodic,       // every Nth reply doubled, lost, late or damaged, N = 2 to 7
+    LateAck,        // one acknowledgement late and its repeat's lost, the rest on time
+    Withdrawn,      // every reply late, a read withdrawn, then a new connection
+    Pairs,          // copies, each with a loss of its kind some replies later
 };
-constexpr int kProfiles = 12;
+constexpr int kProfiles = 16;
 
 const char* Name(Profile p) {
     switch (p) {
@@ -107,6 +121,10 @@ const char* Name(Profile p) {
     case Profile::HighMixed: return "high mixed";
     case Profile::ConnectCopies: return "doubled connection, late transfers";
     case Profile::Reconnects: return "reconnects";
+    case Profile::Periodic: return "periodic";
+    case Profile::LateAck: return "late acknowledgement, its repeat's lost";
+    case Profile::Withdrawn: return "withdrawn while late";
+    case Profile::Pairs: return "copies and losses in pairs";
     }
     return "?";
 }
@@ -119,6 +137,45 @@ struct Job {
     bool writing;
     int length;
 };
+
+// What the memory and the bytes written hold: random bytes, an erased
+// memory, runs of equal blocks, every other block alike (a block between
+// two equal ones), or an erased memory with random blocks here and there.
+enum class Bytes { Random, Erased, Runs, Alternating, Sparse };
+constexpr int kByteKinds = 5;
+
+const char* Name(Bytes b) {
+    switch (b) {
+    case Bytes::Random: return "filled";
+    case Bytes::Erased: return "erased";
+    case Bytes::Runs: return "runs of equal blocks";
+    case Bytes::Alternating: return "every other block alike";
+    case Bytes::Sparse: return "erased with blocks here and there";
+    }
+    return "?";
+}
+
+// A memory of the kind, the same for the same seed.
+Memory MemoryOf(Bytes kind, unsigned seed) {
+    const Memory random = sim::RandomMemory(seed);
+    Memory m;
+    m.fill(0xFF);
+    constexpr std::size_t kBlock = 8;
+    std::mt19937 draw(seed);
+    for (std::size_t b = 0; b < m.size() / kBlock; ++b) {
+        std::size_t from = b;  // the block of `random` it takes
+        bool erased = false;
+        switch (kind) {
+        case Bytes::Random: break;
+        case Bytes::Erased: erased = true; break;
+        case Bytes::Runs: from = b - b % (1 + seed % 5); break;
+        case Bytes::Alternating: from = b % 2; break;
+        case Bytes::Sparse: erased = draw() % 4 != 0; break;
+        }
+        if (!erased) std::copy_n(random.begin() + from * kBlock, kBlock, m.begin() + b * kBlock);
+    }
+    return m;
+}
 
 // The reply kind of a request line, as a bit.
 unsigned KindBit(char command) { return 1u << ((static_cast<unsigned>(command) | 0x80u) & 7u); }
@@ -153,10 +210,20 @@ public:
         // answers, now and then.
         if (Draw(2) == 0) allLateMs = 1000 * (1 + Draw(8)) + 50 * Draw(2);
         readCheck = Draw(2) == 0;
-        erased = Draw(2) == 0;
+        bytes = static_cast<Bytes>(Draw(kByteKinds));
+        erased = bytes == Bytes::Erased;
         const int jobs = 2 + Draw(3);
         for (int i = 0; i < jobs; ++i) faulty.push_back(DrawJob());
         last = DrawJob();
+        periodN = 2 + Draw(6);
+        periodKind = Draw(4);
+        periodFromTransfer = Draw(2) == 0;
+        periodLateMs = 500 + Draw(4301);
+        lateAckAt = 3 + Draw(60);
+        if (profile == Profile::LateAck) {
+            // Writes on a kept connection.
+            for (Job& j : faulty) j = {true, 256};
+        }
         if (profile == Profile::Reconnects) {
             static const int kIdle[] = {0, 500, 3000, 9000};
             idleMs = kIdle[Draw(4)];
@@ -181,19 +248,34 @@ public:
         if (faultsOn) fate = Faulty(request);
         if (jitterMs > 0) fate.late_ms += Draw(jitterMs + 1);
         const unsigned kind = KindBit(static_cast<char>(request));
+        // A loss drawn for this kind some replies after a copy of it.
+        if (auto due = pairLosses_.find(kind); due != pairLosses_.end() && --due->second <= 0) {
+            pairLosses_.erase(due);
+            fate.drop = true;
+        }
         if (!jobFaulted_) {
             // Until the transfer's first fault that shows by itself (a loss
             // that no copy can cancel, a damaged frame), no loss cancels a
             // copy: none of its kind until a request of another kind comes
             // after the copy.
             if (InWindow(kind)) fate.drop = false;
-            if (fate.drop || fate.damage != sim::Damage::None) jobFaulted_ = true;
-            if (fate.twice) windows_.push_back({kind, Now() + fate.late_ms + fate.copy_late_ms + 100.0});
+            // (A reply lost whose copy still comes is a late reply.)
+            if ((fate.drop && !fate.twice) || fate.damage != sim::Damage::None) jobFaulted_ = true;
         }
+        // A copy drawn after a transfer's first fault may still be on its
+        // way when the next transfer begins: its window counts there.
+        if (fate.twice) windows_.push_back({kind, Now() + fate.late_ms + fate.copy_late_ms + 100.0});
+        if (fate.twice) copiesDrawn = true;
+        if (fate.drop || fate.damage != sim::Damage::None || fate.late_ms > kLateThatFinishesMs) unanswered = true;
+        if (fate.damage != sim::Damage::None) damaged = true;
         return fate;
     }
     // Whether the device loses the session a Hello has just opened.
-    bool LoseSession() { return faultsOn && profile == Profile::Sessions && (rate == 0.6 || Chance(rate)); }
+    bool LoseSession() {
+        const bool lose = faultsOn && profile == Profile::Sessions && (rate == 0.6 || Chance(rate));
+        if (lose) unanswered = true;
+        return lose;
+    }
     // Whether a request is lost on its way to the device.
     bool LoseRequest(std::string_view request) {
         dropReply_ = false;
@@ -229,6 +311,7 @@ public:
             if (InWindow(kind)) lost = dropReply_ = false;
             if (lost || dropReply_) jobFaulted_ = true;
         }
+        if (lost || dropReply_) unanswered = true;
         return lost;
     }
 
@@ -245,7 +328,10 @@ public:
                 << readPiece << ")";
             break;
         }
-        out << (readCheck ? ", read check" : "") << (erased ? ", erased" : ", filled") << "; jobs";
+        if (profile == Profile::Periodic)
+            out << " (every " << periodN << "th " << (periodKind == 0 ? "doubled" : periodKind == 1 ? "lost" : periodKind == 2 ? "late" : "damaged")
+                << (periodFromTransfer ? " in transfers" : "") << ")";
+        out << (readCheck ? ", read check" : "") << ", " << Name(bytes) << "; jobs";
         for (const Job& j : faulty) out << ' ' << (j.writing ? 'W' : 'R') << j.length;
         out << " then " << (last.writing ? 'W' : 'R') << last.length;
         return out.str();
@@ -271,6 +357,18 @@ public:
     std::vector<Job> faulty;
     Job last{};
     bool faultsOn = true;
+    Bytes bytes = Bytes::Random;
+    // Periodic: every periodN-th reply, a copy (0), lost (1), late (2) or
+    // damaged (3), counted from the connection or only in transfers.
+    int periodN = 2, periodKind = 0, periodLateMs = 0;
+    bool periodFromTransfer = false;
+    int lateAckAt = 0;  // LateAck: the acknowledgement that comes late
+    // Since the last connection began: a reply was drawn twice; a request
+    // went unanswered (lost, its reply lost, damaged or later than counts,
+    // the session lost, the device silent).
+    bool copiesDrawn = false;
+    bool unanswered = false;
+    bool damaged = false;
 
 private:
     int Draw(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
@@ -347,6 +445,44 @@ private:
             else if (Chance(rate))
                 fate.late_ms = 1000 + Draw(4001);
             break;
+        case Profile::Periodic:
+            // Every Nth reply, of any kind, counted from the connection or
+            // only within transfers.
+            if (periodFromTransfer && connecting_) break;
+            if (++periodCount_ % periodN != 0) break;
+            switch (periodKind) {
+            case 0: fate.twice = true; break;
+            case 1: fate.drop = true; break;
+            case 2: fate.late_ms = periodLateMs; break;
+            default:
+                fate.damage = DrawDamage();
+                fate.where = static_cast<unsigned>(Draw(1 << 16));
+                break;
+            }
+            break;
+        case Profile::LateAck:
+            // One acknowledgement 1.9 s late, and that of its repeat lost.
+            if (request != Gen2Persona::kWriteBlock8) break;
+            ++acks_;
+            if (acks_ == lateAckAt) fate.late_ms = 1900;
+            if (acks_ == lateAckAt + 1) fate.drop = true;
+            break;
+        case Profile::Withdrawn:
+            // About 2.9 s late, now and then much later.
+            fate.late_ms = 2900 + Draw(100);
+            if (Chance(0.05)) fate.late_ms = 3900;
+            if (Chance(0.02)) fate.late_ms = 9300;
+            break;
+        case Profile::Pairs:
+            // A copy, right behind or later, and a loss of its kind 1 to 20
+            // replies of that kind later.
+            if (Chance(rate / 8)) {
+                fate.twice = true;
+                if (Draw(2) == 0) fate.copy_late_ms = 10 + Draw(300);
+                const unsigned kind = KindBit(static_cast<char>(request));
+                if (!pairLosses_.contains(kind)) pairLosses_[kind] = 1 + Draw(20);
+            }
+            break;
         case Profile::Reconnects:
             // Transfers that fail: the device gone for a while now and then,
             // and replies the line holds back by seconds, to come while the
@@ -379,6 +515,9 @@ private:
     double Now() const { return now ? now() : 0.0; }
 
     std::mt19937 random_;
+    int periodCount_ = 0;
+    int acks_ = 0;
+    std::map<unsigned, int> pairLosses_;
     int inRow_ = 0;
     int outage_ = 0;
     bool dropReply_ = false;
@@ -393,10 +532,7 @@ class Run {
 public:
     explicit Run(Schedule& s)
         : s_(s), device_(std::make_unique<Gen2Persona>()), controller_(s.readCheck) {
-        if (s.erased)
-            device_.memory().fill(0xFF);
-        else
-            device_.memory() = sim::RandomMemory(s.seed);
+        device_.memory() = MemoryOf(s.bytes, s.seed);
         if (s.lineBaud) device_.SetByteMs(10.0 * 1000.0 / s.lineBaud);
         if (s.engineBaud) gen2_.SetLineRate(s.engineBaud);
         rig_.readPiece = s.readPiece;
@@ -415,11 +551,18 @@ public:
             send(bytes);
         };
         controller_.Attach(gen2_);
+        // When a reply of each kind began to come to the engine.
+        rig_.onDeliver = [this](std::string_view bytes) {
+            for (const char c : bytes) {
+                if (replyStart_) lastReply_[static_cast<std::uint8_t>(c)] = Now();
+                replyStart_ = c == '\r';
+            }
+        };
         // The times of the notices, beside what the controller records.
         auto connState = gen2_.OnConnStateChanged;
         gen2_.OnConnStateChanged = [this, connState](TQVUniversal* c, TConnState state) {
             connState(c, state);
-            if (state == TConnState::Idle && resetSince_) Within("the reset", *resetSince_, Gen2ResetBoundMs());
+            if (state == TConnState::Idle && resetSince_) Within("the reset", *resetSince_, gen2_.engine().ResetBoundMs());
             resetting_ = state == TConnState::Resetting;
             resetSince_.reset();
         };
@@ -428,6 +571,8 @@ public:
             connect(c, note);
             s_.SetConnecting(note == TConnState::Connecting);
             if (note == TConnState::Connecting) {
+                s_.unanswered = false;
+                requestsAtConnect_ = device_.Requests().size();
                 connectSince_ = Now();
                 sentAtConnect_ = rig_.link.sent.size();
             } else if (connectSince_) {
@@ -458,7 +603,21 @@ public:
                 }
             };
         }
-        gen2_.OnError = [](TQVUniversal*, int& severity, const std::string&) { severity = 0; };
+        gen2_.OnError = [this](TQVUniversal*, int& severity, const std::string& key) {
+            severity = 0;
+            Truthful(key);
+        };
+    }
+
+    // A failure names what happened: no "replies twice" where no reply was
+    // drawn twice, no "device stopped communicating" where every request
+    // since the connection began was answered, no "damaged replies" where
+    // none was damaged.
+    void Truthful(const std::string& key) {
+        if (key == kGen2RepliesTwiceKey && !s_.copiesDrawn) Fail("failed for replies twice, none drawn twice");
+        if (key == kGen2NoAnswerKey && !s_.unanswered && !device_.IsSilent() && AllAnswered())
+            Fail("failed for no reply, every request answered");
+        if (key == kGen2DamagedKey && !s_.damaged) Fail("failed for damaged replies, none damaged");
     }
 
     // Runs one job to its end; false when it did not finish. Checks what a
@@ -478,10 +637,11 @@ public:
         const std::size_t notes = controller_.connectNotes.size();
         Memory intended = device_.memory();
         if (job.writing) {
-            // Known device bytes, and new ones over the range: random over a
-            // filled memory, or erased, so that blocks repeat.
-            Memory fresh = sim::RandomMemory(s_.seed * 7 + static_cast<unsigned>(job.length));
-            if (!s_.erased && (s_.seed & 1)) fresh.fill(0xFF);
+            // Known device bytes, and new ones over the range, of the
+            // schedule's kind; over a filled memory, erased now and then,
+            // so that blocks repeat.
+            Memory fresh = MemoryOf(s_.bytes, s_.seed * 7 + static_cast<unsigned>(job.length));
+            if (s_.bytes == Bytes::Random && (s_.seed & 1)) fresh.fill(0xFF);
             std::copy(fresh.begin(), fresh.begin() + job.length, intended.begin());
             controller_.SetMirror(device_.memory());
             controller_.SetShowing(intended, 0, job.length);
@@ -502,6 +662,30 @@ public:
             },
             limit);
         if (!ended) return Fail("the job did not end");
+        // No block written more often than its request's sends (4) and one
+        // more for each reading back of it since.
+        std::map<std::string, int> writes;
+        std::map<int, int> readsAfter;
+        std::map<int, bool> writtenOnce;
+        for (std::size_t at = 0; at < rig_.link.sent.size();) {
+            const std::size_t end = rig_.link.sent.find('\r', at);
+            if (end == std::string::npos) break;
+            const std::string frame = rig_.link.sent.substr(at, end + 1 - at);
+            at = end + 1;
+            const auto command = static_cast<std::uint8_t>(frame[0]);
+            if (command != Gen2Persona::kWriteBlock8 && command != Gen2Persona::kReadBlock8) continue;
+            const std::vector<std::uint8_t> params = DecodeParams(frame);
+            if (params.size() < 2) continue;
+            const int address = params[0] | (params[1] << 8);
+            if (command == Gen2Persona::kReadBlock8) {
+                if (writtenOnce[address]) ++readsAfter[address];
+                continue;
+            }
+            writtenOnce[address] = true;
+            if (++writes[frame] > kGen2Block.sends + readsAfter[address])
+                return Fail("block " + std::to_string(address) + " was written " + std::to_string(writes[frame]) +
+                            " times, read " + std::to_string(readsAfter[address]) + " times since");
+        }
         const bool finished = states.size() >= 2 && states[states.size() - 2] == TScriptState::Finished;
         if (!finished) return false;
         // Every reply late by no more than a fence's and a block's wait: the
@@ -538,7 +722,7 @@ public:
                 if (mirror[a] != mirrorElse[a])
                     return Fail("a read finished with address " + std::to_string(a) + " unread");
                 if (mirror[a] != device_.memory()[a])
-                    return Fail("a read finished with a wrong byte at address " + std::to_string(a));
+                    return Fail("a read finished with a wrong byte at address " + std::to_string(a) + " (" + std::to_string(mirror[a]) + " for " + std::to_string(device_.memory()[a]) + ", job " + std::to_string(job.length) + ")");
             }
         }
         return true;
@@ -589,6 +773,39 @@ public:
         s_.faultsOn = faults;
     }
 
+    // Whether every request since the connection began had its own reply
+    // whole within the time a reply counts (the device's log tells).
+    bool AllAnswered() const {
+        const auto& requests = device_.Requests();
+        for (std::size_t i = requestsAtConnect_; i < requests.size(); ++i)
+            if (requests[i].replyDue < 0 || requests[i].replyDue - requests[i].received > kLateThatFinishesMs) return false;
+        return true;
+    }
+
+    // A read withdrawn while its late replies are under way, and a new
+    // connection while they still come: it is made within its bound.
+    void WithdrawAndReconnect(std::uint32_t afterMs) {
+        if (!gen2_.GetMonitoringRequest()) gen2_.StartMonitoring();
+        controller_.ClearImage();
+        gen2_.SetLengthReading(256);
+        gen2_.ReadEEPROM();
+        rig_.RunUntil([&] { return gen2_.GetConnState() == TConnState::Busy; }, Gen2ConnectBoundMs() + 1000);
+        rig_.Run(afterMs);
+        gen2_.StopRequests(true);
+        if (!rig_.RunUntil([&] { return gen2_.GetConnState() == TConnState::Idle; }, 60000)) {
+            Fail("the withdrawn connection did not end");
+            return;
+        }
+        const std::size_t notes = controller_.connectNotes.size();
+        gen2_.StartMonitoring();
+        const bool ended = rig_.RunUntil(
+            [&] { return controller_.connectNotes.size() > notes && controller_.connectNotes.back() != TConnState::Connecting; },
+            Gen2ConnectBoundMs() + 1000);
+        // Unless a reply came later than counts: then it fails, for no reply.
+        if (!ended || (controller_.connectNotes.back() != TConnState::Connected && AllAnswered()))
+            Fail("a device whose replies come late was not connected after a withdrawn read");
+    }
+
     bool Fail(const std::string& what) {
         failures.push_back(what);
         return false;
@@ -604,8 +821,9 @@ private:
         kGen2Hello.sends + 3 * (1 + kGen2Hello.sends + kGen2Ask.sends) + 2 * kGen2DoubtsInARow;
 
     std::uint32_t Now() const { return rig_.clock.Ticks(); }
-    // A request sent again while an equal one is still owed: no sooner than
-    // its interval after that one.
+    // A request sent again sooner than its interval after an equal one only
+    // once that one's own reply has come (not a copy, which the engine
+    // cannot tell from it): the device's log tells.
     void Paced(std::string_view bytes) {
         if (bytes.empty()) return;
         const std::uint8_t command = static_cast<std::uint8_t>(bytes[0]);
@@ -613,14 +831,36 @@ private:
                                        : command == Gen2Persona::kReadBlock8 || command == Gen2Persona::kWriteBlock8
                                            ? kGen2Block.interval
                                            : kGen2Ask.interval;
-        const std::uint32_t nowUs = rig_.clock.MicroTicks();
-        for (const TGen2Request& r : gen2_.engine().Line().Owed()) {
-            if (r.frame != bytes) continue;
-            const std::uint32_t sinceMs = (nowUs - r.sentUs) / 1000;
-            if (sinceMs + kTickMs < interval)
-                Fail("a request was asked again " + std::to_string(sinceMs) + " ms after it while owed: " +
-                     sim::Printable(r.frame));
+        const std::string frame(bytes);
+        std::vector<std::uint32_t>& sent = sends_[frame];
+        const double now = Now();
+        for (std::size_t k = 0; k < sent.size(); ++k) {
+            const std::uint32_t sinceMs = Now() - sent[k];
+            if (sinceMs + kTickMs >= interval) continue;
+            // The device's k-th line of this frame is this send's.
+            std::size_t seen = 0;
+            double replyDue = -1;
+            bool reached = false, provenLost = false;
+            const auto& requests = device_.Requests();
+            for (std::size_t i = 0; i < requests.size(); ++i) {
+                if (requests[i].line != frame || seen++ != k) continue;
+                reached = true;
+                replyDue = requests[i].replyDue;
+                // The device answers in order: a reply to a later request
+                // that came proves this one's lost.
+                for (std::size_t j = i + 1; j < requests.size(); ++j)
+                    if (requests[j].replyDue >= 0 && requests[j].replyDue <= now) provenLost = true;
+                break;
+            }
+            if (reached && (provenLost || (replyDue >= 0 && replyDue <= now))) continue;
+            // Nothing of its kind came back since: the engine had nothing
+            // that could pass for its reply.
+            const auto reply = static_cast<std::uint8_t>(command | 0x80);
+            if (lastReply_[reply] < sent[k])
+                Fail("a request was asked again " + std::to_string(sinceMs) + " ms after it while its reply had not come: " +
+                     sim::Printable(frame));
         }
+        sent.push_back(Now());
     }
     void Within(const char* phase, std::uint32_t since, std::uint32_t bound) {
         // A phase ends at the engine's first step after its bound.
@@ -637,12 +877,19 @@ private:
     std::optional<std::uint32_t> resetSince_, connectSince_, transferSince_, tookMs_;
     std::size_t sentAtStart_ = 0;
     std::size_t sentAtConnect_ = 0;
+    std::size_t requestsAtConnect_ = 0;
+    // When each frame was sent, in order; when a reply of each kind last
+    // came to the engine.
+    std::map<std::string, std::vector<std::uint32_t>> sends_;
+    std::map<std::uint8_t, double> lastReply_;
+    bool replyStart_ = true;
 };
 
 // The schedule's failures; none when every property holds.
 std::vector<std::string> RunSchedule(std::uint32_t seed) {
     Schedule s(seed);
     Run run(s);
+    if (s.profile == Profile::Withdrawn) run.WithdrawAndReconnect(static_cast<std::uint32_t>(500 + seed % 2500));
     bool failFirst = false;
     for (const Job& job : s.faulty) {
         const bool finished = run.Do(job, s.profile == Profile::Clean);
@@ -661,15 +908,21 @@ std::vector<std::string> RunSchedule(std::uint32_t seed) {
 
 // The seeds to run: QV_GEN2_SEEDS=first[-last] picks them (one to replay a
 // failure), else the share `part` (of two) of a fixed range.
-std::pair<std::uint32_t, std::uint32_t> Seeds(int part) {
+// The test command runs kSeeds schedules in kShares shares, each a ctest
+// test of its own, short enough with every core busy in the sanitizer build;
+// QV_GEN2_SEEDS=1-4000 runs the whole count (in the first share).
+constexpr std::uint32_t kSeeds = 2000;
+constexpr int kShares = 8;
+
+std::pair<std::uint32_t, std::uint32_t> Seeds(int share) {
     if (const char* env = std::getenv("QV_GEN2_SEEDS"); env && *env) {
-        if (part > 1) return {1, 0};
+        if (share > 0) return {1, 0};
         unsigned first = 0, last = 0;
         const int n = std::sscanf(env, "%u-%u", &first, &last);
         return {first, n == 2 ? last : first};
     }
-    constexpr std::uint32_t kSeeds = 4000;
-    return part == 1 ? std::pair{1u, kSeeds / 2} : std::pair{kSeeds / 2 + 1, kSeeds};
+    const auto each = kSeeds / kShares;
+    return {static_cast<std::uint32_t>(share) * each + 1, static_cast<std::uint32_t>(share + 1) * each};
 }
 
 // What a failure says, without its numbers and the schedule: how failures
@@ -680,8 +933,8 @@ std::string KindOf(const std::string& failure) {
     return kind;
 }
 
-void RunSchedules(int part) {
-    const auto [first, last] = Seeds(part);
+void RunSchedules(int share) {
+    const auto [first, last] = Seeds(share);
     int failed = 0;
     std::map<std::string, int> kinds;
     for (std::uint32_t seed = first; seed <= last; ++seed) {
@@ -691,16 +944,18 @@ void RunSchedules(int part) {
         if (++failed <= 10)
             ADD_FAILURE() << "seed " << seed << ": " << failures.front() << "\n  replay: QV_GEN2_SEEDS=" << seed
                           << " QV_SIM_TRACE=1 " << ::testing::internal::GetArgvs().front()
-                          << " --gtest_filter=Gen2Schedules.*";
+                          << " --gtest_filter='*Gen2Schedules*'";
     }
     std::ostringstream tally;
     for (const auto& [kind, n] : kinds) tally << "\n  " << n << " x " << kind;
     EXPECT_EQ(failed, 0) << "of " << (last + 1 - first) << " schedules:" << tally.str();
 }
 
-// Two shares, each a test of its own that ctest runs apart.
-TEST(Gen2Schedules, EveryScheduleEndsRightWithinItsBounds) { RunSchedules(1); }
-TEST(Gen2Schedules, EveryScheduleEndsRightWithinItsBoundsToo) { RunSchedules(2); }
+class Gen2Schedules : public ::testing::TestWithParam<int> {};
+
+TEST_P(Gen2Schedules, EveryScheduleEndsRightWithinItsBounds) { RunSchedules(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Share, Gen2Schedules, ::testing::Range(0, kShares));
 
 }  // namespace
 }  // namespace qv

@@ -111,6 +111,7 @@ public:
             device_->Sent(due.size(), now);
             // As a serial port's reads may cut it: in pieces of readPiece.
             const std::size_t piece = readPiece ? readPiece : due.size();
+            if (onDeliver && !due.empty()) onDeliver(due);
             for (std::size_t at = 0; at < due.size(); at += piece)
                 link.Deliver(std::string_view(due).substr(at, piece));
         }
@@ -131,6 +132,8 @@ public:
 
     // The most bytes one read delivers; 0 for all that is due.
     std::size_t readPiece = 0;
+    // Sees what the device's bytes due on a tick are, before they arrive.
+    std::function<void(std::string_view)> onDeliver;
     FakeClock clock{1000};
     ScopedClock useClock{clock};
     ScriptLink link;

@@ -103,11 +103,15 @@ TEST(Program, AGeneration2DeviceThatDoublesEveryThirdReplyIsReadAndWrittenRight)
     EXPECT_TRUE(device.GetMemory() == test::ErasedMemoryHolding(test::SampleMemory(sample)));
 }
 
-// Every third reply twice and every fifth block reply 3.5 s late, as
-// `qvsim --gen 2 --double-reply 3 --all-replies` with `--late-reply 5:3500`
-// plays them: an unattended write of the sample wrote twelve blocks, then
-// asked only fences, and did not end in ten minutes. Now it ends, with the
-// device holding the sample, within the bound the engine declares.
+// Every third reply twice and every fifth 3.5 s late, of any kind and
+// counted from the transfer's start, as `qvsim --gen 2 --double-reply 3
+// --late-reply 5:3500 --all-replies --from-transfer` plays them: an
+// unattended write of the sample ends with the device holding it, within the
+// bound the engine declares. The benchmark's
+// "gen2_write_232_copies_late5_s" is the time such a write takes on the
+// fake clock; on a pseudo-terminal, where replies come in pieces at their
+// own times, more stretches fall in doubt and it takes about three times
+// as long.
 TEST(Program, AnUnattendedWriteThroughCopiesAndLateRepliesEndsRightWithinItsBound) {
     FakeWallClock clock{1772366400};
     ScopedWallClock still{clock};
@@ -119,8 +123,8 @@ TEST(Program, AnUnattendedWriteThroughCopiesAndLateRepliesEndsRightWithinItsBoun
     sim::Memory erased;
     erased.fill(0xFF);
     device.SetMemory(erased);
-    for (const sim::Fault& f : sim::Gen2ReplyFaults(sim::Fault::Kind::Double, 3, 3, 0, true)) device.AddFault(f);
-    for (const sim::Fault& f : sim::LateBlockReplies(5, 5, 3500)) device.AddFault(f);
+    for (const sim::Fault& f : sim::Gen2ReplyFaults(sim::Fault::Kind::Double, 3, 3, 0, true, true)) device.AddFault(f);
+    for (const sim::Fault& f : sim::Gen2ReplyFaults(sim::Fault::Kind::Delay, 5, 5, 3500, true, true)) device.AddFault(f);
     device.Start();
     ProgramHarness run({"/PORT=" + device.SlavePath(), "/WRITE=" + sample.string()});
     run.Make();

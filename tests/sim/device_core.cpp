@@ -71,8 +71,12 @@ void DeviceCore::Emit(int request, std::string bytes, bool counted, double now, 
         // Every fault counts the reply before any of them acts on it.
         bool drop = false;
         bool twice = false;
+        bool spoiled = false;
         int copyLateMs = 0;
         for (auto& fs : faults_) {
+            const auto& start = fs.fault.start_on;
+            if (!fs.started && !start.empty() && std::find(start.begin(), start.end(), request) == start.end()) continue;
+            fs.started = true;
             if (fs.fault.command != -1 && fs.fault.command != request) continue;
             const int after = ++fs.seen - fs.fault.nth;
             if (after < 0 || (after > 0 && (fs.fault.every <= 0 || after % fs.fault.every != 0))) continue;
@@ -91,6 +95,7 @@ void DeviceCore::Emit(int request, std::string bytes, bool counted, double now, 
                 break;
             case Fault::Kind::CorruptChecksum:
                 Spoil(bytes);
+                spoiled = true;
                 break;
             case Fault::Kind::Double:
                 twice = true;
@@ -101,9 +106,11 @@ void DeviceCore::Emit(int request, std::string bytes, bool counted, double now, 
                 break;
             case Fault::Kind::NoDigit:
                 Spoil(bytes, Damage::FittingNonDigit, static_cast<unsigned>(fs.fault.delay_ms));
+                spoiled = true;
                 break;
             case Fault::Kind::Cut:
                 Spoil(bytes, Damage::Cut, static_cast<unsigned>(fs.fault.delay_ms));
+                spoiled = true;
                 break;
             }
         }
@@ -114,7 +121,10 @@ void DeviceCore::Emit(int request, std::string bytes, bool counted, double now, 
                 twice = true;
                 copyLateMs = fate.copy_late_ms;
             }
-            if (fate.damage != Damage::None) Spoil(bytes, fate.damage, fate.where);
+            if (fate.damage != Damage::None) {
+                Spoil(bytes, fate.damage, fate.where);
+                spoiled = true;
+            }
             due += fate.late_ms;
         }
         if (trace_)
@@ -126,13 +136,20 @@ void DeviceCore::Emit(int request, std::string bytes, bool counted, double now, 
             if (twice && copyLateMs > 0) late_copies_.push_back({due + copyLateMs, bytes});
             return;
         }
+        // The request's own reply, whole, is out when its last byte is.
+        const bool whole = !drop && answering_ >= 0 && requests_[static_cast<std::size_t>(answering_)].replyDue < 0 &&
+                           bytes.size() >= 3 && bytes.back() == '\r' && !spoiled;
         if (twice && copyLateMs > 0) {
             Enqueue(bytes, due, gap_ms);
+            if (whole) requests_[static_cast<std::size_t>(answering_)].replyDue = last_output_due_;
             // The copy leaves the line copyLateMs after its original has.
             late_copies_.push_back({last_output_due_ + copyLateMs, bytes});
             return;
         }
+        Enqueue(bytes, due, gap_ms);
+        if (whole) requests_[static_cast<std::size_t>(answering_)].replyDue = last_output_due_;
         if (twice) Enqueue(bytes, due, gap_ms);
+        return;
     }
     Enqueue(bytes, due, gap_ms);
 }
@@ -214,7 +231,12 @@ void DeviceCore::Run(double now) {
         if (c == persona_->LineEnd()) {
             const std::string line = std::move(line_);
             line_.clear();
-            if (!lose_ || !lose_(line)) persona_->OnLine(ctx, line);
+            requests_.push_back({line, -1, due});
+            if (!lose_ || !lose_(line)) {
+                answering_ = static_cast<long>(requests_.size()) - 1;
+                persona_->OnLine(ctx, line);
+                answering_ = -1;
+            }
         } else if (line_.size() > kMaxLine) {
             line_.clear();
         }

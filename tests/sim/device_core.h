@@ -53,6 +53,9 @@ struct Fault {
     int delay_ms = 0;
     int every = 0;
     int times = 0;
+    // Counting starts with the first reply to a request of one of these
+    // commands (a transfer's first block); empty: with the first reply.
+    std::vector<int> start_on = {};
 };
 
 // How a reply is damaged on the line.
@@ -153,6 +156,16 @@ public:
     bool Idle() const { return output_.empty() && input_.empty() && late_copies_.empty(); }
 
     const std::vector<TrafficRecord>& Traffic() const { return traffic_; }
+    // Every request line that reached the device, in order, with when its
+    // own reply (not a copy) has all come out: never (-1) when the request
+    // was lost on its way, its reply dropped or damaged, or it is no
+    // request the device answers.
+    struct RequestRecord {
+        std::string line;
+        double replyDue = -1;
+        double received = 0;  // when the line came in whole
+    };
+    const std::vector<RequestRecord>& Requests() const { return requests_; }
     // All bytes received or sent so far, in order.
     std::string BytesToDevice() const { return Bytes(Direction::ToDevice); }
     std::string BytesFromDevice() const { return Bytes(Direction::FromDevice); }
@@ -177,6 +190,7 @@ private:
         Fault fault;
         int seen = 0;
         int acted = 0;
+        bool started = false;
     };
 
     void Emit(int request, std::string bytes, bool counted, double now, double gap_ms = 0);
@@ -202,6 +216,9 @@ private:
     std::vector<LateCopy> late_copies_;
     double tick_due_ = 0;
     std::vector<TrafficRecord> traffic_;
+    std::vector<RequestRecord> requests_;
+    // The request whose reply the persona gives now; none: -1.
+    long answering_ = -1;
     Memory memory_{};
 };
 

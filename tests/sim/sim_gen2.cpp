@@ -4,11 +4,13 @@
 
 namespace qv::sim {
 
-std::vector<Fault> Gen2ReplyFaults(Fault::Kind kind, int nth, int every, int ms, bool allReplies) {
-    if (allReplies) return {{kind, nth, -1, ms, every}};
+std::vector<Fault> Gen2ReplyFaults(Fault::Kind kind, int nth, int every, int ms, bool allReplies, bool fromTransfer) {
+    std::vector<int> start;
+    if (fromTransfer) start = {Gen2Persona::kReadBlock8, Gen2Persona::kWriteBlock8};
+    if (allReplies) return {{kind, nth, -1, ms, every, 0, start}};
     std::vector<Fault> faults;
     for (const int command : {Gen2Persona::kReadBlock8, Gen2Persona::kWriteBlock8})
-        faults.push_back({kind, nth, command, ms, every});
+        faults.push_back({kind, nth, command, ms, every, 0, start});
     return faults;
 }
 

@@ -20,8 +20,11 @@ struct Gen2Options {
 // Faults of `kind` on block replies: the nth reply to a block read and the
 // nth to a block write, and with `every` each every-th after them too; with
 // `allReplies` the nth reply of any kind and each every-th after it (the
-// faults of qvsim's --late-reply, --lost-reply and --double-reply).
-std::vector<Fault> Gen2ReplyFaults(Fault::Kind kind, int nth, int every, int ms = 0, bool allReplies = false);
+// faults of qvsim's --late-reply, --lost-reply and --double-reply); with
+// `fromTransfer` the replies are counted from the first block request's on
+// (qvsim's --from-transfer).
+std::vector<Fault> Gen2ReplyFaults(Fault::Kind kind, int nth, int every, int ms = 0, bool allReplies = false,
+                                   bool fromTransfer = false);
 // Block replies that come `ms` late.
 std::vector<Fault> LateBlockReplies(int nth, int every, int ms);
 

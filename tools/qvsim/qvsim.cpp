@@ -55,6 +55,7 @@ struct Options {
     ReplyFault late, lost, doubled;
     long lateMs = 1200;
     bool allReplies = false;
+    bool fromTransfer = false;
     bool silent = false;
     bool trace = false;
     // The GSM modem in front of the device.
@@ -66,7 +67,7 @@ const char kUsage[] =
     "usage: qvsim [--gen 2|3|4] [--id HEX] [--version MAJOR.MINOR] [--link PATH]\n"
     "             [--memory FILE] [--password TEXT] [--sum-fault N] [--commit-fault N]\n"
     "             [--late-reply [once:]N[:MS]] [--lost-reply [once:]N] [--double-reply [once:]N]\n"
-    "             [--all-replies] [--silent] [--trace]\n"
+    "             [--all-replies] [--from-transfer] [--silent] [--trace]\n"
     "       qvsim --modem [the options above] [--connect-delay MS] [--bearer BAUD]\n"
     "             [--call-fault busy|no-carrier|no-answer|no-dialtone|error|cme-error|silent]\n"
     "             [--drop-after N] [--vanish-after N] [--pin CODE] [--no-network]\n"
@@ -77,6 +78,7 @@ const char kUsage[] =
     "block write, MS milliseconds late (default 1200); with once: only the Nth of each;\n"
     "--lost-reply N never sends them, --double-reply N sends them twice, the copy right behind;\n"
     "--all-replies counts every reply for these (Hello, version, parameters and the reset too);\n"
+    "--from-transfer counts them from the first block request on (not the connection's);\n"
     "--silent stops answering after the connection (generations 3 and 4) or after the detection (2).\n"
     "--password TEXT is the login password of generation 4 (default 8619, the password a new\n"
     "station of QV Init starts with).\n"
@@ -186,6 +188,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
             if (!ParseReplyFault(v, o.doubled, nullptr)) return false;
         } else if (arg == "--all-replies") {
             o.allReplies = true;
+        } else if (arg == "--from-transfer") {
+            o.fromTransfer = true;
         } else if (arg == "--silent") {
             o.silent = true;
         } else if (arg == "--trace") {
@@ -218,7 +222,7 @@ bool ParseArgs(int argc, char** argv, Options& o) {
     }
     if (o.link.empty()) o.link = DefaultLink();
     const bool replyFaults = o.late.nth > 0 || o.lost.nth > 0 || o.doubled.nth > 0;
-    if ((replyFaults || o.allReplies) && (o.generation != 2 || o.modem)) return false;
+    if ((replyFaults || o.allReplies || o.fromTransfer) && (o.generation != 2 || o.modem)) return false;
     return true;
 }
 
@@ -367,7 +371,8 @@ int main(int argc, char** argv) {
         if (fault.nth == 0) continue;
         const int nth = static_cast<int>(fault.nth);
         for (const qv::sim::Fault& f : qv::sim::Gen2ReplyFaults(kind, nth, fault.every ? nth : 0,
-                                                               static_cast<int>(options.lateMs), options.allReplies))
+                                                               static_cast<int>(options.lateMs), options.allReplies,
+                                                               options.fromTransfer))
             simulator.AddFault(f);
     }
     // The device's memory as it is now: behind the modem, once a call made it.

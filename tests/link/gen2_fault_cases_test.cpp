@@ -1,0 +1,426 @@
+// The generation-2 engine through faulty lines that once went wrong, each
+// on the fake clock against a simulated device: a write that rewrote one
+// block without end, periods of faults that lined up with the engine's own
+// rhythm, failures that named the wrong cause, a reset that gave up on a
+// slow line, a copy that a lost reply cancels, and a request sent again
+// sooner than its interval.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "link/qv6v2.h"
+#include "tests/link/gen2_rig.h"
+#include "tests/sim/sim_frame.h"
+#include "tests/sim/sim_gen2.h"
+
+namespace qv {
+namespace {
+
+using sim::Fault;
+using sim::Gen2Persona;
+using sim::Memory;
+using test::Ended;
+using test::Gen2Line;
+
+bool Has(const std::vector<TScriptState>& states, TScriptState state) {
+    return std::find(states.begin(), states.end(), state) != states.end();
+}
+
+// Writes the first `length` bytes of `target` over what the device holds,
+// on the kept connection, and waits for the write's end.
+bool WriteOnKeptConnection(Gen2Line& line, const Memory& target, int length, std::uint32_t limitMs) {
+    line.controller.writeStates.clear();
+    line.controller.SetMirror(line.device.memory());
+    line.controller.SetShowing(target, 0, length);
+    line.gen2.SetLengthWriting(length);
+    line.gen2.WriteEEPROM();
+    return line.rig.RunUntil([&] { return Ended(line.controller.writeStates); }, limitMs);
+}
+
+bool ReadOnKeptConnection(Gen2Line& line, int length, std::uint32_t limitMs) {
+    line.controller.readStates.clear();
+    line.controller.ClearImage();
+    line.gen2.SetLengthReading(length);
+    line.gen2.ReadEEPROM();
+    return line.rig.RunUntil([&] { return Ended(line.controller.readStates); }, limitMs);
+}
+
+// The bytes [0, length) of the image that differ from the device's.
+std::vector<int> WrongBytes(const Gen2Line& line, int length) {
+    const Memory held = line.device.memory();
+    const Memory mirror = line.controller.ConfirmedMirror();
+    std::vector<int> wrong;
+    for (int a = 0; a < length; ++a)
+        if (mirror[a] != held[a]) wrong.push_back(a);
+    return wrong;
+}
+
+// Three 256-byte writes on a kept connection. In the third, one block's
+// acknowledgement comes 1.9 s late and the acknowledgement of its repeat is
+// lost; every other reply comes on time. The write once wrote that block
+// again and again, every exchange answered, until the stall rule blamed the
+// device. Now it ends right, no block written more often than its rule.
+TEST(Gen2Faults, ALateAcknowledgementWhoseRepeatIsLostWritesNoBlockBeyondItsRule) {
+    for (const bool paced : {false, true}) {
+        for (const int lateAck : {1, 6, 17, 32}) {
+            SCOPED_TRACE(testing::Message() << (paced ? "known rate" : "unknown rate") << ", acknowledgement "
+                                            << lateAck);
+            Gen2Line line(false, paced);
+            int job = 0, acks = 0;
+            line.device.SetReplyFates([&](int request) {
+                sim::ReplyFate fate;
+                if (job != 3 || request != Gen2Persona::kWriteBlock8) return fate;
+                ++acks;
+                if (acks == lateAck) fate.late_ms = 1900;
+                if (acks == lateAck + 1) fate.drop = true;
+                return fate;
+            });
+            line.gen2.StartMonitoring();
+            ASSERT_TRUE(line.rig.RunUntil([&] { return line.gen2.GetConnState() == TConnState::Connected; }, 10000));
+            std::vector<int> writesBefore;
+            for (job = 1; job <= 3; ++job) {
+                writesBefore = line.Blocks(Gen2Persona::kWriteBlock8);
+                const Memory target = sim::RandomMemory(100 + job);
+                ASSERT_TRUE(WriteOnKeptConnection(line, target, 256, 600000));
+                ASSERT_TRUE(Has(line.controller.writeStates, TScriptState::Finished)) << "write " << job;
+                EXPECT_TRUE(std::equal(target.begin(), target.begin() + 256, line.device.memory().begin()));
+            }
+            std::map<int, int> writes;
+            const std::vector<int> all = line.Blocks(Gen2Persona::kWriteBlock8);
+            for (std::size_t i = writesBefore.size(); i < all.size(); ++i) ++writes[all[i]];
+            for (const auto& [block, count] : writes)
+                EXPECT_LE(count, static_cast<int>(kGen2Block.sends)) << "block " << block;
+            EXPECT_TRUE(line.errors.empty());
+        }
+    }
+}
+
+// A 2048-byte read with the read check, every 4th reply damaged from the
+// connection on: the engine's rhythm once lined up with the period so that
+// every damaged reply was a proof's, and every phase failed. It ends right,
+// within the bound a transfer declares: four requests a block (the read
+// check's second read, or a write's read-back, each confirmed by a second
+// exchange after a fault), each to a block's and a fence's patience.
+// A configuration's write over an erased device where every third reply
+// comes twice and every fifth 3.5 s late, counted from the transfer's start
+// (of every kind, or of block replies alone), on a line of unknown rate:
+// each late reply brings the replies to three repeats behind it, and runs of
+// equal blocks give copies nothing to tell them by. The write ends with the
+// device holding the configuration, within its bound.
+TEST(Gen2Faults, ARunOfEqualBlocksIsWrittenThroughCopiesAndLateReplies) {
+    Memory configuration = sim::RandomMemory(9);
+    for (int a = 0; a < 232; ++a)
+        if ((a / 8) % 3 != 2) configuration[a] = 0;
+    Memory zeros{};
+    for (const Memory* target : {&configuration, &zeros}) {
+        for (const bool allReplies : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (target == &zeros ? "all zero" : "runs of zero blocks") << ", "
+                                            << (allReplies ? "every reply" : "block replies"));
+            Gen2Line line(false, test::kBaud, 0);
+            line.device.memory().fill(0xFF);
+            line.gen2.StartMonitoring();
+            ASSERT_TRUE(line.rig.RunUntil([&] { return line.gen2.GetConnState() == TConnState::Connected; }, 10000));
+            for (const Fault& f : sim::Gen2ReplyFaults(Fault::Kind::Double, 3, 3, 0, allReplies, true))
+                line.device.AddFault(f);
+            for (const Fault& f : sim::Gen2ReplyFaults(Fault::Kind::Delay, 5, 5, 3500, allReplies, true))
+                line.device.AddFault(f);
+            const std::uint32_t start = line.rig.clock.Ticks();
+            ASSERT_TRUE(WriteOnKeptConnection(line, *target, 232, 3600000));
+            EXPECT_TRUE(Has(line.controller.writeStates, TScriptState::Finished)) << testing::PrintToString(line.errors);
+            EXPECT_TRUE(std::equal(target->begin(), target->begin() + 232, line.device.memory().begin()));
+            EXPECT_LE(line.rig.clock.Ticks() - start, line.gen2.engine().TransferBoundMs());
+        }
+    }
+}
+
+TEST(Gen2Faults, EveryFourthReplyDamagedStillReadsAWholeMemoryRight) {
+    Gen2Line line(true, true);
+    for (const Fault& f : sim::Gen2ReplyFaults(Fault::Kind::CorruptChecksum, 4, 4, 0, true)) line.device.AddFault(f);
+    line.gen2.StartMonitoring();
+    ASSERT_TRUE(line.rig.RunUntil([&] { return line.gen2.GetConnState() == TConnState::Connected; }, 60000));
+    const std::uint32_t start = line.rig.clock.Ticks();
+    ASSERT_TRUE(ReadOnKeptConnection(line, 2048, 3600000));
+    EXPECT_TRUE(Has(line.controller.readStates, TScriptState::Finished)) << testing::PrintToString(line.errors);
+    EXPECT_EQ(line.gen2.engine().TransferBoundMs(), Gen2TransferBoundMs(4 * 256));
+    EXPECT_LE(line.rig.clock.Ticks() - start, line.gen2.engine().TransferBoundMs());
+    EXPECT_TRUE(WrongBytes(line, 2048).empty());
+}
+
+// Every Nth reply of a transfer lost, late by 3.5 s, doubled or damaged,
+// for N from 2 to 7: no period lines up with the engine's rhythm so that no
+// proof holds. Each read and each write ends with the device's bytes.
+TEST(Gen2Faults, AFaultEveryNthReplyNeverStopsATransfer) {
+    struct Kind {
+        const char* name;
+        Fault::Kind kind;
+        int ms;
+    };
+    for (const Kind& k : {Kind{"lost", Fault::Kind::Drop, 0}, Kind{"late", Fault::Kind::Delay, 3500},
+                          Kind{"doubled", Fault::Kind::Double, 0}, Kind{"damaged", Fault::Kind::CorruptChecksum, 0}}) {
+        for (int n = 2; n <= 7; ++n) {
+            for (const bool writing : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "every " << n << "th " << k.name << (writing ? ", write" : ", read"));
+                Gen2Line line(false, true);
+                for (const Fault& f : sim::Gen2ReplyFaults(k.kind, n, n, k.ms, true, true)) line.device.AddFault(f);
+                line.gen2.StartMonitoring();
+                ASSERT_TRUE(
+                    line.rig.RunUntil([&] { return line.gen2.GetConnState() == TConnState::Connected; }, 10000));
+                if (writing) {
+                    const Memory target = sim::RandomMemory(7);
+                    ASSERT_TRUE(WriteOnKeptConnection(line, target, 256, 3600000));
+                    EXPECT_TRUE(Has(line.controller.writeStates, TScriptState::Finished));
+                    EXPECT_TRUE(std::equal(target.begin(), target.begin() + 256, line.device.memory().begin()));
+                    // Each write takes: no block is written more often than
+                    // its rule sends.
+                    std::map<int, int> writes;
+                    for (const int block : line.Blocks(Gen2Persona::kWriteBlock8)) ++writes[block];
+                    for (const auto& [block, count] : writes)
+                        EXPECT_LE(count, static_cast<int>(kGen2Block.sends)) << "block " << block;
+                } else {
+                    ASSERT_TRUE(ReadOnKeptConnection(line, 256, 3600000));
+                    EXPECT_TRUE(Has(line.controller.readStates, TScriptState::Finished));
+                    EXPECT_TRUE(WrongBytes(line, 256).empty());
+                }
+            }
+        }
+    }
+}
+
+// Every reply about 2.9 s late, now and then 3.9 s or 9.3 s, nothing
+// doubled or lost; a read withdrawn while its replies are under way. The
+// next connection once failed for replies that come twice: the late replies
+// of the last one are no copies. It is made, or it fails for a reply later
+// than counts.
+TEST(Gen2Faults, ANewConnectionAfterAReadWithdrawnWhileRepliesComeLateIsMade) {
+    for (const std::uint32_t baud : {0u, 9600u}) {
+        for (const std::uint32_t withdrawnAfterMs : {500u, 2500u}) {
+            SCOPED_TRACE(testing::Message() << baud << " baud, withdrawn after " << withdrawnAfterMs << " ms");
+            Gen2Line line(false, baud, baud);
+            std::mt19937 random(5);
+            line.device.SetReplyFates([&](int) {
+                sim::ReplyFate fate;
+                fate.late_ms = 2900 + std::uniform_int_distribution<int>(0, 99)(random);
+                const double draw = std::uniform_real_distribution<double>(0, 1)(random);
+                if (draw < 0.05) fate.late_ms = 3900;
+                if (draw >= 0.05 && draw < 0.07) fate.late_ms = 9300;
+                return fate;
+            });
+            line.gen2.StartMonitoring();
+            line.controller.ClearImage();
+            line.gen2.SetLengthReading(256);
+            line.gen2.ReadEEPROM();
+            ASSERT_TRUE(line.rig.RunUntil([&] { return line.gen2.GetConnState() == TConnState::Busy; }, 60000));
+            line.rig.Run(withdrawnAfterMs);
+            line.gen2.StopRequests(true);
+            ASSERT_TRUE(line.rig.RunUntil([&] { return line.gen2.GetConnState() == TConnState::Idle; }, 60000));
+            const std::size_t notes = line.controller.connectNotes.size();
+            line.errors.clear();
+            line.gen2.StartMonitoring();
+            ASSERT_TRUE(line.rig.RunUntil(
+                [&] {
+                    return line.controller.connectNotes.size() > notes &&
+                           line.controller.connectNotes.back() != TConnState::Connecting;
+                },
+                Gen2ConnectBoundMs() + 1000));
+            if (line.controller.connectNotes.back() == TConnState::Connected)
+                EXPECT_TRUE(line.errors.empty()) << testing::PrintToString(line.errors);
+            else
+                EXPECT_EQ(line.errors, std::vector<std::string>{"QVuni_DeviceDead"});
+        }
+    }
+}
+
+// Damaged replies that keep coming while the device answers every request:
+// the transfer fails, saying the replies come damaged, not that the device
+// stopped communicating.
+TEST(Gen2Faults, RepliesThatKeepComingDamagedFailWithTheirReason) {
+    for (const Fault::Kind damage : {Fault::Kind::CorruptChecksum, Fault::Kind::NoDigit}) {
+        Gen2Line line(false, true);
+        for (const int command : {Gen2Persona::kReadBlock8, Gen2Persona::kGetVersion, Gen2Persona::kGetParameters})
+            line.device.AddFault({damage, 1, command, 0, 1, 0, {Gen2Persona::kReadBlock8}});
+        line.gen2.StartMonitoring();
+        ASSERT_TRUE(line.rig.RunUntil([&] { return line.gen2.GetConnState() == TConnState::Connected; }, 10000));
+        ASSERT_TRUE(ReadOnKeptConnection(line, 256, 600000));
+        EXPECT_TRUE(Has(line.controller.readStates, TScriptState::Failed));
+        EXPECT_EQ(line.errors, std::vector<std::string>{"QVuni_RepliesDamaged"});
+    }
+}
+
+// A read that finished on a line whose every reply comes 1.9 s late: the
+// reset at the disconnection waits as long as the replies took, and no box
+// says the device cannot be reset.
+TEST(Gen2Faults, AGoodTransferOnASlowLineEndsWithoutAResetFailure) {
+    for (const int lateMs : {1900, 2600, 4200}) {
+        SCOPED_TRACE(lateMs);
+        Gen2Line line;
+        line.device.SetReplyFates([&](int) {
+            sim::ReplyFate fate;
+            fate.late_ms = lateMs;
+            return fate;
+        });
+        line.controller.ClearImage();
+        line.gen2.SetLengthReading(64);
+        line.gen2.ReadEEPROM();
+        ASSERT_TRUE(line.RunTransfer(line.controller.readStates, 600000));
+        EXPECT_TRUE(Has(line.controller.readStates, TScriptState::Finished));
+        EXPECT_TRUE(WrongBytes(line, 64).empty());
+        // A failure is shown once the engine is idle.
+        line.rig.Run(3000);
+        EXPECT_TRUE(line.failures.empty()) << testing::PrintToString(line.failures);
+    }
+}
+
+// A device whose memory keeps changing under the reads, after a lost reply
+// has every block confirmed: no two readings agree, and the read fails for
+// replies that do not confirm the data, once no block came for the stall
+// time (not at the transfer's far bound).
+TEST(Gen2Faults, ADeviceWhoseBytesKeepChangingFailsForUnconfirmedData) {
+    Gen2Line line(false, true);
+    int blockReplies = 0;
+    line.device.SetReplyFates([&](int request) {
+        sim::ReplyFate fate;
+        if (request != Gen2Persona::kReadBlock8) return fate;
+        ++blockReplies;
+        // Every block holds other bytes at each reading.
+        for (int a = 0; a < 64; ++a) line.device.memory()[a] = static_cast<std::uint8_t>(a * 7 + blockReplies);
+        fate.drop = blockReplies == 3;
+        return fate;
+    });
+    line.controller.ClearImage();
+    line.gen2.SetLengthReading(64);
+    line.gen2.ReadEEPROM();
+    const std::uint32_t start = line.rig.clock.Ticks();
+    ASSERT_TRUE(line.RunTransfer(line.controller.readStates, 600000));
+    EXPECT_LT(line.rig.clock.Ticks() - start, Gen2StallMs() + kGen2Block.patience);
+    EXPECT_TRUE(Has(line.controller.readStates, TScriptState::Failed));
+    EXPECT_EQ(line.errors, std::vector<std::string>{"QVuni_DataUnconfirmed"});
+}
+
+// A copy that comes late (after the next request) and a lost reply of the
+// same kind before any fault the engine can see cancel out, at a rate the
+// engine knows as much as on a line whose rate it cannot know: the replies
+// in between are taken one block on, and nothing on the line tells. Without
+// the read check the read may end with those blocks wrong; with it, every
+// block read twice shows the shift, and the read ends right.
+TEST(Gen2Faults, ALateCopyCancelledByALossIsCaughtByTheReadCheck) {
+    for (const int copyLateMs : {40, 100, 500}) {
+        for (const bool readCheck : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "copy " << copyLateMs << " ms late"
+                                            << (readCheck ? ", read check" : ""));
+            Gen2Line line(readCheck, true);
+            line.device.AddFault({Fault::Kind::LateCopy, 3, Gen2Persona::kReadBlock8, copyLateMs, 0, 0, {}});
+            line.device.AddFault({Fault::Kind::Drop, 12, Gen2Persona::kReadBlock8, 0, 0, 0, {}});
+            line.controller.ClearImage();
+            line.gen2.SetLengthReading(256);
+            line.gen2.ReadEEPROM();
+            ASSERT_TRUE(line.RunTransfer(line.controller.readStates, 600000));
+            const std::vector<int> wrong = WrongBytes(line, 256);
+            if (readCheck) {
+                EXPECT_TRUE(Has(line.controller.readStates, TScriptState::Finished));
+                EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong bytes";
+            } else if (!wrong.empty()) {
+                // The limit: only blocks between the copy and the loss.
+                EXPECT_GE(wrong.front(), 8);
+                EXPECT_LT(wrong.back(), 12 * 8);
+            }
+        }
+    }
+}
+
+// Requests sent again sooner than their interval after an equal one while
+// nothing could pass for that one's reply: its own was not out (nor proven
+// lost by a reply to a later request: the device answers in order), and no
+// reply of its kind came since (a copy the engine cannot tell from it).
+class PaceLog {
+public:
+    explicit PaceLog(Gen2Line& line) : line_(line) {
+        line.rig.onDeliver = [this](std::string_view bytes) {
+            for (const char c : bytes) {
+                const auto b = static_cast<std::uint8_t>(c);
+                if (replyStart_ && (b & 0x80)) replies_[b].push_back(line_.rig.clock.Ticks());
+                replyStart_ = c == '\r';
+            }
+        };
+        auto toDevice = line.rig.link.onSend;
+        line.rig.link.onSend = [this, toDevice](std::string_view bytes) {
+            for (const char c : bytes) {
+                pending_ += c;
+                if (c == '\r') Sent(std::exchange(pending_, {}));
+            }
+            toDevice(bytes);
+        };
+    }
+    std::vector<std::string> tooSoon;
+
+private:
+    void Sent(const std::string& frame) {
+        const double now = line_.rig.clock.Ticks();
+        const auto command = static_cast<std::uint8_t>(frame[0]);
+        const double interval = command == Gen2Persona::kReadBlock8 || command == Gen2Persona::kWriteBlock8
+                                    ? kGen2Block.interval
+                                : command == Gen2Persona::kReset ? kGen2Reset.interval
+                                                                 : kGen2Ask.interval;
+        std::vector<double>& sent = sends_[frame];
+        const auto& requests = line_.device.Requests();
+        for (std::size_t k = 0; k < sent.size(); ++k) {
+            if (now - sent[k] + test::ScriptLine::kTickMs >= interval) continue;
+            // The device's k-th line of this frame is this send's.
+            std::size_t seen = 0;
+            bool answered = false;
+            for (std::size_t i = 0; i < requests.size(); ++i) {
+                if (requests[i].line != frame || seen++ != k) continue;
+                for (std::size_t j = i; j < requests.size(); ++j)
+                    answered = answered || (requests[j].replyDue >= 0 && requests[j].replyDue <= now);
+                break;
+            }
+            if (answered) continue;
+            const std::vector<double>& came = replies_[static_cast<std::uint8_t>(command | 0x80)];
+            if (std::none_of(came.begin(), came.end(), [&](double t) { return t >= sent[k]; }))
+                tooSoon.push_back(sim::Printable(frame) + " " + std::to_string(static_cast<int>(now - sent[k])) +
+                                  " ms after an equal one");
+        }
+        sent.push_back(now);
+    }
+
+    Gen2Line& line_;
+    std::string pending_;
+    bool replyStart_ = true;
+    std::map<std::string, std::vector<double>> sends_;
+    std::map<std::uint8_t, std::vector<double>> replies_;
+};
+
+// A line that makes some replies seconds late and doubles some, with the
+// read check: a copy once passed for the reply of a block asked again, and
+// the block went a third time 330 ms later while its replies were still
+// under way. No request goes sooner than its interval.
+TEST(Gen2Faults, AnEqualRequestWaitsItsIntervalThoughACopyCameInstead) {
+    for (const std::uint32_t baud : {9600u, 19200u}) {
+        SCOPED_TRACE(testing::Message() << baud << " baud");
+        Gen2Line line(true, baud, baud);
+        PaceLog log(line);
+        std::mt19937 random(25);
+        bool faults = false;
+        line.device.SetReplyFates([&](int) {
+            sim::ReplyFate fate;
+            if (!faults) return fate;
+            if (std::uniform_real_distribution<double>(0, 1)(random) < 0.3)
+                fate.late_ms = 3400 + std::uniform_int_distribution<int>(0, 3000)(random);
+            fate.twice = std::uniform_real_distribution<double>(0, 1)(random) < 0.1;
+            return fate;
+        });
+        line.gen2.StartMonitoring();
+        ASSERT_TRUE(line.rig.RunUntil([&] { return line.gen2.GetConnState() == TConnState::Connected; }, 10000));
+        faults = true;
+        WriteOnKeptConnection(line, sim::RandomMemory(9), 256, 3600000);
+        ReadOnKeptConnection(line, 64, 3600000);
+        ReadOnKeptConnection(line, 256, 3600000);
+        EXPECT_TRUE(log.tooSoon.empty()) << testing::PrintToString(log.tooSoon);
+    }
+}
+
+}  // namespace
+}  // namespace qv
