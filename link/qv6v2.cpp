@@ -1346,13 +1346,12 @@ std::string TQV6v2Internal::NextBlock(bool writing) {
 void TQV6v2Internal::PlanStretch(bool writing) {
     const S transferring = GetState();
     // A read whose length shrank (the configuration's own) asks nothing
-    // past it.
-    if (!writing) {
-        const std::int32_t total = owner->GetLengthReading();
-        std::erase_if(Work, [&](const TWork& w) { return w.start >= total; });
-    }
+    // past it. Its blocks there wait: the length may grow again as the
+    // configuration's bytes come in.
+    const std::int32_t total = writing ? std::numeric_limits<std::int32_t>::max() : owner->GetLengthReading();
     std::vector<const TWork*> told, fresh;
-    for (const TWork& w : Work) (w.Told() ? told : fresh).push_back(&w);
+    for (const TWork& w : Work)
+        if (w.start < total) (w.Told() ? told : fresh).push_back(&w);
     // Second exchanges in the opposite order of the ones before: most
     // recently asked first.
     std::sort(told.begin(), told.end(), [](const TWork* a, const TWork* b) { return a->order > b->order; });
@@ -1515,7 +1514,12 @@ void TQV6v2Internal::NextConfirming(std::uint32_t TheTime, bool writing) {
         PlanStretch(writing);
         if (GetState() != transferring) return;
         if (Plan.empty()) {
-            // Nothing left to ask, and every block confirmed.
+            // Nothing left to ask, and every block confirmed (a read's past
+            // its length are not asked).
+            if (!writing) {
+                const std::int32_t total = owner->GetLengthReading();
+                std::erase_if(Work, [&](const TWork& w) { return w.start >= total; });
+            }
             if (Work.empty()) EndTransfer(writing, TScriptState::Finished);
             return;
         }

@@ -19,7 +19,7 @@
 // in pieces. The memories hold random bytes, erased ones, runs of equal
 // blocks, blocks alike every other one, or blocks here and there. Seeded and
 // repeatable: a failing schedule prints its seed and how to run it alone.
-// The test command runs 2,000 schedules in eight shares; the whole count:
+// The test command runs 2,000 schedules in ten shares; the whole count:
 //   QV_GEN2_SEEDS=1-4000 build/test/tests/link_qv6v2_schedule_test
 //
 // What must hold under every schedule:
@@ -907,12 +907,12 @@ std::vector<std::string> RunSchedule(std::uint32_t seed) {
 }
 
 // The seeds to run: QV_GEN2_SEEDS=first[-last] picks them (one to replay a
-// failure), else the share `part` (of two) of a fixed range.
+// failure), else the share `share` of a fixed range.
 // The test command runs kSeeds schedules in kShares shares, each a ctest
 // test of its own, short enough with every core busy in the sanitizer build;
 // QV_GEN2_SEEDS=1-4000 runs the whole count (in the first share).
 constexpr std::uint32_t kSeeds = 2000;
-constexpr int kShares = 8;
+constexpr int kShares = 10;
 
 std::pair<std::uint32_t, std::uint32_t> Seeds(int share) {
     if (const char* env = std::getenv("QV_GEN2_SEEDS"); env && *env) {
