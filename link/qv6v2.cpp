@@ -1477,8 +1477,7 @@ bool TQV6v2Internal::CopyCouldGiveBoth(std::int32_t block, const std::vector<std
                                        const std::vector<TRead>& a, const std::vector<TRead>& b) const {
     // The block read right before each: a copy before it pushes its own
     // reply on to the block, whatever it was read as then. The same block
-    // both times (unless it is known to hold other bytes); or two blocks that
-    // may both hold those bytes (a block between two equal ones).
+    // both times, unless it is known to hold other bytes.
     if (!a.empty() && !b.empty()) {
         const TRead& pa = a.back();
         const TRead& pb = b.back();
@@ -1486,12 +1485,11 @@ bool TQV6v2Internal::CopyCouldGiveBoth(std::int32_t block, const std::vector<std
             const auto known = std::find_if(Known.begin(), Known.end(), [&](const TKnown& k) { return k.start == pa.start; });
             if (known == Known.end() || known->bytes == bytes) return true;
         }
-        if (pa.start != block && pb.start != block && MayHold(pa, bytes) && MayHold(pb, bytes)) return true;
     }
     // A block read shortly before each of them, other than the block
     // itself, that may hold those bytes: a copy of its reply in place of the
     // block's own gives each. (The same block, read so either time; or two
-    // blocks that hold equal bytes.)
+    // blocks that hold equal bytes, as a block between two equal ones.)
     const bool same = std::any_of(a.begin(), a.end(), [&](const TRead& x) {
         if (x.start == block) return false;
         return std::any_of(b.begin(), b.end(),
