@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/codepage.h"
+#include "core/hex_text.h"
 #include "core/utf8.h"
 
 namespace qv {
@@ -35,15 +36,32 @@ std::string FromFileText(std::string_view utf8) {
 }
 
 // Paths were once stored as if they were Windows-1250 text, their UTF-8
-// encoded once more ("š", C5 A1, as C4 B9 CB 87). A value that is exactly
-// that encoding of a UTF-8 path with a character beyond ASCII is such a
-// path: it reads as it was written. (A path of today could be mistaken for
-// one only where its letters spell another path's bytes in Windows-1250,
-// such as "ÓŁ".)
+// encoded once more ("š", C5 A1, as C4 B9 CB 87). A value without its mark
+// (below) that is exactly that encoding of a UTF-8 path with a character
+// beyond ASCII is taken for such a path. That is a guess: a path whose
+// letters spell another path's bytes in Windows-1250 ("Úž" spells "ڞ")
+// reads as that other path, which is why paths written now carry a mark.
 std::string PathFromFileText(const std::string& text) {
     const std::string older = FromFileText(text);
     if (older != text && IsWellFormedUtf8(older) && ToFileText(older) == text) return older;
     return text;
+}
+
+// Beside each path it stores, the program stores a check of the bytes it
+// wrote, under the same name in a subkey of the path's key. A path whose
+// check matches reads as it stands. Older versions leave the checks alone
+// but not the paths: a path one of them saved since no longer matches and
+// reads as that version meant it, as does one written by hand.
+constexpr const char* kPathMarkSubkey = "\\UTF-8 paths";
+
+std::string PathMarkKey(const std::string& key) { return key + kPathMarkSubkey; }
+
+std::string PathMark(std::string_view path) {
+    std::uint32_t hash = 2166136261u;  // 32-bit FNV-1a
+    for (const char c : path) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    const unsigned char bytes[] = {static_cast<unsigned char>(hash >> 24), static_cast<unsigned char>(hash >> 16),
+                                   static_cast<unsigned char>(hash >> 8), static_cast<unsigned char>(hash)};
+    return BinToHex(bytes, sizeof bytes);
 }
 
 // A text value counts as an integer only when it is a decimal number (read
@@ -113,13 +131,22 @@ bool VOrvAppInfo::WriteInteger(std::string_view Subkey, std::string_view Name, s
 }
 
 std::string VOrvAppInfo::ReadPath(std::string_view Subkey, std::string_view Name, std::string_view Default) {
-    const auto v = Read(TLayer::User, StoreKey(Subkey), Name);
+    const std::string key = StoreKey(Subkey);
+    const auto v = Read(TLayer::User, key, Name);
     if (!v) return std::string(Default);
-    return v->IsText() ? PathFromFileText(v->Text) : std::to_string(v->Integer);
+    if (!v->IsText()) return std::to_string(v->Integer);
+    const auto mark = store_->Read(TLayer::User, PathMarkKey(key), ToFileText(Name));
+    if (mark && mark->IsText() && mark->Text == PathMark(v->Text)) return v->Text;
+    return PathFromFileText(v->Text);
 }
 
 bool VOrvAppInfo::WritePath(std::string_view Subkey, std::string_view Name, std::string_view Value) {
-    return store_->Write(StoreKey(Subkey), ToFileText(Name), SettingsValue::FromText(std::string(Value)));
+    const std::string key = StoreKey(Subkey);
+    const std::string name = ToFileText(Name);
+    store_->BeginUpdate();
+    const bool written = store_->Write(key, name, SettingsValue::FromText(std::string(Value))) &&
+                         store_->Write(PathMarkKey(key), name, SettingsValue::FromText(PathMark(Value)));
+    return store_->EndUpdate() && written;
 }
 
 std::string VOrvAppInfo::ReadString(std::string_view Subkey, std::string_view Name,
@@ -155,10 +182,21 @@ std::vector<std::string> VOrvAppInfo::ReadValueNames(std::string_view Subkey) {
     return names;
 }
 
-bool VOrvAppInfo::DeleteKey(std::string_view Subkey) { return store_->DeleteKey(StoreKey(Subkey)); }
+bool VOrvAppInfo::DeleteKey(std::string_view Subkey) {
+    const std::string key = StoreKey(Subkey);
+    store_->BeginUpdate();
+    store_->DeleteKey(key);
+    store_->DeleteKey(PathMarkKey(key));
+    return store_->EndUpdate();
+}
 
 bool VOrvAppInfo::DeleteValue(std::string_view Subkey, std::string_view Name) {
-    return store_->DeleteValue(StoreKey(Subkey), ToFileText(Name));
+    const std::string key = StoreKey(Subkey);
+    const std::string name = ToFileText(Name);
+    store_->BeginUpdate();
+    store_->DeleteValue(key, name);
+    store_->DeleteValue(PathMarkKey(key), name);
+    return store_->EndUpdate();
 }
 
 }  // namespace qv

@@ -42,9 +42,11 @@ public:
     std::string ReadString(std::string_view Subkey, std::string_view Name, std::string_view Default);
     bool WriteString(std::string_view Subkey, std::string_view Name, std::string_view Value);
     // A file or folder name: the file system's bytes (UTF-8 here), stored
-    // as they are, not as a text of the program. A value older versions
-    // wrote (the path's UTF-8 taken for Windows-1250 and encoded again)
-    // reads as the path it was.
+    // as they are, not as a text of the program, with a mark that it was
+    // stored so (a check of its bytes, in the subkey "UTF-8 paths"). A value
+    // without a matching mark (written by an older version or by hand) that
+    // is the form older versions wrote (the path's UTF-8 taken for
+    // Windows-1250 and encoded again) reads as the path it was.
     std::string ReadPath(std::string_view Subkey, std::string_view Name, std::string_view Default);
     bool WritePath(std::string_view Subkey, std::string_view Name, std::string_view Value);
 

@@ -419,7 +419,7 @@ void TFormMain::BuildControls() {
     frameLayout->setColumnMinimumWidth(0, 760);
     frameLayout->setRowMinimumHeight(0, 480);
     labelMainMessage_ = new QLabel(ToQString(BuiltInText(
-                                       U"Začněte volbou Soubor - Vytvořit novou konfiguraci, nebo připojte "
+                                       U"Začněte volbou Soubor - Nová konfigurace, nebo připojte "
                                        U"zařízení a stiskněte tlačítko Připojit")),
                                    frameArea_);
     labelMainMessage_->setObjectName("LabelMainMessage");

@@ -92,12 +92,16 @@ TEST(MainOptions, SaveWritesOnceReadsBackAndLeavesThePortUnlessChosen) {
 }
 
 // Paths are the file system's bytes (UTF-8): the file holds them as they
-// are, as a person or another program reads the file. Older versions took
-// them for Windows-1250 texts and encoded them again ("š" as C4 B9 CB 87);
-// such a file still gives the paths it was written with.
+// are, as a person or another program reads the file, and reads them back
+// so at the next start, whatever their letters spell in Windows-1250
+// ("Úž" spells the UTF-8 of "ڞ"). Older versions took them for Windows-1250
+// texts and encoded them again ("š" as C4 B9 CB 87); such a file still
+// gives the paths it was written with.
 TEST(MainOptions, PathsAreStoredAsUtf8AndOlderDoubleEncodedOnesStillRead) {
     const std::string paths[] = {"/home/u/zkouška/a.xml", "/home/u/Přehledy žluťoučké/ĎŤŇ.xml",
-                                 "/home/u/日本/x.xml", "/home/u/plain/x.xml"};
+                                 "/home/u/日本/x.xml",     "/home/u/plain/x.xml",
+                                 "/home/u/Úžas/a.xml",     "/home/u/Úžlabina",
+                                 "/home/u/NÍŽE",           "/home/u/DÓŁ"};
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         test::TempDir dir;
@@ -113,6 +117,10 @@ TEST(MainOptions, PathsAreStoredAsUtf8AndOlderDoubleEncodedOnesStillRead) {
             EXPECT_NE(text.find("ConfigFile=\"" + path + "\""), std::string::npos) << text;
             EXPECT_NE(text.find("DirectoryReport=\"" + path + "/reports/\""), std::string::npos) << text;
             EXPECT_NE(text.find("DefaultExample=\"" + path + ".sample\""), std::string::npos) << text;
+        }
+        {
+            // The next start.
+            test::ScratchStore s(dir);
             const TMainOptions back = LoadOptions(s.appInfo, {"/d", "/p", false, "Czech", ""});
             EXPECT_EQ(back.ConfigFile, path);
             EXPECT_EQ(back.DirectoryReport, path + "/reports/");

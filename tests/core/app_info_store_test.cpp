@@ -125,6 +125,60 @@ TEST(AppInfoStore, TextsAreWindows1250InsideAndUtf8InTheFile) {
     EXPECT_EQ(f.info.ReadMachineString("Options\\General", "Lang", ""), "\xC8\x65\x9Atina");
 }
 
+// A path is read as it stands where the check stored beside it matches its
+// bytes. Without one (a file of an older version, or written by hand), or
+// where an older version saved the path again since, it is read as older
+// versions need: the double-encoded form they wrote gives the path it was,
+// the guess that takes "Úž" (C3 9A C5 BE, "ڞ" in Windows-1250) for that
+// form included.
+TEST(AppInfoStore, APathReadsAsWrittenWhereItsMarkMatchesAndAsBeforeWhereNot) {
+    constexpr const char* kProject = "Software\\ORV s.r.o.\\QV Init\\Options\\Project";
+    const struct {
+        const char* stored;  // the file's text, without a mark
+        const char* read;
+    } unmarked[] = {
+        {"/home/u/zkou\xC5\xA1ka/", "/home/u/zkou\xC5\xA1ka/"},                // as the version before wrote it
+        {"/home/u/zkou\xC4\xB9\xCB\x87ka/", "/home/u/zkou\xC5\xA1ka/"},        // as older ones did
+        {"/home/u/plain/", "/home/u/plain/"},
+        {"/home/u/\xC3\x9A\xC5\xBE" "as/", "/home/u/\xDA\x9E" "as/"},          // the guess: "ڞas"
+        {"/home/u/\xC4\x82\xC5\xA1\xC4\xB9\xC4\xBE" "as/", "/home/u/\xC3\x9A\xC5\xBE" "as/"},
+    };
+    for (const auto& c : unmarked) {
+        SCOPED_TRACE(c.stored);
+        Fixture f;
+        ASSERT_TRUE(f.store.Write(kProject, "DirectoryReport", SettingsValue::FromText(c.stored)));
+        EXPECT_EQ(f.info.ReadPath("Options\\Project", "DirectoryReport", ""), c.read);
+    }
+
+    Fixture f;
+    const std::string uzas = "/home/u/\xC3\x9A\xC5\xBE" "as/a.xml";
+    ASSERT_TRUE(f.info.WritePath("Options\\Project", "ConfigFile", uzas));
+    EXPECT_EQ(f.info.ReadPath("Options\\Project", "ConfigFile", ""), uzas);
+    const std::string file = test::ReadFile(f.where.UserFile);
+    EXPECT_NE(file.find("[Software\\ORV s.r.o.\\QV Init\\Options\\Project\\UTF-8 paths]\nConfigFile=\""),
+              std::string::npos)
+        << file;
+    EXPECT_EQ(f.info.ReadValueNames("Options\\Project"), std::vector<std::string>{"ConfigFile"});
+
+    // An older version saves another path over it in its own form; the
+    // check it leaves no longer matches.
+    ASSERT_TRUE(f.store.Write(kProject, "ConfigFile", SettingsValue::FromText("/home/u/zkou\xC4\xB9\xCB\x87ka/b.xml")));
+    EXPECT_EQ(f.info.ReadPath("Options\\Project", "ConfigFile", ""), "/home/u/zkou\xC5\xA1ka/b.xml");
+    // The version before saves the path it read (the guess) as it stands.
+    ASSERT_TRUE(f.info.WritePath("Options\\Project", "ConfigFile", uzas));
+    ASSERT_TRUE(f.store.Write(kProject, "ConfigFile", SettingsValue::FromText(uzas)));
+    EXPECT_EQ(f.info.ReadPath("Options\\Project", "ConfigFile", ""), uzas);
+
+    // The check goes with its path, and with the path's key.
+    ASSERT_TRUE(f.info.DeleteValue("Options\\Project", "ConfigFile"));
+    EXPECT_EQ(test::ReadFile(f.where.UserFile).find("UTF-8 paths"), std::string::npos)
+        << test::ReadFile(f.where.UserFile);
+    ASSERT_TRUE(f.info.WritePath("Options\\Project", "DirectoryReport", "/r/"));
+    ASSERT_TRUE(f.info.DeleteKey("Options\\Project"));
+    EXPECT_EQ(test::ReadFile(f.where.UserFile).find("UTF-8 paths"), std::string::npos)
+        << test::ReadFile(f.where.UserFile);
+}
+
 TEST(AppInfoStore, ApplicationKeyFromRegistryPathAndAppName) {
     SettingsStore store(SettingsLocation{});
     VOrvAppInfo info(&store);

@@ -170,7 +170,6 @@ std::string Misspelt(const std::string& text) {
 
 // No English text, of any part of the program, holds a common misspelling;
 // nor do the event texts the DEDORU frames show when no language has one.
-// The report's error page keeps the wording it was given.
 TEST(ProgramTexts, NoEnglishTextHasACommonMisspelling) {
     ProgramHarness program;
     ASSERT_TRUE(program.Start());
@@ -180,7 +179,7 @@ TEST(ProgramTexts, NoEnglishTextHasACommonMisspelling) {
     for (const std::string& line : english->Lines) {
         // The texts, not the keys (whose names are given).
         const std::size_t eq = line.find('=');
-        if (eq == std::string::npos || line.starts_with("ERR_REASON01=")) continue;
+        if (eq == std::string::npos) continue;
         if (const std::string words = Misspelt(line.substr(eq + 1)); !words.empty())
             found += "  " + line + " ->" + words + "\n";
     }
@@ -246,6 +245,24 @@ TEST(ProgramTexts, DeviceRepliesAndStationsHaveTextsOfEachLanguage) {
             EXPECT_NE(other[i], czech[i]) << i;
             EXPECT_FALSE(HasCzechLetter(other[i])) << other[i];
         }
+    }
+}
+
+// The hint of an empty main window names the menu and the button as they
+// read, in each language.
+TEST(ProgramTexts, TheStartHintNamesTheMenuItemAndTheButtonAsTheyRead) {
+    ProgramHarness program;
+    ASSERT_TRUE(program.Start());
+    const auto shown = [](QString text) { return FromQString(text.remove('&')); };
+    for (const std::string& name : test::BuiltInLanguageNames()) {
+        SCOPED_TRACE(name);
+        program.ChooseLanguage(name);
+        const std::string hint = FromQString(program.Find<QLabel>("LabelMainMessage")->text());
+        const std::string menu = shown(program.Main().findChild<QMenu*>("MenuFile")->title()) + " - " +
+                                 shown(program.Main().findChild<QMenu*>("MenuCreateNew")->title());
+        EXPECT_NE(hint.find(menu), std::string::npos) << hint << " / " << menu;
+        const std::string button = shown(program.Find<QAbstractButton>("BtnConnect")->text());
+        EXPECT_NE(hint.find(button), std::string::npos) << hint << " / " << button;
     }
 }
 
