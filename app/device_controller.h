@@ -387,6 +387,9 @@ private:
     void Outcome(bool reading, TScriptState state);
     bool StartWriteLayout();
     void TakeUsedLength(TQVMemoryComponent& component, int adr);
+    // The end of the bytes the used length is learnt from (the head, or the
+    // pointer and the word it points to); 0 where the layout has none.
+    int LengthSourceEnd(TQVMemoryComponent& component) const;
 
     // Modem events.
     void ModemPresenceChanged(Tristate present);
@@ -430,6 +433,9 @@ private:
     double progressShown_ = 0;    // the share of the running transfer the gauge shows
     bool writeAbandoned_ = false;  // refused or not laid out: the write ends as failed
     bool readCutShort_ = false;   // a used length beyond the memory ended the read
+    // The addresses the read's used length was taken from: a reading of
+    // them put in doubt makes it unknown again.
+    std::vector<int> usedLengthFrom_;
 
     // The device report waiting for its plug; its component is held meanwhile.
     std::optional<TPendingDevice> pendingDevice_;

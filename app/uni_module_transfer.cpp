@@ -134,6 +134,10 @@ void VUniModule::SetMirrorByte(TQVMemoryComponent& c, int adr, std::uint8_t valu
         // after a used length beyond the memory it ends where it is.
         if (!readCutShort_ && c.GetLengthReading() > 0 && c.GetPosition() >= c.GetLengthReading())
             c.SetLengthReading(image_->GetExpectedLength());
+        // Until the used length is known, the read reaches at least the
+        // bytes it is learnt from.
+        if (!c.GetLengthKnown() && !readCutShort_)
+            c.SetLengthReading(std::max(c.GetLengthReading(), LengthSourceEnd(c)));
     }
     if (c.GetLengthWriting() > 0 && headPending_ && c.GetPosition() >= c.GetLengthWriting()) {
         // The body is written: the real head goes last, from the layout made
@@ -148,13 +152,33 @@ void VUniModule::SetMirrorByte(TQVMemoryComponent& c, int adr, std::uint8_t valu
 
 void VUniModule::ForgetMirrorByte(TQVMemoryComponent& c, int adr) {
     image_->ForgetMirrorByte(adr);
-    if (c.GetLengthReading() > 0) {
-        // The length may have been taken from the byte: it is taken again
-        // from the bytes read anew, the whole memory until then.
-        c.SetLengthKnown(false);
-        readCutShort_ = false;
-        c.SetLengthReading(image_->GetMemorySize());
+    if (c.GetLengthReading() <= 0) return;
+    // A reading in doubt counts for nothing: where the used length was
+    // taken from it, the read goes only as far as the bytes the length is
+    // learnt from until they are read anew (with no such bytes in the
+    // layout, the whole memory); a byte the length did not come from leaves
+    // the length as it is.
+    const bool source = !c.GetLengthKnown() || std::find(usedLengthFrom_.begin(), usedLengthFrom_.end(), adr) !=
+                                                   usedLengthFrom_.end();
+    if (!source) return;
+    c.SetLengthKnown(false);
+    readCutShort_ = false;
+    usedLengthFrom_.clear();
+    const int need = LengthSourceEnd(c);
+    c.SetLengthReading(need > 0 ? need : image_->GetMemorySize());
+}
+
+int VUniModule::LengthSourceEnd(TQVMemoryComponent& c) const {
+    const VConfigByteArray& image = *image_;
+    // Generation 2 counts a byte only once it is confirmed.
+    const int mask = dynamic_cast<TQV6v2*>(&c) ? bsMirrorValid : bsMirrorValid | bsReadOnce;
+    auto passes = [&](int a) { return (image.GetByteStatus(a) & mask) != 0; };
+    if (image.LengthByPointer) {
+        if (!passes(0) || !passes(1)) return 2;
+        const int wordAt = image.GetMirrorByte(0) | image.GetMirrorByte(1) << 8;
+        return std::min(wordAt + 2, image.GetMemorySize());
     }
+    return image.HeaderLength >= 2 ? image.HeaderLength : 0;
 }
 
 void VUniModule::TakeUsedLength(TQVMemoryComponent& c, int adr) {
@@ -173,6 +197,8 @@ void VUniModule::TakeUsedLength(TQVMemoryComponent& c, int adr) {
         used = 1;
         readCutShort_ = true;
     }
+    usedLengthFrom_ = {wordAt, wordAt + 1};
+    if (image.LengthByPointer) usedLengthFrom_.insert(usedLengthFrom_.end(), {0, 1});
     c.SetLengthKnown(true);
     c.GetPosition();
     c.SetLengthReading(used != 0 ? used : image.GetExpectedLength());
@@ -231,6 +257,7 @@ void VUniModule::ScriptNotifyRead(TQVUniversal* sender, TScriptState state) {
         case TScriptState::Started: {
             transfer_ = TTransfer::Read;
             readCutShort_ = false;
+            usedLengthFrom_.clear();
             const int length = image_->GetMemorySize();
             sender->SetLengthReading(length);
             ctx_.Progress.Start(Text("ProgressReading", U"Průběh načítání"), length, 100);

@@ -85,18 +85,29 @@ void TGen2Line::Sent(std::string_view frame, std::uint32_t nowUs) {
     sent_ = true;
 }
 
-TGen2Answer TGen2Line::Take(std::string_view reply, std::uint32_t nowUs, std::uint32_t fromHandOver) {
-    TGen2Answer answer;
-    const std::uint8_t code = FrameByte(reply, 0);
-    const auto it = std::find_if(owed_.begin(), owed_.end(), [&](const TGen2Request& r) { return r.reply == code; });
+bool TGen2Line::TooSoon(const TGen2Request& request, std::uint32_t nowUs, std::uint32_t from) const {
     // A reply whose first byte was handed over with the bytes during whose
     // reading the request went out, or before, was on the line before it;
     // one sooner than the wire time cannot have come back yet (the readings
     // may lie one clock step closer than the moments). Either is a copy of
     // an earlier reply.
+    return static_cast<std::int32_t>(request.batch - from) >= 0 ||
+           static_cast<std::uint64_t>(nowUs - request.sentUs) + clockStepUs_ < request.wireUs;
+}
+
+bool TGen2Line::Refuses(std::string_view reply, std::uint32_t nowUs, std::uint32_t fromHandOver) const {
+    const std::uint8_t code = FrameByte(reply, 0);
+    const auto it = std::find_if(owed_.begin(), owed_.end(), [&](const TGen2Request& r) { return r.reply == code; });
     const std::uint32_t from = static_cast<std::int32_t>(fromHandOver - batch_) < 0 ? fromHandOver : batch_;
-    if (it == owed_.end() || static_cast<std::int32_t>(it->batch - from) >= 0 ||
-        static_cast<std::uint64_t>(nowUs - it->sentUs) + clockStepUs_ < it->wireUs) {
+    return it != owed_.end() && TooSoon(*it, nowUs, from);
+}
+
+TGen2Answer TGen2Line::Take(std::string_view reply, std::uint32_t nowUs, std::uint32_t fromHandOver) {
+    TGen2Answer answer;
+    const std::uint8_t code = FrameByte(reply, 0);
+    const auto it = std::find_if(owed_.begin(), owed_.end(), [&](const TGen2Request& r) { return r.reply == code; });
+    const std::uint32_t from = static_cast<std::int32_t>(fromHandOver - batch_) < 0 ? fromHandOver : batch_;
+    if (it == owed_.end() || TooSoon(*it, nowUs, from)) {
         // On the line before anything sent since the last proof could be
         // answered: a copy from before the proof.
         answer.refused = it != owed_.end();
@@ -139,6 +150,11 @@ TGen2Answer TGen2Line::Take(std::string_view reply, std::uint32_t nowUs, std::ui
 }
 
 bool TGen2Line::Unsure() const { return damaged_ || strays_ > 0; }
+
+bool TGen2Line::MayStillCome(std::uint8_t reply, std::uint32_t nowUs) const {
+    auto due = [&](const TGen2Request& r) { return r.reply == reply && nowUs - r.keptFromUs <= keepUs_; };
+    return std::any_of(earlier_.begin(), earlier_.end(), due) || std::any_of(takenLost_.begin(), takenLost_.end(), due);
+}
 
 void TGen2Line::Excuse() {
     if (strays_ > 0) --strays_;

@@ -91,6 +91,9 @@ public:
     // in `fromHandOver` (HandOver()). Takes it off the owed requests with
     // every one before it.
     TGen2Answer Take(std::string_view reply, std::uint32_t nowUs, std::uint32_t fromHandOver);
+    // Whether Take would refuse the reply by the timing rules: a request of
+    // its kind is owed, but the reply was on the line before its own could be.
+    bool Refuses(std::string_view reply, std::uint32_t nowUs, std::uint32_t fromHandOver) const;
     // A frame was dropped as damaged: it may have been any reply.
     void Damaged() { damaged_ = true; }
 
@@ -144,6 +147,10 @@ public:
     bool Strays() const { return strays_ > 0; }
     // A request was proven lost since the last proof.
     bool Lost() const { return lost_; }
+    // A reply of kind `reply` may still come late: a request of that kind
+    // of an earlier connection, or one taken for lost, may still be
+    // answered.
+    bool MayStillCome(std::uint8_t reply, std::uint32_t nowUs) const;
     // A fence's reply proved every request before it answered or lost:
     // a new stretch starts. (The reply taken for a later request may have
     // been a copy: a request it proved lost may still be answered, and one
@@ -173,6 +180,8 @@ public:
     std::uint32_t WireUs(std::string_view request) const;
 
 private:
+    bool TooSoon(const TGen2Request& request, std::uint32_t nowUs, std::uint32_t from) const;
+
     std::deque<TGen2Request> owed_;
     std::uint32_t batch_ = 0;
     std::uint64_t seq_ = 0;

@@ -1,6 +1,7 @@
 #include "link/qv6v2.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -397,7 +398,8 @@ void TQV6v2Internal::TakeFrame(std::string_view frame) {
     // The replies of a request asked more than once still come in: a copy
     // right behind the last of them is waited for too.
     if (!Settle.empty() && FrameByte(frame, 0) == TGen2Line::ReplyCode(Settle)) SettleTick = GetTickCount();
-    if (EchoOfLastRead(frame)) {
+    // (A copy the timing rules refuse is known for one as it is.)
+    if (!Line_.Refuses(frame, nowUs, CutFrom.value_or(Line_.HandOver())) && EchoOfLastRead(frame)) {
         Stretch.passedOver = BlockOf(Asking.frame);
         return;
     }
@@ -439,18 +441,21 @@ bool TQV6v2Internal::EchoOfLastRead(std::string_view frame) const {
     if (!w || RecentReads.back().start == w->start || !Holds(frame, RecentReads.back().bytes)) return false;
     if (!Line_.OwesFrame(Asking.frame)) return false;
     // A block not read yet may hold the bytes of the one before it (an
-    // erased memory): not passed over. Nor one read so far, in stretches in
-    // doubt, as these bytes among others, or where another block was read
-    // as them too (runs of equal blocks). One to be written is to hold what
-    // was written: where its reply passed over was its own after all, its
-    // writing failed, and its next reading shows it.
+    // erased memory, a run of equal blocks): not passed over where these
+    // bytes are all alike or another block was read as them too. Nor one
+    // read so far, in stretches in doubt, as these bytes among others. (A
+    // block that holds the bytes of the one before after all is asked again
+    // after its interval, and then its reply counts.) One to be written is
+    // to hold what was written: where its reply passed over was its own
+    // after all, its writing failed, and its next reading shows it.
     if (!w->Told() && !w->write) {
-        const auto seen = Seen.find(w->start);
-        if (seen == Seen.end() || seen->second.empty()) return false;
-        for (const std::vector<std::uint8_t>& b : seen->second)
-            if (Holds(frame, b)) return false;
         std::vector<std::uint8_t> bytes = DecodeParams(frame);
         bytes.resize(std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(w->length)));
+        if (bytes.empty() || std::all_of(bytes.begin(), bytes.end(), [&](std::uint8_t b) { return b == bytes[0]; }))
+            return false;
+        if (const auto seen = Seen.find(w->start); seen != Seen.end())
+            for (const std::vector<std::uint8_t>& b : seen->second)
+                if (Holds(frame, b)) return false;
         return !SharedBytes(bytes);
     }
     const std::vector<std::uint8_t>& expected = w->write ? w->wrote : *w->reading;
@@ -911,6 +916,7 @@ void TQV6v2Internal::StartTransfer(bool writing) {
     // What an earlier transfer left on the line is proven answered or lost
     // before the first block.
     OpenProof = !Line_.Quiet();
+    TransferFrom = Line_.NextSeq();
     WritesInDoubt.clear();
     Writes.clear();
     RefreshRate();
@@ -988,10 +994,26 @@ void TQV6v2Internal::FailTransfer(bool writing, const char* key) {
 }
 
 bool TQV6v2Internal::MayWrite(std::int32_t start, const std::vector<std::uint8_t>& bytes) {
-    // A write of other bytes is a new one.
+    // A write of other bytes is a new one (the head a write sends as zeros
+    // first and whole last).
     TWrites& w = Writes[start];
     if (w.bytes != bytes) w = TWrites{0, 0, bytes};
-    return w.sent < static_cast<std::uint32_t>(kGen2Block.sends) + w.refused;
+    return w.sent < static_cast<std::uint32_t>(kGen2Block.sends) +
+                        std::min(w.refused, static_cast<std::uint32_t>(kGen2WriteRefusals - 1));
+}
+
+bool TQV6v2Internal::Refused(std::int32_t start) {
+    return ++Writes[start].refused >= static_cast<std::uint32_t>(kGen2WriteRefusals);
+}
+
+void TQV6v2Internal::FailRefused(bool writing, std::int32_t start) {
+    // Written, acknowledged and read back as something else time and again:
+    // the device does not keep those bytes. Writing on would only wear the
+    // cell.
+    char address[8];
+    std::snprintf(address, sizeof address, "%04X", static_cast<unsigned>(start));
+    owner->DoDebug(1, BuiltInText(U"Zařízení neuchovává data zapsaná do bloku 0x") + address);
+    FailTransfer(writing, kGen2UnconfirmedKey);
 }
 
 const char* TQV6v2Internal::WritesKey(std::int32_t start) {
@@ -1008,6 +1030,10 @@ void TQV6v2Internal::Credit(std::uint32_t TheTime, bool writing) {
     TCredit credit{asked[0] | (asked[1] << 8), {}, kReportRead, {}};
     const bool current = Answered();
     const std::int32_t total = writing ? owner->GetLengthWriting() : owner->GetLengthReading();
+    // The late reply of an earlier transfer's request counts for its block
+    // where this transfer has it; one past this transfer's length tells
+    // nothing of it.
+    if (Answer->seq < TransferFrom && credit.start >= total) return;
     if (command == kWriteBlock8) {
         credit.bytes.assign(asked.begin() + 2, asked.end());
         credit.command = kReportWritten;
@@ -1027,7 +1053,8 @@ void TQV6v2Internal::Credit(std::uint32_t TheTime, bool writing) {
         }
         if (Stretch.passedOver == credit.start) {
             // The replies are in step again behind it, whichever it was.
-            credit.afterPassOver = true;
+            credit.tellsNothing =
+                ForeignBytes(credit.start, credit.bytes) || Line_.MayStillCome(ReplyTo(kReadBlock8), GetMicroTicks());
             Stretch.passedOver = -1;
         } else if (before && before->bytes == credit.bytes) {
             // Perhaps a copy of the reply before.
@@ -1103,7 +1130,17 @@ void TQV6v2Internal::Prove(std::uint32_t TheTime, bool writing) {
     }
     // What an earlier transfer left is proven answered or lost.
     if (sure) OpenProof = false;
-    if (!open) return;
+    if (!open) {
+        // A fault before the first block (a copy, a damaged frame; not late
+        // replies of an earlier transfer alone) is the transfer's first: a
+        // copy and a loss that cancel out may follow unseen, so every block
+        // is confirmed from here on.
+        if (!sure && !LateOnly && !Confirm) {
+            Confirm = true;
+            Span = kGen2SpanMax;
+        }
+        return;
+    }
     if (Confirm) {
         ProveWork(TheTime, sure);
         Stretch = TStretch{};
@@ -1112,6 +1149,20 @@ void TQV6v2Internal::Prove(std::uint32_t TheTime, bool writing) {
     const std::int32_t from = Stretch.from;
     if (sure) {
         if (writing) {
+            // A block written earlier and read back now as other bytes is
+            // written again, as often as its writes allow.
+            std::set<std::int32_t> refused;
+            for (const TCredit& c : Stretch.credits) {
+                const auto w = Writes.find(c.start);
+                if (c.command != kReportRead || w == Writes.end() || w->second.sent == 0 ||
+                    std::equal(c.bytes.begin(), c.bytes.end(), w->second.bytes.begin(), w->second.bytes.end()) ||
+                    !refused.insert(c.start).second)
+                    continue;
+                if (Refused(c.start)) {
+                    FailRefused(writing, c.start);
+                    return;
+                }
+            }
             // The walk goes over the stretch again: what the reports leave to
             // do (a second read, a head written last) is done next.
             owner->SetPosition(std::min(owner->StoredPosition(), from));
@@ -1156,7 +1207,7 @@ void TQV6v2Internal::ProveWork(std::uint32_t TheTime, bool sure) {
     // can.
     PrevCheck = Stretch.checkBytes;
     const std::uint32_t confirmedBefore = ConfirmDone;
-    bool told = false;
+    std::int32_t refusedAt = -1;
     std::vector<std::int32_t> asked;
     for (TWork& w : Work)
         if (std::exchange(w.asked, false)) asked.push_back(w.start);
@@ -1171,9 +1222,8 @@ void TQV6v2Internal::ProveWork(std::uint32_t TheTime, bool sure) {
             if (w->mustWrite) w->mustWrite = false;
             continue;
         }
-        if (!got || got->afterPassOver) continue;
+        if (!got || got->tellsNothing) continue;
         if (got->command == kReportWritten) {
-            told = told || !w->written;
             w->written = true;
             w->mustWrite = false;
             continue;
@@ -1191,18 +1241,18 @@ void TQV6v2Internal::ProveWork(std::uint32_t TheTime, bool sure) {
                 if ((w->written && !CopyCouldGive(start, got->bytes, got->preds)) || (w->backReads > 0 && otherPred)) {
                     Confirmed(TheTime, *w, kReportConfirmed);
                 } else {
-                    told = true;
                     if (w->backReads > 0) ++w->agreed;
                     w->backReads = 1;
                     w->readingPreds = got->preds;
                 }
             } else {
                 // The device holds something else: written again, once more
-                // than the rule allows before.
+                // than the rule allows before, unless it has refused it as
+                // often as a block may.
                 w->mustWrite = true;
                 w->written = false;
                 w->backReads = 0;
-                ++Writes[w->start].refused;
+                if (Refused(w->start) && refusedAt < 0) refusedAt = w->start;
                 ++Repeats;
                 ++Met.unconfirmed;
             }
@@ -1212,20 +1262,16 @@ void TQV6v2Internal::ProveWork(std::uint32_t TheTime, bool sure) {
             Confirmed(TheTime, *w, kReportRead);
             continue;
         }
-        // A first reading tells something; one that differs from the last
-        // does not.
+        // A reading that differs from the last starts the agreement over.
         if (w->reading) {
             ++Repeats;
             if (*w->reading != got->bytes) {
                 ++Met.unconfirmed;
                 w->agreed = 0;
             } else {
-                // Agreeing, though not yet enough: a step on all the same.
+                // Agreeing, though not yet enough.
                 ++w->agreed;
-                told = true;
             }
-        } else {
-            told = true;
         }
         w->reading = got->bytes;
         w->readingPreds = got->preds;
@@ -1251,7 +1297,15 @@ void TQV6v2Internal::ProveWork(std::uint32_t TheTime, bool sure) {
         Span = std::min(kGen2SpanMax, Span * 2);
         SureInARow = 0;
     }
-    if (told || ConfirmDone != confirmedBefore)
+    if (refusedAt >= 0) {
+        FailRefused(GetState() == S::WriteBlocks, refusedAt);
+        return;
+    }
+    // Only a block confirmed is a step on. A stretch that told of blocks
+    // without confirming one (a write acknowledged, a first reading) is
+    // barren, however sure its proof: else a device that acknowledges what
+    // it does not keep would keep the transfer going.
+    if (ConfirmDone != confirmedBefore)
         Progressed(TheTime);
     else
         ++Met.doubts;
@@ -1302,6 +1356,15 @@ bool TQV6v2Internal::WalkNext(bool writing, bool& write, std::vector<std::uint8_
         }
     }
     if (BlockLength < 1) return false;
+    const std::int32_t walked = BlockStart;
+    if (!writing && BlockLength < kBlockSize && total >= kBlockSize) {
+        // A block request reads 8 bytes: the last block of a read is asked
+        // so that it ends where the read does (the bytes before it read
+        // again), never past its length nor the memory's end, which a read
+        // never reaches beyond.
+        BlockStart = total - kBlockSize;
+        BlockLength = kBlockSize;
+    }
     // The device takes 16-bit addresses: a block beyond them would wrap
     // round to address 0 and be credited to the wrong bytes.
     if (BlockStart + BlockLength > kAddressSpace) {
@@ -1315,8 +1378,9 @@ bool TQV6v2Internal::WalkNext(bool writing, bool& write, std::vector<std::uint8_
         if (mask & kMaskToWrite) mustWrite = true;
         if (writable && !(mask & kMaskWritable)) {
             // A byte read validly from the device without a value to write
-            // would be overwritten.
-            if ((mask & (kMaskReadOnce | kMaskMirrorValid)) == kMaskMirrorValid) {
+            // would be overwritten. (The bytes a read's last block reaches
+            // back over to end where the read does are only read again.)
+            if (BlockStart + i >= walked && (mask & (kMaskReadOnce | kMaskMirrorValid)) == kMaskMirrorValid) {
                 EndTransfer(writing, TScriptState::Failed);
                 return false;
             }
@@ -1352,15 +1416,21 @@ void TQV6v2Internal::PlanStretch(bool writing) {
     std::vector<const TWork*> told, fresh;
     for (const TWork& w : Work)
         if (w.start < total) (w.Told() ? told : fresh).push_back(&w);
-    // Second exchanges in the opposite order of the ones before: most
-    // recently asked first.
-    std::sort(told.begin(), told.end(), [](const TWork* a, const TWork* b) { return a->order > b->order; });
+    // Second exchanges for the blocks first asked longest ago: none waits
+    // behind newer ones (the head of a read, which its length comes from,
+    // among them).
+    std::sort(told.begin(), told.end(), [](const TWork* a, const TWork* b) { return a->order < b->order; });
     std::vector<std::int32_t> olds, news;
     for (const TWork* w : told) olds.push_back(w->start);
     for (const TWork* w : fresh) news.push_back(w->start);
-    const int half = std::max(1, Span / 2);
-    auto oldQuota = std::min<std::size_t>(olds.size(), static_cast<std::size_t>(half));
-    const auto newQuota = static_cast<std::size_t>(Span) - oldQuota;
+    const auto span = static_cast<std::size_t>(Span);
+    const std::size_t half = std::max<std::size_t>(1, span / 2);
+    auto oldQuota = std::min(olds.size(), half);
+    // New blocks only as far as the blocks still waiting for their second
+    // exchange leave room: the walk keeps no more than a stretch ahead of
+    // what is confirmed, so a read learns its length before it goes far.
+    const std::size_t waiting = olds.size() - oldQuota;
+    const std::size_t newQuota = std::min(span - oldQuota, span > waiting ? span - waiting : 0);
     // New blocks from the walk, past the blocks it has handed over already.
     while (news.size() < newQuota) {
         bool write = false;
@@ -1389,8 +1459,11 @@ void TQV6v2Internal::PlanStretch(bool writing) {
         news.push_back(BlockStart);
     }
     if (news.size() > newQuota) news.resize(newQuota);
-    if (news.size() < newQuota) oldQuota = std::min(olds.size(), static_cast<std::size_t>(Span) - news.size());
+    if (news.size() < newQuota || newQuota == 0) oldQuota = std::min(olds.size(), span - news.size());
     olds.resize(oldQuota);
+    // Within the stretch in the opposite order of their first exchanges:
+    // most recently asked first.
+    std::reverse(olds.begin(), olds.end());
     // A first exchange, then a second one, in turn.
     Plan.clear();
     for (std::size_t i = 0; i < std::max(news.size(), olds.size()); ++i) {
@@ -1427,6 +1500,21 @@ void TQV6v2Internal::PlanStretch(bool writing) {
         if (w && !w->write && w->reading) expect = *w->reading;
         recent.push_back(TRead{Plan[i], expect, GetTickCount()});
     }
+}
+
+bool TQV6v2Internal::ForeignBytes(std::int32_t start, const std::vector<std::uint8_t>& bytes) const {
+    auto holds = [&](const std::vector<std::uint8_t>& b) {
+        return b.size() >= bytes.size() && std::equal(bytes.begin(), bytes.end(), b.begin());
+    };
+    // Bytes another block is known to hold, or was read as in a sure
+    // stretch.
+    for (const auto& [block, held] : Held)
+        if (block != start && holds(held)) return true;
+    for (const TKnown& k : Known)
+        if (k.start >= 0 && k.start != start && holds(k.bytes)) return true;
+    return std::any_of(Work.begin(), Work.end(), [&](const TWork& w) {
+        return w.start != start && ((w.reading && holds(*w.reading)) || (w.write && holds(w.wrote)));
+    });
 }
 
 void TQV6v2Internal::NoteRead(std::int32_t start, const std::vector<std::uint8_t>& bytes) {
@@ -1648,7 +1736,12 @@ void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
     // 4. A request asked: asked again until answered, to its patience. A
     // block is written no more often than its rule allows.
     if (!Asking.frame.empty()) {
-        switch (Wait(TheTime, Asking.fence ? kGen2Ask : kGen2Block)) {
+        // A block whose reply was passed over as a copy may be asked once
+        // more: that reply may have been its own.
+        TGen2AskRule rule = Asking.fence ? kGen2Ask : kGen2Block;
+        if (!Asking.fence && !Asking.check && Stretch.passedOver >= 0 && Stretch.passedOver == BlockOf(Asking.frame))
+            ++rule.sends;
+        switch (Wait(TheTime, rule)) {
         case TWait::Waiting: return;
         case TWait::AskAgain:
             ++Met.unanswered;
@@ -1716,8 +1809,15 @@ void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
         if (!RepliesDue(next, false, AnsweredLate)) AskFence(TheTime, Line_.FenceFor(next));
         return;
     }
+    if (FrameByte(next, 0) == kWriteBlock8) {
+        const std::vector<std::uint8_t> params = DecodeParams(next);
+        if (!MayWrite(BlockStart, std::vector<std::uint8_t>(params.begin() + 2, params.end()))) {
+            FailTransfer(writing, WritesKey(BlockStart));
+            return;
+        }
+        WritesInDoubt.emplace_back(BlockStart, BlockLength);
+    }
     Stretch.from = std::min(Stretch.from, BlockStart);
-    if (FrameByte(next, 0) == kWriteBlock8) WritesInDoubt.emplace_back(BlockStart, BlockLength);
     Ask(TheTime, next);
 }
 

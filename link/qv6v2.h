@@ -32,6 +32,22 @@
 // So before its fence a stretch reads a block whose bytes are known (the
 // last block again at the end of a transfer; a block confirmed before, when
 // confirming): replies out of step give it another block's bytes.
+//
+// What starts confirming is a reply twice, one lost, one damaged; a late
+// reply alone does not. Confirming, the second exchanges go to the blocks
+// first asked longest ago, and new blocks are taken only while few wait for
+// theirs: a read learns its length from its first blocks before it goes
+// far. A read never asks past its length (its last block is asked so that
+// it ends there), nor past the memory's end. A block whose readings back
+// show other bytes than written three times fails the write: the device
+// does not keep them; no block is sent more often than Gen2BlockWritesMax().
+//
+// The limits: a copy and a loss of one kind that come before any fault the
+// engine sees cancel out, and every block between them is taken one out of
+// step (the read check reads each block twice and shows it); and a reply
+// counts up to 5 s after its request, so where every reply comes 4 s late
+// or later a single lost reply fails the transfer: the reply to the
+// request asked again 1 s later comes too late.
 #pragma once
 
 #include <array>
@@ -132,6 +148,13 @@ inline constexpr std::uint32_t kGen2CopyWindowMs = 500;
 inline constexpr int kGen2AgreeInstead = 2;
 // Other bytes a block was read as that are kept for it, at most.
 inline constexpr std::size_t kGen2SeenMax = 4;
+// Readings back of one block that showed other bytes than were written to
+// it, after which the transfer fails: the device does not keep what it is
+// written there (a cell it cannot write; generation 2 has no error reply).
+// Each such reading before that allows one write more, so no block of a
+// transfer is sent more often than Gen2BlockWritesMax().
+inline constexpr int kGen2WriteRefusals = 3;
+constexpr std::int32_t Gen2BlockWritesMax() { return kGen2Block.sends + kGen2WriteRefusals - 1; }
 // Blocks a confirming stretch asks at most: half of them a first exchange,
 // half a second one. A stretch in doubt halves the next; a sure one doubles
 // it.
@@ -257,10 +280,12 @@ private:
         // The blocks read last before it: a copy of one of their replies in
         // its place, the block's own reply lost, gives it that block's bytes.
         std::vector<TRead> preds;
-        // The block's answer after a reply passed over as a copy: perhaps a
-        // late copy that took the place of the reply passed over. It tells
-        // nothing of the block.
-        bool afterPassOver = false;
+        // The block's answer after a reply passed over as a copy, where it
+        // may be another's: another block holds its bytes, or a late reply
+        // may still come (where the reply passed over was the block's own
+        // after all, such a one takes its place unseen). It tells nothing
+        // of the block.
+        bool tellsNothing = false;
     };
     // What was asked and taken since the last proof: the first block asked,
     // the credits, and whether one block was answered twice with other
@@ -468,6 +493,12 @@ private:
     // bytes. The reason when it may not.
     bool MayWrite(std::int32_t start, const std::vector<std::uint8_t>& bytes);
     const char* WritesKey(std::int32_t start);
+    // A reading back of the block at `start` showed other bytes than were
+    // written: whether that was the last one its writes allow.
+    bool Refused(std::int32_t start);
+    // Fails the transfer: the device does not keep what the block at
+    // `start` is written (its address goes to the trace).
+    void FailRefused(bool writing, std::int32_t start);
     // The stretch's last reply of a kind (read or written) for the block at
     // `start`, if any.
     const TCredit* LastCredit(std::int32_t start, int command) const;
@@ -528,6 +559,7 @@ private:
     std::int32_t BlockLength = 0;  // 0 to 8
     bool Confirm = false;
     bool OpenProof = false;        // the first block waits for a proof of the line
+    std::uint64_t TransferFrom = 0;  // the place of the transfer's first request
     TStretch Stretch;
     // Confirming: the blocks not yet confirmed, in the walk's order; the
     // ones the open stretch still asks; how many it may ask; the block
@@ -539,6 +571,9 @@ private:
     std::uint64_t Orders = 0;
     // The blocks read last on this connection, the latest last.
     std::vector<TRead> RecentReads;
+    // Whether another block than the one at `start` is known to hold
+    // `bytes`, or was read as them in a sure stretch.
+    bool ForeignBytes(std::int32_t start, const std::vector<std::uint8_t>& bytes) const;
     // Notes the block read now among the recent ones.
     void NoteRead(std::int32_t start, const std::vector<std::uint8_t>& bytes);
     // Whether a reply of a block read shortly before both of two readings

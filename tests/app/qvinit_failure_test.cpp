@@ -3,6 +3,10 @@
 // (tests/app/qvinit_run.h starts it).
 #include "tests/app/qvinit_run.h"
 
+#include <algorithm>
+
+#include "link/qv6v2.h"
+
 #ifdef QVINIT_BINARY
 
 namespace qv {
@@ -92,6 +96,42 @@ TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
     // The offscreen platform is not asked for what it cannot do.
     for (const RunResult* run : {&missing, &notAscii, &noPort, &folder})
         EXPECT_EQ(run->err.find("This plugin does not support"), std::string::npos) << run->err;
+}
+
+// A generation-2 device that acknowledges the writes of one block and keeps
+// its old bytes there (a cell it cannot write): the unattended write once
+// went on writing that block without end. It ends with 2, the reason on
+// standard error in the run's language.
+TEST_F(QvinitRun, AWriteToABlockTheDeviceDoesNotKeepEndsWithTwoAndItsReason) {
+    const std::filesystem::path file = dir / "cfg.xml";
+    SaveEmptyConfiguration(dir.path());
+    const std::pair<const char*, const char*> languages[] = {
+        {"\xC8" "esky", "Odpovědi zařízení nepotvrzují přenášená data."},
+        {"English", "The device's replies do not confirm the data transferred."},
+    };
+    for (const auto& [language, reason] : languages) {
+        SCOPED_TRACE(reason);
+        {
+            SettingsStore settings(SettingsLocation{dir / "store/user/settings.ini", {}});
+            VOrvAppInfo info(&settings);
+            info.SetAppName("QV Init");
+            info.WriteString("Options\\General", "Language", language);
+        }
+        sim::Memory blank;
+        blank.fill(0xFF);
+        sim::DeviceSimulator device(std::make_unique<sim::Gen2Persona>(
+            sim::Gen2Options{.device_id = kDevice, .version = kVersion, .unwritableBlock = 0x40}));
+        device.SetMemory(blank);
+        device.Start();
+        const RunResult run = Run({"/PORT=" + device.SlavePath(), "/WRITE=" + file.string()}, kRunBound);
+        EXPECT_EQ(run.code, 2) << run.err;
+        EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+        const int writes = device.WithPersona<sim::Gen2Persona>([](sim::Gen2Persona& p) {
+            const std::vector<int> blocks = p.BlockAddresses(sim::Gen2Persona::kWriteBlock8);
+            return static_cast<int>(std::count(blocks.begin(), blocks.end(), 0x40));
+        });
+        EXPECT_LE(writes, Gen2BlockWritesMax());
+    }
 }
 
 // A /WRITE= that names no file, or a folder, says so with the argument as

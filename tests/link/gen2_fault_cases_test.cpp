@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -419,6 +421,113 @@ TEST(Gen2Faults, AnEqualRequestWaitsItsIntervalThoughACopyCameInstead) {
         ReadOnKeptConnection(line, 64, 3600000);
         ReadOnKeptConnection(line, 256, 3600000);
         EXPECT_TRUE(log.tooSoon.empty()) << testing::PrintToString(log.tooSoon);
+    }
+}
+
+// The time a transfer took, from its start to its result.
+struct TransferTime {
+    std::optional<std::uint32_t> started, ended;
+    std::uint32_t Took() const { return started && ended ? *ended - *started : 0; }
+};
+
+// A device that acknowledges every write of one block and keeps its old
+// bytes there (a cell it cannot write): the write once wrote that block
+// again and again, each time read back as the old bytes, without end. It
+// fails for replies that do not confirm the data, within the stall time,
+// that block written no more often than the bound, its address in the
+// trace: with the read check, and without it where the block is read back
+// (after a fault, or the last block). A device that loses only every other
+// write there takes the second, and the write ends right.
+TEST(Gen2Faults, ABlockTheDeviceDoesNotKeepEndsTheWrite) {
+    struct Case {
+        const char* name;
+        bool readCheck;
+        int block;
+        bool doubled;  // every third reply twice, from the transfer's start
+        bool everyOther;
+    };
+    const Case cases[] = {
+        {"read check, clean line", true, 0x40, false, false},
+        {"read check, every third reply doubled", true, 0x40, true, false},
+        {"no read check, every third reply doubled", false, 0x40, true, false},
+        {"no read check, the last block", false, 0xF8, false, false},
+        {"read check, every other write lost", true, 0x40, false, true},
+        {"no read check, every third reply doubled, every other write lost", false, 0x40, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Gen2Options options;
+        options.unwritableBlock = c.block;
+        options.unwritableEveryOther = c.everyOther;
+        Gen2Line line(c.readCheck, test::kBaud, test::kBaud, options);
+        std::vector<std::string> trace;
+        line.gen2.OnDebug = [&](TQVUniversal*, int, const std::string& text) { trace.push_back(text); };
+        line.gen2.StartMonitoring();
+        ASSERT_TRUE(line.rig.RunUntil([&] { return line.gen2.GetConnState() == TConnState::Connected; }, 10000));
+        if (c.doubled)
+            for (const Fault& f : sim::Gen2ReplyFaults(Fault::Kind::Double, 3, 3, 0, true, true)) line.device.AddFault(f);
+        const Memory target = line.Changed(256);
+        line.controller.SetMirror(line.device.memory());
+        line.controller.SetShowing(target, 0, 256);
+        line.gen2.SetLengthWriting(256);
+        line.gen2.WriteEEPROM();
+        TransferTime time;
+        const std::vector<TScriptState>& states = line.controller.writeStates;
+        ASSERT_TRUE(line.rig.RunUntil(
+            [&] {
+                if (!time.started && !states.empty()) time.started = line.rig.clock.Ticks();
+                if (!time.ended && states.size() >= 2) time.ended = line.rig.clock.Ticks();
+                return Ended(states);
+            },
+            3600000));
+        std::map<std::string, int> writes;
+        const std::string& sent = line.rig.link.sent;
+        for (std::size_t at = 0, end; (end = sent.find('\r', at)) != std::string::npos; at = end + 1)
+            if (static_cast<std::uint8_t>(sent[at]) == Gen2Persona::kWriteBlock8) ++writes[sent.substr(at, end - at)];
+        for (const auto& [frame, count] : writes) EXPECT_LE(count, Gen2BlockWritesMax()) << sim::Printable(frame);
+        if (c.everyOther) {
+            EXPECT_TRUE(Has(states, TScriptState::Finished)) << testing::PrintToString(line.errors);
+            EXPECT_TRUE(std::equal(target.begin(), target.begin() + 256, line.device.memory().begin()));
+            continue;
+        }
+        EXPECT_TRUE(Has(states, TScriptState::Failed));
+        EXPECT_EQ(line.errors, std::vector<std::string>{kGen2UnconfirmedKey});
+        EXPECT_LE(time.Took(), Gen2StallMs());
+        char address[8];
+        std::snprintf(address, sizeof address, "0x%04X", static_cast<unsigned>(c.block));
+        EXPECT_TRUE(std::any_of(trace.begin(), trace.end(),
+                                [&](const std::string& t) { return t.find(address) != std::string::npos; }))
+            << testing::PrintToString(trace);
+    }
+}
+
+// A read whose blocks fall so that the last one would reach past the end of
+// the memory (the walk goes in steps of 8 from where the bytes held end),
+// from a device that answers a block reaching past its end with the bytes
+// there are: the read once asked it so and took the short reply for a
+// damaged one, and failed. The last block is asked to end at the end; the
+// read ends right, on a clean line as through copies.
+TEST(Gen2Faults, AReadAsksNoBlockPastTheMemorysEnd) {
+    for (const bool doubled : {false, true}) {
+        for (const bool readCheck : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (doubled ? "every third reply doubled" : "clean")
+                                            << (readCheck ? ", read check" : ""));
+            sim::Gen2Options options;
+            options.shortAtEnd = true;
+            Gen2Line line(readCheck, test::kBaud, test::kBaud, options);
+            if (doubled)
+                for (const Fault& f : sim::Gen2ReplyFaults(Fault::Kind::Double, 3, 3, 0, true, true))
+                    line.device.AddFault(f);
+            line.controller.ClearImage();
+            for (int a = 0; a < 3; ++a) line.controller.image.SetMirrorByte(a, line.device.memory()[a], mrkConfirmed);
+            line.gen2.SetLengthReading(2048);
+            line.gen2.ReadEEPROM();
+            ASSERT_TRUE(line.RunTransfer(line.controller.readStates, 3600000));
+            EXPECT_TRUE(Has(line.controller.readStates, TScriptState::Finished)) << testing::PrintToString(line.errors);
+            EXPECT_TRUE(WrongBytes(line, 2048).empty());
+            EXPECT_EQ(line.controller.UnconfirmedCount(), 0);
+            for (const int block : line.Blocks(Gen2Persona::kReadBlock8)) EXPECT_LE(block + 8, 2048) << block;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link/qv6v2.h"
@@ -40,8 +41,9 @@ struct Gen2Line {
         : Gen2Line(readCheck, paced ? kBaud : 0, paced ? kBaud : 0) {}
     // The device's bytes at `lineBaud` (0: at once), the engine told
     // `engineBaud` (0: nothing, as on a pseudo-terminal).
-    Gen2Line(bool readCheck, std::uint32_t lineBaud, std::uint32_t engineBaud)
-        : device(std::make_unique<Gen2Persona>()), memory(sim::RandomMemory(1)), controller(readCheck) {
+    Gen2Line(bool readCheck, std::uint32_t lineBaud, std::uint32_t engineBaud, sim::Gen2Options options = {})
+        : device(std::make_unique<Gen2Persona>(std::move(options))), memory(sim::RandomMemory(1)),
+          controller(readCheck) {
         device.memory() = memory;
         if (lineBaud) device.SetByteMs(10.0 * 1000.0 / lineBaud);
         if (engineBaud) gen2.SetLineRate(engineBaud);

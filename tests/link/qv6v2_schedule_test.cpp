@@ -17,7 +17,9 @@
 // its rate, slower than the port (as a data call's bearer), or of unknown
 // rate, where replies may come at any time after their request and are read
 // in pieces. The memories hold random bytes, erased ones, runs of equal
-// blocks, blocks alike every other one, or blocks here and there. Seeded and
+// blocks, blocks alike every other one, or blocks here and there; now and
+// then one block of them keeps its bytes through the writes the device
+// acknowledges, or through every other one. Seeded and
 // repeatable: a failing schedule prints its seed and how to run it alone.
 // The test command runs 2,000 schedules in ten shares; the whole count:
 //   QV_GEN2_SEEDS=1-4000 build/test/tests/link_qv6v2_schedule_test
@@ -31,7 +33,10 @@
 // - no request is asked again sooner than its interval while nothing of its
 //   kind came back, and a connection asks a bounded number of requests;
 // - no block is written more often than its request rule sends (4), plus
-//   once for each reading back that showed other bytes;
+//   once for each reading back that showed other bytes, two at most (so a
+//   device that acknowledges writes of a block and keeps its old bytes
+//   there fails the write), and no block is asked past the memory's end,
+//   nor a read's block past its length;
 // - a failure names what happened: no "replies twice" where nothing was
 //   doubled, no "device stopped communicating" where every request was
 //   answered, no "damaged replies" where none was damaged;
@@ -233,6 +238,16 @@ public:
             for (Job& j : faulty) j.length = 2048;
             faulty.resize(2);
         }
+        // Drawn apart, so that the schedules drawn before stay as they were:
+        // now and then, with the read check, a device that acknowledges the
+        // writes of one block of the first 64 bytes (every job's) and keeps
+        // its old bytes there, or loses every other write there, while the
+        // faults last.
+        std::mt19937 apart(seed ^ 0x5EEDu);
+        if (readCheck && profile != Profile::Clean && apart() % 6 == 0) {
+            unwritable = static_cast<int>(8 * (apart() % 8));
+            unwritableEveryOther = apart() % 2 == 0;
+        }
     }
 
     // A transfer starts: until its first fault, no loss may cancel a copy.
@@ -331,7 +346,10 @@ public:
         if (profile == Profile::Periodic)
             out << " (every " << periodN << "th " << (periodKind == 0 ? "doubled" : periodKind == 1 ? "lost" : periodKind == 2 ? "late" : "damaged")
                 << (periodFromTransfer ? " in transfers" : "") << ")";
-        out << (readCheck ? ", read check" : "") << ", " << Name(bytes) << "; jobs";
+        out << (readCheck ? ", read check" : "") << ", " << Name(bytes);
+        if (unwritable >= 0)
+            out << ", block " << unwritable << (unwritableEveryOther ? " loses every other write" : " unwritable");
+        out << "; jobs";
         for (const Job& j : faulty) out << ' ' << (j.writing ? 'W' : 'R') << j.length;
         out << " then " << (last.writing ? 'W' : 'R') << last.length;
         return out.str();
@@ -354,6 +372,10 @@ public:
     int allLateMs = 0;
     int idleMs = 0;  // Reconnects: the time between two connections
     bool readCheck, erased;
+    // The block whose writes the device acknowledges and does not keep (or
+    // only every other one); -1: none.
+    int unwritable = -1;
+    bool unwritableEveryOther = false;
     std::vector<Job> faulty;
     Job last{};
     bool faultsOn = true;
@@ -539,6 +561,7 @@ public:
         device_.SetReplyFates([this](int request) { return s_.Fate(request); });
         device_.SetRequestLoss([this](std::string_view line) { return s_.LoseRequest(line); });
         static_cast<Gen2Persona&>(device_.persona()).SetSessionLoss([this] { return s_.LoseSession(); });
+        static_cast<Gen2Persona&>(device_.persona()).SetUnwritable(s.unwritable, s.unwritableEveryOther);
         if (std::getenv("QV_SIM_TRACE")) device_.SetTrace(true);
         s_.now = [this] { return static_cast<double>(Now()); };
         rig_.Attach(device_);
@@ -605,6 +628,7 @@ public:
         }
         gen2_.OnError = [this](TQVUniversal*, int& severity, const std::string& key) {
             severity = 0;
+            if (std::getenv("QV_SIM_TRACE")) std::fprintf(stderr, "[engine error %s]\n", key.c_str());
             Truthful(key);
         };
     }
@@ -662,11 +686,9 @@ public:
             },
             limit);
         if (!ended) return Fail("the job did not end");
-        // No block written more often than its request's sends (4) and one
-        // more for each reading back of it since.
+        // No block written more often than its bound, and no block asked
+        // past the memory's end, nor a read's past its length.
         std::map<std::string, int> writes;
-        std::map<int, int> readsAfter;
-        std::map<int, bool> writtenOnce;
         for (std::size_t at = 0; at < rig_.link.sent.size();) {
             const std::size_t end = rig_.link.sent.find('\r', at);
             if (end == std::string::npos) break;
@@ -677,14 +699,17 @@ public:
             const std::vector<std::uint8_t> params = DecodeParams(frame);
             if (params.size() < 2) continue;
             const int address = params[0] | (params[1] << 8);
+            if (address + 8 > static_cast<int>(sim::kMemorySize))
+                return Fail("block " + std::to_string(address) + " asked past the memory's end");
             if (command == Gen2Persona::kReadBlock8) {
-                if (writtenOnce[address]) ++readsAfter[address];
+                if (!job.writing && address >= job.length)
+                    return Fail("a read of " + std::to_string(job.length) + " bytes asked block " +
+                                std::to_string(address));
                 continue;
             }
-            writtenOnce[address] = true;
-            if (++writes[frame] > kGen2Block.sends + readsAfter[address])
+            if (++writes[frame] > Gen2BlockWritesMax())
                 return Fail("block " + std::to_string(address) + " was written " + std::to_string(writes[frame]) +
-                            " times, read " + std::to_string(readsAfter[address]) + " times since");
+                            " times");
         }
         const bool finished = states.size() >= 2 && states[states.size() - 2] == TScriptState::Finished;
         if (!finished) return false;
@@ -731,6 +756,7 @@ public:
     // Stops the faults and lets the replies under way come.
     void StopFaults() {
         s_.faultsOn = false;
+        static_cast<Gen2Persona&>(device_.persona()).SetUnwritable(-1);
         rig_.RunUntil(
             [&] {
                 const TConnState cs = gen2_.GetConnState();
@@ -893,7 +919,11 @@ std::vector<std::string> RunSchedule(std::uint32_t seed) {
     bool failFirst = false;
     for (const Job& job : s.faulty) {
         const bool finished = run.Do(job, s.profile == Profile::Clean);
-        if (!finished && s.AllFinish()) run.Fail(std::string("a transfer did not finish, ") + Name(s.profile));
+        // (A write to a block the device does not keep cannot; nor, where it
+        // loses every other write there, one whose repeats meet the writes
+        // it loses often enough.)
+        const bool cannot = job.writing && s.unwritable >= 0;
+        if (!finished && s.AllFinish() && !cannot) run.Fail(std::string("a transfer did not finish, ") + Name(s.profile));
         if (s.profile == Profile::Reconnects) {
             run.Reconnect(failFirst);
             failFirst = !failFirst;

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -30,14 +31,17 @@ using test::ProgramHarness;
 std::string Shown(const QString& text) { return text.toStdString(); }
 
 
-// A generation-2 device with `faults` holding the 01-DA-02 sample: Connect
-// connects, and Read ends with the sample's bytes (the bound of each phase
-// is held on the engine's fake clock; here the waits are only generous).
-void ConnectsAndReadsTheSampleRight(const std::vector<sim::Fault>& faults, int baud = 0) {
-    const std::vector<std::uint8_t> bytes = test::SampleMemory(test::ShippedDataDir() / "samples" / "01-DA-02.xml");
+// A generation-2 device with `faults` holding a sample (by default the
+// 01-DA-02's): Connect connects, and Read ends with the sample's bytes (the
+// bound of each phase is held on the engine's fake clock; here the waits are
+// only generous). `asked`: the blocks the device was asked to read.
+void ConnectsAndReadsTheSampleRight(const std::vector<sim::Fault>& faults, int baud = 0,
+                                    const char* sample = "01-DA-02.xml", std::uint32_t id = 0x01DA02,
+                                    std::vector<int>* asked = nullptr) {
+    const std::vector<std::uint8_t> bytes = test::SampleMemory(test::ShippedDataDir() / "samples" / sample);
     ASSERT_FALSE(bytes.empty());
     sim::DeviceSimulator device(
-        std::make_unique<sim::Gen2Persona>(sim::Gen2Options{.device_id = 0x01DA02, .version = 0x0200}));
+        std::make_unique<sim::Gen2Persona>(sim::Gen2Options{.device_id = id, .version = 0x0200}));
     device.SetMemory(test::ErasedMemoryHolding(bytes));
     if (baud) device.SetBaud(baud);
     for (const sim::Fault& fault : faults) device.AddFault(fault);
@@ -56,6 +60,9 @@ void ConnectsAndReadsTheSampleRight(const std::vector<sim::Fault>& faults, int b
     std::vector<std::uint8_t> held;
     for (int a = 0; a < session.Image().GetConfigLength(); ++a) held.push_back(session.Image().GetShowingByte(a));
     EXPECT_EQ(held, bytes);
+    if (asked)
+        *asked = device.WithPersona<sim::Gen2Persona>(
+            [](sim::Gen2Persona& p) { return p.BlockAddresses(sim::Gen2Persona::kReadBlock8); });
     program.Find<QAbstractButton>("BtnConnect")->click();  // disconnects
     test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 5000);
 }
@@ -101,6 +108,23 @@ TEST(Program, AGeneration2DeviceThatDoublesEveryThirdReplyIsReadAndWrittenRight)
     ASSERT_TRUE(test::RunLoopUntil([&] { return run.Main().Closed(); }, 120000));
     EXPECT_EQ(1, run.Main().ExitCode());
     EXPECT_TRUE(device.GetMemory() == test::ErasedMemoryHolding(test::SampleMemory(sample)));
+}
+
+// A QVA7 configuration, whose length the read learns from a word a
+// pointer in its head points to, read from a generation-2 device that
+// doubles every third reply: the read once learnt its length from bytes in
+// doubt, left the head waiting while it took block after block, and ran on
+// to the memory's end, at about twenty requests a block. It ends right and
+// asks no block past the configuration's length.
+TEST(Program, AQva7ReadThroughCopiesAsksNoBlockPastItsLength) {
+    const std::size_t length = test::SampleMemory(test::ShippedDataDir() / "samples" / "A2-D3-80.xml").size();
+    std::vector<int> asked;
+    ConnectsAndReadsTheSampleRight(sim::Gen2ReplyFaults(sim::Fault::Kind::Double, 3, 3, 0, true), 0, "A2-D3-80.xml",
+                                   0xA2D380, &asked);
+    const auto past = std::count_if(asked.begin(), asked.end(),
+                                    [&](int block) { return block + 8 > static_cast<int>(length); });
+    EXPECT_EQ(past, 0) << "blocks asked past the configuration's length";
+    std::cout << asked.size() << " block requests for " << (length + 7) / 8 << " blocks\n";
 }
 
 // Every third reply twice and every fifth 3.5 s late, of any kind and

@@ -1,5 +1,7 @@
 #include "tests/sim/sim_gen2.h"
 
+#include <algorithm>
+
 #include "link/frame.h"
 
 namespace qv::sim {
@@ -75,8 +77,9 @@ void Gen2Persona::OnFrame(SimContext& ctx, std::string_view frame) {
         const int address = (*params)[0] | ((*params)[1] << 8);
         requests_.push_back({command, address});
         Bytes data(8, 0xFF);  // past the end of the memory the device reads 0xFF
-        for (int i = 0; i < 8; ++i)
-            if (address + i < static_cast<int>(kMemorySize)) data[i] = ctx.memory()[address + i];
+        if (options_.shortAtEnd) data.resize(static_cast<std::size_t>(std::clamp(static_cast<int>(kMemorySize) - address, 0, 8)));
+        for (std::size_t i = 0; i < data.size(); ++i)
+            if (address + static_cast<int>(i) < static_cast<int>(kMemorySize)) data[i] = ctx.memory()[address + i];
         ReplyWith(ctx, command, data);
         return;
     }
@@ -85,7 +88,12 @@ void Gen2Persona::OnFrame(SimContext& ctx, std::string_view frame) {
         const int address = (*params)[0] | ((*params)[1] << 8);
         if (address + 8 > static_cast<int>(kMemorySize)) return;
         requests_.push_back({command, address});
-        for (int i = 0; i < 8; ++i) ctx.memory()[address + i] = (*params)[2 + i];
+        // The bytes of an unwritable block keep what they hold.
+        const int stuck = options_.unwritableBlock;
+        const bool touches = stuck >= 0 && address < stuck + 8 && stuck < address + 8;
+        const bool lost = touches && !(options_.unwritableEveryOther && unwritableWrites_++ % 2 == 1);
+        for (int i = 0; i < 8; ++i)
+            if (!lost || address + i < stuck || address + i >= stuck + 8) ctx.memory()[address + i] = (*params)[2 + i];
         ReplyWith(ctx, command);
         return;
     }

@@ -15,6 +15,15 @@ struct Gen2Options {
     std::uint16_t version = 0x0201;  // major in the high byte
     // Answer to GetParameters; 04 02 stands as "4020" on the line.
     Bytes parameters = {0x04, 0x02};
+    // The 8 bytes from this address keep their bytes through every write
+    // the device acknowledges: a cell that cannot be written; with
+    // `unwritableEveryOther` only every other write there is lost (the
+    // first one lost, the second kept). -1: none.
+    int unwritableBlock = -1;
+    bool unwritableEveryOther = false;
+    // A block read that reaches past the memory's end is answered with the
+    // bytes there are (as some devices do), not padded with 0xFF.
+    bool shortAtEnd = false;
 };
 
 // Faults of `kind` on block replies: the nth reply to a block read and the
@@ -54,6 +63,12 @@ public:
     // Asked after each Hello answered: true loses the session it opened, so
     // that the device ignores what follows until the next Hello.
     void SetSessionLoss(std::function<bool()> lose) { loseSession_ = std::move(lose); }
+    // The unwritable block of the options, from now on (-1: none).
+    void SetUnwritable(int block, bool everyOther = false) {
+        options_.unwritableBlock = block;
+        options_.unwritableEveryOther = everyOther;
+        unwritableWrites_ = 0;
+    }
 
 protected:
     void OnFrame(SimContext& ctx, std::string_view frame) override;
@@ -63,6 +78,7 @@ private:
     bool session_ = false;
     std::function<bool()> loseSession_;
     std::vector<Request> requests_;
+    int unwritableWrites_ = 0;
 };
 
 }  // namespace qv::sim
