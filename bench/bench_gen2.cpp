@@ -14,7 +14,9 @@
 // not know, as on a pseudo-terminal: the exchanges a block costs once a fault
 // has every block confirmed (a whole read and a whole write whose first reply
 // is lost, the rest clean: "gen2_confirm_exchanges_per_block", block
-// requests, check reads and fences each counted once however often sent);
+// requests, check reads and fences each counted once however often sent;
+// and reads of a configuration's length with every third reply doubled,
+// "gen2_confirm_doubled3_..."));
 // and whole reads on faulty lines, each as a ratio of its time to a
 // reference read that asks each block once on the same line (the clean read
 // plus the lateness of each of its own replies that comes late and a
@@ -198,6 +200,42 @@ void MeasureConfirming(const sim::Memory& memory) {
     }
 }
 
+// A read of a configuration's length (1075 bytes) with every third reply
+// doubled from the transfer's start, the copy right behind: the exchanges a
+// block costs once confirming, over bytes that differ from block to block
+// ("gen2_confirm_doubled3_exchanges_per_block") and over blocks alike every
+// third one with runs of zeros between, as a list of records is
+// ("gen2_confirm_doubled3_records_exchanges_per_block"), where a copy of a
+// neighbour's reply can give the same bytes.
+void MeasureDoubled(const sim::Memory& memory) {
+    constexpr int kLength = 0x433;
+    sim::Memory records = memory;
+    for (int b = 0; b < kSize / kBlock; ++b) {
+        if (b % 7 == 6) std::fill_n(records.begin() + b * kBlock, kBlock, 0);
+        else if (b % 3 == 0 && b > 3) std::copy_n(records.begin() + 3 * kBlock, kBlock, records.begin() + b * kBlock);
+    }
+    const std::pair<const char*, const sim::Memory*> cases[] = {
+        {"gen2_confirm_doubled3_exchanges_per_block", &memory},
+        {"gen2_confirm_doubled3_records_exchanges_per_block", &records},
+    };
+    for (const auto& [name, bytes] : cases) {
+        int replies = 0;
+        const std::optional<FakeRun> run = FakeClockTransfer(
+            *bytes, false,
+            [&](int) {
+                sim::ReplyFate fate;
+                fate.twice = ++replies % 3 == 0;
+                return fate;
+            },
+            kLength);
+        if (!run || run->confirmed == 0) {
+            std::fprintf(stderr, "%s: the read did not finish right\n", name);
+            continue;
+        }
+        bench::Report(name, static_cast<double>(run->exchanges) / run->confirmed, "exchanges");
+    }
+}
+
 // Reads on a faulty line as a ratio to the reference reads: the clean read,
 // plus what the fates of its own replies (each block once and a fence) cost;
 // over `runs` draws of the fates (`make` takes the draw's number).
@@ -319,6 +357,7 @@ int main() {
         MeasureRead("gen2_read_19200_rated", c, memory);
     }
     MeasureConfirming(memory);
+    MeasureDoubled(memory);
     MeasureFaultyLines(memory);
     return 0;
 }
