@@ -104,7 +104,8 @@ struct TModemBounds {
 };
 
 // A stored station number as it is dialled: without the blanks, hyphens,
-// dots and brackets that make it readable.
+// dots, slashes and brackets that make it readable (PhoneWithoutSeparators),
+// so that a number stored with them dials as its digits.
 std::string StationDialString(const std::string& number);
 
 // "StateNormal" and so on.

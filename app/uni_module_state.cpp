@@ -14,6 +14,7 @@
 #include "link/qv6v3.h"
 #include "link/qv_detect.h"
 #include "platform/clock.h"
+#include "settings/codecs.h"
 #include "settings/setting.h"
 
 namespace qv {
@@ -88,12 +89,7 @@ const TStateText& ModemStageText(TModemStage stage) {
     return state_text::kPortInitModem;
 }
 
-std::string StationDialString(const std::string& number) {
-    std::string dialled;
-    for (const char c : number)
-        if (c != ' ' && c != '-' && c != '.' && c != '(' && c != ')') dialled.push_back(c);
-    return dialled;
-}
+std::string StationDialString(const std::string& number) { return PhoneWithoutSeparators(number); }
 
 // ---------------------------------------------------------------- queue
 

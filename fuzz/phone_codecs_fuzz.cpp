@@ -2,7 +2,8 @@
 // semi-octet forms the device memory keeps them in, BCD bytes and log times.
 // What a number reads as, written and read again, is the same number; a
 // stored form shown as text and stored again shows the same text; a log time
-// shown and entered again shows the same.
+// shown and entered again shows the same; a number as typed is taken whole
+// or not at all.
 #include <string>
 #include <vector>
 
@@ -63,6 +64,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool error = false;
     CheckStoredForm(qv::EncodePhoneSemiOctets(text, error));
     CheckStoredForm(std::vector<std::uint8_t>(text.begin(), text.end()));
+
+    // A number as people type it is taken whole or not at all: without its
+    // separators it is the same once more, and taken without error, the text
+    // it then shows is taken as the same bytes.
+    const std::string typed = qv::TypedPhoneNumber(text);
+    QV_FUZZ_CHECK(qv::TypedPhoneNumber(typed) == typed);
+    const std::vector<std::uint8_t> taken = qv::EncodeTypedPhone(text, error);
+    if (!error && !taken.empty()) {
+        const std::string shown = qv::DecodePhoneSemiOctets(taken);
+        bool again = false;
+        if (Encodable(shown, false)) QV_FUZZ_CHECK(qv::EncodeTypedPhone(shown, again) == taken && !again);
+    }
 
     QV_FUZZ_CHECK(qv::BcdToInt(qv::IntToBcd(bcd % 100)) == bcd % 100);
     if ((bcd & 0x0F) <= 9 && (bcd >> 4) <= 9) QV_FUZZ_CHECK(qv::IntToBcd(qv::BcdToInt(bcd)) == bcd);

@@ -104,6 +104,53 @@ std::string DecodePhoneSemiOctets(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
+std::string PhoneWithoutSeparators(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\xA0'; };
+    const size_t first = text.find_first_not_of(" \t\xA0");
+    const bool international = first != std::string_view::npos && text[first] == '+';
+    std::string number;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '(' && international) {
+            const size_t close = text.find(')', i);
+            if (close != std::string_view::npos) {
+                std::string inside;
+                for (const char k : text.substr(i + 1, close - i - 1))
+                    if (!blank(k)) inside += k;
+                if (inside == "0") {
+                    i = close;
+                    continue;
+                }
+            }
+        }
+        if (blank(c) || c == '-' || c == '.' || c == '/' || c == '(' || c == ')') continue;
+        number += c;
+    }
+    return number;
+}
+
+std::string TypedPhoneNumber(std::string_view typed) {
+    const size_t comma = typed.find(',');
+    std::string number = PhoneWithoutSeparators(typed.substr(0, comma));
+    if (comma != std::string_view::npos) {
+        for (const char c : typed.substr(comma))
+            if (c != ' ' && c != '\t' && c != '\xA0') number += c;
+    }
+    return number;
+}
+
+std::vector<std::uint8_t> EncodeTypedPhone(std::string_view typed, bool& error) {
+    const std::string text = TypedPhoneNumber(typed);
+    std::vector<std::uint8_t> octets = EncodePhoneSemiOctets(text, error);
+    if (octets.empty()) {
+        error = !text.empty();
+        return octets;
+    }
+    const size_t written = std::min(text.find(','), text.size()) - (text[0] == '+' ? 1 : 0);
+    if (octets[0] < written) error = true;
+    return octets;
+}
+
 std::vector<std::uint8_t> EncodePhoneSemiOctetsInverted(std::string_view text, bool& error) {
     std::vector<std::uint8_t> out = EncodePhoneSemiOctets(text, error);
     Complement(out);

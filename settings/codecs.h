@@ -34,6 +34,22 @@ std::vector<std::uint8_t> EncodePhoneSemiOctets(std::string_view text, bool& err
 // digits; encoded again it gives the same bytes (up to 20 digits).
 std::string DecodePhoneSemiOctets(std::span<const std::uint8_t> bytes);
 
+// A phone number without what people put in to read it: blanks and the
+// separators "-", ".", "/", "(" and ")" are no part of a number and go
+// ("(0)602-123-456" is 0602123456). After a leading "+", a "(0)" is the
+// trunk prefix that only a call from inside the country dials: it goes
+// whole ("+44 (0)20 7946 0000" is +442079460000). Any other character
+// stays, for the codec or the dialler to refuse.
+std::string PhoneWithoutSeparators(std::string_view text);
+// A phone number as people type it, ready for the codecs: the digits
+// without separators, and a type after "," without blanks.
+std::string TypedPhoneNumber(std::string_view typed);
+// A typed number (TypedPhoneNumber) in the plain form. `error` as
+// EncodePhoneSemiOctets sets it, and also for a text that gives no number
+// and for more digits than the form keeps: a typed number is never taken
+// cut. An empty text is no number and no error.
+std::vector<std::uint8_t> EncodeTypedPhone(std::string_view typed, bool& error);
+
 // The same with every byte complemented: the form the phone lists store, in
 // which erased memory (0xFF bytes) reads as a number without digits.
 std::vector<std::uint8_t> EncodePhoneSemiOctetsInverted(std::string_view text, bool& error);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/format.h"
+#include "core/text_source.h"
 
 namespace qv {
 namespace {
@@ -251,8 +253,28 @@ bool VSVBA_ConstraintSubChars::ApplyConstraint() {
                                           : Allowed.find(text[i]) == std::string::npos;
         if (drop) text.erase(i, 1);
     }
+    bool folded = false;
     if (Fold) {
-        for (char& c : text) c = FoldDiacritics(c);
+        for (char& c : text) {
+            const char plain = FoldDiacritics(c);
+            folded = folded || plain != c;
+            c = plain;
+        }
+    }
+    if (Guarded()->IsClean()) {
+        FoldedTyped = false;
+    } else if (folded) {
+        FoldedTyped = true;
+    }
+    const VSettingTop* top = GetTop();
+    if (FoldedTyped && top && top->WarningsAllowed() && top->CommitRequested()) {
+        FoldedTyped = false;
+        const TSettingServices& services = top->Services();
+        services.Messages.ShowWarning(FormatMsg(
+            services.Texts.Text("Texts", "TextStoredFolded",
+                                BuiltInText(U"Zařízení tento text posílá v SMS zprávách a ukládá ho bez diakritiky, "
+                                            U"jako %1.")),
+            {text}));
     }
     return Guarded()->AssignBytes(text);
 }

@@ -251,7 +251,10 @@ private:
 };
 
 // Keeps only the allowed characters (when there are any), else deletes the
-// forbidden ones; then, with `fold`, folds the characters from $80.
+// forbidden ones; then, with `fold`, folds the characters from $80 (texts
+// a device sends in SMS messages). Letters the user typed that the fold
+// changes are no surprise at the commit: the user is told the text is
+// stored without diacritics, and as what.
 class VSVBA_ConstraintSubChars : public VSVBA_Constraint {
 public:
     VSVBA_ConstraintSubChars(VSettingVarByteArray* value, std::string allowed, std::string forbidden, bool fold)
@@ -262,6 +265,8 @@ private:
     std::string Allowed;
     std::string Forbidden;
     bool Fold;
+    // The fold changed what the user typed since the value was last clean.
+    bool FoldedTyped = false;
 };
 
 // Neither of two strings is the beginning of the other: the guarded one

@@ -187,24 +187,42 @@ const std::string& VGlobalUserList::Text(int user, int field) const {
     return Users[static_cast<size_t>(user)].Current[static_cast<size_t>(field)];
 }
 
-std::string VGlobalUserList::NormalisePhone(std::string_view text) {
+std::optional<std::string> VGlobalUserList::NormalisePhone(std::string_view text) {
     bool error = false;
-    const std::vector<std::uint8_t> bytes = EncodePhoneSemiOctetsInverted(text, error);
-    return DecodePhoneSemiOctetsInverted(bytes);
+    const std::vector<std::uint8_t> bytes = EncodeTypedPhone(text, error);
+    if (error) return std::nullopt;
+    return DecodePhoneSemiOctets(bytes);
 }
 
-void VGlobalUserList::SetCurrentText(int user, int field, std::string_view text) {
-    if (!IsUser(user) || field < 0 || field >= kUserFields) return;
-    Users[static_cast<size_t>(user)].Current[static_cast<size_t>(field)] =
-        field == ufPhone ? NormalisePhone(text) : CutText(text);
+bool VGlobalUserList::SetCurrentText(int user, int field, std::string_view text) {
+    if (!IsUser(user) || field < 0 || field >= kUserFields) return false;
+    TGlobalUser& edited = Users[static_cast<size_t>(user)];
+    std::string& current = edited.Current[static_cast<size_t>(field)];
+    bool taken = true;
+    if (field == ufPhone) {
+        // A number is never taken cut: while the typed text stands for none
+        // the phone is the one stored before.
+        std::optional<std::string> phone = NormalisePhone(text);
+        taken = phone.has_value();
+        current = taken ? *phone : edited.Committed[static_cast<size_t>(field)];
+    } else {
+        current = CutText(text);
+    }
     RebuildIndexColumn(field);
     Changed(this);
+    return taken;
 }
 
-void VGlobalUserList::SetCommittedText(int user, int field, std::string_view text) {
-    if (!IsUser(user) || field < 0 || field >= kUserFields) return;
-    Users[static_cast<size_t>(user)].Committed[static_cast<size_t>(field)] =
-        field == ufPhone ? NormalisePhone(text) : CutText(text);
+bool VGlobalUserList::SetCommittedText(int user, int field, std::string_view text) {
+    if (!IsUser(user) || field < 0 || field >= kUserFields) return false;
+    std::string stored = CutText(text);
+    if (field == ufPhone) {
+        std::optional<std::string> phone = NormalisePhone(text);
+        if (!phone) return false;
+        stored = *phone;
+    }
+    Users[static_cast<size_t>(user)].Committed[static_cast<size_t>(field)] = std::move(stored);
+    return true;
 }
 
 std::string VGlobalUserList::DefaultUserCode() const {
@@ -360,6 +378,10 @@ bool VGlobalUserList::LoadFromXml() {
                 if (tag == upper) user.Committed[static_cast<size_t>(f)] = field.GetText();
             }
         }
+        // A number written as people write it reads as its digits; one that
+        // stands for none stays as written, and shows so.
+        std::string& phone = user.Committed[static_cast<size_t>(ufPhone)];
+        if (std::optional<std::string> number = NormalisePhone(phone)) phone = std::move(*number);
         for (const std::string& text : user.Committed) {
             if (text.size() > kMaxUserTextBytes) {
                 ErrorFlag = true;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -109,13 +110,17 @@ public:
     const std::string& Text(int user, int field) const;
     // The tree's edit of a current text (a phone normalised through its
     // stored form, a name or prefix cut at 254 bytes): the field's index
-    // column is rebuilt and the list reports the change.
-    void SetCurrentText(int user, int field, std::string_view text);
+    // column is rebuilt and the list reports the change. A phone that
+    // stands for no number is not taken: the user's phone is the committed
+    // one again, and the answer is false.
+    bool SetCurrentText(int user, int field, std::string_view text);
     // The user-list window's edit: the committed text, which the current
-    // one follows at the next revert.
-    void SetCommittedText(int user, int field, std::string_view text);
-    // Normalises a typed phone through its stored form.
-    static std::string NormalisePhone(std::string_view text);
+    // one follows at the next revert; false for a phone not taken (nothing
+    // changes).
+    bool SetCommittedText(int user, int field, std::string_view text);
+    // Normalises a typed phone (blanks and separators go) through its
+    // stored form; none when the text stands for no number.
+    static std::optional<std::string> NormalisePhone(std::string_view text);
 
     // Appends "N<count>" with the phone "<count>", no prefix and the
     // configured default user code; false at 254 users.

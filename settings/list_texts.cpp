@@ -80,4 +80,12 @@ std::string ListCaption(const VSetting& setting, const std::string& section, con
     return FormatMsg(text, {listNumber + 1});
 }
 
+std::string PhoneNotStoredText(const VSetting& setting, const std::string& typed) {
+    return FormatMsg(ListText(setting, "Texts", "PhoneNotStored",
+                              U"Telefonní číslo %1 nelze uložit, v konfiguraci zůstává předchozí číslo. Číslo smí "
+                              U"začínat znakem + a obsahovat jen číslice a znaky * a # (nejvýše 20 číslic); mezery, "
+                              U"pomlčky, tečky, lomítka a závorky se vynechají."),
+                     {typed});
+}
+
 }  // namespace qv

@@ -39,5 +39,8 @@ std::string ListText(const VSetting& setting, const std::string& section, const 
 // %1 the list number + 1.
 std::string ListCaption(const VSetting& setting, const std::string& section, const std::string& key,
                         const std::string& def, int listNumber);
+// The warning that a typed phone number stands for no number and was not
+// stored (the configuration keeps the one before); `typed` as typed.
+std::string PhoneNotStoredText(const VSetting& setting, const std::string& typed);
 
 }  // namespace qv

@@ -209,15 +209,24 @@ bool VPhoneXList::Revert() {
     return true;
 }
 
-std::string VPhoneXList::EncodeNumber(std::string_view text) {
+std::optional<std::string> VPhoneXList::StoredNumber(std::string_view text) {
     bool error = false;
-    std::vector<std::uint8_t> bytes = EncodePhoneSemiOctetsInverted(text, error);
-    if (std::find(bytes.begin(), bytes.end(), 0) != bytes.end()) {
-        error = true;
-        bytes.clear();
-    }
-    ErrorFlag = ErrorFlag || error;
-    return {bytes.begin(), bytes.end()};
+    std::vector<std::uint8_t> bytes = EncodeTypedPhone(text, error);
+    for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(~b);
+    if (error || std::find(bytes.begin(), bytes.end(), 0) != bytes.end()) return std::nullopt;
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::optional<std::string> VPhoneXList::EncodeNumber(std::string_view text) {
+    std::optional<std::string> stored = StoredNumber(text);
+    if (!stored) ErrorFlag = true;
+    return stored;
+}
+
+std::string VPhoneXList::LoadNumber(const VOrvXmlNode& child) {
+    std::optional<std::string> stored = EncodeNumber(child.GetText());
+    if (!stored && Top) Top->NoteRefusedValue(child);
+    return stored.value_or(std::string());
 }
 
 bool VPhoneXList::PrepareIndex(int index) {
@@ -262,8 +271,9 @@ VPhoneList::VPhoneList(VSetting* owner, std::string captionSection, std::string 
     : VPhoneXList(owner, std::move(captionSection), std::move(captionKey), std::move(captionDefault), listNumber) {}
 
 bool VPhoneList::SetNumber(int index, std::string_view text) {
-    const std::string stored = EncodeNumber(text);
-    if (!PrepareIndex(index)) return false;
+    const std::optional<std::string> number = EncodeNumber(text);
+    if (!number || !PrepareIndex(index)) return false;
+    const std::string& stored = *number;
     TPhoneEntry& entry = Current[static_cast<size_t>(index)];
     if (entry.Number == stored) return false;
     Changed(this);
@@ -280,7 +290,7 @@ void VPhoneList::DeleteNumber(int index) {
 }
 
 void VPhoneList::LoadEntry(int index, const VOrvXmlNode& child) {
-    if (PrepareIndex(index)) Current[static_cast<size_t>(index)].Number = EncodeNumber(child.GetText());
+    if (PrepareIndex(index)) Current[static_cast<size_t>(index)].Number = LoadNumber(child);
 }
 
 void VPhoneList::SaveEntry(const TPhoneEntry& /*entry*/, VOrvXmlNode& /*child*/) const {}
@@ -319,8 +329,9 @@ VPhonePrefixList::VPhonePrefixList(VSetting* owner, std::string captionSection, 
       Prefixes(prefixes ? prefixes : OwnPrefixes.get()) {}
 
 bool VPhonePrefixList::SetNumber(int index, std::string_view text) {
-    const std::string stored = EncodeNumber(text);
-    if (!PrepareIndex(index)) return false;
+    const std::optional<std::string> number = EncodeNumber(text);
+    if (!number || !PrepareIndex(index)) return false;
+    const std::string& stored = *number;
     TPhoneEntry& entry = Current[static_cast<size_t>(index)];
     if (entry.Number == stored) return false;
     Changed(this);
@@ -376,7 +387,7 @@ std::vector<std::vector<std::string>> VPhonePrefixList::ViewRows() const {
 void VPhonePrefixList::LoadEntry(int index, const VOrvXmlNode& child) {
     if (!PrepareIndex(index)) return;
     TPhoneEntry& entry = Current[static_cast<size_t>(index)];
-    entry.Number = EncodeNumber(child.GetText());
+    entry.Number = LoadNumber(child);
     entry.Name = AttributeText(child, "name");
     entry.Prefix = AttributeText(child, "prefix");
 }

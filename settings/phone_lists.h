@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -117,6 +118,10 @@ public:
     const std::vector<TPhoneEntry>& CommittedEntries() const { return Committed; }
     // The display text of a stored number.
     static std::string DecodeNumber(std::string_view stored);
+    // The stored form of a typed number (TypedPhoneNumber); none for a text
+    // that stands for no number, or a number whose stored form would hold a
+    // 0 byte (it would split the entry on the device).
+    static std::optional<std::string> StoredNumber(std::string_view text);
     // The rows the list view shows.
     virtual std::vector<std::vector<std::string>> ViewRows() const;
 
@@ -151,10 +156,12 @@ public:
     void getAsText(int data, std::string& text) const override;
 
 protected:
-    // The stored form of a typed number; a number whose stored form would
-    // hold a 0 byte (it would split the entry on the device) gives empty and
-    // sets the error flag.
-    std::string EncodeNumber(std::string_view text);
+    // StoredNumber; none sets the error flag, and the entry keeps what it
+    // held.
+    std::optional<std::string> EncodeNumber(std::string_view text);
+    // The stored form of a file's number; one that stands for none is noted
+    // as a value of the file that was not read.
+    std::string LoadNumber(const VOrvXmlNode& child);
     // The index of an entry to set: one equal to the count appends an empty
     // entry; false for an index beyond.
     bool PrepareIndex(int index);

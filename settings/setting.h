@@ -172,6 +172,9 @@ public:
     // Something was changed, or a commit or revert requested: the next
     // refresh has work.
     bool RefreshPending() const { return Dirty || CommitAllRequested || RevertAllRequested; }
+    // The running refresh ends in a commit of everything (the user left an
+    // edit or pressed Enter).
+    bool CommitRequested() const { return CommitAllRequested; }
 
     int RegisteredCount() const { return static_cast<int>(Registry.size()) - FreedSlots; }
 

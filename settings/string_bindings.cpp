@@ -8,6 +8,7 @@
 #include "core/smsc_list.h"
 #include "core/xml_tree.h"
 #include "settings/codecs.h"
+#include "settings/list_texts.h"
 
 namespace qv {
 namespace {
@@ -40,26 +41,18 @@ std::string LanguageCode(const std::string& item) {
     return item.substr(0, std::min<size_t>(end == std::string::npos ? item.size() : end, 4));
 }
 
-// The semi-octet form of the text of a stored number, whatever it begins
-// with; more digits than the form keeps are an error: they would be lost.
-std::vector<std::uint8_t> StoredSemiOctets(const std::string& text, bool& error) {
-    std::vector<std::uint8_t> octets = EncodePhoneSemiOctets(text, error);
-    const size_t written = std::min(text.find(','), text.size()) - (!text.empty() && text[0] == '+' ? 1 : 0);
-    if (!octets.empty() && octets[0] < written) error = true;
-    return octets;
-}
-
 // The semi-octet form of a dialling text as the phone edits read it: an
 // empty text is no number, a text must begin with "+" or a digit (or be ",N",
 // a number without digits, as a device may hold one).
-std::vector<std::uint8_t> PhoneSemiOctets(const std::string& text, bool& error) {
+std::vector<std::uint8_t> PhoneSemiOctets(const std::string& typed, bool& error) {
     error = false;
+    const std::string text = TypedPhoneNumber(typed);
     if (text.empty()) return {};
     if (text[0] != '+' && text[0] != ',' && (text[0] < '0' || text[0] > '9')) {
         error = true;
         return {};
     }
-    return StoredSemiOctets(text, error);
+    return EncodeTypedPhone(text, error);
 }
 
 std::string InvertedWithEnd(const std::vector<std::uint8_t>& octets) {
@@ -371,7 +364,86 @@ std::string TPhoneEdit::BytesToXmlText(const std::string& bytes) const {
 std::string TPhoneEdit::XmlTextToBytes(const std::string& text, bool& error) const {
     error = false;
     if (text.starts_with('=')) return HexToBinEx(std::string_view(text).substr(1), error);
-    return Stored(StoredSemiOctets(text, error));
+    return Stored(EncodeTypedPhone(text, error));
+}
+
+bool TPhoneEdit::LoadFromXml() {
+    if (!XmlNode) return true;
+    LetGoOfText();
+    bool error = false;
+    const std::string bytes = XmlTextToBytes(XmlNodeBytes(*XmlNode), error);
+    if (error) return false;
+    Value()->LoadBytes(bytes);
+    return true;
+}
+
+std::string TPhoneEdit::ParseText(const std::string& text, bool& error) const {
+    std::string bytes = TextToBytes(text, error);
+    return error ? CommittedView : bytes;
+}
+
+bool TPhoneEdit::Holding() const {
+    return Control && Control.get() == HeldIn && ViewValue == HeldFor && Control->GetText() == HeldText;
+}
+
+void TPhoneEdit::LetGoOfText() {
+    HeldText.clear();
+    HeldFor.clear();
+    HeldIn = nullptr;
+    ToldText.clear();
+}
+
+bool TPhoneEdit::ReadView() {
+    const bool changed = VSVBA2TEdit::ReadView();
+    if (Control && ErrorFlag) {
+        HeldText = Control->GetText();
+        HeldFor = ViewValue;
+        HeldIn = Control.get();
+    } else {
+        LetGoOfText();
+    }
+    return changed;
+}
+
+bool TPhoneEdit::UpdateView() {
+    if (Holding()) return false;
+    LetGoOfText();
+    return VSVBA2TEdit::UpdateView();
+}
+
+bool TPhoneEdit::RevertAndShow() {
+    // A revert brings the stored number back into the edit, which then
+    // shows no error.
+    LetGoOfText();
+    const bool changed = VSVBA2TEdit::RevertAndShow();
+    ErrorFlag = false;
+    return changed;
+}
+
+bool TPhoneEdit::CommitAndShow() {
+    const bool changed = VSVBA2TEdit::CommitAndShow();
+    if (!Holding()) return changed;
+    Color = ColorRed;
+    ApplyColor();
+    const VSettingTop* top = GetTop();
+    if (top && ToldText != HeldText && !top->MessagesSuppressed()) {
+        ToldText = HeldText;
+        top->Services().Messages.ShowWarning(PhoneNotStoredText(*this, HeldText));
+    }
+    return changed;
+}
+
+void TPhoneEdit::Refresh() {
+    VSVBA2TEdit::Refresh();
+    if (Holding() && Color != ColorRed) {
+        Color = ColorRed;
+        ApplyColor();
+    }
+}
+
+void TPhoneEdit::Unbind() {
+    LetGoOfText();
+    VSVBA2TEdit::Unbind();
 }
 
 std::string VSVBA_TelNumPDU2TEdit::TextToBytes(const std::string& text, bool& error) const {

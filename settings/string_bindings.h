@@ -158,15 +158,44 @@ protected:
 // digit it begins with; a stored form no dialling text gives (a device's
 // memory may hold one) is written as "=" and the hexadecimal digits of the
 // stored bytes, so that it comes back as it was.
+//
+// A number is taken as people type it (TypedPhoneNumber: blanks and the
+// usual separators go). A text that still stands for no number is never
+// stored cut: the value keeps the number it had, the edit keeps the text in
+// red until it is corrected, reverted or the value is replaced, and the
+// first commit of that text tells the user so.
 class TPhoneEdit : public VSVBA2TEdit {
 public:
     std::string BytesToXmlText(const std::string& bytes) const override;
     std::string XmlTextToBytes(const std::string& text, bool& error) const override;
+    // A file's number that stands for none is refused (the value stays).
+    bool LoadFromXml() override;
+
+    // A text in error stands for the committed number.
+    std::string ParseText(const std::string& text, bool& error) const override;
+    bool ReadView() override;
+    bool UpdateView() override;
+    bool RevertAndShow() override;
+    bool CommitAndShow() override;
+    void Refresh() override;
+    void Unbind() override;
 
 protected:
     using VSVBA2TEdit::VSVBA2TEdit;
     // The stored form of a number's semi-octets.
     virtual std::string Stored(const std::vector<std::uint8_t>& octets) const = 0;
+
+private:
+    // Whether the control still shows the text that was not stored, and the
+    // value still holds what it kept for it.
+    bool Holding() const;
+    void LetGoOfText();
+
+    std::string HeldText;
+    std::string HeldFor;
+    const ITextControl* HeldIn = nullptr;
+    // The held text the user was told of.
+    std::string ToldText;
 };
 
 // A phone number stored in bit-inverted semi-octets followed by a 0 byte.

@@ -104,7 +104,13 @@ std::string VUserList2VTV::GlobalTreeGetText(int node, int column) const {
 void VUserList2VTV::GlobalTreeNewText(int node, int column, std::string_view text) {
     VGlobalUserList* global = selection_->GetGlobalList();
     if (!global) return;
-    global->SetCommittedText(node, UserFieldOfColumn(column), text);
+    if (!global->SetCommittedText(node, UserFieldOfColumn(column), text)) {
+        // A phone that stands for no number: the stored one stays, and the
+        // user hears why.
+        if (const VSettingTop* top = global->GetTop())
+            top->Services().Messages.ShowWarning(PhoneNotStoredText(*global, std::string(text)));
+        return;
+    }
     selection_->Changed(selection_);
     selection_->RequestCommit();
     UpdateView();

@@ -16,9 +16,12 @@
 
 #include <algorithm>
 
+#include "app/device_controller.h"
 #include "app/option_levels.h"
 #include "app/plugged_memory_map.h"
 #include "core/app_info_store.h"
+#include "core/color.h"
+#include "core/format.h"
 #include "core/gui/control_helpers.h"
 #include "core/gui/form_translation.h"
 #include "core/gui/qt_text.h"
@@ -26,6 +29,7 @@
 #include "core/text_source.h"
 #include "settings/global_users.h"
 #include "link/gui/terminal.h"
+#include "modem/call_types.h"
 
 namespace qv {
 namespace {
@@ -45,6 +49,13 @@ bool IsFourDigits(const std::string& s) {
 
 // Whether a typed text has only characters the program's texts hold.
 bool FitsTexts(const QString& text) { return ToQString(FromQString(text)) == text; }
+
+// Whether a typed station number, without its separators, is one a modem can
+// dial; no number is one too.
+bool NumberDials(const std::string& typed) {
+    const std::string number = StationDialString(typed);
+    return number.empty() || IsDialString(number);
+}
 
 }  // namespace
 
@@ -195,6 +206,7 @@ void TFormOptions::BuildControls() {
     connect(EditStationName, &QLineEdit::editingFinished, this, &TFormOptions::NameEdited);
     connect(ComboVia, &QComboBox::currentIndexChanged, this, &TFormOptions::EntryChanged);
     connect(EditPhoneNumber, &QLineEdit::textChanged, this, &TFormOptions::EntryChanged);
+    connect(EditPhoneNumber, &QLineEdit::editingFinished, this, &TFormOptions::NumberEdited);
     connect(EditPassword, &QLineEdit::textChanged, this, &TFormOptions::EntryChanged);
     connect(BtnViaAdd, &QPushButton::clicked, this, &TFormOptions::AddStation);
     connect(BtnViaRem, &QPushButton::clicked, this, &TFormOptions::RemoveStation);
@@ -324,6 +336,8 @@ void TFormOptions::FocusChanged() {
         EditPhoneNumber->clear();
         EditPassword->clear();
     }
+    SetEditFontColor(EditPhoneNumber, clWindowText);
+    toldNumber_.clear();
     for (QWidget* w : std::initializer_list<QWidget*>{EditStationName, ComboVia, EditPhoneNumber, EditPassword})
         w->setEnabled(focused);
     --suppress_;
@@ -340,7 +354,12 @@ void TFormOptions::EntryChanged() {
     if (FitsTexts(EditStationName->text()) && !StationNameTaken(stations_, static_cast<std::size_t>(row), name))
         s.Name = name;
     s.Via = ComboVia->currentIndex();
-    s.PhoneNumber = FromQString(EditPhoneNumber->text());
+    // The number is kept as it is dialled, without separators; one a modem
+    // cannot dial is not taken (NumberEdited tells the user).
+    const std::string number = FromQString(EditPhoneNumber->text());
+    const bool dials = NumberDials(number);
+    if (dials) s.PhoneNumber = StationDialString(number);
+    SetEditFontColor(EditPhoneNumber, dials ? clWindowText : RGBColor(255, 0, 0));
     s.Password = FromQString(EditPassword->text());
     VSTStations->item(row)->setText(ToQString(s.Name));
 }
@@ -361,6 +380,31 @@ void TFormOptions::NameEdited() {
     ++suppress_;
     EditStationName->setText(ToQString(name));
     --suppress_;
+}
+
+void TFormOptions::NumberEdited() {
+    const int row = FocusedRow();
+    if (suppress_ > 0 || row < 0) return;
+    const std::string typed = FromQString(EditPhoneNumber->text());
+    const std::string& kept = stations_[static_cast<std::size_t>(row)].PhoneNumber;
+    if (NumberDials(typed)) {
+        if (typed != kept) {
+            ++suppress_;
+            EditPhoneNumber->setText(ToQString(kept));
+            --suppress_;
+        }
+        return;
+    }
+    if (typed == toldNumber_) return;
+    toldNumber_ = typed;
+    services_.Boxes.MessageBox(
+        FormatMsg(services_.Texts.Text("Texts", "StationNumberNotTaken",
+                                       BuiltInText(U"Číslo %1 nelze vytočit, stanice si ponechává dosavadní číslo. "
+                                                   U"Číslo smí obsahovat jen číslice, znaky + * # , ! a písmena A-D, "
+                                                   U"P, T, W a nesmí začínat znakem W ani !; mezery, pomlčky, tečky, "
+                                                   U"lomítka a závorky se vynechají.")),
+                  {typed}),
+        MB_ICONWARNING);
 }
 
 void TFormOptions::AddStation() {

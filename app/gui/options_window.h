@@ -156,6 +156,10 @@ private:
     void FocusChanged();
     void EntryChanged();
     void NameEdited();
+    // The number edit was left: a number that dials shows as it is kept, one
+    // that does not stays red and the user hears that the station keeps its
+    // number.
+    void NumberEdited();
     void AddStation();
     void RemoveStation();
     int FocusedRow() const;
@@ -167,6 +171,7 @@ private:
     std::vector<TStationEntry> stations_;
     TSnapshot shown_;
     int suppress_ = 0;  // the window itself is filling the edits
+    std::string toldNumber_;  // the number typed that the user last heard was not taken
 };
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include "core/text_source.h"
 #include "core/tokenizer.h"
 #include "core/xml_tree.h"
+#include "settings/codecs.h"
 
 namespace qv {
 
@@ -467,6 +468,11 @@ bool VMostGlobalUserList::LoadFromXml() {
         // Users take the order of the file; their "id" is not read.
         user.Current.Name = Ansi(child.GetAttribute("name"));
         user.Current.Phone = Ansi(child.GetAttribute("phone"));
+        // A number written as people write it reads as its digits; one that
+        // stands for none stays as written, and the table shows it red.
+        bool refused = false;
+        const std::vector<std::uint8_t> phone = EncodeTypedPhone(user.Current.Phone, refused);
+        if (!refused) user.Current.Phone = DecodePhoneSemiOctets(phone);
         user.Current.Prefix = Ansi(child.GetAttribute("prefix"));
         user.Current.Code = Ansi(child.GetAttribute("code"));
         for (std::size_t r = 0; r < child.ChildCount(); ++r) {

@@ -8,6 +8,7 @@
 #include "devices/qv6/qv6_windows.h"
 #include "devices/qv6/user_texts.h"
 #include "settings/codecs.h"
+#include "settings/list_texts.h"
 
 namespace qv {
 namespace {
@@ -15,11 +16,14 @@ namespace {
 constexpr int kPhoneMaxLength = 120;
 constexpr int kRightsGroupCount = kRightsGroups;
 
-// The phone as the codec stores it, and whether it can store it at all.
-std::string NormalisedPhone(const std::string& text, bool& storable) {
+// The phone as the codec stores it (blanks and separators dropped), and
+// whether it can store it at all; `refused` for a text that stands for no
+// number, which is never taken cut.
+std::string NormalisedPhone(const std::string& text, bool& storable, bool* refused = nullptr) {
     bool error = false;
-    const std::vector<std::uint8_t> bytes = EncodePhoneSemiOctets(text, error);
+    const std::vector<std::uint8_t> bytes = EncodeTypedPhone(text, error);
     storable = !bytes.empty() && !error;
+    if (refused) *refused = error;
     return DecodePhoneSemiOctets(bytes);
 }
 
@@ -239,14 +243,31 @@ TColor VQV6mgul2VT::CellColor(int row, int column) const {
 
 void VQV6mgul2VT::NewText(int row, int column, const std::string& text) {
     if (!List->IsUser(row) || column < 0 || column >= kUserTableColumns) return;
-    Field(List->EditUsers()[static_cast<std::size_t>(row)].Current, column) = UserCellStored(column, text);
+    TMostGlobalUser& user = List->EditUsers()[static_cast<std::size_t>(row)];
+    bool storable = false, refused = false;
+    if (column == utcPhone) NormalisedPhone(text, storable, &refused);
+    // A phone that stands for no number leaves the one stored before.
+    Field(user.Current, column) = refused ? user.Committed.Phone : UserCellStored(column, text);
+    RefusedPhone = refused ? text : std::string();
     Changed(nullptr);
     List->MarkDirty();
+}
+
+bool VQV6mgul2VT::TellRefusedPhone() {
+    if (RefusedPhone.empty() || RefusedPhone == ToldPhone) return !RefusedPhone.empty();
+    ToldPhone = RefusedPhone;
+    if (const VSettingTop* top = GetTop()) top->Services().Messages.ShowWarning(PhoneNotStoredText(*this, RefusedPhone));
+    return true;
 }
 
 bool VQV6mgul2VT::CreateEditor(TTreeNode node, int column, TCellEdit& edit) {
     if (!List->IsUser(node.Row) || column < 0 || column >= kUserTableColumns) return false;
     edit.Text = Field(List->Users()[static_cast<std::size_t>(node.Row)].Current, column);
+    if (column == utcPhone && !ReopenedPhone.empty()) {
+        // What was typed and refused, which the user was told of.
+        edit.Text = ReopenedPhone;
+        RefusedPhone = ToldPhone = ReopenedPhone;
+    }
     edit.MaxLength = UserCellMaxLength(column);
     if (column == utcPhone) {
         bool storable = false;
@@ -272,6 +293,20 @@ TColor VQV6mgul2VT::EditChange(TTreeNode node, int column, const std::string& te
 bool VQV6mgul2VT::EditKey(TTreeNode node, int column, int key) {
     if (!Table) return false;
     if (key == KeyEnter || key == KeyTab) {
+        if (column == utcPhone && !RefusedPhone.empty()) {
+            // The edit stays on a phone that cannot be stored, red. The box
+            // that says so takes the focus, which may end the edit: it then
+            // opens again on what was typed.
+            const std::string typed = RefusedPhone;
+            TellRefusedPhone();
+            if (Table && !Table->IsEditing() && List->IsUser(node.Row)) {
+                ReopenedPhone = typed;
+                Table->SetFocused(node, utcPhone);
+                Table->EditCell(node, utcPhone);
+                ReopenedPhone.clear();
+            }
+            return true;
+        }
         Table->EndEdit();
         // The end committed the configuration; the table may be another now.
         if (!Table) return true;
@@ -293,10 +328,15 @@ bool VQV6mgul2VT::EditKey(TTreeNode node, int column, int key) {
 
 void VQV6mgul2VT::EditEnded(bool cancelled) {
     if (cancelled) {
+        RefusedPhone.clear();
         List->RequestRevert();
     } else {
+        // Left some other way than by Enter or Tab: the stored phone stays.
+        TellRefusedPhone();
+        RefusedPhone.clear();
         List->RequestCommit();
     }
+    ToldPhone.clear();
 }
 
 // --- buttons and keys -------------------------------------------------------

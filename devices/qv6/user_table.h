@@ -41,9 +41,10 @@ inline constexpr int kRightsPictureUnthemed = 3;  // what the unthemed ones add
 
 // The editor's length limit by column (0: none).
 int UserCellMaxLength(int column);
-// What storing `text` into the column keeps: the phone normalised by the
-// phone codec, the name cut to 254, the code cut to 20 and folded, the
-// prefix cut to 254 and folded.
+// What storing `text` into the column keeps: the phone without blanks and
+// separators, normalised by the phone codec (a phone that stands for no
+// number is never stored: the table keeps the one before), the name cut to
+// 254, the code cut to 20 and folded, the prefix cut to 254 and folded.
 std::string UserCellStored(int column, const std::string& text);
 // Whether storing the column's value loses something: a phone the codec
 // cannot store (an empty one included), a name longer than 254, a code or
@@ -123,6 +124,9 @@ private:
     TColor EditChange(TTreeNode node, int column, const std::string& text);
     bool EditKey(TTreeNode node, int column, int key);
     void EditEnded(bool cancelled);
+    // Tells the user of a phone typed into the open edit that stands for no
+    // number (once for each such text); whether there is one.
+    bool TellRefusedPhone();
     void FillRights();
     void Move(bool up);
     std::string RightsText(TTreeNode node, int column) const;
@@ -136,6 +140,12 @@ private:
     TControlPtr<ICheckControl> ReadCheck, ChangeCheck;
     // Nonzero while the binding itself updates the rights pane.
     int UpdateCounter = 0;
+    // The phone text of the open edit that was not stored, and the last one
+    // the user was told of.
+    std::string RefusedPhone;
+    std::string ToldPhone;
+    // The refused phone an edit opens again on.
+    std::string ReopenedPhone;
 };
 
 }  // namespace qv

@@ -9,16 +9,24 @@
 
 #include "core/gui/qt_text.h"
 #include "settings/gui/control_adapters.h"
+#include "settings/list_texts.h"
 
 namespace qv {
 namespace {
 
 constexpr int kColumns = 4;
-// Phone and code cells; names and prefixes are held to what a table entry
-// can store.
+// Code cells; names and prefixes are held to what a table entry can store.
 constexpr int kShortCell = 20;
+// Phone cells: 20 digits with the blanks and separators people type.
+constexpr int kPhoneCell = 40;
 
-bool IsShortColumn(int column) { return column == 1 || column == 2; }
+int CellMaxLength(int column) {
+    switch (UserFieldOfColumn(column)) {
+        case ufPhone: return kPhoneCell;
+        case ufCode: return kShortCell;
+        default: return static_cast<int>(kMaxUserTextBytes);
+    }
+}
 
 // Insert in the tree adds a user.
 class TInsertFilter : public QObject {
@@ -195,16 +203,27 @@ void VGlobalUserList2VTV::StartEdit(int row, int column) {
     const QModelIndex index = model_->index(row, column);
     tree_->setCurrentIndex(index);
     writing_ = true;
-    edit_->setMaxLength(IsShortColumn(column) ? kShortCell : static_cast<int>(kMaxUserTextBytes));
+    edit_->setMaxLength(CellMaxLength(column));
+    if (editAdapter_) editAdapter_->SetFontColor(ColorBlack);
     editor_->BeginEdit(tree_, index, ToQString(list_->Text(row, UserFieldOfColumn(column))));
     writing_ = false;
 }
 
 void VGlobalUserList2VTV::EditChanged() {
     if (writing_ || !edit_ || !list_->IsUser(editRow_)) return;
-    // The table follows the typing.
-    list_->SetCurrentText(editRow_, UserFieldOfColumn(editColumn_), FromQString(edit_->text()));
+    // The table follows the typing; a phone that stands for no number is
+    // red and leaves the stored one.
+    const bool taken = list_->SetCurrentText(editRow_, UserFieldOfColumn(editColumn_), FromQString(edit_->text()));
+    if (editAdapter_) editAdapter_->SetFontColor(taken ? ColorBlack : ColorRed);
     model_->RowChanged(editRow_);
+}
+
+bool VGlobalUserList2VTV::PhoneRefused() {
+    if (!edit_ || UserFieldOfColumn(editColumn_) != ufPhone) return false;
+    const std::string typed = FromQString(edit_->text());
+    if (VGlobalUserList::NormalisePhone(typed)) return false;
+    if (const VSettingTop* top = list_->GetTop()) top->Services().Messages.ShowWarning(PhoneNotStoredText(*list_, typed));
+    return true;
 }
 
 void VGlobalUserList2VTV::EndEdit() {
@@ -215,6 +234,8 @@ void VGlobalUserList2VTV::EndEdit() {
 
 bool VGlobalUserList2VTV::EditKey(int key) {
     if (key == KeyEnter || key == KeyTab) {
+        // The edit stays on a phone that cannot be stored, red.
+        if (PhoneRefused()) return true;
         const int row = editRow_, column = editColumn_;
         list_->RequestCommit();
         if (column >= kColumns - 1) {

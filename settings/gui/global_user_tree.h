@@ -64,8 +64,9 @@ public:
     void AddClick();
     void DeleteClick();
     void EditClick();
-    // Editing of a cell starts: the edit takes its text, limited to 20
-    // characters in the phone and code columns and 254 bytes elsewhere.
+    // Editing of a cell starts: the edit takes its text, limited to 40
+    // characters in the phone column (20 digits with blanks and
+    // separators), 20 in the code column and 254 bytes elsewhere.
     void StartEdit(int row, int column);
     QLineEdit* Edit() const { return edit_; }
     TGlobalUserModel* Model() const { return model_.get(); }
@@ -77,6 +78,9 @@ private:
     void UpdateButtons();
     void EditChanged();
     bool EditKey(int key);
+    // Whether the edit holds a phone that stands for no number; the user is
+    // told so.
+    bool PhoneRefused();
     void EndEdit();
 
     VGlobalUserList* list_;

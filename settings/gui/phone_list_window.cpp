@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,8 +17,10 @@
 
 #include <algorithm>
 
+#include "core/gui/control_helpers.h"
 #include "core/gui/qt_text.h"
 #include "settings/gui/list_window_parts.h"
+#include "settings/list_texts.h"
 #include "settings/gui/window_owner.h"
 #include "settings/phone_lists.h"
 
@@ -301,12 +304,35 @@ void TFormPhoneList::EditPhoneChanged() {
     QTreeWidgetItem* item = ListView1->topLevelItem(index);
     if (!item) return;
     item->setText(0, EditPhone->text());
-    StoreNumber(index, FromQString(EditPhone->text()));
+    const std::string typed = FromQString(EditPhone->text());
+    StoreNumber(index, typed);
     if (SelectedCount() == 0) item->setSelected(true);
+    // A number the list does not take (pasted: typing takes only phone
+    // characters) is red, and the entry keeps what it held.
+    const bool taken = VPhoneXList::StoredNumber(typed).has_value();
+    SetEditFontColor(EditPhone, taken ? clWindowText : RGBColor(255, 0, 0));
+    if (taken) Told.clear();
+}
+
+bool TFormPhoneList::TellRefused(const std::vector<std::string>& numbers) {
+    std::string refused;
+    for (const std::string& number : numbers) {
+        if (VPhoneXList::StoredNumber(number)) continue;
+        if (!refused.empty()) refused += ", ";
+        refused += number;
+    }
+    if (refused.empty()) return false;
+    if (refused == Told || !Model) return true;
+    Told = refused;
+    if (const VSettingTop* top = Model->GetTop())
+        top->Services().Messages.ShowWarning(PhoneNotStoredText(*Model, refused));
+    return true;
 }
 
 bool TFormPhoneList::EditPhoneKey(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // The edit stays on a number the list did not take.
+        if (TellRefused({FromQString(EditPhone->text())})) return true;
         PrepareEditItem();
         if (isVisible() && EditPhone->isEnabled()) EditPhone->setFocus();
         EditPhone->clear();
@@ -323,6 +349,9 @@ bool TFormPhoneList::EditPhoneKey(QKeyEvent* event) {
 
 void TFormPhoneList::ListSelect() {
     if (Quiet) return;
+    // The edit shows a stored number from here on.
+    SetEditFontColor(EditPhone, clWindowText);
+    Told.clear();
     const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
     if (selected.size() == 1) {
         EditPos = ListView1->indexOfTopLevelItem(selected.front());
@@ -438,6 +467,7 @@ void TFormPhoneList::BtnPasteClick() {
     ListView1->clearSelection();
     if (!Model) return;
     const std::string text = FromQString(QApplication::clipboard()->text());
+    std::vector<std::string> refused;
     for (const std::string& whole : SplitClipboardLines(text)) {
         std::string_view line = whole;
         const int n = ListView1->topLevelItemCount();
@@ -445,6 +475,7 @@ void TFormPhoneList::BtnPasteClick() {
         if (!StoreNumber(n, number)) {
             // An empty or unusable number: the entry the store appended goes.
             DeleteEntry(n);
+            refused.push_back(number);
             continue;
         }
         const std::string name = CutAtTab(line);
@@ -453,6 +484,7 @@ void TFormPhoneList::BtnPasteClick() {
         PastedFields(n, name, prefix);
         item->setSelected(true);
     }
+    TellRefused(refused);
 }
 
 // --- keys -------------------------------------------------------------------
@@ -503,6 +535,10 @@ bool TFormPhoneList::ListKeyUp(QKeyEvent* event) {
 }
 
 bool TFormPhoneList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == EditPhone && event->type() == QEvent::FocusOut && EditPhone->isEnabled() &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        TellRefused({FromQString(EditPhone->text())});
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) {
         return QWidget::eventFilter(watched, event);
     }

@@ -97,12 +97,18 @@ public:
 private:
     void Build();
     void EditPhoneChanged();
+    // Tells the user of the numbers the list did not take (once for the same
+    // ones); whether there were any.
+    bool TellRefused(const std::vector<std::string>& numbers);
     bool EditPhoneKey(QKeyEvent* event);
     bool ListKeyPress(QKeyEvent* event);
     bool ListKeyUp(QKeyEvent* event);
     void ListSelect();
     void Move(bool up);
     void TypeIntoPhone(const QString& text);
+
+    // The numbers the user was last told were not taken.
+    std::string Told;
 };
 
 class TFormPhonePrefixList : public TFormPhoneList {

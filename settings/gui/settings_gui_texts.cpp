@@ -86,6 +86,10 @@ LabelLevelMH="Úroveň mezi středním a vysokým stavem"
 LabelHystMH="Hystereze mezi středním a vysokým stavem"
 BtnOK="OK"
 BtnCancel="Storno"
+
+[Texts]
+PhoneNotStored="Telefonní číslo %1 nelze uložit, v konfiguraci zůstává předchozí číslo. Číslo smí začínat znakem + a obsahovat jen číslice a znaky * a # (nejvýše 20 číslic); mezery, pomlčky, tečky, lomítka a závorky se vynechají."
+TextStoredFolded="Zařízení tento text posílá v SMS zprávách a ukládá ho bez diakritiky, jako %1."
 )lng";
 
 constexpr std::string_view kListsGerman = R"lng(BtnAdd="Hinzufügen"
@@ -164,6 +168,10 @@ LabelLevelMH="Schwelle zwischen mittlerem und hohem Zustand"
 LabelHystMH="Hysterese zwischen mittlerem und hohem Zustand"
 BtnOK="OK"
 BtnCancel="Abbrechen"
+
+[Texts]
+PhoneNotStored="Die Telefonnummer %1 kann nicht gespeichert werden, die Konfiguration behält die bisherige Nummer. Eine Nummer darf mit + beginnen und nur Ziffern und die Zeichen * und # enthalten (höchstens 20 Ziffern); Leerzeichen, Bindestriche, Punkte, Schrägstriche und Klammern werden weggelassen."
+TextStoredFolded="Das Gerät sendet diesen Text in SMS-Nachrichten und speichert ihn ohne diakritische Zeichen, als %1."
 )lng";
 
 constexpr std::string_view kListsEnglish = R"lng(BtnAdd="Add"
@@ -242,6 +250,10 @@ LabelLevelMH="Level between the middle and the high state"
 LabelHystMH="Hysteresis between the middle and the high state"
 BtnOK="OK"
 BtnCancel="Cancel"
+
+[Texts]
+PhoneNotStored="The phone number %1 cannot be stored; the configuration keeps the previous number. A number may begin with + and hold only digits and the signs * and # (at most 20 digits); blanks, hyphens, dots, slashes and brackets are left out."
+TextStoredFolded="The device sends this text in SMS messages and stores it without diacritics, as %1."
 )lng";
 
 std::string Sections(std::string_view lists, std::string_view others) {

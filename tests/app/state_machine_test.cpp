@@ -307,6 +307,10 @@ TEST(StateMachine, DiallingTakesTheCommandLineNumberOrAsks) {
         {"a tone dial with the digits A-D", {"/PHONE=T0602*A#"}, "", {}, false, "", "T0602*A#", {}},
         {"an empty /PHONE= asks as without it", {"/PHONE="}, "602123456", {{"DoYouWantCall", IDYES}}, false, "",
          "602123456", {}},
+        // Blanks and separators are no part of a number, however it was stored.
+        {"a stored number with separators dials as its digits", {}, "+420 (0)602-123/456",
+         {{"DoYouWantCall", IDYES}}, false, "", "+420602123456", {}},
+        {"a number typed with blanks", {}, "", {}, true, "602 123 456", "602123456", {F::PhoneNumber}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -88,7 +88,8 @@ TEST(ProgramModemCall, AUserReadsAndWritesARemoteDeviceOverAGsmDataCall) {
     optionsWindow.ComboVia->setCurrentIndex(1);
     TypeInto(optionsWindow.EditPhoneNumber, "602 123 456");
     optionsWindow.BtnOK->click();
-    EXPECT_EQ(optionsWindow.PhoneNumber(), "602 123 456");
+    // Kept as it is dialled: blanks are no part of a number.
+    EXPECT_EQ(optionsWindow.PhoneNumber(), "602123456");
 
     // The modem's port, typed into the port box.
     auto* box = program.Find<QComboBox>("ComboComm");
@@ -98,7 +99,7 @@ TEST(ProgramModemCall, AUserReadsAndWritesARemoteDeviceOverAGsmDataCall) {
     ASSERT_EQ(program.Main().Port().CommPort(), modem.SlavePath());
 
     // Connect: the modem is found and prepared, the question asked (and
-    // answered Yes), the number dialled without its blanks.
+    // answered Yes), the number dialled.
     VUniModule& session = *program.Main().Session();
     std::vector<std::string> portLabels;
     auto* portLabel = program.Find<QLabel>("LabelComm");
@@ -115,7 +116,7 @@ TEST(ProgramModemCall, AUserReadsAndWritesARemoteDeviceOverAGsmDataCall) {
     EXPECT_NE(dialling, portLabels.end());
     EXPECT_EQ(Shown(portLabel->text()), "Connected") << "the device answers over the call";
     ASSERT_FALSE(program.boxes.texts.empty());
-    EXPECT_NE(program.boxes.texts.front().find("602 123 456"), std::string::npos) << program.boxes.texts.front();
+    EXPECT_NE(program.boxes.texts.front().find("602123456"), std::string::npos) << program.boxes.texts.front();
     EXPECT_EQ(inModem([](sim::GsmModemPersona& m) { return m.DialledNumber(); }), "602123456");
     ASSERT_NE(session.ActiveModule(), nullptr);
 

@@ -468,6 +468,76 @@ TEST_F(Bindings, ServiceCentreComboKeepsTheChosenItemAndShowsTheValueAfterEscape
     EXPECT_EQ(combo->color, VSetting::ColorRed);
 }
 
+// A number typed with blanks and separators is taken whole; one that still
+// holds a character no number has is never taken cut: the edit keeps it red,
+// the value keeps its number, and the first commit of that text says so.
+TEST_F(Bindings, APhoneEditTakesATypedNumberWholeOrNotAtAll) {
+    for (const bool inverted : {true, false}) {
+        SCOPED_TRACE(inverted ? "semi-octets" : "digit text");
+        VSettingTop phones{services};
+        services.warnings.clear();
+        VSettingVarByteArray* number =
+            inverted ? static_cast<VSettingVarByteArray*>(phones.Make<VSVBA_TelNumPDU>()) : phones.Make<VSVBA_TelNumOpen>();
+        auto edit = NewWidget();
+        auto other = NewWidget();
+        VSVBA2TEdit* binding = inverted ? static_cast<VSVBA2TEdit*>(
+                                              number->MakeDependant<VSVBA_TelNumPDU2TEdit>(Fake<FakeText>(edit)))
+                                        : number->MakeDependant<VSVBA_TelNumOpen2TEdit>(Fake<FakeText>(edit));
+        auto* name = phones.Make<VSVBA_ZeltString>();
+        name->MakeDependant<VSVBA2TEdit>(Fake<FakeText>(other));
+        bool error = false;
+        const std::string stored = binding->TextToBytes("+420777", error);
+        number->LoadBytes(stored);
+        phones.RequestCommit();
+        const auto bytesOf = [&](const char* text) { return binding->TextToBytes(text, error); };
+
+        edit->Type("602 123 456");
+        edit->Leave();
+        EXPECT_EQ(number->GetBytes(), bytesOf("602123456"));
+        EXPECT_EQ(edit->text, "602123456");
+        EXPECT_EQ(edit->color, VSetting::ColorBlack);
+
+        // Typed valid so far, then a letter: the value goes back to the number
+        // stored, never to the digits before the letter.
+        edit->Type("777");
+        edit->Type("777x12");
+        EXPECT_EQ(number->GetBytes(), bytesOf("602123456"));
+        EXPECT_TRUE(edit->Key(KeyEnter));
+        EXPECT_EQ(edit->text, "777x12");
+        EXPECT_EQ(edit->color, VSetting::ColorRed);
+        EXPECT_EQ(number->GetCommittedValue(), bytesOf("602123456"));
+        ASSERT_EQ(services.warnings.size(), 1u);
+        EXPECT_NE(services.warnings[0].find("777x12"), std::string::npos) << services.warnings[0];
+        // Leaving it, and commits made elsewhere, keep it red and say nothing more.
+        edit->Leave();
+        other->Type("abc");
+        other->Leave();
+        phones.Refresh();
+        EXPECT_EQ(edit->text, "777x12");
+        EXPECT_EQ(edit->color, VSetting::ColorRed);
+        EXPECT_EQ(services.warnings.size(), 1u);
+
+        // Corrected, it is taken; the same fault made again is told again.
+        edit->Type("777 12");
+        edit->Leave();
+        EXPECT_EQ(number->GetBytes(), bytesOf("77712"));
+        EXPECT_EQ(edit->color, VSetting::ColorBlack);
+        edit->Type("777x12");
+        edit->Leave();
+        EXPECT_EQ(services.warnings.size(), 2u);
+        EXPECT_EQ(number->GetBytes(), bytesOf("77712"));
+        // Escape on a bad text brings the stored one back.
+        edit->Type("(0)602-123-456");
+        edit->Leave();
+        EXPECT_EQ(number->GetBytes(), bytesOf("0602123456"));
+        edit->Type("12#x");
+        EXPECT_TRUE(edit->Key(KeyEscape));
+        EXPECT_EQ(edit->text, "0602123456");
+        EXPECT_EQ(edit->color, VSetting::ColorBlack);
+        EXPECT_EQ(services.warnings.size(), 2u);
+    }
+}
+
 TEST_F(Bindings, ZeroTerminatedTextsRefuseAZeroByteOnEveryPath) {
     auto* bit = top.Make<VSettingBit>();
     bit->LoadValue(1);

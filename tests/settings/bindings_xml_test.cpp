@@ -196,6 +196,53 @@ TEST_F(BindingsXml, ItemTextsOfEveryLanguageLoadAndOthersAreNoted) {
     }
 }
 
+// A file's number written as people write it loads as its digits; one that
+// still holds a character no number has is refused (the value stays, the
+// text is noted), never loaded cut.
+TEST_F(BindingsXml, AFilesPhoneNumberLoadsWholeOrIsNoted) {
+    constexpr int kPhone = 4, kPhoneText = 5;
+    const struct {
+        const char* text;
+        const char* number;  // what loads; empty: refused
+    } cases[] = {
+        {"602 123 456", "602123456"},
+        {"+420 602-123-456", "+420602123456"},
+        {"(0)602/123.456", "0602123456"},
+        {"602 123 x", ""},
+        {"(x)602", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        test::Configuration config(services);
+        test::LoadSampleValues(config.graph);
+        config.top.RequestCommit();
+        std::string file = config.Save();
+        for (const char* element : {"Phone", "PhoneText"}) {
+            const std::string open = std::string("<") + element + ">";
+            const size_t at = file.find(open);
+            ASSERT_NE(at, std::string::npos) << element;
+            const size_t close = file.find("</", at);
+            file.replace(at + open.size(), close - at - open.size(), c.text);
+        }
+        test::Configuration loaded(services);
+        test::LoadSampleValues(loaded.graph);
+        loaded.top.RequestCommit();
+        loaded.top.TakeRefusedValues();
+        loaded.Load(file);
+        if (*c.number) {
+            EXPECT_TRUE(loaded.top.TakeRefusedValues().empty());
+            const std::string saved = loaded.Save();
+            EXPECT_NE(saved.find(std::string("<Phone>") + c.number + "</Phone>"), std::string::npos) << saved;
+            EXPECT_NE(saved.find(std::string("<PhoneText>") + c.number + "</PhoneText>"), std::string::npos) << saved;
+        } else {
+            EXPECT_EQ(loaded.graph.Strings[kPhone]->GetBytes(), config.graph.Strings[kPhone]->GetBytes());
+            EXPECT_EQ(loaded.graph.Strings[kPhoneText]->GetBytes(), config.graph.Strings[kPhoneText]->GetBytes());
+            const std::vector<VSettingTop::TRefusedValue> noted = {{"Phone", c.text}, {"PhoneText", c.text}};
+            EXPECT_EQ(loaded.top.TakeRefusedValues(), noted);
+        }
+    }
+}
+
 // Values a device's memory may hold that no edit would make: saved and loaded
 // again, each is what it was; none comes back emptied, cut or reset.
 TEST_F(BindingsXml, ValuesADeviceHeldComeBackThroughTheFile) {

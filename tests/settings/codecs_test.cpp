@@ -111,6 +111,54 @@ TEST(PhoneDecoding, ShortAndOddByteStrings) {
     EXPECT_FALSE(error);
 }
 
+// Numbers as people type them: what is left of the text, and the bytes the
+// codec takes from it; a number that cannot be stored whole is an error.
+struct TypedCase {
+    const char* typed;
+    const char* number;  // TypedPhoneNumber
+    const char* plain;   // EncodeTypedPhone, hex
+    bool error;
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
+
+class TypedPhone : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedPhone, SeparatorsGoAndWhatIsLeftIsTakenWholeOrNotAtAll) {
+    const TypedCase& c = GetParam();
+    EXPECT_EQ(TypedPhoneNumber(c.typed), c.number);
+    bool error = !c.error;
+    EXPECT_EQ(Hex(EncodeTypedPhone(c.typed, error)), c.plain);
+    EXPECT_EQ(error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, TypedPhone,
+    ::testing::Values(TypedCase{"602 123 456", "602123456", "09 81 06 12 32 54 F6", false},
+                      TypedCase{"+420 602 123 456", "+420602123456", "0C 91 24 60 20 21 43 65", false},
+                      TypedCase{" 602-123.456/7", "6021234567", "0A 81 06 12 32 54 76", false},
+                      TypedCase{"602\t123\xA0" "456", "602123456", "09 81 06 12 32 54 F6", false},
+                      // A leading bracket is a separator: the 0 is dialled.
+                      TypedCase{"(0)602-123-456", "0602123456", "0A 81 60 20 21 43 65", false},
+                      TypedCase{"(602) 123 456", "602123456", "09 81 06 12 32 54 F6", false},
+                      // After the country code the bracketed 0 is never dialled.
+                      TypedCase{"+44 (0)20 7946 0000", "+442079460000", "0C 91 44 02 97 64 00 00", false},
+                      TypedCase{"+420 ( 0 ) 602", "+420602", "06 91 24 60 20", false},
+                      TypedCase{"+(420) 602", "+420602", "06 91 24 60 20", false},
+                      TypedCase{"+420 (1) 602", "+4201602", "07 91 24 10 06 F2", false},
+                      TypedCase{"602 123,  129", "602123,129", "06 81 06 12 32", false},
+                      TypedCase{"*31# 602", "*31#602", "07 81 3A B1 06 F2", false},
+                      TypedCase{"", "", "", false},
+                      TypedCase{"  ", "", "", false},
+                      // What is no phone character stays, and the number is refused.
+                      TypedCase{"602 x 123", "602x123", "03 81 06 F2", true},
+                      TypedCase{"x602", "x602", "", true},
+                      TypedCase{"602_123", "602_123", "03 81 06 F2", true},
+                      TypedCase{"602,1-29", "602,1-29", "03 81 06 F2", true},
+                      // The form keeps 20 digits; a 21st would be lost.
+                      TypedCase{"1234 5678 9012 3456 7890 1", "123456789012345678901",
+                                "14 81 21 43 65 87 09 21 43 65 87 09", true}));
+
 struct LogTimeCase {
     const char* hours;
     const char* minutes;

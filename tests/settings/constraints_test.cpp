@@ -300,6 +300,35 @@ TEST_F(Constraints, CharacterRules) {
     }
 }
 
+// A station name the device sends in SMS messages loses its diacritics; the
+// user who typed them hears so once, when the edit is left, not at every
+// key, and not for a text a file gave.
+TEST_F(Constraints, AFoldedTextTellsTheUserOnceAtTheCommit) {
+    auto* name = top.Make<VSVBA_ZeltString>();
+    name->MakeDependant<VSVBA_ConstraintSubChars>("", std::string(1, '\0'), true);
+    auto* edit = name->MakeDependant<StringEdit>();
+    {
+        VSettingTop::TQuiet quiet(&top);
+        name->LoadBytes("\x8E" "abov\xF8" "esky");  // Žabovřesky, from a file
+        Commit();
+    }
+    EXPECT_EQ(name->GetBytes(), "Zabovresky");
+    Cycle();
+    EXPECT_TRUE(services.warnings.empty());
+
+    edit->UserSets("Kotelna \xE8. 2");  // č
+    Cycle();
+    EXPECT_EQ(name->GetBytes(), "Kotelna c. 2");
+    EXPECT_TRUE(services.warnings.empty());
+    Commit();
+    ASSERT_EQ(services.warnings.size(), 1u);
+    EXPECT_NE(services.warnings[0].find("Kotelna c. 2"), std::string::npos) << services.warnings[0];
+    Commit();
+    edit->UserSets("Kotelna 3");
+    Commit();
+    EXPECT_EQ(services.warnings.size(), 1u);
+}
+
 TEST_F(Constraints, PrefixRules) {
     struct Case {
         std::string s, o;

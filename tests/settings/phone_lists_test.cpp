@@ -126,17 +126,69 @@ TEST_F(PhoneLists, SetNumberAppendsAtTheCountAndRefusesWhatTheDeviceCannotHold) 
     EXPECT_EQ(list->EntryCount(), 2);
     EXPECT_FALSE(list->GetErrorFlag());
 
-    // Type 255 inverts to a 0 byte, which would split the entry.
-    list->SetNumber(2, "777,255");
+    // Type 255 inverts to a 0 byte, which would split the entry: nothing is
+    // taken, not even an entry for it.
+    EXPECT_FALSE(list->SetNumber(2, "777,255"));
     EXPECT_TRUE(list->GetErrorFlag());
-    ASSERT_EQ(list->EntryCount(), 3);
-    EXPECT_EQ(list->Entries()[2].Number, "");
+    ASSERT_EQ(list->EntryCount(), 2);
     EXPECT_EQ(LayOut(*list->GetEep(), 0), Stored("123") + '\0' + Stored("+420") + '\0' + '\0');
 
     list->DeleteNumber(0);
     list->DeleteNumber(9);
-    ASSERT_EQ(list->EntryCount(), 2);
+    ASSERT_EQ(list->EntryCount(), 1);
     EXPECT_EQ(VPhoneXList::DecodeNumber(list->Entries()[0].Number), "+420");
+}
+
+// Numbers as people type or paste them: separators go, and a text that still
+// holds a character no number has leaves the entry as it was, never cut.
+TEST_F(PhoneLists, TypedNumbersAreTakenWholeOrNotAtAll) {
+    for (VPhoneXList* list : std::initializer_list<VPhoneXList*>{graph.phones, graph.prefixed}) {
+        const auto set = [list](int index, const char* text) {
+            auto* phones = dynamic_cast<VPhoneList*>(list);
+            return phones ? phones->SetNumber(index, text)
+                          : dynamic_cast<VPhonePrefixList*>(list)->SetNumber(index, text);
+        };
+        EXPECT_TRUE(set(0, "+420 602 123 456"));
+        EXPECT_TRUE(set(1, "(0)602-123/456"));
+        EXPECT_FALSE(list->GetErrorFlag());
+        EXPECT_FALSE(set(1, "602 123 4x6"));
+        EXPECT_FALSE(set(2, "x602"));
+        EXPECT_TRUE(list->GetErrorFlag());
+        ASSERT_EQ(list->EntryCount(), 2);
+        EXPECT_EQ(list->Entries()[0].Number, Stored("+420602123456"));
+        EXPECT_EQ(list->Entries()[1].Number, Stored("0602123456"));
+    }
+    EXPECT_EQ(VPhoneXList::StoredNumber("602 123").value_or("none"), Stored("602123"));
+    EXPECT_FALSE(VPhoneXList::StoredNumber("602-12a").has_value());
+    EXPECT_EQ(VPhoneXList::StoredNumber("").value_or("none"), "");
+}
+
+// A file's numbers load as their digits; one that stands for no number is
+// noted as a value the file could not give, and its entry stays empty.
+TEST_F(PhoneLists, AFilesNumbersLoadWholeOrAreNoted) {
+    graph.phones->SetNumber(0, "1");
+    graph.phones->SetNumber(1, "2");
+    graph.phones->SetNumber(2, "3");
+    graph.top.RequestCommit();
+    std::string file = graph.Save();
+    const auto put = [&file](const std::string& from, const std::string& to) {
+        const size_t at = file.find(">" + from + "<");
+        ASSERT_NE(at, std::string::npos) << from;
+        file.replace(at + 1, from.size(), to);
+    };
+    put("1", "602 123 456");
+    put("2", "602 12x");
+    put("3", "+44 (0)20 7946 0000");
+    test::ListGraph loaded(services);
+    loaded.top.TakeRefusedValues();
+    EXPECT_TRUE(loaded.Load(file));
+    ASSERT_EQ(loaded.phones->EntryCount(), 3);
+    EXPECT_EQ(loaded.phones->Entries()[0].Number, Stored("602123456"));
+    EXPECT_EQ(loaded.phones->Entries()[1].Number, "");
+    EXPECT_EQ(loaded.phones->Entries()[2].Number, Stored("+442079460000"));
+    const std::vector<VSettingTop::TRefusedValue> refused = loaded.top.TakeRefusedValues();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].Text, "602 12x");
 }
 
 TEST_F(PhoneLists, PrefixesAreCountedWhileTheirEntryHasANumber) {

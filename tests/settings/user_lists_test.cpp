@@ -165,6 +165,36 @@ TEST_F(UserLists, ANewUserTakesTheConfiguredCode) {
     }
 }
 
+// A phone typed into the tree or the user-list window is its digits without
+// separators; one that stands for no number is not taken, and the tree's
+// user keeps the phone committed before, never the digits before the fault.
+TEST_F(UserLists, TypedPhonesAreTakenWholeOrNotAtAll) {
+    graph.users->AddNewUser();
+    graph.top.RequestCommit();
+    EXPECT_TRUE(graph.users->SetCurrentText(0, ufPhone, "+420 602-123 456"));
+    EXPECT_EQ(graph.users->Text(0, ufPhone), "+420602123456");
+    EXPECT_TRUE(graph.users->SetCurrentText(0, ufPhone, "(0)602"));
+    EXPECT_EQ(graph.users->Text(0, ufPhone), "0602");
+    EXPECT_FALSE(graph.users->SetCurrentText(0, ufPhone, "0602x"));
+    EXPECT_EQ(graph.users->Text(0, ufPhone), "1");
+
+    EXPECT_TRUE(graph.users->SetCommittedText(0, ufPhone, "777 888"));
+    EXPECT_EQ(graph.users->User(0).Committed[ufPhone], "777888");
+    EXPECT_FALSE(graph.users->SetCommittedText(0, ufPhone, "777 88?x"));
+    EXPECT_EQ(graph.users->User(0).Committed[ufPhone], "777888");
+
+    // A file's phone with blanks loads as its digits.
+    AddUser("B", "4711", "", "");
+    graph.top.RequestCommit();
+    std::string file = graph.Save();
+    const size_t at = file.find("<Phone>4711</Phone>");
+    ASSERT_NE(at, std::string::npos) << file;
+    file.replace(at, 19, "<Phone>602 123 456</Phone>");
+    test::ListGraph loaded(services);
+    EXPECT_TRUE(loaded.Load(file));
+    EXPECT_EQ(loaded.users->Text(1, ufPhone), "602123456");
+}
+
 TEST_F(UserLists, DeleteUserRenumbersEverySelectionAndKeepsTheCounts) {
     for (int i = 0; i < 3; ++i) graph.users->AddNewUser();
     for (int u : {0, 1, 2}) graph.lh->AddUser(u);

@@ -299,6 +299,40 @@ TEST(OptionsWindow, StationListEditing) {
     EXPECT_EQ(r.form.Password(), "p;w");
 }
 
+// A station's number is kept as it is dialled: blanks and separators go when
+// the edit is left. One a modem cannot dial stays red in the edit, the
+// station keeps its number, and the user hears so once for that text.
+TEST(OptionsWindow, AStationsNumberIsKeptAsItIsDialled) {
+    Rig r(kStored);
+    r.form.show();
+    ASSERT_EQ(r.form.PhoneNumber(), "123");
+    const auto type = [&r](const char* utf8) {
+        r.form.EditPhoneNumber->setText(QString::fromUtf8(utf8));
+        emit r.form.EditPhoneNumber->editingFinished();
+    };
+    const auto red = [&r] { return r.form.EditPhoneNumber->palette().color(QPalette::Text) == QColor(Qt::red); };
+    type("+420 (0)602 123-456");
+    EXPECT_EQ(r.form.PhoneNumber(), "+420602123456");
+    EXPECT_EQ(r.form.Stations()[0].PhoneNumber, "+420602123456");
+    EXPECT_FALSE(red());
+
+    r.h.boxes.Expect("StationNumberNotTaken", IDOK);
+    type("602 123 456; ATH");
+    EXPECT_TRUE(red());
+    EXPECT_EQ(r.form.PhoneNumber(), "602 123 456; ATH");
+    EXPECT_EQ(r.form.Stations()[0].PhoneNumber, "+420602123456");
+    emit r.form.EditPhoneNumber->editingFinished();  // told once
+    EXPECT_TRUE(r.h.boxes.script.empty());
+
+    type("0W602 123 456");  // a wait for the dial tone is dialled too
+    EXPECT_FALSE(red());
+    EXPECT_EQ(r.form.Stations()[0].PhoneNumber, "0W602123456");
+    r.form.BtnOK->click();
+    ASSERT_TRUE(r.form.SaveStations());
+    const std::string file = test::ReadFile(r.h.dir / "user/settings.ini");
+    EXPECT_NE(file.find("Home=\"1;;0W602123456\""), std::string::npos) << file;
+}
+
 TEST(OptionsWindow, DefaultUserCodeIsFourDigits) {
     const std::string general = std::string(kOptions) + "General]\n";
     const std::pair<std::string, std::string> cases[] = {

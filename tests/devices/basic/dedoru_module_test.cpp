@@ -239,6 +239,45 @@ TEST(D30Module, TheRulesOfNamesTextsAndNumbers) {
     EXPECT_EQ("+420602123456", m.W("EditPhoneNumber0").text);
 }
 
+// The phone book as a technician types it, to the saved file: blanks and
+// separators are no part of a number (a national number of nine digits then
+// goes international as any other); a text that still holds a character no
+// number has stays red in its edit, the user hears why once, and the file
+// keeps the number stored before, never the digits in front of the fault.
+TEST(D30Module, ThePhoneBookTakesNumbersAsTypedWholeOrNotAtAll) {
+    const struct {
+        const char* typed;
+        const char* saved;
+        bool refused;
+    } cases[] = {
+        {"602 123 456", "+420602123456", false},
+        {"+420 602 123 456", "+420602123456", false},
+        {"(0)602-12-34", "06021234", false},
+        {"+44 (0)20 7946 0000", "+442079460000", false},
+        {"602.123/456", "+420602123456", false},
+        {"*31# 777", "+420603000001", true},
+        {"602 123 45x", "+420603000001", true},
+        {"+420 602123456 (mobil)", "+420603000001", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        D30 m;
+        m.Type("EditPhoneNumber1", "+420603000001");
+        m.h.app.warnings.clear();
+        m.Type("EditPhoneNumber1", c.typed);
+        EXPECT_EQ(c.saved, m.Element("PhoneNumbers/User[@name=T1]/Phone"));
+        if (c.refused) {
+            EXPECT_EQ(c.typed, m.W("EditPhoneNumber1").text);
+            EXPECT_EQ(VSetting::ColorRed, m.W("EditPhoneNumber1").color);
+            ASSERT_EQ(1u, m.h.app.warnings.size());
+            EXPECT_NE(std::string::npos, m.h.app.warnings[0].find(c.typed)) << m.h.app.warnings[0];
+        } else {
+            EXPECT_EQ(c.saved, m.W("EditPhoneNumber1").text);
+            EXPECT_TRUE(m.h.app.warnings.empty());
+        }
+    }
+}
+
 // Without a range file the levels show in the built-in units: raw 0 is the
 // middle of the range.
 TEST(D30Module, WithoutARangeFileTheLevelsShowTheBuiltInUnits) {

@@ -8,6 +8,7 @@
 
 #include "controls/themes.h"
 #include "core/text_source.h"
+#include "settings/list_texts.h"
 #include "tests/devices/qv6/user_table_rig.h"
 
 namespace qv {
@@ -108,7 +109,13 @@ TEST_P(UserCells, TypingStoresWhatTheDeviceKeepsAndColoursTheEditor) {
 INSTANTIATE_TEST_SUITE_P(
     Table, UserCells,
     ::testing::Values(
-        CellCase{"phone ended by a space", utcPhone, "+420 777", "+420", kRed, kBlack},
+        // Blanks and separators are no part of a number; the editor is blue
+        // while the stored form differs from what is typed.
+        CellCase{"phone with blanks", utcPhone, "+420 777", "+420777", kBlue, kBlack},
+        CellCase{"phone with a leading bracket", utcPhone, "(0)602-123", "0602123", kBlue, kBlack},
+        // A text that stands for no number leaves the phone stored before.
+        CellCase{"phone with a letter", utcPhone, "602 x 1", "100", kRed, kBlack},
+        CellCase{"phone of 21 digits", utcPhone, "123456789012345678901", "100", kRed, kBlack},
         CellCase{"plain phone", utcPhone, "602", "602", kBlack, kBlack},
         CellCase{"phone with a letter the codec maps", utcPhone, "123C4", "123p4", kBlue, kBlack},
         CellCase{"empty phone", utcPhone, "", "", kRed, kRed},
@@ -159,6 +166,48 @@ TEST(UserTable, EnterAndTabCommitAndMoveOnEscapeRevertsTheEdit) {
     EXPECT_FALSE(rig.table->tree.editing);
     EXPECT_EQ(rig.User(1).Name, "U1");
     EXPECT_TRUE(rig.Committed());
+}
+
+// A phone typed as people type it through the table to the saved file: the
+// digits whole, or, for a text that stands for no number, the editor stays
+// open and red on Enter and Tab, the user hears why once, and the number
+// stored before is what the file holds.
+TEST(UserTable, TypedPhonesReachTheFileWholeOrNotAtAll) {
+    const struct {
+        const char* typed;
+        const char* saved;
+        bool refused;
+    } cases[] = {
+        {"+420 602 123 456", "+420602123456", false},
+        {"602-123-456", "602123456", false},
+        {"(0)602 123 456", "0602123456", false},
+        {"+420 602 12x 456", "101", true},
+        {"602/123/456!", "101", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        UserTableRig rig(2, true);
+        rig.table->SelectRows({1});
+        rig.view->EditFocused();
+        rig.table->TypeInEditor(c.typed);
+        EXPECT_TRUE(rig.table->EditorKey(KeyEnter));
+        EXPECT_TRUE(rig.table->EditorKey(KeyTab));
+        std::vector<std::string> told;
+        if (c.refused) told.push_back(PhoneNotStoredText(rig.Users(), c.typed));
+        EXPECT_EQ(rig.image.services.warnings, told);
+        EXPECT_EQ(rig.table->tree.editing, true);
+        EXPECT_EQ(rig.table->tree.editColumn, c.refused ? utcPhone : utcCode);
+        if (c.refused) {
+            EXPECT_EQ(rig.table->tree.editColor, kRed);
+            // Left some other way, the number stored before stays; the user
+            // was told already.
+            rig.table->EndTreeEdit();
+            EXPECT_EQ(rig.image.services.warnings.size(), 1u);
+        }
+        EXPECT_TRUE(rig.Committed() || c.refused);
+        const std::string file = rig.image.SaveXml();
+        EXPECT_NE(file.find(std::string("phone=\"") + c.saved + "\""), std::string::npos) << file;
+    }
 }
 
 struct MoveCase {

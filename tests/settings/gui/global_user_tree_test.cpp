@@ -64,8 +64,18 @@ TEST_F(GlobalUserTree, EnterAndTabWalkTheColumnsUnderTheirLimits) {
     EXPECT_EQ(Cell(0, 0), "Jan");
     Press(cell, Qt::Key_Return);
     EXPECT_EQ(cell->text(), "1");  // the phone column
-    EXPECT_EQ(cell->maxLength(), 20);
-    cell->setText("+420777");
+    EXPECT_EQ(cell->maxLength(), 40);
+    // A number with a character no number has is red, leaves the stored
+    // phone and keeps the edit where it is; the user hears why.
+    cell->setText("+420 777 x");
+    EXPECT_EQ(users->Text(0, ufPhone), "1");
+    QApplication::processEvents();  // the edit's colour is set when the loop runs
+    EXPECT_EQ(cell->palette().color(QPalette::Text), QColor(Qt::red));
+    Press(cell, Qt::Key_Tab);
+    EXPECT_EQ(cell->text(), "+420 777 x");
+    ASSERT_EQ(services.warnings.size(), 1u);
+    EXPECT_NE(services.warnings[0].find("+420 777 x"), std::string::npos);
+    cell->setText("+420 777");
     EXPECT_EQ(users->Text(0, ufPhone), "+420777");
     Press(cell, Qt::Key_Tab);
     EXPECT_EQ(cell->text(), "4852");  // the code column

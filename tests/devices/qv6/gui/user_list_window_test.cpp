@@ -218,13 +218,17 @@ TEST(UserListWindow, TypingInACellColoursTheEditorEnterAndTabMoveOnEscapeReverts
     EXPECT_EQ(edit->text(), "101");
     EXPECT_EQ(edit->maxLength(), 120);
 
+    // A blank is no part of a number: blue, as the number stored differs
+    // from the text; a letter no number has: red, and nothing stored.
     PressKey(Qt::Key_End);
     PressKey(Qt::Key_Space, " ");
     TypeText("7");
+    EXPECT_EQ(edit->palette().color(QPalette::Text), ToQColor(VSetting::ColorBlue));
+    EXPECT_EQ(rig.User(1).Phone, "1017");
+    TypeText("x");
     EXPECT_EQ(edit->palette().color(QPalette::Text), ToQColor(VSetting::ColorRed));
     EXPECT_EQ(rig.User(1).Phone, "101");
-    PressKey(Qt::Key_Backspace, "\b");
-    PressKey(Qt::Key_Backspace, "\b");
+    for (int i = 0; i < 3; ++i) PressKey(Qt::Key_Backspace, "\b");
     EXPECT_EQ(edit->palette().color(QPalette::Text), ToQColor(SystemColor(8)));
 
     PressKey(Qt::Key_Return, "\r");
