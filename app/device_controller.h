@@ -391,6 +391,10 @@ private:
     // The end of the bytes the used length is learnt from (the head, or the
     // pointer and the word it points to); 0 where the layout has none.
     int LengthSourceEnd(TQVMemoryComponent& component) const;
+    // The first byte of the read that does not yet count as read.
+    int ReadFrontier(TQVMemoryComponent& component);
+    // The status bits that make a byte count as read.
+    static int ReadMask(TQVMemoryComponent& component);
 
     // Modem events.
     void ModemPresenceChanged(Tristate present);
@@ -437,6 +441,7 @@ private:
     // The addresses the read's used length was taken from: a reading of
     // them put in doubt makes it unknown again.
     std::vector<int> usedLengthFrom_;
+    int readFrontier_ = 0;
 
     // The device report waiting for its plug; its component is held meanwhile.
     std::optional<TPendingDevice> pendingDevice_;

@@ -131,8 +131,11 @@ void VUniModule::SetMirrorByte(TQVMemoryComponent& c, int adr, std::uint8_t valu
     if (c.GetLengthReading() > 0) {
         if (!c.GetLengthKnown()) TakeUsedLength(c, adr);
         // The read grows or shrinks with the layout as the bytes arrive;
-        // after a used length beyond the memory it ends where it is.
-        if (!readCutShort_ && c.GetLengthReading() > 0 && c.GetPosition() >= c.GetLengthReading())
+        // after a used length beyond the memory it ends where it is. (A read
+        // that confirms its blocks out of order has reached its length only
+        // once every byte before it counts.)
+        if (!readCutShort_ && c.GetLengthReading() > 0 && c.GetPosition() >= c.GetLengthReading() &&
+            ReadFrontier(c) >= c.GetLengthReading())
             c.SetLengthReading(image_->GetExpectedLength());
         // Until the used length is known, the read reaches at least the
         // bytes it is learnt from.
@@ -153,6 +156,7 @@ void VUniModule::SetMirrorByte(TQVMemoryComponent& c, int adr, std::uint8_t valu
 void VUniModule::ForgetMirrorByte(TQVMemoryComponent& c, int adr) {
     image_->ForgetMirrorByte(adr);
     if (c.GetLengthReading() <= 0) return;
+    readFrontier_ = std::min(readFrontier_, std::max(adr, 0));
     // A reading in doubt counts for nothing: where the used length was
     // taken from it, the read goes only as far as the bytes the length is
     // learnt from until they are read anew (with no such bytes in the
@@ -168,10 +172,20 @@ void VUniModule::ForgetMirrorByte(TQVMemoryComponent& c, int adr) {
     c.SetLengthReading(need > 0 ? need : image_->GetMemorySize());
 }
 
+int VUniModule::ReadFrontier(TQVMemoryComponent& c) {
+    const int mask = ReadMask(c);
+    while (readFrontier_ < c.GetLengthReading() && (image_->GetByteStatus(readFrontier_) & mask)) ++readFrontier_;
+    return readFrontier_;
+}
+
+int VUniModule::ReadMask(TQVMemoryComponent& c) {
+    // Generation 2 counts a byte only once it is confirmed.
+    return dynamic_cast<TQV6v2*>(&c) ? bsMirrorValid : bsMirrorValid | bsReadOnce;
+}
+
 int VUniModule::LengthSourceEnd(TQVMemoryComponent& c) const {
     const VConfigByteArray& image = *image_;
-    // Generation 2 counts a byte only once it is confirmed.
-    const int mask = dynamic_cast<TQV6v2*>(&c) ? bsMirrorValid : bsMirrorValid | bsReadOnce;
+    const int mask = ReadMask(c);
     auto passes = [&](int a) { return (image.GetByteStatus(a) & mask) != 0; };
     if (image.LengthByPointer) {
         if (!passes(0) || !passes(1)) return 2;
@@ -183,8 +197,7 @@ int VUniModule::LengthSourceEnd(TQVMemoryComponent& c) const {
 
 void VUniModule::TakeUsedLength(TQVMemoryComponent& c, int adr) {
     VConfigByteArray& image = *image_;
-    // Generation 2 counts a byte only once it is confirmed.
-    const int mask = dynamic_cast<TQV6v2*>(&c) ? bsMirrorValid : bsMirrorValid | bsReadOnce;
+    const int mask = ReadMask(c);
     auto passes = [&](int a) { return (image.GetByteStatus(a) & mask) != 0; };
     auto byte = [&](int a) { return static_cast<int>(image.GetMirrorByte(a)); };
 
@@ -258,6 +271,7 @@ void VUniModule::ScriptNotifyRead(TQVUniversal* sender, TScriptState state) {
             transfer_ = TTransfer::Read;
             readCutShort_ = false;
             usedLengthFrom_.clear();
+            readFrontier_ = 0;
             const int length = image_->GetMemorySize();
             sender->SetLengthReading(length);
             ctx_.Progress.Start(Text("ProgressReading", U"Průběh načítání"), length, 100);
