@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/held_errors.h"
 #include "app/modem.h"
 #include "app/module_host.h"
 #include "app/module_table.h"
@@ -263,6 +264,11 @@ public:
     // device's file into the configuration, which stays the user's own and
     // keeps its own file.
     bool LoadImported() const { return loadImported_; }
+    // Why the last LoadXml or LoadEepFile did not take its file, as the
+    // plugging or the layout found it (the device is not supported, the
+    // bytes do not fit the layout); empty where nothing was found to say.
+    // Not shown yet: the file commands tell it with the file's name.
+    const std::string& LoadRefusal() const { return loadRefusal_; }
     // Every setting writes itself into the XML tree; then the information
     // block is written anew. Throws EQvError when a setting's element
     // cannot take what the setting writes.
@@ -384,7 +390,14 @@ private:
     void SetMirrorByte(TQVMemoryComponent& component, int adr, std::uint8_t value, int kind);
     void ForgetMirrorByte(TQVMemoryComponent& component, int adr);
     void GetPassword(TQVUniversal* sender, int method, TQvSecretString& password);
-    void Outcome(bool reading, TScriptState state);
+    // The transfer's end in one message: its result, the reasons reported
+    // while it ran and, for a failure, what it means for the configuration
+    // (`written`: a write may have sent bytes before it failed).
+    void Outcome(bool reading, TScriptState state, bool written = true);
+    // A reason of the running transfer, told with its end.
+    void HoldReason(const std::string& text, unsigned flags);
+    // Reasons held for an end that will not come are told as they are.
+    void TellHeldReasons();
     bool StartWriteLayout();
     void TakeUsedLength(TQVMemoryComponent& component, int adr);
 
@@ -396,6 +409,9 @@ private:
 
     TVRQComm32& comm_;
     TAppContext ctx_;
+    // The messages of the settings, the image and the plugging: errors wait
+    // there while a load or a transfer's end is put together.
+    THeldErrors heldErrors_;
     TEepSettingList eepSettings_;
     TMetaState metaState_ = TMetaState::StateDiscon;
     std::unique_ptr<VSettingTop> settings_;
@@ -410,6 +426,7 @@ private:
     XmlLoadPlace xmlFault_;
     bool loadDeclined_ = false;
     bool loadImported_ = false;
+    std::string loadRefusal_;
     TQVUniversalPtr driver_;
     std::uint32_t connectedId_ = kNoDevice;
     int connectedMinor_ = 0;
@@ -430,6 +447,13 @@ private:
     double progressShown_ = 0;    // the share of the running transfer the gauge shows
     bool writeAbandoned_ = false;  // refused or not laid out: the write ends as failed
     bool readCutShort_ = false;   // a used length beyond the memory ended the read
+    // What the running transfer's component and layout reported, told with
+    // its end: one failure, one message.
+    struct TReason {
+        std::string Text;
+        unsigned Flags = 0;
+    };
+    std::vector<TReason> transferReasons_;
 
     // The device report waiting for its plug; its component is held meanwhile.
     std::optional<TPendingDevice> pendingDevice_;

@@ -43,6 +43,13 @@ bool Guarded(Command command, Refusal refuse) {
     }
 }
 
+// Why the controller did not take the file, on a line of its own: the file
+// and its reason in one box.
+std::string Because(const VUniModule& controller) {
+    const std::string& why = controller.LoadRefusal();
+    return why.empty() ? std::string() : "\n" + why;
+}
+
 }  // namespace
 
 bool EnsureDir(const std::filesystem::path& folder, IMessageSink& messages, const ITextSource& texts) {
@@ -153,13 +160,13 @@ bool TConfigFileCommands::Load(const std::filesystem::path& file, bool reportMis
                 fault.Line == 0 ? std::string()
                                 : FormatMsg(ctx.Texts.Text("Texts", "FilePlace", BuiltInText(U" (řádek %1, bajt %2)")),
                                             {static_cast<long long>(fault.Line), static_cast<long long>(fault.Byte)});
-            return Refuse("CannotReadCfg", U"Chyba při čtení souboru ", file, place);
+            return Refuse("CannotReadCfg", U"Chyba při čtení souboru ", file, place + Because(controller_));
         }
         return true;
     }
     if (!controller_.LoadEepFile(file)) {
         if (controller_.LoadDeclined()) return false;
-        return Refuse("CannotReadCfg", U"Chyba při čtení souboru ", file);
+        return Refuse("CannotReadCfg", U"Chyba při čtení souboru ", file, Because(controller_));
     }
     ctx.MainWindow.SetConfigSaved(true);
     return true;

@@ -84,8 +84,9 @@ TEST(ConfigFiles, ALoadTheUserDeclinesSaysNothingAndKeepsTheConfiguration) {
          {QMessageBox::No, QMessageBox::No, QMessageBox::No}, 3, 0},
         {"No at the save question, No to another device's dump", true, TFile::Dump,
          {QMessageBox::No, QMessageBox::No}, 2, 0},
+        // One failure, one box: the file and why it is refused.
         {"No at the save question, Yes to an unsupported device's dump", true, TFile::UnsupportedDump,
-         {QMessageBox::No, QMessageBox::Yes}, 4, 2},
+         {QMessageBox::No, QMessageBox::Yes}, 3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,6 +119,11 @@ TEST(ConfigFiles, ALoadTheUserDeclinesSaysNothingAndKeepsTheConfiguration) {
             for (const std::string& text : answers.texts)
                 if (text.find("unsupported") != std::string::npos || text.find("Error") != std::string::npos) ++errors;
             EXPECT_EQ(errors, c.errors);
+            if (c.errors > 0 && !answers.texts.empty()) {
+                const std::string& told = answers.texts.back();
+                EXPECT_NE(told.find("Error reading the file " + loaded.string() + "\n"), std::string::npos) << told;
+                EXPECT_NE(told.find("unsupported device"), std::string::npos) << told;
+            }
             EXPECT_EQ(saveAs.opened, c.answers.front() == QMessageBox::Yes ? 1 : 0);
         }
         EXPECT_EQ(program.Main().Session()->CurrentDeviceName(), device);
