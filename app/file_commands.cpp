@@ -101,8 +101,20 @@ TConfigFileCommands::~TConfigFileCommands() { failedOpens_->SetWakeUp(nullptr); 
 void TConfigFileCommands::SetWakeUp(std::function<void()> wakeUp) { failedOpens_->SetWakeUp(std::move(wakeUp)); }
 
 void TConfigFileCommands::ShowFailedOpens() {
-    while (std::optional<std::filesystem::path> file = failedOpens_->Take())
-        Refuse("CannotOpenReport", U"Nelze otevřít zprávu ", *file);
+    while (std::optional<std::filesystem::path> file = failedOpens_->Take()) TellReportNotShown(*file);
+}
+
+void TConfigFileCommands::TellReportNotShown(const std::filesystem::path& file) {
+    // The report is saved: that it cannot be shown is a note, and the user
+    // learns where to find it.
+    const TAppContext& ctx = controller_.Context();
+    const std::string saved =
+        FormatMsg(ctx.Texts.Text("Texts", "ReportSaved", BuiltInText(U"Zpráva byla uložena do souboru %1.")),
+                  {PathText(file)});
+    const std::string notShown = ctx.Texts.Text(
+        "Texts", "ReportNotShown",
+        BuiltInText(U"Nelze ji zobrazit: nepodařilo se spustit žádný program, který otevírá stránky HTML."));
+    ctx.Queue.Add(saved + "\n" + notShown, ctx.AppName, MB_ICONINFORMATION);
 }
 
 bool TConfigFileCommands::Refuse(std::string_view key, std::u32string_view builtIn, const std::filesystem::path& file,
@@ -221,8 +233,7 @@ bool TConfigFileCommands::WriteReport(const std::filesystem::path& file) {
         if (!failed) return;
         if (const auto queue = failures.lock()) queue->Post(file);
     };
-    if (ec || !opener_.OpenWatched(absolute.string(), error, ended))
-        return Refuse("CannotOpenReport", U"Nelze otevřít zprávu ", file);
+    if (ec || !opener_.OpenWatched(absolute.string(), error, ended)) TellReportNotShown(file);
     return true;
 }
 

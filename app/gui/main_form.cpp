@@ -476,7 +476,7 @@ void TFormMain::BuildMenus() {
     menuFile_->setObjectName("MenuFile");
     action(menuFile_, "MenuFileLoadDevCfg", U"Načíst konfiguraci", [this] { MenuFileLoadDevCfgClick(); });
     action(menuFile_, "MenuFileSaveDevCfg", U"Uložit konfiguraci", [this] { MenuFileSaveDevCfgClick(); });
-    action(menuFile_, "MenuSaveReport", U"Uložit report (HTML)", [this] { MenuSaveReportClick(); });
+    action(menuFile_, "MenuSaveReport", U"Uložit zprávu (HTML)", [this] { MenuSaveReportClick(); });
     action(menuFile_, "MenuLoadExample", U"Načíst vzorovou konfiguraci", [this] { MenuLoadExampleClick(); });
     menuCreateNew_ = menuFile_->addMenu(ToQString(BuiltInText(U"Nová konfigurace")));
     menuCreateNew_->setObjectName("MenuCreateNew");

@@ -494,7 +494,8 @@ TEST(ConfigFiles, AThrowIsShownWithTheFileAndItsReason) {
     EXPECT_TRUE(f.app.configSaved);
     f.commands->SaveReport(f.dir / "r.html");
     EXPECT_EQ(test::ReadFile(f.dir / "r.html"), "<HTML></HTML>\n");
-    EXPECT_EQ(f.app.ErrorKeys(), std::vector<std::string>{"CannotOpenReport"}) << "opened by nothing here";
+    EXPECT_TRUE(f.app.errors.empty());
+    EXPECT_EQ(f.app.QueuedKeys(), std::vector<std::string>{"ReportSaved"}) << "shown by nothing here";
 }
 
 TEST(ConfigFiles, ExtensionsDecideAndAMissingFilePlugsTheConnectedDevice) {
