@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <istream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -222,6 +223,11 @@ public:
     bool IsOffline() const { return IsOfflineState(metaState_); }
     // One step towards StateDeleted; true once there.
     bool Shutdown();
+    // The program ends now, whether the link has ended or not: true once
+    // when a modem call may still be up (the modem still holds it, or a
+    // hang-up it did not confirm was given up while closing); the user is
+    // to be told, for the program that could say it ends.
+    bool LeavesCallUp();
     // Makes a new protocol component current; the old one is released.
     void SetDriver(TQVUniversalPtr component);
     // Sends what the user typed in the terminal and echoes it as a line.
@@ -361,6 +367,8 @@ private:
     // Disconnected, a new connection starts with a new detection.
     void DetectAnew();
     void Status(const std::string& text);
+    // What is told from here on happens at a new moment (a tick, a command).
+    void NewMoment();
     void ShowStateTexts();
     // The buttons as the state, the requests and the plugged module allow.
     void ShowButtons();
@@ -474,6 +482,16 @@ private:
     bool modemAbsent_ = false;
     // The trace has told of the hang-up the modem state runs.
     bool hangupTold_ = false;
+    // Steps running (UpdateState), and the lines they told at this moment
+    // while nothing else was told.
+    int stepDepth_ = 0;
+    std::vector<std::string> stepLines_;
+    // The state the trace last told of each call.
+    std::map<IModemCall*, int> toldCallStates_;
+    // Closing: a hang-up given up is told as the program ends.
+    bool closing_ = false;
+    bool hangupGivenUp_ = false;
+    bool callLeftTold_ = false;
     // How the call ended (busy, unreachable, lost), told once the modem is
     // stopped; empty when there is nothing to tell.
     std::string callEndText_;
