@@ -266,10 +266,17 @@ TEST(XmlFile, AnotherDevicesFileMayBeImported) {
         EXPECT_EQ(f.app.saveQuestions, savedBefore ? 0 : 1);
         EXPECT_EQ(f.controller->Image().EEPROMid.GetId(), k01DA02);
 
+        EXPECT_TRUE(f.controller->LoadImported());
+
         std::istringstream again(InfoFile("<Device>30-D3-82</Device>\n<Version>1.0</Version>\n"));
         f.boxes.Expect("LoadingDiffEep1", IDYES);
         f.boxes.Expect("WantImportOnly", IDNO);
         EXPECT_FALSE(f.controller->LoadXml(again));
+
+        // A file of the configuration's device loads whole: no import.
+        std::istringstream whole(InfoFile("<Device>01-DA-02</Device>\n<Version>1.5</Version>\n"));
+        EXPECT_TRUE(f.controller->LoadXml(whole));
+        EXPECT_FALSE(f.controller->LoadImported());
     }
 }
 
@@ -512,7 +519,7 @@ TEST(ConfigFiles, ExtensionsDecideAndAMissingFilePlugsTheConnectedDevice) {
     EXPECT_FALSE(std::filesystem::exists(f.dir / "c.txt"));
     test::WriteFile(f.dir / "d.txt", "x");
     EXPECT_FALSE(f.commands->LoadFile(f.dir / "d.txt", true));
-    EXPECT_EQ(f.app.ErrorKeys(), (std::vector<std::string>{"UnknownSuffix", "UnknownSuffix"}));
+    ASSERT_EQ(f.app.ErrorKeys(), (std::vector<std::string>{"UnknownSuffix", "UnknownSuffix"}));
     EXPECT_NE(f.app.errors.back().find("d.txt"), std::string::npos);
 
     // Missing: the device the link reported is plugged (none yet: the module goes).

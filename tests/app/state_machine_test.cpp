@@ -205,7 +205,7 @@ TEST(StateMachine, ThePortButtonTellsWhyAPortCannotBeOpened) {
         m.port.SetCommPort(c.port);
         m.controller->PortButtonClick();
         EXPECT_FALSE(m.port.IsOpen());
-        EXPECT_EQ(m.app.ErrorKeys(), c.errors);
+        ASSERT_EQ(m.app.ErrorKeys(), c.errors);
         if (!c.errors.empty()) EXPECT_NE(m.app.errors.back().find(c.port), std::string::npos) << m.app.errors.back();
     }
 }
@@ -533,7 +533,7 @@ TEST(StateMachine, TheWaitForAHangUpIsBounded) {
         m.controller->Tick();
         EXPECT_EQ(m.state(), S::StateDiscon);
         EXPECT_GT(m.modem.restarts, restarts);
-        EXPECT_EQ(m.app.QueuedKeys(), std::vector<std::string>{"ModemHangupFailed"});
+        ASSERT_EQ(m.app.QueuedKeys(), std::vector<std::string>{"ModemHangupFailed"});
         EXPECT_EQ(m.app.queued.back().flags, static_cast<unsigned>(MB_ICONWARNING));
         const auto lines = m.app.Lines(kStatus);
         EXPECT_NE(std::find(lines.begin(), lines.end(), "Hang-up not confirmed by the modem"), lines.end());

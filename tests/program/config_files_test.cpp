@@ -187,6 +187,44 @@ TEST(ConfigFiles, ValuesImportedFromAnotherDevicesFileAreAskedForAtClose) {
     }
 }
 
+// A file loaded whole after an import is the configuration's file again:
+// Save offers it, the close asks nothing, and the next start opens it. The
+// import's mark does not outlive it, whether the later file is a
+// configuration file or a dump.
+TEST(ConfigFiles, AWholeLoadAfterAnImportIsTheConfigurationsFile) {
+    for (const char* later : {"later.xml", "later.eep"}) {
+        SCOPED_TRACE(later);
+        ProgramHarness program;
+        ASSERT_TRUE(program.Start());
+        program.ChooseLanguage("English");
+        const std::filesystem::path own = program.dir / "own.xml";
+        const std::filesystem::path next = program.dir / later;
+        std::filesystem::copy_file(test::ShippedDataDir() / "samples" / "30-D3-82.xml", own);
+        ChooseThrough(program, "MenuFileLoadDevCfg", own);
+        ASSERT_TRUE(program.Main().ConfigSaved());
+        ChooseThrough(program, "MenuFileSaveDevCfg", next);
+        ASSERT_TRUE(std::filesystem::exists(next));
+        ChooseThrough(program, "MenuFileLoadDevCfg", own);
+
+        // No to loading the other device's file, Yes to importing its
+        // values; then No at the save question of the later load.
+        program.boxes.answerAfterMs = std::numeric_limits<int>::max();
+        test::BoxAnswerer answers({QMessageBox::No, QMessageBox::Yes, QMessageBox::No}, QMessageBox::Cancel);
+        ChooseThrough(program, "MenuFileLoadDevCfg", test::ShippedDataDir() / "samples/01-DA-02.xml");
+        ASSERT_EQ(answers.texts.size(), 2u);
+        ASSERT_FALSE(program.Main().ConfigSaved()) << "nothing was imported";
+        ChooseThrough(program, "MenuFileLoadDevCfg", next);
+        ASSERT_EQ(answers.texts.size(), 3u) << "the imported values are asked for first";
+        EXPECT_TRUE(program.Main().ConfigSaved());
+        EXPECT_EQ(test::DialogOf(program, "MenuFileSaveDevCfg").name, later);
+
+        program.Main().close();
+        ASSERT_TRUE(test::RunLoopUntil([&] { return program.Main().Closed(); }, 30000));
+        EXPECT_EQ(answers.texts.size(), 3u) << "the close asked: " << answers.texts.back();
+        EXPECT_EQ(program.info->ReadPath("Options\\Project", "ConfigFile", ""), next.string());
+    }
+}
+
 // The file's information block without the moment it was written.
 std::string WithoutWhen(std::string text) {
     const std::size_t from = text.find("<WrittenOn>");
