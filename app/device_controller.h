@@ -18,12 +18,14 @@
 #include <filesystem>
 #include <functional>
 #include <istream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/held_errors.h"
 #include "app/modem.h"
 #include "app/module_host.h"
 #include "app/module_table.h"
@@ -222,6 +224,11 @@ public:
     bool IsOffline() const { return IsOfflineState(metaState_); }
     // One step towards StateDeleted; true once there.
     bool Shutdown();
+    // The program ends now, whether the link has ended or not: true once
+    // when a modem call may still be up (the modem still holds it, or a
+    // hang-up it did not confirm was given up while closing); the user is
+    // to be told, for the program that could say it ends.
+    bool LeavesCallUp();
     // Makes a new protocol component current; the old one is released.
     void SetDriver(TQVUniversalPtr component);
     // Sends what the user typed in the terminal and echoes it as a line.
@@ -264,6 +271,11 @@ public:
     // device's file into the configuration, which stays the user's own and
     // keeps its own file.
     bool LoadImported() const { return loadImported_; }
+    // Why the last LoadXml or LoadEepFile did not take its file, as the
+    // plugging or the layout found it (the device is not supported, the
+    // bytes do not fit the layout); empty where nothing was found to say.
+    // Not shown yet: the file commands tell it with the file's name.
+    const std::string& LoadRefusal() const { return loadRefusal_; }
     // Every setting writes itself into the XML tree; then the information
     // block is written anew. Throws EQvError when a setting's element
     // cannot take what the setting writes.
@@ -356,6 +368,8 @@ private:
     // Disconnected, a new connection starts with a new detection.
     void DetectAnew();
     void Status(const std::string& text);
+    // What is told from here on happens at a new moment (a tick, a command).
+    void NewMoment();
     void ShowStateTexts();
     // The buttons as the state, the requests and the plugged module allow.
     void ShowButtons();
@@ -385,7 +399,14 @@ private:
     void SetMirrorByte(TQVMemoryComponent& component, int adr, std::uint8_t value, int kind);
     void ForgetMirrorByte(TQVMemoryComponent& component, int adr);
     void GetPassword(TQVUniversal* sender, int method, TQvSecretString& password);
-    void Outcome(bool reading, TScriptState state);
+    // The transfer's end in one message: its result, the reasons reported
+    // while it ran and, for a failure, what it means for the configuration
+    // (`written`: a write may have sent bytes before it failed).
+    void Outcome(bool reading, TScriptState state, bool written = true);
+    // A reason of the running transfer, told with its end.
+    void HoldReason(const std::string& text, unsigned flags);
+    // Reasons held for an end that will not come are told as they are.
+    void TellHeldReasons();
     bool StartWriteLayout();
     void TakeUsedLength(TQVMemoryComponent& component, int adr);
     // The end of the bytes the used length is learnt from (the head, or the
@@ -404,6 +425,9 @@ private:
 
     TVRQComm32& comm_;
     TAppContext ctx_;
+    // The messages of the settings, the image and the plugging: errors wait
+    // there while a load or a transfer's end is put together.
+    THeldErrors heldErrors_;
     TEepSettingList eepSettings_;
     TMetaState metaState_ = TMetaState::StateDiscon;
     std::unique_ptr<VSettingTop> settings_;
@@ -418,6 +442,7 @@ private:
     XmlLoadPlace xmlFault_;
     bool loadDeclined_ = false;
     bool loadImported_ = false;
+    std::string loadRefusal_;
     TQVUniversalPtr driver_;
     std::uint32_t connectedId_ = kNoDevice;
     int connectedMinor_ = 0;
@@ -442,6 +467,13 @@ private:
     // them put in doubt makes it unknown again.
     std::vector<int> usedLengthFrom_;
     int readFrontier_ = 0;
+    // What the running transfer's component and layout reported, told with
+    // its end: one failure, one message.
+    struct TReason {
+        std::string Text;
+        unsigned Flags = 0;
+    };
+    std::vector<TReason> transferReasons_;
 
     // The device report waiting for its plug; its component is held meanwhile.
     std::optional<TPendingDevice> pendingDevice_;
@@ -462,6 +494,16 @@ private:
     bool modemAbsent_ = false;
     // The trace has told of the hang-up the modem state runs.
     bool hangupTold_ = false;
+    // Steps running (UpdateState), and the lines they told at this moment
+    // while nothing else was told.
+    int stepDepth_ = 0;
+    std::vector<std::string> stepLines_;
+    // The state the trace last told of each call.
+    std::map<IModemCall*, int> toldCallStates_;
+    // Closing: a hang-up given up is told as the program ends.
+    bool closing_ = false;
+    bool hangupGivenUp_ = false;
+    bool callLeftTold_ = false;
     // How the call ended (busy, unreachable, lost), told once the modem is
     // stopped; empty when there is nothing to tell.
     std::string callEndText_;

@@ -43,6 +43,13 @@ bool Guarded(Command command, Refusal refuse) {
     }
 }
 
+// Why the controller did not take the file, on a line of its own: the file
+// and its reason in one box.
+std::string Because(const VUniModule& controller) {
+    const std::string& why = controller.LoadRefusal();
+    return why.empty() ? std::string() : "\n" + why;
+}
+
 }  // namespace
 
 bool EnsureDir(const std::filesystem::path& folder, IMessageSink& messages, const ITextSource& texts) {
@@ -94,8 +101,20 @@ TConfigFileCommands::~TConfigFileCommands() { failedOpens_->SetWakeUp(nullptr); 
 void TConfigFileCommands::SetWakeUp(std::function<void()> wakeUp) { failedOpens_->SetWakeUp(std::move(wakeUp)); }
 
 void TConfigFileCommands::ShowFailedOpens() {
-    while (std::optional<std::filesystem::path> file = failedOpens_->Take())
-        Refuse("CannotOpenReport", U"Nelze otevřít zprávu ", *file);
+    while (std::optional<std::filesystem::path> file = failedOpens_->Take()) TellReportNotShown(*file);
+}
+
+void TConfigFileCommands::TellReportNotShown(const std::filesystem::path& file) {
+    // The report is saved: that it cannot be shown is a note, and the user
+    // learns where to find it.
+    const TAppContext& ctx = controller_.Context();
+    const std::string saved =
+        FormatMsg(ctx.Texts.Text("Texts", "ReportSaved", BuiltInText(U"Zpráva byla uložena do souboru %1.")),
+                  {PathText(file)});
+    const std::string notShown = ctx.Texts.Text(
+        "Texts", "ReportNotShown",
+        BuiltInText(U"Nelze ji zobrazit: nepodařilo se spustit žádný program, který otevírá stránky HTML."));
+    ctx.Queue.Add(saved + "\n" + notShown, ctx.AppName, MB_ICONINFORMATION);
 }
 
 bool TConfigFileCommands::Refuse(std::string_view key, std::u32string_view builtIn, const std::filesystem::path& file,
@@ -153,13 +172,13 @@ bool TConfigFileCommands::Load(const std::filesystem::path& file, bool reportMis
                 fault.Line == 0 ? std::string()
                                 : FormatMsg(ctx.Texts.Text("Texts", "FilePlace", BuiltInText(U" (řádek %1, bajt %2)")),
                                             {static_cast<long long>(fault.Line), static_cast<long long>(fault.Byte)});
-            return Refuse("CannotReadCfg", U"Chyba při čtení souboru ", file, place);
+            return Refuse("CannotReadCfg", U"Chyba při čtení souboru ", file, place + Because(controller_));
         }
         return true;
     }
     if (!controller_.LoadEepFile(file)) {
         if (controller_.LoadDeclined()) return false;
-        return Refuse("CannotReadCfg", U"Chyba při čtení souboru ", file);
+        return Refuse("CannotReadCfg", U"Chyba při čtení souboru ", file, Because(controller_));
     }
     ctx.MainWindow.SetConfigSaved(true);
     return true;
@@ -214,8 +233,7 @@ bool TConfigFileCommands::WriteReport(const std::filesystem::path& file) {
         if (!failed) return;
         if (const auto queue = failures.lock()) queue->Post(file);
     };
-    if (ec || !opener_.OpenWatched(absolute.string(), error, ended))
-        return Refuse("CannotOpenReport", U"Nelze otevřít zprávu ", file);
+    if (ec || !opener_.OpenWatched(absolute.string(), error, ended)) TellReportNotShown(file);
     return true;
 }
 

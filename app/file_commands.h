@@ -58,24 +58,28 @@ public:
     // no module is plugged.
     std::string ProposedName() const;
     // Generates the plugged module's report into `file` (or the page of an
-    // unsupported device when it has no report object) and opens it. An
-    // opener that cannot start is shown at once; one whose browser cannot
-    // start is known only later, on another thread: it wakes the owner
-    // through `SetWakeUp`, whose drain calls ShowFailedOpens.
+    // unsupported device when it has no report object) and opens it; true
+    // when it is saved. A report saved that cannot be shown is a note in the
+    // message queue, which says where it was saved: at once when the opener
+    // cannot start; when its browser cannot start, only later, known on
+    // another thread: it wakes the owner through `SetWakeUp`, whose drain
+    // calls ShowFailedOpens.
     bool SaveReport(const std::filesystem::path& file);
 
     // Called, on an opener's thread, when a failed opening waits to be
     // shown; it must only make the owner call ShowFailedOpens soon (the
     // contract of TOwnerQueue's wake-up). Without it, failures wait.
     void SetWakeUp(std::function<void()> wakeUp);
-    // The owner: shows each report whose browser could not start
-    // ("CannotOpenReport" and the report's path).
+    // The owner: notes each report whose browser could not start
+    // ("ReportSaved" with the report's path,
+    // "ReportNotShown").
     void ShowFailedOpens();
 
 private:
     bool Load(const std::filesystem::path& file, bool reportMissing);
     bool Save(const std::filesystem::path& file);
     bool WriteReport(const std::filesystem::path& file);
+    void TellReportNotShown(const std::filesystem::path& file);
     // Shows the key's text, the file and `after`; false.
     bool Refuse(std::string_view key, std::u32string_view builtIn, const std::filesystem::path& file,
                 const std::string& after = {});

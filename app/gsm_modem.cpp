@@ -18,6 +18,7 @@ public:
     void SetWantedPhone(const std::string& Number) override {
         if (call_) call_->WantedPhone = Number;
     }
+    std::string WantedPhone() const override { return call_ ? call_->WantedPhone : std::string(); }
     void SetWantedCallType(int Type) override {
         if (call_) call_->WantedCallType = static_cast<VOrvModem_CallType>(Type);
     }

@@ -30,6 +30,8 @@ class IModemCall {
 public:
     virtual ~IModemCall() = default;
     virtual void SetWantedPhone(const std::string& number) = 0;
+    // The number the call was asked to dial; empty for a call not made here.
+    virtual std::string WantedPhone() const = 0;
     virtual void SetWantedCallType(int type) = 0;
     virtual void Dial() = 0;
     virtual void Hangup() = 0;

@@ -98,10 +98,10 @@ bool IsOfflineState(TMetaState state) {
 // ---------------------------------------------------------------- lifetime
 
 VUniModule::VUniModule(TVRQComm32& comm, TAppContext context)
-    : comm_(comm), ctx_(std::move(context)), eepSettings_(ctx_.Messages) {
+    : comm_(comm), ctx_(std::move(context)), heldErrors_(ctx_.Messages), eepSettings_(ctx_.Messages) {
     CreateModules();
     BuildNewConfigMenu();
-    const TSettingServices services{ctx_.Options, ctx_.View, ctx_.Texts, ctx_.Messages};
+    const TSettingServices services{ctx_.Options, ctx_.View, ctx_.Texts, heldErrors_};
     settings_ = std::make_unique<VSettingTop>(services);
     settings_->SetListWindows(ctx_.ListWindows);
     image_ = std::make_unique<VConfigByteArray>(TImageServices{services, *this});
@@ -361,7 +361,8 @@ VUniModule::TPlugResult VUniModule::Plug(std::uint32_t id, int major, int minor,
     const std::string found = SpacedVersion({major, minor});
     switch (ScoreBand(best)) {
         case TScoreBand::NotThisDevice:
-            ctx_.Messages.ShowError(
+            // A file's refusal waits for the load's end, which names the file.
+            heldErrors_.ShowError(
                 connecting ? Text("DeviceNotSupported",
                                   U"Bylo nalezeno zařízení (" + DecodeCodePage(CodePage::Cp1250, name) +
                                       U"), které není podporováno.")
@@ -378,7 +379,7 @@ VUniModule::TPlugResult VUniModule::Plug(std::uint32_t id, int major, int minor,
                     : Text("LoadingDeviceOlder1", U"Nahrávaná konfigurace paměti zařízení " + wideName +
                                                       U" patří k verzi") +
                           found + Text("LoadingDeviceOlder2", U", ale nejnižší podporovaná verze je");
-            ctx_.Messages.ShowError(text + SpacedVersion(OlderScoreVersion(best)) + ".");
+            heldErrors_.ShowError(text + SpacedVersion(OlderScoreVersion(best)) + ".");
             return TPlugResult::Refused;
         }
         case TScoreBand::Newer: {

@@ -89,7 +89,14 @@ bool VUniModule::LoadXml(std::istream& stream) {
     xmlFault_ = {};
     loadDeclined_ = false;
     loadImported_ = false;
-    if (!ReadHeader(stream, header, variant, ctx_.Messages, xmlFault_)) return false;
+    loadRefusal_.clear();
+    // Why the file is refused is told once, with the file.
+    THeldErrors::TScope hold(heldErrors_);
+    const auto refuse = [this] {
+        loadRefusal_ = JoinLines(heldErrors_.Take());
+        return false;
+    };
+    if (!ReadHeader(stream, header, variant, ctx_.Messages, xmlFault_)) return refuse();
     AdjustEEPROMid(header);
     const std::uint32_t id = static_cast<std::uint32_t>(variant) << 24 | header.GetId();
     const TPlugResult plugged = Plug(id, header.VersionMajor, header.VersionMinor, false);
@@ -103,7 +110,7 @@ bool VUniModule::LoadXml(std::istream& stream) {
     if (!refused) {
         stream.clear();
         stream.seekg(0);
-        if (!xmlRoot_->LoadFromStreamEx(stream, XmlLoadMode::Merge, nullptr, &xmlFault_)) return false;
+        if (!xmlRoot_->LoadFromStreamEx(stream, XmlLoadMode::Merge, nullptr, &xmlFault_)) return refuse();
         // What the file holds is no edit of the user's: no rule warns of it.
         VSettingTop::TQuiet quiet(settings_.get());
         LoadSettingsFromTree(*settings_, ctx_.Messages, Text("ValuesNotLoaded", kValuesNotLoaded));
@@ -118,8 +125,11 @@ bool VUniModule::LoadXml(std::istream& stream) {
     VPluggedMemoryMap* module = ActiveModule();
     if (!module) {
         loadDeclined_ = plugged == TPlugResult::Declined;
-        return false;
+        return refuse();
     }
+    // Why the file cannot be loaded comes before the question what to do
+    // instead.
+    for (const std::string& why : heldErrors_.Take()) ctx_.Messages.ShowError(why);
     const std::string question = Text(
         "WantImportOnly", U"Přejete si místo nahrání pouze importovat kompatibilní hodnoty?");
     if (ctx_.Boxes.MessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) {
@@ -181,7 +191,12 @@ bool VUniModule::LoadEepFile(const std::filesystem::path& file) {
     // Set again by the plugging when the user declines the dump's device.
     loadDeclined_ = false;
     loadImported_ = false;
-    if (!image_->LoadFromEepFile(file)) return false;
+    loadRefusal_.clear();
+    THeldErrors::TScope hold(heldErrors_);
+    if (!image_->LoadFromEepFile(file)) {
+        loadRefusal_ = JoinLines(heldErrors_.Take());
+        return false;
+    }
     ShowMemoryFigures();
     return true;
 }

@@ -2,6 +2,7 @@
 // protocol component's connection events, the port and the modem.
 #include <strings.h>
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "app/device_controller.h"
@@ -126,7 +127,20 @@ void VUniModule::RunPosted() {
 
 void VUniModule::StopDriverRequests() { driver_->StopRequests(true); }
 
-void VUniModule::Status(const std::string& text) { ctx_.Terminal.AddLine(text, ITerminalSink::kStatus); }
+void VUniModule::Status(const std::string& text) {
+    if (stepDepth_ > 0) {
+        // Events that change nothing run steps one after another: what a
+        // step says at the same moment as the steps before it, with nothing
+        // said in between, it does not say again.
+        if (std::find(stepLines_.begin(), stepLines_.end(), text) != stepLines_.end()) return;
+        stepLines_.push_back(text);
+    } else {
+        stepLines_.clear();
+    }
+    ctx_.Terminal.AddLine(text, ITerminalSink::kStatus);
+}
+
+void VUniModule::NewMoment() { stepLines_.clear(); }
 
 // ---------------------------------------------------------------- the component
 
@@ -219,7 +233,9 @@ void VUniModule::ScriptNotifyConnect(TQVUniversal* sender, TConnState state) {
 }
 
 void VUniModule::DriverDebug(TQVUniversal*, int level, const std::string& text) {
-    if (level > 0) ctx_.Terminal.AddLine(text, ITerminalSink::kDebug);
+    if (level <= 0) return;
+    ctx_.Terminal.AddLine(text, ITerminalSink::kDebug);
+    NewMoment();
 }
 
 // ---------------------------------------------------------------- the machine
@@ -227,6 +243,8 @@ void VUniModule::DriverDebug(TQVUniversal*, int level, const std::string& text) 
 void VUniModule::UpdateState() { UpdateStateWith(driver_->GetConnState()); }
 
 void VUniModule::UpdateStateWith(TConnState cs) {
+    ++stepDepth_;
+    TAtExit leaveStep{[this] { --stepDepth_; }};
     IModem& modem = ctx_.Modem;
     TQVUniversal& c = *driver_;
     const bool idle = cs == TConnState::Idle;
@@ -427,8 +445,13 @@ void VUniModule::BoundModemWaits() {
         modemAbsent_ = false;
         modem.Restart();
         Status("Hang-up not confirmed by the modem");
-        ctx_.Queue.Add(Text("ModemHangupFailed", U"Modem nepotvrdil zavěšení, hovor může dál trvat."), ctx_.AppName,
-                       MB_ICONWARNING);
+        // Closing, the program ends before a queued message could be read:
+        // the close tells it.
+        if (closing_)
+            hangupGivenUp_ = true;
+        else
+            ctx_.Queue.Add(Text("ModemHangupFailed", U"Modem nepotvrdil zavěšení, hovor může dál trvat."),
+                           ctx_.AppName, MB_ICONWARNING);
         UpdateState();
     }
 }
@@ -554,6 +577,7 @@ void VUniModule::Tick() {
     if (tickDepth_ > 0) return;
     ++tickDepth_;
     TAtExit leave{[this] { --tickDepth_; }};
+    NewMoment();
 
     RunPosted();
     BoundModemWaits();
@@ -639,6 +663,8 @@ void VUniModule::PortLost(bool blocked) {
 }
 
 bool VUniModule::Shutdown() {
+    NewMoment();
+    closing_ = true;
     if (driver_) driver_->SetClosing(true);
     endAsked_ = metaState_ != S::StateDiscon && metaState_ != S::StateDeleted;
     switch (metaState_) {
@@ -664,15 +690,29 @@ bool VUniModule::Shutdown() {
     return metaState_ == S::StateDeleted;
 }
 
+bool VUniModule::LeavesCallUp() {
+    // A call still held: the link did not end within the close's bound
+    // (the device protocol still waits on a modem that fell silent).
+    if (callLeftTold_) return false;
+    if (ctx_.Modem.CallCount() > 0 && !hangupGivenUp_) {
+        Status("Hang-up not confirmed by the modem");
+        hangupGivenUp_ = true;
+    }
+    callLeftTold_ = hangupGivenUp_;
+    return callLeftTold_;
+}
+
 bool VUniModule::SendTerminalData(std::string_view data) {
     comm_.Send(data.data(), static_cast<std::uint32_t>(data.size()));
     ctx_.Terminal.AddLine(std::string(data), ITerminalSink::kTyped);
+    NewMoment();
     return true;
 }
 
 // ---------------------------------------------------------------- controls
 
 void VUniModule::ConnectClick() {
+    NewMoment();
     IModem& modem = ctx_.Modem;
     // Every click but the one that connects ends the link.
     endAsked_ = metaState_ != S::StateDiscon;
@@ -781,7 +821,19 @@ void VUniModule::ModemPresenceChanged(Tristate present) {
 }
 
 void VUniModule::ModemCallChanged(IModemCall* call, const std::string& number, int state) {
-    Status("Call to " + number + ": " + CallStateName(state));
+    // The trace tells each call's state as it changes: a call is made idle,
+    // before its number is set, and its type and number are reported apart
+    // from its state. Until the modem reports the call's number (a dial
+    // ended before it went out), it is the number asked for.
+    const std::string called = number.empty() && call ? call->WantedPhone() : number;
+    if (call) {
+        int& told = toldCallStates_.try_emplace(call, vsmcsIdle).first->second;
+        if (told != state) Status("Call to " + called + ": " + CallStateName(state));
+        told = state;
+        if (state == vsmcsFreed) toldCallStates_.erase(call);
+    } else {
+        Status("Call to " + called + ": " + CallStateName(state));
+    }
     const int reason = call ? call->FinishReason() : vsmcfNone;
     std::string refusal = call ? call->FinishText() : std::string();
     Post([this, state, reason, refusal = std::move(refusal)] {
@@ -828,6 +880,7 @@ void VUniModule::ModemIdle() {
 }
 
 void VUniModule::ModemTransferData(int kind, bool lineBreak, std::string_view data) {
+    NewMoment();
     if (kind == 2 || kind == 3) kind -= 2;
     ctx_.Terminal.AddData(std::string(data), kind);
     if (lineBreak) ctx_.Terminal.EndLine();

@@ -51,6 +51,7 @@ std::optional<std::string> ConfigurationValues(VSettingTop& settings, const VOrv
 }  // namespace
 
 void VUniModule::ReadEEPROM() {
+    NewMoment();
     image_->ClearMirrorStates();
     image_->ClearShowingStates();
     if (metaState_ == S::StateDiscon) {
@@ -63,6 +64,7 @@ void VUniModule::ReadEEPROM() {
 }
 
 void VUniModule::WriteEEPROM() {
+    NewMoment();
     if (!ActiveModule()) {
         // Nothing is laid out: a write would send a configuration of nothing.
         ctx_.Messages.ShowError(StateText(ctx_.Texts, state_text::kWhyNothingLoaded));
@@ -268,6 +270,7 @@ void VUniModule::WriteProgress(int percent, int& position, int& maximum) {
 void VUniModule::ScriptNotifyRead(TQVUniversal* sender, TScriptState state) {
     switch (state) {
         case TScriptState::Started: {
+            TellHeldReasons();
             transfer_ = TTransfer::Read;
             readCutShort_ = false;
             usedLengthFrom_.clear();
@@ -287,8 +290,14 @@ void VUniModule::ScriptNotifyRead(TQVUniversal* sender, TScriptState state) {
             // differs by device and says nothing of that.
             const bool saved = ctx_.MainWindow.ConfigSaved();
             const std::optional<std::string> shown = ConfigurationValues(*settings_, *xmlRoot_);
-            // A configuration the layout refuses is no success, whatever was read.
-            const bool parsed = image_->mirror2Showing();
+            // A configuration the layout refuses is no success, whatever was
+            // read; why it refuses it is told with the failure.
+            bool parsed = false;
+            {
+                THeldErrors::TScope hold(heldErrors_);
+                parsed = image_->mirror2Showing();
+                for (const std::string& why : heldErrors_.Take()) HoldReason(why, MB_ICONERROR);
+            }
             ctx_.MainWindow.SetConfigSaved(saved && shown && shown == ConfigurationValues(*settings_, *xmlRoot_));
             // The component keeps its items: they show again under the names read.
             if (ctx_.Monitoring) ctx_.Monitoring->UpdateItems(sender, true);
@@ -310,7 +319,11 @@ bool VUniModule::StartWriteLayout() {
     VConfigByteArray& image = *image_;
     headLast_ = headPending_ = false;
     head_.clear();
-    if (!image.BuildLayout(false, false)) return false;
+    THeldErrors::TScope hold(heldErrors_);
+    const bool laidOut = image.BuildLayout(false, false);
+    // Why the configuration cannot be laid out is told with the write's end.
+    for (const std::string& why : heldErrors_.Take()) HoldReason(why, MB_ICONERROR);
+    if (!laidOut) return false;
     if (!image.LengthByPointer && image.HeaderLength > 0 && image.GetConfigLength() >= image.HeaderLength) {
         // The head goes out as zeros first: a write that breaks off leaves a
         // configuration the device does not take for a whole one.
@@ -326,12 +339,13 @@ bool VUniModule::StartWriteLayout() {
 void VUniModule::ScriptNotifyWrite(TQVUniversal* sender, TScriptState state) {
     switch (state) {
         case TScriptState::Started: {
+            TellHeldReasons();
             transfer_ = TTransfer::Write;
             writeAbandoned_ = false;
             // The configuration may have changed since the write was asked
             // for: the last look before the first byte goes.
             const std::string refusal = WriteRefusal();
-            if (!refusal.empty()) ctx_.Queue.Add(refusal, ctx_.AppName, MB_ICONERROR);
+            if (!refusal.empty()) HoldReason(refusal, MB_ICONERROR);
             if (!refusal.empty() || !StartWriteLayout()) {
                 // The component ends the write at its next step; its end
                 // reports this failure.
@@ -359,18 +373,20 @@ void VUniModule::ScriptNotifyWrite(TQVUniversal* sender, TScriptState state) {
             // device with a zeroed head: its configuration is not whole.
             const bool headMissing = headPending_ && state == TScriptState::Finished;
             headPending_ = false;
-            const bool failed = writeAbandoned_ || headMissing;
+            const bool abandoned = writeAbandoned_;
+            const bool failed = abandoned || headMissing;
             writeAbandoned_ = false;
             if (headMissing)
-                ctx_.Queue.Add(Text("EepWriteHeadMissing",
-                                    U"Zápis skončil dříve, než byla zapsána hlavička konfigurace: konfigurace "
-                                    U"v zařízení není platná."),
-                               ctx_.AppName, MB_ICONERROR);
+                HoldReason(Text("EepWriteHeadMissing",
+                                U"Zápis skončil dříve, než byla zapsána hlavička konfigurace: konfigurace "
+                                U"v zařízení není platná."),
+                           MB_ICONERROR);
             if (state == TScriptState::Finished && !failed) {
                 if (ctx_.Monitoring) ctx_.Monitoring->Clear();
                 sender->PauseMonitoring();
             }
-            Outcome(false, failed ? TScriptState::Failed : state);
+            // An abandoned write sent nothing.
+            Outcome(false, failed ? TScriptState::Failed : state, !abandoned);
             break;
         }
         default:
@@ -378,11 +394,32 @@ void VUniModule::ScriptNotifyWrite(TQVUniversal* sender, TScriptState state) {
     }
 }
 
-void VUniModule::Outcome(bool reading, TScriptState state) {
+void VUniModule::HoldReason(const std::string& text, unsigned flags) {
+    for (const TReason& held : transferReasons_)
+        if (held.Text == text) return;
+    transferReasons_.push_back({text, flags});
+}
+
+void VUniModule::TellHeldReasons() {
+    std::vector<TReason> reasons;
+    reasons.swap(transferReasons_);
+    for (const TReason& r : reasons) ctx_.Queue.Add(r.Text, ctx_.AppName, r.Flags);
+}
+
+void VUniModule::Outcome(bool reading, TScriptState state, bool written) {
     const int code = state == TScriptState::Finished ? 1 : state == TScriptState::Failed ? 2 : 3;
+    std::vector<TReason> reasons;
+    reasons.swap(transferReasons_);
     if (ctx_.MainWindow.BatchMode()) {
+        // Each reason on its line, as the run tells every message; the
+        // last error is the reason of its code 2.
+        for (const TReason& r : reasons) ctx_.Queue.Add(r.Text, ctx_.AppName, r.Flags);
         ctx_.Shell.EndUnattendedRun(code);
         return;
+    }
+    if (code == 1) {
+        // Nothing failed: what was reported on the way stands on its own.
+        for (const TReason& r : reasons) ctx_.Queue.Add(r.Text, ctx_.AppName, r.Flags);
     }
     std::string text;
     unsigned flags = 0;
@@ -403,11 +440,30 @@ void VUniModule::Outcome(bool reading, TScriptState state) {
             flags = MB_ICONWARNING;
             break;
     }
+    if (code != 1) {
+        // One failure, one message: what ended the transfer, why, and what
+        // it means for the configuration.
+        for (const TReason& r : reasons) text += "\n" + r.Text;
+        if (code == 2) {
+            const std::string meaning =
+                reading   ? Text("EepReadFailKept", U"Zobrazená konfigurace nebyla přepsána.")
+                : written ? Text("EepWriteFailPartly",
+                                 U"Konfigurace v zařízení mohla být zapsána jen zčásti; zapište ji znovu.")
+                          : Text("EepWriteRefused", U"Konfigurace nebyla do zařízení zapsána.");
+            // A refusal says it already.
+            if (text.find(meaning) == std::string::npos) text += "\n" + meaning;
+        }
+    }
     ctx_.Queue.Add(text, ctx_.AppName, flags);
 }
 
 void VUniModule::DriverError(TQVUniversal*, int& severity, const std::string& key) {
-    ctx_.Queue.Add(ctx_.Texts.Text("Texts", key, key), ctx_.AppName, static_cast<unsigned>(severity));
+    const std::string text = ctx_.Texts.Text("Texts", key, key);
+    // Reported while a transfer runs, the reason is told with its end.
+    if (transfer_ != TTransfer::None)
+        HoldReason(text, static_cast<unsigned>(severity));
+    else
+        ctx_.Queue.Add(text, ctx_.AppName, static_cast<unsigned>(severity));
     severity = 0;
 }
 

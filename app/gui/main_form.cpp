@@ -476,7 +476,7 @@ void TFormMain::BuildMenus() {
     menuFile_->setObjectName("MenuFile");
     action(menuFile_, "MenuFileLoadDevCfg", U"Načíst konfiguraci", [this] { MenuFileLoadDevCfgClick(); });
     action(menuFile_, "MenuFileSaveDevCfg", U"Uložit konfiguraci", [this] { MenuFileSaveDevCfgClick(); });
-    action(menuFile_, "MenuSaveReport", U"Uložit report (HTML)", [this] { MenuSaveReportClick(); });
+    action(menuFile_, "MenuSaveReport", U"Uložit zprávu (HTML)", [this] { MenuSaveReportClick(); });
     action(menuFile_, "MenuLoadExample", U"Načíst vzorovou konfiguraci", [this] { MenuLoadExampleClick(); });
     menuCreateNew_ = menuFile_->addMenu(ToQString(BuiltInText(U"Nová konfigurace")));
     menuCreateNew_->setObjectName("MenuCreateNew");
@@ -867,6 +867,20 @@ bool TFormMain::FormClose() {
     const bool overdue = TicksElapsed(closeStartedAt_, bound, now) ||
                          (closeForced_ && TicksElapsed(closeForcedAt_, kForcedCloseMs, now));
     if (session_ && !session_->Shutdown() && !overdue) return false;
+    // The program ends with a call the modem may still hold: the user is
+    // told, for nothing else will tell him. Ticks that come while the box
+    // stands wait for it.
+    if (warningCallUp_) return false;
+    if (session_ && session_->LeavesCallUp()) {
+        const std::string text = AppText("ModemHangupFailed", U"Modem nepotvrdil zavěšení, hovor může dál trvat.");
+        if (closeForced_ && !batchMode_) {
+            ShowDeveloperError(text);
+        } else {
+            warningCallUp_ = true;
+            MessageBox(text, MB_OK | MB_ICONWARNING);
+            warningCallUp_ = false;
+        }
+    }
     if (port_.IsOpen()) {
         port_.Close();
         if (port_.IsOpen() && !overdue) return false;

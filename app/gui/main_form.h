@@ -399,6 +399,8 @@ private:
     // Termination signals received; a second forces the close.
     int closeSignals_ = 0;
     bool closeForced_ = false;
+    // The warning of a call left up stands.
+    bool warningCallUp_ = false;
     std::uint32_t closeForcedAt_ = 0;
     bool translatePosted_ = false;
     int edition_ = 0;

@@ -90,6 +90,14 @@ void TFormMsgBox::ShowFirst() {
     resize(kLabelLeft + extent.Width + kMargin, kMargin + extent.Height + kBottom);
     LayOut();
     Label1->setText(ToQString(entry->Text));
+    // The label breaks a line that just fits the measured width where the
+    // measure did not: the window grows by the lines it breaks, or the text
+    // would be cut at its top and bottom.
+    const int needed = Label1->heightForWidth(Label1->width());
+    if (needed > Label1->height()) {
+        resize(width(), height() + needed - Label1->height());
+        LayOut();
+    }
     VOrvImage1->SetImageIndex(static_cast<int>(PictureForFlags(entry->Flags)));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

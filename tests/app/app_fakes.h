@@ -270,6 +270,7 @@ public:
     class Call : public IModemCall {
     public:
         void SetWantedPhone(const std::string& number) override { wantedPhone = number; }
+        std::string WantedPhone() const override { return wantedPhone; }
         void SetWantedCallType(int type) override { wantedType = type; }
         void Dial() override { ++dials; }
         void Hangup() override {

@@ -266,10 +266,17 @@ TEST(XmlFile, AnotherDevicesFileMayBeImported) {
         EXPECT_EQ(f.app.saveQuestions, savedBefore ? 0 : 1);
         EXPECT_EQ(f.controller->Image().EEPROMid.GetId(), k01DA02);
 
+        EXPECT_TRUE(f.controller->LoadImported());
+
         std::istringstream again(InfoFile("<Device>30-D3-82</Device>\n<Version>1.0</Version>\n"));
         f.boxes.Expect("LoadingDiffEep1", IDYES);
         f.boxes.Expect("WantImportOnly", IDNO);
         EXPECT_FALSE(f.controller->LoadXml(again));
+
+        // A file of the configuration's device loads whole: no import.
+        std::istringstream whole(InfoFile("<Device>01-DA-02</Device>\n<Version>1.5</Version>\n"));
+        EXPECT_TRUE(f.controller->LoadXml(whole));
+        EXPECT_FALSE(f.controller->LoadImported());
     }
 }
 
@@ -375,6 +382,58 @@ TEST(ConfigFiles, ADamagedDumpAfterADeclinedLoadIsStillTold) {
     }
 }
 
+// A file the plugging refuses (a device no module supports) is told in one
+// box: the file and, on a line of its own, why; nothing is loaded.
+TEST(ConfigFiles, ARefusedFileIsToldInOneBoxWithItsReason) {
+    struct Case {
+        const char* what;
+        bool dump;
+        bool plugged;  // a configuration of 01-DA-02 is there
+    };
+    const Case cases[] = {
+        {"an unsupported device's dump", true, false},
+        {"an unsupported device's dump over a configuration", true, true},
+        {"an unsupported device's file", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Files f;
+        const auto file = f.dir / (c.dump ? "unsupported.eep" : "unsupported.xml");
+        if (c.dump) {
+            Files other;
+            ASSERT_FALSE(other.controller->PlugMemoryMap(k08D302, 2, 0, false));
+            ASSERT_TRUE(other.commands->SaveFile(file));
+            std::string bytes = test::ReadFile(file);
+            bytes[5] = '\x55';  // the identification's high byte: 55-D3-02
+            test::WriteFile(file, bytes);
+        } else {
+            test::WriteFile(file, InfoFile("<Device>55-D3-02</Device>\n<Version>1.0</Version>\n"));
+        }
+        if (c.plugged) {
+            ASSERT_FALSE(f.controller->PlugMemoryMap(k01DA02, 1, 5, false));
+            f.boxes.Expect("LoadingDiffEep1", IDYES);
+        }
+        EXPECT_FALSE(f.commands->LoadFile(file, true));
+        ASSERT_EQ(f.app.ErrorKeys(), std::vector<std::string>{"CannotReadCfg"});
+        const std::string& told = f.app.errors[0];
+        EXPECT_NE(told.find(file.string() + "\n{LoadingDeviceNotSupported}"), std::string::npos) << told;
+        EXPECT_NE(told.find("55-D3-02"), std::string::npos) << told;
+        EXPECT_TRUE(f.app.queued.empty());
+        EXPECT_EQ(f.controller->Image().EEPROMid.GetId(), c.plugged ? k01DA02 : kNoDevice);
+        EXPECT_TRUE(f.controller->LoadRefusal().find("55-D3-02") != std::string::npos);
+
+        // The next load that works says nothing of it.
+        f.app.errors.clear();
+        if (c.plugged) f.boxes.Expect("LoadingDiffEep1", IDYES);
+        ASSERT_FALSE(f.controller->PlugMemoryMap(k08D302, 2, 0, false));
+        const auto good = f.dir / "good.xml";
+        ASSERT_TRUE(f.commands->SaveFile(good));
+        EXPECT_TRUE(f.commands->LoadFile(good, true));
+        EXPECT_TRUE(f.controller->LoadRefusal().empty());
+        EXPECT_TRUE(f.app.errors.empty());
+    }
+}
+
 // A setting whose element cannot take what it writes, or whose value cannot
 // be read, as a fault reached through a file would make it.
 class ThrowingSetting : public VSetting {
@@ -442,7 +501,8 @@ TEST(ConfigFiles, AThrowIsShownWithTheFileAndItsReason) {
     EXPECT_TRUE(f.app.configSaved);
     f.commands->SaveReport(f.dir / "r.html");
     EXPECT_EQ(test::ReadFile(f.dir / "r.html"), "<HTML></HTML>\n");
-    EXPECT_EQ(f.app.ErrorKeys(), std::vector<std::string>{"CannotOpenReport"}) << "opened by nothing here";
+    EXPECT_TRUE(f.app.errors.empty());
+    EXPECT_EQ(f.app.QueuedKeys(), std::vector<std::string>{"ReportSaved"}) << "shown by nothing here";
 }
 
 TEST(ConfigFiles, ExtensionsDecideAndAMissingFilePlugsTheConnectedDevice) {
@@ -459,7 +519,7 @@ TEST(ConfigFiles, ExtensionsDecideAndAMissingFilePlugsTheConnectedDevice) {
     EXPECT_FALSE(std::filesystem::exists(f.dir / "c.txt"));
     test::WriteFile(f.dir / "d.txt", "x");
     EXPECT_FALSE(f.commands->LoadFile(f.dir / "d.txt", true));
-    EXPECT_EQ(f.app.ErrorKeys(), (std::vector<std::string>{"UnknownSuffix", "UnknownSuffix"}));
+    ASSERT_EQ(f.app.ErrorKeys(), (std::vector<std::string>{"UnknownSuffix", "UnknownSuffix"}));
     EXPECT_NE(f.app.errors.back().find("d.txt"), std::string::npos);
 
     // Missing: the device the link reported is plugged (none yet: the module goes).

@@ -185,7 +185,7 @@ TEST_P(HeldTransfer, NoAnswerLetsAByteThroughAndNoneIsReportedAsSuccess) {
                     const std::string outcome = job == Job::Write ? (answer == IDYES ? "EepWriteBreak" : c.refusal)
                                                 : continues       ? "EepReadOK"
                                                                   : "EepReadBreak";
-                    EXPECT_EQ(rig.app.QueuedKeys(), std::vector<std::string>{outcome});
+                    ASSERT_EQ(rig.app.QueuedKeys(), std::vector<std::string>{outcome});
                     if (job == Job::Write && answer != IDYES)
                         EXPECT_NE(rig.app.queued.front().text.find("EepWriteRefused"), std::string::npos)
                             << rig.app.queued.front().text;

@@ -148,6 +148,7 @@ TEST(ModemCallNumber, TheStationNumberAfterTheQuestion) {
         }
         ASSERT_TRUE(rig.RunToDiscon());
         EXPECT_EQ(rig.Dialled(), c.dialled != nullptr);
+        ASSERT_FALSE(rig.boxes.texts.empty());
         EXPECT_EQ(rig.boxes.texts.front().find("602-123.456") != std::string::npos, true)
             << "the question shows the number as it is stored";
         EXPECT_EQ(rig.app.optionsShown.size(), c.answer == IDNO ? 1u : 0u);

@@ -70,5 +70,56 @@ TEST(ModemCallFaults, AVanishingModemEndsWithinTheBound) {
     EXPECT_TRUE(rig.HasStatus("Hang-up not confirmed by the modem"));
 }
 
+// Closing while a read runs over a call whose modem fell silent: the close
+// ends what it can; a call the modem never confirmed as hung up, or still
+// holds when the close gives up on it, is to be told as the program ends:
+// once, and not to the message queue, which ends with the program.
+TEST(ModemCallFaults, AClosingThatLeavesACallUpSaysSo) {
+    for (const bool waitsForTheHangup : {true, false}) {
+        SCOPED_TRACE(waitsForTheHangup ? "the hang-up's bound passes" : "the close gives up first");
+        ModemRig rig(3);
+        VUniModule& controller = rig.Make();
+        controller.ModemBounds().HangupMs = waitsForTheHangup ? 3000 : 600000;
+        controller.ConnectClick();
+        ASSERT_TRUE(rig.RunToConnected());
+        const long connectedBytes = rig.Modem([](sim::GsmModemPersona& m) { return m.BytesToDevice(); });
+        rig.Modem([&](sim::GsmModemPersona& m) { m.options().vanishAfterBytes = connectedBytes + 40; });
+        controller.ReadEEPROM();
+        ASSERT_TRUE(rig.RunUntil([&] { return rig.app.progressShown; }, 30s));
+        ASSERT_TRUE(rig.RunUntil([&] {
+            return rig.Modem([](sim::GsmModemPersona& m) { return m.BytesToDevice(); }) >= connectedBytes + 40;
+        }, 30s));
+
+        bool ended = controller.Shutdown();
+        if (waitsForTheHangup) {
+            ASSERT_TRUE(rig.RunUntil([&] { return ended = ended || controller.Shutdown(); }, 90s))
+                << MetaStateName(controller.GetMetaState());
+        } else {
+            // The program's bound would end the close here, the call still held.
+            ASSERT_TRUE(rig.RunUntil([&] { return controller.GetMetaState() != TMetaState::StateWork; }, 5s));
+            ASSERT_FALSE(ended);
+            ASSERT_GT(rig.modem.CallCount(), 0);
+        }
+        EXPECT_TRUE(controller.LeavesCallUp());
+        EXPECT_FALSE(controller.LeavesCallUp()) << "told once";
+        EXPECT_TRUE(rig.HasStatus("Hang-up not confirmed by the modem"));
+        const auto keys = rig.app.QueuedKeys();
+        EXPECT_EQ(std::find(keys.begin(), keys.end(), "ModemHangupFailed"), keys.end());
+    }
+}
+
+// A close that ends the call as it should leaves none up.
+TEST(ModemCallFaults, AClosingThatHangsUpLeavesNoCallUp) {
+    ModemRig rig(3);
+    VUniModule& controller = rig.Make();
+    controller.ConnectClick();
+    ASSERT_TRUE(rig.RunToConnected());
+    bool ended = controller.Shutdown();
+    ASSERT_TRUE(rig.RunUntil([&] { return ended = ended || controller.Shutdown(); }, 60s));
+    EXPECT_FALSE(rig.InCall());
+    EXPECT_FALSE(controller.LeavesCallUp());
+    EXPECT_FALSE(rig.HasStatus("Hang-up not confirmed by the modem"));
+}
+
 }  // namespace
 }  // namespace qv

@@ -146,6 +146,36 @@ std::vector<std::string> RunLines(const std::string& err) {
     return lines;
 }
 
+// SIGTERM while /READ= holds a data call whose modem has fallen silent: the
+// run ends with 3 within the close's bound, and says, after the reason it
+// ended with, that the call may still be up.
+TEST_F(QvinitRun, TerminationInACallWhoseModemFellSilentSaysTheCallMayBeUp) {
+    sim::GsmModemOptions options;
+    options.device = [] { return Device(3); };
+    sim::DeviceSimulator modem(std::make_unique<sim::GsmModemPersona>(options));
+    modem.Start();
+    const auto inModem = [&modem](auto f) { return modem.WithPersona<sim::GsmModemPersona>(f); };
+    const RunResult run = Run({"/PORT=" + modem.SlavePath(), "/PHONE=123", "/READ=1"}, kRunBound, [&](pid_t pid) {
+        // The call up and the program's first frame through it; then the
+        // modem answers nothing any more.
+        const auto end = std::chrono::steady_clock::now() + kRunBound;
+        const auto waitFor = [&](auto condition) {
+            while (std::chrono::steady_clock::now() < end && !inModem(condition))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        };
+        waitFor([](sim::GsmModemPersona& m) { return m.InCall() && m.BytesToDevice() > 0; });
+        inModem([](sim::GsmModemPersona& m) { m.options().vanishAtMs = 0; });
+        waitFor([](sim::GsmModemPersona& m) { return m.Vanished(); });
+        ::kill(pid, SIGTERM);
+    });
+    EXPECT_EQ(run.code, 3) << run.err;
+    EXPECT_EQ(RunLines(run.err), (std::vector<std::string>{"QV Init: přerušeno: SIGTERM",
+                                                           "QV Init: Modem nepotvrdil zavěšení, hovor může dál trvat."}))
+        << run.err;
+    EXPECT_TRUE(inModem([](sim::GsmModemPersona& m) { return m.InCall(); })) << "the modem hung up after all";
+    EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+}
+
 // Without a language stored, under an Austrian German locale, with the
 // terminal docked: the run speaks German on every line, the reason it ends
 // with included, and the offscreen platform's notes stay out of its output.

@@ -124,7 +124,9 @@ TEST(ReportCommand, OneAbsoluteArgumentAndNoShell) {
     }
 }
 
-TEST(ReportCommand, AnOpenerThatCannotStartIsReported) {
+// A report saved where no opener can start is saved all the same: the
+// note says so and where, it is no error.
+TEST(ReportCommand, AReportNoOpenerCanShowIsSavedAndNoted) {
     test::ControllerHarness h;
     h.AddModule("08__D3__02", {{0x08D302, {0x0100}}}, [](std::uint32_t, int, int) { return kScoreSupported; });
     VUniModule& controller = h.Make();
@@ -132,9 +134,13 @@ TEST(ReportCommand, AnOpenerThatCannotStartIsReported) {
     TXdgUrlOpener opener;
     TConfigFileCommands commands(controller, opener);
     ScopedEnv path("PATH", (h.dir / "empty").string());
-    EXPECT_FALSE(commands.SaveReport(h.dir / "r.htm"));
+    EXPECT_TRUE(commands.SaveReport(h.dir / "r.htm"));
     EXPECT_TRUE(std::filesystem::exists(h.dir / "r.htm"));
-    EXPECT_EQ(h.app.ErrorKeys(), std::vector<std::string>{"CannotOpenReport"});
+    EXPECT_TRUE(h.app.errors.empty());
+    ASSERT_EQ(h.app.QueuedKeys(), std::vector<std::string>{"ReportSaved"});
+    const std::string& note = h.app.queued[0].text;
+    EXPECT_NE(note.find((h.dir / "r.htm").string() + ".\n{ReportNotShown}"), std::string::npos) << note;
+    EXPECT_EQ(h.app.queued[0].flags, static_cast<unsigned>(MB_ICONINFORMATION));
 }
 
 }  // namespace

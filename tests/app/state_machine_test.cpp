@@ -205,7 +205,7 @@ TEST(StateMachine, ThePortButtonTellsWhyAPortCannotBeOpened) {
         m.port.SetCommPort(c.port);
         m.controller->PortButtonClick();
         EXPECT_FALSE(m.port.IsOpen());
-        EXPECT_EQ(m.app.ErrorKeys(), c.errors);
+        ASSERT_EQ(m.app.ErrorKeys(), c.errors);
         if (!c.errors.empty()) EXPECT_NE(m.app.errors.back().find(c.port), std::string::npos) << m.app.errors.back();
     }
 }
@@ -333,6 +333,47 @@ TEST(StateMachine, DiallingTakesTheCommandLineNumberOrAsks) {
             EXPECT_EQ(m.state(), S::StateDiscon);
         }
     }
+}
+
+// The trace tells a call's state as it changes, with its number: not the
+// notices of a call made ready before its number is set, nor those of its
+// type or number alone; and a step that changes nothing, right after
+// another at the same moment, is not told again.
+TEST(StateMachine, TheTraceTellsEachCallStateAndEachStepOnce) {
+    Dialling m;
+    m.WithArguments({"/PHONE=123"});
+    m.ToConnectingModem();
+    ASSERT_NE(m.Call(), nullptr);
+    const std::size_t before = m.app.Lines(kStatus).size();
+    const auto notice = [&](const char* number, int state) {
+        m.Call()->state = state;
+        m.modem.ChangedCall(&m.modem, m.Call(), number, kDataCall, state);
+    };
+    notice("", vsmcsIdle);     // made
+    notice("", vsmcsIdle);     // its type reported
+    notice("123", vsmcsIdle);  // its number reported
+    notice("123", vsmcsDialing);
+    notice("123", vsmcsDialing);  // the list read again
+    notice("123", vsmcsActive);
+    const std::vector<std::string> lines = m.app.Lines(kStatus);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end()),
+              (std::vector<std::string>{"Call to 123: Dialing", "Call to 123: Active"}));
+
+    m.controller->Tick();
+    const std::size_t stepped = m.app.Lines(kStatus).size();
+    m.controller->UpdateState();
+    m.controller->UpdateState();
+    EXPECT_EQ(m.app.Lines(kStatus).size(), stepped) << m.app.Lines(kStatus).back();
+
+    // A call ended before the modem reported it is told with the number
+    // asked for.
+    Dialling cancelled;
+    cancelled.WithArguments({"/PHONE=456"});
+    cancelled.ToConnectingModem();
+    ASSERT_NE(cancelled.Call(), nullptr);
+    cancelled.Call()->state = vsmcsFinished;
+    cancelled.modem.ChangedCall(&cancelled.modem, cancelled.Call(), "", kDataCall, vsmcsFinished);
+    EXPECT_EQ(cancelled.app.Lines(kStatus).back(), "Call to 456: Finished");
 }
 
 TEST(StateMachine, ACallCarriesTheDetectionAndItsEndIsReported) {
@@ -496,7 +537,7 @@ TEST(StateMachine, TheWaitForAHangUpIsBounded) {
         m.controller->Tick();
         EXPECT_EQ(m.state(), S::StateDiscon);
         EXPECT_GT(m.modem.restarts, restarts);
-        EXPECT_EQ(m.app.QueuedKeys(), std::vector<std::string>{"ModemHangupFailed"});
+        ASSERT_EQ(m.app.QueuedKeys(), std::vector<std::string>{"ModemHangupFailed"});
         EXPECT_EQ(m.app.queued.back().flags, static_cast<unsigned>(MB_ICONWARNING));
         const auto lines = m.app.Lines(kStatus);
         EXPECT_NE(std::find(lines.begin(), lines.end(), "Hang-up not confirmed by the modem"), lines.end());

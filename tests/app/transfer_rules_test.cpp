@@ -71,14 +71,19 @@ TEST(TransferRules, AWriteWhoseLayoutFailsEndsAsAFailure) {
         FakeProtocol& p = c.protocol();
         p.DoScriptNotifyWrite(TScriptState::Started);
         EXPECT_FALSE(p.GetWriteRequest()) << "the write is abandoned at once";
-        EXPECT_EQ(c.app.ErrorKeys(), std::vector<std::string>{"ConfigLong"});
         EXPECT_FALSE(c.app.progressShown);
         p.SetProgress(30);  // nothing to scale, nothing divides
         p.DoScriptNotifyWrite(TScriptState::Interrupted);
+        // Why, told with the failure: no box of its own.
+        EXPECT_TRUE(c.app.errors.empty());
         if (batch) {
+            EXPECT_EQ(c.app.QueuedKeys(), std::vector<std::string>{"ConfigLong"});
             EXPECT_EQ(c.app.exitCodes, std::vector<int>{2});
         } else {
-            EXPECT_EQ(c.app.QueuedKeys(), std::vector<std::string>{"EepWriteFail"});
+            ASSERT_EQ(c.app.QueuedKeys(), std::vector<std::string>{"EepWriteFail"});
+            const std::string& told = c.app.queued[0].text;
+            EXPECT_NE(told.find("\n{ConfigLong}"), std::string::npos) << told;
+            EXPECT_NE(told.find("\n{EepWriteRefused}"), std::string::npos) << told;
         }
     }
 }
@@ -115,7 +120,12 @@ TEST(TransferRules, AWriteThatEndsBeforeItsHeadIsWrittenFails) {
             EXPECT_EQ(c.app.QueuedKeys(), std::vector<std::string>{"EepWriteHeadMissing"});
             EXPECT_EQ(c.app.exitCodes, std::vector<int>{2});
         } else {
-            EXPECT_EQ(c.app.QueuedKeys(), (std::vector<std::string>{"EepWriteHeadMissing", "EepWriteFail"}));
+            // One message: the failure, why, and what it means for the device.
+            ASSERT_EQ(c.app.QueuedKeys(), std::vector<std::string>{"EepWriteFail"});
+            EXPECT_NE(c.app.queued.front().text.find("\n{EepWriteHeadMissing}"), std::string::npos)
+                << c.app.queued.front().text;
+            EXPECT_NE(c.app.queued.front().text.find("\n{EepWriteFailPartly}"), std::string::npos)
+                << c.app.queued.front().text;
             EXPECT_EQ(c.app.queued.front().flags, MB_ICONERROR);
         }
     }

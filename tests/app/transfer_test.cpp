@@ -167,8 +167,9 @@ TEST_P(Transfer, ARefusedConfigurationIsAFailedRead) {
 }
 
 // A device that falls silent during a read (generation 2: after some
-// blocks, with its reason first; generation 3: before its go-ahead) fails
-// the read once, in the message queue; no box waits for anyone.
+// blocks, with its reason; generation 3: before its go-ahead) fails the read
+// once, in one message of the queue: the failure, its reason and that the
+// configuration shown stays; no box waits for anyone.
 TEST_P(Transfer, ADeviceThatFallsSilentFailsOnceInTheQueue) {
     const bool gen2 = GetParam() == 2;
     std::unique_ptr<sim::Persona> device;
@@ -187,9 +188,11 @@ TEST_P(Transfer, ADeviceThatFallsSilentFailsOnceInTheQueue) {
     rig.Make().ReadEEPROM();
     ASSERT_TRUE(rig.RunUntil([&] { return !rig.app.queued.empty(); }, 30s));
     rig.RunFor(3s);  // the detection goes on and finds nothing more to say
-    const std::vector<std::string> expected =
-        gen2 ? std::vector<std::string>{"QVuni_DeviceDead", "EepReadFail"} : std::vector<std::string>{"EepReadFail"};
-    EXPECT_EQ(rig.app.QueuedKeys(), expected);
+    ASSERT_EQ(rig.app.QueuedKeys(), std::vector<std::string>{"EepReadFail"});
+    const std::string& told = rig.app.queued[0].text;
+    if (gen2) EXPECT_NE(told.find("\n{QVuni_DeviceDead}"), std::string::npos) << told;
+    EXPECT_NE(told.find("\n{EepReadFailKept}"), std::string::npos) << told;
+    EXPECT_EQ(rig.app.queued[0].flags, static_cast<unsigned>(MB_ICONERROR));
     EXPECT_TRUE(rig.boxes.asked.empty());
     EXPECT_TRUE(rig.app.errors.empty());
 }

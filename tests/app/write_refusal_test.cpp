@@ -106,16 +106,24 @@ TEST(WriteRefusal, AConfigurationReplacedBeforeTheWriteStartsIsRefusedAtTheStart
         EXPECT_EQ(p.GetLengthWriting(), 0);
         EXPECT_FALSE(c.controller->HeadPending());
         EXPECT_FALSE(c.app.progressShown);
-        ASSERT_EQ(c.app.QueuedKeys(), std::vector<std::string>{"EepWriteOtherDevice"});
-        EXPECT_EQ(c.app.queued[0].text, kOtherDeviceRefusal);
-        EXPECT_EQ(c.app.queued[0].flags, MB_ICONERROR);
+        EXPECT_TRUE(c.app.queued.empty()) << "told with the write's end";
 
         p.DoScriptNotifyWrite(TScriptState::Interrupted);
         if (batch) {
+            // The reason on its line, then the code.
+            ASSERT_EQ(c.app.QueuedKeys(), std::vector<std::string>{"EepWriteOtherDevice"});
+            EXPECT_EQ(c.app.queued[0].text, kOtherDeviceRefusal);
             EXPECT_EQ(c.app.exitCodes, std::vector<int>{2});
         } else {
-            EXPECT_EQ(c.app.QueuedKeys(), (std::vector<std::string>{"EepWriteOtherDevice", "EepWriteFail"}));
+            // One message: the failed write and why; that nothing was
+            // written is said once.
+            ASSERT_EQ(c.app.QueuedKeys(), std::vector<std::string>{"EepWriteFail"});
+            const std::string& told = c.app.queued[0].text;
+            EXPECT_NE(told.find("\n" + kOtherDeviceRefusal), std::string::npos) << told;
+            EXPECT_EQ(told.find("{EepWriteRefused}"), told.rfind("{EepWriteRefused}")) << told;
+            EXPECT_EQ(told.find("{EepWriteFailPartly}"), std::string::npos) << told;
         }
+        EXPECT_EQ(c.app.queued[0].flags, MB_ICONERROR);
     }
 }
 

@@ -84,8 +84,9 @@ TEST(ConfigFiles, ALoadTheUserDeclinesSaysNothingAndKeepsTheConfiguration) {
          {QMessageBox::No, QMessageBox::No, QMessageBox::No}, 3, 0},
         {"No at the save question, No to another device's dump", true, TFile::Dump,
          {QMessageBox::No, QMessageBox::No}, 2, 0},
+        // One failure, one box: the file and why it is refused.
         {"No at the save question, Yes to an unsupported device's dump", true, TFile::UnsupportedDump,
-         {QMessageBox::No, QMessageBox::Yes}, 4, 2},
+         {QMessageBox::No, QMessageBox::Yes}, 3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,6 +119,11 @@ TEST(ConfigFiles, ALoadTheUserDeclinesSaysNothingAndKeepsTheConfiguration) {
             for (const std::string& text : answers.texts)
                 if (text.find("unsupported") != std::string::npos || text.find("Error") != std::string::npos) ++errors;
             EXPECT_EQ(errors, c.errors);
+            if (c.errors > 0 && !answers.texts.empty()) {
+                const std::string& told = answers.texts.back();
+                EXPECT_NE(told.find("Error reading the file " + loaded.string() + "\n"), std::string::npos) << told;
+                EXPECT_NE(told.find("unsupported device"), std::string::npos) << told;
+            }
             EXPECT_EQ(saveAs.opened, c.answers.front() == QMessageBox::Yes ? 1 : 0);
         }
         EXPECT_EQ(program.Main().Session()->CurrentDeviceName(), device);
@@ -178,6 +184,44 @@ TEST(ConfigFiles, ValuesImportedFromAnotherDevicesFileAreAskedForAtClose) {
         EXPECT_EQ(test::ReadFile(file), before);
         EXPECT_EQ(program.info->ReadPath("Options\\Project", "ConfigFile", ""), file.string())
             << "the next start would open the file the values came from";
+    }
+}
+
+// A file loaded whole after an import is the configuration's file again:
+// Save offers it, the close asks nothing, and the next start opens it. The
+// import's mark does not outlive it, whether the later file is a
+// configuration file or a dump.
+TEST(ConfigFiles, AWholeLoadAfterAnImportIsTheConfigurationsFile) {
+    for (const char* later : {"later.xml", "later.eep"}) {
+        SCOPED_TRACE(later);
+        ProgramHarness program;
+        ASSERT_TRUE(program.Start());
+        program.ChooseLanguage("English");
+        const std::filesystem::path own = program.dir / "own.xml";
+        const std::filesystem::path next = program.dir / later;
+        std::filesystem::copy_file(test::ShippedDataDir() / "samples" / "30-D3-82.xml", own);
+        ChooseThrough(program, "MenuFileLoadDevCfg", own);
+        ASSERT_TRUE(program.Main().ConfigSaved());
+        ChooseThrough(program, "MenuFileSaveDevCfg", next);
+        ASSERT_TRUE(std::filesystem::exists(next));
+        ChooseThrough(program, "MenuFileLoadDevCfg", own);
+
+        // No to loading the other device's file, Yes to importing its
+        // values; then No at the save question of the later load.
+        program.boxes.answerAfterMs = std::numeric_limits<int>::max();
+        test::BoxAnswerer answers({QMessageBox::No, QMessageBox::Yes, QMessageBox::No}, QMessageBox::Cancel);
+        ChooseThrough(program, "MenuFileLoadDevCfg", test::ShippedDataDir() / "samples/01-DA-02.xml");
+        ASSERT_EQ(answers.texts.size(), 2u);
+        ASSERT_FALSE(program.Main().ConfigSaved()) << "nothing was imported";
+        ChooseThrough(program, "MenuFileLoadDevCfg", next);
+        ASSERT_EQ(answers.texts.size(), 3u) << "the imported values are asked for first";
+        EXPECT_TRUE(program.Main().ConfigSaved());
+        EXPECT_EQ(test::DialogOf(program, "MenuFileSaveDevCfg").name, later);
+
+        program.Main().close();
+        ASSERT_TRUE(test::RunLoopUntil([&] { return program.Main().Closed(); }, 30000));
+        EXPECT_EQ(answers.texts.size(), 3u) << "the close asked: " << answers.texts.back();
+        EXPECT_EQ(program.info->ReadPath("Options\\Project", "ConfigFile", ""), next.string());
     }
 }
 

@@ -1,7 +1,8 @@
 // A device's refusal as a user meets it: the program connected to a
 // simulated device that refuses to commit what it is written, in each
 // language. The device's reply reaches the message window in the language
-// chosen, and no message on the way falls back to the Czech wording.
+// chosen, in one message with the failed write, and no message on the way
+// falls back to the Czech wording.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -100,9 +101,9 @@ TEST(DeviceReplies, ARefusedCommitIsReportedInTheChosenLanguage) {
             const std::vector<std::string> shown = WriteAndRead(program);
             program.Language().OnTextMissing = nullptr;
             const std::string& reply = gen4 ? language.gen4 : language.gen3;
-            EXPECT_NE(std::find(shown.begin(), shown.end(), reply), shown.end())
-                << testing::PrintToString(shown);
-            EXPECT_EQ(shown.size(), 2u) << "the reply and the failed write: " << testing::PrintToString(shown);
+            // One message: the failed write with the reply, each on a line.
+            ASSERT_EQ(shown.size(), 1u) << testing::PrintToString(shown);
+            EXPECT_NE(shown[0].find("\n" + reply + "\n"), std::string::npos) << shown[0];
             if (language.name != languages[2].name)
                 for (const std::string& text : shown) EXPECT_FALSE(HasCzechLetter(text)) << text;
             EXPECT_EQ(missing, std::vector<std::string>{});

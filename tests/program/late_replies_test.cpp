@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/gui/msg_box_window.h"
+#include "core/message_box.h"
 #include "link/qv6v2.h"
 #include "platform/wall_clock.h"
 #include "tests/core/gui/qt_app.h"
@@ -32,36 +34,57 @@ std::string Shown(const QString& text) { return text.toStdString(); }
 
 
 // A generation-2 device with `faults` holding a sample (by default the
-// 01-DA-02's): Connect connects, and Read ends with the sample's bytes (the
-// bound of each phase is held on the engine's fake clock; here the waits are
-// only generous). `asked`: the blocks the device was asked to read.
-void ConnectsAndReadsTheSampleRight(const std::vector<sim::Fault>& faults, int baud = 0,
-                                    const char* sample = "01-DA-02.xml", std::uint32_t id = 0x01DA02,
-                                    std::vector<int>* asked = nullptr) {
-    const std::vector<std::uint8_t> bytes = test::SampleMemory(test::ShippedDataDir() / "samples" / sample);
-    ASSERT_FALSE(bytes.empty());
-    sim::DeviceSimulator device(
-        std::make_unique<sim::Gen2Persona>(sim::Gen2Options{.device_id = id, .version = 0x0200}));
-    device.SetMemory(test::ErasedMemoryHolding(bytes));
-    if (baud) device.SetBaud(baud);
-    for (const sim::Fault& fault : faults) device.AddFault(fault);
-    device.Start();
+// 01-DA-02's), and the program on its port, in English.
+struct TSampleDevice {
+    explicit TSampleDevice(const std::vector<sim::Fault>& faults, int baud = 0, const char* sample = "01-DA-02.xml",
+                           std::uint32_t id = 0x01DA02)
+        : bytes(test::SampleMemory(test::ShippedDataDir() / "samples" / sample)),
+          device(std::make_unique<sim::Gen2Persona>(sim::Gen2Options{.device_id = id, .version = 0x0200})) {
+        device.SetMemory(test::ErasedMemoryHolding(bytes));
+        if (baud) device.SetBaud(baud);
+        for (const sim::Fault& fault : faults) device.AddFault(fault);
+        device.Start();
+        program = std::make_unique<ProgramHarness>(std::vector<std::string>{"/PORT=" + device.SlavePath()});
+    }
+    // Connect, and once connected Read, as a user clicks them: true once
+    // the read has ended with its message shown.
+    bool ConnectAndRead() {
+        if (!program->Start()) return false;
+        program->ChooseLanguage("English");
+        VUniModule& session = *program->Main().Session();
+        program->Find<QAbstractButton>("BtnConnect")->click();
+        if (!test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateNormal; }, 60000))
+            return false;
+        program->Find<QAbstractButton>("ReadEEPROM")->click();
+        const TFormMsgBox& messages = program->Windows().MsgBox();
+        const QWidget& progress = program->Windows().Progress();
+        return test::RunLoopUntil([&] { return messages.isVisible() && !progress.isVisible(); }, 120000);
+    }
 
-    ProgramHarness program({"/PORT=" + device.SlavePath()});
-    ASSERT_TRUE(program.Start());
-    program.ChooseLanguage("English");
+    std::vector<std::uint8_t> bytes;
+    sim::DeviceSimulator device;
+    std::unique_ptr<ProgramHarness> program;
+};
+
+// A generation-2 device with `faults` holding a sample: Connect connects,
+// and Read ends with the sample's bytes (the bound of each phase is held on
+// the engine's fake clock; here the waits are only generous). `asked`: the
+// blocks the device was asked to read.
+void ConnectsAndReadsTheSampleRight(const std::vector<sim::Fault>& faults, int baud = 0,
+                                    const char* name = "01-DA-02.xml", std::uint32_t id = 0x01DA02,
+                                    std::vector<int>* asked = nullptr) {
+    TSampleDevice sample(faults, baud, name, id);
+    ASSERT_FALSE(sample.bytes.empty());
+    ASSERT_TRUE(sample.ConnectAndRead());
+    ProgramHarness& program = *sample.program;
     VUniModule& session = *program.Main().Session();
-    program.Find<QAbstractButton>("BtnConnect")->click();
-    ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateNormal; }, 60000));
-    program.Find<QAbstractButton>("ReadEEPROM")->click();
     TFormMsgBox& messages = program.Windows().MsgBox();
-    ASSERT_TRUE(test::RunLoopUntil([&] { return messages.isVisible(); }, 120000));
     EXPECT_EQ(Shown(messages.Label1->text()), "The configuration was read from the device successfully");
     std::vector<std::uint8_t> held;
     for (int a = 0; a < session.Image().GetConfigLength(); ++a) held.push_back(session.Image().GetShowingByte(a));
-    EXPECT_EQ(held, bytes);
+    EXPECT_EQ(held, sample.bytes);
     if (asked)
-        *asked = device.WithPersona<sim::Gen2Persona>(
+        *asked = sample.device.WithPersona<sim::Gen2Persona>(
             [](sim::Gen2Persona& p) { return p.BlockAddresses(sim::Gen2Persona::kReadBlock8); });
     program.Find<QAbstractButton>("BtnConnect")->click();  // disconnects
     test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 5000);
@@ -208,6 +231,42 @@ TEST(Program, AGeneration2DeviceSilentAfterTheDetectionEndsTheConnectionWithItsR
         EXPECT_NE(err.str().find("QV Init: the device could not be connected: " + device->SlavePath()),
                   std::string::npos)
             << err.str();
+    }
+}
+
+// A generation-2 read that fails (the device falls silent, or every reply
+// comes damaged) is told once: one message, with what failed, why and that
+// the configuration shown stays; no box of its own for the reason, and
+// nothing after the message once the link has settled.
+TEST(Program, AFailedGeneration2ReadIsToldInOneMessage) {
+    struct Case {
+        const char* what;
+        std::vector<sim::Fault> faults;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the device falls silent", {{sim::Fault::Kind::GoSilent, 4, sim::Gen2Persona::kReadBlock8, 0}},
+         "The device stopped responding. Please check the cables and power supply."},
+        {"its replies come damaged", sim::Gen2ReplyFaults(sim::Fault::Kind::CorruptChecksum, 4, 1),
+         "The device's replies arrive damaged. Please check the connection and the converter the device is "
+         "connected through."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSampleDevice sample(c.faults);
+        ASSERT_TRUE(sample.ConnectAndRead());
+        ProgramHarness& program = *sample.program;
+        VUniModule& session = *program.Main().Session();
+        TFormMsgBox& messages = program.Windows().MsgBox();
+        // Whatever follows the failure has followed once the link has settled.
+        ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() != TMetaState::StateWork; }, 60000));
+        test::RunPostedWork();
+        EXPECT_EQ(messages.Queue().Size(), 1u);
+        EXPECT_EQ(Shown(messages.Label1->text()),
+                  std::string("An error occurred while reading the configuration from the device\n") + c.reason +
+                      "\nThe configuration shown was not overwritten.");
+        EXPECT_EQ(messages.Queue().First()->Flags, static_cast<unsigned>(MB_ICONERROR));
+        EXPECT_TRUE(program.boxes.texts.empty()) << program.boxes.texts.front();
     }
 }
 

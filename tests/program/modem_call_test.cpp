@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 
 #include <algorithm>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,13 +49,8 @@ void TypeInto(QLineEdit* edit, const std::string& text) {
     }
 }
 
-bool Holds(const sim::Memory& memory, const std::string& text) {
-    return std::search(memory.begin(), memory.end(), text.begin(), text.end()) != memory.end();
-}
-
-TEST(ProgramModemCall, AUserReadsAndWritesARemoteDeviceOverAGsmDataCall) {
-    const std::vector<std::uint8_t> bytes = test::SampleMemory(test::ShippedDataDir() / "samples/01-DA-02.xml");
-    ASSERT_FALSE(bytes.empty());
+// A 01-DA-02 of generation 3 without status frames behind the modem's calls.
+sim::GsmModemOptions Gen3DeviceBehind() {
     sim::GsmModemOptions options;
     options.device = [] {
         sim::Gen3DeviceOptions device;
@@ -62,6 +59,17 @@ TEST(ProgramModemCall, AUserReadsAndWritesARemoteDeviceOverAGsmDataCall) {
         device.status_interval_ms = 0;
         return std::unique_ptr<sim::Persona>(std::make_unique<sim::Gen3DevicePersona>(device));
     };
+    return options;
+}
+
+bool Holds(const sim::Memory& memory, const std::string& text) {
+    return std::search(memory.begin(), memory.end(), text.begin(), text.end()) != memory.end();
+}
+
+TEST(ProgramModemCall, AUserReadsAndWritesARemoteDeviceOverAGsmDataCall) {
+    const std::vector<std::uint8_t> bytes = test::SampleMemory(test::ShippedDataDir() / "samples/01-DA-02.xml");
+    ASSERT_FALSE(bytes.empty());
+    sim::GsmModemOptions options = Gen3DeviceBehind();
     options.deviceMemory = test::ErasedMemoryHolding(bytes);
     sim::DeviceSimulator modem(std::make_unique<sim::GsmModemPersona>(options));
     modem.Start();
@@ -138,6 +146,13 @@ TEST(ProgramModemCall, AUserReadsAndWritesARemoteDeviceOverAGsmDataCall) {
     EXPECT_EQ(Shown(program.Find<QAbstractButton>("BtnConnect")->text()), "Connect");
     const std::string trace = traced();
     EXPECT_NE(trace.find("Call to 602123456: Finished"), std::string::npos) << trace;
+    // Every call line names the number; no status line is told twice at one
+    // moment.
+    EXPECT_EQ(trace.find("Call to :"), std::string::npos) << trace;
+    std::set<std::string> told;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(": E ") != std::string::npos) EXPECT_TRUE(told.insert(line).second) << line << "\n" << trace;
     EXPECT_NE(trace.find("Indirect disconnect, stopped modem"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("Indirect connect failed"), std::string::npos) << trace;
 
@@ -206,6 +221,31 @@ TEST(ProgramModemCall, ACallThatFailsSaysWhyInItsBoxAndThePortLabel) {
         EXPECT_NE(dialling, labels.end()) << labels.back();
         EXPECT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateDiscon; }, 30000));
     }
+}
+
+// Closing the window in a call whose modem has fallen silent: the program
+// cannot hang up, ends all the same within its bound, and says so in a box
+// before it ends (a message in the queue would go with the program unread).
+TEST(ProgramModemCall, ClosingInACallWhoseModemFellSilentWarnsThatTheCallMayBeUp) {
+    sim::DeviceSimulator modem(std::make_unique<sim::GsmModemPersona>(Gen3DeviceBehind()));
+    modem.Start();
+    auto inModem = [&modem](auto f) { return modem.WithPersona<sim::GsmModemPersona>(f); };
+    ProgramHarness program({"/PORT=" + modem.SlavePath(), "/PHONE=123"});
+    ASSERT_TRUE(program.Start());
+    program.ChooseLanguage("English");
+    VUniModule& session = *program.Main().Session();
+    program.Find<QAbstractButton>("BtnConnect")->click();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateNormal; }, 60000));
+    inModem([](sim::GsmModemPersona& m) { m.options().vanishAtMs = 0; });
+    ASSERT_TRUE(test::RunLoopUntil([&] { return inModem([](sim::GsmModemPersona& m) { return m.Vanished(); }); }));
+
+    program.Main().close();
+    const std::uint32_t bound = session.ModemBounds().HangupMs + 20000;
+    ASSERT_TRUE(test::RunLoopUntil([&] { return program.Main().Closed(); }, static_cast<int>(bound)));
+    EXPECT_EQ(program.boxes.texts,
+              std::vector<std::string>{"The modem did not confirm the hang-up; the call may still be up."});
+    EXPECT_EQ(program.Windows().MsgBox().Queue().Size(), 0u);
+    EXPECT_TRUE(inModem([](sim::GsmModemPersona& m) { return m.InCall(); }));
 }
 
 }  // namespace

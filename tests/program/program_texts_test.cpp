@@ -227,7 +227,8 @@ TEST(ProgramTexts, DeviceRepliesAndStationsHaveTextsOfEachLanguage) {
             }));
         // The components' own failures and the controller's, as their
         // keys give them.
-        for (const char* key : {"QVuni_Error", "QVuni_CannotReset", "QVuni_DeviceBusy", "EepWriteHeadMissing"})
+        for (const char* key : {"QVuni_Error", "QVuni_CannotReset", "QVuni_DeviceBusy", "EepWriteHeadMissing",
+                                "EepReadFailKept", "EepWriteFailPartly", "ReportSaved", "ReportNotShown"})
             shown.push_back(language.Text("Texts", key, ""));
         // A first start's station, and the one Add makes.
         options.LoadStations();

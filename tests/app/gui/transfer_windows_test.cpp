@@ -105,6 +105,22 @@ TEST(FormMsgBox, FlagsPickThePictureAndTheTextSizesTheWindow) {
     box.Add(longText, "QV Init", 64);
     EXPECT_LE(box.Label1->width(), 400);
     EXPECT_GT(box.Label1->height(), metrics.height());
+    box.BtnOk->click();
+
+    // Lines of words, the widest near the wrap width, as a failure with its
+    // reason reads: the label holds every line its word wrap makes.
+    const char* const failures[] = {
+        "An error occurred while reading the configuration from the device\n"
+        "The device stopped responding. Please check the cables and power supply.\n"
+        "The configuration shown was not overwritten.",
+        "Short\nThe device's replies arrive damaged. Please check the connection and the converter the device "
+        "is connected through.\nEnd",
+    };
+    for (const char* text : failures) {
+        box.Add(text, "QV Init", 16);
+        EXPECT_LE(box.Label1->heightForWidth(box.Label1->width()), box.Label1->height()) << text;
+        box.BtnOk->click();
+    }
 }
 
 }  // namespace
