@@ -25,7 +25,7 @@ void THeldErrors::Release() {
     }
 }
 
-std::string JoinLines(const std::vector<std::string>& texts) {
+std::string JoinHeldTexts(const std::vector<std::string>& texts) {
     std::string joined;
     for (const std::string& text : texts) {
         if (!joined.empty()) joined += '\n';

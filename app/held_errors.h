@@ -48,6 +48,6 @@ private:
 };
 
 // Texts one under the other.
-std::string JoinLines(const std::vector<std::string>& texts);
+std::string JoinHeldTexts(const std::vector<std::string>& texts);
 
 }  // namespace qv

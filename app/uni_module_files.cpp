@@ -93,7 +93,7 @@ bool VUniModule::LoadXml(std::istream& stream) {
     // Why the file is refused is told once, with the file.
     THeldErrors::TScope hold(heldErrors_);
     const auto refuse = [this] {
-        loadRefusal_ = JoinLines(heldErrors_.Take());
+        loadRefusal_ = JoinHeldTexts(heldErrors_.Take());
         return false;
     };
     if (!ReadHeader(stream, header, variant, ctx_.Messages, xmlFault_)) return refuse();
@@ -194,7 +194,7 @@ bool VUniModule::LoadEepFile(const std::filesystem::path& file) {
     loadRefusal_.clear();
     THeldErrors::TScope hold(heldErrors_);
     if (!image_->LoadFromEepFile(file)) {
-        loadRefusal_ = JoinLines(heldErrors_.Take());
+        loadRefusal_ = JoinHeldTexts(heldErrors_.Take());
         return false;
     }
     ShowMemoryFigures();
