@@ -152,13 +152,12 @@ TEST(Program, AQva7ReadThroughCopiesAsksNoBlockPastItsLength) {
 
 // Every third reply twice and every fifth 3.5 s late, of any kind and
 // counted from the transfer's start, as `qvsim --gen 2 --double-reply 3
-// --late-reply 5:3500 --all-replies --from-transfer` plays them: an
-// unattended write of the sample ends with the device holding it, within the
-// bound the engine declares. The benchmark's
-// "gen2_write_232_copies_late5_s" is the time such a write takes on the
-// fake clock; on a pseudo-terminal, where replies come in pieces at their
-// own times, more stretches fall in doubt and it takes about three times
-// as long.
+// --late-reply 5:3500 --all-replies --from-transfer` plays them (here the
+// first six late ones, each with the replies to its block's repeats behind
+// it; the whole write, late replies to its end, runs on the fake clock in
+// the engine's tests and the benchmark's "gen2_write_232_copies_late5_s",
+// and took about six minutes here): an unattended write of the sample ends
+// with the device holding it, within the bound the engine declares.
 TEST(Program, AnUnattendedWriteThroughCopiesAndLateRepliesEndsRightWithinItsBound) {
     FakeWallClock clock{1772366400};
     ScopedWallClock still{clock};
@@ -171,7 +170,10 @@ TEST(Program, AnUnattendedWriteThroughCopiesAndLateRepliesEndsRightWithinItsBoun
     erased.fill(0xFF);
     device.SetMemory(erased);
     for (const sim::Fault& f : sim::Gen2ReplyFaults(sim::Fault::Kind::Double, 3, 3, 0, true, true)) device.AddFault(f);
-    for (const sim::Fault& f : sim::Gen2ReplyFaults(sim::Fault::Kind::Delay, 5, 5, 3500, true, true)) device.AddFault(f);
+    for (sim::Fault f : sim::Gen2ReplyFaults(sim::Fault::Kind::Delay, 5, 5, 3500, true, true)) {
+        f.times = 6;
+        device.AddFault(f);
+    }
     device.Start();
     ProgramHarness run({"/PORT=" + device.SlavePath(), "/WRITE=" + sample.string()});
     run.Make();

@@ -15,6 +15,7 @@
 #include "settings/gui/control_adapters.h"
 #include "settings/gui/global_user_tree.h"
 #include "settings/phone_lists.h"
+#include "tests/core/gui/event_loop.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/settings/fake_services.h"
 
@@ -69,8 +70,8 @@ TEST_F(GlobalUserTree, EnterAndTabWalkTheColumnsUnderTheirLimits) {
     // phone and keeps the edit where it is; the user hears why.
     cell->setText("+420 777 x");
     EXPECT_EQ(users->Text(0, ufPhone), "1");
-    QApplication::processEvents();  // the edit's colour is set when the loop runs
-    EXPECT_EQ(cell->palette().color(QPalette::Text), QColor(Qt::red));
+    // The edit's colour is set when the loop runs.
+    EXPECT_TRUE(test::RunLoopUntil([&] { return cell->palette().color(QPalette::Text) == QColor(Qt::red); }));
     Press(cell, Qt::Key_Tab);
     EXPECT_EQ(cell->text(), "+420 777 x");
     ASSERT_EQ(services.warnings.size(), 1u);
