@@ -76,6 +76,7 @@
 #include <vector>
 
 #include "link/qv6v2.h"
+#include "tests/link/gen2_record.h"
 #include "tests/link/script_link.h"
 #include "tests/sim/fake_controller.h"
 #include "tests/sim/sim_frame.h"
@@ -569,6 +570,7 @@ public:
         // its pace.
         auto send = rig_.link.onSend;
         rig_.link.onSend = [this, send](std::string_view bytes) {
+            record.Sent(Now(), bytes);
             if (resetting_ && !resetSince_ && !bytes.empty() && bytes[0] == Gen2Persona::kReset) resetSince_ = Now();
             Paced(bytes);
             send(bytes);
@@ -592,6 +594,7 @@ public:
         auto connect = gen2_.OnScriptNotifyConnect;
         gen2_.OnScriptNotifyConnect = [this, connect](TQVUniversal* c, TConnState note) {
             connect(c, note);
+            record.Add(static_cast<std::uint64_t>(note) + 100);
             s_.SetConnecting(note == TConnState::Connecting);
             if (note == TConnState::Connecting) {
                 s_.unanswered = false;
@@ -615,6 +618,7 @@ public:
             auto recorded = *notify;
             *notify = [this, recorded](TQVUniversal* c, TScriptState state) {
                 recorded(c, state);
+                record.Add(static_cast<std::uint64_t>(state));
                 if (state == TScriptState::Started) {
                     s_.NewJob();
                     transferSince_ = Now();
@@ -628,6 +632,7 @@ public:
         }
         gen2_.OnError = [this](TQVUniversal*, int& severity, const std::string& key) {
             severity = 0;
+            record.Add(key);
             if (std::getenv("QV_SIM_TRACE")) std::fprintf(stderr, "[engine error %s]\n", key.c_str());
             Truthful(key);
         };
@@ -838,6 +843,8 @@ public:
     }
 
     std::vector<std::string> failures;
+    // Every request with its time, every notice and reason: the run's record.
+    test::Gen2Record record;
 
 private:
     // Requests asked per connection at most (Hello to its rule, then
@@ -911,8 +918,9 @@ private:
     bool replyStart_ = true;
 };
 
-// The schedule's failures; none when every property holds.
-std::vector<std::string> RunSchedule(std::uint32_t seed) {
+// The schedule's failures; none when every property holds. `record`: the
+// run's record.
+std::vector<std::string> RunSchedule(std::uint32_t seed, std::string* record = nullptr) {
     Schedule s(seed);
     Run run(s);
     if (s.profile == Profile::Withdrawn) run.WithdrawAndReconnect(static_cast<std::uint32_t>(500 + seed % 2500));
@@ -933,6 +941,7 @@ std::vector<std::string> RunSchedule(std::uint32_t seed) {
     if (!run.Do(s.last, false)) run.Fail("the transfer after the faults stopped did not finish");
     std::vector<std::string> out;
     for (const std::string& f : run.failures) out.push_back(s.Describe() + ": " + f);
+    if (record) *record = run.record.Hex();
     return out;
 }
 
@@ -967,8 +976,21 @@ void RunSchedules(int share) {
     const auto [first, last] = Seeds(share);
     int failed = 0;
     std::map<std::string, int> kinds;
+    // Each schedule's record against the one made before a change that
+    // means none (tests/link/gen2_record.h).
+    const auto recorded = test::LoadGen2Record(QV_TEST_DATA_DIR "/link/gen2_schedule_record.txt");
+    const std::string writeTo = test::Gen2RecordWritePath();
+    std::string lines;
+    int changed = 0;
     for (std::uint32_t seed = first; seed <= last; ++seed) {
-        const std::vector<std::string> failures = RunSchedule(seed);
+        std::string record;
+        const std::vector<std::string> failures = RunSchedule(seed, &record);
+        const std::string name = "seed " + std::to_string(seed);
+        if (!writeTo.empty()) {
+            lines += name + " " + record + "\n";
+        } else if (const auto it = recorded.find(name); it != recorded.end() && it->second != record) {
+            if (++changed <= 10) ADD_FAILURE() << name << ": the engine's requests or their outcome changed";
+        }
         if (failures.empty()) continue;
         ++kinds[KindOf(failures.front())];
         if (++failed <= 10)
@@ -979,6 +1001,8 @@ void RunSchedules(int share) {
     std::ostringstream tally;
     for (const auto& [kind, n] : kinds) tally << "\n  " << n << " x " << kind;
     EXPECT_EQ(failed, 0) << "of " << (last + 1 - first) << " schedules:" << tally.str();
+    EXPECT_EQ(changed, 0) << "schedules whose record changed";
+    if (!writeTo.empty()) test::AppendGen2Record(writeTo, lines);
 }
 
 class Gen2Schedules : public ::testing::TestWithParam<int> {};
