@@ -46,6 +46,20 @@ bool IsPseudoTerminal(const std::string& path) {
 
 }  // namespace
 
+TGen2Reply TGen2Reply::Decode(std::string_view frame) {
+    TGen2Reply reply;
+    reply.frame.assign(frame);
+    reply.code = FrameByte(frame, 0);
+    reply.bytes = DecodeParams(frame);
+    reply.whole = TGen2Line::ReplyFits(frame);
+    return reply;
+}
+
+bool TGen2Reply::Holds(const std::vector<std::uint8_t>& expected) const {
+    return code == kLineReadReply && bytes.size() >= expected.size() &&
+           std::equal(expected.begin(), expected.end(), bytes.begin());
+}
+
 void TGen2Line::SetRate(std::uint32_t bitsPerSecond, std::uint32_t bitsPerByte) {
     bitsPerSecond_ = bitsPerSecond;
     bitsPerByte_ = bitsPerByte;

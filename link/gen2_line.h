@@ -35,6 +35,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qv {
 
@@ -51,6 +52,20 @@ struct TGen2Request {
     // Left owed by an earlier connection: a reply of its kind may come until
     // this long after the latest request of that kind it may stand for.
     std::uint32_t keptFromUs = 0;
+};
+
+// A frame received, decoded once where it comes in: every check reads this
+// value, not the frame again.
+struct TGen2Reply {
+    std::string frame;                // as it came
+    std::uint8_t code = 0;            // its reply code
+    std::vector<std::uint8_t> bytes;  // its parameters
+    // Whole: a length and digits its kind has (TGen2Line::ReplyFits).
+    bool whole = false;
+
+    static TGen2Reply Decode(std::string_view frame);
+    // A block read's reply whose bytes begin with `expected`.
+    bool Holds(const std::vector<std::uint8_t>& expected) const;
 };
 
 // What became of a reply.

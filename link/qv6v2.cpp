@@ -83,12 +83,6 @@ std::uint32_t IntervalOf(std::string_view frame) {
     }
 }
 
-// The block a block request asks for.
-std::int32_t BlockOf(std::string_view frame) {
-    const std::vector<std::uint8_t> params = DecodeParams(frame);
-    return params.size() >= 2 ? params[0] | (params[1] << 8) : -1;
-}
-
 std::vector<std::uint8_t> AddressParams(std::int32_t address) {
     return {static_cast<std::uint8_t>(address & 0xFF), static_cast<std::uint8_t>((address >> 8) & 0xFF)};
 }
@@ -177,6 +171,10 @@ void TQV6v2Internal::Ask(std::uint32_t TheTime, std::string frame, bool fence, b
     const bool fresh = Asking.frame != frame || Asking.fence != fence || Asking.check != check;
     if (fresh) {
         Asking = TAsking{};
+        // What it asks, decoded once.
+        const std::vector<std::uint8_t> params = DecodeParams(frame);
+        if (params.size() >= 2) Asking.block = params[0] | (params[1] << 8);
+        if (FrameByte(frame, 0) == kWriteBlock8 && params.size() > 2) Asking.written.assign(params.begin() + 2, params.end());
         Asking.first = TheTime;
         Asking.firstSeq = Line_.NextSeq();
         if (Confirm && (GetState() == S::ReadBlocks || GetState() == S::WriteBlocks)) ++ConfirmAsked;
@@ -242,18 +240,12 @@ bool TQV6v2Internal::CheckAnswered() const {
     return Asking.check && Answered() && Answer->seq >= Asking.firstSeq;
 }
 
-bool TQV6v2Internal::Holds(std::string_view frame, const std::vector<std::uint8_t>& bytes) {
-    if (FrameByte(frame, 0) != ReplyTo(kReadBlock8)) return false;
-    const std::vector<std::uint8_t> held = DecodeParams(frame);
-    return held.size() >= bytes.size() && std::equal(bytes.begin(), bytes.end(), held.begin());
-}
-
-bool TQV6v2Internal::CheckHolds() const { return Holds(Reply, CheckExpect); }
+bool TQV6v2Internal::CheckHolds() const { return Reply.Holds(CheckExpect); }
 
 bool TQV6v2Internal::ReplyRepeatsTheBlock() const {
     if (Stretch.credits.empty()) return false;
     const TCredit& last = Stretch.credits.back();
-    return last.command == kReportRead && Holds(Reply, last.bytes);
+    return last.command == kReportRead && Reply.Holds(last.bytes);
 }
 
 bool TQV6v2Internal::RepliesDue(std::string_view frame, bool equal, bool late) const {
@@ -385,10 +377,11 @@ bool TQV6v2Internal::Doubt(bool stray) {
 void TQV6v2Internal::TakeFrame(std::string_view frame) {
     // Every reply, in whatever state, goes through the line first: it
     // answers the request it answers, or none.
-    Reply.clear();
+    Reply = TGen2Reply{};
     Answer.reset();
     if (frame.empty()) return;
-    if (!TGen2Line::ReplyFits(frame)) {
+    TGen2Reply in = TGen2Reply::Decode(frame);
+    if (!in.whole) {
         Line_.Damaged();
         Asking.damaged = true;
         ++Met.damaged;
@@ -399,8 +392,8 @@ void TQV6v2Internal::TakeFrame(std::string_view frame) {
     // right behind the last of them is waited for too.
     if (!Settle.empty() && FrameByte(frame, 0) == TGen2Line::ReplyCode(Settle)) SettleTick = GetTickCount();
     // (A copy the timing rules refuse is known for one as it is.)
-    if (!Line_.Refuses(frame, nowUs, CutFrom.value_or(Line_.HandOver())) && EchoOfLastRead(frame)) {
-        Stretch.passedOver = BlockOf(Asking.frame);
+    if (!Line_.Refuses(frame, nowUs, CutFrom.value_or(Line_.HandOver())) && EchoOfLastRead(in)) {
+        Stretch.passedOver = Asking.block;
         return;
     }
     TGen2Answer answer = Line_.Take(frame, nowUs, CutFrom.value_or(Line_.HandOver()));
@@ -408,20 +401,20 @@ void TQV6v2Internal::TakeFrame(std::string_view frame) {
     // How long this connection's replies take: the reset waits as long. (A
     // request asked again is counted from its first send: the longer.)
     if (answer.request) LateMs = std::max(LateMs, (nowUs - answer.request->sentUs) / 1000);
-    if (answer.stray && Stretch.checkAwaited && Holds(frame, CheckExpect)) {
+    if (answer.stray && Stretch.checkAwaited && in.Holds(CheckExpect)) {
         // The check read's own reply, behind the copy taken for it.
         Stretch.checkAwaited = false;
         Stretch.checked = true;
         Line_.Excuse();
-    } else if (answer.stray && HarmlessCopy(frame, answer.refused)) {
+    } else if (answer.stray && HarmlessCopy(in, answer.refused)) {
         Line_.Excuse();
     }
     if (!answer.request) return;
-    Reply.assign(frame);
+    Reply = std::move(in);
     Answer = std::move(answer.request);
 }
 
-bool TQV6v2Internal::EchoOfLastRead(std::string_view frame) const {
+bool TQV6v2Internal::EchoOfLastRead(const TGen2Reply& reply) const {
     // Confirming, the reply a block read again waits for repeats the bytes
     // of the block read just before it, and not the block's own reading: a
     // copy of that reply, right behind it. Taken for the block's, it would
@@ -435,10 +428,10 @@ bool TQV6v2Internal::EchoOfLastRead(std::string_view frame) const {
     // hide the copy before it.
     if (!Stretch.aligned || Stretch.passedOver >= 0) return false;
     if (Asking.frame.empty() || Asking.fence || Asking.check || Asking.sends != 1) return false;
-    if (FrameByte(Asking.frame, 0) != kReadBlock8 || FrameByte(frame, 0) != ReplyTo(kReadBlock8)) return false;
+    if (FrameByte(Asking.frame, 0) != kReadBlock8 || reply.code != ReplyTo(kReadBlock8)) return false;
     if (RecentReads.empty() || RecentReads.back().bytes.empty()) return false;
-    const TWork* w = const_cast<TQV6v2Internal*>(this)->WorkAt(BlockOf(Asking.frame));
-    if (!w || RecentReads.back().start == w->start || !Holds(frame, RecentReads.back().bytes)) return false;
+    const TWork* w = const_cast<TQV6v2Internal*>(this)->WorkAt(Asking.block);
+    if (!w || RecentReads.back().start == w->start || !reply.Holds(RecentReads.back().bytes)) return false;
     if (!Line_.OwesFrame(Asking.frame)) return false;
     // A block not read yet may hold the bytes of the one before it (an
     // erased memory, a run of equal blocks): not passed over where these
@@ -449,20 +442,20 @@ bool TQV6v2Internal::EchoOfLastRead(std::string_view frame) const {
     // to hold what was written: where its reply passed over was its own
     // after all, its writing failed, and its next reading shows it.
     if (!w->Told() && !w->write) {
-        std::vector<std::uint8_t> bytes = DecodeParams(frame);
+        std::vector<std::uint8_t> bytes = reply.bytes;
         bytes.resize(std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(w->length)));
         if (bytes.empty() || std::all_of(bytes.begin(), bytes.end(), [&](std::uint8_t b) { return b == bytes[0]; }))
             return false;
         if (const auto seen = Seen.find(w->start); seen != Seen.end())
             for (const std::vector<std::uint8_t>& b : seen->second)
-                if (Holds(frame, b)) return false;
+                if (reply.Holds(b)) return false;
         return !SharedBytes(bytes);
     }
     const std::vector<std::uint8_t>& expected = w->write ? w->wrote : *w->reading;
-    return !Holds(frame, expected);
+    return !reply.Holds(expected);
 }
 
-bool TQV6v2Internal::HarmlessCopy(std::string_view frame, bool refused) const {
+bool TQV6v2Internal::HarmlessCopy(const TGen2Reply& reply, bool refused) const {
     // Confirming: any acknowledgement: all are alike, and a block written is
     // confirmed only by reading it back. A copy of the check read's reply
     // right behind it. A later copy of the fence's reply where a check read
@@ -470,7 +463,7 @@ bool TQV6v2Internal::HarmlessCopy(std::string_view frame, bool refused) const {
     // reply of the last request that a copy pushed out, and shows.
     const S state = GetState();
     if (state != S::ReadBlocks && state != S::WriteBlocks) return false;
-    const std::uint8_t code = FrameByte(frame, 0);
+    const std::uint8_t code = reply.code;
     if (ProvenFenceReply != 0 && code == ProvenFenceReply) return true;
     if (!Confirm) return false;
     if (code == ReplyTo(kWriteBlock8)) return true;
@@ -479,7 +472,7 @@ bool TQV6v2Internal::HarmlessCopy(std::string_view frame, bool refused) const {
     // its first answer the late reply of a block asked before, pushed on by
     // a copy, that block would hold these bytes too: its own reading, the
     // copy's, shows when a second exchange confirms it.)
-    if (code == ReplyTo(kReadBlock8) && !Settle.empty() && FrameByte(Settle, 0) == kReadBlock8 && frame == SettleReply)
+    if (code == ReplyTo(kReadBlock8) && !Settle.empty() && FrameByte(Settle, 0) == kReadBlock8 && reply.frame == SettleReply)
         return true;
     // A read reply with the bytes every block read in the stretch was
     // answered with: a copy that pushed the replies on would have given
@@ -490,14 +483,14 @@ bool TQV6v2Internal::HarmlessCopy(std::string_view frame, bool refused) const {
         for (const TCredit& c : Stretch.credits)
             if (c.command == kReportRead) {
                 reads = true;
-                alike = alike && Holds(frame, c.bytes);
+                alike = alike && reply.Holds(c.bytes);
             }
         if (reads && alike) return true;
     }
     // A read reply that answered nothing is a copy for sure only where no
     // reply of the stretch can have been another's.
     if (!Stretch.aligned) return false;
-    if (Stretch.checked && CheckLast && Holds(frame, CheckExpect)) return true;
+    if (Stretch.checked && CheckLast && reply.Holds(CheckExpect)) return true;
     // A reply the timing rules refused was on the line before the request
     // owed: with the bytes the last block was answered with, a copy of that
     // reply right behind it. (Were it that block's true reply, pushed out by
@@ -505,7 +498,7 @@ bool TQV6v2Internal::HarmlessCopy(std::string_view frame, bool refused) const {
     // before it, other ones.)
     if (refused && code == ReplyTo(kReadBlock8) && !CheckLast && !Stretch.credits.empty()) {
         const TCredit& last = Stretch.credits.back();
-        if (last.command == kReportRead && Holds(frame, last.bytes) &&
+        if (last.command == kReportRead && reply.Holds(last.bytes) &&
             (last.preds.empty() || !MayHold(last.preds.back(), last.bytes)))
             return true;
     }
@@ -519,7 +512,7 @@ bool TQV6v2Internal::HarmlessCopy(std::string_view frame, bool refused) const {
     const TCredit* last = nullptr;
     for (const TCredit& c : Stretch.credits)
         if (c.command == kReportRead) last = &c;
-    if (!last || !Holds(frame, last->bytes)) return false;
+    if (!last || !reply.Holds(last->bytes)) return false;
     int answers = 0;
     for (const TCredit& c : Stretch.credits)
         if (c.start == last->start && c.command == kReportRead) ++answers;
@@ -706,7 +699,7 @@ void TQV6v2Internal::TakeConnectReply() {
         // is gone meanwhile, the next request starts over once more.
         Opened = EverOpened = true;
         break;
-    case kGetVersion: Version = DecodeVersionReply(Reply); break;
+    case kGetVersion: Version = DecodeVersionReply(Reply.frame); break;
     case kGetParameters: ParametersKnown = true; break;
     default: break;
     }
@@ -1038,7 +1031,7 @@ void TQV6v2Internal::Credit(std::uint32_t TheTime, bool writing) {
         credit.bytes.assign(asked.begin() + 2, asked.end());
         credit.command = kReportWritten;
     } else {
-        const std::vector<std::uint8_t> bytes = DecodeParams(Reply);
+        const std::vector<std::uint8_t>& bytes = Reply.bytes;
         const TWork* w = Confirm ? WorkAt(credit.start) : nullptr;
         const std::int32_t length = w ? w->length : current ? BlockLength : std::clamp(total - credit.start, 0, kBlockSize);
         credit.bytes.assign(bytes.begin(), bytes.begin() + std::min(static_cast<std::int32_t>(bytes.size()), length));
@@ -1681,10 +1674,7 @@ void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
         // are out of step, and the stretch is in doubt. Unless what came is
         // the stretch's block again (a copy of its reply, right behind it):
         // then the check's own reply is still to come.
-        if (const std::int32_t checked = BlockOf(Asking.frame); checked >= 0) {
-            std::vector<std::uint8_t> held = DecodeParams(Reply);
-            NoteRead(checked, held);
-        }
+        if (Asking.block >= 0) NoteRead(Asking.block, Reply.bytes);
         CheckLast = true;
         if (CheckHolds())
             Stretch.checked = true;
@@ -1703,7 +1693,7 @@ void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
         // with a copy perhaps; the next request waits for them.
         if (Asking.sends > 1) {
             Settle = Asking.frame;
-            SettleReply = Reply;
+            SettleReply = Reply.frame;
             SettleTick = TheTime;
             SettleLate = AnsweredLate;
         }
@@ -1739,19 +1729,15 @@ void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
         // A block whose reply was passed over as a copy may be asked once
         // more: that reply may have been its own.
         TGen2AskRule rule = Asking.fence ? kGen2Ask : kGen2Block;
-        if (!Asking.fence && !Asking.check && Stretch.passedOver >= 0 && Stretch.passedOver == BlockOf(Asking.frame))
+        if (!Asking.fence && !Asking.check && Stretch.passedOver >= 0 && Stretch.passedOver == Asking.block)
             ++rule.sends;
         switch (Wait(TheTime, rule)) {
         case TWait::Waiting: return;
         case TWait::AskAgain:
             ++Met.unanswered;
-            if (FrameByte(Asking.frame, 0) == kWriteBlock8) {
-                const std::vector<std::uint8_t> params = DecodeParams(Asking.frame);
-                const std::int32_t start = params[0] | (params[1] << 8);
-                if (!MayWrite(start, std::vector<std::uint8_t>(params.begin() + 2, params.end()))) {
-                    FailTransfer(writing, WritesKey(start));
-                    return;
-                }
+            if (FrameByte(Asking.frame, 0) == kWriteBlock8 && !MayWrite(Asking.block, Asking.written)) {
+                FailTransfer(writing, WritesKey(Asking.block));
+                return;
             }
             Ask(TheTime, Asking.frame, Asking.fence, Asking.check);
             return;

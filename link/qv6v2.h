@@ -254,6 +254,9 @@ private:
         std::uint32_t first = 0;
         std::uint32_t last = 0;
         std::int32_t sends = 0;
+        // The block it asks (-1: none) and the bytes a write sends there.
+        std::int32_t block = -1;
+        std::vector<std::uint8_t> written;
         // Its first send's place among the requests: a fence proves what
         // was sent before it only by a reply to one of its own sends.
         std::uint64_t firstSeq = 0;
@@ -364,10 +367,10 @@ private:
     void TakeFrame(std::string_view frame);
     // A reply that answered nothing is a copy that misleads nothing
     // (`refused`: the timing rules refused it).
-    bool HarmlessCopy(std::string_view frame, bool refused) const;
+    bool HarmlessCopy(const TGen2Reply& reply, bool refused) const;
     // The reply of this step is a copy of the last block's reply, in the
     // place of the reply of a block whose reading is known: passed over.
-    bool EchoOfLastRead(std::string_view frame) const;
+    bool EchoOfLastRead(const TGen2Reply& reply) const;
     // The phases, each with its own states.
     void RunReset(std::uint32_t TheTime, bool& again);
     void RunIdle(std::uint32_t TheTime);
@@ -415,8 +418,6 @@ private:
     // The reply of this step holds the bytes the stretch's last block was
     // read as (a copy of its reply).
     bool ReplyRepeatsTheBlock() const;
-    // Whether `frame` is a block read's reply that holds `bytes`.
-    static bool Holds(std::string_view frame, const std::vector<std::uint8_t>& bytes);
     // A block known for sure outside the blocks of the stretch, to be read
     // before its fence; none fits: null. Know: a block is known for sure.
     const TKnown* CheckBlock();
@@ -523,7 +524,7 @@ private:
     bool SkipReset = false;   // the connection ends without a reset
     TAsking Asking;           // the request asked now; no frame: none
     // The reply of this step and the request it answered.
-    std::string Reply;
+    TGen2Reply Reply;
     std::optional<TGen2Request> Answer;
     // The running phase (connection or transfer), its bound, and whether a
     // reply answered nothing in it; proofs in doubt in a row, and whether
