@@ -41,6 +41,32 @@ namespace qv {
 
 class VOrvCommunicationComponent;
 
+// How a request is asked until it is answered: again every `interval` ms
+// after its last send while fewer than `sends` went out; the step gives up
+// once `patience` ms have passed since its first send and nothing answered.
+struct TGen2AskRule {
+    std::uint32_t interval;
+    std::int32_t sends;
+    std::uint32_t patience;
+};
+
+// Hello every 500 ms; the attempt fails after the eleventh time-out.
+inline constexpr TGen2AskRule kGen2Hello{500, 11, 5500};
+// GetVersion, GetParameters and the fence that proves them: 500 ms, then the
+// connection starts over from Hello (the device may have lost its session);
+// a reply however late still counts for its request. Each of them starts
+// the connection over once; after that it is asked as a fence is, and its
+// patience ends the connection.
+inline constexpr TGen2AskRule kGen2Connect{500, 1, 500};
+// The fences, made of GetParameters, GetVersion or Hello: 500 ms, four
+// times again, and a reply up to 5 s late still counts.
+inline constexpr TGen2AskRule kGen2Ask{500, 5, 5000};
+// A block: 1000 ms, three times again, and a reply up to 5 s late still
+// counts.
+inline constexpr TGen2AskRule kGen2Block{1000, 4, 5000};
+// The reset: 300 ms, four times again.
+inline constexpr TGen2AskRule kGen2Reset{300, 5, 1500};
+
 // A request whose reply is owed.
 struct TGen2Request {
     std::string frame;          // as sent: equal frames ask the same thing

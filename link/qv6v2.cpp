@@ -32,14 +32,7 @@ constexpr int kMaskWritable = 4;  // a valid byte to write inside the memory
 constexpr int kMaskMirrorValid = 32;
 constexpr int kMaskReadOnce = 64;
 
-// How a block's bytes are reported to the controller.
-constexpr int kReportRead = 0;
-constexpr int kReportWritten = 1;
-constexpr int kReportConfirmed = 2;  // written, and read back equal
-
-constexpr std::int32_t kBlockSize = 8;
-// No block asked since the last proof.
-constexpr std::int32_t kNoStretch = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kBlockSize = kGen2BlockSize;
 constexpr std::int32_t kAddressSpace = 0x10000;
 
 constexpr const char* kResetFailed = "Zarizeni nelze vyresetovat.";
@@ -153,9 +146,7 @@ void TQV6v2Internal::Send(std::uint32_t /*TheTime*/, std::string_view frame) {
         const std::vector<std::uint8_t> params = DecodeParams(frame);
         if (params.size() > 2) {
             const std::int32_t start = params[0] | (params[1] << 8);
-            const std::vector<std::uint8_t> bytes(params.begin() + 2, params.end());
-            MayWrite(start, bytes);
-            ++Writes[start].sent;
+            Confirm_.CountWrite(start, std::vector<std::uint8_t>(params.begin() + 2, params.end()));
         }
     }
     // Read before the bytes go: the request is on the line no sooner.
@@ -177,7 +168,7 @@ void TQV6v2Internal::Ask(std::uint32_t TheTime, std::string frame, bool fence, b
         if (FrameByte(frame, 0) == kWriteBlock8 && params.size() > 2) Asking.written.assign(params.begin() + 2, params.end());
         Asking.first = TheTime;
         Asking.firstSeq = Line_.NextSeq();
-        if (Confirm && (GetState() == S::ReadBlocks || GetState() == S::WriteBlocks)) ++ConfirmAsked;
+        if (Transferring()) Confirm_.CountAsked();
     }
     Asking.frame = std::move(frame);
     Asking.fence = fence;
@@ -206,6 +197,12 @@ void TQV6v2Internal::AskFence(std::uint32_t TheTime, const TGen2Line::TFence& fe
     LastFence = fence.command;
     LastFenceSent = TheTime;
     Ask(TheTime, CommandFrame(fence.command), true);
+}
+
+bool TQV6v2Internal::Transferring() const { return GetState() == S::ReadBlocks || GetState() == S::WriteBlocks; }
+
+TGen2LineFacts TQV6v2Internal::LineFacts() const {
+    return {Line_.Stray(), Line_.Strays(), Line_.Damage(), Line_.Unsure(), Line_.Lost()};
 }
 
 bool TQV6v2Internal::PhaseOver(std::uint32_t TheTime) const {
@@ -240,14 +237,6 @@ bool TQV6v2Internal::CheckAnswered() const {
     return Asking.check && Answered() && Answer->seq >= Asking.firstSeq;
 }
 
-bool TQV6v2Internal::CheckHolds() const { return Reply.Holds(CheckExpect); }
-
-bool TQV6v2Internal::ReplyRepeatsTheBlock() const {
-    if (Stretch.credits.empty()) return false;
-    const TCredit& last = Stretch.credits.back();
-    return last.command == kReportRead && Reply.Holds(last.bytes);
-}
-
 bool TQV6v2Internal::RepliesDue(std::string_view frame, bool equal, bool late) const {
     // The requests that keep `frame` back (of its kind, asking something
     // else; or, `equal`, asking the same) were asked again while a reply
@@ -278,83 +267,14 @@ void TQV6v2Internal::AskCheck(std::uint32_t TheTime, std::int32_t start, const s
         if (!RepliesDue(check, false, AnsweredLate)) AskFence(TheTime, Line_.FenceFor(check));
         return;
     }
-    CheckExpect = bytes;
-    Stretch.checkBytes = bytes;
+    Confirm_.CheckAsked(bytes);
     Ask(TheTime, std::move(check), false, true);
-}
-
-const TQV6v2Internal::TKnown* TQV6v2Internal::CheckBlock() {
-    // Its bytes differ from the stretch's last reading, so that a copy of
-    // that reply taken for the check read shows; outside the blocks the
-    // stretch asked. Rather one whose bytes no block being confirmed is
-    // expected to hold and other than the last check's: a copy of its reply
-    // taken for a block of the next stretch then tells nothing wrong. Where
-    // every known block holds those bytes, the stretch goes without one.
-    const std::vector<std::uint8_t>* last = nullptr;
-    for (const TCredit& c : Stretch.credits)
-        if (c.command == kReportRead) last = &c.bytes;
-    auto expected = [&](const std::vector<std::uint8_t>& bytes) {
-        return std::any_of(Work.begin(), Work.end(), [&](const TWork& w) {
-            return (w.write && w.wrote == bytes) || (w.reading && *w.reading == bytes);
-        });
-    };
-    const TKnown* fallback = nullptr;
-    for (const TKnown& k : Known) {
-        if (k.start < 0) continue;
-        const std::int32_t end = k.start + static_cast<std::int32_t>(k.bytes.size());
-        if (std::any_of(Work.begin(), Work.end(), [&](const TWork& w) {
-                return w.asked && end > w.start && k.start < w.start + w.length;
-            }))
-            continue;
-        if (last && k.bytes == *last) continue;
-        if ((!PrevCheck || k.bytes != *PrevCheck) && !expected(k.bytes)) return &k;
-        if (!fallback) fallback = &k;
-    }
-    if (fallback) return fallback;
-    // None known yet: the stretch's last block again, as read or as written,
-    // as a clean transfer ends.
-    if (Stretch.credits.empty()) return nullptr;
-    LastAsCheck = TKnown{Stretch.credits.back().start, Stretch.credits.back().bytes};
-    return &LastAsCheck;
-}
-
-void TQV6v2Internal::Know(std::int32_t start, const std::vector<std::uint8_t>& bytes) {
-    // The newest known block is read in the next stretches; a known one it
-    // overlaps (a last block written reaching back) is known no more.
-    const std::int32_t end = start + static_cast<std::int32_t>(bytes.size());
-    for (TKnown& k : Known)
-        if (k.start >= 0 && k.start < end && start < k.start + static_cast<std::int32_t>(k.bytes.size())) k = TKnown{};
-    std::rotate(Known.rbegin(), Known.rbegin() + 1, Known.rend());
-    Known[0] = TKnown{start, bytes};
 }
 
 const char* TQV6v2Internal::NoAnswerKey() const {
     // Frames came while the request waited, each damaged: the device answers,
     // and the line spoils what it says.
     return Asking.damaged ? kGen2DamagedKey : kGen2NoAnswerKey;
-}
-
-const char* TQV6v2Internal::StallKey() const {
-    // Proofs in doubt in a row, each for a reply more than asked (one that
-    // answered nothing, or a block read as another's bytes): the replies come
-    // twice, and the device itself is not to blame.
-    if (Doubts >= kGen2DoubtsInARow && DoubtsAllStray) return kGen2RepliesTwiceKey;
-    // Else what kept the phase most since it last went on; a device that
-    // answered nothing at all is the last thing to blame where it answered.
-    const std::pair<int, const char*> causes[] = {
-        {Met.damaged, kGen2DamagedKey},
-        {Met.copies, kGen2RepliesTwiceKey},
-        {Met.unconfirmed, kGen2UnconfirmedKey},
-    };
-    const char* key = NoAnswerKey();
-    int most = 0;
-    for (const auto& [count, cause] : causes) {
-        if (count > most) {
-            most = count;
-            key = cause;
-        }
-    }
-    return key;
 }
 
 void TQV6v2Internal::ReportFailure(const char* key) {
@@ -366,12 +286,6 @@ void TQV6v2Internal::ReportFailure(const char* key) {
     for (const TGen2Reason& r : kGen2Reasons)
         if (std::string_view(key) == r.key) builtIn = r.text;
     FailureText = owner->TranslateText(key, BuiltInText(builtIn));
-}
-
-bool TQV6v2Internal::Doubt(bool stray) {
-    ++Doubts;
-    DoubtsAllStray = DoubtsAllStray && stray;
-    return Doubts >= kGen2DoubtsInARow && DoubtsAllStray;
 }
 
 void TQV6v2Internal::TakeFrame(std::string_view frame) {
@@ -392,131 +306,29 @@ void TQV6v2Internal::TakeFrame(std::string_view frame) {
     // right behind the last of them is waited for too.
     if (!Settle.empty() && FrameByte(frame, 0) == TGen2Line::ReplyCode(Settle)) SettleTick = GetTickCount();
     // (A copy the timing rules refuse is known for one as it is.)
-    if (!Line_.Refuses(frame, nowUs, CutFrom.value_or(Line_.HandOver())) && EchoOfLastRead(in)) {
-        Stretch.passedOver = Asking.block;
+    // Confirming, the reply of a block asked once as a read that repeats
+    // the last block's is passed over (the timing rules refuse a copy as it
+    // is).
+    if (!Line_.Refuses(frame, nowUs, CutFrom.value_or(Line_.HandOver())) && Transferring() && !Asking.frame.empty() &&
+        !Asking.fence && !Asking.check && Asking.sends == 1 && FrameByte(Asking.frame, 0) == kReadBlock8 &&
+        Line_.OwesFrame(Asking.frame) && Confirm_.PassOver(Asking.block, in))
         return;
-    }
     TGen2Answer answer = Line_.Take(frame, nowUs, CutFrom.value_or(Line_.HandOver()));
     CutFrom.reset();
     // How long this connection's replies take: the reset waits as long. (A
     // request asked again is counted from its first send: the longer.)
     if (answer.request) LateMs = std::max(LateMs, (nowUs - answer.request->sentUs) / 1000);
-    if (answer.stray && Stretch.checkAwaited && in.Holds(CheckExpect)) {
-        // The check read's own reply, behind the copy taken for it.
-        Stretch.checkAwaited = false;
-        Stretch.checked = true;
+    // A reply that answered nothing may be known for a copy that misleads
+    // nothing (the check read's own reply behind the copy taken for it,
+    // among them).
+    const std::string& settledRead =
+        !Settle.empty() && FrameByte(Settle, 0) == kReadBlock8 ? SettleReply : std::string();
+    if (answer.stray && (Confirm_.CheckReplyBehindCopy(in) ||
+                         (Transferring() && Confirm_.HarmlessCopy(in, answer.refused, settledRead))))
         Line_.Excuse();
-    } else if (answer.stray && HarmlessCopy(in, answer.refused)) {
-        Line_.Excuse();
-    }
     if (!answer.request) return;
     Reply = std::move(in);
     Answer = std::move(answer.request);
-}
-
-bool TQV6v2Internal::EchoOfLastRead(const TGen2Reply& reply) const {
-    // Confirming, the reply a block read again waits for repeats the bytes
-    // of the block read just before it, and not the block's own reading: a
-    // copy of that reply, right behind it. Taken for the block's, it would
-    // give the block that block's bytes and every block after it the bytes
-    // of the one before, until a proof showed it. It is passed over once:
-    // where it was the block's own reply after all (its reading before was
-    // wrong), the block is asked again, and then its reply counts.
-    if (!Confirm || (GetState() != S::ReadBlocks && GetState() != S::WriteBlocks)) return false;
-    // Where a copy may have pushed the replies on already, the reply that
-    // looks like a copy is the block before's own: passing it over would
-    // hide the copy before it.
-    if (!Stretch.aligned || Stretch.passedOver >= 0) return false;
-    if (Asking.frame.empty() || Asking.fence || Asking.check || Asking.sends != 1) return false;
-    if (FrameByte(Asking.frame, 0) != kReadBlock8 || reply.code != ReplyTo(kReadBlock8)) return false;
-    if (RecentReads.empty() || RecentReads.back().bytes.empty()) return false;
-    const TWork* w = const_cast<TQV6v2Internal*>(this)->WorkAt(Asking.block);
-    if (!w || RecentReads.back().start == w->start || !reply.Holds(RecentReads.back().bytes)) return false;
-    if (!Line_.OwesFrame(Asking.frame)) return false;
-    // A block not read yet may hold the bytes of the one before it (an
-    // erased memory, a run of equal blocks): not passed over where these
-    // bytes are all alike or another block was read as them too. Nor one
-    // read so far, in stretches in doubt, as these bytes among others. (A
-    // block that holds the bytes of the one before after all is asked again
-    // after its interval, and then its reply counts.) One to be written is
-    // to hold what was written: where its reply passed over was its own
-    // after all, its writing failed, and its next reading shows it.
-    if (!w->Told() && !w->write) {
-        std::vector<std::uint8_t> bytes = reply.bytes;
-        bytes.resize(std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(w->length)));
-        if (bytes.empty() || std::all_of(bytes.begin(), bytes.end(), [&](std::uint8_t b) { return b == bytes[0]; }))
-            return false;
-        if (const auto seen = Seen.find(w->start); seen != Seen.end())
-            for (const std::vector<std::uint8_t>& b : seen->second)
-                if (reply.Holds(b)) return false;
-        return !SharedBytes(bytes);
-    }
-    const std::vector<std::uint8_t>& expected = w->write ? w->wrote : *w->reading;
-    return !reply.Holds(expected);
-}
-
-bool TQV6v2Internal::HarmlessCopy(const TGen2Reply& reply, bool refused) const {
-    // Confirming: any acknowledgement: all are alike, and a block written is
-    // confirmed only by reading it back. A copy of the check read's reply
-    // right behind it. A later copy of the fence's reply where a check read
-    // held before it. Any other reply that answered nothing may be the true
-    // reply of the last request that a copy pushed out, and shows.
-    const S state = GetState();
-    if (state != S::ReadBlocks && state != S::WriteBlocks) return false;
-    const std::uint8_t code = reply.code;
-    if (ProvenFenceReply != 0 && code == ProvenFenceReply) return true;
-    if (!Confirm) return false;
-    if (code == ReplyTo(kWriteBlock8)) return true;
-    // One more reply with the bytes a block asked more than once was
-    // answered with, its repeats' replies in: a copy of one of them. (Were
-    // its first answer the late reply of a block asked before, pushed on by
-    // a copy, that block would hold these bytes too: its own reading, the
-    // copy's, shows when a second exchange confirms it.)
-    if (code == ReplyTo(kReadBlock8) && !Settle.empty() && FrameByte(Settle, 0) == kReadBlock8 && reply.frame == SettleReply)
-        return true;
-    // A read reply with the bytes every block read in the stretch was
-    // answered with: a copy that pushed the replies on would have given
-    // each block behind it the bytes of the one before, the same ones. So a
-    // run of equal blocks, where no copy shows by its bytes, still proves.
-    if (code == ReplyTo(kReadBlock8)) {
-        bool reads = false, alike = true;
-        for (const TCredit& c : Stretch.credits)
-            if (c.command == kReportRead) {
-                reads = true;
-                alike = alike && reply.Holds(c.bytes);
-            }
-        if (reads && alike) return true;
-    }
-    // A read reply that answered nothing is a copy for sure only where no
-    // reply of the stretch can have been another's.
-    if (!Stretch.aligned) return false;
-    if (Stretch.checked && CheckLast && reply.Holds(CheckExpect)) return true;
-    // A reply the timing rules refused was on the line before the request
-    // owed: with the bytes the last block was answered with, a copy of that
-    // reply right behind it. (Were it that block's true reply, pushed out by
-    // a copy before it, the block's answer would be the bytes of the block
-    // before it, other ones.)
-    if (refused && code == ReplyTo(kReadBlock8) && !CheckLast && !Stretch.credits.empty()) {
-        const TCredit& last = Stretch.credits.back();
-        if (last.command == kReportRead && reply.Holds(last.bytes) &&
-            (last.preds.empty() || !MayHold(last.preds.back(), last.bytes)))
-            return true;
-    }
-    // A copy of the reply of the last block read. Were it that block's own
-    // reply, pushed on by a copy before it, the block's answer would hold
-    // the bytes of a block read just before it: where none of those is
-    // expected to hold these bytes, it is not. So too where the block was
-    // asked more than once and answered each time alike: had a copy pushed
-    // the replies on, its first answer would differ from the rest.
-    if (CheckLast || Stretch.credits.empty()) return false;
-    const TCredit* last = nullptr;
-    for (const TCredit& c : Stretch.credits)
-        if (c.command == kReportRead) last = &c;
-    if (!last || !reply.Holds(last->bytes)) return false;
-    int answers = 0;
-    for (const TCredit& c : Stretch.credits)
-        if (c.start == last->start && c.command == kReportRead) ++answers;
-    return answers > 1 || !CopyCouldGive(last->start, last->bytes, last->preds);
 }
 
 void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, bool& again) {
@@ -598,18 +410,17 @@ void TQV6v2Internal::RunConnection(std::uint32_t TheTime, bool& again) {
         // Whatever an earlier connection left on the line is no request of
         // this one: its late replies answer nothing here.
         Line_.NewConnection(GetMicroTicks(), 2 * Gen2StallMs() * 1000u);
-        RecentReads.clear();
+        Confirm_.NewConnection();
         Asking = TAsking{};
         LateMs = 0;
-        Met = TMet{};
+        Met = TGen2Met{};
         Opened = EverOpened = false;
         Version.reset();
         ParametersKnown = false;
         VersionRestarted = ParametersRestarted = ProofRestarted = false;
         ConnectionProven = false;
         ProofFrom = 0;
-        Doubts = 0;
-        DoubtsAllStray = true;
+        Doubts.Clear();
         RefreshRate();
         SetState(S::SendHello);
         return;
@@ -769,8 +580,7 @@ void TQV6v2Internal::ProveConnection(std::uint32_t TheTime, bool& again) {
         if (!Line_.Strays()) {
             Asking = TAsking{};
             Line_.Proved();
-            Doubts = 0;
-            DoubtsAllStray = true;
+            Doubts.Clear();
             SetState(S::ReportConnected);
             again = true;
             return;
@@ -782,7 +592,7 @@ void TQV6v2Internal::ProveConnection(std::uint32_t TheTime, bool& again) {
         ProofFrom = Line_.NextSeq();
         Asking = TAsking{};
         if (stray) ++Met.copies;
-        if (Doubt(stray)) {
+        if (Doubts.Add(stray)) {
             GiveUpConnection(true);
             return;
         }
@@ -791,7 +601,7 @@ void TQV6v2Internal::ProveConnection(std::uint32_t TheTime, bool& again) {
     if (Asking.frame.empty()) {
         // A fence after one whose proof was in doubt waits a fence's
         // interval: what is still under way comes meanwhile.
-        if (Doubts > 0 && !TicksElapsed(LastFenceSent, kGen2Ask.interval, TheTime)) return;
+        if (Doubts.count > 0 && !TicksElapsed(LastFenceSent, kGen2Ask.interval, TheTime)) return;
         AskFence(TheTime, Line_.Fence(LastFence));
         return;
     }
@@ -889,62 +699,19 @@ void TQV6v2Internal::RunTransfer(std::uint32_t TheTime, bool writing) {
 void TQV6v2Internal::StartTransfer(bool writing) {
     owner->SetPosition(0);
     Asking = TAsking{};
-    Stretch = TStretch{};
-    Work.clear();
-    Plan.clear();
     Settle.clear();
-    Span = kGen2SpanMax;
-    SureInARow = 0;
-    Known = {};
-    Held.clear();
-    Seen.clear();
-    PrevCheck.reset();
-    ProvenFenceReply = 0;
-    Confirm = false;
-    Repeats = 0;
-    ConfirmAsked = ConfirmDone = 0;
-    Doubts = 0;
-    DoubtsAllStray = true;
-    Met = TMet{};
+    Doubts.Clear();
+    Met = TGen2Met{};
     // What an earlier transfer left on the line is proven answered or lost
     // before the first block.
-    OpenProof = !Line_.Quiet();
+    Confirm_.Start(writing, !Line_.Quiet(), PhaseStart);
     TransferFrom = Line_.NextSeq();
     WritesInDoubt.clear();
-    Writes.clear();
     RefreshRate();
-    LastProgress = PhaseStart;
     // Every block may be asked twice (the read check, a write's head).
     const std::int32_t length = writing ? owner->GetLengthWriting() : owner->GetLengthReading();
     const auto blocks = static_cast<std::uint32_t>(std::max(length, 0) + kBlockSize - 1) / kBlockSize;
     PhaseBound = TransferBound = Gen2TransferBoundMs(Gen2TransferRequests(blocks));
-}
-
-bool TQV6v2Internal::StretchOpen() const { return Stretch.from != kNoStretch || !Stretch.credits.empty(); }
-
-bool TQV6v2Internal::InDoubt() const {
-    // A reply that answered nothing: a reply may have been taken for
-    // another's. A block read twice with other bytes: one was another's.
-    // On a clean line, a damaged frame or a request proven lost too: a copy
-    // may have filled its place unseen. Confirming, every block is confirmed
-    // by a second exchange where such a copy shows, and a loss costs only
-    // the exchange asked again.
-    if (Confirm) return Line_.Strays() || Stretch.disagree;
-    return Line_.Unsure() || Line_.Lost() || Stretch.disagree;
-}
-
-void TQV6v2Internal::Progressed(std::uint32_t TheTime) {
-    LastProgress = TheTime;
-    Met = TMet{};
-}
-
-bool TQV6v2Internal::Stalled(std::uint32_t TheTime) const {
-    // Confirming, a stretch may take long on a slow line; the transfer has
-    // stalled only where more than one proof told nothing meanwhile, and the
-    // stretches are as short as they get (a fault that keeps coming may yet
-    // leave room for one block at a time).
-    return TicksElapsed(LastProgress, Gen2StallMs(), TheTime) &&
-           (!Confirm || (Met.doubts >= kGen2BarrenToStall && Met.narrow >= kGen2NarrowToStall));
 }
 
 void TQV6v2Internal::ShowProgress(bool writing, std::int32_t done) {
@@ -958,17 +725,15 @@ void TQV6v2Internal::EndTransfer(bool writing, TScriptState result) {
     // a read's are taken back, and where a write sent a block the device's
     // bytes are unknown.
     if (result != TScriptState::Finished) {
-        if (!writing && !Confirm)
-            for (const TCredit& c : Stretch.credits)
+        if (!writing && !Confirm_.Confirming())
+            for (const TGen2Credit& c : Confirm_.Credits())
                 for (std::size_t i = 0; i < c.bytes.size(); ++i)
                     owner->ForgetMirrorByte(c.start + static_cast<std::int32_t>(i));
         for (const auto& [start, length] : WritesInDoubt)
             for (std::int32_t a = start; a < start + length; ++a) owner->ForgetMirrorByte(a);
     }
     WritesInDoubt.clear();
-    Stretch = TStretch{};
-    Work.clear();
-    Plan.clear();
+    Confirm_.End();
     Asking = TAsking{};
     PhaseBound = 0;
     if (writing) {
@@ -986,19 +751,6 @@ void TQV6v2Internal::FailTransfer(bool writing, const char* key) {
     EndTransfer(writing, TScriptState::Failed);
 }
 
-bool TQV6v2Internal::MayWrite(std::int32_t start, const std::vector<std::uint8_t>& bytes) {
-    // A write of other bytes is a new one (the head a write sends as zeros
-    // first and whole last).
-    TWrites& w = Writes[start];
-    if (w.bytes != bytes) w = TWrites{0, 0, bytes};
-    return w.sent < static_cast<std::uint32_t>(kGen2Block.sends) +
-                        std::min(w.refused, static_cast<std::uint32_t>(kGen2WriteRefusals - 1));
-}
-
-bool TQV6v2Internal::Refused(std::int32_t start) {
-    return ++Writes[start].refused >= static_cast<std::uint32_t>(kGen2WriteRefusals);
-}
-
 void TQV6v2Internal::FailRefused(bool writing, std::int32_t start) {
     // Written, acknowledged and read back as something else time and again:
     // the device does not keep those bytes. Writing on would only wear the
@@ -1009,60 +761,25 @@ void TQV6v2Internal::FailRefused(bool writing, std::int32_t start) {
     FailTransfer(writing, kGen2UnconfirmedKey);
 }
 
-const char* TQV6v2Internal::WritesKey(std::int32_t start) {
-    // Readings back refused what was written: the data is not confirmed;
-    // else the writes went unanswered.
-    return Writes[start].refused > 0 ? kGen2UnconfirmedKey : NoAnswerKey();
-}
-
 void TQV6v2Internal::Credit(std::uint32_t TheTime, bool writing) {
     const std::uint8_t command = FrameByte(Answer->frame, 0);
     const std::vector<std::uint8_t> asked = DecodeParams(Answer->frame);
     if (asked.size() < 2 || (command != kReadBlock8 && command != kWriteBlock8)) return;
     // The reply belongs to the request it answers, and so to its address.
-    TCredit credit{asked[0] | (asked[1] << 8), {}, kReportRead, {}};
+    const std::int32_t start = asked[0] | (asked[1] << 8);
     const bool current = Answered();
     const std::int32_t total = writing ? owner->GetLengthWriting() : owner->GetLengthReading();
     // The late reply of an earlier transfer's request counts for its block
     // where this transfer has it; one past this transfer's length tells
     // nothing of it.
-    if (Answer->seq < TransferFrom && credit.start >= total) return;
-    if (command == kWriteBlock8) {
-        credit.bytes.assign(asked.begin() + 2, asked.end());
-        credit.command = kReportWritten;
-    } else {
-        const std::vector<std::uint8_t>& bytes = Reply.bytes;
-        const TWork* w = Confirm ? WorkAt(credit.start) : nullptr;
-        const std::int32_t length = w ? w->length : current ? BlockLength : std::clamp(total - credit.start, 0, kBlockSize);
-        credit.bytes.assign(bytes.begin(), bytes.begin() + std::min(static_cast<std::int32_t>(bytes.size()), length));
-        // One block read twice since the last proof with other bytes: one
-        // of the readings was another block's.
-        const TCredit* before = nullptr;
-        for (const TCredit& c : Stretch.credits) {
-            if (c.command != kReportRead) continue;
-            if (c.start == credit.start && c.bytes != credit.bytes) Stretch.disagree = true;
-            // (Its answers to repeats, alike, are no copies of another's.)
-            before = c.start == credit.start ? nullptr : &c;
-        }
-        if (Stretch.passedOver == credit.start) {
-            // The replies are in step again behind it, whichever it was.
-            credit.tellsNothing =
-                ForeignBytes(credit.start, credit.bytes) || Line_.MayStillCome(ReplyTo(kReadBlock8), GetMicroTicks());
-            Stretch.passedOver = -1;
-        } else if (before && before->bytes == credit.bytes) {
-            // Perhaps a copy of the reply before.
-            Stretch.aligned = false;
-        }
-        credit.preds = RecentReads;
-        std::vector<std::vector<std::uint8_t>>& seen = Seen[credit.start];
-        if (std::find(seen.begin(), seen.end(), credit.bytes) == seen.end() && seen.size() < kGen2SeenMax)
-            seen.push_back(credit.bytes);
-        NoteRead(credit.start, credit.bytes);
-        CheckLast = false;
-    }
+    if (Answer->seq < TransferFrom && start >= total) return;
+    TGen2Credit credit =
+        command == kWriteBlock8
+            ? Confirm_.Written(start, std::vector<std::uint8_t>(asked.begin() + 2, asked.end()))
+            : Confirm_.Read(start, Reply, current ? BlockLength : std::clamp(total - start, 0, kBlockSize),
+                            Line_.MayStillCome(ReplyTo(kReadBlock8), GetMicroTicks()), GetTickCount());
     const auto n = static_cast<std::int32_t>(credit.bytes.size());
-    Stretch.from = std::min(Stretch.from, credit.start);
-    if (!Confirm) {
+    if (!Confirm_.Confirming()) {
         if (!writing) {
             // A read hands its bytes on at once: the controller learns the
             // configuration's length from them. A proof in doubt takes them
@@ -1075,261 +792,70 @@ void TQV6v2Internal::Credit(std::uint32_t TheTime, bool writing) {
         }
         if (current) {
             ShowProgress(writing, writing ? owner->StoredPosition() : BlockStart + n);
-            Progressed(TheTime);
+            Confirm_.Progressed(TheTime);
         }
     }
-    Stretch.credits.push_back(std::move(credit));
+    Confirm_.Take(std::move(credit));
 }
 
 void TQV6v2Internal::Prove(std::uint32_t TheTime, bool writing) {
-    // The credits count when the line was sure since the last proof. Where
-    // it was not, the reply taken for one of them may have been another's:
-    // none counts, and from here on every block is confirmed.
-    // A reply that answered nothing, and a block read as another's bytes
-    // (a check read's, or a second reading's): a reply more than asked.
-    // A check read whose own reply never came after a copy took its place
-    // proves nothing.
-    if (Stretch.checkAwaited) Stretch.disagree = true;
     // Check reads no longer owed are answered or lost.
     std::erase_if(CheckSends, [&](std::uint64_t seq) {
         return std::none_of(Line_.Owed().begin(), Line_.Owed().end(), [&](const TGen2Request& r) { return r.seq == seq; });
     });
-    const bool stray = Line_.Stray();
-    LateOnly = Line_.Strays() && !stray && !Line_.Damage() && !Stretch.disagree && !Stretch.checkAwaited;
-    const bool open = StretchOpen();
-    const bool sure = Confirm ? !Line_.Strays() && !(open && InDoubt()) : !Line_.Unsure() && !(open && InDoubt());
+    const TGen2LineFacts line = LineFacts();
     Line_.Proved();
-    // A block read with its known bytes showed the replies in step before
-    // this fence: a second reply to the fence, later, misleads nothing.
-    ProvenFenceReply = sure && Stretch.checked && Answer ? ReplyTo(FrameByte(Answer->frame, 0)) : 0;
-    if (sure) {
-        Doubts = 0;
-        DoubtsAllStray = true;
-    } else {
-        // A reply that answered nothing and no earlier connection explains
-        // was a reply twice; a block read as another's bytes, replies out of
-        // step (a late one may do that too).
-        if (stray)
-            ++Met.copies;
-        else if (Stretch.disagree)
-            ++Met.unconfirmed;
-        // Confirming, a line that doubles replies is taken for one only once
-        // stretches of a single block fail too: longer ones meet a copy more
-        // often, and are made shorter first.
-        if ((!Confirm || Span == 1) && Doubt(stray)) {
-            FailTransfer(writing, kGen2RepliesTwiceKey);
-            return;
-        }
-    }
-    // What an earlier transfer left is proven answered or lost.
-    if (sure) OpenProof = false;
-    if (!open) {
-        // A fault before the first block (a copy, a damaged frame; not late
-        // replies of an earlier transfer alone) is the transfer's first: a
-        // copy and a loss that cancel out may follow unseen, so every block
-        // is confirmed from here on.
-        if (!sure && !LateOnly && !Confirm) {
-            Confirm = true;
-            Span = kGen2SpanMax;
-        }
+    const std::uint8_t fenceReply = Answer ? ReplyTo(FrameByte(Answer->frame, 0)) : 0;
+    const TGen2Verdict verdict = Confirm_.Prove(line, fenceReply, TheTime);
+    if (verdict.fail) {
+        FailTransfer(writing, verdict.fail);
         return;
     }
-    if (Confirm) {
-        ProveWork(TheTime, sure);
-        Stretch = TStretch{};
+    ReportConfirmed(writing, verdict.confirmed);
+    if (verdict.refusedAt >= 0) {
+        FailRefused(writing, verdict.refusedAt);
         return;
     }
-    const std::int32_t from = Stretch.from;
-    if (sure) {
-        if (writing) {
-            // A block written earlier and read back now as other bytes is
-            // written again, as often as its writes allow.
-            std::set<std::int32_t> refused;
-            for (const TCredit& c : Stretch.credits) {
-                const auto w = Writes.find(c.start);
-                if (c.command != kReportRead || w == Writes.end() || w->second.sent == 0 ||
-                    std::equal(c.bytes.begin(), c.bytes.end(), w->second.bytes.begin(), w->second.bytes.end()) ||
-                    !refused.insert(c.start).second)
-                    continue;
-                if (Refused(c.start)) {
-                    FailRefused(writing, c.start);
-                    return;
-                }
-            }
-            // The walk goes over the stretch again: what the reports leave to
-            // do (a second read, a head written last) is done next.
-            owner->SetPosition(std::min(owner->StoredPosition(), from));
-            for (const TCredit& c : Stretch.credits)
+    if (verdict.cleanSure && writing) {
+        // The walk goes over the stretch again: what the reports leave to
+        // do (a second read, a head written last) is done next.
+        owner->SetPosition(std::min(owner->StoredPosition(), verdict.from));
+        for (const TGen2Credit& c : verdict.credits)
+            for (std::size_t i = 0; i < c.bytes.size(); ++i)
+                owner->SetMirrorByte(c.start + static_cast<std::int32_t>(i), c.bytes[i], c.command);
+        WritesInDoubt.clear();
+    } else if (verdict.cleanDoubt) {
+        // None of the stretch counts: a read's bytes are taken back, and the
+        // walk goes back to where it began. A block written in it is read
+        // back before it is written again: its writing may have been done.
+        if (!writing)
+            for (const TGen2Credit& c : verdict.credits)
                 for (std::size_t i = 0; i < c.bytes.size(); ++i)
-                    owner->SetMirrorByte(c.start + static_cast<std::int32_t>(i), c.bytes[i], c.command);
-            WritesInDoubt.clear();
-        }
-        // The last block proven is known for sure from here on.
-        if (!Stretch.credits.empty()) Know(Stretch.credits.back().start, Stretch.credits.back().bytes);
-        Progressed(TheTime);
-        Stretch = TStretch{};
-        return;
+                    owner->ForgetMirrorByte(c.start + static_cast<std::int32_t>(i));
+        owner->SetPosition(std::min(owner->StoredPosition(), verdict.from));
     }
-    if (!writing)
-        for (const TCredit& c : Stretch.credits)
-            for (std::size_t i = 0; i < c.bytes.size(); ++i) owner->ForgetMirrorByte(c.start + static_cast<std::int32_t>(i));
-    Repeats += static_cast<std::uint32_t>(Stretch.credits.size());
-    ++Met.doubts;
-    // Confirming from here on. A block written in the stretch is read back
-    // before it is written again: its writing may have been done.
-    Confirm = true;
-    Span = kGen2SpanMax;
-    owner->SetPosition(std::min(owner->StoredPosition(), from));
-    Stretch = TStretch{};
 }
 
-const TQV6v2Internal::TCredit* TQV6v2Internal::LastCredit(std::int32_t start, int command) const {
-    const TCredit* got = nullptr;
-    for (const TCredit& c : Stretch.credits)
-        if (c.start == start && c.command == command) got = &c;
-    return got;
-}
-
-TQV6v2Internal::TWork* TQV6v2Internal::WorkAt(std::int32_t start) {
-    const auto it = std::find_if(Work.begin(), Work.end(), [&](const TWork& w) { return w.start == start; });
-    return it == Work.end() ? nullptr : &*it;
-}
-
-void TQV6v2Internal::ProveWork(std::uint32_t TheTime, bool sure) {
-    // The check read of this stretch: the next one reads another, where it
-    // can.
-    PrevCheck = Stretch.checkBytes;
-    const std::uint32_t confirmedBefore = ConfirmDone;
-    std::int32_t refusedAt = -1;
-    std::vector<std::int32_t> asked;
-    for (TWork& w : Work)
-        if (std::exchange(w.asked, false)) asked.push_back(w.start);
-    for (const std::int32_t start : asked) {
-        TWork* w = WorkAt(start);
-        if (!w) continue;
-        // The answer to the exchange it was asked for.
-        const TCredit* got = LastCredit(start, w->askedWrite ? kReportWritten : kReportRead);
-        if (!sure) {
-            // Written in a stretch in doubt: perhaps written. It is read back
-            // before it is written again.
-            if (w->mustWrite) w->mustWrite = false;
-            continue;
+void TQV6v2Internal::ReportConfirmed(bool writing, const std::vector<TGen2Confirmed>& confirmed) {
+    for (const TGen2Confirmed& done : confirmed) {
+        const auto n = static_cast<std::int32_t>(done.bytes.size());
+        for (std::int32_t i = 0; i < n; ++i) {
+            const std::int32_t a = done.start + i;
+            owner->SetMirrorByte(a, done.bytes[static_cast<std::size_t>(i)], done.command);
+            // Two readings agreed: the controller's read check counts both.
+            if (done.command == kGen2ReportRead) owner->SetMirrorByte(a, done.bytes[static_cast<std::size_t>(i)], done.command);
         }
-        if (!got || got->tellsNothing) continue;
-        if (got->command == kReportWritten) {
-            w->written = true;
-            w->mustWrite = false;
-            continue;
-        }
-        // Two readings agree only where no copy of one reply could have
-        // given both.
-        // Where the blocks read around are too few to read it after others,
-        // a third agreeing reading does.
-        const bool otherPred =
-            !CopyCouldGiveBoth(start, got->bytes, got->preds, w->readingPreds) || w->agreed >= kGen2AgreeInstead;
-        if (w->write) {
-            if (got->bytes == w->wrote) {
-                // Written, and read back where no copy could have given
-                // those bytes; or read back so twice.
-                if ((w->written && !CopyCouldGive(start, got->bytes, got->preds)) || (w->backReads > 0 && otherPred)) {
-                    Confirmed(TheTime, *w, kReportConfirmed);
-                } else {
-                    if (w->backReads > 0) ++w->agreed;
-                    w->backReads = 1;
-                    w->readingPreds = got->preds;
-                }
-            } else {
-                // The device holds something else: written again, once more
-                // than the rule allows before, unless it has refused it as
-                // often as a block may.
-                w->mustWrite = true;
-                w->written = false;
-                w->backReads = 0;
-                if (Refused(w->start) && refusedAt < 0) refusedAt = w->start;
-                ++Repeats;
-                ++Met.unconfirmed;
-            }
-            continue;
-        }
-        if (w->reading && *w->reading == got->bytes && otherPred) {
-            Confirmed(TheTime, *w, kReportRead);
-            continue;
-        }
-        // A reading that differs from the last starts the agreement over.
-        if (w->reading) {
-            ++Repeats;
-            if (*w->reading != got->bytes) {
-                ++Met.unconfirmed;
-                w->agreed = 0;
-            } else {
-                // Agreeing, though not yet enough.
-                ++w->agreed;
+        std::erase_if(WritesInDoubt, [&](const auto& x) { return x.first == done.start; });
+        // What the controller asks of the block now (a head written last, a
+        // byte shown anew) the walk visits again.
+        for (std::int32_t i = 0; i < n; ++i) {
+            if (owner->GetActionMask(done.start + i) & (kMaskToWrite | kMaskToRead)) {
+                owner->LowerPosition(done.start);
+                break;
             }
         }
-        w->reading = got->bytes;
-        w->readingPreds = got->preds;
+        ShowProgress(writing, done.start + n);
     }
-    if (!sure) {
-        Repeats += static_cast<std::uint32_t>(asked.size());
-        // Replies of an earlier connection, late, come to an end: a stretch
-        // they alone put in doubt is no stall.
-        if (!LateOnly) {
-            ++Met.doubts;
-            if (Span == 1) ++Met.narrow;
-        }
-        // A fault now and then costs a stretch; faults that keep coming make
-        // the stretches shorter, so that some fit between them.
-        if (SureInARow == 0) Span = std::max(1, Span / 2);
-        SureInARow = 0;
-        Plan.clear();
-        return;
-    }
-    // Longer again only after several sure stretches: a fault that comes
-    // every few replies keeps the stretches short.
-    if (++SureInARow >= kGen2SureToGrow) {
-        Span = std::min(kGen2SpanMax, Span * 2);
-        SureInARow = 0;
-    }
-    if (refusedAt >= 0) {
-        FailRefused(GetState() == S::WriteBlocks, refusedAt);
-        return;
-    }
-    // Only a block confirmed is a step on. A stretch that told of blocks
-    // without confirming one (a write acknowledged, a first reading) is
-    // barren, however sure its proof: else a device that acknowledges what
-    // it does not keep would keep the transfer going.
-    if (ConfirmDone != confirmedBefore)
-        Progressed(TheTime);
-    else
-        ++Met.doubts;
-}
-
-void TQV6v2Internal::Confirmed(std::uint32_t TheTime, const TWork& w, int command) {
-    const TWork done = w;
-    std::erase_if(Work, [&](const TWork& x) { return x.start == done.start; });
-    const std::vector<std::uint8_t>& bytes = command == kReportConfirmed ? done.wrote : *done.reading;
-    const auto n = static_cast<std::int32_t>(bytes.size());
-    for (std::int32_t i = 0; i < n; ++i) {
-        const std::int32_t a = done.start + i;
-        owner->SetMirrorByte(a, bytes[static_cast<std::size_t>(i)], command);
-        // Two readings agreed: the controller's read check counts both.
-        if (command == kReportRead) owner->SetMirrorByte(a, bytes[static_cast<std::size_t>(i)], command);
-    }
-    std::erase_if(WritesInDoubt, [&](const auto& x) { return x.first == done.start; });
-    Know(done.start, bytes);
-    Held[done.start] = bytes;
-    ++ConfirmDone;
-    // What the controller asks of the block now (a head written last, a
-    // byte shown anew) the walk visits again.
-    for (std::int32_t i = 0; i < n; ++i) {
-        if (owner->GetActionMask(done.start + i) & (kMaskToWrite | kMaskToRead)) {
-            owner->LowerPosition(done.start);
-            break;
-        }
-    }
-    const bool writing = GetState() == S::WriteBlocks;
-    ShowProgress(writing, done.start + n);
-    (void)TheTime;
 }
 
 bool TQV6v2Internal::WalkNext(bool writing, bool& write, std::vector<std::uint8_t>& bytes) {
@@ -1400,220 +926,36 @@ std::string TQV6v2Internal::NextBlock(bool writing) {
     return CommandFrame(kWriteBlock8, params);
 }
 
-void TQV6v2Internal::PlanStretch(bool writing) {
-    const S transferring = GetState();
-    // A read whose length shrank (the configuration's own) asks nothing
-    // past it. Its blocks there wait: the length may grow again as the
-    // configuration's bytes come in.
-    const std::int32_t total = writing ? std::numeric_limits<std::int32_t>::max() : owner->GetLengthReading();
-    std::vector<const TWork*> told, fresh;
-    for (const TWork& w : Work)
-        if (w.start < total) (w.Told() ? told : fresh).push_back(&w);
-    // Second exchanges for the blocks first asked longest ago: none waits
-    // behind newer ones (the head of a read, which its length comes from,
-    // among them).
-    std::sort(told.begin(), told.end(), [](const TWork* a, const TWork* b) { return a->order < b->order; });
-    std::vector<std::int32_t> olds, news;
-    for (const TWork* w : told) olds.push_back(w->start);
-    for (const TWork* w : fresh) news.push_back(w->start);
-    const auto span = static_cast<std::size_t>(Span);
-    const std::size_t half = std::max<std::size_t>(1, span / 2);
-    auto oldQuota = std::min(olds.size(), half);
-    // New blocks only as far as the blocks still waiting for their second
-    // exchange leave room: the walk keeps no more than a stretch ahead of
-    // what is confirmed, so a read learns its length before it goes far.
-    const std::size_t waiting = olds.size() - oldQuota;
-    const std::size_t newQuota = std::min(span - oldQuota, span > waiting ? span - waiting : 0);
-    // New blocks from the walk, past the blocks it has handed over already.
-    while (news.size() < newQuota) {
-        bool write = false;
-        std::vector<std::uint8_t> bytes;
-        if (!WalkNext(writing, write, bytes)) {
-            if (GetState() != transferring) return;
-            break;
-        }
-        if (WorkAt(BlockStart)) {
-            owner->SetPosition(BlockStart + BlockLength);
-            continue;
-        }
-        TWork w;
-        w.start = BlockStart;
-        w.length = BlockLength;
-        w.write = write;
-        w.wrote = bytes;
-        // Written before in this transfer with these bytes (in a stretch in
-        // doubt): read back first.
-        const auto before = Writes.find(BlockStart);
-        w.mustWrite = write && !(before != Writes.end() && before->second.bytes == bytes && before->second.sent > 0);
-        owner->SetPosition(BlockStart + BlockLength);
-        // Kept in the walk's order.
-        const auto at = std::find_if(Work.begin(), Work.end(), [&](const TWork& x) { return x.start > w.start; });
-        Work.insert(at, std::move(w));
-        news.push_back(BlockStart);
-    }
-    if (news.size() > newQuota) news.resize(newQuota);
-    if (news.size() < newQuota || newQuota == 0) oldQuota = std::min(olds.size(), span - news.size());
-    olds.resize(oldQuota);
-    // Within the stretch in the opposite order of their first exchanges:
-    // most recently asked first.
-    std::reverse(olds.begin(), olds.end());
-    // A first exchange, then a second one, in turn.
-    Plan.clear();
-    for (std::size_t i = 0; i < std::max(news.size(), olds.size()); ++i) {
-        if (i < news.size()) Plan.push_back(news[i]);
-        if (i < olds.size()) Plan.push_back(olds[i]);
-    }
-    // No block is read again shortly after a block read shortly before its
-    // last reading: a copy of that block's reply could give it the same
-    // bytes twice. Such a block changes places with a later one it suits.
-    auto reads = [&](std::int32_t start) {
-        const TWork* w = WorkAt(start);
-        return w && !w->mustWrite;
-    };
-    std::vector<TRead> recent = RecentReads;
-    auto clashes = [&](std::int32_t start) {
-        const TWork* w = WorkAt(start);
-        if (!w || !w->Told() || w->mustWrite) return false;
-        return CopyCouldGiveBoth(start, w->write ? w->wrote : *w->reading, recent, w->readingPreds);
-    };
-    for (std::size_t i = 0; i < Plan.size(); ++i) {
-        if (!reads(Plan[i])) continue;
-        if (clashes(Plan[i])) {
-            for (std::size_t j = i + 1; j < Plan.size(); ++j) {
-                if (reads(Plan[j]) && !clashes(Plan[j])) {
-                    std::swap(Plan[i], Plan[j]);
-                    break;
-                }
-            }
-        }
-        // Read in this stretch, soon, and expected to give its reading.
-        const TWork* w = WorkAt(Plan[i]);
-        std::vector<std::uint8_t> expect;
-        if (w && w->write) expect = w->wrote;
-        if (w && !w->write && w->reading) expect = *w->reading;
-        recent.push_back(TRead{Plan[i], expect, GetTickCount()});
-    }
-}
-
-bool TQV6v2Internal::ForeignBytes(std::int32_t start, const std::vector<std::uint8_t>& bytes) const {
-    auto holds = [&](const std::vector<std::uint8_t>& b) {
-        return b.size() >= bytes.size() && std::equal(bytes.begin(), bytes.end(), b.begin());
-    };
-    // Bytes another block is known to hold, or was read as in a sure
-    // stretch.
-    for (const auto& [block, held] : Held)
-        if (block != start && holds(held)) return true;
-    for (const TKnown& k : Known)
-        if (k.start >= 0 && k.start != start && holds(k.bytes)) return true;
-    return std::any_of(Work.begin(), Work.end(), [&](const TWork& w) {
-        return w.start != start && ((w.reading && holds(*w.reading)) || (w.write && holds(w.wrote)));
-    });
-}
-
-void TQV6v2Internal::NoteRead(std::int32_t start, const std::vector<std::uint8_t>& bytes) {
-    // The blocks whose replies came within the copy window, each once with
-    // its last reading.
-    const std::uint32_t now = GetTickCount();
-    std::erase_if(RecentReads, [&](const TRead& r) {
-        return r.start == start || TicksElapsed(r.tick, kGen2CopyWindowMs, now);
-    });
-    RecentReads.push_back(TRead{start, bytes, now});
-}
-
-bool TQV6v2Internal::MayHold(const TRead& read, const std::vector<std::uint8_t>& bytes) const {
-    if (const auto held = Held.find(read.start); held != Held.end()) return held->second == bytes;
-    for (const TKnown& k : Known)
-        if (k.start == read.start) return k.bytes == bytes;
-    if (const auto seen = Seen.find(read.start);
-        seen != Seen.end() && std::find(seen->second.begin(), seen->second.end(), bytes) != seen->second.end())
-        return true;
-    // Bytes that more than one block was read as (an erased memory, runs of
-    // equal blocks): a block not confirmed yet may hold them too, whatever
-    // it was read as (a reading of it may have been pushed on).
-    if (SharedBytes(bytes)) return true;
-    for (const TWork& w : Work) {
-        if (w.start != read.start) continue;
-        if (w.write) return w.wrote == bytes;
-        if (w.reading) return *w.reading == bytes || read.bytes == bytes;
-    }
-    return read.bytes.empty() || read.bytes == bytes;
-}
-
-bool TQV6v2Internal::SharedBytes(const std::vector<std::uint8_t>& bytes) const {
-    std::int32_t first = -1;
-    auto another = [&](std::int32_t start) {
-        if (first < 0) first = start;
-        return start != first;
-    };
-    for (const TKnown& k : Known)
-        if (k.start >= 0 && k.bytes == bytes && another(k.start)) return true;
-    for (const TWork& w : Work)
-        if (((w.write && w.wrote == bytes) || (w.reading && *w.reading == bytes)) && another(w.start)) return true;
-    for (const TRead& r : RecentReads)
-        if (r.bytes == bytes && another(r.start)) return true;
-    return false;
-}
-
-bool TQV6v2Internal::CopyCouldGiveBoth(std::int32_t block, const std::vector<std::uint8_t>& bytes,
-                                       const std::vector<TRead>& a, const std::vector<TRead>& b) const {
-    // The block read right before each: a copy before it pushes its own
-    // reply on to the block, whatever it was read as then. The same block
-    // both times, unless it is known to hold other bytes.
-    if (!a.empty() && !b.empty()) {
-        const TRead& pa = a.back();
-        const TRead& pb = b.back();
-        if (pa.start == pb.start && pa.start != block) {
-            const auto known = std::find_if(Known.begin(), Known.end(), [&](const TKnown& k) { return k.start == pa.start; });
-            if (known == Known.end() || known->bytes == bytes) return true;
-        }
-    }
-    // A block read shortly before each of them, other than the block
-    // itself, that may hold those bytes: a copy of its reply in place of the
-    // block's own gives each. (The same block, read so either time; or two
-    // blocks that hold equal bytes, as a block between two equal ones.)
-    const bool same = std::any_of(a.begin(), a.end(), [&](const TRead& x) {
-        if (x.start == block) return false;
-        return std::any_of(b.begin(), b.end(),
-                           [&](const TRead& y) { return y.start == x.start && (MayHold(x, bytes) || MayHold(y, bytes)); });
-    });
-    return same || (CopyCouldGive(block, bytes, a) && CopyCouldGive(block, bytes, b));
-}
-
-bool TQV6v2Internal::CopyCouldGive(std::int32_t block, const std::vector<std::uint8_t>& bytes,
-                                   const std::vector<TRead>& window) const {
-    // A block read shortly before, other than the block itself, that may
-    // hold those bytes.
-    return std::any_of(window.begin(), window.end(),
-                       [&](const TRead& x) { return x.start != block && MayHold(x, bytes); });
-}
-
 void TQV6v2Internal::NextConfirming(std::uint32_t TheTime, bool writing) {
     const S transferring = GetState();
-    if (Plan.empty() && !StretchOpen()) {
-        PlanStretch(writing);
-        if (GetState() != transferring) return;
-        if (Plan.empty()) {
+    if (Confirm_.NeedsPlan()) {
+        // New blocks from the walk, past the blocks it has handed over.
+        const auto walk = [&] {
+            TGen2Walked next;
+            if (!WalkNext(writing, next.write, next.bytes)) {
+                next.kind = GetState() != transferring ? TGen2Walked::TKind::Ended : TGen2Walked::TKind::None;
+                return next;
+            }
+            next.kind = TGen2Walked::TKind::Block;
+            next.start = BlockStart;
+            next.length = BlockLength;
+            owner->SetPosition(BlockStart + BlockLength);
+            return next;
+        };
+        if (!Confirm_.PlanStretch(walk, owner->GetLengthReading(), GetTickCount())) return;
+        if (Confirm_.PlanEmpty()) {
             // Nothing left to ask, and every block confirmed (a read's past
             // its length are not asked).
-            if (!writing) {
-                const std::int32_t total = owner->GetLengthReading();
-                std::erase_if(Work, [&](const TWork& w) { return w.start >= total; });
-            }
-            if (Work.empty()) EndTransfer(writing, TScriptState::Finished);
+            if (Confirm_.AllConfirmed(owner->GetLengthReading())) EndTransfer(writing, TScriptState::Finished);
             return;
         }
     }
-    while (!Plan.empty()) {
-        TWork* w = WorkAt(Plan.front());
-        if (!w) {
-            Plan.erase(Plan.begin());
-            continue;
-        }
+    if (const TGen2Work* w = Confirm_.NextPlanned()) {
         std::vector<std::uint8_t> params = AddressParams(w->start);
         const bool write = w->mustWrite;
         if (write) {
-            if (!MayWrite(w->start, w->wrote)) {
-                FailTransfer(writing, WritesKey(w->start));
+            if (!Confirm_.MayWrite(w->start, w->wrote)) {
+                FailTransfer(writing, Confirm_.WritesKey(w->start, NoAnswerKey()));
                 return;
             }
             params.insert(params.end(), w->wrote.begin(), w->wrote.end());
@@ -1623,20 +965,16 @@ void TQV6v2Internal::NextConfirming(std::uint32_t TheTime, bool writing) {
             if (!RepliesDue(frame, false, AnsweredLate)) AskFence(TheTime, Line_.FenceFor(frame));
             return;
         }
-        Plan.erase(Plan.begin());
-        w->asked = true;
-        w->askedWrite = write;
-        w->order = ++Orders;
         BlockStart = w->start;
         BlockLength = w->length;
-        Stretch.from = std::min(Stretch.from, w->start);
         if (write) WritesInDoubt.emplace_back(w->start, w->length);
+        Confirm_.Asked(write);
         Ask(TheTime, std::move(frame));
         return;
     }
     // The stretch asked its blocks: a block known for sure, then the fence.
-    if (!Stretch.checked && !Stretch.checkAwaited) {
-        if (const TKnown* known = CheckBlock()) {
+    if (!Confirm_.CheckPending()) {
+        if (const TGen2Known* known = Confirm_.CheckBlock()) {
             AskCheck(TheTime, known->start, known->bytes);
             return;
         }
@@ -1664,24 +1002,13 @@ void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
         Asking = TAsking{};
         Prove(TheTime, writing);
         if (GetState() != transferring) return;
-        if (Confirm) {
+        if (Confirm_.Confirming()) {
             Settle = fence;
             SettleReply.clear();
             SettleTick = TheTime;
         }
     } else if (CheckAnswered()) {
-        // A block known for sure read back as something else: the replies
-        // are out of step, and the stretch is in doubt. Unless what came is
-        // the stretch's block again (a copy of its reply, right behind it):
-        // then the check's own reply is still to come.
-        if (Asking.block >= 0) NoteRead(Asking.block, Reply.bytes);
-        CheckLast = true;
-        if (CheckHolds())
-            Stretch.checked = true;
-        else if (Stretch.aligned && ReplyRepeatsTheBlock())
-            Stretch.checkAwaited = true;
-        else
-            Stretch.disagree = true;
+        Confirm_.CheckAnswered(Asking.block, Reply, GetTickCount());
         Asking = TAsking{};
     } else if (Answered() && ((!Asking.fence && !Asking.check) || FenceOvertaken())) {
         // A block answered, or a fence's reply went to an equal fence owed
@@ -1702,7 +1029,7 @@ void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
 
     // The transfer's bound has passed, or no new block came for longer than
     // late replies explain.
-    if (PhaseOver(TheTime) || Stalled(TheTime)) {
+    if (PhaseOver(TheTime) || Confirm_.Stalled(TheTime)) {
         FailTransfer(writing, StallKey());
         return;
     }
@@ -1718,7 +1045,7 @@ void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
 
     // 3. A stretch in doubt goes no further, not even for the block asked:
     // its proof comes now.
-    if (!Asking.fence && !Asking.check && StretchOpen() && InDoubt()) {
+    if (!Asking.fence && !Asking.check && Confirm_.StretchOpen() && Confirm_.InDoubt(LineFacts())) {
         AskFence(TheTime, Line_.Fence(LastFence));
         return;
     }
@@ -1729,14 +1056,14 @@ void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
         // A block whose reply was passed over as a copy may be asked once
         // more: that reply may have been its own.
         TGen2AskRule rule = Asking.fence ? kGen2Ask : kGen2Block;
-        if (!Asking.fence && !Asking.check && Stretch.passedOver >= 0 && Stretch.passedOver == Asking.block)
+        if (!Asking.fence && !Asking.check && Confirm_.PassedOver() >= 0 && Confirm_.PassedOver() == Asking.block)
             ++rule.sends;
         switch (Wait(TheTime, rule)) {
         case TWait::Waiting: return;
         case TWait::AskAgain:
             ++Met.unanswered;
-            if (FrameByte(Asking.frame, 0) == kWriteBlock8 && !MayWrite(Asking.block, Asking.written)) {
-                FailTransfer(writing, WritesKey(Asking.block));
+            if (FrameByte(Asking.frame, 0) == kWriteBlock8 && !Confirm_.MayWrite(Asking.block, Asking.written)) {
+                FailTransfer(writing, Confirm_.WritesKey(Asking.block, NoAnswerKey()));
                 return;
             }
             Ask(TheTime, Asking.frame, Asking.fence, Asking.check);
@@ -1758,14 +1085,14 @@ void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
 
     // 5. What an earlier transfer left is proven answered or lost before the
     // first block; after a proof in doubt, a fence's interval later.
-    if (OpenProof) {
-        if (Doubts > 0 && !TicksElapsed(LastFenceSent, kGen2Ask.interval, TheTime)) return;
+    if (Confirm_.OpenProof()) {
+        if (Doubts.count > 0 && !TicksElapsed(LastFenceSent, kGen2Ask.interval, TheTime)) return;
         AskFence(TheTime, Line_.Fence(LastFence));
         return;
     }
 
     // 6. Confirming: the blocks of the stretch, its check read and its fence.
-    if (Confirm) {
+    if (Confirm_.Confirming()) {
         NextConfirming(TheTime, writing);
         return;
     }
@@ -1780,9 +1107,10 @@ void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
     // block's. Its last block, at the end of a transfer (read again, or read
     // back as written).
     if (next.empty()) {
-        if (StretchOpen()) {
-            if (!Stretch.checked && !InDoubt() && !Stretch.credits.empty()) {
-                AskCheck(TheTime, Stretch.credits.back().start, Stretch.credits.back().bytes);
+        if (Confirm_.StretchOpen()) {
+            const TGen2Credit* last = Confirm_.LastCredit();
+            if (!Confirm_.Checked() && !Confirm_.InDoubt(LineFacts()) && last) {
+                AskCheck(TheTime, last->start, last->bytes);
                 return;
             }
             AskFence(TheTime, Line_.Fence(LastFence));
@@ -1797,13 +1125,13 @@ void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
     }
     if (FrameByte(next, 0) == kWriteBlock8) {
         const std::vector<std::uint8_t> params = DecodeParams(next);
-        if (!MayWrite(BlockStart, std::vector<std::uint8_t>(params.begin() + 2, params.end()))) {
-            FailTransfer(writing, WritesKey(BlockStart));
+        if (!Confirm_.MayWrite(BlockStart, std::vector<std::uint8_t>(params.begin() + 2, params.end()))) {
+            FailTransfer(writing, Confirm_.WritesKey(BlockStart, NoAnswerKey()));
             return;
         }
         WritesInDoubt.emplace_back(BlockStart, BlockLength);
     }
-    Stretch.from = std::min(Stretch.from, BlockStart);
+    Confirm_.AskedClean(BlockStart);
     Ask(TheTime, next);
 }
 
