@@ -26,14 +26,7 @@ constexpr std::uint8_t kResetDevice = qvcmd::ResetDevice;
 // The reset guard travels as two raw bytes inside the frame.
 static_assert(kResetGuard[0] != kFrameEnd && kResetGuard[1] != kFrameEnd);
 
-// Bits of the action mask (the image's byte status).
-constexpr int kMaskToWrite = 1;
-constexpr int kMaskWritable = 4;  // a valid byte to write inside the memory
-constexpr int kMaskMirrorValid = 32;
-constexpr int kMaskReadOnce = 64;
-
 constexpr std::int32_t kBlockSize = kGen2BlockSize;
-constexpr std::int32_t kAddressSpace = 0x10000;
 
 constexpr const char* kResetFailed = "Zarizeni nelze vyresetovat.";
 
@@ -52,9 +45,6 @@ constexpr TGen2Reason kGen2Reasons[] = {
      U"Odpovědi zařízení nepotvrzují přenášená data. Ověřte propojení a převodník, přes který je zařízení "
      U"připojeno."},
 };
-
-// Bits of the action mask that ask for a visit.
-constexpr int kMaskToRead = 2;
 
 std::string CommandFrame(std::uint8_t command, const std::vector<std::uint8_t>& params = {}) {
     return BuildFrame(CommandPayload(command, params));
@@ -82,7 +72,7 @@ std::vector<std::uint8_t> AddressParams(std::int32_t address) {
 
 }  // namespace
 
-TQV6v2Internal::TQV6v2Internal(TQV6v2* owner) : TQVStepEngine(owner, kStates), owner(owner) {}
+TQV6v2Internal::TQV6v2Internal(TQV6v2* owner) : TQVStepEngine(owner, kStates), owner(owner), Walk_(*owner) {}
 
 TQV6v2Internal::~TQV6v2Internal() = default;
 
@@ -697,7 +687,7 @@ void TQV6v2Internal::RunTransfer(std::uint32_t TheTime, bool writing) {
 }
 
 void TQV6v2Internal::StartTransfer(bool writing) {
-    owner->SetPosition(0);
+    Walk_.Start(writing);
     Asking = TAsking{};
     Settle.clear();
     Doubts.Clear();
@@ -714,11 +704,6 @@ void TQV6v2Internal::StartTransfer(bool writing) {
     PhaseBound = TransferBound = Gen2TransferBoundMs(Gen2TransferRequests(blocks));
 }
 
-void TQV6v2Internal::ShowProgress(bool writing, std::int32_t done) {
-    const std::int32_t total = writing ? owner->GetLengthWriting() : owner->GetLengthReading();
-    owner->SetProgress(total > 0 ? std::clamp(done, 0, total) * 100 / total : 50);
-}
-
 void TQV6v2Internal::EndTransfer(bool writing, TScriptState result) {
     // A request still owed stays on the line: its reply may yet come. A
     // transfer that did not finish leaves none of its unproven bytes behind:
@@ -726,11 +711,8 @@ void TQV6v2Internal::EndTransfer(bool writing, TScriptState result) {
     // bytes are unknown.
     if (result != TScriptState::Finished) {
         if (!writing && !Confirm_.Confirming())
-            for (const TGen2Credit& c : Confirm_.Credits())
-                for (std::size_t i = 0; i < c.bytes.size(); ++i)
-                    owner->ForgetMirrorByte(c.start + static_cast<std::int32_t>(i));
-        for (const auto& [start, length] : WritesInDoubt)
-            for (std::int32_t a = start; a < start + length; ++a) owner->ForgetMirrorByte(a);
+            for (const TGen2Credit& c : Confirm_.Credits()) Walk_.Forget(c.start, static_cast<std::int32_t>(c.bytes.size()));
+        for (const auto& [start, length] : WritesInDoubt) Walk_.Forget(start, length);
     }
     WritesInDoubt.clear();
     Confirm_.End();
@@ -768,7 +750,7 @@ void TQV6v2Internal::Credit(std::uint32_t TheTime, bool writing) {
     // The reply belongs to the request it answers, and so to its address.
     const std::int32_t start = asked[0] | (asked[1] << 8);
     const bool current = Answered();
-    const std::int32_t total = writing ? owner->GetLengthWriting() : owner->GetLengthReading();
+    const std::int32_t total = Walk_.Total();
     // The late reply of an earlier transfer's request counts for its block
     // where this transfer has it; one past this transfer's length tells
     // nothing of it.
@@ -784,14 +766,14 @@ void TQV6v2Internal::Credit(std::uint32_t TheTime, bool writing) {
             // A read hands its bytes on at once: the controller learns the
             // configuration's length from them. A proof in doubt takes them
             // back.
-            for (std::int32_t i = 0; i < n; ++i) owner->SetMirrorByte(credit.start + i, credit.bytes[i], credit.command);
-        } else if (current && credit.start + n > owner->StoredPosition()) {
+            Walk_.Hand(credit);
+        } else if (current) {
             // A write's bytes wait for their proof; meanwhile the write goes
             // on past them.
-            owner->SetPosition(credit.start + n);
+            Walk_.Acknowledged(credit.start + n);
         }
         if (current) {
-            ShowProgress(writing, writing ? owner->StoredPosition() : BlockStart + n);
+            Walk_.ShowProgress(writing ? Walk_.Position() : BlockStart + n);
             Confirm_.Progressed(TheTime);
         }
     }
@@ -811,7 +793,10 @@ void TQV6v2Internal::Prove(std::uint32_t TheTime, bool writing) {
         FailTransfer(writing, verdict.fail);
         return;
     }
-    ReportConfirmed(writing, verdict.confirmed);
+    for (const TGen2Confirmed& done : verdict.confirmed) {
+        Walk_.Report(done);
+        std::erase_if(WritesInDoubt, [&](const auto& x) { return x.first == done.start; });
+    }
     if (verdict.refusedAt >= 0) {
         FailRefused(writing, verdict.refusedAt);
         return;
@@ -819,134 +804,49 @@ void TQV6v2Internal::Prove(std::uint32_t TheTime, bool writing) {
     if (verdict.cleanSure && writing) {
         // The walk goes over the stretch again: what the reports leave to
         // do (a second read, a head written last) is done next.
-        owner->SetPosition(std::min(owner->StoredPosition(), verdict.from));
-        for (const TGen2Credit& c : verdict.credits)
-            for (std::size_t i = 0; i < c.bytes.size(); ++i)
-                owner->SetMirrorByte(c.start + static_cast<std::int32_t>(i), c.bytes[i], c.command);
+        Walk_.Back(verdict.from);
+        for (const TGen2Credit& c : verdict.credits) Walk_.Hand(c);
         WritesInDoubt.clear();
     } else if (verdict.cleanDoubt) {
         // None of the stretch counts: a read's bytes are taken back, and the
         // walk goes back to where it began. A block written in it is read
         // back before it is written again: its writing may have been done.
         if (!writing)
-            for (const TGen2Credit& c : verdict.credits)
-                for (std::size_t i = 0; i < c.bytes.size(); ++i)
-                    owner->ForgetMirrorByte(c.start + static_cast<std::int32_t>(i));
-        owner->SetPosition(std::min(owner->StoredPosition(), verdict.from));
+            for (const TGen2Credit& c : verdict.credits) Walk_.Forget(c.start, static_cast<std::int32_t>(c.bytes.size()));
+        Walk_.Back(verdict.from);
     }
 }
 
-void TQV6v2Internal::ReportConfirmed(bool writing, const std::vector<TGen2Confirmed>& confirmed) {
-    for (const TGen2Confirmed& done : confirmed) {
-        const auto n = static_cast<std::int32_t>(done.bytes.size());
-        for (std::int32_t i = 0; i < n; ++i) {
-            const std::int32_t a = done.start + i;
-            owner->SetMirrorByte(a, done.bytes[static_cast<std::size_t>(i)], done.command);
-            // Two readings agreed: the controller's read check counts both.
-            if (done.command == kGen2ReportRead) owner->SetMirrorByte(a, done.bytes[static_cast<std::size_t>(i)], done.command);
-        }
-        std::erase_if(WritesInDoubt, [&](const auto& x) { return x.first == done.start; });
-        // What the controller asks of the block now (a head written last, a
-        // byte shown anew) the walk visits again.
-        for (std::int32_t i = 0; i < n; ++i) {
-            if (owner->GetActionMask(done.start + i) & (kMaskToWrite | kMaskToRead)) {
-                owner->LowerPosition(done.start);
-                break;
-            }
-        }
-        ShowProgress(writing, done.start + n);
-    }
-}
-
-bool TQV6v2Internal::WalkNext(bool writing, bool& write, std::vector<std::uint8_t>& bytes) {
-    BlockStart = owner->GetPosition();
-    const std::int32_t total = writing ? owner->GetLengthWriting() : owner->GetLengthReading();
-    BlockLength = std::clamp(total - BlockStart, 0, kBlockSize);
-    if (writing && BlockLength > 0 && BlockLength < kBlockSize) {
-        // The device writes whole blocks: the last one reaches back over
-        // bytes that have a valid value to write.
-        while (BlockLength < kBlockSize && BlockStart > 0 && (owner->GetActionMask(BlockStart - 1) & kMaskWritable)) {
-            --BlockStart;
-            ++BlockLength;
-        }
-        if (BlockLength < kBlockSize) {
-            EndTransfer(true, TScriptState::Failed);
-            return false;
-        }
-    }
-    if (BlockLength < 1) return false;
-    const std::int32_t walked = BlockStart;
-    if (!writing && BlockLength < kBlockSize && total >= kBlockSize) {
-        // A block request reads 8 bytes: the last block of a read is asked
-        // so that it ends where the read does (the bytes before it read
-        // again), never past its length nor the memory's end, which a read
-        // never reaches beyond.
-        BlockStart = total - kBlockSize;
-        BlockLength = kBlockSize;
-    }
-    // The device takes 16-bit addresses: a block beyond them would wrap
-    // round to address 0 and be credited to the wrong bytes.
-    if (BlockStart + BlockLength > kAddressSpace) {
-        EndTransfer(writing, TScriptState::Failed);
-        return false;
-    }
-    bool writable = true;
-    bool mustWrite = false;
-    for (std::int32_t i = 0; i < BlockLength; ++i) {
-        const int mask = owner->GetActionMask(BlockStart + i);
-        if (mask & kMaskToWrite) mustWrite = true;
-        if (writable && !(mask & kMaskWritable)) {
-            // A byte read validly from the device without a value to write
-            // would be overwritten. (The bytes a read's last block reaches
-            // back over to end where the read does are only read again.)
-            if (BlockStart + i >= walked && (mask & (kMaskReadOnce | kMaskMirrorValid)) == kMaskMirrorValid) {
-                EndTransfer(writing, TScriptState::Failed);
-                return false;
-            }
-            writable = false;
-        }
-    }
-    // A read writes a block only when its first byte must be written, and
-    // then only a whole block of valid bytes.
-    write = writing ? writable && mustWrite
-                    : writable && BlockLength == kBlockSize && (owner->GetActionMask(BlockStart) & kMaskToWrite);
-    bytes.clear();
-    if (write)
-        for (std::int32_t i = 0; i < BlockLength; ++i) bytes.push_back(owner->GetShowingByte(BlockStart + i));
-    return true;
+TGen2Walked TQV6v2Internal::WalkNext(bool writing) {
+    TGen2Walked next = Walk_.Next();
+    BlockStart = next.start;
+    BlockLength = next.length;
+    if (next.kind == TGen2Walked::TKind::Ended) EndTransfer(writing, TScriptState::Failed);
+    return next;
 }
 
 std::string TQV6v2Internal::NextBlock(bool writing) {
-    bool write = false;
-    std::vector<std::uint8_t> bytes;
-    if (!WalkNext(writing, write, bytes)) return {};
+    const TGen2Walked next = WalkNext(writing);
+    if (next.kind != TGen2Walked::TKind::Block) return {};
     std::vector<std::uint8_t> params = AddressParams(BlockStart);
-    if (!write) return CommandFrame(kReadBlock8, params);
-    params.insert(params.end(), bytes.begin(), bytes.end());
+    if (!next.write) return CommandFrame(kReadBlock8, params);
+    params.insert(params.end(), next.bytes.begin(), next.bytes.end());
     return CommandFrame(kWriteBlock8, params);
 }
 
 void TQV6v2Internal::NextConfirming(std::uint32_t TheTime, bool writing) {
-    const S transferring = GetState();
     if (Confirm_.NeedsPlan()) {
         // New blocks from the walk, past the blocks it has handed over.
         const auto walk = [&] {
-            TGen2Walked next;
-            if (!WalkNext(writing, next.write, next.bytes)) {
-                next.kind = GetState() != transferring ? TGen2Walked::TKind::Ended : TGen2Walked::TKind::None;
-                return next;
-            }
-            next.kind = TGen2Walked::TKind::Block;
-            next.start = BlockStart;
-            next.length = BlockLength;
-            owner->SetPosition(BlockStart + BlockLength);
+            const TGen2Walked next = WalkNext(writing);
+            if (next.kind == TGen2Walked::TKind::Block) Walk_.Past(next.start, next.length);
             return next;
         };
-        if (!Confirm_.PlanStretch(walk, owner->GetLengthReading(), GetTickCount())) return;
+        if (!Confirm_.PlanStretch(walk, Walk_.Total(), GetTickCount())) return;
         if (Confirm_.PlanEmpty()) {
             // Nothing left to ask, and every block confirmed (a read's past
             // its length are not asked).
-            if (Confirm_.AllConfirmed(owner->GetLengthReading())) EndTransfer(writing, TScriptState::Finished);
+            if (Confirm_.AllConfirmed(Walk_.Total())) EndTransfer(writing, TScriptState::Finished);
             return;
         }
     }

@@ -34,6 +34,7 @@
 #include "link/frame.h"
 #include "link/gen2_confirm.h"
 #include "link/gen2_line.h"
+#include "link/gen2_walk.h"
 #include "link/qv_step_engine.h"
 #include "link/qv_universal.h"
 
@@ -260,13 +261,9 @@ private:
     void Credit(std::uint32_t TheTime, bool writing);
     // A proof ended the stretch: what it means for the transfer.
     void Prove(std::uint32_t TheTime, bool writing);
-    // The blocks a proof confirmed: reported, and visited again where the
-    // controller asks more of them.
-    void ReportConfirmed(bool writing, const std::vector<TGen2Confirmed>& confirmed);
-    // The block the walk visits next (BlockStart, BlockLength; `write`: it
-    // is to be written, with `bytes`); false when none is left, or when it
-    // ended the transfer.
-    bool WalkNext(bool writing, bool& write, std::vector<std::uint8_t>& bytes);
+    // The block the walk visits next (BlockStart, BlockLength); one that
+    // cannot be asked ends the transfer.
+    TGen2Walked WalkNext(bool writing);
     // The next block request of a clean transfer; empty when none is left,
     // or when it ended the transfer.
     std::string NextBlock(bool writing);
@@ -276,7 +273,6 @@ private:
     // Fails the transfer: the device does not keep what the block at
     // `start` is written (its address goes to the trace).
     void FailRefused(bool writing, std::int32_t start);
-    void ShowProgress(bool writing, std::int32_t done);
     void EndTransfer(bool writing, TScriptState result);
     void FailTransfer(bool writing, const char* key);
     void Cut(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction);
@@ -326,6 +322,7 @@ private:
     std::int32_t BlockLength = 0;  // 0 to 8
     std::uint64_t TransferFrom = 0;
     TGen2Confirm Confirm_{Met, Doubts};
+    TGen2Walk Walk_;
     std::set<std::uint64_t> CheckSends;  // the places of the check reads' sends
     // The blocks a write sent whose writing is not yet proven.
     std::vector<std::pair<std::int32_t, std::int32_t>> WritesInDoubt;
