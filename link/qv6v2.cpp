@@ -56,16 +56,6 @@ std::string ResetFrame() {
     return BuildFrame(std::string_view(payload, sizeof payload));
 }
 
-// How soon a request may go again while an equal one is owed.
-std::uint32_t IntervalOf(std::string_view frame) {
-    switch (FrameByte(frame, 0)) {
-    case kReadBlock8:
-    case kWriteBlock8: return kGen2Block.interval;
-    case kResetDevice: return kGen2Reset.interval;
-    default: return kGen2Ask.interval;
-    }
-}
-
 std::vector<std::uint8_t> AddressParams(std::int32_t address) {
     return {static_cast<std::uint8_t>(address & 0xFF), static_cast<std::uint8_t>((address >> 8) & 0xFF)};
 }
@@ -76,39 +66,12 @@ TQV6v2Internal::TQV6v2Internal(TQV6v2* owner) : TQVStepEngine(owner, kStates), o
 
 TQV6v2Internal::~TQV6v2Internal() = default;
 
-void TQV6v2Internal::Cut(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction) {
-    const std::string_view buffer = node->GetComBuffer(channel, direction)->View();
-    // A carriage return in the first two bytes does not end a frame.
-    const std::size_t end = buffer.size() > 2 ? buffer.find('\r', 2) : std::string_view::npos;
-    if (direction == kDirRecv) {
-        // When a received frame began to come: a reply whose first bytes
-        // came before its request went out is no reply to it.
-        if (buffer.empty()) {
-            FrameFrom.reset();
-        } else if (!FrameFrom) {
-            FrameFrom = Line_.HandOver();
-        }
-        if (end != std::string_view::npos) {
-            CutFrom = *FrameFrom;
-            // What follows the frame came by now.
-            if (buffer.size() > end + 1)
-                FrameFrom = Line_.HandOver();
-            else
-                FrameFrom.reset();
-        }
-    }
-    if (end == std::string_view::npos) return;
-    node->SetWantedLength(channel, direction, static_cast<std::int32_t>(end + 1));
-    node->SetCutFailed(channel, direction,
-                       static_cast<std::uint8_t>(buffer[end - 1]) != FrameChecksum(buffer.substr(0, end - 1)));
-}
-
 void TQV6v2Internal::RecvDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) {
-    Cut(Sender, Channel, kDirRecv);
+    Asker_.Cut(Sender, Channel, kDirRecv);
 }
 
 void TQV6v2Internal::SendDecode(VOrvGeneralDistributor* Sender, TDistributorChannel Channel) {
-    Cut(Sender, Channel, kDirSend);
+    Asker_.Cut(Sender, Channel, kDirSend);
 }
 
 void TQV6v2Internal::TimerPoll(VOrvGeneralDistributor* Sender, std::uint32_t TheTime) {
@@ -122,14 +85,13 @@ void TQV6v2Internal::DataPoll(VOrvGeneralDistributor* Sender, TDistributorChanne
     // A frame whose checksum does not fit is dropped; it may have been any
     // reply.
     if (Channel == nullptr && processed && !Data.empty()) {
-        Line_.Damaged();
-        Asking.damaged = true;
+        Asker_.Damaged();
         ++Met.damaged;
     }
     TQVStepEngine::DataPoll(Sender, Channel, TheTime, Data, processed);
 }
 
-void TQV6v2Internal::Send(std::uint32_t /*TheTime*/, std::string_view frame) {
+void TQV6v2Internal::Send(std::string_view frame) {
     if (!owner->LinkOpen()) return;
     if (FrameByte(frame, 0) == kWriteBlock8) {
         // Each write a block gets counts against its rule.
@@ -139,54 +101,26 @@ void TQV6v2Internal::Send(std::uint32_t /*TheTime*/, std::string_view frame) {
             Confirm_.CountWrite(start, std::vector<std::uint8_t>(params.begin() + 2, params.end()));
         }
     }
-    // Read before the bytes go: the request is on the line no sooner.
-    const std::uint32_t now = GetMicroTicks();
-    // The replies to a check read's sends tell of no block of the stretch.
-    if (Asking.check && Asking.frame == frame) CheckSends.insert(Line_.NextSeq());
-    SendRaw(frame);
-    Line_.Sent(frame, now);
+    Asker_.Send(frame);
 }
 
 void TQV6v2Internal::Ask(std::uint32_t TheTime, std::string frame, bool fence, bool check) {
-    // The same request again continues its step; another one starts one.
-    const bool fresh = Asking.frame != frame || Asking.fence != fence || Asking.check != check;
-    if (fresh) {
-        Asking = TAsking{};
-        // What it asks, decoded once.
-        const std::vector<std::uint8_t> params = DecodeParams(frame);
-        if (params.size() >= 2) Asking.block = params[0] | (params[1] << 8);
-        if (FrameByte(frame, 0) == kWriteBlock8 && params.size() > 2) Asking.written.assign(params.begin() + 2, params.end());
-        Asking.first = TheTime;
-        Asking.firstSeq = Line_.NextSeq();
-        if (Transferring()) Confirm_.CountAsked();
-    }
-    Asking.frame = std::move(frame);
-    Asking.fence = fence;
-    Asking.check = check;
-    Asking.last = TheTime;
-    ++Asking.sends;
-    // A request equal to one still owed asks the same: its reply answers
-    // this one too, and it is not sent again sooner than its interval. (A
-    // proof counts only by a reply to its own send: a fence or a check read
-    // waits, and goes when its rule asks it again.) What is not sent now is
-    // asked again after its interval, each send then counted.
-    if (fresh && ((!fence && !check && Line_.OwesFrame(Asking.frame)) ||
-                  Line_.OwesFrameWithin(Asking.frame, GetMicroTicks(), IntervalOf(Asking.frame) * 1000u))) {
-        Asking.sends = 0;
-        return;
-    }
-    Send(TheTime, Asking.frame);
+    const TGen2Asking::TAskStep step = Asker_.Ask(TheTime, std::move(frame), fence, check);
+    if (step.fresh && Transferring()) Confirm_.CountAsked();
+    if (step.send) Send(Asking.frame);
 }
 
 void TQV6v2Internal::AskFence(std::uint32_t TheTime, const TGen2Line::TFence& fence) {
-    // Every fence kind owed: a fence of the kind owed latest takes older
-    // requests off when answered, and proves nothing yet; one goes no
-    // sooner than a fence's interval after the last, while the owed ones'
-    // replies may still free a kind.
-    if (!fence.proves && !TicksElapsed(LastFenceSent, kGen2Ask.interval, TheTime)) return;
-    LastFence = fence.command;
-    LastFenceSent = TheTime;
-    Ask(TheTime, CommandFrame(fence.command), true);
+    if (Asker_.FenceDue(TheTime, fence)) Ask(TheTime, CommandFrame(fence.command), true);
+}
+
+bool TQV6v2Internal::KeptBack(std::uint32_t TheTime, std::string_view frame) {
+    // An owed request of its kind asks something else: a fence proves it
+    // answered or lost first, unless its replies may still come by
+    // themselves.
+    if (Line_.MaySend(frame)) return false;
+    if (!Asker_.RepliesDue(frame, false, Asker_.AnsweredLate())) AskFence(TheTime, Line_.FenceFor(frame));
+    return true;
 }
 
 bool TQV6v2Internal::Transferring() const { return GetState() == S::ReadBlocks || GetState() == S::WriteBlocks; }
@@ -199,64 +133,15 @@ bool TQV6v2Internal::PhaseOver(std::uint32_t TheTime) const {
     return PhaseBound > 0 && TicksElapsed(PhaseStart, PhaseBound, TheTime);
 }
 
-TQV6v2Internal::TWait TQV6v2Internal::Wait(std::uint32_t TheTime, const TGen2AskRule& rule) const {
-    if (TicksElapsed(Asking.first, rule.patience, TheTime) || PhaseOver(TheTime)) return TWait::GiveUp;
-    if (TicksElapsed(Asking.last, rule.interval, TheTime) && Asking.sends < rule.sends) return TWait::AskAgain;
-    return TWait::Waiting;
-}
-
-bool TQV6v2Internal::Answered() const { return Answer && !Asking.frame.empty() && Answer->frame == Asking.frame; }
-
-bool TQV6v2Internal::FenceAnswered() const {
-    // Only a reply to one of its own sends proves what was sent before it:
-    // an equal fence owed from earlier is answered first.
-    return Asking.fence && Answered() && Answer->seq >= Asking.firstSeq;
-}
-
-bool TQV6v2Internal::FenceOvertaken() const {
-    // The reply of this step went to an equal fence owed from earlier, which
-    // took the requests before it off the line. Where another kind is free
-    // now, a fence of it proves at once; else the fence asked waits for its
-    // own reply, which comes after it: a new one of its kind would only
-    // stand in line behind it.
-    return Asking.fence && Answered() && !FenceAnswered() && Line_.Fence(LastFence).proves;
-}
-
-bool TQV6v2Internal::CheckAnswered() const {
-    // As a fence: only a reply to one of its own sends.
-    return Asking.check && Answered() && Answer->seq >= Asking.firstSeq;
-}
-
-bool TQV6v2Internal::RepliesDue(std::string_view frame, bool equal, bool late) const {
-    // The requests that keep `frame` back (of its kind, asking something
-    // else; or, `equal`, asking the same) were asked again while a reply
-    // came late: their replies follow it, in order. Waited for while the
-    // last of them was sent less than its interval ago; then a fence proves
-    // them answered or lost. (A reply that came soon after a repeat was
-    // that repeat's, the first one's lost: nothing follows.)
-    if (!late) return false;
-    const std::uint8_t code = TGen2Line::ReplyCode(frame);
-    const std::uint32_t nowUs = GetMicroTicks();
-    return std::any_of(Line_.Owed().begin(), Line_.Owed().end(), [&](const TGen2Request& r) {
-        // As long as this connection's replies have taken, at least an
-        // interval.
-        const std::uint32_t waitMs = std::max(IntervalOf(r.frame), std::min(LateMs, kGen2Ask.patience) + kGen2LateAfterRepeatMs);
-        return r.reply == code && (r.frame == frame) == equal && nowUs - r.sentUs < waitMs * 1000u;
-    });
-}
-
 void TQV6v2Internal::AskCheck(std::uint32_t TheTime, std::int32_t start, const std::vector<std::uint8_t>& bytes) {
     std::string check = CommandFrame(kReadBlock8, AddressParams(start));
     // A read of that block still owed would answer first, and its own reply
     // wait behind it: the fence proves alone.
     if (Line_.OwesFrame(check)) {
-        if (!RepliesDue(check, true, AnsweredLate)) AskFence(TheTime, Line_.Fence(LastFence));
+        if (!Asker_.RepliesDue(check, true, Asker_.AnsweredLate())) AskFence(TheTime, Line_.Fence(Asker_.LastFence()));
         return;
     }
-    if (!Line_.MaySend(check)) {
-        if (!RepliesDue(check, false, AnsweredLate)) AskFence(TheTime, Line_.FenceFor(check));
-        return;
-    }
+    if (KeptBack(TheTime, check)) return;
     Confirm_.CheckAsked(bytes);
     Ask(TheTime, std::move(check), false, true);
 }
@@ -281,44 +166,28 @@ void TQV6v2Internal::ReportFailure(const char* key) {
 void TQV6v2Internal::TakeFrame(std::string_view frame) {
     // Every reply, in whatever state, goes through the line first: it
     // answers the request it answers, or none.
-    Reply = TGen2Reply{};
-    Answer.reset();
+    Asker_.ClearReply();
     if (frame.empty()) return;
-    TGen2Reply in = TGen2Reply::Decode(frame);
-    if (!in.whole) {
-        Line_.Damaged();
-        Asking.damaged = true;
+    std::optional<TGen2Reply> in = Asker_.Receive(frame, GetTickCount());
+    if (!in) {
         ++Met.damaged;
         return;
     }
-    const std::uint32_t nowUs = GetMicroTicks();
-    // The replies of a request asked more than once still come in: a copy
-    // right behind the last of them is waited for too.
-    if (!Settle.empty() && FrameByte(frame, 0) == TGen2Line::ReplyCode(Settle)) SettleTick = GetTickCount();
-    // (A copy the timing rules refuse is known for one as it is.)
     // Confirming, the reply of a block asked once as a read that repeats
     // the last block's is passed over (the timing rules refuse a copy as it
     // is).
-    if (!Line_.Refuses(frame, nowUs, CutFrom.value_or(Line_.HandOver())) && Transferring() && !Asking.frame.empty() &&
-        !Asking.fence && !Asking.check && Asking.sends == 1 && FrameByte(Asking.frame, 0) == kReadBlock8 &&
-        Line_.OwesFrame(Asking.frame) && Confirm_.PassOver(Asking.block, in))
+    if (!Asker_.Refuses(*in) && Transferring() && !Asking.frame.empty() && !Asking.fence && !Asking.check &&
+        Asking.sends == 1 && FrameByte(Asking.frame, 0) == kReadBlock8 && Line_.OwesFrame(Asking.frame) &&
+        Confirm_.PassOver(Asking.block, *in))
         return;
-    TGen2Answer answer = Line_.Take(frame, nowUs, CutFrom.value_or(Line_.HandOver()));
-    CutFrom.reset();
-    // How long this connection's replies take: the reset waits as long. (A
-    // request asked again is counted from its first send: the longer.)
-    if (answer.request) LateMs = std::max(LateMs, (nowUs - answer.request->sentUs) / 1000);
+    TGen2Answer answer = Asker_.Take(*in);
     // A reply that answered nothing may be known for a copy that misleads
     // nothing (the check read's own reply behind the copy taken for it,
     // among them).
-    const std::string& settledRead =
-        !Settle.empty() && FrameByte(Settle, 0) == kReadBlock8 ? SettleReply : std::string();
-    if (answer.stray && (Confirm_.CheckReplyBehindCopy(in) ||
-                         (Transferring() && Confirm_.HarmlessCopy(in, answer.refused, settledRead))))
+    if (answer.stray && (Confirm_.CheckReplyBehindCopy(*in) ||
+                         (Transferring() && Confirm_.HarmlessCopy(*in, answer.refused, Asker_.SettledRead()))))
         Line_.Excuse();
-    if (!answer.request) return;
-    Reply = std::move(in);
-    Answer = std::move(answer.request);
+    if (answer.request) Asker_.Accept(std::move(*in), std::move(answer.request));
 }
 
 void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, bool& again) {
@@ -344,7 +213,7 @@ void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, boo
 void TQV6v2Internal::RunReset(std::uint32_t TheTime, bool& again) {
     switch (GetState()) {
     case S::ResetStart:
-        Asking = TAsking{};
+        Asker_.Drop();
         PhaseBound = 0;
         // A connection that no Hello reply opened has nothing to end.
         SetState(std::exchange(SkipReset, false) ? S::Idle : S::SendReset);
@@ -355,21 +224,21 @@ void TQV6v2Internal::RunReset(std::uint32_t TheTime, bool& again) {
         SetState(S::AwaitReset);
         break;
     default:
-        if (Answered()) {
-            Asking = TAsking{};
+        if (Asker_.Answered()) {
+            Asker_.Drop();
             owner->DoChangeMonitoring(true);
             SetState(S::Idle);
             break;
         }
         // Where the connection's replies came late, as long as they took.
-        switch (Wait(TheTime, {kGen2Reset.interval, kGen2Reset.sends, ResetBoundMs()})) {
+        switch (Asker_.Wait(TheTime, {kGen2Reset.interval, kGen2Reset.sends, ResetBoundMs()}, PhaseOver(TheTime))) {
         case TWait::Waiting: break;
         case TWait::AskAgain: SetState(S::SendReset); break;
         case TWait::GiveUp:
             // A program that closes has no box left to say it in.
             if (FailureText.empty() && !owner->GetClosing())
                 FailureText = owner->TranslateText("QVuni_CannotReset", kResetFailed);
-            Asking = TAsking{};
+            Asker_.Drop();
             SetState(S::Idle);
             break;
         }
@@ -401,8 +270,8 @@ void TQV6v2Internal::RunConnection(std::uint32_t TheTime, bool& again) {
         // this one: its late replies answer nothing here.
         Line_.NewConnection(GetMicroTicks(), 2 * Gen2StallMs() * 1000u);
         Confirm_.NewConnection();
-        Asking = TAsking{};
-        LateMs = 0;
+        Asker_.Drop();
+        Asker_.NewConnection();
         Met = TGen2Met{};
         Opened = EverOpened = false;
         Version.reset();
@@ -419,7 +288,7 @@ void TQV6v2Internal::RunConnection(std::uint32_t TheTime, bool& again) {
     switch (GetState()) {
     case S::SendHello:
         if (!AnyRequest()) {
-            Asking = TAsking{};
+            Asker_.Drop();
             PhaseBound = 0;
             SetState(S::Idle);
         } else {
@@ -429,12 +298,12 @@ void TQV6v2Internal::RunConnection(std::uint32_t TheTime, bool& again) {
         break;
     case S::AwaitHello:
         if (Opened) {
-            Asking = TAsking{};
+            Asker_.Drop();
             SetState(S::AskVersion);
             again = true;
             break;
         }
-        switch (Wait(TheTime, kGen2Hello)) {
+        switch (Asker_.Wait(TheTime, kGen2Hello, PhaseOver(TheTime))) {
         case TWait::Waiting: break;
         case TWait::AskAgain:
             SetState(S::SendHello);
@@ -467,7 +336,7 @@ void TQV6v2Internal::RunConnection(std::uint32_t TheTime, bool& again) {
         if (!AnyRequest()) {
             SetState(S::ResetStart);
         } else if (ParametersKnown) {
-            Asking = TAsking{};
+            Asker_.Drop();
             SetState(S::ProveConnection);
             again = true;
         } else {
@@ -518,14 +387,14 @@ void TQV6v2Internal::StartOver(bool& again) {
     // The device may have lost its session after Hello: open it anew. What
     // it has told stays known; a reply still under way counts when it comes.
     Opened = false;
-    Asking = TAsking{};
+    Asker_.Drop();
     SetState(S::SendHello);
     again = true;
 }
 
 void TQV6v2Internal::AwaitConnecting(std::uint32_t TheTime, bool known, S next, bool& again) {
     if (known) {
-        Asking = TAsking{};
+        Asker_.Drop();
         SetState(next);
         again = true;
         return;
@@ -533,13 +402,13 @@ void TQV6v2Internal::AwaitConnecting(std::uint32_t TheTime, bool known, S next, 
     if (ConnectionEnds(TheTime)) return;
     bool& restarted = GetState() == S::AwaitVersion ? VersionRestarted : ParametersRestarted;
     if (!restarted) {
-        if (Wait(TheTime, kGen2Connect) == TWait::Waiting) return;
+        if (Asker_.Wait(TheTime, kGen2Connect, PhaseOver(TheTime)) == TWait::Waiting) return;
         restarted = true;
         StartOver(again);
         return;
     }
     // Asked again after a session opened anew: to a fence's patience.
-    switch (Wait(TheTime, kGen2Ask)) {
+    switch (Asker_.Wait(TheTime, kGen2Ask, PhaseOver(TheTime))) {
     case TWait::Waiting: break;
     case TWait::AskAgain: AskConnecting(TheTime, FrameByte(Asking.frame, 0)); break;
     case TWait::GiveUp: GiveUpConnection(true); break;
@@ -568,7 +437,7 @@ void TQV6v2Internal::ProveConnection(std::uint32_t TheTime, bool& again) {
         // A damaged frame was a reply lost: it leaves the line in step, and
         // the connection's replies of one kind all say the same.
         if (!Line_.Strays()) {
-            Asking = TAsking{};
+            Asker_.Drop();
             Line_.Proved();
             Doubts.Clear();
             SetState(S::ReportConnected);
@@ -580,25 +449,25 @@ void TQV6v2Internal::ProveConnection(std::uint32_t TheTime, bool& again) {
         Line_.Proved();
         ConnectionProven = false;
         ProofFrom = Line_.NextSeq();
-        Asking = TAsking{};
+        Asker_.Drop();
         if (stray) ++Met.copies;
         if (Doubts.Add(stray)) {
             GiveUpConnection(true);
             return;
         }
     }
-    if (!Asking.frame.empty() && FenceOvertaken()) Asking = TAsking{};
+    if (!Asking.frame.empty() && Asker_.FenceOvertaken()) Asker_.Drop();
     if (Asking.frame.empty()) {
         // A fence after one whose proof was in doubt waits a fence's
         // interval: what is still under way comes meanwhile.
-        if (Doubts.count > 0 && !TicksElapsed(LastFenceSent, kGen2Ask.interval, TheTime)) return;
-        AskFence(TheTime, Line_.Fence(LastFence));
+        if (Doubts.count > 0 && !TicksElapsed(Asker_.LastFenceSent(), kGen2Ask.interval, TheTime)) return;
+        AskFence(TheTime, Line_.Fence(Asker_.LastFence()));
         return;
     }
     // No reply to the fence yet (a reply to an equal fence owed from earlier
     // proves nothing; its own comes after it): asked again; unanswered, the
     // connection starts over once from Hello, then it ends.
-    switch (Wait(TheTime, ProofRestarted ? kGen2Ask : kGen2Connect)) {
+    switch (Asker_.Wait(TheTime, ProofRestarted ? kGen2Ask : kGen2Connect, PhaseOver(TheTime))) {
     case TWait::Waiting: break;
     case TWait::AskAgain: Ask(TheTime, Asking.frame, true); break;
     case TWait::GiveUp:
@@ -688,8 +557,8 @@ void TQV6v2Internal::RunTransfer(std::uint32_t TheTime, bool writing) {
 
 void TQV6v2Internal::StartTransfer(bool writing) {
     Walk_.Start(writing);
-    Asking = TAsking{};
-    Settle.clear();
+    Asker_.Drop();
+    Asker_.ClearSettle();
     Doubts.Clear();
     Met = TGen2Met{};
     // What an earlier transfer left on the line is proven answered or lost
@@ -716,7 +585,7 @@ void TQV6v2Internal::EndTransfer(bool writing, TScriptState result) {
     }
     WritesInDoubt.clear();
     Confirm_.End();
-    Asking = TAsking{};
+    Asker_.Drop();
     PhaseBound = 0;
     if (writing) {
         owner->DoScriptNotifyWrite(result);
@@ -749,7 +618,7 @@ void TQV6v2Internal::Credit(std::uint32_t TheTime, bool writing) {
     if (asked.size() < 2 || (command != kReadBlock8 && command != kWriteBlock8)) return;
     // The reply belongs to the request it answers, and so to its address.
     const std::int32_t start = asked[0] | (asked[1] << 8);
-    const bool current = Answered();
+    const bool current = Asker_.Answered();
     const std::int32_t total = Walk_.Total();
     // The late reply of an earlier transfer's request counts for its block
     // where this transfer has it; one past this transfer's length tells
@@ -782,9 +651,7 @@ void TQV6v2Internal::Credit(std::uint32_t TheTime, bool writing) {
 
 void TQV6v2Internal::Prove(std::uint32_t TheTime, bool writing) {
     // Check reads no longer owed are answered or lost.
-    std::erase_if(CheckSends, [&](std::uint64_t seq) {
-        return std::none_of(Line_.Owed().begin(), Line_.Owed().end(), [&](const TGen2Request& r) { return r.seq == seq; });
-    });
+    Asker_.ForgetAnsweredChecks();
     const TGen2LineFacts line = LineFacts();
     Line_.Proved();
     const std::uint8_t fenceReply = Answer ? ReplyTo(FrameByte(Answer->frame, 0)) : 0;
@@ -861,10 +728,7 @@ void TQV6v2Internal::NextConfirming(std::uint32_t TheTime, bool writing) {
             params.insert(params.end(), w->wrote.begin(), w->wrote.end());
         }
         std::string frame = CommandFrame(write ? kWriteBlock8 : kReadBlock8, params);
-        if (!Line_.MaySend(frame)) {
-            if (!RepliesDue(frame, false, AnsweredLate)) AskFence(TheTime, Line_.FenceFor(frame));
-            return;
-        }
+        if (KeptBack(TheTime, frame)) return;
         BlockStart = w->start;
         BlockLength = w->length;
         if (write) WritesInDoubt.emplace_back(w->start, w->length);
@@ -879,7 +743,7 @@ void TQV6v2Internal::NextConfirming(std::uint32_t TheTime, bool writing) {
             return;
         }
     }
-    AskFence(TheTime, Line_.Fence(LastFence));
+    AskFence(TheTime, Line_.Fence(Asker_.LastFence()));
 }
 
 void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
@@ -890,41 +754,26 @@ void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
     // before the controller hears of it: a step may run inside its handlers.)
     // (A reply to a check read, or to a repeat of one answered already,
     // tells of no block of the stretch.)
-    const bool checkReply = Answer && CheckSends.erase(Answer->seq) > 0;
-    if (Answer && !(Asking.check && Answered()) && !checkReply) {
+    const bool checkReply = Answer && Asker_.TakeCheckReply(Answer->seq);
+    if (Answer && !(Asking.check && Asker_.Answered()) && !checkReply) {
         const std::uint8_t command = FrameByte(Answer->frame, 0);
         if (command == kReadBlock8 || command == kWriteBlock8) Credit(TheTime, writing);
         if (GetState() != transferring) return;
     }
-    if (FenceAnswered()) {
+    if (Asker_.FenceAnswered()) {
         const std::string fence = Asking.frame;
-        SettleLate = Asking.sends > 1 && TicksElapsed(Asking.last, kGen2LateAfterRepeatMs, TheTime);
-        Asking = TAsking{};
+        Asker_.FenceAnsweredAt(TheTime);
         Prove(TheTime, writing);
         if (GetState() != transferring) return;
-        if (Confirm_.Confirming()) {
-            Settle = fence;
-            SettleReply.clear();
-            SettleTick = TheTime;
-        }
-    } else if (CheckAnswered()) {
+        if (Confirm_.Confirming()) Asker_.SettleOn(fence, TheTime);
+    } else if (Asker_.CheckAnswered()) {
         Confirm_.CheckAnswered(Asking.block, Reply, GetTickCount());
-        Asking = TAsking{};
-    } else if (Answered() && ((!Asking.fence && !Asking.check) || FenceOvertaken())) {
+        Asker_.Drop();
+    } else if (Asker_.Answered() && ((!Asking.fence && !Asking.check) || Asker_.FenceOvertaken())) {
         // A block answered, or a fence's reply went to an equal fence owed
-        // from earlier and another fence now proves. A block answered well
-        // after it was last asked again was answered late: the replies to
-        // its repeats follow.
-        AnsweredLate = Asking.sends > 1 && TicksElapsed(Asking.last, kGen2LateAfterRepeatMs, TheTime);
-        // Asked more than once: the replies to its repeats come in next,
-        // with a copy perhaps; the next request waits for them.
-        if (Asking.sends > 1) {
-            Settle = Asking.frame;
-            SettleReply = Reply.frame;
-            SettleTick = TheTime;
-            SettleLate = AnsweredLate;
-        }
-        Asking = TAsking{};
+        // from earlier and another fence now proves; the replies to its
+        // repeats are waited for.
+        Asker_.BlockAnsweredAt(TheTime);
     }
 
     // The transfer's bound has passed, or no new block came for longer than
@@ -946,7 +795,7 @@ void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
     // 3. A stretch in doubt goes no further, not even for the block asked:
     // its proof comes now.
     if (!Asking.fence && !Asking.check && Confirm_.StretchOpen() && Confirm_.InDoubt(LineFacts())) {
-        AskFence(TheTime, Line_.Fence(LastFence));
+        AskFence(TheTime, Line_.Fence(Asker_.LastFence()));
         return;
     }
 
@@ -958,7 +807,7 @@ void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
         TGen2AskRule rule = Asking.fence ? kGen2Ask : kGen2Block;
         if (!Asking.fence && !Asking.check && Confirm_.PassedOver() >= 0 && Confirm_.PassedOver() == Asking.block)
             ++rule.sends;
-        switch (Wait(TheTime, rule)) {
+        switch (Asker_.Wait(TheTime, rule, PhaseOver(TheTime))) {
         case TWait::Waiting: return;
         case TWait::AskAgain:
             ++Met.unanswered;
@@ -976,18 +825,13 @@ void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
     // brought in: those to its repeats, and a copy right behind the last,
     // which then answers nothing asked since and misleads nothing (after a
     // proof), or shows for a copy of that block's reply.
-    if (!Settle.empty()) {
-        // (Where the reply came soon after a repeat, it was that repeat's,
-        // and no more are due.)
-        if (RepliesDue(Settle, true, SettleLate) || TheTime == SettleTick) return;
-        Settle.clear();
-    }
+    if (Asker_.Settling(TheTime)) return;
 
     // 5. What an earlier transfer left is proven answered or lost before the
     // first block; after a proof in doubt, a fence's interval later.
     if (Confirm_.OpenProof()) {
-        if (Doubts.count > 0 && !TicksElapsed(LastFenceSent, kGen2Ask.interval, TheTime)) return;
-        AskFence(TheTime, Line_.Fence(LastFence));
+        if (Doubts.count > 0 && !TicksElapsed(Asker_.LastFenceSent(), kGen2Ask.interval, TheTime)) return;
+        AskFence(TheTime, Line_.Fence(Asker_.LastFence()));
         return;
     }
 
@@ -1013,16 +857,13 @@ void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
                 AskCheck(TheTime, last->start, last->bytes);
                 return;
             }
-            AskFence(TheTime, Line_.Fence(LastFence));
+            AskFence(TheTime, Line_.Fence(Asker_.LastFence()));
             return;
         }
         EndTransfer(writing, TScriptState::Finished);
         return;
     }
-    if (!Line_.MaySend(next)) {
-        if (!RepliesDue(next, false, AnsweredLate)) AskFence(TheTime, Line_.FenceFor(next));
-        return;
-    }
+    if (KeptBack(TheTime, next)) return;
     if (FrameByte(next, 0) == kWriteBlock8) {
         const std::vector<std::uint8_t> params = DecodeParams(next);
         if (!Confirm_.MayWrite(BlockStart, std::vector<std::uint8_t>(params.begin() + 2, params.end()))) {

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "link/frame.h"
+#include "link/gen2_asking.h"
 #include "link/gen2_confirm.h"
 #include "link/gen2_line.h"
 #include "link/gen2_walk.h"
@@ -140,7 +141,7 @@ public:
     std::uint32_t TransferBoundMs() const { return TransferBound; }
     // The bound of the reset, in ms from its first request: longer where the
     // connection's replies came late.
-    std::uint32_t ResetBoundMs() const { return Gen2ResetBoundMs(LateMs); }
+    std::uint32_t ResetBoundMs() const { return Gen2ResetBoundMs(Asker_.LateMs()); }
     // Block exchanges asked again in this transfer: after a proof failed, a
     // reading that differed from the one before, a block written again.
     std::uint32_t Repeated() const { return Confirm_.Repeated(); }
@@ -154,26 +155,7 @@ public:
     std::uint32_t ConfirmedBlocks() const { return Confirm_.ConfirmedBlocks(); }
 
 private:
-    // One request asked until answered (TGen2AskRule).
-    struct TAsking {
-        std::string frame;
-        std::uint32_t first = 0;
-        std::uint32_t last = 0;
-        std::int32_t sends = 0;
-        // The block it asks (-1: none) and the bytes a write sends there.
-        std::int32_t block = -1;
-        std::vector<std::uint8_t> written;
-        // Its first send's place among the requests: a fence proves what
-        // was sent before it only by a reply to one of its own sends.
-        std::uint64_t firstSeq = 0;
-        bool fence = false;
-        // A read of a block known for sure, whose bytes show the replies in
-        // step or not.
-        bool check = false;
-        // A frame came damaged while it was asked.
-        bool damaged = false;
-    };
-    enum class TWait { Waiting, AskAgain, GiveUp };
+    using TWait = TGen2Asking::TWait;
 
     void RunState(std::uint32_t TheTime, std::string_view frame, bool& again) override;
     // The line's view of a frame received: the request it answers, if any.
@@ -189,36 +171,16 @@ private:
     // A block transfer is running.
     bool Transferring() const;
 
-    void Send(std::uint32_t TheTime, std::string_view frame);
+    void Send(std::string_view frame);
     // Sends `frame`: the request of a new step, or the same request (or
     // fence) asked again.
     void Ask(std::uint32_t TheTime, std::string frame, bool fence = false, bool check = false);
     void AskFence(std::uint32_t TheTime, const TGen2Line::TFence& fence);
-    // The last block answered came this long after it was last asked again
-    // or later: the reply of its first request, late.
-    static constexpr std::uint32_t kGen2LateAfterRepeatMs = 100;
-    bool AnsweredLate = false;
-    // The fence of the last proof, or a block asked more than once, while
-    // its replies come in, and when the last of them came.
-    std::string Settle;
-    std::string SettleReply;  // the reply a block asked more than once took
-    std::uint32_t SettleTick = 0;
-    bool SettleLate = false;  // answered late: the replies to its repeats follow
-    // The replies of the owed requests that keep `frame` back may still come
-    // by themselves: they are waited for instead of a fence.
-    // `late`: the request answered last was answered late.
-    bool RepliesDue(std::string_view frame, bool equal, bool late) const;
-    TWait Wait(std::uint32_t TheTime, const TGen2AskRule& rule) const;
+    // Whether `frame` is kept back by an owed request of its kind that asks
+    // something else (then a fence is asked, where its replies are not due).
+    bool KeptBack(std::uint32_t TheTime, std::string_view frame);
     // The running phase's bound has passed.
     bool PhaseOver(std::uint32_t TheTime) const;
-    // Whether the reply of this step answers the request being asked; for
-    // a fence, one of its own sends.
-    bool Answered() const;
-    bool FenceAnswered() const;
-    // The fence's reply went to an earlier one, and another fence proves.
-    bool FenceOvertaken() const;
-    // The reply of this step answers the check read asked.
-    bool CheckAnswered() const;
     // Reads the block at `start` to find `bytes` there (or first a fence,
     // where a read of another block is owed).
     void AskCheck(std::uint32_t TheTime, std::int32_t start, const std::vector<std::uint8_t>& bytes);
@@ -275,29 +237,24 @@ private:
     void FailRefused(bool writing, std::int32_t start);
     void EndTransfer(bool writing, TScriptState result);
     void FailTransfer(bool writing, const char* key);
-    void Cut(VOrvGeneralDistributor* node, TDistributorChannel channel, int direction);
 
     TQV6v2* owner;
-    TGen2Line Line_;
-    // The hand-over in which the frame being received began to come, and
-    // that of the frame cut last.
-    std::optional<std::uint32_t> FrameFrom;
-    std::optional<std::uint32_t> CutFrom;
+    // The line, the request asked now (no frame: none), and the reply of
+    // this step with the request it answered.
+    TGen2Asking Asker_{[this](std::string_view frame) { SendRaw(frame); }};
+    TGen2Line& Line_ = Asker_.Line();
+    const TGen2Asked& Asking = Asker_.Asked();
+    const TGen2Reply& Reply = Asker_.Reply();
+    const std::optional<TGen2Request>& Answer = Asker_.Answer();
 
     std::string FailureText;  // shown when the engine is next idle
     bool SkipReset = false;   // the connection ends without a reset
-    TAsking Asking;           // the request asked now; no frame: none
-    // The reply of this step and the request it answered.
-    TGen2Reply Reply;
-    std::optional<TGen2Request> Answer;
     // The running phase (connection or transfer), its bound; what kept it
     // from going on, and its proofs in doubt in a row.
     std::uint32_t PhaseStart = 0;
     std::uint32_t PhaseBound = 0;
     TGen2Met Met;
     TGen2Doubts Doubts;
-    // The longest a reply of this connection took, in ms.
-    std::uint32_t LateMs = 0;
     // The connection: what the device has told, whether a Hello was answered
     // since it (re)started and whether one ever was.
     bool Opened = false;
@@ -314,8 +271,6 @@ private:
     // step began.
     std::uint64_t ProofFrom = 0;
     bool ConnectionProven = false;
-    std::uint32_t ProofStart = 0;
-    std::uint32_t LastFenceSent = 0;
     // The transfer: the block asked, the place of its first request, and
     // the rule that counts its blocks.
     std::int32_t BlockStart = 0;
@@ -323,10 +278,8 @@ private:
     std::uint64_t TransferFrom = 0;
     TGen2Confirm Confirm_{Met, Doubts};
     TGen2Walk Walk_;
-    std::set<std::uint64_t> CheckSends;  // the places of the check reads' sends
     // The blocks a write sent whose writing is not yet proven.
     std::vector<std::pair<std::int32_t, std::int32_t>> WritesInDoubt;
-    std::uint8_t LastFence = 0;  // the command of the fence asked last
     std::uint32_t TransferBound = 0;
 };
 
