@@ -1,6 +1,7 @@
 #include "link/gen2_asking.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/ticks.h"
 #include "link/frame.h"
@@ -74,6 +75,7 @@ TGen2Asking::TAskStep TGen2Asking::Ask(std::uint32_t now, std::string frame, boo
     asking_.fence = fence;
     asking_.check = check;
     asking_.last = now;
+    if (std::exchange(asking_.passedOver, false)) asking_.first = now;
     ++asking_.sends;
     // A request equal to one still owed asks the same: its reply answers
     // this one too, and it is not sent again sooner than its interval. (A
@@ -165,7 +167,8 @@ TGen2Answer TGen2Asking::Take(const TGen2Reply& reply) {
     return answer;
 }
 
-void TGen2Asking::Accept(TGen2Reply reply, std::optional<TGen2Request> answer) {
+void TGen2Asking::Accept(TGen2Reply reply, std::optional<TGen2Request> answer, std::uint32_t nowTick) {
+    lastAnswerTick_ = nowTick;
     reply_ = std::move(reply);
     answer_ = std::move(answer);
 }

@@ -39,6 +39,9 @@ struct TGen2Asked {
     bool check = false;
     // A frame came damaged while it was asked.
     bool damaged = false;
+    // A reply to it was passed over as a copy: its patience starts anew at
+    // its next send.
+    bool passedOver = false;
 };
 
 // The last block answered came this long after it was last asked again or
@@ -66,6 +69,9 @@ public:
     const TGen2Asked& Asked() const { return asking_; }
     // Nothing is asked any more.
     void Drop() { asking_ = TGen2Asked{}; }
+    // A reply that may have been the request's own came, passed over: its
+    // patience runs from its next send, whose reply then counts.
+    void Answering() { asking_.passedOver = true; }
     // Asks `frame` at `now`: a new step, or the same request asked again;
     // whether it is to be sent now (Send). A request equal to one still
     // owed is not sent now but asked again after its interval.
@@ -100,8 +106,10 @@ public:
     bool Refuses(const TGen2Reply& reply) const;
     // The line takes the reply received: the request it answers.
     TGen2Answer Take(const TGen2Reply& reply);
-    // The reply of this step and the request it answered.
-    void Accept(TGen2Reply reply, std::optional<TGen2Request> answer);
+    // The reply of this step and the request it answered, at `nowTick`.
+    void Accept(TGen2Reply reply, std::optional<TGen2Request> answer, std::uint32_t nowTick);
+    // When a reply last answered a request.
+    std::uint32_t LastAnswerTick() const { return lastAnswerTick_; }
     void ClearReply();
     const TGen2Reply& Reply() const { return reply_; }
     const std::optional<TGen2Request>& Answer() const { return answer_; }
@@ -147,6 +155,7 @@ private:
     std::optional<TGen2Request> answer_;
     std::uint32_t nowUs_ = 0;  // when the reply received came
     std::uint32_t lateMs_ = 0;
+    std::uint32_t lastAnswerTick_ = 0;
     bool answeredLate_ = false;
     // The fence of the last proof, or a block asked more than once, while
     // its replies come in, and when the last of them came.

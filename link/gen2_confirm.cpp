@@ -95,9 +95,11 @@ bool TGen2Confirm::Stalled(std::uint32_t now) const {
     // Confirming, a stretch may take long on a slow line; the transfer has
     // stalled only where more than one proof told nothing meanwhile, and the
     // stretches are as short as they get (a fault that keeps coming may yet
-    // leave room for one block at a time).
+    // leave room for one block at a time), or sure stretches brought no
+    // block nearer (a failing cell, a block whose answers tell nothing).
     return TicksElapsed(lastProgress_, Gen2StallMs(), now) &&
-           (!confirm_ || (met_.doubts >= kGen2BarrenToStall && met_.narrow >= kGen2NarrowToStall));
+           (!confirm_ || (met_.doubts >= kGen2BarrenToStall && met_.narrow >= kGen2NarrowToStall) ||
+            met_.sterile >= kGen2SterileToStall);
 }
 
 // ---- what came
@@ -118,7 +120,8 @@ bool TGen2Confirm::PassOver(std::int32_t block, const TGen2Reply& reply) {
     if (reply.code != kConfirmReadReply) return false;
     if (recentReads_.empty() || recentReads_.back().bytes.empty()) return false;
     const TGen2Work* w = WorkAt(block);
-    if (!w || recentReads_.back().start == w->start || !reply.Holds(recentReads_.back().bytes)) return false;
+    if (!w || w->toldNothing || recentReads_.back().start == w->start || !reply.Holds(recentReads_.back().bytes))
+        return false;
     // A block not read yet may hold the bytes of the one before it (an
     // erased memory, a run of equal blocks): not passed over where these
     // bytes are all alike or another block was read as them too. Nor one
@@ -381,6 +384,10 @@ void TGen2Confirm::ProveWork(bool sure, bool lateOnly, std::uint32_t now, TGen2V
     prevCheck_ = stretch_.checkBytes;
     const std::uint32_t confirmedBefore = confirmDone_;
     std::int32_t refusedAt = -1;
+    // Whether a sure stretch brought a block nearer to its end: a first
+    // reading, an acknowledgement, readings that agree, a refusal, an answer
+    // that told nothing the first time (each is bounded).
+    bool advanced = false;
     std::vector<std::int32_t> asked;
     for (TGen2Work& w : work_)
         if (std::exchange(w.asked, false)) asked.push_back(w.start);
@@ -395,8 +402,15 @@ void TGen2Confirm::ProveWork(bool sure, bool lateOnly, std::uint32_t now, TGen2V
             if (w->mustWrite) w->mustWrite = false;
             continue;
         }
-        if (!got || got->tellsNothing) continue;
+        if (!got) continue;
+        if (got->tellsNothing) {
+            // Once only: its replies are no longer passed over.
+            advanced = advanced || !w->toldNothing;
+            w->toldNothing = true;
+            continue;
+        }
         if (got->command == kGen2ReportWritten) {
+            advanced = advanced || !w->written;
             w->written = true;
             w->mustWrite = false;
             continue;
@@ -411,6 +425,7 @@ void TGen2Confirm::ProveWork(bool sure, bool lateOnly, std::uint32_t now, TGen2V
             if (got->bytes == w->wrote) {
                 // Written, and read back where no copy could have given
                 // those bytes; or read back so twice.
+                advanced = true;
                 if ((w->written && !CopyCouldGive(start, got->bytes, got->preds)) || (w->backReads > 0 && otherPred)) {
                     Confirmed(*w, kGen2ReportConfirmed, verdict);
                 } else {
@@ -425,6 +440,7 @@ void TGen2Confirm::ProveWork(bool sure, bool lateOnly, std::uint32_t now, TGen2V
                 w->mustWrite = true;
                 w->written = false;
                 w->backReads = 0;
+                advanced = true;
                 if (Refused(w->start) && refusedAt < 0) refusedAt = w->start;
                 ++repeats_;
                 ++met_.unconfirmed;
@@ -444,7 +460,10 @@ void TGen2Confirm::ProveWork(bool sure, bool lateOnly, std::uint32_t now, TGen2V
             } else {
                 // Agreeing, though not yet enough.
                 ++w->agreed;
+                advanced = true;
             }
+        } else {
+            advanced = true;
         }
         w->reading = got->bytes;
         w->readingPreds = got->preds;
@@ -478,10 +497,15 @@ void TGen2Confirm::ProveWork(bool sure, bool lateOnly, std::uint32_t now, TGen2V
     // without confirming one (a write acknowledged, a first reading) is
     // barren, however sure its proof: else a device that acknowledges what
     // it does not keep would keep the transfer going.
-    if (confirmDone_ != confirmedBefore)
+    if (confirmDone_ != confirmedBefore) {
         Progressed(now);
-    else
+    } else {
         ++met_.doubts;
+        if (!advanced) {
+            ++met_.sterile;
+            ++met_.unconfirmed;
+        }
+    }
 }
 
 void TGen2Confirm::Confirmed(const TGen2Work& w, int command, TGen2Verdict& verdict) {

@@ -36,6 +36,14 @@
 // times fails the write: the device does not keep them; no block is sent
 // more often than Gen2BlockWritesMax().
 //
+// A transfer that confirms nothing ends within the stall time after the
+// block it last counted, where its proofs held but brought no block nearer
+// (a cell whose readings never agree); where its proofs were in doubt, once
+// its stretches were as short as they get. An answer that told nothing of
+// its block (passed over as a copy, another block holding its bytes) does
+// so once: from then on the block's replies count, so that a block that
+// keeps its neighbour's bytes is written again or refused.
+//
 // The limits: a copy and a loss of one kind that come before any fault the
 // engine sees cancel out, and every block between them is taken one out of
 // step (the read check reads each block twice and shows it).
@@ -65,9 +73,12 @@ inline constexpr int kGen2ReportConfirmed = 2;  // written, and read back equal
 constexpr std::uint32_t Gen2StallMs() { return 3 * kGen2Block.patience; }
 // Confirming, a stretch may take that long on a slow line: the transfer has
 // stalled only once this many proofs told nothing meanwhile, the last ones
-// of stretches of a single block.
+// of stretches of a single block; or once sure stretches brought no block
+// nearer to its confirmation this often (readings that differ from the
+// last): the device, not the line, keeps its blocks from counting.
 inline constexpr int kGen2BarrenToStall = 3;
 inline constexpr int kGen2NarrowToStall = 2;
+inline constexpr int kGen2SterileToStall = 2;
 // Proofs in doubt in a row, all with a reply that answered nothing, after
 // which a line is taken for one that doubles its replies: the phase fails
 // with that reason.
@@ -107,8 +118,9 @@ struct TGen2Met {
     int damaged = 0;
     int unconfirmed = 0;
     int unanswered = 0;
-    int doubts = 0;  // proofs in doubt
-    int narrow = 0;  // of them, of stretches of a single block
+    int doubts = 0;   // proofs that confirmed nothing
+    int narrow = 0;   // of them, in doubt, of stretches of a single block
+    int sterile = 0;  // of them, sure, that brought no block nearer
 };
 
 // Proofs in doubt in a row, and whether each had a reply that answered
@@ -189,6 +201,10 @@ struct TGen2Work {
     int agreed = 0;
     // When it was last asked, among the block exchanges; 0: never.
     std::uint64_t order = 0;
+    // Its answer after a reply passed over told nothing (another block
+    // holds those bytes): its replies are no longer passed over, so that
+    // its readings decide (a block that keeps the bytes of its neighbour).
+    bool toldNothing = false;
     // Asked in the open stretch, and whether to be written.
     bool asked = false;
     bool askedWrite = false;
@@ -337,6 +353,8 @@ public:
     // No new block for longer than late replies explain, after more than
     // one proof that told nothing.
     bool Stalled(std::uint32_t now) const;
+    // When the transfer last went on (a block answered, or confirmed).
+    std::uint32_t LastProgress() const { return lastProgress_; }
     // Confirming, a block exchange was asked.
     void CountAsked() {
         if (confirm_) ++confirmAsked_;

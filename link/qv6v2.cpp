@@ -152,6 +152,11 @@ const char* TQV6v2Internal::NoAnswerKey() const {
     return Asking.damaged ? kGen2DamagedKey : kGen2NoAnswerKey;
 }
 
+const char* TQV6v2Internal::TransferStallKey(std::uint32_t TheTime) const {
+    const bool answering = !TicksElapsed(Asker_.LastAnswerTick(), kGen2Block.patience, TheTime);
+    return Gen2StallKey(Met, Doubts, answering && !Asking.damaged ? kGen2UnconfirmedKey : NoAnswerKey());
+}
+
 void TQV6v2Internal::ReportFailure(const char* key) {
     // One nobody took is shown by the engine itself, in words, not as its key.
     int severity = kSeverityError;
@@ -178,8 +183,12 @@ void TQV6v2Internal::TakeFrame(std::string_view frame) {
     // is).
     if (!Asker_.Refuses(*in) && Transferring() && !Asking.frame.empty() && !Asking.fence && !Asking.check &&
         Asking.sends == 1 && FrameByte(Asking.frame, 0) == kReadBlock8 && Line_.OwesFrame(Asking.frame) &&
-        Confirm_.PassOver(Asking.block, *in))
+        Confirm_.PassOver(Asking.block, *in)) {
+        // The device answered (that reply may have been the block's own):
+        // the block's patience runs from here.
+        Asker_.Answering();
         return;
+    }
     TGen2Answer answer = Asker_.Take(*in);
     // A reply that answered nothing may be known for a copy that misleads
     // nothing (the check read's own reply behind the copy taken for it,
@@ -187,7 +196,7 @@ void TQV6v2Internal::TakeFrame(std::string_view frame) {
     if (answer.stray && (Confirm_.CheckReplyBehindCopy(*in) ||
                          (Transferring() && Confirm_.HarmlessCopy(*in, answer.refused, Asker_.SettledRead()))))
         Line_.Excuse();
-    if (answer.request) Asker_.Accept(std::move(*in), std::move(answer.request));
+    if (answer.request) Asker_.Accept(std::move(*in), std::move(answer.request), GetTickCount());
 }
 
 void TQV6v2Internal::RunState(std::uint32_t TheTime, std::string_view frame, bool& again) {
@@ -779,7 +788,7 @@ void TQV6v2Internal::Blocks(std::uint32_t TheTime, bool writing) {
     // The transfer's bound has passed, or no new block came for longer than
     // late replies explain.
     if (PhaseOver(TheTime) || Confirm_.Stalled(TheTime)) {
-        FailTransfer(writing, StallKey());
+        FailTransfer(writing, TransferStallKey(TheTime));
         return;
     }
 

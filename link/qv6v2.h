@@ -153,6 +153,9 @@ public:
     // and the blocks confirmed meanwhile.
     std::uint32_t ConfirmExchanges() const { return Confirm_.ConfirmExchanges(); }
     std::uint32_t ConfirmedBlocks() const { return Confirm_.ConfirmedBlocks(); }
+    // When the running or last transfer last went on: a block answered, or
+    // (confirming) confirmed.
+    std::uint32_t LastProgressTick() const { return Confirm_.LastProgress(); }
 
 private:
     using TWait = TGen2Asking::TWait;
@@ -194,6 +197,10 @@ private:
     const char* NoAnswerKey() const;
     // The reason a phase that no longer goes on fails with: what kept it.
     const char* StallKey() const { return Gen2StallKey(Met, Doubts, NoAnswerKey()); }
+    // The same for a transfer at `TheTime`: where nothing else kept it and
+    // the device answered within a block's patience, the data was not
+    // confirmed in time; the device is not dead.
+    const char* TransferStallKey(std::uint32_t TheTime) const;
     // Reports the reason of a failure; one nobody took is shown when idle.
     void ReportFailure(const char* key);
 

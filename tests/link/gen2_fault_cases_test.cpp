@@ -531,5 +531,131 @@ TEST(Gen2Faults, AReadAsksNoBlockPastTheMemorysEnd) {
     }
 }
 
+
+// The time of the last byte the engine handed to the image, on the rig's
+// clock: a transfer that confirms nothing more ends within the stall time
+// after it.
+struct LastHandOver {
+    explicit LastHandOver(Gen2Line& line) {
+        auto handed = line.gen2.OnSetMirrorByte;
+        line.gen2.OnSetMirrorByte = [this, &line, handed](int adr, std::uint8_t value, int kind) {
+            at = line.rig.clock.Ticks();
+            handed(adr, value, kind);
+        };
+    }
+    std::uint32_t at = 0;
+};
+
+// A device whose cell at 0x38 answers other bytes at every read (a failing
+// cell), read as the last block of 64 bytes and in the middle of 256, with
+// the read check and without it, on a clean line and with every 9th reply
+// doubled: the read once went on to its far bound (350 s for 64 bytes,
+// 2.9 h for a whole memory), every stretch sure and none confirming. It
+// fails for data that does not confirm within the stall time after the
+// last byte it handed on, and no byte it took is wrong.
+TEST(Gen2Faults, ABlockWhoseReadingsNeverAgreeEndsTheReadWithinTheStallTime) {
+    for (const int length : {64, 256}) {
+        for (const bool readCheck : {false, true}) {
+            for (const bool doubled : {false, true}) {
+                SCOPED_TRACE(testing::Message() << length << " bytes" << (readCheck ? ", read check" : "")
+                                                << (doubled ? ", every 9th reply doubled" : ", clean"));
+                sim::Gen2Options options;
+                options.noisyBlock = 0x38;
+                Gen2Line line(readCheck, test::kBaud, test::kBaud, options);
+                LastHandOver last(line);
+                line.gen2.StartMonitoring();
+                ASSERT_TRUE(line.rig.RunUntil([&] { return line.gen2.GetConnState() == TConnState::Connected; }, 10000));
+                if (doubled)
+                    for (const Fault& f : sim::Gen2ReplyFaults(Fault::Kind::Double, 9, 9, 0, true, true))
+                        line.device.AddFault(f);
+                ASSERT_TRUE(ReadOnKeptConnection(line, length, 3 * 3600000));
+                if (length == 256 && !readCheck && !doubled) {
+                    // Each block read once, the cell not the last: nothing
+                    // shows it (the read check would).
+                    EXPECT_TRUE(Has(line.controller.readStates, TScriptState::Finished));
+                } else {
+                    EXPECT_TRUE(Has(line.controller.readStates, TScriptState::Failed));
+                    EXPECT_EQ(line.errors, std::vector<std::string>{kGen2UnconfirmedKey});
+                    EXPECT_LE(line.rig.clock.Ticks() - last.at, Gen2StallMs() + test::ScriptLine::kTickMs);
+                }
+                const Memory mirror = line.controller.ConfirmedMirror(0x00);
+                const Memory mirrorElse = line.controller.ConfirmedMirror(0xFF);
+                for (int a = 0; a < length; ++a)
+                    if (mirror[a] == mirrorElse[a] && (a < 0x38 || a >= 0x40))
+                        EXPECT_EQ(mirror[a], line.device.memory()[a]) << "address " << a;
+            }
+        }
+    }
+}
+
+// A memory whose blocks alternate between two contents (A B A B ...)
+// written with its neighbours swapped (B A B A ...), so that the old bytes
+// of each block are the new bytes of the next, and two blocks (0x68, 0x98)
+// that acknowledge their writes and keep their old bytes: through every
+// write, or only through the first. Confirming (after one doubled reply),
+// the write once read the two blocks back hundreds of times, passing their
+// answers over as copies of the neighbour's, never wrote them again, and
+// ran to its far bound (870 s). A block kept through every write fails the
+// write within the stall time; one kept only through its
+// first write is written again and the write ends right (without the read
+// check, on a clean line, only the last block is read back: the one that
+// reaches back from 0xA0 over 0x99 to 0x9F).
+TEST(Gen2Faults, BlocksNotKeptAmongAlikeNeighboursEndTheWriteWithinTheStallTime) {
+    constexpr int kLength = 161;
+    for (const bool alike : {false, true}) {
+        for (const int losses : {0, 1}) {
+            for (const bool readCheck : {false, true}) {
+                for (const bool copy : {false, true}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << (alike ? "blocks of equal bytes" : "blocks of distinct bytes") << ", "
+                                 << (losses == 0 ? "kept through every write" : "kept through the first write")
+                                 << (readCheck ? ", read check" : "") << (copy ? ", one reply doubled" : ""));
+                    sim::Gen2Options options;
+                    options.keptBlocks = {0x68, 0x98};
+                    options.keptLosses = losses;
+                    Gen2Line line(readCheck, 0, 0, options);
+                    Memory alternating{};
+                    for (int a = 0; a < static_cast<int>(alternating.size()); ++a) {
+                        const bool even = (a / 8) % 2 == 0;
+                        alternating[a] = static_cast<std::uint8_t>(alike ? (even ? 0x41 : 0x42)
+                                                                         : (even ? 0x11 * (a % 8) : 0xA0 + a % 8));
+                    }
+                    line.device.memory() = alternating;
+                    Memory swapped = alternating;
+                    for (int a = 0; a < static_cast<int>(swapped.size()); ++a) swapped[a] = alternating[a ^ 8];
+                    LastHandOver last(line);
+                    line.gen2.StartMonitoring();
+                    ASSERT_TRUE(
+                        line.rig.RunUntil([&] { return line.gen2.GetConnState() == TConnState::Connected; }, 10000));
+                    if (copy)
+                        line.device.AddFault({Fault::Kind::Double, 1, -1, 0, 0, 0,
+                                              {Gen2Persona::kReadBlock8, Gen2Persona::kWriteBlock8}});
+                    const std::uint32_t start = line.rig.clock.Ticks();
+                    ASSERT_TRUE(WriteOnKeptConnection(line, swapped, kLength, 3600000));
+                    std::map<std::string, int> writes;
+                    const std::string& sent = line.rig.link.sent;
+                    for (std::size_t at = 0, end; (end = sent.find('\r', at)) != std::string::npos; at = end + 1)
+                        if (static_cast<std::uint8_t>(sent[at]) == Gen2Persona::kWriteBlock8)
+                            ++writes[sent.substr(at, end - at)];
+                    for (const auto& [frame, count] : writes)
+                        EXPECT_LE(count, Gen2BlockWritesMax()) << sim::Printable(frame);
+                    if (losses == 1) {
+                        EXPECT_TRUE(Has(line.controller.writeStates, TScriptState::Finished))
+                            << testing::PrintToString(line.errors);
+                        EXPECT_LE(line.rig.clock.Ticks() - start, Gen2StallMs());
+                        const bool allReadBack = readCheck || copy;
+                        for (int a = 0; a < kLength; ++a)
+                            if (allReadBack || a >= kLength - 8) EXPECT_EQ(line.device.memory()[a], swapped[a]) << "address " << a;
+                        continue;
+                    }
+                    EXPECT_TRUE(Has(line.controller.writeStates, TScriptState::Failed));
+                    EXPECT_EQ(line.errors, std::vector<std::string>{kGen2UnconfirmedKey});
+                    EXPECT_LE(line.rig.clock.Ticks() - last.at, Gen2StallMs() + test::ScriptLine::kTickMs);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv

@@ -249,6 +249,21 @@ public:
             unwritable = static_cast<int>(8 * (apart() % 8));
             unwritableEveryOther = apart() % 2 == 0;
         }
+        // Drawn apart again: now and then a cell in the first 64 bytes that
+        // answers other bytes at every read; and, in a memory whose blocks
+        // alternate, two blocks there that keep their old bytes through
+        // every write they acknowledge (or through the first), written with
+        // their neighbours swapped, so that a block's old bytes are the new
+        // ones of the next.
+        std::mt19937 device(seed ^ 0xCE11u);
+        const bool often = profile == Profile::Clean;
+        if (unwritable < 0 && device() % (often ? 3 : 10) == 0) noisy = static_cast<int>(8 * (device() % 8));
+        if (unwritable < 0 && noisy < 0 && (bytes == Bytes::Alternating || (often && device() % 2 == 0)) &&
+            device() % (often ? 1 : 3) == 0) {
+            const int first = static_cast<int>(8 * (device() % 7));
+            kept = {first, first + 8 * (1 + static_cast<int>(device() % ((56 - first) / 8)))};
+            keptLosses = static_cast<int>(device() % 2);
+        }
     }
 
     // A transfer starts: until its first fault, no loss may cancel a copy.
@@ -350,6 +365,10 @@ public:
         out << (readCheck ? ", read check" : "") << ", " << Name(bytes);
         if (unwritable >= 0)
             out << ", block " << unwritable << (unwritableEveryOther ? " loses every other write" : " unwritable");
+        if (noisy >= 0) out << ", block " << noisy << " answers other bytes at every read";
+        if (!kept.empty())
+            out << ", blocks " << kept[0] << " and " << kept[1] << " keep their bytes through "
+                << (keptLosses == 0 ? "every write" : "the first write") << ", written swapped";
         out << "; jobs";
         for (const Job& j : faulty) out << ' ' << (j.writing ? 'W' : 'R') << j.length;
         out << " then " << (last.writing ? 'W' : 'R') << last.length;
@@ -377,6 +396,22 @@ public:
     // only every other one); -1: none.
     int unwritable = -1;
     bool unwritableEveryOther = false;
+    // The block that answers other bytes at every read; -1: none.
+    int noisy = -1;
+    // Blocks that keep their old bytes through every write (keptLosses 0)
+    // or the first; the writes swap neighbouring blocks.
+    std::vector<int> kept;
+    int keptLosses = 0;
+    // A device fault that no line explains: the transfer may fail for it.
+    bool DeviceFaults() const { return unwritable >= 0 || noisy >= 0 || !kept.empty(); }
+    // A failing cell's bytes have no right value (two readings may agree
+    // where a copy stood in for one of them); without the read check a
+    // write on a clean line reads back only its last block, so a block the
+    // device does not keep may pass unseen.
+    bool Unchecked(int address) const {
+        auto in = [&](int block) { return block >= 0 && address >= block && address < block + 8; };
+        return in(noisy) || (!readCheck && std::any_of(kept.begin(), kept.end(), in));
+    }
     std::vector<Job> faulty;
     Job last{};
     bool faultsOn = true;
@@ -563,6 +598,8 @@ public:
         device_.SetRequestLoss([this](std::string_view line) { return s_.LoseRequest(line); });
         static_cast<Gen2Persona&>(device_.persona()).SetSessionLoss([this] { return s_.LoseSession(); });
         static_cast<Gen2Persona&>(device_.persona()).SetUnwritable(s.unwritable, s.unwritableEveryOther);
+        static_cast<Gen2Persona&>(device_.persona()).SetNoisy(s.noisy);
+        static_cast<Gen2Persona&>(device_.persona()).SetKept(s.kept, s.keptLosses);
         if (std::getenv("QV_SIM_TRACE")) device_.SetTrace(true);
         s_.now = [this] { return static_cast<double>(Now()); };
         rig_.Attach(device_);
@@ -624,6 +661,13 @@ public:
                     transferSince_ = Now();
                     sentAtStart_ = rig_.link.sent.size();
                 } else if (state != TScriptState::Idle && transferSince_) {
+                    // A device fault on a clean line: the transfer ends within
+                    // the stall time after the last block it counted.
+                    if (state == TScriptState::Failed && s_.DeviceFaults() &&
+                        (s_.profile == Profile::Clean || !s_.faultsOn) &&
+                        Now() - gen2_.engine().LastProgressTick() > Gen2StallMs() + kTickMs)
+                        Fail("a transfer failed " + std::to_string(Now() - gen2_.engine().LastProgressTick()) +
+                             " ms after it last went on");
                     tookMs_ = Now() - *transferSince_;
                     Within("a transfer", *transferSince_, gen2_.engine().TransferBoundMs());
                     transferSince_.reset();
@@ -671,6 +715,10 @@ public:
             // so that blocks repeat.
             Memory fresh = MemoryOf(s_.bytes, s_.seed * 7 + static_cast<unsigned>(job.length));
             if (s_.bytes == Bytes::Random && (s_.seed & 1)) fresh.fill(0xFF);
+            // Neighbouring blocks swapped: each block's old bytes are the
+            // new ones of the next.
+            if (!s_.kept.empty())
+                for (int a = 0; a < static_cast<int>(fresh.size()); ++a) fresh[a] = device_.memory()[a ^ 8];
             std::copy(fresh.begin(), fresh.begin() + job.length, intended.begin());
             controller_.SetMirror(device_.memory());
             controller_.SetShowing(intended, 0, job.length);
@@ -724,7 +772,7 @@ public:
             *tookMs_ > Gen2TransferBoundMs(requests) + kTickMs)
             return Fail("a transfer of " + std::to_string(requests) + " requests took " + std::to_string(*tookMs_) +
                         " ms");
-        if (clean) {
+        if (clean && !s_.DeviceFaults()) {
             // One exchange a block (two with the read check), erased or not,
             // and one fence; a write that the read check reads back proves
             // the writing before it reads.
@@ -743,7 +791,7 @@ public:
         }
         if (job.writing) {
             for (int a = 0; a < job.length; ++a)
-                if (device_.memory()[a] != intended[a])
+                if (device_.memory()[a] != intended[a] && !s_.Unchecked(a))
                     return Fail("a write finished with address " + std::to_string(a) + " unwritten");
         } else {
             const Memory mirror = controller_.ConfirmedMirror(0x00);
@@ -751,7 +799,7 @@ public:
             for (int a = 0; a < job.length; ++a) {
                 if (mirror[a] != mirrorElse[a])
                     return Fail("a read finished with address " + std::to_string(a) + " unread");
-                if (mirror[a] != device_.memory()[a])
+                if (mirror[a] != device_.memory()[a] && !s_.Unchecked(a))
                     return Fail("a read finished with a wrong byte at address " + std::to_string(a) + " (" + std::to_string(mirror[a]) + " for " + std::to_string(device_.memory()[a]) + ", job " + std::to_string(job.length) + ")");
             }
         }
@@ -762,6 +810,8 @@ public:
     void StopFaults() {
         s_.faultsOn = false;
         static_cast<Gen2Persona&>(device_.persona()).SetUnwritable(-1);
+        static_cast<Gen2Persona&>(device_.persona()).SetNoisy(-1);
+        static_cast<Gen2Persona&>(device_.persona()).SetKept({}, 0);
         rig_.RunUntil(
             [&] {
                 const TConnState cs = gen2_.GetConnState();
@@ -929,8 +979,9 @@ std::vector<std::string> RunSchedule(std::uint32_t seed, std::string* record = n
         const bool finished = run.Do(job, s.profile == Profile::Clean);
         // (A write to a block the device does not keep cannot; nor, where it
         // loses every other write there, one whose repeats meet the writes
-        // it loses often enough.)
-        const bool cannot = job.writing && s.unwritable >= 0;
+        // it loses often enough; nor a transfer over a cell that answers
+        // other bytes at every read.)
+        const bool cannot = (job.writing && (s.unwritable >= 0 || !s.kept.empty())) || s.noisy >= 0;
         if (!finished && s.AllFinish() && !cannot) run.Fail(std::string("a transfer did not finish, ") + Name(s.profile));
         if (s.profile == Profile::Reconnects) {
             run.Reconnect(failFirst);

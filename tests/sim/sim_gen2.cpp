@@ -80,6 +80,14 @@ void Gen2Persona::OnFrame(SimContext& ctx, std::string_view frame) {
         if (options_.shortAtEnd) data.resize(static_cast<std::size_t>(std::clamp(static_cast<int>(kMemorySize) - address, 0, 8)));
         for (std::size_t i = 0; i < data.size(); ++i)
             if (address + static_cast<int>(i) < static_cast<int>(kMemorySize)) data[i] = ctx.memory()[address + i];
+        // A failing cell: each reading of its bytes differs from the last.
+        const int noisy = options_.noisyBlock;
+        if (noisy >= 0 && address < noisy + 8 && noisy < address + 8) {
+            ++noisyReads_;
+            for (std::size_t i = 0; i < data.size(); ++i)
+                if (address + static_cast<int>(i) >= noisy && address + static_cast<int>(i) < noisy + 8)
+                    data[i] = static_cast<std::uint8_t>(data[i] ^ (noisyReads_ * 0x35 + static_cast<int>(i)));
+        }
         ReplyWith(ctx, command, data);
         return;
     }
@@ -92,8 +100,18 @@ void Gen2Persona::OnFrame(SimContext& ctx, std::string_view frame) {
         const int stuck = options_.unwritableBlock;
         const bool touches = stuck >= 0 && address < stuck + 8 && stuck < address + 8;
         const bool lost = touches && !(options_.unwritableEveryOther && unwritableWrites_++ % 2 == 1);
-        for (int i = 0; i < 8; ++i)
-            if (!lost || address + i < stuck || address + i >= stuck + 8) ctx.memory()[address + i] = (*params)[2 + i];
+        // Blocks that keep their bytes through their first writes, or every
+        // write.
+        std::vector<int> kept;
+        for (const int block : options_.keptBlocks)
+            if (address < block + 8 && block < address + 8 &&
+                (options_.keptLosses == 0 || keptWrites_[block]++ < options_.keptLosses))
+                kept.push_back(block);
+        for (int i = 0; i < 8; ++i) {
+            const int a = address + i;
+            const bool keeps = std::any_of(kept.begin(), kept.end(), [&](int b) { return a >= b && a < b + 8; });
+            if (!keeps && (!lost || a < stuck || a >= stuck + 8)) ctx.memory()[a] = (*params)[2 + i];
+        }
         ReplyWith(ctx, command);
         return;
     }

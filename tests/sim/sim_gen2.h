@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "tests/sim/device_persona.h"
@@ -21,6 +22,14 @@ struct Gen2Options {
     // first one lost, the second kept). -1: none.
     int unwritableBlock = -1;
     bool unwritableEveryOther = false;
+    // More blocks that keep their bytes through the writes they
+    // acknowledge: each through its first `keptLosses` writes (0: through
+    // every write), then it takes them.
+    std::vector<int> keptBlocks;
+    int keptLosses = 0;
+    // The 8 bytes from this address answer other bytes at every read (a
+    // failing cell); -1: none.
+    int noisyBlock = -1;
     // A block read that reaches past the memory's end is answered with the
     // bytes there are (as some devices do), not padded with 0xFF.
     bool shortAtEnd = false;
@@ -69,6 +78,13 @@ public:
         options_.unwritableEveryOther = everyOther;
         unwritableWrites_ = 0;
     }
+    // The kept blocks and the failing cell of the options, from now on.
+    void SetKept(std::vector<int> blocks, int losses) {
+        options_.keptBlocks = std::move(blocks);
+        options_.keptLosses = losses;
+        keptWrites_.clear();
+    }
+    void SetNoisy(int block) { options_.noisyBlock = block; }
 
 protected:
     void OnFrame(SimContext& ctx, std::string_view frame) override;
@@ -79,6 +95,8 @@ private:
     std::function<bool()> loseSession_;
     std::vector<Request> requests_;
     int unwritableWrites_ = 0;
+    std::map<int, int> keptWrites_;
+    int noisyReads_ = 0;
 };
 
 }  // namespace qv::sim
