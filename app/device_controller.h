@@ -404,7 +404,7 @@ private:
     // (`written`: a write may have sent bytes before it failed).
     void Outcome(bool reading, TScriptState state, bool written = true);
     // A reason of the running transfer, told with its end.
-    void HoldReason(const std::string& text, unsigned flags);
+    void HoldReason(const std::string& text, unsigned flags, bool device = false);
     // Reasons held for an end that will not come are told as they are.
     void TellHeldReasons();
     bool StartWriteLayout();
@@ -472,6 +472,9 @@ private:
     struct TReason {
         std::string Text;
         unsigned Flags = 0;
+        // The device, not the line, keeps the transfer from ending right:
+        // doing it again does not help.
+        bool Device = false;
     };
     std::vector<TReason> transferReasons_;
 

@@ -394,10 +394,10 @@ void VUniModule::ScriptNotifyWrite(TQVUniversal* sender, TScriptState state) {
     }
 }
 
-void VUniModule::HoldReason(const std::string& text, unsigned flags) {
+void VUniModule::HoldReason(const std::string& text, unsigned flags, bool device) {
     for (const TReason& held : transferReasons_)
         if (held.Text == text) return;
-    transferReasons_.push_back({text, flags});
+    transferReasons_.push_back({text, flags, device});
 }
 
 void VUniModule::TellHeldReasons() {
@@ -445,10 +445,14 @@ void VUniModule::Outcome(bool reading, TScriptState state, bool written) {
         // it means for the configuration.
         for (const TReason& r : reasons) text += "\n" + r.Text;
         if (code == 2) {
+            // Where the device does not keep what it is written, writing
+            // again is no advice.
+            const bool device = std::any_of(reasons.begin(), reasons.end(), [](const TReason& r) { return r.Device; });
             const std::string meaning =
                 reading   ? Text("EepReadFailKept", U"Zobrazená konfigurace nebyla přepsána.")
-                : written ? Text("EepWriteFailPartly",
-                                 U"Konfigurace v zařízení mohla být zapsána jen zčásti; zapište ji znovu.")
+                : written ? (device ? Text("EepWriteFailPart", U"Konfigurace v zařízení mohla být zapsána jen zčásti.")
+                                    : Text("EepWriteFailPartly",
+                                           U"Konfigurace v zařízení mohla být zapsána jen zčásti; zapište ji znovu."))
                           : Text("EepWriteRefused", U"Konfigurace nebyla do zařízení zapsána.");
             // A refusal says it already.
             if (text.find(meaning) == std::string::npos) text += "\n" + meaning;
@@ -457,11 +461,16 @@ void VUniModule::Outcome(bool reading, TScriptState state, bool written) {
     ctx_.Queue.Add(text, ctx_.AppName, flags);
 }
 
-void VUniModule::DriverError(TQVUniversal*, int& severity, const std::string& key) {
-    const std::string text = ctx_.Texts.Text("Texts", key, key);
+void VUniModule::DriverError(TQVUniversal* sender, int& severity, const std::string& key) {
+    std::string text = ctx_.Texts.Text("Texts", key, key);
+    // The values the text names (a block's address).
+    if (sender && !sender->ErrorArgs().empty()) {
+        const std::vector<TMsgArg> args(sender->ErrorArgs().begin(), sender->ErrorArgs().end());
+        text = FormatMsg(text, args);
+    }
     // Reported while a transfer runs, the reason is told with its end.
     if (transfer_ != TTransfer::None)
-        HoldReason(text, static_cast<unsigned>(severity));
+        HoldReason(text, static_cast<unsigned>(severity), key == kGen2NotKeptKey);
     else
         ctx_.Queue.Add(text, ctx_.AppName, static_cast<unsigned>(severity));
     severity = 0;

@@ -18,6 +18,29 @@ constexpr std::int32_t kNoStretch = std::numeric_limits<std::int32_t>::max();
 
 }  // namespace
 
+std::u32string_view Gen2ReasonText(std::string_view key) {
+    struct TReason {
+        const char* key;
+        std::u32string_view text;
+    };
+    static constexpr TReason kReasons[] = {
+        {kGen2NoAnswerKey, U"Zařízení přestalo komunikovat. Ověřte propojení a napájení."},
+        {kGen2RepliesTwiceKey,
+         U"Odpovědi zařízení přicházejí dvakrát. Ověřte propojení a převodník, přes který je zařízení připojeno."},
+        {kGen2DamagedKey,
+         U"Odpovědi zařízení přicházejí poškozené. Ověřte propojení a převodník, přes který je zařízení připojeno."},
+        {kGen2UnconfirmedKey,
+         U"Odpovědi zařízení nepotvrzují přenášená data. Ověřte propojení a převodník, přes který je zařízení "
+         U"připojeno."},
+        {kGen2NotKeptKey,
+         U"Zařízení neuchovává data zapsaná na adresu %1: tuto část své paměti nedokáže zapsat. Opakovaný zápis "
+         U"nepomůže."},
+    };
+    for (const TReason& r : kReasons)
+        if (key == r.key) return r.text;
+    return kReasons[0].text;
+}
+
 const char* Gen2StallKey(const TGen2Met& met, const TGen2Doubts& doubts, const char* noAnswer) {
     // Proofs in doubt in a row, each for a reply more than asked (one that
     // answered nothing, or a block read as another's bytes): the replies come
@@ -352,7 +375,7 @@ TGen2Verdict TGen2Confirm::Prove(const TGen2LineFacts& line, std::uint8_t fenceR
                     std::equal(c.bytes.begin(), c.bytes.end(), w->second.bytes.begin(), w->second.bytes.end()) ||
                     !refused.insert(c.start).second)
                     continue;
-                if (Refused(c.start)) {
+                if (Refused(c.start, c.bytes)) {
                     verdict.refusedAt = c.start;
                     return verdict;
                 }
@@ -441,7 +464,7 @@ void TGen2Confirm::ProveWork(bool sure, bool lateOnly, std::uint32_t now, TGen2V
                 w->written = false;
                 w->backReads = 0;
                 advanced = true;
-                if (Refused(w->start) && refusedAt < 0) refusedAt = w->start;
+                if (Refused(w->start, got->bytes) && refusedAt < 0) refusedAt = w->start;
                 ++repeats_;
                 ++met_.unconfirmed;
             }
@@ -524,7 +547,10 @@ bool TGen2Confirm::MayWrite(std::int32_t start, const std::vector<std::uint8_t>&
     // A write of other bytes is a new one (the head a write sends as zeros
     // first and whole last).
     TWrites& w = writes_[start];
-    if (w.bytes != bytes) w = TWrites{0, 0, bytes};
+    if (w.bytes != bytes) {
+        w = TWrites{};
+        w.bytes = bytes;
+    }
     return w.sent < static_cast<std::uint32_t>(kGen2Block.sends) +
                         std::min(w.refused, static_cast<std::uint32_t>(kGen2WriteRefusals - 1));
 }
@@ -535,8 +561,16 @@ void TGen2Confirm::CountWrite(std::int32_t start, const std::vector<std::uint8_t
     ++writes_[start].sent;
 }
 
-bool TGen2Confirm::Refused(std::int32_t start) {
-    return ++writes_[start].refused >= static_cast<std::uint32_t>(kGen2WriteRefusals);
+bool TGen2Confirm::Refused(std::int32_t start, const std::vector<std::uint8_t>& bytes) {
+    TWrites& w = writes_[start];
+    if (w.refusedAs && *w.refusedAs != bytes) w.refusedAlike = false;
+    w.refusedAs = bytes;
+    return ++w.refused >= static_cast<std::uint32_t>(kGen2WriteRefusals);
+}
+
+const char* TGen2Confirm::RefusedKey(std::int32_t start) const {
+    const auto w = writes_.find(start);
+    return w != writes_.end() && w->second.refusedAlike ? kGen2NotKeptKey : kGen2UnconfirmedKey;
 }
 
 const char* TGen2Confirm::WritesKey(std::int32_t start, const char* noAnswer) {

@@ -33,8 +33,10 @@
 // first asked longest ago, and new blocks are taken only while few wait for
 // theirs: a read learns its length from its first blocks before it goes
 // far. A block whose readings back show other bytes than written three
-// times fails the write: the device does not keep them; no block is sent
-// more often than Gen2BlockWritesMax().
+// times fails the write: where they all showed the same bytes, the device
+// does not keep what it is written there (its reason names the block);
+// else the data is not confirmed. No block is sent more often than
+// Gen2BlockWritesMax().
 //
 // A transfer that confirms nothing ends within the stall time after the
 // block it last counted, where its proofs held but brought no block nearer
@@ -55,6 +57,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "link/gen2_line.h"
@@ -109,6 +112,11 @@ inline constexpr const char* kGen2NoAnswerKey = "QVuni_DeviceDead";
 inline constexpr const char* kGen2RepliesTwiceKey = "QVuni_RepliesTwice";
 inline constexpr const char* kGen2DamagedKey = "QVuni_RepliesDamaged";
 inline constexpr const char* kGen2UnconfirmedKey = "QVuni_DataUnconfirmed";
+// The device does not keep what is written to a block (its address is the
+// text's %1): it is the device's, not the line's.
+inline constexpr const char* kGen2NotKeptKey = "QVuni_BlockNotKept";
+// The built-in (Czech) text of a reason's key.
+std::u32string_view Gen2ReasonText(std::string_view key);
 
 // What kept a phase from going on since it last did: proofs in doubt for a
 // reply more than asked, damaged frames, readings that did not confirm the
@@ -346,6 +354,11 @@ public:
     // The reason a block may not be written again: readings back refused it,
     // else the writes went unanswered (`noAnswer`).
     const char* WritesKey(std::int32_t start, const char* noAnswer);
+    // The reason a block refused as often as a block may fails the write
+    // with: its readings back all showed the same other bytes, so the
+    // device does not keep what it is written there; readings that differ
+    // from each other do not confirm the data.
+    const char* RefusedKey(std::int32_t start) const;
 
     // ---- the stall rule
     // A new block was answered or confirmed at `now`: the transfer goes on.
@@ -387,6 +400,10 @@ private:
         std::uint32_t sent = 0;
         std::uint32_t refused = 0;
         std::vector<std::uint8_t> bytes;
+        // What the readings back that refused it showed, and whether they
+        // all showed the same: the device keeps other bytes there.
+        std::optional<std::vector<std::uint8_t>> refusedAs;
+        bool refusedAlike = true;
     };
 
     // Confirming: what the stretch told of each block it asked.
@@ -398,9 +415,9 @@ private:
     // The stretch's last reply of a kind (read or written) for the block at
     // `start`, if any.
     const TGen2Credit* LastCredit(std::int32_t start, int command) const;
-    // A reading back of the block at `start` showed other bytes than were
+    // A reading back of the block at `start` showed `bytes`, other than were
     // written: whether that was the last one its writes allow.
-    bool Refused(std::int32_t start);
+    bool Refused(std::int32_t start, const std::vector<std::uint8_t>& bytes);
     // The block at `start` is known for sure to hold `bytes`.
     void Know(std::int32_t start, const std::vector<std::uint8_t>& bytes);
     // Notes the block read at `now` among the recent ones.

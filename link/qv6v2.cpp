@@ -30,22 +30,6 @@ constexpr std::int32_t kBlockSize = kGen2BlockSize;
 
 constexpr const char* kResetFailed = "Zarizeni nelze vyresetovat.";
 
-// The reasons a phase fails with, and their built-in texts.
-struct TGen2Reason {
-    const char* key;
-    std::u32string_view text;
-};
-constexpr TGen2Reason kGen2Reasons[] = {
-    {kGen2NoAnswerKey, U"Zařízení přestalo komunikovat. Ověřte propojení a napájení."},
-    {kGen2RepliesTwiceKey,
-     U"Odpovědi zařízení přicházejí dvakrát. Ověřte propojení a převodník, přes který je zařízení připojeno."},
-    {kGen2DamagedKey,
-     U"Odpovědi zařízení přicházejí poškozené. Ověřte propojení a převodník, přes který je zařízení připojeno."},
-    {kGen2UnconfirmedKey,
-     U"Odpovědi zařízení nepotvrzují přenášená data. Ověřte propojení a převodník, přes který je zařízení "
-     U"připojeno."},
-};
-
 std::string CommandFrame(std::uint8_t command, const std::vector<std::uint8_t>& params = {}) {
     return BuildFrame(CommandPayload(command, params));
 }
@@ -54,6 +38,13 @@ std::string ResetFrame() {
     const char payload[] = {static_cast<char>(kResetDevice), static_cast<char>(kResetGuard[0]),
                             static_cast<char>(kResetGuard[1])};
     return BuildFrame(std::string_view(payload, sizeof payload));
+}
+
+// A block's address as the reasons and the trace name it.
+std::string BlockAddress(std::int32_t start) {
+    char address[8];
+    std::snprintf(address, sizeof address, "0x%04X", static_cast<unsigned>(start));
+    return address;
 }
 
 std::vector<std::uint8_t> AddressParams(std::int32_t address) {
@@ -157,15 +148,12 @@ const char* TQV6v2Internal::TransferStallKey(std::uint32_t TheTime) const {
     return Gen2StallKey(Met, Doubts, answering && !Asking.damaged ? kGen2UnconfirmedKey : NoAnswerKey());
 }
 
-void TQV6v2Internal::ReportFailure(const char* key) {
+void TQV6v2Internal::ReportFailure(const char* key, const std::string& address) {
     // One nobody took is shown by the engine itself, in words, not as its key.
     int severity = kSeverityError;
-    owner->DoError(severity, key);
+    owner->DoError(severity, key, address.empty() ? std::vector<std::string>{} : std::vector<std::string>{address});
     if (severity == 0 || !FailureText.empty()) return;
-    std::u32string_view builtIn = kGen2Reasons[0].text;
-    for (const TGen2Reason& r : kGen2Reasons)
-        if (std::string_view(key) == r.key) builtIn = r.text;
-    FailureText = owner->TranslateText(key, BuiltInText(builtIn));
+    FailureText = FormatMsg(owner->TranslateText(key, BuiltInText(Gen2ReasonText(key))), {address});
 }
 
 void TQV6v2Internal::TakeFrame(std::string_view frame) {
@@ -605,20 +593,23 @@ void TQV6v2Internal::EndTransfer(bool writing, TScriptState result) {
     }
 }
 
-void TQV6v2Internal::FailTransfer(bool writing, const char* key) {
+void TQV6v2Internal::FailTransfer(bool writing, const char* key, const std::string& address) {
     // The reason before the result, as the other engines report it.
-    ReportFailure(key);
+    ReportFailure(key, address);
     EndTransfer(writing, TScriptState::Failed);
 }
 
 void TQV6v2Internal::FailRefused(bool writing, std::int32_t start) {
-    // Written, acknowledged and read back as something else time and again:
-    // the device does not keep those bytes. Writing on would only wear the
-    // cell.
-    char address[8];
-    std::snprintf(address, sizeof address, "%04X", static_cast<unsigned>(start));
-    owner->DoDebug(1, BuiltInText(U"Zařízení neuchovává data zapsaná do bloku 0x") + address);
-    FailTransfer(writing, kGen2UnconfirmedKey);
+    // Written, acknowledged and read back as the same other bytes time and
+    // again: the device does not keep what it is written there (a memory it
+    // cannot write). Writing on would only wear the cell. Readings back that
+    // differ from each other do not confirm the data.
+    const char* key = Confirm_.RefusedKey(start);
+    const std::string address = BlockAddress(start);
+    owner->DoDebug(1, key == kGen2NotKeptKey
+                          ? BuiltInText(U"Zařízení neuchovává data zapsaná do bloku ") + address
+                          : BuiltInText(U"Čtení bloku ") + address + BuiltInText(U" nepotvrzují zapsaná data"));
+    FailTransfer(writing, key, address);
 }
 
 void TQV6v2Internal::Credit(std::uint32_t TheTime, bool writing) {

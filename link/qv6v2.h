@@ -202,7 +202,8 @@ private:
     // confirmed in time; the device is not dead.
     const char* TransferStallKey(std::uint32_t TheTime) const;
     // Reports the reason of a failure; one nobody took is shown when idle.
-    void ReportFailure(const char* key);
+    // `address`: the block the reason names (its %1), if any.
+    void ReportFailure(const char* key, const std::string& address = {});
 
     // ---- the connection
     // What the connection has learnt from the reply of this step.
@@ -243,7 +244,7 @@ private:
     // `start` is written (its address goes to the trace).
     void FailRefused(bool writing, std::int32_t start);
     void EndTransfer(bool writing, TScriptState result);
-    void FailTransfer(bool writing, const char* key);
+    void FailTransfer(bool writing, const char* key, const std::string& address = {});
 
     TQV6v2* owner;
     // The line, the request asked now (no frame: none), and the reply of

@@ -186,8 +186,10 @@ void TQVUniversal::SetDevice(std::uint32_t id, std::uint16_t version) {
     if (OnDeviceChanged) OnDeviceChanged(this, id, version);
 }
 
-void TQVUniversal::DoError(int& severity, const std::string& key) {
+void TQVUniversal::DoError(int& severity, const std::string& key, std::vector<std::string> args) {
+    errorArgs_ = std::move(args);
     if (OnError) OnError(this, severity, key);
+    errorArgs_.clear();
 }
 
 void TQVUniversal::DoDebug(int level, const std::string& text) {

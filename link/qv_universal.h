@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "link/distributor.h"
 
@@ -228,7 +229,10 @@ public:
     void DoScriptNotifyRead(TScriptState state);
     void DoScriptNotifyWrite(TScriptState state);
     void SetDevice(std::uint32_t id, std::uint16_t version);
-    void DoError(int& severity, const std::string& key);
+    // Reports an error by its text key; `args` are the values its text
+    // names (%1, %2 ...), which OnError's handler finds in ErrorArgs.
+    void DoError(int& severity, const std::string& key, std::vector<std::string> args = {});
+    const std::vector<std::string>& ErrorArgs() const { return errorArgs_; }
     void DoDebug(int level, const std::string& text);
     std::string TranslateMonitoring(const std::string& key, const std::string& fallback) const;
     // A message of the language's "Texts" section; `fallback` without a language.
@@ -295,6 +299,7 @@ private:
     std::int32_t lengthWriting_ = 0;
     std::int32_t progressPercent_ = 0;
     bool lengthKnown_ = false;
+    std::vector<std::string> errorArgs_;  // of the error being reported
 };
 
 inline void TQVReleaser::operator()(TQVUniversal* component) const { component->Release(); }

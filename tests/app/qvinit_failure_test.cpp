@@ -100,14 +100,15 @@ TEST_F(QvinitRun, FailuresEndWithTwoAndTheirReasonOnStandardError) {
 
 // A generation-2 device that acknowledges the writes of one block and keeps
 // its old bytes there (a cell it cannot write): the unattended write once
-// went on writing that block without end. It ends with 2, the reason on
-// standard error in the run's language.
+// went on writing that block without end, then blamed the line. It ends
+// with 2, the reason on standard error in the run's language: the device
+// does not keep what is written at that address.
 TEST_F(QvinitRun, AWriteToABlockTheDeviceDoesNotKeepEndsWithTwoAndItsReason) {
     const std::filesystem::path file = dir / "cfg.xml";
     SaveEmptyConfiguration(dir.path());
     const std::pair<const char*, const char*> languages[] = {
-        {"\xC8" "esky", "Odpovědi zařízení nepotvrzují přenášená data."},
-        {"English", "The device's replies do not confirm the data transferred."},
+        {"\xC8" "esky", "Zařízení neuchovává data zapsaná na adresu 0x0040"},
+        {"English", "The device does not keep the data written to address 0x0040"},
     };
     for (const auto& [language, reason] : languages) {
         SCOPED_TRACE(reason);

@@ -433,7 +433,7 @@ struct TransferTime {
 // A device that acknowledges every write of one block and keeps its old
 // bytes there (a cell it cannot write): the write once wrote that block
 // again and again, each time read back as the old bytes, without end. It
-// fails for replies that do not confirm the data, within the stall time,
+// fails for a device that does not keep that block, within the stall time,
 // that block written no more often than the bound, its address in the
 // trace: with the read check, and without it where the block is read back
 // (after a fault, or the last block). A device that loses only every other
@@ -491,7 +491,7 @@ TEST(Gen2Faults, ABlockTheDeviceDoesNotKeepEndsTheWrite) {
             continue;
         }
         EXPECT_TRUE(Has(states, TScriptState::Failed));
-        EXPECT_EQ(line.errors, std::vector<std::string>{kGen2UnconfirmedKey});
+        EXPECT_EQ(line.errors, std::vector<std::string>{kGen2NotKeptKey});
         EXPECT_LE(time.Took(), Gen2StallMs());
         char address[8];
         std::snprintf(address, sizeof address, "0x%04X", static_cast<unsigned>(c.block));
@@ -596,7 +596,7 @@ TEST(Gen2Faults, ABlockWhoseReadingsNeverAgreeEndsTheReadWithinTheStallTime) {
 // the write once read the two blocks back hundreds of times, passing their
 // answers over as copies of the neighbour's, never wrote them again, and
 // ran to its far bound (870 s). A block kept through every write fails the
-// write within the stall time; one kept only through its
+// write within the stall time, naming the device; one kept only through its
 // first write is written again and the write ends right (without the read
 // check, on a clean line, only the last block is read back: the one that
 // reaches back from 0xA0 over 0x99 to 0x9F).
@@ -649,7 +649,7 @@ TEST(Gen2Faults, BlocksNotKeptAmongAlikeNeighboursEndTheWriteWithinTheStallTime)
                         continue;
                     }
                     EXPECT_TRUE(Has(line.controller.writeStates, TScriptState::Failed));
-                    EXPECT_EQ(line.errors, std::vector<std::string>{kGen2UnconfirmedKey});
+                    EXPECT_EQ(line.errors, std::vector<std::string>{kGen2NotKeptKey});
                     EXPECT_LE(line.rig.clock.Ticks() - last.at, Gen2StallMs() + test::ScriptLine::kTickMs);
                 }
             }

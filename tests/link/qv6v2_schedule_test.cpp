@@ -691,6 +691,8 @@ public:
         if (key == kGen2NoAnswerKey && !s_.unanswered && !device_.IsSilent() && AllAnswered())
             Fail("failed for no reply, every request answered");
         if (key == kGen2DamagedKey && !s_.damaged) Fail("failed for damaged replies, none damaged");
+        if (key == kGen2NotKeptKey && s_.unwritable < 0 && s_.kept.empty())
+            Fail("failed for a block the device does not keep, every block kept");
     }
 
     // Runs one job to its end; false when it did not finish. Checks what a

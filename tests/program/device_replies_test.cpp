@@ -19,6 +19,8 @@
 #include "tests/core/gui/qt_app.h"
 #include "tests/program/program_harness.h"
 #include "tests/program/sample_device.h"
+#include "link/qv6v2.h"
+#include "tests/sim/sim_gen2.h"
 #include "tests/sim/sim_gen3_device.h"
 #include "tests/sim/sim_gen4_device.h"
 
@@ -111,6 +113,51 @@ TEST(DeviceReplies, ARefusedCommitIsReportedInTheChosenLanguage) {
         program.Find<QAbstractButton>("BtnConnect")->click();  // disconnects
         test::RunLoopUntil([&] { return program.Main().Session()->GetMetaState() == TMetaState::StateDiscon; });
     }
+}
+
+// A generation-2 device that acknowledges the writes of one block and keeps
+// its old bytes there (`qvsim --unwritable 0040`): the write once ended with
+// "the device's replies do not confirm the data ... check the connection"
+// and "write it again", which fails the same way. In each language one
+// message says that the device does not keep what is written at that
+// address, and neither blames the line nor asks to write again.
+TEST(DeviceReplies, AGeneration2BlockTheDeviceDoesNotKeepIsTheDevicesInTheChosenLanguage) {
+    struct Language {
+        std::string name;  // as the chooser lists it
+        std::string reason;
+        std::vector<std::string> never;
+    };
+    const Language languages[] = {
+        {"English", "The device does not keep the data written to address 0x0040",
+         {"check the connection", "write it again", "do not confirm"}},
+        {"\xC8" "esky", Cp1250(U"Zařízení neuchovává data zapsaná na adresu 0x0040"),
+         {Cp1250(U"Ověřte propojení"), Cp1250(U"zapište ji znovu"), Cp1250(U"nepotvrzují")}},
+        {"Deutsch", Cp1250(U"Das Gerät behält die an die Adresse 0x0040 geschriebenen Daten nicht"),
+         {Cp1250(U"prüfen Sie die Verbindung"), Cp1250(U"schreiben Sie sie erneut")}},
+    };
+    sim::Gen2Options options{.device_id = 0x01DA02, .version = 0x0200};
+    options.unwritableBlock = 0x40;
+    const char* sample = "01-DA-02.xml";
+    // An erased memory: every block the sample writes is another one.
+    sim::Memory erased;
+    erased.fill(0xFF);
+    const auto device = test::StartedDevice(std::make_unique<sim::Gen2Persona>(options), erased);
+    ProgramHarness program({"/PORT=" + device->SlavePath(), (test::ShippedDataDir() / "samples" / sample).string()});
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(test::ConnectDevice(program));
+    for (const Language& language : languages) {
+        SCOPED_TRACE(language.name);
+        program.ChooseLanguage(language.name);
+        const std::vector<std::string> shown = WriteAndRead(program);
+        ASSERT_EQ(shown.size(), 1u) << testing::PrintToString(shown);
+        EXPECT_NE(shown[0].find(language.reason), std::string::npos) << shown[0];
+        for (const std::string& never : language.never) EXPECT_EQ(shown[0].find(never), std::string::npos) << shown[0];
+    }
+    const int writes = device->WithPersona<sim::Gen2Persona>([](sim::Gen2Persona& p) {
+        const std::vector<int> blocks = p.BlockAddresses(sim::Gen2Persona::kWriteBlock8);
+        return static_cast<int>(std::count(blocks.begin(), blocks.end(), 0x40));
+    });
+    EXPECT_LE(writes, 3 * Gen2BlockWritesMax()) << "three writes";
 }
 
 }  // namespace
