@@ -35,6 +35,10 @@ std::u32string_view Gen2ReasonText(std::string_view key) {
         {kGen2NotKeptKey,
          U"Zařízení neuchovává data zapsaná na adresu %1: tuto část své paměti nedokáže zapsat. Opakovaný zápis "
          U"nepomůže."},
+        {kGen2NotWholeKey,
+         U"Zařízení zapisuje celé bloky po 8 bajtech: blok na adrese %1 obsahuje bajty, pro které není hodnota k "
+         U"zápisu."},
+        {kGen2PastAddressesKey, U"Blok na adrese %1 leží za adresami, které zařízení přijímá."},
     };
     for (const TReason& r : kReasons)
         if (key == r.key) return r.text;

@@ -115,6 +115,10 @@ inline constexpr const char* kGen2UnconfirmedKey = "QVuni_DataUnconfirmed";
 // The device does not keep what is written to a block (its address is the
 // text's %1): it is the device's, not the line's.
 inline constexpr const char* kGen2NotKeptKey = "QVuni_BlockNotKept";
+// A write's block holds bytes without a value to write (the device writes
+// whole blocks), or lies past the 16-bit addresses (the address is %1).
+inline constexpr const char* kGen2NotWholeKey = "QVuni_BlockNotWhole";
+inline constexpr const char* kGen2PastAddressesKey = "QVuni_BlockPastAddresses";
 // The built-in (Czech) text of a reason's key.
 std::u32string_view Gen2ReasonText(std::string_view key);
 
@@ -221,10 +225,12 @@ struct TGen2Work {
 };
 
 // What the walk over the configuration offers next: a block (to read, or to
-// write with `bytes`), none, or nothing because it ended the transfer.
+// write with `bytes`), none, or a block the device cannot take, which ends
+// the transfer for the reason `fail`.
 struct TGen2Walked {
     enum class TKind { Block, None, Ended };
     TKind kind = TKind::None;
+    const char* fail = nullptr;
     std::int32_t start = 0;
     std::int32_t length = 0;
     bool write = false;

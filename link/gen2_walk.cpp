@@ -33,8 +33,9 @@ TGen2Walked TGen2Walk::Next() const {
     next.start = image_.GetPosition();
     const std::int32_t total = Total();
     next.length = std::clamp(total - next.start, 0, kGen2BlockSize);
-    auto ended = [&] {
+    auto ended = [&](const char* reason) {
         next.kind = TGen2Walked::TKind::Ended;
+        next.fail = reason;
         return next;
     };
     if (writing_ && next.length > 0 && next.length < kGen2BlockSize) {
@@ -44,7 +45,7 @@ TGen2Walked TGen2Walk::Next() const {
             --next.start;
             ++next.length;
         }
-        if (next.length < kGen2BlockSize) return ended();
+        if (next.length < kGen2BlockSize) return ended(kGen2NotWholeKey);
     }
     if (next.length < 1) return next;
     const std::int32_t walked = next.start;
@@ -58,7 +59,7 @@ TGen2Walked TGen2Walk::Next() const {
     }
     // The device takes 16-bit addresses: a block beyond them would wrap
     // round to address 0 and be credited to the wrong bytes.
-    if (next.start + next.length > kAddressSpace) return ended();
+    if (next.start + next.length > kAddressSpace) return ended(kGen2PastAddressesKey);
     bool writable = true;
     bool mustWrite = false;
     for (std::int32_t i = 0; i < next.length; ++i) {
@@ -69,7 +70,7 @@ TGen2Walked TGen2Walk::Next() const {
             // would be overwritten. (The bytes a read's last block reaches
             // back over to end where the read does are only read again.)
             if (next.start + i >= walked && (mask & (kWalkReadOnce | kWalkMirrorValid)) == kWalkMirrorValid)
-                return ended();
+                return ended(kGen2NotWholeKey);
             writable = false;
         }
     }

@@ -688,7 +688,8 @@ TGen2Walked TQV6v2Internal::WalkNext(bool writing) {
     TGen2Walked next = Walk_.Next();
     BlockStart = next.start;
     BlockLength = next.length;
-    if (next.kind == TGen2Walked::TKind::Ended) EndTransfer(writing, TScriptState::Failed);
+    // A block the device cannot take ends the transfer with its reason.
+    if (next.kind == TGen2Walked::TKind::Ended) FailTransfer(writing, next.fail, BlockAddress(next.start));
     return next;
 }
 

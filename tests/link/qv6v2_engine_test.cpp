@@ -473,6 +473,11 @@ TEST(Gen2Script, AWithdrawnReadsLateReplyNeverReachesTheNextOne) {
     EXPECT_EQ(line.KnownBytesRight(16), 16);
 }
 
+// The device writes whole blocks of 8 bytes. A write whose last block
+// cannot reach back over bytes with a value to write (a write of fewer than
+// 8 bytes), or whose block holds a byte read from the device without a
+// value to write, fails before it sends anything, and says why, naming the
+// block (it once failed at once with no reason).
 TEST(Gen2Script, WriteBlocksAreWholeOrTheWriteFails) {
     struct Case {
         const char* what;
@@ -482,13 +487,15 @@ TEST(Gen2Script, WriteBlocksAreWholeOrTheWriteFails) {
         int hole;             // a byte of the range without value to write (-1: none)
         TScriptState result;
         std::vector<int> writes, reads;
+        std::string address;  // the block the reason names, where it fails
     };
     const std::vector<Case> cases = {
         // The last block written is read back before the proof.
-        {"20 bytes: the last block reaches back", false, 0, 20, false, -1, TScriptState::Finished, {0, 8, 12}, {12}},
-        {"5 bytes from address 0", false, 0, 5, false, -1, TScriptState::Failed, {}, {}},
-        {"a read byte without value to write", false, 0, 16, true, 5, TScriptState::Failed, {}, {}},
-        {"nothing differs but a byte is unconfirmed", true, 0, 8, true, -1, TScriptState::Finished, {}, {0, 0}},
+        {"20 bytes: the last block reaches back", false, 0, 20, false, -1, TScriptState::Finished, {0, 8, 12}, {12}, ""},
+        {"5 bytes from address 0", false, 0, 5, false, -1, TScriptState::Failed, {}, {}, "0x0000"},
+        {"1 byte from address 0", true, 0, 1, false, -1, TScriptState::Failed, {}, {}, "0x0000"},
+        {"a read byte without value to write", false, 0, 16, true, 5, TScriptState::Failed, {}, {}, "0x0002"},
+        {"nothing differs but a byte is unconfirmed", true, 0, 8, true, -1, TScriptState::Finished, {}, {0, 0}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -505,9 +512,19 @@ TEST(Gen2Script, WriteBlocksAreWholeOrTheWriteFails) {
         for (int a = c.from; a < c.to; ++a)
             if (a != c.hole) line.controller.image.setShowingByte(a, values[a]);
         TQV6v2& gen2 = line.gen2;
+        std::vector<std::string> said;
+        gen2.OnError = [&](TQVUniversal* sender, int& severity, const std::string& key) {
+            said.push_back(key);
+            for (const std::string& arg : sender->ErrorArgs()) said.push_back(arg);
+            severity = 0;
+        };
         gen2.SetLengthWriting(c.to);
         gen2.WriteEEPROM();
         ASSERT_TRUE(line.RunTransfer(line.controller.writeStates));
+        if (c.address.empty())
+            EXPECT_TRUE(said.empty()) << testing::PrintToString(said);
+        else
+            EXPECT_EQ(said, (std::vector<std::string>{kGen2NotWholeKey, c.address}));
         EXPECT_EQ(line.controller.writeStates,
                   (std::vector<TScriptState>{TScriptState::Started, c.result, TScriptState::Idle}));
         EXPECT_EQ(line.Blocks(Gen2Persona::kWriteBlock8), c.writes);
@@ -663,6 +680,7 @@ TEST(Gen2Script, RangesPastSixteenBitAddressesFailInsteadOfWrapping) {
         ASSERT_TRUE(line.RunTransfer(states));
         EXPECT_EQ(states, (std::vector<TScriptState>{TScriptState::Started, TScriptState::Failed,
                                                      TScriptState::Idle}));
+        EXPECT_EQ(line.errors, std::vector<std::string>{kGen2PastAddressesKey});
         const std::string sent = line.device.BytesToDevice();
         EXPECT_EQ(test::CountFrames(sent, Gen2Persona::kReadBlock8), 0);
         EXPECT_EQ(test::CountFrames(sent, Gen2Persona::kWriteBlock8), 0);
