@@ -372,6 +372,8 @@ public:
     // No new block for longer than late replies explain, after more than
     // one proof that told nothing.
     bool Stalled(std::uint32_t now) const;
+    // What the rule knows of a block not yet confirmed; null: none.
+    const TGen2Work* WorkOf(std::int32_t start) const { return WorkAt(start); }
     // When the transfer last went on (a block answered, or confirmed).
     std::uint32_t LastProgress() const { return lastProgress_; }
     // Confirming, a block exchange was asked.

@@ -265,6 +265,37 @@ TEST(Gen2Line, ANewConnectionOwesNothing) {
     EXPECT_TRUE(line.Unsure());
 }
 
+// A request an earlier connection left owed may still be answered, late,
+// for as long as a reply counts: its reply is then late, no copy. Where a
+// request of its kind of the new connection took the first reply of that
+// kind (perhaps the old one's), the old one stands in for the new one from
+// then on: the new one's own reply, coming after, is late too, counted from
+// the new request, not from the old one. Counted from the old one, it was
+// taken for a copy and put the line under suspicion of doubling replies.
+TEST(Gen2Line, AnEarlierConnectionsRequestStandsInForTheNewOneOfItsKindThatTookItsReply) {
+    constexpr std::uint32_t kKeepUs = 30000000;
+    TGen2Line line;
+    std::uint32_t now = 0;
+    SendAll(line, {ReadOf(0)}, now);
+    line.NewConnection(now, kKeepUs);
+    now = 29000000;
+    SendAll(line, {ReadOf(8)}, now);
+    ASSERT_TRUE(line.Take(ReadReply(1), now += 100000, line.HandOver()).request) << "taken for the new request's";
+    line.EndHandOver();
+    // The new request's own reply, 2 s later: 31 s after the old request,
+    // 2 s after the new one.
+    const TGen2Answer own = line.Take(ReadReply(2), now += 2000000, line.HandOver());
+    EXPECT_FALSE(own.request);
+    EXPECT_TRUE(own.stray);
+    EXPECT_TRUE(own.late) << "a late reply, no copy";
+    EXPECT_FALSE(line.Stray());
+    // The old request stood in once: one more reply of its kind is a copy.
+    line.EndHandOver();
+    const TGen2Answer copy = line.Take(ReadReply(2), now += 100000, line.HandOver());
+    EXPECT_FALSE(copy.late);
+    EXPECT_TRUE(line.Stray());
+}
+
 TEST(Gen2Line, NeverTwoOwedRequestsOfOneKindAskingDifferentThings) {
     TGen2Line line;
     std::uint32_t now = 0;
