@@ -657,5 +657,43 @@ TEST(Gen2Faults, BlocksNotKeptAmongAlikeNeighboursEndTheWriteWithinTheStallTime)
     }
 }
 
+// A fault before a transfer's first block, while the engine proves what an
+// earlier transfer left on the line: the reply of the fence that proves a
+// withdrawn read's request (whose reply was lost) answered or lost comes
+// damaged. That fault is the transfer's first; a copy of a reply and the
+// loss of one of its kind may follow unseen, every reply between them taken
+// for the block after its own. So every block of the transfer is confirmed
+// by a second exchange from its first block on (the property test's
+// schedules once found such a transfer end with wrong bytes), and the read
+// ends with the device's bytes through a copy and a loss that follow.
+TEST(Gen2Faults, AFaultBeforeTheFirstBlockHasEveryBlockConfirmed) {
+    for (const bool paced : {false, true}) {
+        SCOPED_TRACE(paced ? "known rate" : "at once");
+        Gen2Line line(false, paced);
+        line.device.AddFault({Fault::Kind::Drop, 2, Gen2Persona::kReadBlock8});
+        line.gen2.StartMonitoring();
+        const auto& states = line.Start(false, line.memory, 16);
+        ASSERT_TRUE(line.rig.RunUntil([&] { return line.Blocks(Gen2Persona::kReadBlock8).size() == 2; }, 10000));
+        line.gen2.CancelReadWrite();
+        ASSERT_TRUE(line.rig.RunUntil([&] { return states.size() == 3; }, 10000));
+        for (const int fence : {Gen2Persona::kHello, Gen2Persona::kGetVersion, Gen2Persona::kGetParameters})
+            line.device.AddFault({Fault::Kind::CorruptChecksum, 1, fence, 0, 0, 0, {}});
+        line.device.AddFault({Fault::Kind::Double, 3, Gen2Persona::kReadBlock8, 0, 0, 0, {}});
+        line.device.AddFault({Fault::Kind::Drop, 12, Gen2Persona::kReadBlock8, 0, 0, 0, {}});
+        line.controller.readStates.clear();
+        const std::size_t readsBefore = line.Blocks(Gen2Persona::kReadBlock8).size();
+        line.Start(false, line.memory, 256);
+        // The proof before the first block was in doubt: confirming from the
+        // first block on.
+        ASSERT_TRUE(line.rig.RunUntil(
+            [&] { return line.Blocks(Gen2Persona::kReadBlock8).size() > readsBefore; }, 60000));
+        EXPECT_TRUE(line.gen2.engine().Confirming());
+        ASSERT_TRUE(line.rig.RunUntil([&] { return Ended(line.controller.readStates); }, 600000));
+        EXPECT_TRUE(Has(line.controller.readStates, TScriptState::Finished)) << testing::PrintToString(line.errors);
+        const std::vector<int> wrong = WrongBytes(line, 256);
+        EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong bytes from " << (wrong.empty() ? -1 : wrong.front());
+    }
+}
+
 }  // namespace
 }  // namespace qv
