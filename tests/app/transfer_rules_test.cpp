@@ -9,6 +9,7 @@
 #include "link/qv6v2.h"
 #include "link/qv6v3.h"
 #include "tests/app/connected_harness.h"
+#include "tests/app/rig_module.h"
 
 namespace qv {
 namespace {
@@ -129,6 +130,35 @@ TEST(TransferRules, AWriteThatEndsBeforeItsHeadIsWrittenFails) {
             EXPECT_EQ(c.app.queued.front().flags, MB_ICONERROR);
         }
     }
+}
+
+// A read whose blocks are confirmed out of order (generation 2, after a
+// fault) has reached its length only once every byte before it counts: the
+// layout's length is measured then, not from half-read tables. Measured as
+// soon as the position passed the used length, it once took unread text
+// lengths for zeros and cut the read short.
+TEST(TransferRules, AReadConfirmedOutOfOrderMeasuresItsLayoutOnlyOnceEveryByteBeforeItsLengthCounts) {
+    const std::string text1 = "abcdefghij", text2 = "klmnopqrst";
+    const int used = test::RigLength(text1, text2, 40);
+    const sim::Memory device = test::RigMemory(text1, text2, 40, used);
+    Connected c;
+    c.controller->ReadEEPROM();
+    FakeProtocol& p = c.protocol();
+    ASSERT_TRUE(p.GetReadRequest());
+    p.DoScriptNotifyRead(TScriptState::Started);
+    // The head, its used length among it: the read goes as far as that.
+    for (int a = 0; a < test::kRigHead; ++a) p.SetMirrorByte(a, device[a], mrkConfirmed);
+    ASSERT_EQ(p.GetLengthReading(), used);
+    // The body confirmed before the texts between, the position past the
+    // length: the read keeps its length while the texts' bytes do not count.
+    const int body = used - 40;
+    p.SetPosition(used);
+    for (int a = body; a < used; ++a) p.SetMirrorByte(a, device[a], mrkConfirmed);
+    EXPECT_EQ(p.GetLengthReading(), used) << "measured from the unread texts";
+    // The texts confirmed: every byte before the length counts, and the
+    // layout says the same length.
+    for (int a = test::kRigHead; a < body; ++a) p.SetMirrorByte(a, device[a], mrkConfirmed);
+    EXPECT_EQ(p.GetLengthReading(), used);
 }
 
 TEST(TransferRules, AWriteWithNothingPluggedIsRefused) {
