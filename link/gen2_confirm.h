@@ -35,8 +35,10 @@
 // far. A block whose readings back show other bytes than written three
 // times fails the write: where they all showed the same bytes, the device
 // does not keep what it is written there (its reason names the block);
-// else the data is not confirmed. No block is sent more often than
-// Gen2BlockWritesMax().
+// else the data is not confirmed. No block is sent with the same bytes more
+// often than Gen2BlockWritesMax() in a transfer: the bound counts the
+// writes of one block's bytes, so the head of a configuration, written as
+// zeros first and whole last, has it twice.
 //
 // A transfer that confirms nothing ends within the stall time after the
 // block it last counted, where its proofs held but brought no block nearer
@@ -99,7 +101,8 @@ inline constexpr std::size_t kGen2SeenMax = 4;
 // it, after which the transfer fails: the device does not keep what it is
 // written there (a cell it cannot write; generation 2 has no error reply).
 // Each such reading before that allows one write more, so no block of a
-// transfer is sent more often than Gen2BlockWritesMax().
+// transfer is sent with the same bytes more often than
+// Gen2BlockWritesMax().
 inline constexpr int kGen2WriteRefusals = 3;
 constexpr std::int32_t Gen2BlockWritesMax() { return kGen2Block.sends + kGen2WriteRefusals - 1; }
 // Blocks a confirming stretch asks at most: half of them a first exchange,

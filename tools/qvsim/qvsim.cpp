@@ -60,6 +60,8 @@ struct Options {
     bool trace = false;
     // Generation 2: a block whose writes are acknowledged and not kept.
     std::optional<int> unwritable;
+    // Generation 2: a block that answers other bytes at every read.
+    std::optional<int> noisy;
     // The GSM modem in front of the device.
     bool modem = false;
     qv::sim::GsmModemOptions gsm;
@@ -70,6 +72,7 @@ const char kUsage[] =
     "             [--memory FILE] [--password TEXT] [--sum-fault N] [--commit-fault N]\n"
     "             [--late-reply [once:]N[:MS]] [--lost-reply [once:]N] [--double-reply [once:]N]\n"
     "             [--all-replies] [--from-transfer] [--silent] [--trace] [--unwritable ADDR]\n"
+    "             [--noisy ADDR]\n"
     "       qvsim --modem [the options above] [--connect-delay MS] [--bearer BAUD]\n"
     "             [--call-fault busy|no-carrier|no-answer|no-dialtone|error|cme-error|silent]\n"
     "             [--drop-after N] [--vanish-after N] [--pin CODE] [--no-network]\n"
@@ -84,6 +87,8 @@ const char kUsage[] =
     "--silent stops answering after the connection (generations 3 and 4) or after the detection (2).\n"
     "--unwritable ADDR (generation 2) acknowledges every write of the 8 bytes from hexadecimal ADDR\n"
     "but keeps its old bytes there, as a memory cell that cannot be written.\n"
+    "--noisy ADDR (generation 2) answers other bytes at every read of the 8 bytes from ADDR,\n"
+    "as a failing memory cell.\n"
     "--password TEXT is the login password of generation 4 (default 8619, the password a new\n"
     "station of QV Init starts with).\n"
     "A device of generation 3 or 4 reports eleven inputs and eight outputs to the monitoring\n"
@@ -202,6 +207,10 @@ bool ParseArgs(int argc, char** argv, Options& o) {
             const unsigned long address = std::strtoul(v.c_str(), &end, 16);
             if (v.empty() || *end || address + 8 > qv::sim::kMemorySize) return false;
             o.unwritable = static_cast<int>(address);
+        } else if (arg == "--noisy" && value(v)) {
+            const unsigned long address = std::strtoul(v.c_str(), &end, 16);
+            if (v.empty() || *end || address + 8 > qv::sim::kMemorySize) return false;
+            o.noisy = static_cast<int>(address);
         } else if (arg == "--modem") {
             o.modem = true;
         } else if (arg == "--connect-delay" && value(v)) {
@@ -230,7 +239,7 @@ bool ParseArgs(int argc, char** argv, Options& o) {
     }
     if (o.link.empty()) o.link = DefaultLink();
     const bool replyFaults = o.late.nth > 0 || o.lost.nth > 0 || o.doubled.nth > 0;
-    if ((replyFaults || o.allReplies || o.fromTransfer || o.unwritable) && (o.generation != 2 || o.modem))
+    if ((replyFaults || o.allReplies || o.fromTransfer || o.unwritable || o.noisy) && (o.generation != 2 || o.modem))
         return false;
     return true;
 }
@@ -241,6 +250,7 @@ std::unique_ptr<qv::sim::Persona> MakePersona(const Options& o) {
         if (o.id) g.device_id = *o.id;
         if (o.version) g.version = *o.version;
         if (o.unwritable) g.unwritableBlock = *o.unwritable;
+        if (o.noisy) g.noisyBlock = *o.noisy;
         return std::make_unique<qv::sim::Gen2Persona>(g);
     }
     auto faults = [&](qv::sim::Gen3DeviceOptions& g) {
