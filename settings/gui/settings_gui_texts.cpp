@@ -259,17 +259,19 @@ PhoneNotStored="The phone number %1 cannot be stored; the configuration keeps th
 TextStoredFolded="The device sends this text in SMS messages and stores it without diacritics, as %1."
 )lng";
 
-std::string Sections(std::string_view lists, std::string_view others) {
-    return SectionsWithKeys({"FormPhoneList", "FormPhonePrefixList"}, lists) + std::string(others);
+// The phone list window's caption names the input whose list it shows.
+std::string Sections(std::string_view lists, std::string_view phoneListCaption, std::string_view others) {
+    return SectionsWithKeys({"FormPhoneList"}, std::string(lists) + "Caption=\"" + std::string(phoneListCaption) + "\"\n") +
+           SectionsWithKeys({"FormPhonePrefixList"}, lists) + std::string(others);
 }
 
 }  // namespace
 
 TBuiltInTexts SettingsGuiTexts() {
     return {.Name = "settings-gui",
-            .Czech = Sections(kListsCzech, kOthersCzech),
-            .German = Sections(kListsGerman, kOthersGerman),
-            .English = Sections(kListsEnglish, kOthersEnglish)};
+            .Czech = Sections(kListsCzech, "Seznam pro digitální vstup %1", kOthersCzech),
+            .German = Sections(kListsGerman, "Rufnummern für den Digitaleingang %1", kOthersGerman),
+            .English = Sections(kListsEnglish, "Phone numbers for digital input %1", kOthersEnglish)};
 }
 
 }  // namespace qv
