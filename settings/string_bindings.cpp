@@ -397,7 +397,8 @@ void TPhoneEdit::LetGoOfText() {
 
 bool TPhoneEdit::ReadView() {
     const bool changed = VSVBA2TEdit::ReadView();
-    if (Control && !ErrorFlag && Value()) Value()->MarkTrunkZero(TypedTrunkZero(Control->GetText()) ? ViewValue : std::string());
+    if (Control && !ErrorFlag && Value())
+        Value()->MarkTrunkZero(TypedTrunkZero(Control->GetText()) ? ViewValue : std::string());
     if (Control && ErrorFlag) {
         HeldText = Control->GetText();
         HeldFor = ViewValue;

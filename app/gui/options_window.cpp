@@ -234,7 +234,12 @@ std::string TFormOptions::DefaultUserCode() const {
     return IsFourDigits(code) ? code : std::string(kBuiltInUserCode);
 }
 
-std::string TFormOptions::PhoneNumber() const { return FromQString(EditPhoneNumber->text()); }
+std::string TFormOptions::PhoneNumber() const {
+    // The focused station's number as it was taken: an edit left red holds
+    // no number to dial.
+    const int row = FocusedRow();
+    return row >= 0 ? stations_[static_cast<std::size_t>(row)].PhoneNumber : FromQString(EditPhoneNumber->text());
+}
 std::string TFormOptions::Password() const { return FromQString(EditPassword->text()); }
 
 bool TFormOptions::ShowModal(TFocus focus) {

@@ -319,7 +319,7 @@ TEST(OptionsWindow, AStationsNumberIsKeptAsItIsDialled) {
     r.h.boxes.Expect("StationNumberNotTaken", IDOK);
     type("602 123 456; ATH");
     EXPECT_TRUE(red());
-    EXPECT_EQ(r.form.PhoneNumber(), "602 123 456; ATH");
+    EXPECT_EQ(r.form.PhoneNumber(), "+420602123456") << "a number that does not dial is never dialled";
     EXPECT_EQ(r.form.Stations()[0].PhoneNumber, "+420602123456");
     emit r.form.EditPhoneNumber->editingFinished();  // told once
     EXPECT_TRUE(r.h.boxes.script.empty());
