@@ -276,6 +276,9 @@ public:
     // bytes do not fit the layout); empty where nothing was found to say.
     // Not shown yet: the file commands tell it with the file's name.
     const std::string& LoadRefusal() const { return loadRefusal_; }
+    // Why the last SaveEepFile laid no memory out, as the layout found it;
+    // not shown yet, as LoadRefusal.
+    const std::string& SaveRefusal() const { return saveRefusal_; }
     // Every setting writes itself into the XML tree; then the information
     // block is written anew. Throws EQvError when a setting's element
     // cannot take what the setting writes.
@@ -443,6 +446,7 @@ private:
     bool loadDeclined_ = false;
     bool loadImported_ = false;
     std::string loadRefusal_;
+    std::string saveRefusal_;
     TQVUniversalPtr driver_;
     std::uint32_t connectedId_ = kNoDevice;
     int connectedMinor_ = 0;

@@ -191,8 +191,12 @@ bool TConfigFileCommands::Save(const std::filesystem::path& file) {
     if (ext != ".eep" && ext != ".xml")
         return Refuse("UnknownSuffix", U"Neznámá přípona konfiguračního souboru ", file);
     if (!EnsureDir(file.parent_path(), ctx.Messages, ctx.Texts)) return false;
-    const bool saved = ext == ".eep" ? controller_.SaveEepFile(file) : controller_.SaveXml(file);
-    if (!saved) return RefuseSave(file);
+    const bool eep = ext == ".eep";
+    const bool saved = eep ? controller_.SaveEepFile(file) : controller_.SaveXml(file);
+    if (!saved) {
+        const std::string& why = controller_.SaveRefusal();
+        return RefuseSave(file, eep && !why.empty() ? "\n" + why : std::string());
+    }
     ctx.MainWindow.SetConfigSaved(true);
     return true;
 }

@@ -164,7 +164,13 @@ void VUniModule::FillInformation() {
     if (!info) info = xmlRoot_->AddChild("information");
     info->Clear(false);
     info->AddChild("WrittenOn")->SetText(DateTimeText(DateTimeToCalendar(LocalNow())));
-    image_->BuildLayout(true, false);
+    {
+        // Only the size is wanted here: what a write would refuse is told
+        // by the write.
+        THeldErrors::TScope hold(heldErrors_);
+        image_->BuildLayout(true, false);
+        heldErrors_.Take();
+    }
     info->AddChild("SettingsSize")->SetText(std::to_string(image_->GetConfigLength()));
     info->AddChild("EepromSize")->SetText(std::to_string(image_->GetMemorySize()));
     const VConfigByteArray_EEPROMid& header = image_->EEPROMid;
@@ -201,6 +207,12 @@ bool VUniModule::LoadEepFile(const std::filesystem::path& file) {
     return true;
 }
 
-bool VUniModule::SaveEepFile(const std::filesystem::path& file) { return image_->SaveToEepFile(file); }
+bool VUniModule::SaveEepFile(const std::filesystem::path& file) {
+    // Why the layout refuses is told once, with the file.
+    THeldErrors::TScope hold(heldErrors_);
+    const bool saved = image_->SaveToEepFile(file);
+    saveRefusal_ = JoinHeldTexts(heldErrors_.Take());
+    return saved;
+}
 
 }  // namespace qv

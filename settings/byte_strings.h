@@ -80,6 +80,13 @@ public:
     bool LoadFromXml() override;
     bool SaveToXml() override;
 
+    // A phone number's bytes whose first digit 0 was written "(0)", the
+    // trunk prefix (TypedTrunkZero): a rule that puts a country's prefix
+    // before the number drops that digit. Empty: no such bytes. The mark
+    // counts only while the value holds these bytes.
+    void MarkTrunkZero(std::string bytes) { TrunkZeroBytes = std::move(bytes); }
+    bool HoldsTrunkZero() const { return !TrunkZeroBytes.empty() && TrunkZeroBytes == Value; }
+
     std::function<void(VSettingVarByteArray* sender, const std::string& bytes)> OnChange;
 
 protected:
@@ -99,6 +106,9 @@ protected:
 
     VOrvXmlNode* XmlNode = nullptr;
     std::unique_ptr<VSettingVarByteArray2Eep> Eep;
+
+private:
+    std::string TrunkZeroBytes;
 };
 
 // True when the setting exists and holds at least one byte.

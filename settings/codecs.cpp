@@ -139,6 +139,23 @@ std::string TypedPhoneNumber(std::string_view typed) {
     return number;
 }
 
+bool PhoneWrittenWhole(std::string_view text, std::vector<std::uint8_t>& octets) {
+    bool error = false;
+    octets = EncodeTypedPhone(text, error);
+    if (error) octets.clear();
+    return !error;
+}
+
+bool TypedTrunkZero(std::string_view typed) {
+    std::string head;
+    for (const char c : typed) {
+        if (c == ' ' || c == '\t' || c == '\xA0') continue;
+        head += c;
+        if (head.size() == 3) break;
+    }
+    return head == "(0)";
+}
+
 std::vector<std::uint8_t> EncodeTypedPhone(std::string_view typed, bool& error) {
     const std::string text = TypedPhoneNumber(typed);
     std::vector<std::uint8_t> octets = EncodePhoneSemiOctets(text, error);

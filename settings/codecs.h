@@ -49,6 +49,16 @@ std::string TypedPhoneNumber(std::string_view typed);
 // and for more digits than the form keeps: a typed number is never taken
 // cut. An empty text is no number and no error.
 std::vector<std::uint8_t> EncodeTypedPhone(std::string_view typed, bool& error);
+// A number held as text (typed, loaded or as decoding shows a device's) in
+// the plain form for a write: false when it would not be written whole (a
+// character no number has, more digits than the form keeps), and `octets`
+// are then no number to write.
+bool PhoneWrittenWhole(std::string_view text, std::vector<std::uint8_t>& octets);
+// Whether a typed national number begins with "(0)": the trunk prefix that
+// a call from inside the country dials and no international number holds.
+// The number keeps the 0 as its first digit (TypedPhoneNumber); a rule that
+// puts a country's prefix before it drops that digit.
+bool TypedTrunkZero(std::string_view typed);
 
 // The same with every byte complemented: the form the phone lists store, in
 // which erased memory (0xFF bytes) reads as a number without digits.

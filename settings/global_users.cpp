@@ -83,10 +83,12 @@ TParseResult VGlobalUserList2Eep::Parse(VConfigByteArray& image, int& position, 
 
 // --- text tables ------------------------------------------------------------
 
-std::string VGlobalUserXXX2Eep::StoredText(const std::string& text) const {
+std::string VGlobalUserXXX2Eep::StoredText(const std::string& text, bool& whole) const {
+    whole = true;
     if (field_ != ufPhone) return text.substr(0, kMaxUserTextBytes);
-    bool error = false;
-    const std::vector<std::uint8_t> bytes = EncodePhoneSemiOctetsInverted(text, error);
+    std::vector<std::uint8_t> bytes;
+    whole = PhoneWrittenWhole(text, bytes);
+    for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(~b);
     return {bytes.begin(), bytes.end()};
 }
 
@@ -101,7 +103,14 @@ bool VGlobalUserXXX2Eep::Write(VConfigByteArray& image, int& position, bool meas
     for (const TGlobalUser& user : list_.Users) {
         if (user.Index[f] <= maximum) continue;
         maximum = user.Index[f];
-        const std::string stored = StoredText(user.Current[f]);
+        bool whole = true;
+        const std::string stored = StoredText(user.Current[f], whole);
+        if (!whole && !measureOnly) {
+            // A phone is never written cut: the layout is refused with its
+            // number.
+            image.Messages().ShowError(PhoneNotWrittenText(image.Services().Texts, user.Current[f]));
+            return false;
+        }
         if (!measureOnly) {
             image.setShowingByte(position, static_cast<std::uint8_t>(stored.size()));
             for (size_t i = 0; i < stored.size(); ++i) {
@@ -369,19 +378,30 @@ bool VGlobalUserList::LoadFromXml() {
             user.Committed[static_cast<size_t>(f)] =
                 VOrvLanguage::WideToAnsiForLanguage(child.GetAttribute(kFieldTags[f]), -1);
         }
+        const VOrvXmlNode* phoneNode = nullptr;
         for (size_t k = 0; k < child.ChildCount(); ++k) {
             const VOrvXmlNode& field = *child.Child(static_cast<ptrdiff_t>(k));
             const std::string tag = field.UpperName();
             for (int f = 0; f < kUserFields; ++f) {
                 std::string upper = kFieldTags[f];
                 std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
-                if (tag == upper) user.Committed[static_cast<size_t>(f)] = field.GetText();
+                if (tag != upper) continue;
+                user.Committed[static_cast<size_t>(f)] = field.GetText();
+                if (f == ufPhone) phoneNode = &field;
             }
         }
-        // A number written as people write it reads as its digits; one that
-        // stands for none stays as written, and shows so.
+        // A number written as people write it reads as its digits. One that
+        // stands for none, or holds more digits than a number keeps, is not
+        // loaded (the user has no number) and is named: the device would
+        // get it cut.
         std::string& phone = user.Committed[static_cast<size_t>(ufPhone)];
-        if (std::optional<std::string> number = NormalisePhone(phone)) phone = std::move(*number);
+        if (std::optional<std::string> number = NormalisePhone(phone)) {
+            phone = std::move(*number);
+        } else {
+            if (Top && phoneNode) Top->NoteRefusedValue(*phoneNode);
+            if (Top && !phoneNode) Top->NoteRefusedValue(child, kFieldTags[ufPhone], phone);
+            phone.clear();
+        }
         for (const std::string& text : user.Committed) {
             if (text.size() > kMaxUserTextBytes) {
                 ErrorFlag = true;

@@ -65,7 +65,8 @@ public:
     TUserField GetField() const { return field_; }
 
 private:
-    std::string StoredText(const std::string& text) const;
+    // `whole` false for a phone that would not be written whole.
+    std::string StoredText(const std::string& text, bool& whole) const;
     std::string ShownText(std::string_view stored) const;
 
     VGlobalUserList& list_;

@@ -88,4 +88,12 @@ std::string PhoneNotStoredText(const VSetting& setting, const std::string& typed
                      {typed});
 }
 
+std::string PhoneNotWrittenText(const ITextSource& texts, const std::string& number) {
+    return FormatMsg(texts.Text("Texts", "PhoneNotWritten",
+                                BuiltInText(U"Telefonní číslo %1 nelze zapsat celé, konfigurace proto nebyla zapsána. "
+                                            U"Číslo smí začínat znakem + a obsahovat jen číslice a znaky * a # "
+                                            U"(nejvýše 20 číslic); opravte je a zapište znovu.")),
+                     {number});
+}
+
 }  // namespace qv

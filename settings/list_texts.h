@@ -29,6 +29,7 @@ std::string CaseKeyCp1250(std::string_view text);
 
 namespace qv {
 
+class ITextSource;
 class VSetting;
 
 // The text of `key` in `section` through the setting's root, the built-in
@@ -42,5 +43,8 @@ std::string ListCaption(const VSetting& setting, const std::string& section, con
 // The warning that a typed phone number stands for no number and was not
 // stored (the configuration keeps the one before); `typed` as typed.
 std::string PhoneNotStoredText(const VSetting& setting, const std::string& typed);
+// The error that a number held cannot be written whole, so that the
+// configuration is not written.
+std::string PhoneNotWrittenText(const ITextSource& texts, const std::string& number);
 
 }  // namespace qv

@@ -111,6 +111,13 @@ void VPXL2TListView::Fill() {
     if (window && window->GetModel() == list_) window->FillList(list_->ViewRows());
 }
 
+bool VPXL2TListView::LanguageChanged() {
+    IPhoneListWindow* window = Window();
+    if (!window || window->GetModel() != list_) return false;
+    window->UpdateCaption();
+    return true;
+}
+
 void VPXL2TListView::LetWindowGo() {
     if (IPhoneListWindow* window = Window(); window && window->GetModel() == list_) window->SetModel(nullptr, nullptr);
 }

@@ -72,6 +72,8 @@ public:
     // Refills the window's list view while the window shows this list.
     virtual void Fill();
     VPhoneXList* GetList() const { return list_; }
+    // The window showing this list takes the caption in the new language.
+    bool LanguageChanged() override;
 
 protected:
     // The window of this binding's kind, or none.

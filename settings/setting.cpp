@@ -170,6 +170,10 @@ void VSettingTop::NoteRefusedValue(const VOrvXmlNode& node) {
     if (!text.empty()) RefusedValues.push_back({NodePlace(node), std::move(text)});
 }
 
+void VSettingTop::NoteRefusedValue(const VOrvXmlNode& node, const std::string& attribute, std::string text) {
+    if (!text.empty()) RefusedValues.push_back({NodePlace(node) + "/" + attribute, std::move(text)});
+}
+
 VSettingTop::VSettingTop(const TSettingServices& services) : VSetting(nullptr), services_(services) { Top = this; }
 
 // Counts a walk over the registry: no slot is packed away under it.

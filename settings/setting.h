@@ -188,6 +188,8 @@ public:
     // Noted by a setting whose node held a text it refused to load; an
     // empty node (an element the file does not have) is no value.
     void NoteRefusedValue(const VOrvXmlNode& node);
+    // The same for a value the file gives as an attribute of `node`.
+    void NoteRefusedValue(const VOrvXmlNode& node, const std::string& attribute, std::string text);
     // The refused values noted since the last call, in the order the
     // settings load.
     std::vector<TRefusedValue> TakeRefusedValues() { return std::exchange(RefusedValues, {}); }

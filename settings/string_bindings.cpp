@@ -374,6 +374,8 @@ bool TPhoneEdit::LoadFromXml() {
     const std::string bytes = XmlTextToBytes(XmlNodeBytes(*XmlNode), error);
     if (error) return false;
     Value()->LoadBytes(bytes);
+    // A "(0)" in the file is the trunk prefix, as when it is typed.
+    Value()->MarkTrunkZero(TypedTrunkZero(XmlNodeBytes(*XmlNode)) ? bytes : std::string());
     return true;
 }
 
@@ -395,6 +397,8 @@ void TPhoneEdit::LetGoOfText() {
 
 bool TPhoneEdit::ReadView() {
     const bool changed = VSVBA2TEdit::ReadView();
+    if (Control && !ErrorFlag && Value())
+        Value()->MarkTrunkZero(TypedTrunkZero(Control->GetText()) ? ViewValue : std::string());
     if (Control && ErrorFlag) {
         HeldText = Control->GetText();
         HeldFor = ViewValue;

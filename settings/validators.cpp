@@ -86,7 +86,9 @@ bool VValidatorNumToInternumPDU::ApplyConstraint() {
     // The digit bytes run up to the final 0 byte.
     const size_t end = std::min(stored.find('\0', 2), stored.size());
     const size_t count = std::min<size_t>(Inverted(stored[0]), 2 * (end - 2));
-    for (size_t i = 0; i < count; ++i) {
+    // A trunk 0 written "(0)" is dialled only inside the country.
+    const bool trunkZero = Number->HoldsTrunkZero() && count > 0 && (Inverted(stored[2]) & 0x0F) == 0;
+    for (size_t i = trunkZero ? 1 : 0; i < count; ++i) {
         const std::uint8_t b = Inverted(stored[2 + i / 2]);
         digits.push_back(static_cast<char>(i % 2 == 0 ? b & 0x0F : b >> 4));
     }
@@ -126,7 +128,9 @@ bool VValidatorNumToInternumOpen::ApplyConstraint() {
         if (HexDigitValue(text[i], -1) < 0) return false;
     std::string digits;
     for (const char v : prefix) digits.push_back(HexDigitChar(v));
-    for (size_t i = 0; i < count; ++i) digits.push_back(text[4 + (i ^ 1)]);
+    // A trunk 0 written "(0)" is dialled only inside the country.
+    const bool trunkZero = Number->HoldsTrunkZero() && count > 0 && text[4 + 1] == '0';
+    for (size_t i = trunkZero ? 1 : 0; i < count; ++i) digits.push_back(text[4 + (i ^ 1)]);
     if (digits.size() > 255) return false;
 
     std::string number = BinToHex(std::string(1, static_cast<char>(digits.size()))) + "91";

@@ -234,7 +234,12 @@ std::string TFormOptions::DefaultUserCode() const {
     return IsFourDigits(code) ? code : std::string(kBuiltInUserCode);
 }
 
-std::string TFormOptions::PhoneNumber() const { return FromQString(EditPhoneNumber->text()); }
+std::string TFormOptions::PhoneNumber() const {
+    // The focused station's number as it was taken: an edit left red holds
+    // no number to dial.
+    const int row = FocusedRow();
+    return row >= 0 ? stations_[static_cast<std::size_t>(row)].PhoneNumber : FromQString(EditPhoneNumber->text());
+}
 std::string TFormOptions::Password() const { return FromQString(EditPassword->text()); }
 
 bool TFormOptions::ShowModal(TFocus focus) {
@@ -338,6 +343,7 @@ void TFormOptions::FocusChanged() {
     }
     SetEditFontColor(EditPhoneNumber, clWindowText);
     toldNumber_.clear();
+    numberBefore_ = focused ? stations_[static_cast<std::size_t>(row)].PhoneNumber : std::string();
     for (QWidget* w : std::initializer_list<QWidget*>{EditStationName, ComboVia, EditPhoneNumber, EditPassword})
         w->setEnabled(focused);
     --suppress_;
@@ -354,11 +360,13 @@ void TFormOptions::EntryChanged() {
     if (FitsTexts(EditStationName->text()) && !StationNameTaken(stations_, static_cast<std::size_t>(row), name))
         s.Name = name;
     s.Via = ComboVia->currentIndex();
-    // The number is kept as it is dialled, without separators; one a modem
-    // cannot dial is not taken (NumberEdited tells the user).
+    // The number is kept as it is dialled, without separators. One a modem
+    // cannot dial is not taken, nor is what was typed on the way to it: the
+    // station has the number it had before this edit (NumberEdited tells the
+    // user).
     const std::string number = FromQString(EditPhoneNumber->text());
     const bool dials = NumberDials(number);
-    if (dials) s.PhoneNumber = StationDialString(number);
+    s.PhoneNumber = dials ? StationDialString(number) : numberBefore_;
     SetEditFontColor(EditPhoneNumber, dials ? clWindowText : RGBColor(255, 0, 0));
     s.Password = FromQString(EditPassword->text());
     VSTStations->item(row)->setText(ToQString(s.Name));
@@ -388,6 +396,7 @@ void TFormOptions::NumberEdited() {
     const std::string typed = FromQString(EditPhoneNumber->text());
     const std::string& kept = stations_[static_cast<std::size_t>(row)].PhoneNumber;
     if (NumberDials(typed)) {
+        numberBefore_ = kept;
         if (typed != kept) {
             ++suppress_;
             EditPhoneNumber->setText(ToQString(kept));

@@ -172,6 +172,10 @@ private:
     TSnapshot shown_;
     int suppress_ = 0;  // the window itself is filling the edits
     std::string toldNumber_;  // the number typed that the user last heard was not taken
+    // The focused station's number when its edit was filled or last left
+    // with a number that dials: what the station keeps while the edit holds
+    // none.
+    std::string numberBefore_;
 };
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include "devices/qv6/global_user_list.h"
 #include "settings/codecs.h"
 #include "settings/config_image.h"
+#include "settings/list_texts.h"
 
 namespace qv {
 namespace {
@@ -46,9 +47,10 @@ private:
     bool measureOnly_;
 };
 
-std::string_view PhoneBytes(const std::string& phone, std::vector<std::uint8_t>& bytes) {
-    bool error = false;  // the table editor shows a phone the codec refuses
-    bytes = EncodePhoneSemiOctets(phone, error);
+// The stored form of a user's phone; `unwritten` names the first phone that
+// would not be written whole (the table shows it red).
+std::string_view PhoneBytes(const std::string& phone, std::vector<std::uint8_t>& bytes, std::string& unwritten) {
+    if (!PhoneWrittenWhole(phone, bytes) && unwritten.empty()) unwritten = phone;
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
@@ -116,6 +118,7 @@ bool VMostGlobalUserList2Eep::Write(VConfigByteArray& image, int& position, bool
     out.Word(start + 2, static_cast<int>(users.size()));
 
     std::vector<std::uint8_t> phone;
+    std::string unwritten;
     std::vector<int> rightsField(users.size());
     for (std::size_t i = 0; i < users.size(); ++i) {
         const TMostUserFields& fields = users[i].Current;
@@ -124,15 +127,21 @@ bool VMostGlobalUserList2Eep::Write(VConfigByteArray& image, int& position, bool
             out.Text(pos, fields.Code, kMaxUserCodeBytes);
             rightsField[i] = pos;
             pos += 2;
-            out.Text(pos, PhoneBytes(fields.Phone, phone), 255);
+            out.Text(pos, PhoneBytes(fields.Phone, phone, unwritten), 255);
             out.Text(pos, fields.Prefix, kMaxUserTextBytes);
             out.Text(pos, fields.Name, kMaxUserTextBytes);
         } else {
-            out.Text(pos, PhoneBytes(fields.Phone, phone), 255);
+            out.Text(pos, PhoneBytes(fields.Phone, phone, unwritten), 255);
             out.Text(pos, fields.Prefix, kMaxUserTextBytes);
             out.Text(pos, fields.Code, kMaxUserCodeBytes);
             out.Text(pos, fields.Name, kMaxUserTextBytes);
         }
+    }
+    // A phone is never written cut: the layout is refused with its number.
+    // Measuring goes on, for the memory figures.
+    if (!unwritten.empty() && !measureOnly) {
+        image.Messages().ShowError(PhoneNotWrittenText(image.Services().Texts, unwritten));
+        return false;
     }
 
     if (list.WithRights()) {

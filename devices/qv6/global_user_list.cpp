@@ -467,12 +467,15 @@ bool VMostGlobalUserList::LoadFromXml() {
         InitUserRights(user);
         // Users take the order of the file; their "id" is not read.
         user.Current.Name = Ansi(child.GetAttribute("name"));
-        user.Current.Phone = Ansi(child.GetAttribute("phone"));
-        // A number written as people write it reads as its digits; one that
-        // stands for none stays as written, and the table shows it red.
+        // A number written as people write it reads as its digits. One that
+        // stands for none, or holds more digits than a number keeps, is not
+        // loaded (the user has no number) and is named: the device would
+        // get it cut.
+        const std::string phone = Ansi(child.GetAttribute("phone"));
         bool refused = false;
-        const std::vector<std::uint8_t> phone = EncodeTypedPhone(user.Current.Phone, refused);
-        if (!refused) user.Current.Phone = DecodePhoneSemiOctets(phone);
+        const std::vector<std::uint8_t> bytes = EncodeTypedPhone(phone, refused);
+        if (refused && Top) Top->NoteRefusedValue(child, "phone", phone);
+        user.Current.Phone = refused ? std::string() : DecodePhoneSemiOctets(bytes);
         user.Current.Prefix = Ansi(child.GetAttribute("prefix"));
         user.Current.Code = Ansi(child.GetAttribute("code"));
         for (std::size_t r = 0; r < child.ChildCount(); ++r) {

@@ -88,6 +88,7 @@ BtnOK="OK"
 BtnCancel="Storno"
 
 [Texts]
+PhoneNotWritten="Telefonní číslo %1 nelze zapsat celé, konfigurace proto nebyla zapsána. Číslo smí začínat znakem + a obsahovat jen číslice a znaky * a # (nejvýše 20 číslic); opravte je a zapište znovu."
 PhoneNotStored="Telefonní číslo %1 nelze uložit, v konfiguraci zůstává předchozí číslo. Číslo smí začínat znakem + a obsahovat jen číslice a znaky * a # (nejvýše 20 číslic); mezery, pomlčky, tečky, lomítka a závorky se vynechají."
 TextStoredFolded="Zařízení tento text posílá v SMS zprávách a ukládá ho bez diakritiky, jako %1."
 )lng";
@@ -170,6 +171,7 @@ BtnOK="OK"
 BtnCancel="Abbrechen"
 
 [Texts]
+PhoneNotWritten="Die Telefonnummer %1 kann nicht vollständig geschrieben werden, daher wurde die Konfiguration nicht geschrieben. Eine Nummer darf mit + beginnen und nur Ziffern und die Zeichen * und # enthalten (höchstens 20 Ziffern); korrigieren Sie sie und schreiben Sie erneut."
 PhoneNotStored="Die Telefonnummer %1 kann nicht gespeichert werden, die Konfiguration behält die bisherige Nummer. Eine Nummer darf mit + beginnen und nur Ziffern und die Zeichen * und # enthalten (höchstens 20 Ziffern); Leerzeichen, Bindestriche, Punkte, Schrägstriche und Klammern werden weggelassen."
 TextStoredFolded="Das Gerät sendet diesen Text in SMS-Nachrichten und speichert ihn ohne diakritische Zeichen, als %1."
 )lng";
@@ -252,21 +254,24 @@ BtnOK="OK"
 BtnCancel="Cancel"
 
 [Texts]
+PhoneNotWritten="The phone number %1 cannot be written whole, so the configuration was not written. A number may begin with + and hold only digits and the signs * and # (at most 20 digits); correct it and write again."
 PhoneNotStored="The phone number %1 cannot be stored; the configuration keeps the previous number. A number may begin with + and hold only digits and the signs * and # (at most 20 digits); blanks, hyphens, dots, slashes and brackets are left out."
 TextStoredFolded="The device sends this text in SMS messages and stores it without diacritics, as %1."
 )lng";
 
-std::string Sections(std::string_view lists, std::string_view others) {
-    return SectionsWithKeys({"FormPhoneList", "FormPhonePrefixList"}, lists) + std::string(others);
+// The phone list window's caption names the input whose list it shows.
+std::string Sections(std::string_view lists, std::string_view phoneListCaption, std::string_view others) {
+    return SectionsWithKeys({"FormPhoneList"}, std::string(lists) + "Caption=\"" + std::string(phoneListCaption) + "\"\n") +
+           SectionsWithKeys({"FormPhonePrefixList"}, lists) + std::string(others);
 }
 
 }  // namespace
 
 TBuiltInTexts SettingsGuiTexts() {
     return {.Name = "settings-gui",
-            .Czech = Sections(kListsCzech, kOthersCzech),
-            .German = Sections(kListsGerman, kOthersGerman),
-            .English = Sections(kListsEnglish, kOthersEnglish)};
+            .Czech = Sections(kListsCzech, "Seznam pro digitální vstup %1", kOthersCzech),
+            .German = Sections(kListsGerman, "Rufnummern für den Digitaleingang %1", kOthersGerman),
+            .English = Sections(kListsEnglish, "Phone numbers for digital input %1", kOthersEnglish)};
 }
 
 }  // namespace qv

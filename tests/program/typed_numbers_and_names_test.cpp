@@ -28,6 +28,7 @@
 #include "tests/core/gui/box_answerer.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/program/file_dialogs.h"
+#include "tests/program/keyboard.h"
 #include "tests/program/program_harness.h"
 
 QV_QT_APP("screen_1024x740.json");
@@ -36,34 +37,11 @@ namespace qv {
 namespace {
 
 using test::ChooseThrough;
+using test::BoxesWith;
+using test::Press;
 using test::ProgramHarness;
-
-void Press(QWidget* widget, int key, const QString& text = QString()) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(widget, &release);
-}
-
-// Types `text` key by key into the widget with the keyboard focus.
-void TypeKeys(const std::string& text) {
-    for (const char c : text) {
-        QWidget* focused = QApplication::focusWidget();
-        ASSERT_NE(focused, nullptr);
-        // Qt's codes of printable ASCII keys are their upper-case characters.
-        Press(focused, std::toupper(static_cast<unsigned char>(c)), QString(QChar(c)));
-    }
-}
-
-bool Red(const QWidget* edit) { return edit->palette().color(QPalette::Text) == QColor(Qt::red); }
-
-// The boxes the program showed since the last look whose text holds `part`.
-int BoxesWith(ProgramHarness& program, const std::string& part) {
-    int n = 0;
-    for (const std::string& text : program.boxes.texts)
-        if (text.find(part) != std::string::npos) ++n;
-    return n;
-}
+using test::Red;
+using test::TypeKeys;
 
 // A copy of a shipped sample, so that no save can reach the shipped one.
 std::string SampleCopy(const char* sample) {

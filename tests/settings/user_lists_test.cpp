@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "settings/codecs.h"
 #include "settings/config_image.h"
 #include "tests/debug_alerts.h"
 #include "tests/settings/fake_services.h"
@@ -193,6 +194,53 @@ TEST_F(UserLists, TypedPhonesAreTakenWholeOrNotAtAll) {
     test::ListGraph loaded(services);
     EXPECT_TRUE(loaded.Load(file));
     EXPECT_EQ(loaded.users->Text(1, ufPhone), "602123456");
+
+    // One that stands for no number, as an element or an attribute, is not
+    // loaded (the user has no number) and is named.
+    for (const bool attribute : {false, true}) {
+        SCOPED_TRACE(attribute ? "attribute" : "element");
+        std::string refused = file;
+        refused.replace(at, 19, attribute ? "" : "<Phone>602 12a 456</Phone>");
+        if (attribute) refused.replace(refused.find("<User globalID=\"1\""), 18, "<User Phone=\"602 12a 456\"");
+        test::ListGraph again(services);
+        again.top.TakeRefusedValues();
+        EXPECT_TRUE(again.Load(refused)) << refused;
+        EXPECT_EQ(again.users->Text(1, ufPhone), "");
+        const std::vector<VSettingTop::TRefusedValue> named = again.top.TakeRefusedValues();
+        ASSERT_EQ(named.size(), 1u);
+        EXPECT_EQ(named[0].Text, "602 12a 456");
+    }
+}
+
+// A phone that would not be written whole (read from a device with more
+// digits than a number keeps) refuses the layout with one error naming it,
+// never a number cut to 20 digits.
+TEST_F(UserLists, APhoneNotWrittenWholeRefusesTheLayout) {
+    AddUser("A", "602123456");
+    graph.top.RequestCommit();
+    // A phones table as a device holds it: one number of 21 digits.
+    bool error = false;
+    std::vector<std::uint8_t> stored = EncodePhoneSemiOctetsInverted("12345678901234567890", error);
+    stored[0] = static_cast<std::uint8_t>(~21);
+    stored.push_back(static_cast<std::uint8_t>(~0xF1));
+    const int table = 100;
+    image.ClearShowingStates();
+    image.setShowingByte(table, static_cast<std::uint8_t>(stored.size()));
+    for (size_t i = 0; i < stored.size(); ++i) image.setShowingByte(table + 1 + static_cast<int>(i), stored[i]);
+    image.setShowingByte(table + 1 + static_cast<int>(stored.size()), 0xFF);
+    graph.users->GetPhonesEep()->SetAddress(table);
+    int at = table;
+    ASSERT_EQ(graph.users->GetPhonesEep()->Parse(image, at, 0), TParseResult::Parsed);
+    graph.top.Refresh();
+    ASSERT_EQ(graph.users->Text(0, ufPhone), "123456789012345678901");
+
+    services.errors.clear();
+    int pos = 0;
+    EXPECT_TRUE(graph.users->GetPhonesEep()->Write(image, pos, true)) << "measured, for the memory figures";
+    pos = 0;
+    EXPECT_FALSE(graph.users->GetPhonesEep()->Write(image, pos, false));
+    ASSERT_EQ(services.errors.size(), 1u);
+    EXPECT_NE(services.errors[0].find("123456789012345678901"), std::string::npos) << services.errors[0];
 }
 
 TEST_F(UserLists, DeleteUserRenumbersEverySelectionAndKeepsTheCounts) {

@@ -184,5 +184,41 @@ TEST_F(Validators, NationalNumbersBecomeInternationalInDigitText) {
     }
 }
 
+// A number's leading 0 marked as the trunk prefix ("(0)" as typed) goes
+// where the prefix is put before it, in both forms; unmarked, or no longer
+// the marked bytes, it is a digit like any other.
+TEST_F(Validators, AMarkedTrunkZeroGoesWithThePrefix) {
+    struct Case {
+        bool open;
+        bool marked;
+        const char* result;
+    };
+    const Case cases[] = {
+        {false, true, "+420602909909"},
+        {false, false, "+4200602909909"},
+        {true, true, "+420602909909"},
+        {true, false, "+4200602909909"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.open ? "digit text" : "semi-octets") + (c.marked ? ", marked" : ""));
+        auto* always = top.Make<VSettingBit>();
+        always->LoadValue(1);
+        VSettingVarByteArray* number = nullptr;
+        if (c.open) {
+            number = top.Make<VSVBA_TelNumOpen>();
+            number->LoadBytes(OpenForm("0602909909"));
+            always->MakeDependant<VValidatorNumToInternumOpen>(number, "+420");
+        } else {
+            number = top.Make<VSVBA_TelNumPDU>();
+            number->LoadBytes(Stored("0602909909"));
+            always->MakeDependant<VValidatorNumToInternumPDU>(number, "+420");
+        }
+        number->MarkTrunkZero(c.marked ? number->GetBytes() : std::string());
+        top.RequestCommit();
+        EXPECT_EQ(number->GetBytes(), c.open ? OpenForm(c.result) : Stored(c.result));
+        EXPECT_FALSE(number->HoldsTrunkZero()) << "the mark stays with the bytes it was made for";
+    }
+}
+
 }  // namespace
 }  // namespace qv

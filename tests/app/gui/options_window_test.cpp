@@ -319,7 +319,7 @@ TEST(OptionsWindow, AStationsNumberIsKeptAsItIsDialled) {
     r.h.boxes.Expect("StationNumberNotTaken", IDOK);
     type("602 123 456; ATH");
     EXPECT_TRUE(red());
-    EXPECT_EQ(r.form.PhoneNumber(), "602 123 456; ATH");
+    EXPECT_EQ(r.form.PhoneNumber(), "+420602123456") << "a number that does not dial is never dialled";
     EXPECT_EQ(r.form.Stations()[0].PhoneNumber, "+420602123456");
     emit r.form.EditPhoneNumber->editingFinished();  // told once
     EXPECT_TRUE(r.h.boxes.script.empty());
@@ -331,6 +331,46 @@ TEST(OptionsWindow, AStationsNumberIsKeptAsItIsDialled) {
     ASSERT_TRUE(r.form.SaveStations());
     const std::string file = test::ReadFile(r.h.dir / "user/settings.ini");
     EXPECT_NE(file.find("Home=\"1;;0W602123456\""), std::string::npos) << file;
+}
+
+// Typed key by key, a number is taken only while what stands in the edit
+// dials: what stood there on the way to a number that does not dial is not
+// kept either. The station keeps the number it had, the edit stays red,
+// one box names what was typed, and OK stores the number it had.
+TEST(OptionsWindow, ANumberThatDoesNotDialLeavesTheStationsNumberWhateverWasTypedOnTheWay) {
+    struct Case {
+        const char* typed;
+        const char* kept;  // the station's number after OK
+        bool red;
+        int boxes;
+    };
+    const Case cases[] = {
+        {"777 12x", "+420602123456", true, 1},
+        {"602 12x 456", "+420602123456", true, 1},
+        {"777 123 456", "777123456", false, 0},
+        {"", "", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Rig r(std::string(kOptions) + "Stations]\nPump=\"0;;+420602123456\"\n");
+        r.form.show();
+        ASSERT_EQ(r.form.PhoneNumber(), "+420602123456");
+        r.form.EditPhoneNumber->setFocus();
+        r.form.EditPhoneNumber->clear();
+        const std::string typed = c.typed;
+        for (std::size_t n = 1; n <= typed.size(); ++n)
+            r.form.EditPhoneNumber->setText(QString::fromStdString(typed.substr(0, n)));
+        for (int i = 0; i < c.boxes; ++i) r.h.boxes.Expect("StationNumberNotTaken", IDOK);
+        emit r.form.EditPhoneNumber->editingFinished();
+        EXPECT_TRUE(r.h.boxes.script.empty());
+        EXPECT_EQ(r.form.EditPhoneNumber->palette().color(QPalette::Text) == QColor(Qt::red), c.red);
+        EXPECT_EQ(r.form.Stations()[0].PhoneNumber, c.kept);
+        r.form.BtnOK->click();
+        EXPECT_EQ(r.form.PhoneNumber(), c.kept);
+        ASSERT_TRUE(r.form.SaveStations());
+        const std::string file = test::ReadFile(r.h.dir / "user/settings.ini");
+        EXPECT_NE(file.find("Pump=\"0;;" + std::string(c.kept) + "\""), std::string::npos) << file;
+    }
 }
 
 TEST(OptionsWindow, DefaultUserCodeIsFourDigits) {

@@ -278,6 +278,41 @@ TEST(D30Module, ThePhoneBookTakesNumbersAsTypedWholeOrNotAtAll) {
     }
 }
 
+// A "(0)" is the trunk prefix a call inside the country dials: where the
+// rule of international numbers puts the country's prefix before a national
+// number, the 0 goes with it, typed or loaded from a file; a national number
+// the rule leaves keeps it as its first digit.
+TEST(D30Module, ATrunkZeroGoesWhereTheCountrysPrefixIsPutBeforeTheNumber) {
+    const struct {
+        const char* prefix;
+        const char* number;
+        const char* saved;
+    } cases[] = {
+        {"+420", "(0)602-123-456", "+420602123456"},
+        {"+1", "(0)602-123-456", "+1602123456"},
+        {"+420", "+420 (0)602 123 456", "+420602123456"},
+        {"+420", "0602 123 456", "+4200602123456"},  // a 0 written as a digit is one
+        {"+420", "(0)602-12-34", "06021234"},  // too short for the rule
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.prefix) + " " + c.number);
+        D30 typed;
+        typed.h.controller->IntlPrefix().LoadBytes(c.prefix);
+        typed.Type("EditPhoneNumber1", c.number);
+        EXPECT_EQ(c.saved, typed.Element("PhoneNumbers/User[@name=T1]/Phone"));
+        EXPECT_EQ(c.saved, typed.W("EditPhoneNumber1").text);
+
+        std::string xml = typed.SaveXml();
+        const std::string saved = std::string(">") + c.saved + "<";
+        ASSERT_NE(std::string::npos, xml.find(saved)) << xml;
+        xml.replace(xml.find(saved), saved.size(), std::string(">") + c.number + "<");
+        D30 loaded;
+        loaded.h.controller->IntlPrefix().LoadBytes(c.prefix);
+        ASSERT_TRUE(loaded.LoadXml(xml));
+        EXPECT_EQ(c.saved, loaded.Element("PhoneNumbers/User[@name=T1]/Phone"));
+    }
+}
+
 // Without a range file the levels show in the built-in units: raw 0 is the
 // middle of the range.
 TEST(D30Module, WithoutARangeFileTheLevelsShowTheBuiltInUnits) {

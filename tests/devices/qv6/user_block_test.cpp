@@ -350,5 +350,22 @@ TEST(UserBlock, WhatTheBlockCannotHoldRefusesTheLayout) {
     }
 }
 
+// A phone that would not be written whole (a device's number of more digits
+// than a number keeps, read and kept as it shows) refuses the layout with
+// one error naming it.
+TEST(UserBlock, APhoneNotWrittenWholeRefusesTheLayoutWithItsNumber) {
+    for (const bool rights : {false, true}) {
+        SCOPED_TRACE(rights ? "rights form" : "plain form");
+        UserBlockRig rig(rights);
+        rig.layout.AddUser("A", "+420602123456", "", "");
+        rig.layout.AddUser("B", "123456789012345678901", "", "");
+        rig.settings.RequestCommit();
+        rig.services.errors.clear();
+        EXPECT_FALSE(rig.image.BuildLayout(true, false));
+        ASSERT_EQ(rig.services.errors.size(), 1u);
+        EXPECT_NE(rig.services.errors[0].find("123456789012345678901"), std::string::npos) << rig.services.errors[0];
+    }
+}
+
 }  // namespace
 }  // namespace qv

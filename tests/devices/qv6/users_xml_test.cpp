@@ -107,6 +107,50 @@ TEST(UsersXml, AHandMadeFileLoadsWhatItCanAndSkipsTheRest) {
     EXPECT_FALSE(rig.Users().IsModified());
 }
 
+// A file's phone is taken whole or not at all: written as people write it,
+// it loads as its digits; one with a character no number has, or more
+// digits than a number keeps, is not loaded (the user has no number) and is
+// named among the values the file could not give. The device never gets it
+// cut: the user's record holds an empty phone.
+TEST(UsersXml, AFilesPhoneLoadsWholeOrIsNamedAndNeverCut) {
+    const struct {
+        const char* phone;
+        const char* loaded;
+        bool named;
+    } cases[] = {
+        {"602 12a 456", "", true},
+        {"123456789012345678901", "", true},
+        {"+420 (0)602 123 456", "+420602123456", false},
+        {"(0)602-123-456", "0602123456", false},
+        {"", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.phone);
+        UserBlockRig rig(false, 0x0100);
+        rig.settings.TakeRefusedValues();
+        ASSERT_TRUE(rig.LoadXml(std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<EEPROMmap><configuration><UserList><User name="Jan" phone=")") + c.phone +
+                                R"("/></UserList></configuration></EEPROMmap>)"));
+        ASSERT_EQ(rig.Users().Users().size(), 1u);
+        EXPECT_EQ(rig.Users().Users()[0].Current.Phone, c.loaded);
+        const std::vector<VSettingTop::TRefusedValue> refused = rig.settings.TakeRefusedValues();
+        if (c.named) {
+            ASSERT_EQ(refused.size(), 1u);
+            EXPECT_EQ(refused[0].Text, c.phone);
+            EXPECT_EQ(refused[0].Where, "UserList/User/phone");
+        } else {
+            EXPECT_TRUE(refused.empty());
+        }
+        const test::Bytes block = rig.Block();
+        ASSERT_GE(block.size(), 11u);
+        if (!c.named) continue;
+        // The user record at 0x0104: phone, prefix, code, name.
+        const test::Bytes record = {0x00, 0x00, 0x00, 0x03, 'J', 'a', 'n'};
+        EXPECT_EQ(test::Bytes(block.begin() + 2, block.begin() + 4), test::Bytes({0x01, 0x00})) << "one user";
+        EXPECT_EQ(test::Bytes(block.begin() + 4, block.begin() + 11), record);
+    }
+}
+
 TEST(UsersXml, UsersReadFromAQv6Version2DeviceHaveNoRights) {
     test::TempDir dir;
     UserBlockRig written(false, 0x0100);
