@@ -315,6 +315,21 @@ private:
         int Minor = 0;
     };
 
+    // What a configuration shows: its module, header and values (its bytes
+    // as laid out, which hold what no element of the file keeps, and its
+    // file, which holds what no byte keeps), and whether it is saved.
+    struct TShownConfiguration {
+        int Module = -1;
+        VConfigByteArray_EEPROMid Header;
+        std::uint8_t Variant = 0;
+        std::string Bytes;
+        std::string Xml;
+        bool Saved = true;
+    };
+    TShownConfiguration ShownConfiguration();
+    // Plugs the module and header of `shown` again, with its values.
+    void PutBack(const TShownConfiguration& shown);
+
     TPlugResult Plug(std::uint32_t id, int major, int minor, bool connecting);
     TPlugResult AskBeforeReplacing(std::uint32_t id, int major, int minor, bool connecting, const std::string& name);
     // The name the first enabled module that knows the device gives it;
@@ -445,6 +460,10 @@ private:
     XmlLoadPlace xmlFault_;
     bool loadDeclined_ = false;
     bool loadImported_ = false;
+    // While a dump loads: the configuration its plugging replaced, put back
+    // when the dump's bytes then do not load.
+    bool keepShown_ = false;
+    std::optional<TShownConfiguration> shownBefore_;
     std::string loadRefusal_;
     std::string saveRefusal_;
     TQVUniversalPtr driver_;

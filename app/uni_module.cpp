@@ -401,11 +401,13 @@ VUniModule::TPlugResult VUniModule::Plug(std::uint32_t id, int major, int minor,
         case TScoreBand::Supported:
             // 10. Only the minor version differs: the module stays.
             if (HoldsDevice(id) && header.VersionMajor == major) {
+                if (keepShown_ && !shownBefore_) shownBefore_ = ShownConfiguration();
                 image_->SetDeviceId(WithCurrentVariant(id), major, minor);
                 return TPlugResult::Plugged;
             }
             break;
     }
+    if (keepShown_ && !shownBefore_) shownBefore_ = ShownConfiguration();
     ReplaceModule(candidate, best, id, major, minor);
     return TPlugResult::Replaced;
 }

@@ -199,12 +199,68 @@ bool VUniModule::LoadEepFile(const std::filesystem::path& file) {
     loadImported_ = false;
     loadRefusal_.clear();
     THeldErrors::TScope hold(heldErrors_);
-    if (!image_->LoadFromEepFile(file)) {
+    // A dump's bytes are parsed only once its device is plugged: what the
+    // plugging replaced for a dump that then does not load is put back.
+    shownBefore_.reset();
+    keepShown_ = true;
+    const bool loaded = image_->LoadFromEepFile(file);
+    keepShown_ = false;
+    const std::optional<TShownConfiguration> shown = std::move(shownBefore_);
+    shownBefore_.reset();
+    if (!loaded) {
+        if (shown) PutBack(*shown);
         loadRefusal_ = JoinHeldTexts(heldErrors_.Take());
         return false;
     }
     ShowMemoryFigures();
     return true;
+}
+
+VUniModule::TShownConfiguration VUniModule::ShownConfiguration() {
+    TShownConfiguration shown;
+    shown.Module = activeMap_;
+    shown.Header = image_->EEPROMid;
+    shown.Variant = image_->DeviceVariant;
+    shown.Saved = ctx_.MainWindow.ConfigSaved();
+    if (!ActiveModule()) return shown;
+    if (image_->BuildLayout(true, false)) {
+        for (int pos = 0; pos < image_->GetConfigLength(); ++pos)
+            shown.Bytes.push_back(static_cast<char>(image_->GetShowingByte(pos)));
+    }
+    try {
+        settings_->DoOperation(OpSaveToXml);
+        std::ostringstream out;
+        xmlRoot_->SaveToStream(out);
+        shown.Xml = out.str();
+    } catch (const EQvError&) {
+        // A value its element cannot take: the bytes keep what they can.
+    }
+    return shown;
+}
+
+void VUniModule::PutBack(const TShownConfiguration& shown) {
+    const VConfigByteArray_EEPROMid& header = shown.Header;
+    const std::uint32_t id = header.GetId() | static_cast<std::uint32_t>(shown.Variant) << 24;
+    // Only the version changed: the module and its values are still there.
+    if (activeMap_ == shown.Module && image_->EEPROMid.GetId() == header.GetId() &&
+        image_->DeviceVariant == shown.Variant && image_->EEPROMid.VersionMajor == header.VersionMajor) {
+        image_->SetDeviceId(id, header.VersionMajor, header.VersionMinor);
+        return;
+    }
+    ReplaceModule(shown.Module, kScoreSupported, id, header.VersionMajor, header.VersionMinor);
+    if (shown.Module >= 0) {
+        // What the file says no element of, then what no byte says.
+        if (!shown.Bytes.empty()) image_->LoadShowingBytes(shown.Bytes);
+        std::istringstream in(shown.Xml);
+        if (!shown.Xml.empty() && xmlRoot_->LoadFromStreamEx(in, XmlLoadMode::Merge, nullptr, nullptr)) {
+            VSettingTop::TQuiet quiet(settings_.get());
+            LoadSettingsFromTree(*settings_, ctx_.Messages, Text("ValuesNotLoaded", kValuesNotLoaded));
+        }
+        settings_->RequestCommit();
+        settings_->RequestCommit();
+        ShowMemoryFigures();
+    }
+    ctx_.MainWindow.SetConfigSaved(shown.Saved);
 }
 
 bool VUniModule::SaveEepFile(const std::filesystem::path& file) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/format.h"
 #include "platform/atomic_file.h"
 #include "settings/setting.h"
 
@@ -245,6 +246,11 @@ void VConfigByteArray::ShowTextsError(const char* key, std::u32string_view built
     services_.Messages.ShowError(services_.Texts.Text("Texts", key, BuiltInText(builtIn)));
 }
 
+void VConfigByteArray::ShowFileFault(const char* key, std::u32string_view builtIn,
+                                     std::initializer_list<TMsgArg> args) const {
+    services_.Messages.ShowError(FormatMsg(services_.Texts.Text("Texts", key, BuiltInText(builtIn)), args));
+}
+
 void VConfigByteArray::TakeLayoutOptions() { SpoilCrc = services_.Options.SpoilCrcOption(); }
 
 int VConfigByteArray::InterpretImage(VConfigByteArray& bytes, int expectedLength) {
@@ -268,7 +274,11 @@ int VConfigByteArray::InterpretImage(VConfigByteArray& bytes, int expectedLength
     }
     // Bytes the layout does not account for: refused before anything is
     // loaded into the settings.
-    if (fromFile && length != expectedLength) return refuse();
+    if (fromFile && length != expectedLength) {
+        ShowFileFault("EepLayoutLength", U"Nastavení v souboru zabírá %1 bajtů, soubor jich obsahuje %2.",
+                      {static_cast<long long>(length), static_cast<long long>(expectedLength)});
+        return refuse();
+    }
     // The parse changes the settings as it goes: only a complete one stays.
     VSettingTop::TLoadGuard guard(top);
     int position = 0;
@@ -425,20 +435,42 @@ bool VConfigByteArray::LoadFromEepFile(const std::filesystem::path& file) {
     VConfigByteArray_EEPROMid header;
     if (!header.LoadFromFile(in)) {
         EepError = TEepFileError::BadHeader;
+        ShowFileFault("EepHeaderCut", U"Soubor je kratší než jeho hlavička.");
         return false;
     }
     // Everything is checked and read before the controller plugs a device
-    // module: a damaged file leaves the current configuration alone.
+    // module: a damaged file leaves the current configuration alone, and is
+    // told by what is wrong in it rather than by the device it names. A dump
+    // is written whole, its data right after the header: a data length that
+    // disagrees with the bytes that follow is damage, whichever is longer.
     const std::streamoff dataStart = 2 + static_cast<std::streamoff>(header.HeaderSize);
+    const long long following = std::max<long long>(0, fileSize - dataStart);
     const std::uint32_t n = header.DataLength;
-    if (n > 0 && (static_cast<long long>(n) > MemorySize ||
-                  dataStart + static_cast<std::streamoff>(n) > fileSize)) {
+    if (header.HeaderSize < VConfigByteArray_EEPROMid::kHeaderBytes) {
         EepError = TEepFileError::BadDataLength;
+        ShowFileFault("EepHeaderNoLength", U"Hlavička souboru neudává délku dat.");
+        return false;
+    }
+    if (static_cast<long long>(n) > MemorySize) {
+        EepError = TEepFileError::BadDataLength;
+        ShowFileFault("EepDataTooLong", U"Hlavička souboru udává %1 bajtů dat, paměť zařízení jich pojme %2.",
+                      {static_cast<long long>(n), static_cast<long long>(MemorySize)});
+        return false;
+    }
+    if (static_cast<long long>(n) != following) {
+        EepError = TEepFileError::BadDataLength;
+        ShowFileFault("EepDataLength", U"Hlavička souboru udává %1 bajtů dat, za ní jich v souboru následuje %2.",
+                      {static_cast<long long>(n), following});
+        return false;
+    }
+    if (n == 0) {
+        EepError = TEepFileError::BadDataLength;
+        ShowFileFault("EepNoData", U"Soubor neobsahuje žádná data nastavení.");
         return false;
     }
     std::string data(n, '\0');
-    if (n > 0 && !in.read(data.data(), static_cast<std::streamsize>(n))) {
-        EepError = TEepFileError::BadDataLength;
+    if (!in.read(data.data(), static_cast<std::streamsize>(n))) {
+        EepError = TEepFileError::CannotOpen;
         return false;
     }
 
@@ -448,10 +480,18 @@ bool VConfigByteArray::LoadFromEepFile(const std::filesystem::path& file) {
         EepError = TEepFileError::Refused;
         return false;
     }
+    if (!LoadShowingBytes(data)) {
+        EepError = TEepFileError::NotInterpreted;
+        return false;
+    }
+    EEPROMid = header;
+    return true;
+}
 
+bool VConfigByteArray::LoadShowingBytes(std::string_view data) {
     // Parsed from a scratch image; the bytes become this image's only when
     // they parse into the settings exactly.
-    const int length = static_cast<int>(n);
+    const int length = static_cast<int>(data.size());
     VConfigByteArray scratch(services_);
     scratch.MemorySize = MemorySize;
     scratch.SetAllocSize(length);
@@ -460,16 +500,12 @@ bool VConfigByteArray::LoadFromEepFile(const std::filesystem::path& file) {
         scratch.Showing[static_cast<size_t>(i)] = static_cast<std::uint8_t>(data[static_cast<size_t>(i)]);
         scratch.ShowingState[static_cast<size_t>(i)] = 2;
     }
-    if (InterpretImage(scratch, length) != length) {
-        EepError = TEepFileError::NotInterpreted;
-        return false;
-    }
+    if (InterpretImage(scratch, length) != length) return false;
 
     SetAllocSize(length);
     std::copy(scratch.Showing.begin(), scratch.Showing.end(), Showing.begin());
     std::fill(ShowingState.begin(), ShowingState.end(), 2);
     ConfigLength = length;
-    EEPROMid = header;
     return true;
 }
 

@@ -15,9 +15,12 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/format.h"
 #include "settings/layout.h"
 #include "settings/settings_services.h"
 
@@ -66,7 +69,7 @@ enum class TEepFileError {
     None,
     CannotOpen,       // the file cannot be opened or read
     BadHeader,        // shorter than its header
-    BadDataLength,    // data length beyond the file or the device memory
+    BadDataLength,    // no data length, or one other than the data or beyond the memory
     Refused,          // the device controller refused the file's device
     NotInterpreted,   // the bytes do not parse into the settings
     LayoutFailed,     // the settings could not be laid out
@@ -133,7 +136,13 @@ public:
     void UpdateMemoryLabels();
     void SetDeviceId(std::uint32_t id, int major, int minor);
 
+    // A damaged file (its header cut, its data length other than the bytes
+    // that follow, no data, more than the memory) is told by what is wrong
+    // in it and refused before the controller is asked to plug its device.
     bool LoadFromEepFile(const std::filesystem::path& file);
+    // The bytes to write become `data`, parsed into the settings; bytes the
+    // layout does not take whole are refused and change nothing.
+    bool LoadShowingBytes(std::string_view data);
     bool SaveToEepFile(const std::filesystem::path& file);
     TEepFileError GetEepError() const { return EepError; }
 
@@ -163,6 +172,8 @@ private:
     void TakeTransferOptions();
     void TakeLayoutOptions();
     void ShowTextsError(const char* key, std::u32string_view builtIn) const;
+    // What is wrong in a dump file, with its figures.
+    void ShowFileFault(const char* key, std::u32string_view builtIn, std::initializer_list<TMsgArg> args = {}) const;
     // Parses `bytes` into the settings through this image's layout tree;
     // with expectedLength >= 0 (a dump file) a layout of another length is
     // refused, and a refusal leaves every setting as it was.

@@ -306,10 +306,13 @@ void VActionList::RemoveAt(int position) {
     if (!action) return;
     CurrentActions[static_cast<std::size_t>(position)] = nullptr;
     LayoutChanged();
-    // A committed action stays in the committed sequence for a revert.
+    // A committed action stays in the committed sequence for a revert; one
+    // never committed goes with its position, as if never added (an empty
+    // list lays out nothing again).
     if (!action->CommittedOnce() || !Holds(CommittedActions, action)) {
         std::replace(CommittedActions.begin(), CommittedActions.end(), action, static_cast<VAction*>(nullptr));
         FreeAction(action);
+        Compact();
     }
 }
 

@@ -155,7 +155,8 @@ public:
     // count.
     VAction* AddAction(TActionKind kind);
     // The action at the position leaves the current sequence; one never
-    // committed is freed at once, a committed one stays for a revert.
+    // committed is freed at once with its position, a committed one stays
+    // for a revert.
     void RemoveAt(int position);
     // The present actions of the current sequence take the order given, as
     // indexes into the old order of present actions (a permutation).

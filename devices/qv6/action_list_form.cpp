@@ -294,6 +294,9 @@ void VActionList2Form::AddClick() {
     const int kind = kinds->Execute();
     // The chooser is modal: the window may have left the list meanwhile.
     if (kind < 0 || !Shown) return;
+    // Where the user was, for an action whose editor is cancelled.
+    const TTreeNode focused = Tree ? Tree->GetFocused() : TTreeNode{};
+    const std::vector<int> selected = Tree ? Tree->GetSelectedRows() : std::vector<int>{};
     VAction* action = List->AddAction(kind == 0 ? akSMS : akDTMF);
     if (!action) return;
     Changed(this);
@@ -309,7 +312,32 @@ void VActionList2Form::AddClick() {
     }
     FocusChanged();
     SelectionChanged();
-    if (Bound == action) action->Edit();
+    if (Bound == action) {
+        // The editor is modal: the binding, or the action, may be gone
+        // when it returns.
+        const std::weak_ptr<const int> alive = Life;
+        Adding = action;
+        action->Edit();
+            if (alive.expired()) return;
+        action = Adding;
+        Adding = nullptr;
+        if (!action) return;
+    }
+    if (!action->EditCancelled()) return;
+    // Cancelled in its first editor: the action was never added.
+    const std::vector<VAction*>& current = List->Current();
+    List->RemoveAt(static_cast<int>(std::find(current.begin(), current.end(), action) - current.begin()));
+    Changed(this);
+    List->MarkDirty();
+    if (Tree) {
+        ++Quiet;
+        Tree->ClearSelection();
+        for (const int r : selected) Tree->SetSelected({r, -1}, true);
+        Tree->SetFocused(focused, 0);
+        --Quiet;
+    }
+    FocusChanged();
+    SelectionChanged();
 }
 
 void VActionList2Form::RemoveClick() {
@@ -357,6 +385,7 @@ void VActionList2Form::Move(bool up) {
 void VActionList2Form::ActionRemoved(VAction* action) {
     // The action lets its controls go itself.
     if (action == Bound) Bound = nullptr;
+    if (action == Adding) Adding = nullptr;
 }
 
 void VActionList2Form::Changed(VSetting* sender) {

@@ -7,9 +7,12 @@
 //
 // Edits change the list's current state only. When another list takes the
 // window the list commits itself (at list level); OK and the window's close
-// commit the whole configuration, "Storno" reverts it first.
+// commit the whole configuration, "Storno" reverts it first. A new action
+// whose first editor is left other than by "OK" is taken out again: it was
+// never added.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "devices/qv6/action_list.h"
@@ -106,6 +109,11 @@ private:
     // Raised while the binding itself sets the window's focus, selection
     // and check box.
     int Quiet = 0;
+    // The action just added while its first editor is open; none once it
+    // is freed meanwhile.
+    VAction* Adding = nullptr;
+    // Expires with the binding, which a modal editor may outlast.
+    std::shared_ptr<const int> Life = std::make_shared<const int>(0);
 };
 
 }  // namespace qv

@@ -264,7 +264,10 @@ void VActionWithUsers::BindControls(TControlPtr<ITextControl> label, TControlPtr
     usersButton->SetEnabled(true);
     UsersBinding = UserList->MakeView<VQV6UserList2Form>(GetEditorFormClass(), Owner, this, this,
                                                          std::move(usersButton), kGlyphOpen, kGlyphClosed);
-    UsersBinding->OnShown = [this](bool shown) { UsersWindowShown(shown); };
+    UsersBinding->OnShown = [this](bool shown) {
+        EditCancelled_ = !shown && !(UsersBinding && UsersBinding->WasAccepted());
+        UsersWindowShown(shown);
+    };
 }
 
 void VActionWithUsers::UpdateCaptions() {

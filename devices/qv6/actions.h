@@ -69,6 +69,9 @@ public:
     virtual void RestoreSnapshot() {}
     // The row of the action list window.
     virtual std::string GetDisplayText() const { return {}; }
+    // Whether the editor window Edit opened last was closed without "OK"
+    // (false while it is open).
+    virtual bool EditCancelled() const { return false; }
     virtual bool LoadFromXml(VOrvXmlNode* node) = 0;
     // Appends the action's element to `parent`.
     virtual void SaveToXml(VOrvXmlNode* parent) = 0;
@@ -108,6 +111,7 @@ public:
     void SaveSnapshot() override;
     void RestoreSnapshot() override;
     std::string GetDisplayText() const override;
+    bool EditCancelled() const override { return EditCancelled_; }
     bool LoadFromXml(VOrvXmlNode* node) override;
     void SaveToXml(VOrvXmlNode* parent) override;
     std::function<void()> LoadUndo() override;
@@ -184,6 +188,7 @@ private:
     TControlPtr<ITextControl> SavedLabel, SavedEditor;
     VQV6UserList2Form* UsersBinding = nullptr;
     int UpdateCounter = 0;
+    bool EditCancelled_ = false;
     std::string ViewText;
     std::string Text_, CommittedText_, SnapshotText_;
 };

@@ -78,7 +78,7 @@ void TQV6UserListWindowBase::SetCloseNotify(TQV6CloseNotify notify) {
 }
 
 void TQV6UserListWindowBase::AcceptBinding() {
-    if (binding_) binding_->RequestCommit();
+    if (binding_) binding_->Accept();
 }
 
 void TQV6UserListWindowBase::WindowClosed() {

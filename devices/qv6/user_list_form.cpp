@@ -72,6 +72,7 @@ void VQV6UserList2Form::Attach(bool on) {
         Window->SetBinding(0, this);
         UpdateUnselect();
         SaveSnapshot();
+        Accepted = false;
     } else {
         for (IBoundControl* control :
              std::initializer_list<IBoundControl*>{Selected.get(), SelectBtn.get(), UnselectBtn.get()}) {
@@ -218,6 +219,11 @@ std::string VQV6UserList2Form::SelectedHint(int entry) const {
 }
 
 // --- settings graph ---------------------------------------------------------
+
+void VQV6UserList2Form::Accept() {
+    Accepted = true;
+    RequestCommit();
+}
 
 void VQV6UserList2Form::RequestCommit() {
     SaveSnapshot();

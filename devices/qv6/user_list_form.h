@@ -69,6 +69,11 @@ public:
 
     virtual void SaveSnapshot();
     virtual void RestoreSnapshot();
+    // "OK": the list is taken and the configuration committed.
+    void Accept();
+    // Whether the window, since it last opened for this list, was left by
+    // "OK" (a close of any other kind brings the list back).
+    bool WasAccepted() const { return Accepted; }
 
     // ">>": the selected available users are appended (also when the list
     // holds them already), at most up to a full list.
@@ -104,6 +109,7 @@ private:
     TListRowButton Button;
     std::string OpenGlyph, ClosedGlyph;
     bool Attached = false;
+    bool Accepted = false;
     IQV6UserListWindow* Window = nullptr;
     // The window's controls this binding holds while attached.
     TControlPtr<ITreeControl> Selected;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -379,6 +380,92 @@ TEST(ConfigFiles, ADamagedDumpAfterADeclinedLoadIsStillTold) {
             EXPECT_NE(f.app.errors.back().find(damaged.string()), std::string::npos) << f.app.errors.back();
             EXPECT_EQ(f.controller->Image().EEPROMid.GetId(), k01DA02);
         }
+    }
+}
+
+// A dump that cannot be read is told in one box, the file and what is
+// wrong in it, and the configuration shown stays as it was, its unsaved
+// changes too: a data length that disagrees with the data is refused before
+// the dump's device is plugged (nothing is asked of another device); bytes
+// that do not parse once it was plugged bring the configuration back,
+// module, version, values and the mark of its changes.
+TEST(ConfigFiles, ADumpThatCannotBeReadIsToldOnceAndChangesNothing) {
+    struct Case {
+        const char* what;
+        std::function<std::string(std::string)> damage;  // of a good 08-D3-02 2.0 dump
+        bool changed;  // the configuration shown has unsaved changes
+        std::vector<std::pair<std::string, int>> answers;
+        const char* reason;
+        int saveQuestions;
+    };
+    // The header's data length (offset 10) set to `length`.
+    const auto withLength = [](std::string dump, std::uint32_t length) {
+        for (int i = 0; i < 4; ++i) dump[static_cast<std::size_t>(10 + i)] = static_cast<char>(length >> (8 * i));
+        return dump;
+    };
+    const Case cases[] = {
+        {"a data length of 100 with the whole memory after it",
+         [&](std::string d) { return withLength(d.substr(0, 14), 100) + std::string(2048, '\x55'); }, false, {},
+         "{EepDataLength}", 0},
+        {"the same with changes unsaved",
+         [&](std::string d) { return withLength(d.substr(0, 14), 100) + std::string(2048, '\x55'); }, true, {},
+         "{EepDataLength}", 0},
+        {"a data length beyond the data", [](std::string d) { return d.substr(0, d.size() - 5); }, false, {},
+         "{EepDataLength}", 0},
+        {"a data length beyond the memory", [&](std::string d) { return withLength(d, 5000); }, false, {},
+         "{EepDataTooLong}", 0},
+        {"its first fixed byte wrong, plugged as another device",
+         [](std::string d) {
+             d[14] = '\x00';
+             return d;
+         },
+         false, {{"LoadingDiffEep1", IDYES}}, "{ErrorReadingEep}", 0},
+        {"the same with changes unsaved, No at the save question",
+         [](std::string d) {
+             d[14] = '\x00';
+             return d;
+         },
+         true, {{"LoadingDiffEep1", IDYES}}, "{ErrorReadingEep}", 1},
+        {"a byte more than its layout takes, plugged as another device",
+         [&](std::string d) { return withLength(d + "\x01", static_cast<std::uint32_t>(d.size() - 14 + 1)); },
+         false, {{"LoadingDiffEep1", IDYES}}, "{EepLayoutLength}", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Files f;
+        const auto dump = f.dir / "damaged.eep";
+        {
+            Files other;
+            ASSERT_FALSE(other.controller->PlugMemoryMap(k08D302, 2, 0, false));
+            other.layout.Fill(*other.controller->Settings(), 9, "other", "device");
+            ASSERT_TRUE(other.commands->SaveFile(dump));
+        }
+        test::WriteFile(dump, c.damage(test::ReadFile(dump)));
+        ASSERT_FALSE(f.controller->PlugMemoryMap(k01DA02, 1, 5, false));
+        f.layout.Fill(*f.controller->Settings(), 4, "kept", "too");
+        if (c.changed) {
+            f.layout.body[3]->AssignValue(0x77);
+            f.controller->Settings()->RequestCommit();
+            f.controller->Settings()->Refresh();
+        }
+        f.app.configSaved = !c.changed;
+        const std::vector<std::uint8_t> before = f.Layout();
+        for (const auto& [key, answer] : c.answers) f.boxes.Expect(key, answer);
+
+        EXPECT_FALSE(f.commands->LoadFile(dump, true));
+        ASSERT_EQ(f.app.ErrorKeys(), std::vector<std::string>{"CannotReadCfg"});
+        const std::string& told = f.app.errors[0];
+        EXPECT_NE(told.find(dump.string() + "\n" + c.reason), std::string::npos) << told;
+        EXPECT_EQ(told.find("LoadingDiffEep"), std::string::npos) << told;
+        EXPECT_EQ(f.app.saveQuestions, c.saveQuestions);
+        EXPECT_EQ(f.controller->Image().EEPROMid.GetId(), k01DA02);
+        EXPECT_EQ(f.controller->Image().EEPROMid.VersionMajor, 1);
+        EXPECT_EQ(f.controller->Image().EEPROMid.VersionMinor, 5);
+        EXPECT_NE(f.controller->ActiveModule(), nullptr);
+        EXPECT_EQ(f.layout.first->GetBytes(), "kept");
+        EXPECT_EQ(f.layout.second->GetBytes(), "too");
+        EXPECT_EQ(f.Layout(), before);
+        EXPECT_EQ(f.app.configSaved, !c.changed) << "the changes lost their mark";
     }
 }
 

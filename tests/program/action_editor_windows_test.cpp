@@ -11,9 +11,11 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTreeView>
 
 #include <string>
 
@@ -40,6 +42,23 @@ QWidget* OpenActionList(ProgramHarness& program) {
 
 bool Named(QWidget* window, const char* name) { return window->objectName() == QLatin1String(name); }
 
+// Adds a standard SMS through the action list window, its editor closed by
+// `button`; whether the editor opened.
+bool AddSms(QWidget* list, const char* button) {
+    bool edited = false;
+    WhenModal([](QWidget* w) { return Named(w, "FormChooseActionKind"); }, [](QWidget* w) {
+        QMetaObject::invokeMethod(w, "accept");
+        return true;
+    });
+    WhenModal([](QWidget* w) { return Named(w, "FormQV6actSMS") && w->isVisible(); }, [&](QWidget* w) {
+        edited = true;
+        w->findChild<QAbstractButton*>(button)->click();
+        return true;
+    });
+    list->findChild<QAbstractButton*>("BtnAdd")->click();
+    return edited;
+}
+
 TEST(ActionEditorWindows, AClosedEditorHandsTheUserBackToTheActionList) {
     ProgramHarness program({(test::ShippedDataDir() / "samples/A0-D3-02.xml").string()});
     ASSERT_TRUE(program.Start());
@@ -48,21 +67,49 @@ TEST(ActionEditorWindows, AClosedEditorHandsTheUserBackToTheActionList) {
     // A new SMS action, whose editor opens; closed with OK, then with Storno.
     for (const char* button : {"BtnOK", "BtnCancel"}) {
         SCOPED_TRACE(button);
-        bool edited = false;
-        WhenModal([](QWidget* w) { return Named(w, "FormChooseActionKind"); }, [](QWidget* w) {
-            QMetaObject::invokeMethod(w, "accept");
-            return true;
-        });
-        WhenModal([](QWidget* w) { return Named(w, "FormQV6actSMS") && w->isVisible(); }, [&](QWidget* w) {
-            edited = true;
-            w->findChild<QAbstractButton*>(button)->click();
-            return true;
-        });
-        list->findChild<QAbstractButton*>("BtnAdd")->click();
-        ASSERT_TRUE(edited);
+        ASSERT_TRUE(AddSms(list, button));
         EXPECT_TRUE(test::RunLoopUntil([&] { return QApplication::activeWindow() == list; }, 10000))
             << "active: " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
                                                             : "none");
+    }
+}
+
+// The sample QV6 2.0, its list of the device's switching on: a new
+// standard SMS whose editor is left by Storno adds nothing, in Czech and in
+// English: the list's rows and the memory counter are as before, and OK on
+// the list keeps it so; the editor's OK adds the action.
+TEST(ActionEditorWindows, StornoInANewActionsEditorAddsNothing) {
+    for (const char* language : {"\xC8" "esky", "English"}) {
+        SCOPED_TRACE(language);
+        ProgramHarness program({(test::ShippedDataDir() / "samples/A0-D3-02.xml").string()});
+        ASSERT_TRUE(program.Start());
+        program.ChooseLanguage(language);
+        auto* used = program.Find<QLabel>("LabelMemLenCfg");
+        ASSERT_NE(used, nullptr);
+        // A tick shows the memory figures before it refreshes the settings.
+        ASSERT_TRUE(test::RunLoopUntil([&] { return program.EditsCommitted(); }));
+        const QString usedBefore = used->text();
+        QWidget* list = OpenActionList(program);
+        ASSERT_NE(list, nullptr);
+        auto* actions = list->findChild<QTreeView*>("VSTActions");
+        ASSERT_NE(actions, nullptr);
+        const int rows = actions->model()->rowCount();
+        ASSERT_TRUE(AddSms(list, "BtnCancel"));
+        EXPECT_EQ(actions->model()->rowCount(), rows);
+        ASSERT_TRUE(test::RunLoopUntil([&] { return program.EditsCommitted(); }));
+        EXPECT_EQ(used->text(), usedBefore);
+        list->findChild<QAbstractButton*>("BtnOk")->click();
+        ASSERT_TRUE(test::RunLoopUntil([&] { return !list->isVisible() && program.EditsCommitted(); }, 10000));
+        EXPECT_EQ(used->text(), usedBefore);
+
+        list = OpenActionList(program);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(AddSms(list, "BtnOK"));
+        EXPECT_EQ(actions->model()->rowCount(), rows + 1);
+        EXPECT_TRUE(test::RunLoopUntil([&] { return used->text().toInt() > usedBefore.toInt(); }, 10000))
+            << used->text().toStdString();
+        list->findChild<QAbstractButton*>("BtnCancel")->click();
+        ASSERT_TRUE(test::RunLoopUntil([&] { return !list->isVisible(); }, 10000));
     }
 }
 

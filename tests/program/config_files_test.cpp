@@ -17,6 +17,7 @@
 #include <limits>
 #include <string>
 
+#include "app/main_options.h"
 #include "app/save_question.h"
 #include "core/gui/qt_text.h"
 #include "tests/core/gui/box_answerer.h"
@@ -261,6 +262,65 @@ TEST(ConfigFiles, AFileWhoseListsTheLoadEmptiedSavesTheSameFileAgain) {
     const std::string saved = WithoutWhen(test::ReadFile(first));
     ASSERT_NE(saved.find("<Version>3.0</Version>"), std::string::npos) << saved;
     EXPECT_EQ(WithoutWhen(test::ReadFile(second)), saved);
+}
+
+// A 01-DA-02 2.0 dump whose data length says 100 while the whole memory
+// follows, as a user meets it in Czech and in English: given as an argument,
+// one box names the file and what is wrong in it, and nothing is plugged
+// for it (no question of another device follows); through File - Load over
+// a configuration, the same one box, and the configuration stays as it was.
+TEST(ConfigFiles, ADamagedDumpIsToldInOneBoxAndChangesNothing) {
+    struct Language {
+        const char* name;    // as the chooser lists it, Windows-1250
+        const char* reason;  // UTF-8
+    };
+    const Language languages[] = {
+        {"\xC8" "esky", "udává 100 bajtů dat, za ní jich v souboru následuje 2048"},
+        {"English", "gives 100 bytes of data; 2048 follow it in the file"},
+    };
+    test::TempDir files;
+    const std::filesystem::path dump = files.path() / "damaged.eep";
+    std::string bytes = {'\x0C', '\x00', '\x04', '\x02', '\xDA', '\x01', '\x00', '\x02', '\x00', '\x00',
+                         '\x64', '\x00', '\x00', '\x00'};
+    bytes += std::string(2048, '\x00');
+    test::WriteFile(dump, bytes);
+    const auto toldOnce = [&](const std::vector<std::string>& texts, const Language& language) {
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find(dump.string() + "\n"), std::string::npos) << texts[0];
+        EXPECT_NE(texts[0].find(language.reason), std::string::npos) << texts[0];
+    };
+    for (const Language& language : languages) {
+        SCOPED_TRACE(language.name);
+        {
+            SCOPED_TRACE("given as an argument");
+            ProgramHarness program({dump.string()});
+            program.info->WriteString(kOptionsGeneralKey, "Language", language.name);
+            program.boxes.answerAfterMs = std::numeric_limits<int>::max();
+            test::BoxAnswerer answers({}, QMessageBox::No);
+            ASSERT_TRUE(program.Start());
+            toldOnce(answers.texts, language);
+            EXPECT_EQ(program.Main().Session()->ActiveModule(), nullptr);
+            EXPECT_EQ(program.Main().Session()->Image().EEPROMid.GetId(), kNoDevice);
+        }
+        {
+            SCOPED_TRACE("through File - Load");
+            ProgramHarness program;
+            program.info->WriteString(kOptionsGeneralKey, "Language", language.name);
+            ASSERT_TRUE(program.Start());
+            ASSERT_TRUE(program.CreateNew(0x30D382));
+            const std::string station = program.TypeIntoStationName();
+            ASSERT_NE(station, "");
+            ASSERT_TRUE(test::RunLoopUntil([&] { return program.EditsCommitted(); }));
+            const std::string device = program.Main().Session()->CurrentDeviceName();
+            program.boxes.answerAfterMs = std::numeric_limits<int>::max();
+            test::BoxAnswerer answers({}, QMessageBox::No);
+            ChooseThrough(program, "MenuFileLoadDevCfg", dump);
+            toldOnce(answers.texts, language);
+            EXPECT_EQ(program.Main().Session()->CurrentDeviceName(), device);
+            EXPECT_EQ(program.Find<QLineEdit>("EditStationName")->text().toStdString(), station);
+            EXPECT_FALSE(program.Main().ConfigSaved()) << "the changes lost their mark";
+        }
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // No caption, tab, table heading, drop-down item or edit field's text of
 // any page of each device frame the program plugs is cut, in any of the
-// three languages, no control stands at a page's right edge, and the window
-// shows the whole frame.
+// three languages, each column heading stands over its own column apart
+// from the next one's, no control stands at a page's right edge, and the
+// window shows the whole frame.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -14,8 +15,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/file_commands.h"
+#include "tests/core/gui/column_headings.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/core/gui/text_fit.h"
 #include "tests/program/program_harness.h"
@@ -63,6 +66,8 @@ TEST(Program, NoFramePageShowsACutText) {
                 if (!pages->isTabVisible(i)) continue;
                 pages->setCurrentIndex(i);
                 EXPECT_EQ(test::SettledCutReport(&program.Main()), "")
+                    << std::hex << device.Tag << " V" << device.Major << " " << pages->widget(i)->objectName().toStdString();
+                EXPECT_EQ(test::HeadingsOutOfTheirColumns(pages->widget(i)), std::vector<std::string>{})
                     << std::hex << device.Tag << " V" << device.Major << " " << pages->widget(i)->objectName().toStdString();
                 EXPECT_EQ(ControlsAtTheRightEdge(*pages->widget(i)), "")
                     << std::hex << device.Tag << " V" << device.Major << " " << pages->widget(i)->objectName().toStdString();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text_source.h"
 #include "tests/debug_alerts.h"
 #include "tests/settings/fake_services.h"
 #include "tests/settings/test_layout.h"
@@ -493,35 +494,57 @@ TEST_F(DumpFiles, LongerHeaderIsSkipped) {
     EXPECT_EQ(targetLayout.Values(), sourceLayout.Values());
 }
 
+// A damaged dump is refused before its device is plugged, told by what is
+// wrong in it (with its figures), and changes nothing. Bytes that only the
+// layout refuses are told as the parse finds them.
 TEST_F(DumpFiles, DamagedFilesAreRefusedBeforeAnythingChanges) {
     struct Case {
         const char* name;
         std::string file;
         TEepFileError error;
         bool plugged;
+        std::string told;  // in the one error the load shows
     };
+    const auto gives = [](int declared, int following) {
+        return "udává " + std::to_string(declared) + " bajtů dat, za ní jich v souboru následuje " +
+               std::to_string(following);
+    };
+    const int n = TestLayout::kLength;
     const std::vector<Case> cases = {
-        {"empty", "", TEepFileError::BadHeader, false},
-        {"one byte", "\x0C", TEepFileError::BadHeader, false},
-        {"header cut short", good.substr(0, 9), TEepFileError::BadHeader, false},
-        {"data cut short", good.substr(0, good.size() - 1), TEepFileError::BadDataLength, false},
-        {"data length beyond the file", With(12, 1000), TEepFileError::BadDataLength, false},
+        {"empty", "", TEepFileError::BadHeader, false, "kratší než jeho hlavička"},
+        {"one byte", "\x0C", TEepFileError::BadHeader, false, "kratší než jeho hlavička"},
+        {"header cut short", good.substr(0, 9), TEepFileError::BadHeader, false, "kratší než jeho hlavička"},
+        {"data cut short", good.substr(0, good.size() - 1), TEepFileError::BadDataLength, false,
+         gives(n, n - 1)},
+        {"data length beyond the file", With(12, 1000), TEepFileError::BadDataLength, false,
+         gives(1000, n)},
+        {"more data than the length says", With(12, 10) + std::string(100, '\0'), TEepFileError::BadDataLength,
+         false, gives(10, n + 100)},
+        {"the whole memory after a short length", With(12, 100).substr(0, 14) + std::string(kMemory, '\0'),
+         TEepFileError::BadDataLength, false, gives(100, kMemory)},
         {"data length beyond the memory", With(12, kMemory + 1) + std::string(kMemory, '\0'),
-         TEepFileError::BadDataLength, false},
-        {"huge data length", With(12, 0xFFFFFFFFu), TEepFileError::BadDataLength, false},
+         TEepFileError::BadDataLength, false,
+         "udává " + std::to_string(kMemory + 1) + " bajtů dat, paměť zařízení jich pojme " + std::to_string(kMemory)},
+        {"huge data length", With(12, 0xFFFFFFFFu), TEepFileError::BadDataLength, false, "paměť zařízení"},
         {"header length pushes the data out", With(0xFFFF, TestLayout::kLength), TEepFileError::BadDataLength,
-         false},
+         false, "následuje 0"},
+        {"no data", With(12, 0).substr(0, 14), TEepFileError::BadDataLength, false, "neobsahuje žádná data"},
+        {"short header, no data", Le16(6) + good.substr(2, 6) + good.substr(14), TEepFileError::BadDataLength,
+         false, "neudává délku dat"},
         {"bytes the layout does not hold", With(12, TestLayout::kLength + 1) + "\x01",
-         TEepFileError::NotInterpreted, true},
-        {"short header, no data", Le16(6) + good.substr(2, 6) + good.substr(14), TEepFileError::NotInterpreted,
-         true},
+         TEepFileError::NotInterpreted, true,
+         "zabírá " + std::to_string(n) + " bajtů, soubor jich obsahuje " + std::to_string(n + 1)},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         services.plugs.clear();
+        services.errors.clear();
         test::WriteFile(path, c.file);
-        EXPECT_FALSE(target.LoadFromEepFile(path)) << c.name;
-        EXPECT_EQ(target.GetEepError(), c.error) << c.name;
-        EXPECT_EQ(services.plugs.size(), c.plugged ? 1u : 0u) << c.name;
+        EXPECT_FALSE(target.LoadFromEepFile(path));
+        EXPECT_EQ(target.GetEepError(), c.error);
+        EXPECT_EQ(services.plugs.size(), c.plugged ? 1u : 0u);
+        ASSERT_EQ(services.errors.size(), 1u);
+        EXPECT_NE(services.errors[0].find(TextFromUtf8(c.told)), std::string::npos) << services.errors[0];
         ExpectTargetUntouched();
     }
     EXPECT_FALSE(target.LoadFromEepFile(dir / "missing.eep"));

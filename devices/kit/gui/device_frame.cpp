@@ -101,6 +101,15 @@ int NeededWidth(QWidget* w) {
     return RZCheckCaptionWidth(w);
 }
 
+// The width a heading's text takes in a label `width` wide: a wrapped
+// one's widest line.
+int HeadingTextWidth(const QLabel& label, int width) {
+    if (label.text().isEmpty()) return 0;
+    if (!label.wordWrap()) return std::min(width, label.sizeHint().width());
+    const QRect lines = label.fontMetrics().boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, label.text());
+    return std::min(width, lines.width());
+}
+
 // A combo box measured by its items, whose changes reach the frame's
 // fitting as a layout request of its parent.
 void MeasureByItems(QComboBox* combo) { combo->setSizeAdjustPolicy(QComboBox::AdjustToContents); }
@@ -147,6 +156,7 @@ TDeviceFrame::TDeviceFrame(const TDeviceFrameServices& services, const TFrameSpe
     }
     for (const TRowSpec* rows : spec.Rows) CloneRows(*rows);
     for (const TRowSpec* rows : spec.Rows) MakeGroupChecks(*rows);
+    for (const TRowSpec* rows : spec.Rows) FindHeadings(*rows);
     for (const TRowSpec* rows : spec.Rows) SetUpScrollBar(*rows);
     for (const QPointer<QWidget>& c : containers_) c->installEventFilter(filter);
 
@@ -179,6 +189,7 @@ void TDeviceFrame::ShowControl(const char* name, bool shown) {
 void TDeviceFrame::AddRows(const TRowSpec& rows) {
     CloneRows(rows);
     MakeGroupChecks(rows);
+    FindHeadings(rows);
     SetUpScrollBar(rows);
 }
 
@@ -435,6 +446,57 @@ void TDeviceFrame::MakeGroupChecks(const TRowSpec& rows) {
     }
 }
 
+void TDeviceFrame::FindHeadings(const TRowSpec& rows) {
+    // Rows cloned to the right are columns of their own, each a channel.
+    if (rows.Rightward) return;
+    for (int f = 0; f < rows.FieldCount(); ++f) {
+        const auto* templ = Control<QWidget>(rows.Field(f).Template);
+        const auto designed = templ ? design_.find(templ) : design_.end();
+        if (designed == design_.end()) continue;
+        const QRect column = designed->second.Rect;
+        // The nearest label above the column, the one most over it.
+        const QWidget* heading = nullptr;
+        int headingBottom = 0;
+        int headingOver = 0;
+        for (QObject* o : templ->parentWidget()->children()) {
+            auto* label = qobject_cast<QLabel*>(o);
+            const auto known = label ? design_.find(label) : design_.end();
+            if (known == design_.end() || label->inherits("qv::TRotateLabel")) continue;
+            // A group check's label captions the check beside it.
+            if (std::any_of(rows.GroupColumns.begin(), rows.GroupColumns.end(), [&](const TGroupColumn& g) {
+                    return label->objectName() == QLatin1String(g.Label);
+                }))
+                continue;
+            const QRect box = known->second.Rect;
+            const int bottom = box.bottom() + 1;
+            if (bottom > column.top() || column.top() - bottom > kHeadingReach) continue;
+            const int over = std::min(box.right(), column.right()) + 1 - std::max(box.left(), column.left());
+            if (over <= 0) continue;
+            if (!heading || bottom > headingBottom || (bottom == headingBottom && over > headingOver)) {
+                heading = label;
+                headingBottom = bottom;
+                headingOver = over;
+            }
+        }
+        if (!heading) continue;
+        design_[heading].IsHeading = true;
+        const auto follow = [&](const QWidget* w) {
+            const auto at = w ? design_.find(w) : design_.end();
+            if (at != design_.end()) at->second.Heading = heading;
+        };
+        follow(templ);
+        for (int i = 0; i < rows.Shown; ++i) follow(Control<QWidget>(QString::fromStdString(RowControlName(rows, f, i))));
+        // A group check goes with its column, and its label with it (a label
+        // the checks of several columns share stands beside the first).
+        for (const TGroupColumn& group : rows.GroupColumns) {
+            if (group.Field != f) continue;
+            follow(Control<QWidget>(group.Name));
+            const auto label = design_.find(Control<QWidget>(group.Label));
+            if (label != design_.end() && !label->second.Heading) label->second.Heading = heading;
+        }
+    }
+}
+
 void TDeviceFrame::SetUpScrollBar(const TRowSpec& rows) {
     if (!rows.ScrollBar) return;
     auto* bar = Control<QScrollBar>(rows.ScrollBar);
@@ -494,7 +556,12 @@ void TDeviceFrame::FitContainer(QWidget* container) {
         bool pushes;
         int width;  // as fitted
         int caption;  // the width its caption needs; 0 without one
+        int text;     // a heading's text as it stands (a wrapped one on its widest line)
+        bool isHeading;
+        const QWidget* headingOf;  // the column's heading, for a control of a column
         int left = 0;
+        int key = 0;  // where its column was designed: its own left, or its heading's
+        const struct TItem* heading = nullptr;
     };
     std::vector<TItem> items;
     for (QObject* o : container->children()) {
@@ -517,26 +584,50 @@ void TDeviceFrame::FitContainer(QWidget* container) {
             const int margin = std::max(kMinGap, design.width() - designRight);
             if (contentRight > 0) width = std::max(width, contentRight + margin);
         }
-        items.push_back({w, design, designed->second.Pushes, width, qobject_cast<QLabel*>(w) ? caption : 0});
+        const bool heading = designed->second.IsHeading && designed->second.Pushes;
+        items.push_back({w, design, designed->second.Pushes, width, qobject_cast<QLabel*>(w) ? caption : 0,
+                         heading ? HeadingTextWidth(*static_cast<QLabel*>(w), width) : 0, heading,
+                         designed->second.Heading});
     }
+    // A column's controls go where their heading goes, when it is shown.
+    for (TItem& item : items) {
+        item.key = item.design.left();
+        for (const TItem& h : items)
+            if (item.headingOf && h.w == item.headingOf && h.isHeading) item.heading = &h;
+        if (item.heading) item.key = item.heading->design.left();
+    }
+    // Where a control stands from its column's left: under the middle of
+    // its heading as the heading grew.
+    const auto offset = [](const TItem& item) {
+        if (!item.heading) return 0;
+        const TItem& h = *item.heading;
+        return item.design.left() - h.design.left() + (h.width - h.design.width()) / 2;
+    };
     // Columns from the left: each control starts where it was designed, or
     // a few pixels right of every control before it on its line that grew
-    // or moved, or of a caption whose text would run into its own; a column
-    // of controls designed at one place moves as one.
+    // or moved, or of a caption whose text would run into its own (a
+    // heading's into the next heading's text: more than a few pixels); a
+    // column of controls designed at one place, or under one heading, moves
+    // as one.
     std::map<int, std::vector<TItem*>> columns;
-    for (TItem& item : items) columns[item.design.left()].push_back(&item);
-    for (auto& [left, column] : columns) {
-        int columnLeft = left;
+    for (TItem& item : items) columns[item.key].push_back(&item);
+    for (auto& [key, column] : columns) {
+        int columnLeft = key;
         for (TItem* c : column) {
+            const int at = offset(*c);
             for (const TItem& p : items) {
-                if (!p.pushes || p.design.left() >= left || p.design.right() >= c->design.right()) continue;
-                const bool runsInto = p.caption > 0 && c->caption > 0 && p.left + p.caption + kMinGap > left;
+                if (!p.pushes || p.key >= key || p.design.right() >= c->design.right()) continue;
+                const bool headings = p.isHeading && c->isHeading;
+                const bool runsInto = headings ? p.left + p.text + kHeadingGap > key + at
+                                               : p.caption > 0 && c->caption > 0 && p.left + p.caption + kMinGap > key + at;
                 if (p.left == p.design.left() && p.width == p.design.width() && !runsInto) continue;
                 if (!OverlapVertically(p.design, c->design)) continue;
-                columnLeft = std::max(columnLeft, p.left + p.width + kMinGap);
+                int needed = p.left + p.width + kMinGap;
+                if (headings) needed = std::max(needed, p.left + p.text + kHeadingGap);
+                columnLeft = std::max(columnLeft, needed - at);
             }
         }
-        for (TItem* c : column) c->left = columnLeft;
+        for (TItem* c : column) c->left = columnLeft + offset(*c);
     }
     for (const TItem& item : items) {
         const QRect fitted(item.left, item.design.top(), item.width, item.design.height());

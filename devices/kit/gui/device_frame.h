@@ -14,9 +14,13 @@
 // read-only edit of a text the user reads) to its text and those reserved
 // for it (the other channels of rows that scroll), and the controls
 // to its right on the same line move along to 4 pixels after it (a column of
-// controls that started at one place moves as one). The designed bounds stay
-// the base, so a shorter text gives the room back. The page control is as
-// wide as its tabs need.
+// controls that started at one place moves as one). A label designed just
+// above a column of rows is that column's heading: the column moves with
+// it, stands under the middle of its grown caption, and the next heading's
+// text keeps a clear gap from its text (kHeadingGap), so that each caption
+// reads over its own column. The designed bounds stay the base, so a
+// shorter text gives the room back. The page control is as wide as its tabs
+// need.
 //
 // The frame object owns its window through a guarded pointer: a window
 // freed by its parent first is not freed again.
@@ -83,6 +87,12 @@ struct TDeviceFrameServices {
 
 // The offset of a group check below its label.
 inline constexpr int kGroupCheckOffset = 2;
+// The least room between the texts of two column headings on a line: more
+// than the space between a caption's own words, so they read as two.
+inline constexpr int kHeadingGap = 10;
+// How far above the first of its rows a column's heading is designed at
+// the most.
+inline constexpr int kHeadingReach = 30;
 // The image of the terminal's tab once it was dropped onto a page control.
 inline constexpr int kTerminalTabImage = 5;
 
@@ -228,6 +238,9 @@ private:
     void AddControls(std::span<const TControlSpec> specs);
     void CloneRows(const TRowSpec& rows);
     void MakeGroupChecks(const TRowSpec& rows);
+    // The labels designed just above the columns of `rows` become the
+    // headings of those columns' controls.
+    void FindHeadings(const TRowSpec& rows);
     void SetUpScrollBar(const TRowSpec& rows);
     // The control of that name, remembered once found (the bindings ask for
     // the same names again whenever rows scroll).
@@ -256,6 +269,9 @@ private:
     struct TDesign {
         QRect Rect;
         bool Pushes = true;
+        // A column's heading; or, for a control of a column, its heading.
+        bool IsHeading = false;
+        const QWidget* Heading = nullptr;
     };
     std::unordered_map<const QWidget*, TDesign> design_;
     std::unordered_map<std::string, QPointer<QWidget>> named_;

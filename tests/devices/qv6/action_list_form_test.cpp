@@ -220,6 +220,64 @@ TEST(ActionListForm, StornoBringsBackWhatWasRemovedAndDropsWhatWasAdded) {
     EXPECT_EQ(rig.List(0)->OwnedCount(), 1);
 }
 
+// A new action whose first editor is left other than by OK (Storno, Escape
+// or the close box all close it so) was never added: the list, its rows,
+// the row in focus and the bytes laid out are as before. OK keeps it; Storno in the editor of an action already
+// there keeps that one.
+TEST(ActionListForm, CancelInANewActionsEditorAddsNothing) {
+    for (const std::vector<std::string>& texts : {std::vector<std::string>{}, std::vector<std::string>{"A0", "A1"}}) {
+        for (const int kind : {0, 1}) {
+            SCOPED_TRACE(std::string(kind == 0 ? "SMS" : "DTMF call") + (texts.empty() ? ", an empty list" : ""));
+            const int n = static_cast<int>(texts.size());
+            FormRig rig({1}, 1);
+            rig.Fill(0, texts);
+            std::vector<std::uint8_t> before;
+            ASSERT_TRUE(rig.image->LayOut(before));
+            // What the memory counter shows: the layout as it stands, uncommitted.
+            const auto used = [&rig] {
+                rig.image->image.BuildLayout(true, false);
+                return rig.image->image.GetConfigLength();
+            };
+            rig.Open(0);
+            if (n > 0) rig.Tree().SelectRows({0});
+            VAction* const focused = rig.forms[0]->GetBoundAction();
+
+            rig.editors.whileModal = [](test::FakeUserListWindow& editor) { editor.Close(); };
+            rig.Add(kind);
+            EXPECT_EQ(rig.editors.Window().modalRuns, 1);
+            EXPECT_EQ(rig.Texts(0), texts);
+            EXPECT_EQ(rig.List(0)->OwnedCount(), n);
+            EXPECT_EQ(rig.Tree().tree.rows, n);
+            EXPECT_EQ(rig.Tree().tree.focused, (TTreeNode{n > 0 ? 0 : -1, -1}));
+            EXPECT_EQ(rig.SelectedRows(), n > 0 ? std::vector<int>{0} : std::vector<int>{});
+            EXPECT_EQ(rig.forms[0]->GetBoundAction(), focused);
+            EXPECT_EQ(used(), static_cast<int>(before.size()));
+            std::vector<std::uint8_t> after;
+            ASSERT_TRUE(rig.image->LayOut(after));
+            EXPECT_EQ(after, before);
+            rig.window.Ok();
+            EXPECT_EQ(rig.Texts(0), texts);
+            ASSERT_TRUE(rig.image->LayOut(after));
+            EXPECT_EQ(after, before);
+
+            // Accepted, even unedited: added.
+            rig.Open(0);
+            rig.editors.whileModal = [](test::FakeUserListWindow& editor) { editor.Ok(); };
+            VAction* added = rig.Add(kind);
+            ASSERT_NE(added, nullptr);
+            EXPECT_EQ(rig.List(0)->ActionCount(), n + 1);
+
+            // Its editor opened again and cancelled: it stays.
+            rig.editors.whileModal = [](test::FakeUserListWindow& editor) { editor.Close(); };
+            rig.W(qv6al::kBBtnDetails).FireChange();
+            EXPECT_EQ(rig.List(0)->ActionCount(), n + 1);
+            EXPECT_EQ(rig.List(0)->ActionAt(n), added);
+            rig.window.Ok();
+            EXPECT_EQ(rig.List(0)->Committed().size(), static_cast<std::size_t>(n + 1));
+        }
+    }
+}
+
 TEST(ActionListForm, AnotherListTakesTheWindowAndTheFirstKeepsItsEdits) {
     FormRig rig;
     rig.Open(0);

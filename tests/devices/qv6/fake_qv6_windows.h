@@ -1,9 +1,10 @@
 // The user-selection window and its host without Qt, for the bindings'
 // tests: the window's controls are fake widgets made on first use by name,
 // ShowModal returns at once with the window left open, and the test then
-// plays the user (Ok, Cancel) on it.
+// plays the user (Ok, Cancel) on it, or plays him before it returns.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -47,6 +48,10 @@ public:
     void ShowModal() override {
         shown = true;
         ++modalRuns;
+        if (whileModal) {
+            const auto act = whileModal;
+            act(*this);
+        }
     }
 
     // The user's ways out.
@@ -63,6 +68,9 @@ public:
     bool shown = false;
     int modalRuns = 0;
     int focusAvailable = 0;
+    // What the user does while the window stands, before ShowModal returns
+    // as a real one does; none leaves it open.
+    std::function<void(FakeUserListWindow&)> whileModal;
     std::string caption;
 
 private:
@@ -87,10 +95,12 @@ public:
     // The window's close finds no window any more.
     ~FakeUserListWindows() override { current.reset(); }
     IQV6UserListWindow* Obtain(const std::string& className) override {
-        if (current && current->IsWindowClass(className)) return current.get();
-        current.reset();
-        current = std::make_unique<FakeUserListWindow>(className, UserListControlNames(className));
-        ++made;
+        if (!current || !current->IsWindowClass(className)) {
+            current.reset();
+            current = std::make_unique<FakeUserListWindow>(className, UserListControlNames(className));
+            ++made;
+        }
+        current->whileModal = whileModal;
         return current.get();
     }
     IQV6UserListWindow* Current() const override { return current.get(); }
@@ -100,6 +110,8 @@ public:
 
     std::unique_ptr<FakeUserListWindow> current;
     int made = 0;
+    // Given to each window as it is obtained.
+    std::function<void(FakeUserListWindow&)> whileModal;
 };
 
 // The action list window without Qt: Show leaves it open, and the test

@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/core/gui/column_headings.h"
 #include "tests/core/gui/event_loop.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/devices/kit/gui/texts_fit.h"
@@ -123,6 +129,75 @@ TEST(DeviceFrame, ACaptionThatWouldRunIntoTheNextPushesItOn) {
     EXPECT_EQ(frame.Control<QWidget>("EditName")->x(), name->x()) << "the column moves as one";
     EXPECT_EQ(frame.Control<QWidget>("LabelFar")->x(), 260);
     EXPECT_EQ(test::CutReport(test::FindCutTexts(frame.Control<QWidget>("SheetA"))), "");
+}
+
+// Headings over columns of rows, narrow check box columns under captions
+// that may grow, as the QVA7's analogue page has them: two check box columns (the second with its "all" box and that
+// box's label) and an edit column, three rows down.
+constexpr TControlSpec kHeaded[] = {
+    {L::Label, "LabelState", "SheetA", "State", 40, 8, 40, 18},
+    {L::Label, "LabelValue", "SheetA", "Value", 92, 8, 40, 18},
+    {L::Label, "LabelLevels", "SheetA", "Levels", 140, 8, 60, 18},
+    {L::Label, "LabelValueAll", "SheetA", "All", 70, 30, 20, 18},
+    {L::Check, "TemplState", "SheetA", "", 50, 52, 21, 21, true},
+    {L::Check, "TemplValue", "SheetA", "", 102, 52, 21, 21, true},
+    {L::Edit, "TemplLevels", "SheetA", "", 140, 52, 60, 21, true},
+};
+const std::span<const TControlSpec> kHeadedTables[] = {kHeaded};
+constexpr TRowField kHeadedFields[] = {
+    {.Control = "CheckState%1", .Template = "TemplState", .Element = "State", .Value = TRowValue::Bit, .Source = 0},
+    {.Control = "CheckValue%1", .Template = "TemplValue", .Element = "Value", .Value = TRowValue::Bit, .Source = 1},
+    {.Control = "EditLevels%1", .Template = "TemplLevels", .Element = "Levels"},
+};
+constexpr TGroupColumn kHeadedAll[] = {{"CheckValueAll", 1, "LabelValueAll", "all"}};
+constexpr TRowSpec kHeadedRows = {"Ins", "In", "%1", 1, 3, 3, 0, nullptr, nullptr, nullptr, 1, kHeadedFields,
+                                  kHeadedAll};
+const TRowSpec* const kHeadedRowSpecs[] = {&kHeadedRows};
+const TFrameSpec kHeadedFrame = {"FrameHeaded", "PageControlHeaded", kSheets, kHeadedTables, kHeadedRowSpecs};
+
+// A heading's caption that grows takes its column with it, the column's
+// controls under the caption's middle, and the next heading's text keeps a
+// clear gap from it (more than between a caption's own words); the "all"
+// box and its label go with their column. Each caption then stands over its
+// own column alone, and a shorter one gives the room back.
+TEST(DeviceFrame, AColumnGoesWithItsHeadingAndHeadingsReadApart) {
+    TDeviceFrame frame{TDeviceFrameServices{}, kHeadedFrame};
+    frame.Widget()->resize(600, 400);
+    frame.Widget()->show();
+    test::RunPostedWork();
+    auto* sheet = frame.Control<QWidget>("SheetA");
+    const auto geometry = [&](const char* name) { return frame.Control<QWidget>(name)->geometry(); };
+    const auto set = [&](const char* name, const char* text) {
+        frame.Control<QLabel>(name)->setText(QString::fromUtf8(text));
+        test::RunPostedWork();
+    };
+    std::map<std::string, QRect> designed;
+    for (const char* name : {"LabelState", "LabelValue", "LabelLevels", "LabelValueAll", "CheckValueAll", "CheckState0",
+                             "CheckValue0", "CheckValue2", "EditLevels0"})
+        designed[name] = geometry(name);
+    EXPECT_EQ(designed["CheckValue0"].x(), 102) << "short captions keep the design";
+
+    for (const char* value : {"Hodnota", "A much longer value heading"}) {
+        SCOPED_TRACE(value);
+        set("LabelValue", value);
+        auto* heading = frame.Control<QLabel>("LabelValue");
+        const QRect text(heading->x(), heading->y(), heading->sizeHint().width(), heading->height());
+        const QRect check = geometry("CheckValue0");
+        EXPECT_GE(heading->x(), 40 + frame.Control<QLabel>("LabelState")->sizeHint().width() + kHeadingGap);
+        EXPECT_LE(std::abs(check.center().x() - text.center().x()), 1 + (heading->width() - text.width()) / 2)
+            << "under the middle of its caption";
+        EXPECT_EQ(geometry("CheckValue2").x(), check.x()) << "the column moves as one";
+        EXPECT_EQ(geometry("CheckValueAll").x(), check.x());
+        EXPECT_EQ(geometry("LabelValueAll").x() - designed["LabelValueAll"].x(), check.x() - designed["CheckValue0"].x())
+            << "the all box's label stays beside it";
+        EXPECT_GE(geometry("LabelLevels").x(), text.right() + 1 + kHeadingGap);
+        EXPECT_EQ(geometry("EditLevels0").x(), geometry("LabelLevels").x());
+        EXPECT_EQ(geometry("CheckState0"), designed["CheckState0"]) << "what stands before it stays";
+        EXPECT_EQ(test::HeadingsOutOfTheirColumns(sheet), std::vector<std::string>{});
+        EXPECT_EQ(test::CutReport(test::FindCutTexts(sheet)), "");
+    }
+    set("LabelValue", "Value");
+    for (const auto& [name, rect] : designed) EXPECT_EQ(geometry(name.c_str()), rect) << name;
 }
 
 // A group holds what grew inside it and moves its neighbour on the line.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -29,6 +30,7 @@
 #include "devices/qv6/gui/frame_qva7.h"
 #include "settings/config_image.h"
 #include "tests/app/controller_harness.h"
+#include "tests/core/gui/column_headings.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/core/language_test_util.h"
 #include "tests/devices/kit/modules.h"
@@ -152,10 +154,12 @@ TEST_P(FrameConformance, EveryControlIsNamedByABindingAndBound) {
     }
 }
 
-// No caption is cut on any sheet, in any built-in language, with the texts
-// the language gives the frame.
-TEST_P(FrameConformance, CaptionsFitInEveryLanguage) {
-    Framed f(*GetParam());
+// Runs `check` on every sheet of the module's frame in each built-in
+// language, with the texts the language gives the frame; what it finds
+// fails the test, with the language and the sheet.
+void CheckEverySheetInEveryLanguage(const TModuleFixture& fixture,
+                                    const std::function<std::vector<std::string>(QWidget* sheet)>& check) {
+    Framed f(fixture);
     VOrvLanguageGui language;
     SetUpMainLanguage(language);
     test::AddFixtureTexts(language, f.f);
@@ -171,11 +175,24 @@ TEST_P(FrameConformance, CaptionsFitInEveryLanguage) {
         f.module->UpdateView();
         for (QWidget* sheet : f.Sheets()) {
             f.Open(sheet);
-            for (const std::string& cut : test::CutCaptions(sheet)) {
-                ADD_FAILURE() << std::hex << id << " " << sheet->objectName().toStdString() << ": " << cut;
+            for (const std::string& found : check(sheet)) {
+                ADD_FAILURE() << std::hex << id << " " << sheet->objectName().toStdString() << ": " << found;
             }
         }
     }
+}
+
+// No caption is cut on any sheet, in any built-in language.
+TEST_P(FrameConformance, CaptionsFitInEveryLanguage) {
+    CheckEverySheetInEveryLanguage(*GetParam(), [](QWidget* sheet) { return test::CutCaptions(sheet); });
+}
+
+// Each column heading stands over its column, in any built-in language: no
+// column stands under two headings' texts, no heading over no column, and
+// no two headings' texts run together as one caption.
+TEST_P(FrameConformance, ColumnHeadingsStandOverTheirColumnsInEveryLanguage) {
+    CheckEverySheetInEveryLanguage(*GetParam(),
+                                   [](QWidget* sheet) { return test::HeadingsOutOfTheirColumns(sheet); });
 }
 
 // Every combo box a user can change keeps its choice through a file saved
