@@ -835,7 +835,11 @@ void VUniModule::ModemCallChanged(IModemCall* call, const std::string& number, i
     }
     const int reason = call ? call->FinishReason() : vsmcfNone;
     std::string refusal = call ? call->FinishText() : std::string();
-    Post([this, state, reason, refusal = std::move(refusal)] {
+    // A call the user ended (Cancel, Disconnect, closing) ends as the modem
+    // sees it: a dial broken off is "NO CARRIER" to it. That is no news of
+    // the far end, and nothing is told of it.
+    const bool endedHere = endAsked_;
+    Post([this, state, reason, endedHere, refusal = std::move(refusal)] {
         switch (state) {
             case vsmcsActive:
                 driver_->StartMonitoring();
@@ -844,6 +848,11 @@ void VUniModule::ModemCallChanged(IModemCall* call, const std::string& number, i
                 UpdateState();
                 break;
             case vsmcsFinished: {
+                if (endedHere) {
+                    modemStage_ = TModemStage::Ended;
+                    UpdateState();
+                    break;
+                }
                 std::string text;
                 if (reason == vsmcfLost) text = Text("CallLost", U"Telefonické spojení bylo přerušeno.");
                 if (reason == vsmcfBUSY) text = Text("CallBusy", U"Volaná stanice má obsazeno.");

@@ -266,6 +266,45 @@ TEST(ProgramModemCall, ACallThatFailsSaysWhyInItsBoxAndThePortLabel) {
     }
 }
 
+// Closing the window, or Cancel, while the number is dialled: the user ended
+// the call, and no box says the station cannot be reached (the modem
+// answers a dial broken off with "NO CARRIER").
+TEST(ProgramModemCall, EndingADialBlamesNoFarEnd) {
+    for (const bool closing : {true, false}) {
+        SCOPED_TRACE(closing ? "closing" : "Cancel");
+        sim::GsmModemOptions options = Gen3DeviceBehind();
+        options.connectDelayMs = 60000;
+        CallingProgram calling(options);
+        ASSERT_TRUE(calling.Start());
+        ProgramHarness& program = calling.program;
+        VUniModule& session = calling.Session();
+        auto* portLabel = program.Find<QLabel>("LabelComm");
+        auto* connect = program.Find<QAbstractButton>("BtnConnect");
+        connect->click();
+        ASSERT_TRUE(test::RunLoopUntil(
+            [&] {
+                return Shown(portLabel->text()) == "Dialling the number" &&
+                       calling.InModem([](sim::GsmModemPersona& m) { return m.DialledNumber(); }) == "123";
+            },
+            60000));
+        if (closing) {
+            program.Main().close();
+            ASSERT_TRUE(test::RunLoopUntil([&] { return program.Main().Closed(); },
+                                           static_cast<int>(session.ModemBounds().HangupMs + 20000)));
+        } else {
+            EXPECT_EQ(Shown(connect->text()), "Cancel");
+            connect->click();
+            // Until the link has ended and what its end queued has run.
+            ASSERT_TRUE(test::RunLoopUntil(
+                [&] { return session.GetMetaState() == TMetaState::StateDiscon && !session.NeedsTick(); }, 30000));
+            EXPECT_EQ(Shown(connect->text()), "Connect");
+        }
+        EXPECT_EQ(program.boxes.texts, std::vector<std::string>{});
+        EXPECT_EQ(program.Windows().MsgBox().Queue().Size(), 0u);
+        EXPECT_FALSE(calling.InModem([](sim::GsmModemPersona& m) { return m.InCall(); }));
+    }
+}
+
 // Closing the window in a call whose modem has fallen silent: the program
 // cannot hang up, ends all the same within its bound, and says so in a box
 // before it ends (a message in the queue would go with the program unread).
