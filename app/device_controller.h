@@ -385,9 +385,11 @@ private:
     void NoteStateTime();
     // Disconnected, a new connection starts with a new detection.
     void DetectAnew();
+    // A status line to the terminal; one of a step is told only where the
+    // step before did not find it too.
     void Status(const std::string& text);
-    // What is told from here on happens at a new moment (a tick, a command).
-    void NewMoment();
+    // A status line of an event, told as it comes.
+    void Tell(const std::string& text);
     void ShowStateTexts();
     // The buttons as the state, the requests and the plugged module allow.
     void ShowButtons();
@@ -518,12 +520,11 @@ private:
     std::uint32_t timedSince_ = 0;
     // The modem reported itself absent and has not answered since.
     bool modemAbsent_ = false;
-    // The trace has told of the hang-up the modem state runs.
-    bool hangupTold_ = false;
-    // Steps running (UpdateState), and the lines they told at this moment
-    // while nothing else was told.
+    // Steps running (UpdateState); the status lines the running step found
+    // and those the step before it found, told or not.
     int stepDepth_ = 0;
     std::vector<std::string> stepLines_;
+    std::vector<std::string> lastStepLines_;
     // The state the trace last told of each call.
     std::map<IModemCall*, int> toldCallStates_;
     // Closing: a hang-up given up is told as the program ends.

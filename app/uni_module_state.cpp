@@ -127,20 +127,22 @@ void VUniModule::RunPosted() {
 
 void VUniModule::StopDriverRequests() { driver_->StopRequests(true); }
 
+void VUniModule::Tell(const std::string& text) { ctx_.Terminal.AddLine(text, ITerminalSink::kStatus); }
+
 void VUniModule::Status(const std::string& text) {
     if (stepDepth_ > 0) {
-        // Events that change nothing run steps one after another: what a
-        // step says at the same moment as the steps before it, with nothing
-        // said in between, it does not say again.
-        if (std::find(stepLines_.begin(), stepLines_.end(), text) != stepLines_.end()) return;
+        // Every event runs a step, and a step finds the same as the one
+        // before it while nothing changed: what holds step after step (the
+        // state line, a search still running) is told once, as it begins.
+        const auto holds = [&text](const std::vector<std::string>& lines) {
+            return std::find(lines.begin(), lines.end(), text) != lines.end();
+        };
+        if (holds(stepLines_)) return;
         stepLines_.push_back(text);
-    } else {
-        stepLines_.clear();
+        if (holds(lastStepLines_)) return;
     }
-    ctx_.Terminal.AddLine(text, ITerminalSink::kStatus);
+    Tell(text);
 }
-
-void VUniModule::NewMoment() { stepLines_.clear(); }
 
 // ---------------------------------------------------------------- the component
 
@@ -233,9 +235,7 @@ void VUniModule::ScriptNotifyConnect(TQVUniversal* sender, TConnState state) {
 }
 
 void VUniModule::DriverDebug(TQVUniversal*, int level, const std::string& text) {
-    if (level <= 0) return;
-    ctx_.Terminal.AddLine(text, ITerminalSink::kDebug);
-    NewMoment();
+    if (level > 0) ctx_.Terminal.AddLine(text, ITerminalSink::kDebug);
 }
 
 // ---------------------------------------------------------------- the machine
@@ -243,8 +243,12 @@ void VUniModule::DriverDebug(TQVUniversal*, int level, const std::string& text) 
 void VUniModule::UpdateState() { UpdateStateWith(driver_->GetConnState()); }
 
 void VUniModule::UpdateStateWith(TConnState cs) {
-    ++stepDepth_;
-    TAtExit leaveStep{[this] { --stepDepth_; }};
+    // A step that runs inside another (a box of the dial, or the step again
+    // at once) is part of it.
+    if (stepDepth_++ == 0) stepLines_.clear();
+    TAtExit leaveStep{[this] {
+        if (--stepDepth_ == 0) lastStepLines_ = stepLines_;
+    }};
     IModem& modem = ctx_.Modem;
     TQVUniversal& c = *driver_;
     const bool idle = cs == TConnState::Idle;
@@ -287,11 +291,9 @@ void VUniModule::UpdateStateWith(TConnState cs) {
             StopDriverRequests();
         }
     }
-    // 6. Said once, as the hang-up begins, not at each pass that waits for it.
-    if (metaState_ != S::StateDisconnectingModem) hangupTold_ = false;
+    // 6.
     if (metaState_ == S::StateDisconnectingModem) {
-        if (!hangupTold_) Status("Indirect disconnecting");
-        hangupTold_ = true;
+        Status("Indirect disconnecting");
         modem.SetBypass(false);
         modem.SetActivity(TModemActivity::Active);
         HangupCalls();
@@ -577,7 +579,6 @@ void VUniModule::Tick() {
     if (tickDepth_ > 0) return;
     ++tickDepth_;
     TAtExit leave{[this] { --tickDepth_; }};
-    NewMoment();
 
     RunPosted();
     BoundModemWaits();
@@ -663,7 +664,6 @@ void VUniModule::PortLost(bool blocked) {
 }
 
 bool VUniModule::Shutdown() {
-    NewMoment();
     closing_ = true;
     if (driver_) driver_->SetClosing(true);
     endAsked_ = metaState_ != S::StateDiscon && metaState_ != S::StateDeleted;
@@ -705,14 +705,12 @@ bool VUniModule::LeavesCallUp() {
 bool VUniModule::SendTerminalData(std::string_view data) {
     comm_.Send(data.data(), static_cast<std::uint32_t>(data.size()));
     ctx_.Terminal.AddLine(std::string(data), ITerminalSink::kTyped);
-    NewMoment();
     return true;
 }
 
 // ---------------------------------------------------------------- controls
 
 void VUniModule::ConnectClick() {
-    NewMoment();
     IModem& modem = ctx_.Modem;
     // Every click but the one that connects ends the link.
     endAsked_ = metaState_ != S::StateDiscon;
@@ -826,17 +824,22 @@ void VUniModule::ModemCallChanged(IModemCall* call, const std::string& number, i
     // from its state. Until the modem reports the call's number (a dial
     // ended before it went out), it is the number asked for.
     const std::string called = number.empty() && call ? call->WantedPhone() : number;
+    const std::string line = "Call to " + called + ": " + CallStateName(state);
     if (call) {
         int& told = toldCallStates_.try_emplace(call, vsmcsIdle).first->second;
-        if (told != state) Status("Call to " + called + ": " + CallStateName(state));
+        if (told != state) Tell(line);
         told = state;
         if (state == vsmcsFreed) toldCallStates_.erase(call);
     } else {
-        Status("Call to " + called + ": " + CallStateName(state));
+        Tell(line);
     }
     const int reason = call ? call->FinishReason() : vsmcfNone;
     std::string refusal = call ? call->FinishText() : std::string();
-    Post([this, state, reason, refusal = std::move(refusal)] {
+    // A call the user ended (Cancel, Disconnect, closing) ends as the modem
+    // sees it: a dial broken off is "NO CARRIER" to it. That is no news of
+    // the far end, and nothing is told of it.
+    const bool endedHere = endAsked_;
+    Post([this, state, reason, endedHere, refusal = std::move(refusal)] {
         switch (state) {
             case vsmcsActive:
                 driver_->StartMonitoring();
@@ -845,6 +848,11 @@ void VUniModule::ModemCallChanged(IModemCall* call, const std::string& number, i
                 UpdateState();
                 break;
             case vsmcsFinished: {
+                if (endedHere) {
+                    modemStage_ = TModemStage::Ended;
+                    UpdateState();
+                    break;
+                }
                 std::string text;
                 if (reason == vsmcfLost) text = Text("CallLost", U"Telefonické spojení bylo přerušeno.");
                 if (reason == vsmcfBUSY) text = Text("CallBusy", U"Volaná stanice má obsazeno.");
@@ -880,7 +888,6 @@ void VUniModule::ModemIdle() {
 }
 
 void VUniModule::ModemTransferData(int kind, bool lineBreak, std::string_view data) {
-    NewMoment();
     if (kind == 2 || kind == 3) kind -= 2;
     ctx_.Terminal.AddData(std::string(data), kind);
     if (lineBreak) ctx_.Terminal.EndLine();

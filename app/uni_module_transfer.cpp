@@ -51,7 +51,6 @@ std::optional<std::string> ConfigurationValues(VSettingTop& settings, const VOrv
 }  // namespace
 
 void VUniModule::ReadEEPROM() {
-    NewMoment();
     image_->ClearMirrorStates();
     image_->ClearShowingStates();
     if (metaState_ == S::StateDiscon) {
@@ -64,7 +63,6 @@ void VUniModule::ReadEEPROM() {
 }
 
 void VUniModule::WriteEEPROM() {
-    NewMoment();
     if (!ActiveModule()) {
         // Nothing is laid out: a write would send a configuration of nothing.
         ctx_.Messages.ShowError(StateText(ctx_.Texts, state_text::kWhyNothingLoaded));

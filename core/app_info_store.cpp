@@ -50,8 +50,9 @@ std::string PathFromFileText(const std::string& text) {
 // Beside each path it stores, the program stores a check of the bytes it
 // wrote, under the same name in a subkey of the path's key. A path whose
 // check matches reads as it stands. Older versions leave the checks alone
-// but not the paths: a path one of them saved since no longer matches and
-// reads as that version meant it, as does one written by hand.
+// and store their paths again at close: the same bytes still match; another
+// path (one such a version read otherwise, or was given) does not and is
+// read the old way, as one written by hand is.
 constexpr const char* kPathMarkSubkey = "\\UTF-8 paths";
 
 std::string PathMarkKey(const std::string& key) { return key + kPathMarkSubkey; }

@@ -175,6 +175,39 @@ TEST(ModemCallClosing, HangsUpFirst) {
     ExpectEndedAsAsked(rig);
 }
 
+// Closing, or Cancel, while the number is dialled breaks the dial off; the
+// modem answers that with "NO CARRIER", which is no news of the far end:
+// no box says the station cannot be reached.
+TEST(ModemCallClosing, EndingADialBlamesNoFarEnd) {
+    for (const bool closing : {true, false}) {
+        SCOPED_TRACE(closing ? "closing" : "Cancel");
+        sim::GsmModemOptions options;
+        options.connectDelayMs = 60000;
+        ModemRig rig(3, options);
+        VUniModule& controller = rig.Make();
+        controller.ConnectClick();
+        ASSERT_TRUE(rig.RunUntil([&] { return rig.HasStatus("Call to 123: Dialing"); }, 30s));
+        if (closing) {
+            // As the main window closes: a step of the shutdown after each tick.
+            bool deleted = false;
+            rig.afterTick = [&] { deleted = controller.Shutdown(); };
+            ASSERT_TRUE(rig.RunUntil([&] { return deleted; }, 30s));
+            rig.afterTick = nullptr;
+        } else {
+            controller.ConnectClick();
+            ASSERT_TRUE(rig.RunToDiscon());
+        }
+        EXPECT_TRUE(rig.HasStatus("Call to 123: Finished"));
+        // What the last steps queued is shown on the ticks that follow.
+        controller.Tick();
+        controller.Tick();
+        EXPECT_EQ(rig.boxes.asked, std::vector<std::string>{}) << testing::PrintToString(rig.boxes.texts);
+        EXPECT_FALSE(rig.InCall());
+        EXPECT_EQ(rig.modem.CallCount(), 0);
+        ExpectEndedAsAsked(rig);
+    }
+}
+
 // Connect pressed while the modem is prepared cancels: no "ATD".
 TEST(ModemCallClosing, ConnectWhilePreparingDialsNothing) {
     ModemRig rig(3);

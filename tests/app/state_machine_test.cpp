@@ -78,18 +78,22 @@ TEST(StateMachine, ConnectDetectReplaceAndWork) {
     m.detect().Set(TConnState::Connecting);
     EXPECT_TRUE(log.Take().empty()) << "events only notify";
     m.controller->Tick();
-    EXPECT_EQ(log.Take(), std::vector<std::string>{"meta=StateConnecting_, modem=(P,0), uni=FakeDetect"});
+    EXPECT_TRUE(log.Take().empty()) << "the state holds: its line is told once";
 
     m.detect().SetDetectResult(3);
     m.detect().Set(TConnState::Connected);
     m.controller->Tick();
-    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Connected", "meta=StateConnecting_, modem=(P,0), uni=FakeDetect"}));
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"Connected"});
     ASSERT_NE(m.protocols.protocol, nullptr);
     EXPECT_EQ(m.protocol().generation, 3);
     EXPECT_EQ(m.controller->Driver(), m.protocols.protocol);
     EXPECT_TRUE(m.protocol().GetMonitoringRequest()) << "the requests pass to the new component";
     EXPECT_EQ(m.app.monitoredDriver, m.protocols.protocol);
 
+    // The component connects as an engine does, through its handshake.
+    m.protocol().Set(TConnState::Connecting);
+    m.controller->Tick();
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"meta=StateConnecting_, modem=(P,0), uni=FakeProtocol"});
     m.protocol().Set(TConnState::Connected);
     m.controller->Tick();
     EXPECT_EQ(m.state(), S::StateNormal);
@@ -374,6 +378,94 @@ TEST(StateMachine, TheTraceTellsEachCallStateAndEachStepOnce) {
     cancelled.Call()->state = vsmcsFinished;
     cancelled.modem.ChangedCall(&cancelled.modem, cancelled.Call(), "", kDataCall, vsmcsFinished);
     EXPECT_EQ(cancelled.app.Lines(kStatus).back(), "Call to 456: Finished");
+}
+
+// Every event runs a step, and steps that find what the step before found
+// tell nothing new: through a whole call each state line is told once, as
+// it begins (the detection's connection state and the modem's idle reports
+// run steps at every tick); what happens anew is told anew.
+TEST(StateMachine, TheTraceOfACallTellsEachStateLineOnce) {
+    Dialling m;
+    m.WithArguments({"/PHONE=123"});
+    m.ToConnectingModem();
+    ASSERT_NE(m.Call(), nullptr);
+    StatusLog log(m.app);
+    log.Take();
+    const auto notice = [&](int state) {
+        m.Call()->state = state;
+        m.modem.ChangedCall(&m.modem, m.Call(), "123", kDataCall, state);
+    };
+    // Steps that change nothing, as the modem's idle reports run them.
+    const auto idleTicks = [&] {
+        for (int i = 0; i < 3; ++i) {
+            m.modem.OnIdle(&m.modem, 0);
+            m.controller->Tick();
+            m.controller->UpdateState();
+        }
+    };
+    notice(vsmcsDialing);
+    idleTicks();
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"Call to 123: Dialing"});
+
+    // The call is up: the detection runs over it.
+    notice(vsmcsActive);
+    m.controller->Tick();
+    idleTicks();
+    m.detect().Set(TConnState::Connecting);
+    idleTicks();
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Call to 123: Active", "Direct connect failed",
+                                                     "Starting AutoDetect over modem",
+                                                     "meta=StateConnecting_, modem=(P,1), uni=FakeDetect"}));
+    m.detect().SetDetectResult(3);
+    m.detect().Set(TConnState::Connected);
+    m.controller->Tick();
+    EXPECT_EQ(log.Take(), std::vector<std::string>{"Connected"});
+
+    // The device's protocol connects over the call.
+    ASSERT_EQ(m.controller->Driver(), m.protocols.protocol);
+    m.protocol().Set(TConnState::Connecting);
+    idleTicks();
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Starting AutoDetect over modem",
+                                                     "meta=StateConnecting_, modem=(P,1), uni=FakeProtocol"}));
+    m.protocol().Set(TConnState::Connected);
+    idleTicks();
+    EXPECT_EQ(log.Take(),
+              (std::vector<std::string>{"Connected", "meta=StateNormal, modem=(P,1), uni=FakeProtocol"}));
+
+    // Disconnect: the hang-up is told once while the modem works at it.
+    m.controller->ConnectClick();
+    m.protocol().Set(TConnState::Idle);
+    idleTicks();
+    idleTicks();
+    EXPECT_EQ(m.state(), S::StateDisconnectingModem);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"meta=StateDisconnecting_, modem=(P,1), uni=FakeProtocol",
+                                                     "Indirect disconnecting",
+                                                     "meta=StateDisconnectingModem, modem=(A,1), uni=FakeProtocol",
+                                                     "meta=StateDisconnectingModem, modem=(A,1), uni=FakeDetect"}));
+    notice(vsmcsFinished);
+    m.modem.calls.clear();
+    m.modem.ChangedCall(&m.modem, nullptr, "123", kDataCall, vsmcsFreed);
+    idleTicks();
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"Call to 123: Finished", "Call to 123: Freed",
+                                                     "Indirect disconnect, stopped modem",
+                                                     "meta=StateDiscon, modem=(P,0), uni=FakeDetect"}));
+    EXPECT_TRUE(m.boxes.asked.empty()) << "the user ended the call";
+
+    // A search that goes on: each round that finds nothing is told.
+    Machine direct;
+    direct.controller->ConnectClick();
+    StatusLog searched(direct.app);
+    searched.Take();
+    for (int round = 0; round < 2; ++round) {
+        direct.detect().Set(TConnState::Connecting);
+        direct.controller->Tick();
+        direct.controller->Tick();
+        direct.detect().Set(TConnState::Idle);
+        direct.controller->Tick();
+        direct.controller->Tick();
+        EXPECT_EQ(searched.Take(), (std::vector<std::string>{"Direct connect failed", "Starting AutoDetect"}))
+            << round;
+    }
 }
 
 TEST(StateMachine, ACallCarriesTheDetectionAndItsEndIsReported) {

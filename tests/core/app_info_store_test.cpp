@@ -127,8 +127,8 @@ TEST(AppInfoStore, TextsAreWindows1250InsideAndUtf8InTheFile) {
 
 // A path is read as it stands where the check stored beside it matches its
 // bytes. Without one (a file of an older version, or written by hand), or
-// where an older version saved the path again since, it is read as older
-// versions need: the double-encoded form they wrote gives the path it was,
+// where an older version stored another path there since, it is read as
+// older versions need: the double-encoded form they wrote gives the path it was,
 // the guess that takes "Úž" (C3 9A C5 BE, "ڞ" in Windows-1250) for that
 // form included.
 TEST(AppInfoStore, APathReadsAsWrittenWhereItsMarkMatchesAndAsBeforeWhereNot) {
@@ -160,14 +160,28 @@ TEST(AppInfoStore, APathReadsAsWrittenWhereItsMarkMatchesAndAsBeforeWhereNot) {
         << file;
     EXPECT_EQ(f.info.ReadValueNames("Options\\Project"), std::vector<std::string>{"ConfigFile"});
 
-    // An older version saves another path over it in its own form; the
-    // check it leaves no longer matches.
-    ASSERT_TRUE(f.store.Write(kProject, "ConfigFile", SettingsValue::FromText("/home/u/zkou\xC4\xB9\xCB\x87ka/b.xml")));
-    EXPECT_EQ(f.info.ReadPath("Options\\Project", "ConfigFile", ""), "/home/u/zkou\xC5\xA1ka/b.xml");
-    // The version before saves the path it read (the guess) as it stands.
-    ASSERT_TRUE(f.info.WritePath("Options\\Project", "ConfigFile", uzas));
-    ASSERT_TRUE(f.store.Write(kProject, "ConfigFile", SettingsValue::FromText(uzas)));
-    EXPECT_EQ(f.info.ReadPath("Options\\Project", "ConfigFile", ""), uzas);
+    // An older version leaves the check and stores its own name over the
+    // path at its close: the same bytes still match and read as they stand;
+    // any other name reads as before.
+    const struct {
+        const char* what;
+        std::string stored;
+        std::string read;
+    } over[] = {
+        {"stored again unchanged (the oldest versions too, for letters Windows-1250 has)", uzas, uzas},
+        {"the version before: the name as it read it", "/home/u/\xDA\x9E" "as/a.xml", "/home/u/\xDA\x9E" "as/a.xml"},
+        {"the version before: a new name with \"\xC3\x9A\xC5\xBE\"", "/home/u/\xC3\x9A\xC5\xBE" "as/b.xml",
+         "/home/u/\xDA\x9E" "as/b.xml"},
+        {"an older version: a new name in its form", "/home/u/zkou\xC4\xB9\xCB\x87ka/b.xml",
+         "/home/u/zkou\xC5\xA1ka/b.xml"},
+        {"an older version: a letter Windows-1250 lacks", "/home/u/???" "/p.xml", "/home/u/???" "/p.xml"},
+    };
+    for (const auto& c : over) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(f.info.WritePath("Options\\Project", "ConfigFile", uzas));
+        ASSERT_TRUE(f.store.Write(kProject, "ConfigFile", SettingsValue::FromText(c.stored)));
+        EXPECT_EQ(f.info.ReadPath("Options\\Project", "ConfigFile", ""), c.read);
+    }
 
     // The check goes with its path, and with the path's key.
     ASSERT_TRUE(f.info.DeleteValue("Options\\Project", "ConfigFile"));

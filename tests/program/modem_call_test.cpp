@@ -66,6 +66,29 @@ bool Holds(const sim::Memory& memory, const std::string& text) {
     return std::search(memory.begin(), memory.end(), text.begin(), text.end()) != memory.end();
 }
 
+// The simulator's GSM modem, and the program on its port, started in
+// English, that dials 123 without asking.
+struct CallingProgram {
+    explicit CallingProgram(const sim::GsmModemOptions& options)
+        : modem(std::make_unique<sim::GsmModemPersona>(options)),
+          program({"/PORT=" + modem.SlavePath(), "/PHONE=123"}) {
+        modem.Start();
+    }
+    bool Start() {
+        if (!program.Start()) return false;
+        program.ChooseLanguage("English");
+        return true;
+    }
+    template <class F>
+    auto InModem(F f) {
+        return modem.WithPersona<sim::GsmModemPersona>(f);
+    }
+    VUniModule& Session() { return *program.Main().Session(); }
+
+    sim::DeviceSimulator modem;
+    ProgramHarness program;
+};
+
 TEST(ProgramModemCall, AUserReadsAndWritesARemoteDeviceOverAGsmDataCall) {
     const std::vector<std::uint8_t> bytes = test::SampleMemory(test::ShippedDataDir() / "samples/01-DA-02.xml");
     ASSERT_FALSE(bytes.empty());
@@ -119,9 +142,14 @@ TEST(ProgramModemCall, AUserReadsAndWritesARemoteDeviceOverAGsmDataCall) {
             return session.GetMetaState() == TMetaState::StateNormal;
         },
         60000));
+    // The stages as the port label passes them, where a turn of the loop saw
+    // them (the simulator answers the dial at once: a busy machine may pass
+    // it within a turn); the dial as the trace tells it.
     const auto dialling = std::find(portLabels.begin(), portLabels.end(), "Dialling the number");
-    EXPECT_NE(std::find(portLabels.begin(), dialling, "Initialising the modem"), dialling) << portLabels.front();
-    EXPECT_NE(dialling, portLabels.end());
+    const auto preparing = std::find(portLabels.begin(), portLabels.end(), "Initialising the modem");
+    EXPECT_NE(preparing, portLabels.end()) << testing::PrintToString(portLabels);
+    if (dialling != portLabels.end()) EXPECT_LT(preparing, dialling) << testing::PrintToString(portLabels);
+    EXPECT_NE(traced().find("Call to 602123456: Dialing"), std::string::npos) << traced();
     EXPECT_EQ(Shown(portLabel->text()), "Connected") << "the device answers over the call";
     ASSERT_FALSE(program.boxes.texts.empty());
     EXPECT_NE(program.boxes.texts.front().find("602123456"), std::string::npos) << program.boxes.texts.front();
@@ -146,13 +174,31 @@ TEST(ProgramModemCall, AUserReadsAndWritesARemoteDeviceOverAGsmDataCall) {
     EXPECT_EQ(Shown(program.Find<QAbstractButton>("BtnConnect")->text()), "Connect");
     const std::string trace = traced();
     EXPECT_NE(trace.find("Call to 602123456: Finished"), std::string::npos) << trace;
-    // Every call line names the number; no status line is told twice at one
-    // moment.
+    // Every call line names the number. Each state line is told once, as
+    // the state begins; once the call is up, what the steps of a state find
+    // is told once while the state holds (the detection over the call, the
+    // hang-up). So no status line is told twice at one moment. (Before the
+    // call a search that finds nothing in time tells each round.)
     EXPECT_EQ(trace.find("Call to :"), std::string::npos) << trace;
-    std::set<std::string> told;
+    std::set<std::string> told, toldInState;
+    std::string stateLine;
+    bool callUp = false;
     std::istringstream lines(trace);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find(": E ") != std::string::npos) EXPECT_TRUE(told.insert(line).second) << line << "\n" << trace;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t status = line.find(": E ");
+        if (status == std::string::npos) continue;
+        EXPECT_TRUE(told.insert(line).second) << line << "\n" << trace;
+        const std::string text = line.substr(status + 4);
+        if (text.rfind("meta=", 0) == 0) {
+            EXPECT_NE(text, stateLine) << line << "\n" << trace;
+            stateLine = text;
+            toldInState.clear();
+        } else if (text.rfind("Call to ", 0) == 0) {
+            callUp = callUp || text == "Call to 602123456: Active";
+        } else if (callUp) {
+            EXPECT_TRUE(toldInState.insert(text).second) << line << "\n" << trace;
+        }
+    }
     EXPECT_NE(trace.find("Indirect disconnect, stopped modem"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("Indirect connect failed"), std::string::npos) << trace;
 
@@ -194,14 +240,11 @@ TEST(ProgramModemCall, ACallThatFailsSaysWhyInItsBoxAndThePortLabel) {
         SCOPED_TRACE(c.box);
         sim::GsmModemOptions options;
         options.dialFault = c.fault;
-        sim::DeviceSimulator modem(std::make_unique<sim::GsmModemPersona>(options));
-        modem.Start();
-
-        ProgramHarness program({"/PORT=" + modem.SlavePath(), "/PHONE=123"});
-        ASSERT_TRUE(program.Start());
-        program.ChooseLanguage("English");
+        CallingProgram calling(options);
+        ASSERT_TRUE(calling.Start());
+        ProgramHarness& program = calling.program;
         program.boxes.answerAfterMs = 300;
-        VUniModule& session = *program.Main().Session();
+        VUniModule& session = calling.Session();
         auto* portLabel = program.Find<QLabel>("LabelComm");
         std::vector<std::string> labels;
         std::string labelWithBox;
@@ -223,17 +266,54 @@ TEST(ProgramModemCall, ACallThatFailsSaysWhyInItsBoxAndThePortLabel) {
     }
 }
 
+// Closing the window, or Cancel, while the number is dialled: the user ended
+// the call, and no box says the station cannot be reached (the modem
+// answers a dial broken off with "NO CARRIER").
+TEST(ProgramModemCall, EndingADialBlamesNoFarEnd) {
+    for (const bool closing : {true, false}) {
+        SCOPED_TRACE(closing ? "closing" : "Cancel");
+        sim::GsmModemOptions options = Gen3DeviceBehind();
+        options.connectDelayMs = 60000;
+        CallingProgram calling(options);
+        ASSERT_TRUE(calling.Start());
+        ProgramHarness& program = calling.program;
+        VUniModule& session = calling.Session();
+        auto* portLabel = program.Find<QLabel>("LabelComm");
+        auto* connect = program.Find<QAbstractButton>("BtnConnect");
+        connect->click();
+        ASSERT_TRUE(test::RunLoopUntil(
+            [&] {
+                return Shown(portLabel->text()) == "Dialling the number" &&
+                       calling.InModem([](sim::GsmModemPersona& m) { return m.DialledNumber(); }) == "123";
+            },
+            60000));
+        if (closing) {
+            program.Main().close();
+            ASSERT_TRUE(test::RunLoopUntil([&] { return program.Main().Closed(); },
+                                           static_cast<int>(session.ModemBounds().HangupMs + 20000)));
+        } else {
+            EXPECT_EQ(Shown(connect->text()), "Cancel");
+            connect->click();
+            // Until the link has ended and what its end queued has run.
+            ASSERT_TRUE(test::RunLoopUntil(
+                [&] { return session.GetMetaState() == TMetaState::StateDiscon && !session.NeedsTick(); }, 30000));
+            EXPECT_EQ(Shown(connect->text()), "Connect");
+        }
+        EXPECT_EQ(program.boxes.texts, std::vector<std::string>{});
+        EXPECT_EQ(program.Windows().MsgBox().Queue().Size(), 0u);
+        EXPECT_FALSE(calling.InModem([](sim::GsmModemPersona& m) { return m.InCall(); }));
+    }
+}
+
 // Closing the window in a call whose modem has fallen silent: the program
 // cannot hang up, ends all the same within its bound, and says so in a box
 // before it ends (a message in the queue would go with the program unread).
 TEST(ProgramModemCall, ClosingInACallWhoseModemFellSilentWarnsThatTheCallMayBeUp) {
-    sim::DeviceSimulator modem(std::make_unique<sim::GsmModemPersona>(Gen3DeviceBehind()));
-    modem.Start();
-    auto inModem = [&modem](auto f) { return modem.WithPersona<sim::GsmModemPersona>(f); };
-    ProgramHarness program({"/PORT=" + modem.SlavePath(), "/PHONE=123"});
-    ASSERT_TRUE(program.Start());
-    program.ChooseLanguage("English");
-    VUniModule& session = *program.Main().Session();
+    CallingProgram calling(Gen3DeviceBehind());
+    ASSERT_TRUE(calling.Start());
+    ProgramHarness& program = calling.program;
+    VUniModule& session = calling.Session();
+    auto inModem = [&calling](auto f) { return calling.InModem(f); };
     program.Find<QAbstractButton>("BtnConnect")->click();
     ASSERT_TRUE(test::RunLoopUntil([&] { return session.GetMetaState() == TMetaState::StateNormal; }, 60000));
     inModem([](sim::GsmModemPersona& m) { m.options().vanishAtMs = 0; });
