@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -151,75 +152,78 @@ struct HeldRig : Rig {
     sim::Memory device;
 };
 
-class HeldTransfer : public ::testing::TestWithParam<int> {};
+// A generation and a job a test: each runs its cases on the real clock.
+class HeldTransfer : public ::testing::TestWithParam<std::tuple<int, Job>> {};
 
 TEST_P(HeldTransfer, NoAnswerLetsAByteThroughAndNoneIsReportedAsSuccess) {
-    const int generation = GetParam();
-    for (const Job job : {Job::Write, Job::Read}) {
-        for (const Case& c : kCases) {
-            for (const int answer : {IDYES, IDNO, IDCANCEL}) {
-                for (const int afterMs : {0, 300, 3000}) {
-                    SCOPED_TRACE(std::string(job == Job::Write ? "write" : "read") + ", " + Name(c.found) + ", " +
-                                 AnswerName(answer) + " after " + std::to_string(afterMs) + " ms");
-                    HeldRig rig(generation, c);
-                    VUniModule& controller = rig.Make();
-                    controller.CreateNewClick(kLoadedId, c.loadedVersion);
-                    ASSERT_NE(rig.module, nullptr);
-                    test::FakeModule* loaded = rig.module;
-                    rig.layout.Fill(*controller.Settings(), 3, kLoadedText, kLoadedText);
-                    controller.Tick();
-                    rig.boxes.script.push_back({c.question, answer, afterMs});
+    const auto [generation, job] = GetParam();
+    for (const Case& c : kCases) {
+        for (const int answer : {IDYES, IDNO, IDCANCEL}) {
+            for (const int afterMs : {0, 300, 3000}) {
+                SCOPED_TRACE(std::string(job == Job::Write ? "write" : "read") + ", " + Name(c.found) + ", " +
+                             AnswerName(answer) + " after " + std::to_string(afterMs) + " ms");
+                HeldRig rig(generation, c);
+                VUniModule& controller = rig.Make();
+                controller.CreateNewClick(kLoadedId, c.loadedVersion);
+                ASSERT_NE(rig.module, nullptr);
+                test::FakeModule* loaded = rig.module;
+                rig.layout.Fill(*controller.Settings(), 3, kLoadedText, kLoadedText);
+                controller.Tick();
+                rig.boxes.script.push_back({c.question, answer, afterMs});
 
-                    if (job == Job::Write)
-                        controller.WriteEEPROM();
-                    else
-                        controller.ReadEEPROM();
-                    ASSERT_TRUE(rig.RunTransfer());
-                    rig.RunFor(50ms);  // nothing more follows the outcome
+                if (job == Job::Write)
+                    controller.WriteEEPROM();
+                else
+                    controller.ReadEEPROM();
+                ASSERT_TRUE(rig.RunTransfer());
+                rig.RunFor(50ms);  // nothing more follows the outcome
 
-                    EXPECT_EQ(rig.boxes.asked, std::vector<std::string>{c.question});
-                    EXPECT_EQ(FirstDifference(rig.sim.GetMemory(), rig.device), -1) << "the device's memory changed";
-                    const bool continues = job == Job::Read && answer == IDYES;
-                    // A write the answer refused says so, not that it was
-                    // interrupted; one whose configuration gave way was.
-                    const std::string outcome = job == Job::Write ? (answer == IDYES ? "EepWriteBreak" : c.refusal)
-                                                : continues       ? "EepReadOK"
-                                                                  : "EepReadBreak";
-                    ASSERT_EQ(rig.app.QueuedKeys(), std::vector<std::string>{outcome});
-                    if (job == Job::Write && answer != IDYES)
-                        EXPECT_NE(rig.app.queued.front().text.find("EepWriteRefused"), std::string::npos)
-                            << rig.app.queued.front().text;
-                    EXPECT_FALSE(rig.app.progressShown);
+                EXPECT_EQ(rig.boxes.asked, std::vector<std::string>{c.question});
+                EXPECT_EQ(FirstDifference(rig.sim.GetMemory(), rig.device), -1) << "the device's memory changed";
+                const bool continues = job == Job::Read && answer == IDYES;
+                // A write the answer refused says so, not that it was
+                // interrupted; one whose configuration gave way was.
+                const std::string outcome = job == Job::Write ? (answer == IDYES ? "EepWriteBreak" : c.refusal)
+                                            : continues       ? "EepReadOK"
+                                                              : "EepReadBreak";
+                ASSERT_EQ(rig.app.QueuedKeys(), std::vector<std::string>{outcome});
+                if (job == Job::Write && answer != IDYES)
+                    EXPECT_NE(rig.app.queued.front().text.find("EepWriteRefused"), std::string::npos)
+                        << rig.app.queued.front().text;
+                EXPECT_FALSE(rig.app.progressShown);
 
-                    if (answer == IDYES) {
-                        // The device's module is plugged; a read filled it.
-                        EXPECT_EQ(controller.Image().EEPROMid.GetId(), c.deviceId);
-                        EXPECT_EQ(controller.Image().EEPROMid.VersionMajor * 256 + controller.Image().EEPROMid.VersionMinor,
-                                  c.deviceVersion);
-                        if (continues) {
-                            EXPECT_EQ(rig.layout.first->GetBytes(), kDeviceText);
-                            const int length = controller.Image().GetConfigLength();
-                            EXPECT_EQ(length, test::RigLength(kDeviceText, kDeviceText, 40));
-                            for (int a = 0; a < length; ++a)
-                                ASSERT_EQ(controller.Image().GetShowingByte(a), rig.device[static_cast<std::size_t>(a)])
-                                    << a;
-                        }
-                    } else {
-                        // The loaded configuration stays, as it was.
-                        EXPECT_EQ(rig.module, loaded);
-                        EXPECT_EQ(loaded->builds, 1);
-                        EXPECT_EQ(rig.layout.first->GetBytes(), kLoadedText);
-                        EXPECT_EQ(rig.layout.head.front()->GetValue(), 4);
-                        EXPECT_EQ(controller.Image().EEPROMid.GetId(), kLoadedId);
+                if (answer == IDYES) {
+                    // The device's module is plugged; a read filled it.
+                    EXPECT_EQ(controller.Image().EEPROMid.GetId(), c.deviceId);
+                    EXPECT_EQ(controller.Image().EEPROMid.VersionMajor * 256 + controller.Image().EEPROMid.VersionMinor,
+                              c.deviceVersion);
+                    if (continues) {
+                        EXPECT_EQ(rig.layout.first->GetBytes(), kDeviceText);
+                        const int length = controller.Image().GetConfigLength();
+                        EXPECT_EQ(length, test::RigLength(kDeviceText, kDeviceText, 40));
+                        for (int a = 0; a < length; ++a)
+                            ASSERT_EQ(controller.Image().GetShowingByte(a), rig.device[static_cast<std::size_t>(a)])
+                                << a;
                     }
+                } else {
+                    // The loaded configuration stays, as it was.
+                    EXPECT_EQ(rig.module, loaded);
+                    EXPECT_EQ(loaded->builds, 1);
+                    EXPECT_EQ(rig.layout.first->GetBytes(), kLoadedText);
+                    EXPECT_EQ(rig.layout.head.front()->GetValue(), 4);
+                    EXPECT_EQ(controller.Image().EEPROMid.GetId(), kLoadedId);
                 }
             }
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Generations, HeldTransfer, ::testing::Values(2, 3),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Gen" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Generations, HeldTransfer,
+                         ::testing::Combine(::testing::Values(2, 3), ::testing::Values(Job::Write, Job::Read)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, Job>>& info) {
+                             return "Gen" + std::to_string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) == Job::Write ? "Write" : "Read");
+                         });
 
 }  // namespace
 }  // namespace qv
