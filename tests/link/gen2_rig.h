@@ -128,4 +128,35 @@ struct Gen2Line {
 
 inline constexpr const char* kNoAnswer = "QVuni_DeviceDead";
 
+// The engine on a line the test answers by hand, with a controller over a
+// real image.
+class Gen2ByHand : public ::testing::Test {
+protected:
+    void SetUp() override { controller.Attach(gen2); }
+
+    test::ScriptRig<TQV6v2> rig;
+    TQV6v2& gen2 = rig.comp();
+    sim::FakeController controller;
+};
+
+// The connection on a line the test answers by hand: each answer once its
+// request is out; the last, GetParameters again, is the fence that proves
+// the others.
+bool ConnectByHand(test::ScriptRig<TQV6v2>& rig) {
+    for (const auto& exchange : {std::pair{test::Frame(0x01), test::Frame(0x81)},
+                                 {test::Frame(0x02), test::Frame(0x82, {0x02, 0xD3, 0xA0, 0x01, 0x02})},
+                                 {test::Frame(0x03), test::Frame(0x83, {0x04, 0x02})},
+                                 {test::Frame(0x03), test::Frame(0x83, {0x04, 0x02})}}) {
+        if (!rig.RunUntil([&] { return rig.link.sent.ends_with(exchange.first); }, 100)) return false;
+        rig.Deliver(exchange.second);
+    }
+    return true;
+}
+
+std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+
 }  // namespace qv::test
