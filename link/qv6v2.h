@@ -20,12 +20,8 @@
 // comes too late.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
-#include <limits>
-#include <map>
-#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
