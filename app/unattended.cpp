@@ -1,5 +1,7 @@
 #include "app/unattended.h"
 
+#include <algorithm>
+
 #include "app/save_question.h"
 #include "core/codepage.h"
 #include "core/format.h"
@@ -164,9 +166,22 @@ void TUnattendedRun::Interrupt(std::string_view why) {
 }
 
 void TUnattendedRun::Line(std::string_view text, bool isError) {
-    const std::string line = OneLine(text);
-    err_ << "QV Init: " << line << '\n' << std::flush;
-    if (isError) lastError_ = line;
+    // A box's lines stay lines: a file's name above what is wrong in it
+    // would otherwise run into it.
+    bool said = false;
+    size_t from = 0;
+    while (from <= text.size()) {
+        const size_t end = std::min(text.find_first_of("\r\n", from), text.size());
+        const std::string line = OneLine(text.substr(from, end - from));
+        if (!line.empty()) {
+            err_ << "QV Init: " << line << '\n';
+            said = true;
+        }
+        from = end + 1;
+    }
+    if (!said) err_ << "QV Init: \n";
+    err_ << std::flush;
+    if (isError) lastError_ = OneLine(text);
 }
 
 void TUnattendedRun::Answered(std::string_view text, int answer) {

@@ -98,8 +98,8 @@ public:
     // Why a run ends when its window is closed, in the language (UTF-8).
     std::string WindowClosedText() const;
 
-    // A box or a message: one line on the standard error output; errors are
-    // kept as the reason of a later code 2.
+    // A box or a message on the standard error output, a line for each of
+    // its lines; errors are kept as the reason of a later code 2.
     void Line(std::string_view text, bool isError);
     // A question and the answer it got.
     void Answered(std::string_view text, int answer);

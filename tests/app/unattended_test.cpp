@@ -89,6 +89,33 @@ TEST(Unattended, EveryBoxGetsItsFixedAnswerAndOneLine) {
     }
 }
 
+// An error box and a queued message of several lines, unattended: a line
+// each on the standard error output (a file's name does not run into what
+// is wrong in it), blank ones left out; the error is the reason of the run's
+// failure, which then says nothing more.
+TEST(Unattended, ABoxOfSeveralLinesGivesALineEach) {
+    MapTexts texts;
+    std::ostringstream err;
+    TUnattendedRun run(err);
+    run.Begin();
+    test::YesBoxes interactive;
+    TUnattendedBoxes boxes(run, texts, interactive);
+    EXPECT_EQ(boxes.MessageBox(test::Cp1250("Chyba při čtení souboru /h/a.eep\nHlavička\tsouboru je krátká."),
+                               MB_OK | MB_ICONERROR),
+              IDOK);
+    test::FakeApp app;
+    TUnattendedMessages messages(run, app, app);
+    messages.Add("First.\r\n\r\nSecond.\n", "QV Init", MB_ICONINFORMATION);
+    EXPECT_TRUE(interactive.asked.empty());
+    EXPECT_TRUE(app.queued.empty());
+    run.End(kExitFailure);
+    EXPECT_EQ(err.str(), "QV Init: Chyba při čtení souboru /h/a.eep\n"
+                         "QV Init: Hlavička souboru je krátká.\n"
+                         "QV Init: First.\n"
+                         "QV Init: Second.\n");
+    EXPECT_EQ(run.ExitCode(), kExitFailure);
+}
+
 TEST(Unattended, QuestionsAreKnownByTheLanguagesTextOrTheBuiltInOne) {
     EXPECT_EQ(UnattendedAnswer(TUnattendedBox::OptionsWindow, 0), IDCANCEL);
     // A language without the keys: the questions are made of the built-in
