@@ -440,9 +440,10 @@ bool VConfigByteArray::LoadFromEepFile(const std::filesystem::path& file) {
     }
     // Everything is checked and read before the controller plugs a device
     // module: a damaged file leaves the current configuration alone, and is
-    // told by what is wrong in it rather than by the device it names. A dump
-    // is written whole, its data right after the header: a data length that
-    // disagrees with the bytes that follow is damage, whichever is longer.
+    // told by what is wrong in it rather than by the device it names. The
+    // data is the header's count of bytes right after it: fewer is a cut
+    // file; what follows them is no part of the dump (dumps that carry more
+    // have always loaded) and is left unread.
     const std::streamoff dataStart = 2 + static_cast<std::streamoff>(header.HeaderSize);
     const long long following = std::max<long long>(0, fileSize - dataStart);
     const std::uint32_t n = header.DataLength;
@@ -457,7 +458,7 @@ bool VConfigByteArray::LoadFromEepFile(const std::filesystem::path& file) {
                       {static_cast<long long>(n), static_cast<long long>(MemorySize)});
         return false;
     }
-    if (static_cast<long long>(n) != following) {
+    if (static_cast<long long>(n) > following) {
         EepError = TEepFileError::BadDataLength;
         ShowFileFault("EepDataLength", U"Hlavička souboru udává %1 bajtů dat, za ní jich v souboru následuje %2.",
                       {static_cast<long long>(n), following});

@@ -69,7 +69,7 @@ enum class TEepFileError {
     None,
     CannotOpen,       // the file cannot be opened or read
     BadHeader,        // shorter than its header
-    BadDataLength,    // no data length, or one other than the data or beyond the memory
+    BadDataLength,    // no data length, more than the file holds, or beyond the memory
     Refused,          // the device controller refused the file's device
     NotInterpreted,   // the bytes do not parse into the settings
     LayoutFailed,     // the settings could not be laid out

@@ -264,8 +264,8 @@ TEST(ConfigFiles, AFileWhoseListsTheLoadEmptiedSavesTheSameFileAgain) {
     EXPECT_EQ(WithoutWhen(test::ReadFile(second)), saved);
 }
 
-// A 01-DA-02 2.0 dump whose data length says 100 while the whole memory
-// follows, as a user meets it in Czech and in English: given as an argument,
+// A 01-DA-02 2.0 dump whose data length says the whole memory while only 100
+// bytes follow, as a user meets it in Czech and in English: given as an argument,
 // one box names the file and what is wrong in it, and nothing is plugged
 // for it (no question of another device follows); through File - Load over
 // a configuration, the same one box, and the configuration stays as it was.
@@ -275,14 +275,14 @@ TEST(ConfigFiles, ADamagedDumpIsToldInOneBoxAndChangesNothing) {
         const char* reason;  // UTF-8
     };
     const Language languages[] = {
-        {"\xC8" "esky", "udává 100 bajtů dat, za ní jich v souboru následuje 2048"},
-        {"English", "gives 100 bytes of data; 2048 follow it in the file"},
+        {"\xC8" "esky", "udává 2048 bajtů dat, za ní jich v souboru následuje 100"},
+        {"English", "gives 2048 bytes of data; 100 follow it in the file"},
     };
     test::TempDir files;
     const std::filesystem::path dump = files.path() / "damaged.eep";
     std::string bytes = {'\x0C', '\x00', '\x04', '\x02', '\xDA', '\x01', '\x00', '\x02', '\x00', '\x00',
-                         '\x64', '\x00', '\x00', '\x00'};
-    bytes += std::string(2048, '\x00');
+                         '\x00', '\x08', '\x00', '\x00'};
+    bytes += std::string(100, '\x00');
     test::WriteFile(dump, bytes);
     const auto toldOnce = [&](const std::vector<std::string>& texts, const Language& language) {
         ASSERT_EQ(texts.size(), 1u);

@@ -494,6 +494,41 @@ TEST_F(DumpFiles, LongerHeaderIsSkipped) {
     EXPECT_EQ(targetLayout.Values(), sourceLayout.Values());
 }
 
+// The data is the header's count of bytes: what follows them is no part of
+// the dump, and a dump whose data fills the memory is whole.
+TEST_F(DumpFiles, BytesAfterTheDataAreLeftAndAFullMemoryLoads) {
+    const Bytes data(good.begin() + 14, good.end());
+    struct Case {
+        const char* name;
+        int memory;  // the target's memory size
+        std::string file;
+    };
+    const Case cases[] = {
+        {"one byte after the data", kMemory, good + "\x5A"},
+        {"sixteen bytes after the data", kMemory, good + std::string(16, '\xFF')},
+        {"data filling the memory", TestLayout::kLength, good},
+        {"data filling the memory, bytes after it", TestLayout::kLength, good + std::string(16, '\x00')},
+        {"bytes after the data behind a longer header", kMemory,
+         With(20, TestLayout::kLength, std::string(8, '\x77')) + "\x01\x02"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VConfigByteArray image{services};
+        TestLayout layout{image};
+        image.SetMemorySize(c.memory);
+        services.settings = &layout.top;
+        services.errors.clear();
+        test::WriteFile(path, c.file);
+        ASSERT_TRUE(image.LoadFromEepFile(path));
+        EXPECT_TRUE(services.errors.empty());
+        EXPECT_EQ(layout.Values(), sourceLayout.Values());
+        EXPECT_EQ(ShowingBytes(image), data);
+        EXPECT_EQ(image.GetConfigLength(), TestLayout::kLength);
+        EXPECT_EQ(image.EEPROMid.DataLength, static_cast<std::uint32_t>(TestLayout::kLength));
+    }
+    services.settings = &targetLayout.top;
+}
+
 // A damaged dump is refused before its device is plugged, told by what is
 // wrong in it (with its figures), and changes nothing. Bytes that only the
 // layout refuses are told as the parse finds them.
@@ -518,10 +553,8 @@ TEST_F(DumpFiles, DamagedFilesAreRefusedBeforeAnythingChanges) {
          gives(n, n - 1)},
         {"data length beyond the file", With(12, 1000), TEepFileError::BadDataLength, false,
          gives(1000, n)},
-        {"more data than the length says", With(12, 10) + std::string(100, '\0'), TEepFileError::BadDataLength,
-         false, gives(10, n + 100)},
-        {"the whole memory after a short length", With(12, 100).substr(0, 14) + std::string(kMemory, '\0'),
-         TEepFileError::BadDataLength, false, gives(100, kMemory)},
+        {"the whole memory given, a hundred bytes there", With(12, kMemory).substr(0, 14) + std::string(100, '\0'),
+         TEepFileError::BadDataLength, false, gives(kMemory, 100)},
         {"data length beyond the memory", With(12, kMemory + 1) + std::string(kMemory, '\0'),
          TEepFileError::BadDataLength, false,
          "udává " + std::to_string(kMemory + 1) + " bajtů dat, paměť zařízení jich pojme " + std::to_string(kMemory)},
