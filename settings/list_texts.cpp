@@ -80,20 +80,29 @@ std::string ListCaption(const VSetting& setting, const std::string& section, con
     return FormatMsg(text, {listNumber + 1});
 }
 
+namespace {
+
+// What a phone number may hold, as the phone edits take it (the lists take
+// the same, also after another sign first): the one wording of every
+// message that states the rule.
+constexpr std::u32string_view kPhoneRule =
+    U"Číslo začíná znakem + nebo číslicí a obsahuje jen číslice, znaky * a # a písmena p, B, C a D (malá i velká), "
+    U"nejvýše 20 (bez +)";
+
+}  // namespace
+
 std::string PhoneNotStoredText(const VSetting& setting, const std::string& typed) {
     return FormatMsg(ListText(setting, "Texts", "PhoneNotStored",
-                              U"Telefonní číslo %1 nelze uložit, v konfiguraci zůstává předchozí číslo. Číslo smí "
-                              U"začínat znakem + a obsahovat jen číslice a znaky * a # (nejvýše 20 číslic); mezery, "
+                              U"Telefonní číslo %1 nelze uložit, v konfiguraci zůstává předchozí číslo. %2; mezery, "
                               U"pomlčky, tečky, lomítka a závorky se vynechají."),
-                     {typed});
+                     {typed, ListText(setting, "Texts", "PhoneRule", kPhoneRule)});
 }
 
 std::string PhoneNotWrittenText(const ITextSource& texts, const std::string& number) {
     return FormatMsg(texts.Text("Texts", "PhoneNotWritten",
                                 BuiltInText(U"Telefonní číslo %1 nelze zapsat celé, konfigurace proto nebyla zapsána. "
-                                            U"Číslo smí začínat znakem + a obsahovat jen číslice a znaky * a # "
-                                            U"(nejvýše 20 číslic); opravte je a zapište znovu.")),
-                     {number});
+                                            U"%2; opravte je a zapište znovu.")),
+                     {number, texts.Text("Texts", "PhoneRule", BuiltInText(kPhoneRule))});
 }
 
 }  // namespace qv

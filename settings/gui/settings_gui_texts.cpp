@@ -88,8 +88,9 @@ BtnOK="OK"
 BtnCancel="Storno"
 
 [Texts]
-PhoneNotWritten="Telefonní číslo %1 nelze zapsat celé, konfigurace proto nebyla zapsána. Číslo smí začínat znakem + a obsahovat jen číslice a znaky * a # (nejvýše 20 číslic); opravte je a zapište znovu."
-PhoneNotStored="Telefonní číslo %1 nelze uložit, v konfiguraci zůstává předchozí číslo. Číslo smí začínat znakem + a obsahovat jen číslice a znaky * a # (nejvýše 20 číslic); mezery, pomlčky, tečky, lomítka a závorky se vynechají."
+PhoneNotWritten="Telefonní číslo %1 nelze zapsat celé, konfigurace proto nebyla zapsána. %2; opravte je a zapište znovu."
+PhoneNotStored="Telefonní číslo %1 nelze uložit, v konfiguraci zůstává předchozí číslo. %2; mezery, pomlčky, tečky, lomítka a závorky se vynechají."
+PhoneRule="Číslo začíná znakem + nebo číslicí a obsahuje jen číslice, znaky * a # a písmena p, B, C a D (malá i velká), nejvýše 20 (bez +)"
 TextStoredFolded="Zařízení tento text posílá v SMS zprávách a ukládá ho bez diakritiky, jako %1."
 )lng";
 
@@ -171,8 +172,9 @@ BtnOK="OK"
 BtnCancel="Abbrechen"
 
 [Texts]
-PhoneNotWritten="Die Telefonnummer %1 kann nicht vollständig geschrieben werden, daher wurde die Konfiguration nicht geschrieben. Eine Nummer darf mit + beginnen und nur Ziffern und die Zeichen * und # enthalten (höchstens 20 Ziffern); korrigieren Sie sie und schreiben Sie erneut."
-PhoneNotStored="Die Telefonnummer %1 kann nicht gespeichert werden, die Konfiguration behält die bisherige Nummer. Eine Nummer darf mit + beginnen und nur Ziffern und die Zeichen * und # enthalten (höchstens 20 Ziffern); Leerzeichen, Bindestriche, Punkte, Schrägstriche und Klammern werden weggelassen."
+PhoneNotWritten="Die Telefonnummer %1 kann nicht vollständig geschrieben werden, daher wurde die Konfiguration nicht geschrieben. %2; korrigieren Sie sie und schreiben Sie erneut."
+PhoneNotStored="Die Telefonnummer %1 kann nicht gespeichert werden, die Konfiguration behält die bisherige Nummer. %2; Leerzeichen, Bindestriche, Punkte, Schrägstriche und Klammern werden weggelassen."
+PhoneRule="Eine Nummer beginnt mit + oder einer Ziffer und enthält nur Ziffern, die Zeichen * und # und die Buchstaben p, B, C und D (groß oder klein), höchstens 20 (ohne +)"
 TextStoredFolded="Das Gerät sendet diesen Text in SMS-Nachrichten und speichert ihn ohne diakritische Zeichen, als %1."
 )lng";
 
@@ -254,8 +256,9 @@ BtnOK="OK"
 BtnCancel="Cancel"
 
 [Texts]
-PhoneNotWritten="The phone number %1 cannot be written whole, so the configuration was not written. A number may begin with + and hold only digits and the signs * and # (at most 20 digits); correct it and write again."
-PhoneNotStored="The phone number %1 cannot be stored; the configuration keeps the previous number. A number may begin with + and hold only digits and the signs * and # (at most 20 digits); blanks, hyphens, dots, slashes and brackets are left out."
+PhoneNotWritten="The phone number %1 cannot be written whole, so the configuration was not written. %2; correct it and write again."
+PhoneNotStored="The phone number %1 cannot be stored; the configuration keeps the previous number. %2; blanks, hyphens, dots, slashes and brackets are left out."
+PhoneRule="A number begins with + or a digit and holds only digits, the signs * and # and the letters p, B, C and D (either case), at most 20 (the + aside)"
 TextStoredFolded="The device sends this text in SMS messages and stores it without diacritics, as %1."
 )lng";
 

@@ -93,6 +93,56 @@ TEST(PhoneNumbers, ThePhoneBookTakesANumberAsTypedOrSaysWhyNot) {
     EXPECT_EQ(file.find("<Phone>602</Phone>"), std::string::npos) << file;
 }
 
+// What the box says a number may hold is what the program takes: numbers
+// with the letters it names are stored as typed, in Czech and in English,
+// and one with another letter gets the box that names them.
+TEST(PhoneNumbers, ANumberWithTheLettersTheBoxNamesIsTaken) {
+    struct Language {
+        const char* name;  // as the chooser lists it, Windows-1250
+        const char* rule;  // UTF-8
+    };
+    const Language languages[] = {
+        {"\xC8" "esky", "začíná znakem + nebo číslicí a obsahuje jen číslice, znaky * a # a písmena p, B, C a D (malá i velká)"},
+        {"English", "begins with + or a digit and holds only digits, the signs * and # and the letters p, B, C and D (either case)"},
+    };
+    for (const Language& language : languages) {
+        SCOPED_TRACE(language.name);
+        ProgramHarness program({SampleCopy("30-D3-82.xml")});
+        ASSERT_TRUE(program.Start());
+        program.ChooseLanguage(language.name);
+        program.FramePages()->setCurrentWidget(program.Find<QWidget>("SheetNumbers"));
+        const char* const taken[] = {"602p123", "602B12D", "0*31#c4d"};
+        program.boxes.texts.clear();
+        for (int i = 0; i < 3; ++i) {
+            auto* edit = program.Find<QLineEdit>(("EditPhoneNumber" + std::to_string(i + 1)).c_str());
+            ASSERT_NE(edit, nullptr);
+            edit->setFocus();
+            ASSERT_TRUE(test::RunLoopUntil([&] { return edit->hasFocus(); }));
+            edit->selectAll();
+            TypeKeys(taken[i]);
+            Press(edit, Qt::Key_Tab, "\t");
+            ASSERT_TRUE(test::RunLoopUntil([&] { return program.EditsCommitted() && !edit->hasFocus(); }));
+            EXPECT_FALSE(Red(edit)) << taken[i];
+        }
+        EXPECT_TRUE(program.boxes.texts.empty()) << testing::PrintToString(program.boxes.texts);
+
+        auto* refused = program.Find<QLineEdit>("EditPhoneNumber4");
+        ASSERT_NE(refused, nullptr);
+        refused->setFocus();
+        ASSERT_TRUE(test::RunLoopUntil([&] { return refused->hasFocus(); }));
+        refused->selectAll();
+        TypeKeys("602E123");
+        Press(refused, Qt::Key_Return, "\r");
+        ASSERT_TRUE(test::RunLoopUntil([&] { return BoxesWith(program, "602E123") == 1; }));
+        EXPECT_EQ(BoxesWith(program, language.rule), 1) << program.boxes.texts.front();
+
+        const std::string file = SavedFile(program, "letters.xml");
+        EXPECT_NE(file.find("<Phone>602p123</Phone>"), std::string::npos) << file;
+        EXPECT_NE(file.find("<Phone>602B12D</Phone>"), std::string::npos) << file;
+        EXPECT_NE(file.find("<Phone>0*31#p4D</Phone>"), std::string::npos) << file;
+    }
+}
+
 TEST(PhoneNumbers, TheUserTableTakesANumberAsTypedOrSaysWhyNot) {
     ProgramHarness program({SampleCopy("A2-D3-80.xml")});
     ASSERT_TRUE(program.Start());

@@ -148,6 +148,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"+420 (1) 602", "+4201602", "07 91 24 10 06 F2", false},
                       TypedCase{"602 123,  129", "602123,129", "06 81 06 12 32", false},
                       TypedCase{"*31# 602", "*31#602", "07 81 3A B1 06 F2", false},
+                      // The letters the messages name, in either case.
+                      TypedCase{"602p123", "602p123", "07 81 06 C2 21 F3", false},
+                      TypedCase{"602B12D", "602B12D", "07 81 06 D2 21 FE", false},
+                      TypedCase{"602c1d", "602c1d", "06 81 06 C2 E1", false},
+                      TypedCase{"602E123", "602E123", "03 81 06 F2", true},
+                      TypedCase{"602a1", "602a1", "03 81 06 F2", true},
                       TypedCase{"", "", "", false},
                       TypedCase{"  ", "", "", false},
                       // What is no phone character stays, and the number is refused.
