@@ -14,6 +14,8 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "core/diagnostics.h"
 #include "core/smsc_list.h"
 #include "core/gui/qt_text.h"
@@ -222,7 +224,15 @@ int TitleBarWidth(const QWidget* Form) {
 
 void WidenToTitle(QWidget* Form) {
     if (!Form) return;
-    const int needed = TitleBarWidth(Form);
+    // One not sized yet first takes the size it would show with.
+    if (!Form->testAttribute(Qt::WA_Resized)) {
+        if (QLayout* layout = Form->layout()) layout->activate();
+        Form->adjustSize();
+    }
+    int needed = TitleBarWidth(Form);
+    // Never past the screen: a window manager cuts a title there anyway.
+    QRect area;
+    if (GetDesktopWorkArea(area)) needed = std::min(needed, area.width() - (OuterRect(Form).width() - Form->width()));
     if (Form->width() < needed) Form->resize(needed, Form->height());
 }
 

@@ -93,7 +93,8 @@ void LayOutBeforeCreation(QWidget* Form, bool Visible);
 // the platform sets it (with the program's name after it), in bold, beside
 // the window's icon and three buttons.
 int TitleBarWidth(const QWidget* Form);
-// Widens the window whose title would be cut to what its title needs.
+// Widens the window whose title would be cut to what its title needs, at
+// most to the work area's width.
 void WidenToTitle(QWidget* Form);
 
 void FitFormToWorkArea(QWidget* Form, bool HalfScreenCap = false);

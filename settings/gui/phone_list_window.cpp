@@ -206,7 +206,10 @@ void TFormPhoneList::FillList(const std::vector<std::vector<std::string>>& rows)
 }
 
 void TFormPhoneList::UpdateCaption() {
-    if (Model) setWindowTitle(ToQString(Model->GetCaption()));
+    if (!Model) return;
+    setWindowTitle(ToQString(Model->GetCaption()));
+    // Whole in any language, also where a stored placement was narrower.
+    WidenToTitle(this);
 }
 
 void TFormPhoneList::SetOwner(TListOwnerNotify notify) { PassOwner(Owner, std::move(notify)); }

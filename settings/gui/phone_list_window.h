@@ -3,7 +3,8 @@
 // prefix). Each exists once; the list's editor binding moves it from list to
 // list. Non-modal tool windows that stay on top; Escape closes them. The
 // list follows every keystroke in the number edit; copy and paste exchange
-// lines of TAB-separated fields ended by CR LF.
+// lines of TAB-separated fields ended by CR LF. The window is as wide as its
+// caption needs on a window manager's bar.
 #pragma once
 
 #include <QWidget>
