@@ -214,7 +214,12 @@ void TFormPhoneList::UpdateCaption() {
 
 void TFormPhoneList::SetOwner(TListOwnerNotify notify) { PassOwner(Owner, std::move(notify)); }
 
-void TFormPhoneList::ShowWindow() { ShowOver(this, OpenerWindow()); }
+void TFormPhoneList::ShowWindow() {
+    // The keys go to the list: Escape closes the window, a digit starts a
+    // number.
+    ListView1->setFocus(Qt::ActiveWindowFocusReason);
+    ShowOver(this, OpenerWindow());
+}
 
 void TFormPhoneList::closeEvent(QCloseEvent* event) {
     SetOwner(nullptr);

@@ -1,16 +1,25 @@
 // The 07/08-D3-02's phone list window as a user meets it: its caption whole
 // on a window manager's bar in every language, also after a narrower stored
-// placement.
+// placement; the keyboard in its list as it opens, so that Escape closes it
+// and a digit starts a number; and the Settings opened from the main window
+// while it shows come over it and take the keys.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QTreeWidget>
 
 #include <string>
 
+#include "app/gui/options_window.h"
 #include "settings/gui/phone_list_window.h"
+#include "settings/gui/window_owner.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/core/gui/text_fit.h"
+#include "tests/program/keyboard.h"
 #include "tests/program/program_harness.h"
 
 QV_QT_APP("screen_1024x740.json");
@@ -18,6 +27,7 @@ QV_QT_APP("screen_1024x740.json");
 namespace qv {
 namespace {
 
+using test::Press;
 using test::ProgramHarness;
 
 // As the program names itself on the window manager's bars.
@@ -32,6 +42,12 @@ private:
     QString before_;
 };
 
+// The user works in the main window (clicks in it).
+void ActivateMain(ProgramHarness& program) {
+    program.Main().activateWindow();
+    ASSERT_TRUE(test::RunLoopUntil([&] { return QApplication::activeWindow() == &program.Main(); }));
+}
+
 // The phone list button of the input shown in row `row`, clicked in the
 // main window; the phone list window once it shows.
 TFormPhoneList* OpenPhoneList(ProgramHarness& program, int row = 0) {
@@ -40,6 +56,13 @@ TFormPhoneList* OpenPhoneList(ProgramHarness& program, int row = 0) {
     button->click();
     TFormPhoneList& window = program.Windows().PhoneList();
     return test::RunLoopUntil([&] { return window.isVisible(); }) ? &window : nullptr;
+}
+
+// The keyboard is in the window's list.
+bool KeysGoToTheList(const TFormPhoneList& window) {
+    return test::RunLoopUntil([&] {
+        return QApplication::activeWindow() == &window && QApplication::focusWidget() == window.ListView1;
+    });
 }
 
 TEST(PhoneListWindow, ShowsItsCaptionWholeInEveryLanguage) {
@@ -80,6 +103,85 @@ TEST(PhoneListWindow, ShowsItsCaptionWholeInEveryLanguage) {
     program.ChooseLanguage("Deutsch");
     EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Rufnummern für den Digitaleingang 1"));
     EXPECT_GE(window->width(), test::TitleBarNeeds(window));
+}
+
+// Opened from the main window, and opened again for another input while it
+// shows and the user works in the main window: the keys go to its list.
+// Escape closes it; a digit starts a new number with that digit.
+TEST(PhoneListWindow, OpensWithTheKeyboardInItsList) {
+    for (const std::string& language : {test::BuiltInLanguageNames()[0], std::string("English")}) {
+        SCOPED_TRACE(language);
+        ProgramHarness program;
+        ASSERT_TRUE(program.Start());
+        program.ChooseLanguage(language);
+        ASSERT_TRUE(program.CreateNew(0x08D302));
+        ActivateMain(program);
+        TFormPhoneList* window = OpenPhoneList(program);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(KeysGoToTheList(*window));
+        Press(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(test::RunLoopUntil([&] { return !window->isVisible(); })) << "Escape closes it";
+
+        ASSERT_EQ(OpenPhoneList(program), window);
+        ASSERT_TRUE(KeysGoToTheList(*window));
+        ActivateMain(program);
+        ASSERT_EQ(OpenPhoneList(program, 1), window);
+        EXPECT_EQ(window->windowTitle().right(2), QString(" 2"));
+        EXPECT_TRUE(KeysGoToTheList(*window)) << "opened again over the main window";
+        test::TypeKeys("5");
+        EXPECT_TRUE(window->EditPhone->hasFocus());
+        EXPECT_EQ(window->EditPhone->text(), QString("5"));
+        ASSERT_EQ(window->ListView1->topLevelItemCount(), 1);
+        EXPECT_EQ(window->ListView1->topLevelItem(0)->text(0), QString("5"));
+        window->close();
+    }
+}
+
+// The Settings opened from the main window's menu while the phone list shows
+// stand over the main window as the phone list does, and the phone list
+// stays over the main window only: a window manager puts the window shown
+// last (the Settings) above it. They are active and take the keys.
+TEST(PhoneListWindow, SettingsOpenedWhileItShowsComeOverIt) {
+    for (const std::string& language : {test::BuiltInLanguageNames()[0], std::string("English")}) {
+        SCOPED_TRACE(language);
+        ProgramHarness program;
+        program.info->WriteString("Options\\Stations", "Pump", "0;;+420602123456");
+        ASSERT_TRUE(program.Start());
+        program.ChooseLanguage(language);
+        ASSERT_TRUE(program.CreateNew(0x08D302));
+        TFormPhoneList* list = OpenPhoneList(program);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(KeysGoToTheList(*list));
+
+        ActivateMain(program);
+        auto* settings = program.Main().findChild<QAction*>("ItemNastaveni");
+        ASSERT_NE(settings, nullptr);
+        settings->trigger();
+        TFormOptions& options = program.Windows().Options();
+        ASSERT_TRUE(test::RunLoopUntil([&] { return options.isVisible(); }));
+        EXPECT_TRUE(list->isVisible()) << "the phone list stays open";
+        EXPECT_EQ(OwnerOf(list), &program.Main());
+        EXPECT_EQ(OwnerOf(&options), &program.Main());
+        EXPECT_FALSE(list->windowFlags() & Qt::WindowStaysOnTopHint) << "over every window, the Settings too";
+        EXPECT_TRUE(test::RunLoopUntil([&] { return QApplication::activeWindow() == &options; }));
+
+        // The station's number typed there goes there.
+        options.EditPhoneNumber->setFocus();
+        ASSERT_TRUE(test::RunLoopUntil([&] { return options.EditPhoneNumber->hasFocus(); }));
+        options.EditPhoneNumber->selectAll();
+        test::TypeKeys("777");
+        EXPECT_EQ(options.EditPhoneNumber->text(), QString("777"));
+        EXPECT_EQ(list->ListView1->topLevelItemCount(), 0) << "no key reached the phone list";
+
+        // Chosen again while they show, after a click in the phone list.
+        list->activateWindow();
+        ASSERT_TRUE(KeysGoToTheList(*list));
+        ActivateMain(program);
+        settings->trigger();
+        EXPECT_TRUE(test::RunLoopUntil([&] { return QApplication::activeWindow() == &options; }));
+        options.BtnCancel->click();
+        list->close();
+    }
 }
 
 }  // namespace

@@ -157,7 +157,6 @@ void TFormActionList::Show() {
         if (!appInfo_ || !appInfo_->HasStoredPlacement(this)) CenterFormOver(this, opener);
     }
     ShowOver(this, opener);
-    activateWindow();
 }
 
 void TFormActionList::Hide() { hide(); }
