@@ -1468,6 +1468,9 @@ TMainWindowPeers TProgramWindows::Peers() {
     peers.ShowOptions = [this] {
         options_->show();
         RaiseForm(options_.get());
+        // The user works in them: they take the keyboard, also where no
+        // window manager gives it (and when shown already).
+        options_->activateWindow();
     };
     peers.ShowOptionsModal = [this] { options_->exec(); };
     peers.ApplyUserLevel = [this] { options_->RGroupLevelsClick(); };

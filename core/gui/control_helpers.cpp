@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
@@ -11,6 +13,8 @@
 #include <QStringList>
 #include <QStyle>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "core/diagnostics.h"
 #include "core/smsc_list.h"
@@ -203,6 +207,33 @@ void RaiseForm(QWidget* Form) {
 
 void LayOutBeforeCreation(QWidget* Form, bool Visible) {
     if (Visible && Form && !Form->testAttribute(Qt::WA_WState_Created) && Form->layout()) Form->layout()->activate();
+}
+
+int TitleBarWidth(const QWidget* Form) {
+    // As the platform shows it: with the program's name after it.
+    QString shown = Form->windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && program != shown) shown += QString::fromUtf8(" \u2014 ") + program;
+    // Window managers set titles in bold; beside the title the bar holds the
+    // window's icon and three buttons, each about as wide as the bar is high.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const int bar = Form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, Form);
+    return QFontMetrics(font).horizontalAdvance(shown) + 5 * bar;
+}
+
+void WidenToTitle(QWidget* Form) {
+    if (!Form) return;
+    // One not sized yet first takes the size it would show with.
+    if (!Form->testAttribute(Qt::WA_Resized)) {
+        if (QLayout* layout = Form->layout()) layout->activate();
+        Form->adjustSize();
+    }
+    int needed = TitleBarWidth(Form);
+    // Never past the screen: a window manager cuts a title there anyway.
+    QRect area;
+    if (GetDesktopWorkArea(area)) needed = std::min(needed, area.width() - (OuterRect(Form).width() - Form->width()));
+    if (Form->width() < needed) Form->resize(needed, Form->height());
 }
 
 void FitFormToWorkArea(QWidget* Form, bool HalfScreenCap) {

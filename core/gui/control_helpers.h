@@ -89,6 +89,14 @@ void RaiseForm(QWidget* Form);
 // window's setVisible, before the base's.
 void LayOutBeforeCreation(QWidget* Form, bool Visible);
 
+// The width the window's title needs on a window manager's bar: the title as
+// the platform sets it (with the program's name after it), in bold, beside
+// the window's icon and three buttons.
+int TitleBarWidth(const QWidget* Form);
+// Widens the window whose title would be cut to what its title needs, at
+// most to the work area's width.
+void WidenToTitle(QWidget* Form);
+
 void FitFormToWorkArea(QWidget* Form, bool HalfScreenCap = false);
 // Centres Form over Over, else over the work area, else at (320, 240), then
 // fits it into the work area.

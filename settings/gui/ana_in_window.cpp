@@ -117,9 +117,10 @@ TTransition MakeTransition(QWidget* window, const std::string& up, const std::st
 }  // namespace
 
 TFormAnaIn::TFormAnaIn(TListWindows* windows, QWidget* parent)
-    // A dialog: kept over the window that opens it.
+    // A dialog: kept over the window that opens it, not over every window
+    // (a window opened later from that one comes over it).
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       Windows(windows) {
     setObjectName(QStringLiteral("FormAnaIn"));
     LabelInputName = MakeLabel(this, "LabelInputName", "Jméno vstupu:");

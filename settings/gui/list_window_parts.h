@@ -32,11 +32,13 @@ struct TListButtons {
 // Makes them, children of `window`.
 void MakeListButtons(QWidget* window, TListButtons& buttons);
 
-// Non-modal tool windows that stay on top (a hint some window managers
-// ignore), with maximise and system menu.
-inline constexpr Qt::WindowFlags kListWindowFlags = Qt::Tool | Qt::WindowStaysOnTopHint |
-                                                     Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint |
-                                                     Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+// Non-modal tool windows with maximise and system menu. They stay on top of
+// the window they are opened from (ShowOver makes it their owner), not of
+// every window: a window the user opens later from that one (the options)
+// comes over them, as over their owner.
+inline constexpr Qt::WindowFlags kListWindowFlags = Qt::Tool | Qt::WindowMaximizeButtonHint |
+                                                     Qt::WindowCloseButtonHint | Qt::WindowTitleHint |
+                                                     Qt::WindowSystemMenuHint;
 
 inline QPushButton* MakeNamedButton(QWidget* parent, const char* name, const char* text) {
     auto* button = new QPushButton(Czech(text), parent);

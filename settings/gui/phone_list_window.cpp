@@ -206,12 +206,20 @@ void TFormPhoneList::FillList(const std::vector<std::vector<std::string>>& rows)
 }
 
 void TFormPhoneList::UpdateCaption() {
-    if (Model) setWindowTitle(ToQString(Model->GetCaption()));
+    if (!Model) return;
+    setWindowTitle(ToQString(Model->GetCaption()));
+    // Whole in any language, also where a stored placement was narrower.
+    WidenToTitle(this);
 }
 
 void TFormPhoneList::SetOwner(TListOwnerNotify notify) { PassOwner(Owner, std::move(notify)); }
 
-void TFormPhoneList::ShowWindow() { ShowOver(this, OpenerWindow()); }
+void TFormPhoneList::ShowWindow() {
+    // The keys go to the list: Escape closes the window, a digit starts a
+    // number.
+    ListView1->setFocus(Qt::ActiveWindowFocusReason);
+    ShowOver(this, OpenerWindow());
+}
 
 void TFormPhoneList::closeEvent(QCloseEvent* event) {
     SetOwner(nullptr);

@@ -1,9 +1,11 @@
 // The windows that edit a channel's phone numbers: the phone-list window
 // (one number per entry) and the phone prefix list window (number, name and
 // prefix). Each exists once; the list's editor binding moves it from list to
-// list. Non-modal tool windows that stay on top; Escape closes them. The
-// list follows every keystroke in the number edit; copy and paste exchange
-// lines of TAB-separated fields ended by CR LF.
+// list. Non-modal tool windows that stay over the window they are opened
+// from, with the keyboard in their list; Escape closes them. The list
+// follows every keystroke in the number edit; copy and paste exchange lines
+// of TAB-separated fields ended by CR LF. The window is as wide as its
+// caption needs on a window manager's bar.
 #pragma once
 
 #include <QWidget>

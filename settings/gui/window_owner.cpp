@@ -78,6 +78,9 @@ void ShowOver(QWidget* window, QWidget* opener) {
     }
     window->show();
     RaiseForm(window);
+    // A window system gives a window it maps the keyboard only where its
+    // window manager chooses to.
+    window->activateWindow();
 }
 
 QWidget* OwnerOf(const QWidget* window) {

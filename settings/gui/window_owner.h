@@ -20,8 +20,9 @@ QWidget* OpenerWindow();
 // a shown window that takes another owner is shown again.
 void StandOver(QWidget* window, QWidget* opener);
 
-// Shows `window` over `opener` (StandOver) and raises it; a window shown
-// and placed nowhere yet opens in the middle of its opener.
+// Shows `window` over `opener` (StandOver), raises it and gives it the
+// keyboard, as a window the user opens; a window shown and placed nowhere
+// yet opens in the middle of its opener.
 void ShowOver(QWidget* window, QWidget* opener);
 
 // The window `window` stands over; none.

@@ -8,18 +8,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
-#include <QFont>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QGuiApplication>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTreeView>
 
 #include <string>
 
 #include "tests/core/gui/qt_app.h"
+#include "tests/core/gui/text_fit.h"
 #include "tests/program/program_harness.h"
 
 QV_QT_APP("screen_1024x740.json");
@@ -113,19 +110,6 @@ TEST(ActionEditorWindows, StornoInANewActionsEditorAddsNothing) {
     }
 }
 
-// The width a title needs on a window manager's bar: the title as the
-// platform sets it (with the program's name), in bold, and its icon and
-// three buttons, each at least two thirds of the bar's height.
-int TitleWidth(QWidget* window) {
-    QString shown = window->windowTitle();
-    if (!QGuiApplication::applicationDisplayName().isEmpty())
-        shown += QString::fromUtf8(" \u2014 ") + QGuiApplication::applicationDisplayName();
-    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
-    font.setBold(true);
-    return QFontMetrics(font).horizontalAdvance(shown) +
-           4 * window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) * 2 / 3;
-}
-
 TEST(ActionEditorWindows, TheChoosersShowTheirTitlesWholeInEveryLanguage) {
     // As the program names itself on the window manager's bars.
     const QString displayName = QGuiApplication::applicationDisplayName();
@@ -140,14 +124,14 @@ TEST(ActionEditorWindows, TheChoosersShowTheirTitlesWholeInEveryLanguage) {
         int kindWidth = -1, kindNeeds = 0, macroWidth = -1, macroNeeds = 0;
         WhenModal([](QWidget* w) { return Named(w, "FormChooseActionKind") && w->isVisible(); }, [&](QWidget* w) {
             kindWidth = w->width();
-            kindNeeds = TitleWidth(w);
+            kindNeeds = test::TitleBarNeeds(w);
             QMetaObject::invokeMethod(w, "accept");
             return true;
         });
         WhenModal([](QWidget* w) { return Named(w, "FormQV6actSMS") && w->isVisible(); }, [&](QWidget* editor) {
             WhenModal([](QWidget* w) { return Named(w, "FormChooseMacro") && w->isVisible(); }, [&](QWidget* w) {
                 macroWidth = w->width();
-                macroNeeds = TitleWidth(w);
+                macroNeeds = test::TitleBarNeeds(w);
                 static_cast<QDialog*>(w)->reject();
                 return true;
             });

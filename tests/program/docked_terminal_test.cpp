@@ -47,6 +47,9 @@ void ExpectWholeFrame(ProgramHarness& program) {
         return !view->horizontalScrollBar()->isVisible() && !view->verticalScrollBar()->isVisible() &&
                view->viewport()->width() >= view->widget()->minimumSizeHint().width();
     };
+    // What the last change posted (a translation, the layouts it asks for)
+    // is carried out first: until then the frame answers the need it had.
+    test::RunPostedWork();
     test::RunLoopUntil(
         [&] { return terminalPage() && fits() && test::FindCutTexts(&program.Main()).empty(); });
     EXPECT_TRUE(terminalPage()) << "the terminal is a page of the frame";

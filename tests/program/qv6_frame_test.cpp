@@ -4,7 +4,8 @@
 // the main window, and is switched off; written to a dump, the
 // configuration keeps both. A user's longest phone number shows whole
 // wherever users are listed. The QVA7's rights tree shows and switches the
-// rights of the user in focus.
+// rights of the user in focus; its remember column is headed as every
+// column.
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
@@ -20,6 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "devices/qv6/action_list.h"
 #include "devices/qv6/gui/action_list_window.h"
 #include "devices/qv6/gui/user_list_window.h"
@@ -27,6 +32,7 @@
 #include "devices/qv6/qv6v2_module.h"
 #include "devices/qv6/user_subsets.h"
 #include "settings/codecs.h"
+#include "tests/core/gui/column_headings.h"
 #include "tests/core/gui/qt_app.h"
 #include "tests/core/gui/text_fit.h"
 #include "tests/program/program_harness.h"
@@ -209,6 +215,39 @@ TEST(Qv6Frame, TheQva7RightsTreeShowsAndTogglesAUsersRights) {
     clickRead(model->index(1, 2, model->index(4, 0)));
     EXPECT_EQ(other(), (std::vector<std::uint8_t>{0xFF, 0xFD, 0xFF}));
     EXPECT_NE(picture(model->index(4, 2)), allPicture);
+}
+
+// The QVA7's logical inputs page: the remember column's caption heads it
+// on the headings' line, as every column's does: just above its first check,
+// the checks under its text's middle, whole, its text clear of the H->L
+// heading's, and nothing of it below the rows; in each built-in language.
+TEST(Qv6Frame, TheQva7RememberColumnIsHeadedAboveItsChecks) {
+    ProgramHarness program;
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.CreateNew(0xA2D380, 2));
+    for (const std::string& language : test::BuiltInLanguageNames()) {
+        SCOPED_TRACE(language);
+        program.ChooseLanguage(language);
+        auto* sheet = program.Find<QWidget>("SheetDIns");
+        program.FramePages()->setCurrentWidget(sheet);
+        test::RunPostedWork();
+        auto* heading = program.Find<QLabel>("LabelDinStartup");
+        auto* hl = program.Find<QLabel>("LabelDinHL");
+        auto* first = program.Find<QWidget>("CheckDinStartup0");
+        auto* last = program.Find<QWidget>("CheckDinStartup8");
+        ASSERT_TRUE(heading && hl && first && last);
+        ASSERT_TRUE(test::RunLoopUntil([&] { return first->isVisible() && test::FindCutTexts(sheet).empty(); }));
+        const QRect text(heading->x(), heading->y(), heading->sizeHint().width(), heading->height());
+        EXPECT_LE(text.width(), heading->width()) << "whole";
+        EXPECT_LE(text.bottom() + 1, first->y()) << "above the checks";
+        EXPECT_LE(first->y() - (text.bottom() + 1), 8) << "just above them";
+        EXPECT_EQ(text.y(), hl->y()) << "on the headings' line";
+        EXPECT_LE(std::abs(first->geometry().center().x() - text.center().x()), 2) << "the checks under its middle";
+        EXPECT_EQ(last->x(), first->x());
+        EXPECT_GE(text.x(), hl->x() + hl->sizeHint().width() + 10) << "apart from the H->L heading";
+        EXPECT_LT(heading->geometry().bottom(), first->y()) << "nothing of it below the rows";
+        EXPECT_EQ(test::HeadingsOutOfTheirColumns(sheet), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Every window opened from another stands over it: its transient parent is
 // the window it was opened from, and it is a kind of window the window
 // manager keeps above that parent (in the parent's layer too, over a window
-// that stays on top). The walk clicks, as a user does in the active window,
-// every button of every page of every device frame, and then follows the
-// windows those open into the windows they open in turn.
+// that stays on top); a window a frame opens beside the main window does not
+// stay over every window. The walk clicks, as a user does in the active
+// window, every button of every page of every device frame, and then follows
+// the windows those open into the windows they open in turn.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -166,6 +167,15 @@ void ExpectStandsOver(const TOpened& o) {
     EXPECT_TRUE(o.KeptAbove) << o.Name << " is a window kept above its parent";
 }
 
+// A window a frame opens beside the main window stays over the main window
+// only, not over every window: one the user opens later from the main window
+// (the options) comes over it.
+void ExpectStaysOverItsOwnerOnly(const TOpened& o) {
+    if (o.Modal || !o.Window) return;
+    EXPECT_FALSE(o.Window->windowFlags() & Qt::WindowStaysOnTopHint)
+        << o.Name << ", opened by " << o.What << ", stays over every window";
+}
+
 // Closes what a click left open.
 void CloseAll(const std::vector<TOpened>& opened) {
     for (const TOpened& o : opened)
@@ -217,7 +227,10 @@ TEST(WindowOwners, EveryWindowAFrameOpensStandsOverTheMainWindow) {
                     watch.Click(&program.Main(), what, [&] {
                         if (button && button->isVisible() && button->isEnabled()) button->click();
                     });
-                for (const TOpened& o : opened) ExpectStandsOver(o);
+                for (const TOpened& o : opened) {
+                    ExpectStandsOver(o);
+                    ExpectStaysOverItsOwnerOnly(o);
+                }
                 windows += static_cast<int>(opened.size());
                 CloseAll(opened);
                 program.Main().SetConfigSaved(true);

@@ -3,9 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFontDatabase>
-#include <QFontMetrics>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -160,7 +157,6 @@ void TFormActionList::Show() {
         if (!appInfo_ || !appInfo_->HasStoredPlacement(this)) CenterFormOver(this, opener);
     }
     ShowOver(this, opener);
-    activateWindow();
 }
 
 void TFormActionList::Hide() { hide(); }
@@ -233,25 +229,11 @@ void TFormChooser::FillRows() {
 
 void TFormChooser::FocusChanged() { BtnOk->setEnabled(VirtualStringTree1->currentItem() != nullptr); }
 
-void TFormChooser::FitTitle() {
-    // As the platform shows it: with the program's name after it.
-    QString shown = windowTitle();
-    const QString program = QGuiApplication::applicationDisplayName();
-    if (!program.isEmpty() && program != shown) shown += QString::fromUtf8(" \u2014 ") + program;
-    // Window managers set titles in bold; beside the title the bar holds the
-    // window's icon and three buttons, each about as wide as the bar is high.
-    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
-    font.setBold(true);
-    const int bar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-    const int needed = QFontMetrics(font).horizontalAdvance(shown) + 5 * bar;
-    if (width() < needed) resize(needed, height());
-}
-
 int TFormChooser::Execute() {
     if (!VirtualStringTree1->currentItem() && VirtualStringTree1->topLevelItemCount() > 0)
         VirtualStringTree1->setCurrentItem(VirtualStringTree1->topLevelItem(0));
     VirtualStringTree1->setFocus();
-    FitTitle();
+    WidenToTitle(this);
     // Over the window that asks, in its middle.
     if (QWidget* opener = OpenerWindow()) {
         StandOver(this, opener);

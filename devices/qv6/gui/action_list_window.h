@@ -94,9 +94,6 @@ private:
     // The rows' texts in the current language.
     void FillRows();
     void FocusChanged();
-    // At least as wide as the window manager needs to show the title whole
-    // (a window manager cuts what its bar cannot hold).
-    void FitTitle();
 
     std::vector<TRow> rows_;
 };

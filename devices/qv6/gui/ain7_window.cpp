@@ -331,7 +331,6 @@ void TFormAnaIn7::ShowWindow() {
     // in its middle.
     QWidget* opener = OpenerWindow();
     ShowOver(this, opener ? opener : parentWidget());
-    activateWindow();
 }
 
 void TFormAnaIn7::HideWindow() { hide(); }

@@ -2,7 +2,6 @@
 
 #include <QAbstractItemView>
 #include <QHeaderView>
-#include <QLabel>
 #include <QTreeView>
 
 #include "app/module_table.h"
@@ -18,15 +17,14 @@ constexpr int kA7InputTop = kQv6v2InputTop;
 constexpr int kA7OutputTop = kQv6v2OutputTop;
 constexpr int kA7AnalogueTop = 30;
 
-// The remember column right after the H->L times, where the scroll bar of
-// the nine rows stands unseen (all rows show), narrow: the wider headings of
-// German push the row to the sheet's edge. Its heading, too long for the
-// heading line's end, stands under the rows, ending at the column.
+// The remember column after the H->L times, where the scroll bar of the
+// nine rows stands unseen (all rows show), headed as every column: its
+// heading on the headings' line just above it, the column under the
+// heading's middle as the heading grows to its text.
 constexpr int kA7RememberLeft = 676;
 constexpr TControlSpec kA7Inputs[] = {
+    {L::Label, "LabelDinStartup", "SheetDIns", "Pamatovat při vypnutí", kA7RememberLeft - 7, 8, 30, 18},
     {L::RZCheck, "DinTemplStartup", "SheetDIns", "", kA7RememberLeft, kA7InputTop, 16, 21, true},
-    {L::Label, "LabelDinStartup", "SheetDIns", "Pamatovat při vypnutí", 532, kA7InputTop + 9 * kRowPitch + 4, 160,
-     18},
 };
 
 // The start-up column where the scroll bar of the eight rows stands unseen,
@@ -70,7 +68,6 @@ const TRowSpec* const kA7Rows[] = {&kQv6v2InputRowsRemember, &kQv6v2EventColumns
 const TFrameSpec kFrameQVA7 = {"FrameQVA7", "PageControlQVA7", kA7Sheets, kA7Tables, kA7Rows};
 
 TFrameQVA7::TFrameQVA7(const TDeviceFrameServices& services) : TFrameQV6_v2(services, kFrameQVA7) {
-    if (auto* heading = Control<QLabel>("LabelDinStartup")) heading->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The rights of the user in focus, below a shorter user table.
     auto* sheet = Control<QWidget>("SheetUsers");
     auto* table = Control<QTreeView>("VSTAllUsers");

@@ -3,9 +3,13 @@
 // of one class, one above the other at one place and width) and the labels
 // that stand just above them as their headings, and what is wrong with them:
 // a column under two headings' texts, a heading on that line over no column
-// (its column stands under its neighbour's text), and two headings whose
-// texts come so near that they read as one caption. Measured as the window
-// shows them, for the window tests; the window is shown (laid out) first.
+// (its column stands under its neighbour's text), two headings whose texts
+// come so near that they read as one caption, and a column's caption that
+// stands below it (a label just below the last control of a column without
+// a heading, over it or just beside it, that heads no column) where a user
+// looks for it above.
+// Measured as the window shows them, for the window tests; the window is
+// shown (laid out) first.
 #pragma once
 
 #include <QAbstractButton>
@@ -58,6 +62,7 @@ inline std::vector<std::string> HeadingsOutOfTheirColumns(QWidget* root, int gap
     struct TColumn {
         QWidget* parent;
         int left, right, top;
+        int bottom;  // past its last control
         std::string name;  // of its first control
     };
     struct THeading {
@@ -92,10 +97,11 @@ inline std::vector<std::string> HeadingsOutOfTheirColumns(QWidget* root, int gap
     std::vector<TColumn> columns;
     for (const auto& [key, controls] : grouped) {
         if (controls.size() < 3) continue;
-        const QWidget* first = *std::min_element(controls.begin(), controls.end(),
-                                                 [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
+        const auto byTop = [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); };
+        const QWidget* first = *std::min_element(controls.begin(), controls.end(), byTop);
+        const QWidget* last = *std::max_element(controls.begin(), controls.end(), byTop);
         columns.push_back({std::get<0>(key), std::get<2>(key), std::get<2>(key) + std::get<3>(key), first->y(),
-                           first->objectName().toStdString()});
+                           last->geometry().bottom() + 1, first->objectName().toStdString()});
     }
 
     // A label beside a control on its line is that control's caption.
@@ -130,6 +136,35 @@ inline std::vector<std::string> HeadingsOutOfTheirColumns(QWidget* root, int gap
             if (h.label->parentWidget() == c.parent && h.box.bottom() + 1 == nearest &&
                 Overlap(h.span.Left, h.span.Right, c.left, c.right))
                 h.columns.push_back(&c);
+    }
+    // A column's caption below it: a label just below the rows of a column
+    // that has no label just above it, over the column or beside it within
+    // reach (a caption that ends where the column began, before its
+    // neighbours' captions pushed it on), heading no column. A user looks
+    // for it above, as for every other column's.
+    for (const THeading& below : headings) {
+        if (!below.columns.empty()) continue;
+        const TColumn* nearest = nullptr;
+        int nearestApart = INT_MAX;
+        for (const TColumn& c : columns) {
+            const int down = below.box.top() - c.bottom;
+            if (below.label->parentWidget() != c.parent || down < -2 || down > kHeadingReach) continue;
+            // Headed: a label's box stands just above it, over it.
+            const bool headed = std::any_of(labels.begin(), labels.end(), [&](const QLabel* above) {
+                const QRect box = above->geometry();
+                return above->parentWidget() == c.parent && box.bottom() + 1 <= c.top + 2 &&
+                       c.top - (box.bottom() + 1) <= kHeadingReach && Overlap(box.left(), box.right() + 1, c.left, c.right);
+            });
+            if (headed) continue;
+            const int apart = std::max({0, c.left - below.span.Right, below.span.Left - c.right});
+            if (apart <= kHeadingReach && apart < nearestApart) {
+                nearest = &c;
+                nearestApart = apart;
+            }
+        }
+        if (nearest)
+            faults.push_back(name(below.label) + " stands below the column of " + nearest->name +
+                             ": its heading goes above it");
     }
     std::erase_if(headings, [](const THeading& h) { return h.columns.empty(); });
     for (const TColumn& c : columns) {

@@ -14,6 +14,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -360,6 +364,19 @@ inline std::string CutReport(const std::vector<TCutText>& cut) {
 inline std::string SettledCutReport(QWidget* root) {
     RunLoopUntil([root] { return FindCutTexts(root).empty(); });
     return CutReport(FindCutTexts(root));
+}
+
+// The width a title needs on a window manager's bar: the title as the
+// platform sets it (with the program's name), in bold, and its icon and
+// three buttons, each at least two thirds of the bar's height.
+inline int TitleBarNeeds(const QWidget* window) {
+    QString shown = window->windowTitle();
+    if (!QGuiApplication::applicationDisplayName().isEmpty())
+        shown += QString::fromUtf8(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(shown) +
+           4 * window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) * 2 / 3;
 }
 
 }  // namespace qv::test

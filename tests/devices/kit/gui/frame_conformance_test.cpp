@@ -45,7 +45,8 @@ namespace {
 using test::TModuleFixture;
 
 // The module with its frame as the program registers it, the frame placed
-// in a main window's frame area (760 x 480 pixels) and shown.
+// in a main window's frame area (760 x 480 pixels, more where the frame
+// needs more, as the main window gives it) and shown.
 struct Framed {
     // With `language`, the settings take their texts from it (else from keyed
     // texts).
@@ -80,7 +81,17 @@ struct Framed {
         Window()->setGeometry(0, 0, 760, 480);
         host.show();
         QCoreApplication::processEvents();
+        FitArea();
         return true;
+    }
+    // The frame area takes what the frame's sheets need, as the main
+    // window's does.
+    void FitArea() {
+        const QSize need = Window()->minimumSizeHint().expandedTo(QSize(760, 480));
+        if (Window()->size() == need) return;
+        host.resize(need);
+        Window()->setGeometry(QRect(QPoint(0, 0), need));
+        QCoreApplication::processEvents();
     }
     QWidget* Window() const { return dynamic_cast<QWidget*>(module->GetFrame()); }
     QTabWidget* Pages() const { return Window()->findChild<QTabWidget*>(); }
@@ -97,6 +108,7 @@ struct Framed {
     void Open(QWidget* sheet) {
         Pages()->setCurrentWidget(sheet);
         QCoreApplication::processEvents();
+        FitArea();
     }
     QLineEdit* Edit(const char* name) const { return Window()->findChild<QLineEdit*>(QString::fromLatin1(name)); }
     // The user types into an edit and leaves it; a main tick follows.
