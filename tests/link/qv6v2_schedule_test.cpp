@@ -43,6 +43,8 @@
 // - once the faults stop (and the replies already under way have come), the
 //   next transfer finishes, and a new connection to a device that answers
 //   truly is made, whatever the last one left on the line;
+// - a transfer shows the whole done (its gauge at 100 %) as it finishes,
+//   and never before;
 // - with losses only, at most three in a row, every transfer finishes;
 // - with every reply late by as much as 4.8 s, every transfer finishes
 //   within the bound its requests give (a fence's wait and the block's
@@ -656,6 +658,12 @@ public:
             *notify = [this, recorded](TQVUniversal* c, TScriptState state) {
                 recorded(c, state);
                 record.Add(static_cast<std::uint64_t>(state));
+                // The whole shows as a transfer finishes, and only then.
+                if (state == TScriptState::Finished && !wholeShown_)
+                    Fail("a transfer finished without showing the whole done");
+                if (state != TScriptState::Finished && state != TScriptState::Idle && wholeShown_)
+                    Fail("a transfer showed the whole done before it failed");
+                wholeShown_ = false;
                 if (state == TScriptState::Started) {
                     s_.NewJob();
                     transferSince_ = Now();
@@ -674,6 +682,10 @@ public:
                 }
             };
         }
+        gen2_.OnChangeProgress = [this](TQVUniversal* c) {
+            if (wholeShown_) Fail("a transfer showed the whole done and went on");
+            wholeShown_ = c->GetProgressPercent() >= 100;
+        };
         gen2_.OnError = [this](TQVUniversal*, int& severity, const std::string& key) {
             severity = 0;
             record.Add(key);
@@ -959,6 +971,8 @@ private:
     TQV6v2& gen2_ = rig_.comp();
     sim::FakeController controller_;
     bool resetting_ = false;
+    // The engine's last change of progress showed the whole done.
+    bool wholeShown_ = false;
     std::optional<std::uint32_t> resetSince_, connectSince_, transferSince_, tookMs_;
     std::size_t sentAtStart_ = 0;
     std::size_t sentAtConnect_ = 0;
