@@ -58,11 +58,8 @@ TEST(Gen2Progress, TheGaugeShowsWhatIsConfirmedAndTheWholeOnlyAtARightEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        sim::Gen2Options options;
-        options.noisyBlock = c.noisy;
-        Gen2Line line(c.readCheck, test::kBaud, test::kBaud, options);
-        line.gen2.StartMonitoring();
-        ASSERT_TRUE(line.rig.RunUntil([&] { return line.gen2.GetConnState() == TConnState::Connected; }, 10000));
+        Gen2Line line(c.readCheck, test::kBaud, test::kBaud, {.noisyBlock = c.noisy});
+        ASSERT_TRUE(line.KeepConnection());
         for (const Fault& f : c.faults) line.device.AddFault(f);
 
         std::vector<TShown> shown;
