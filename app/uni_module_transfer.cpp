@@ -227,8 +227,9 @@ void VUniModule::ChangeProgress(TQVUniversal* sender) {
     if (transfer_ == TTransfer::Write) WriteProgress(percent, position, maximum);
     // The engine walks a range again where it reads back what it wrote or
     // confirms what a fault put in doubt: one transfer's gauge never goes
-    // back.
-    position = std::clamp(position, 0, maximum);
+    // back. Nor does it read 100 % before the transfer has ended: bytes may
+    // still wait for their confirmation, or a walk for its head.
+    position = std::clamp(position, 0, maximum * 99 / 100);
     const double part = static_cast<double>(position) / maximum;
     if (part < progressShown_) return;
     progressShown_ = part;

@@ -17,6 +17,9 @@ constexpr int kWalkReadOnce = 64;
 
 constexpr std::int32_t kAddressSpace = 0x10000;
 
+// The most a running transfer shows done, in percent.
+constexpr std::int32_t kShownBeforeEnd = 99;
+
 }  // namespace
 
 void TGen2Walk::Start(bool writing) {
@@ -113,7 +116,6 @@ void TGen2Walk::Report(const TGen2Confirmed& done) {
             break;
         }
     }
-    ShowProgress(done.start + n);
 }
 
 void TGen2Walk::Forget(std::int32_t start, std::int32_t length) {
@@ -122,7 +124,22 @@ void TGen2Walk::Forget(std::int32_t start, std::int32_t length) {
 
 void TGen2Walk::ShowProgress(std::int32_t done) {
     const std::int32_t total = Total();
-    image_.SetProgress(total > 0 ? std::clamp(done, 0, total) * 100 / total : 50);
+    image_.SetProgress(total > 0 ? std::min(std::clamp(done, 0, total) * 100 / total, kShownBeforeEnd) : 50);
+}
+
+void TGen2Walk::ShowConfirmed() { ShowProgress(Confirmed()); }
+
+void TGen2Walk::ShowFinished() { image_.SetProgress(100); }
+
+std::int32_t TGen2Walk::Confirmed() const {
+    // Blocks are confirmed in any order: they are counted, not measured by
+    // the furthest. Only those the walk has reached: where it walks again
+    // (a head written last) it shows how far that walk is.
+    const std::int32_t reached = std::min(image_.StoredPosition(), Total());
+    std::int32_t confirmed = 0;
+    for (std::int32_t a = 0; a < reached; ++a)
+        if (!(image_.GetActionMask(a) & (kWalkToWrite | kWalkToRead))) ++confirmed;
+    return confirmed;
 }
 
 }  // namespace qv

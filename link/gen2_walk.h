@@ -44,9 +44,21 @@ public:
     void Report(const TGen2Confirmed& confirmed);
     // Bytes taken back: the device's bytes there are not known.
     void Forget(std::int32_t start, std::int32_t length);
+
+    // The share of the transfer shown done: `done` bytes of its length, or
+    // the bytes up to the walk's position that the image holds for sure
+    // (each to its own rule: a byte read twice with the read check, one
+    // written and read back); the whole only once the transfer has
+    // finished, since bytes a proof has yet to cover may still not count.
     void ShowProgress(std::int32_t done);
+    void ShowConfirmed();
+    void ShowFinished();
 
 private:
+    // The bytes before the walk's position that the image asks nothing
+    // more of.
+    std::int32_t Confirmed() const;
+
     TQVMemoryComponent& image_;
     bool writing_ = false;
 };

@@ -562,6 +562,7 @@ void TQV6v2Internal::StartTransfer(bool writing) {
     Confirm_.Start(writing, !Line_.Quiet(), PhaseStart);
     TransferFrom = Line_.NextSeq();
     WritesInDoubt.clear();
+    owner->ClearProgress();
     RefreshRate();
     // Every block may be asked twice (the read check, a write's head).
     const std::int32_t length = writing ? owner->GetLengthWriting() : owner->GetLengthReading();
@@ -583,6 +584,7 @@ void TQV6v2Internal::EndTransfer(bool writing, TScriptState result) {
     Confirm_.End();
     Asker_.Drop();
     PhaseBound = 0;
+    if (result == TScriptState::Finished) Walk_.ShowFinished();
     if (writing) {
         owner->DoScriptNotifyWrite(result);
         SetState(S::WriteEnd);
@@ -663,6 +665,7 @@ void TQV6v2Internal::Prove(std::uint32_t TheTime, bool writing) {
         Walk_.Report(done);
         std::erase_if(WritesInDoubt, [&](const auto& x) { return x.first == done.start; });
     }
+    if (!verdict.confirmed.empty()) Walk_.ShowConfirmed();
     if (verdict.refusedAt >= 0) {
         FailRefused(writing, verdict.refusedAt);
         return;
@@ -680,6 +683,8 @@ void TQV6v2Internal::Prove(std::uint32_t TheTime, bool writing) {
         if (!writing)
             for (const TGen2Credit& c : verdict.credits) Walk_.Forget(c.start, static_cast<std::int32_t>(c.bytes.size()));
         Walk_.Back(verdict.from);
+        // From here on the transfer shows the bytes confirmed.
+        Walk_.ShowConfirmed();
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -280,6 +281,43 @@ TEST_P(Transfer, AWritesGaugeNeverGoesBack) {
 // The share of its maximum an update of the gauge shows.
 double Share(const std::pair<int, int>& update) {
     return update.second > 0 ? static_cast<double>(update.first) / update.second : 0;
+}
+
+// The percent the gauge reads for an update.
+int ReadsPercent(const std::pair<int, int>& update) {
+    return update.second > 0 ? static_cast<int>(std::floor(100.0 * update.first / update.second + 0.5)) : 0;
+}
+
+// Until a transfer has ended the gauge reads below 100 %, however its walks
+// are counted: a read, and a write that sends its head last and reads back
+// what it wrote (generation 2 with the read check). Generation 3 once showed
+// the whole as soon as its last block was answered, generation 2 as soon as
+// its read-back reached the end.
+TEST_P(Transfer, TheGaugeReadsBelowTheWholeUntilTheTransferHasEnded) {
+    for (const bool writing : {false, true}) {
+        SCOPED_TRACE(writing ? "write" : "read");
+        Rig rig(GetParam());
+        rig.app.readCheck = true;
+        const int length = test::RigLength(std::string(120, 'w'), std::string(90, 'v'), 40);
+        rig.sim.SetMemory(test::RigMemory(std::string(120, 'w'), std::string(90, 'v'), 40, length));
+        VUniModule& controller = rig.Make();
+        if (writing) {
+            controller.CreateNewClick(rig.Id(), GetParam() == 2 ? 0x0201 : 0x0105);
+            ASSERT_NE(rig.module, nullptr);
+            rig.layout.Fill(*controller.Settings(), 5, std::string(130, 'x'), std::string(80, 'y'));
+            controller.WriteEEPROM();
+        } else {
+            controller.ReadEEPROM();
+        }
+        ASSERT_TRUE(rig.RunTransfer());
+        ASSERT_EQ(rig.app.QueuedKeys(), std::vector<std::string>{writing ? "EepWriteOK" : "EepReadOK"});
+        const auto& updates = rig.app.progressUpdates;
+        ASSERT_FALSE(updates.empty());
+        for (std::size_t i = 0; i < updates.size(); ++i)
+            EXPECT_LT(ReadsPercent(updates[i]), 100)
+                << "update " << i << ": " << updates[i].first << "/" << updates[i].second;
+        EXPECT_GE(ReadsPercent(updates.back()), 95);
+    }
 }
 
 // A read's gauge ends full; the write after it, in the same session,

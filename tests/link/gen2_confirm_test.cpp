@@ -413,7 +413,10 @@ TEST(Gen2Confirm, AStretchThatBringsNoBlockNearerStallsTheTransferAtTheStallTime
         for (int i = 0; i < 12 && !stalled && d.Stretch(); ++i) {
             // A slow line: each stretch takes 6 s.
             d.now += 6000;
-            const bool due = d.now - d.rule.LastProgress() >= Gen2StallMs() && d.met.sterile >= kGen2SterileToStall;
+            // Two sure proofs that brought no block nearer, stated here: a
+            // table that read the rule's own constant would follow any
+            // change of it.
+            const bool due = d.now - d.rule.LastProgress() >= Gen2StallMs() && d.met.sterile >= 2;
             stalled = d.rule.Stalled(d.now);
             // As soon as both the time and the sure proofs that told
             // nothing are there.

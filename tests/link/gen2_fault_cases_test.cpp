@@ -588,6 +588,66 @@ TEST(Gen2Faults, ABlockWhoseReadingsNeverAgreeEndsTheReadWithinTheStallTime) {
     }
 }
 
+// A transfer of 64 bytes over a failing cell while the device answers every
+// request: on a clean line it stalls; on one whose every reply comes late,
+// as late as still counts, it reaches its bound first (each proof waits for
+// replies that keep coming). Either way the device answered all along: the
+// transfer fails for data its replies do not confirm, never for a device
+// that stopped answering. (Naming the dead device at the bound once passed
+// every test.)
+TEST(Gen2Faults, ATransferThatStallsOrReachesItsBoundWhileTheDeviceAnswersFailsForUnconfirmedData) {
+    struct Case {
+        const char* what;
+        bool writing;
+        bool readCheck;
+        int noisy;   // the failing cell's block
+        int lateMs;  // every reply's lateness
+        bool atBound;  // else: at the stall time after the last block counted
+    };
+    const Case cases[] = {
+        {"a read with the read check, clean line", false, true, 0x38, 0, false},
+        {"a read, replies 3.4 s late", false, false, 0x38, 3400, true},
+        {"a read, replies 4.6 s late", false, false, 0x38, 4600, true},
+        {"a read with the read check, replies 4.6 s late", false, true, 0x38, 4600, true},
+        {"a write, replies 4.6 s late", true, false, 0x38, 4600, true},
+        {"a write read back, replies 4.6 s late", true, true, 0x38, 4600, true},
+        {"a write read back over the cell at 0x20, replies 4.2 s late", true, true, 0x20, 4200, true},
+    };
+    constexpr int kLength = 64;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Gen2Line line(c.readCheck, test::kBaud, test::kBaud, {.noisyBlock = c.noisy});
+        ASSERT_TRUE(line.KeepConnection());
+        line.device.SetReplyFates([&](int) {
+            sim::ReplyFate fate;
+            fate.late_ms = c.lateMs;
+            return fate;
+        });
+        // When the transfer started and when it told its result.
+        std::uint32_t started = 0, result = 0;
+        auto& notify = c.writing ? line.gen2.OnScriptNotifyWrite : line.gen2.OnScriptNotifyRead;
+        notify = [&, recorded = notify](TQVUniversal* sender, TScriptState state) {
+            if (state == TScriptState::Started) started = line.rig.clock.Ticks();
+            if (state == TScriptState::Failed || state == TScriptState::Finished) result = line.rig.clock.Ticks();
+            recorded(sender, state);
+        };
+        const bool ended = c.writing ? WriteOnKeptConnection(line, line.Changed(kLength), kLength, 3600000)
+                                     : ReadOnKeptConnection(line, kLength, 3600000);
+        ASSERT_TRUE(ended);
+        EXPECT_TRUE(Has(c.writing ? line.controller.writeStates : line.controller.readStates, TScriptState::Failed));
+        EXPECT_EQ(line.errors, std::vector<std::string>{kGen2UnconfirmedKey});
+        const std::uint32_t took = result - started;
+        if (c.atBound) {
+            EXPECT_GT(took, line.gen2.engine().TransferBoundMs());
+            EXPECT_LE(took, line.gen2.engine().TransferBoundMs() + test::ScriptLine::kTickMs);
+        } else {
+            EXPECT_LT(took, line.gen2.engine().TransferBoundMs());
+            EXPECT_GE(result - line.gen2.engine().LastProgressTick(), Gen2StallMs());
+            EXPECT_LE(result - line.gen2.engine().LastProgressTick(), Gen2StallMs() + test::ScriptLine::kTickMs);
+        }
+    }
+}
+
 // A memory whose blocks alternate between two contents (A B A B ...)
 // written with its neighbours swapped (B A B A ...), so that the old bytes
 // of each block are the new bytes of the next, and two blocks (0x68, 0x98)

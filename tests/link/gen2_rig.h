@@ -59,6 +59,11 @@ struct Gen2Line {
         };
     }
 
+    // Keeps a connection (asks for monitoring) and waits until it is made.
+    bool KeepConnection() {
+        gen2.StartMonitoring();
+        return rig.RunUntil([&] { return gen2.GetConnState() == TConnState::Connected; }, 10000);
+    }
     // Runs until the transfer has ended and the engine is idle again (the
     // device reset after the connection).
     bool RunTransfer(const std::vector<TScriptState>& states, std::uint32_t limitMs = 20000) {

@@ -39,10 +39,15 @@
 //   nor a read's block past its length;
 // - a failure names what happened: no "replies twice" where nothing was
 //   doubled, no "device stopped communicating" where every request was
-//   answered, no "damaged replies" where none was damaged;
+//   answered, no "damaged replies" where none was damaged; a transfer that
+//   reaches its stall or its bound while every request is answered in time,
+//   nothing doubled nor damaged, fails for data not confirmed (a failing
+//   cell under replies that all come nearly as late as still counts);
 // - once the faults stop (and the replies already under way have come), the
 //   next transfer finishes, and a new connection to a device that answers
 //   truly is made, whatever the last one left on the line;
+// - a transfer shows the whole done (its gauge at 100 %) as it finishes,
+//   and never before;
 // - with losses only, at most three in a row, every transfer finishes;
 // - with every reply late by as much as 4.8 s, every transfer finishes
 //   within the bound its requests give (a fence's wait and the block's
@@ -263,6 +268,15 @@ public:
             const int first = static_cast<int>(8 * (device() % 7));
             kept = {first, first + 8 * (1 + static_cast<int>(device() % ((56 - first) / 8)))};
             keptLosses = static_cast<int>(device() % 2);
+        }
+        // Drawn apart once more: now and then, on a line whose every reply
+        // comes nearly as late as still counts, a failing cell in the last
+        // block of the first 64 bytes, so that a transfer of them reaches
+        // its bound while the device answers every request in time.
+        std::mt19937 late(seed ^ 0x1A7Eu);
+        if (profile == Profile::AllLate && unwritable < 0 && kept.empty() && late() % 4 == 0) {
+            allLateMs = 4000 + static_cast<int>(late() % 601);
+            noisy = 56;
         }
     }
 
@@ -656,6 +670,25 @@ public:
             *notify = [this, recorded](TQVUniversal* c, TScriptState state) {
                 recorded(c, state);
                 record.Add(static_cast<std::uint64_t>(state));
+                // A transfer that reached its stall or its bound while the
+                // device answered every request in time, nothing doubled
+                // nor damaged, failed for data not confirmed (or for what
+                // the device itself refused).
+                if (state == TScriptState::Failed && transferSince_ &&
+                    (Now() - *transferSince_ > gen2_.engine().TransferBoundMs() ||
+                     Now() - gen2_.engine().LastProgressTick() >= Gen2StallMs()) &&
+                    !s_.unanswered && !device_.IsSilent() && AllAnswered() && !s_.copiesDrawn && !s_.damaged &&
+                    transferKey_ != kGen2UnconfirmedKey && transferKey_ != kGen2NotKeptKey &&
+                    transferKey_ != kGen2NotWholeKey && transferKey_ != kGen2PastAddressesKey)
+                    Fail("a transfer that reached its stall or its bound while the device answered failed for " +
+                         transferKey_);
+                if (state == TScriptState::Started) transferKey_.clear();
+                // The whole shows as a transfer finishes, and only then.
+                if (state == TScriptState::Finished && !wholeShown_)
+                    Fail("a transfer finished without showing the whole done");
+                if (state != TScriptState::Finished && state != TScriptState::Idle && wholeShown_)
+                    Fail("a transfer showed the whole done before it failed");
+                wholeShown_ = false;
                 if (state == TScriptState::Started) {
                     s_.NewJob();
                     transferSince_ = Now();
@@ -674,9 +707,14 @@ public:
                 }
             };
         }
+        gen2_.OnChangeProgress = [this](TQVUniversal* c) {
+            if (wholeShown_) Fail("a transfer showed the whole done and went on");
+            wholeShown_ = c->GetProgressPercent() >= 100;
+        };
         gen2_.OnError = [this](TQVUniversal*, int& severity, const std::string& key) {
             severity = 0;
             record.Add(key);
+            transferKey_ = key;
             if (std::getenv("QV_SIM_TRACE")) std::fprintf(stderr, "[engine error %s]\n", key.c_str());
             Truthful(key);
         };
@@ -959,6 +997,10 @@ private:
     TQV6v2& gen2_ = rig_.comp();
     sim::FakeController controller_;
     bool resetting_ = false;
+    // The engine's last change of progress showed the whole done.
+    bool wholeShown_ = false;
+    // The reason the running or last transfer failed with; empty: none.
+    std::string transferKey_;
     std::optional<std::uint32_t> resetSince_, connectSince_, transferSince_, tookMs_;
     std::size_t sentAtStart_ = 0;
     std::size_t sentAtConnect_ = 0;
