@@ -385,7 +385,7 @@ TEST(ConfigFiles, ADamagedDumpAfterADeclinedLoadIsStillTold) {
 
 // A dump that cannot be read is told in one box, the file and what is
 // wrong in it, and the configuration shown stays as it was, its unsaved
-// changes too: a data length that disagrees with the data is refused before
+// changes too: a data length beyond the data (or the memory) is refused before
 // the dump's device is plugged (nothing is asked of another device); bytes
 // that do not parse once it was plugged bring the configuration back,
 // module, version, values and the mark of its changes.
@@ -404,11 +404,11 @@ TEST(ConfigFiles, ADumpThatCannotBeReadIsToldOnceAndChangesNothing) {
         return dump;
     };
     const Case cases[] = {
-        {"a data length of 100 with the whole memory after it",
-         [&](std::string d) { return withLength(d.substr(0, 14), 100) + std::string(2048, '\x55'); }, false, {},
+        {"a data length of the whole memory with 100 bytes after it",
+         [&](std::string d) { return withLength(d.substr(0, 14), 2048) + std::string(100, '\x55'); }, false, {},
          "{EepDataLength}", 0},
         {"the same with changes unsaved",
-         [&](std::string d) { return withLength(d.substr(0, 14), 100) + std::string(2048, '\x55'); }, true, {},
+         [&](std::string d) { return withLength(d.substr(0, 14), 2048) + std::string(100, '\x55'); }, true, {},
          "{EepDataLength}", 0},
         {"a data length beyond the data", [](std::string d) { return d.substr(0, d.size() - 5); }, false, {},
          "{EepDataLength}", 0},

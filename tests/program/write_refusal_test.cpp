@@ -316,7 +316,7 @@ TEST(WriteRefusal, UnattendedAnotherDevicesOrVersionsFileEndsWithTwoAndTheDevice
     });
     EXPECT_EQ(run.exitCode, 2) << run.err;
     EXPECT_NE(run.err.find("QV Init: A different device (QVA7) was found than the one the configuration is loaded "
-                           "for. The configuration was not written to the device.\n"),
+                           "for.\nQV Init: The configuration was not written to the device.\n"),
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find(kRefused + device->SlavePath() + "\n"), std::string::npos) << run.err;
